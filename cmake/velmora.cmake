@@ -1,0 +1,92 @@
+# One place that says how a module library, a test executable, a benchmark or a fuzz target is
+# declared, so that flags, sanitizers and precompiled headers stay the same everywhere.
+
+set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+
+function(velmora_target_options target)
+  target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} -ffp-contract=off)
+  target_compile_definitions(${target} PRIVATE QT_NO_KEYWORDS)
+  if(VELMORA_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined
+                           -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+  if(VELMORA_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-omit-frame-pointer)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# velmora_add_library(NAME DIRS dir... [EXCLUDE dir...] [DEPS target...] [PCH header...])
+# Declares the static library velmora_NAME from every source below DIRS (relative to src/).
+function(velmora_add_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;EXCLUDE;DEPS;PCH" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/src/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/src/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(dir IN LISTS ARG_EXCLUDE)
+    list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/${dir}/")
+  endforeach()
+  add_library(velmora_${name} STATIC ${sources})
+  target_include_directories(velmora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(velmora_${name} PUBLIC ${ARG_DEPS})
+  if(ARG_PCH)
+    target_precompile_headers(velmora_${name} PRIVATE ${ARG_PCH})
+  endif()
+  velmora_target_options(velmora_${name})
+endfunction()
+
+# velmora_add_test(NAME DIRS dir... [DEPS target...] [PCH header...] [WIDGETS])
+# One test executable NAME_tests per module, from every source below DIRS (relative to tests/).
+function(velmora_add_test name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "DIRS;DEPS;PCH" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/tests/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/tests/${dir}/*.h)
+    list(APPEND sources ${found})
+  endforeach()
+  add_executable(${name}_tests ${sources})
+  if(ARG_WIDGETS)
+    target_link_libraries(${name}_tests PRIVATE velmora_test_main_widgets)
+  else()
+    target_link_libraries(${name}_tests PRIVATE velmora_test_main)
+  endif()
+  target_link_libraries(${name}_tests PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${name}_tests PRIVATE
+                             VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${name}")
+  if(ARG_PCH)
+    target_precompile_headers(${name}_tests PRIVATE ${ARG_PCH})
+  endif()
+  velmora_target_options(${name}_tests)
+  add_test(NAME ${name}_tests COMMAND ${name}_tests)
+  set_tests_properties(${name}_tests PROPERTIES ENVIRONMENT
+    "QT_QPA_PLATFORM=offscreen;XDG_RUNTIME_DIR=${CMAKE_BINARY_DIR}/xdg-runtime;ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    TIMEOUT 1200)
+endfunction()
+
+# velmora_add_bench(NAME SOURCES file... [DEPS target...])
+function(velmora_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(bench_${name} ${ARG_SOURCES})
+  set_target_properties(bench_${name} PROPERTIES OUTPUT_NAME ${name})
+  target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS})
+  velmora_target_options(bench_${name})
+endfunction()
+
+# velmora_add_fuzzer(NAME SOURCES file... [DEPS target...]); built only with VELMORA_FUZZ.
+function(velmora_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  if(NOT VELMORA_FUZZ)
+    return()
+  endif()
+  add_executable(fuzz_${name} ${ARG_SOURCES})
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_DEPS})
+  velmora_target_options(fuzz_${name})
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+namespace velmora {
+
+// All random ids and key material come from the one CSPRNG (OpenSSL RAND_bytes).
+// Throws StateError when the generator fails.
+QByteArray randomBytes(std::size_t count);
+
+// Version-4 UUID in lower case, 8-4-4-4-12 hexadecimal digits.
+QString randomUuidV4();
+bool isUuidV4(QStringView text);
+
+// `length` characters drawn uniformly from A-Z, a-z and 0-9 (rejection sampling, no modulo
+// bias). The system's short ids are 8 characters long.
+QString randomAlphanumericId(int length = 8);
+
+} // namespace velmora

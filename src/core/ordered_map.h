@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+// A map that keeps its keys in insertion order (re-assigning a key keeps its place; erasing and
+// inserting again moves it to the end). Equality ignores the order. Lookups are O(1); erase is
+// O(n). Value type: copies are deep.
+template<typename K, typename V, typename Hash = std::hash<K>>
+class OrderedMap {
+public:
+    using Entry = std::pair<K, V>;
+    using const_iterator = typename std::vector<Entry>::const_iterator;
+
+    OrderedMap() = default;
+    OrderedMap(std::initializer_list<Entry> entries)
+    {
+        for (const auto& e : entries)
+            set(e.first, e.second);
+    }
+
+    std::size_t size() const { return m_entries.size(); }
+    bool isEmpty() const { return m_entries.empty(); }
+    bool empty() const { return m_entries.empty(); }
+    bool contains(const K& key) const { return m_index.count(key) != 0; }
+
+    const V* find(const K& key) const
+    {
+        auto it = m_index.find(key);
+        return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+    }
+    V* find(const K& key)
+    {
+        auto it = m_index.find(key);
+        return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+    }
+    std::optional<V> value(const K& key) const
+    {
+        const V* v = find(key);
+        return v ? std::optional<V>(*v) : std::nullopt;
+    }
+    V valueOr(const K& key, V fallback) const
+    {
+        const V* v = find(key);
+        return v ? *v : std::move(fallback);
+    }
+
+    // Inserts at the end or replaces the value in place.
+    void set(const K& key, V value)
+    {
+        auto it = m_index.find(key);
+        if (it != m_index.end()) {
+            m_entries[it->second].second = std::move(value);
+            return;
+        }
+        m_index.emplace(key, m_entries.size());
+        m_entries.emplace_back(key, std::move(value));
+    }
+    // Returns true when the key was present.
+    bool erase(const K& key)
+    {
+        auto it = m_index.find(key);
+        if (it == m_index.end())
+            return false;
+        const std::size_t at = it->second;
+        m_index.erase(it);
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(at));
+        for (auto& [k, i] : m_index)
+            if (i > at)
+                --i;
+        return true;
+    }
+    void clear()
+    {
+        m_entries.clear();
+        m_index.clear();
+    }
+
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    const std::vector<Entry>& entries() const { return m_entries; }
+    std::vector<K> keys() const
+    {
+        std::vector<K> out;
+        out.reserve(m_entries.size());
+        for (const auto& e : m_entries)
+            out.push_back(e.first);
+        return out;
+    }
+    std::vector<V> values() const
+    {
+        std::vector<V> out;
+        out.reserve(m_entries.size());
+        for (const auto& e : m_entries)
+            out.push_back(e.second);
+        return out;
+    }
+
+    friend bool operator==(const OrderedMap& a, const OrderedMap& b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (const auto& [k, v] : a.m_entries) {
+            const V* other = b.find(k);
+            if (!other || !(*other == v))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<Entry> m_entries;
+    std::unordered_map<K, std::size_t, Hash> m_index;
+};
+
+} // namespace velmora

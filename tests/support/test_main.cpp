@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <memory>
+
+#ifdef VELMORA_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
+
+namespace {
+
+int g_argc = 1;
+char g_arg0[] = "velmora_tests";
+char* g_argv[] = {g_arg0, nullptr};
+
+// The application object lives for the whole run; it is made here rather than in a static
+// initialiser so that Qt starts after the test framework has parsed its flags.
+class ApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()
+                                       ? QByteArray("offscreen")
+                                       : qgetenv("QT_QPA_PLATFORM"));
+        if (qgetenv("XDG_RUNTIME_DIR").isEmpty()) {
+            const QString dir = QDir::tempPath() + QStringLiteral("/velmora-xdg-runtime");
+            QDir().mkpath(dir);
+            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ExeOwner);
+            qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
+        }
+        QStandardPaths::setTestModeEnabled(true);
+        m_app = std::make_unique<TestApplication>(g_argc, g_argv);
+    }
+    void TearDown() override { m_app.reset(); }
+
+private:
+    std::unique_ptr<TestApplication> m_app;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
+    return RUN_ALL_TESTS();
+}
