@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+
+namespace velmora {
+
+// A Scheduler whose clock only moves when a test says so. Nothing fires on its own: advance()
+// moves time forward and fires what comes due, runFrame() runs post-frame callbacks. Install it
+// with ScopedCurrentScheduler. Timers still pending when it is destroyed never fire (a delay()
+// still pending fails with a StateError). UI thread.
+class VirtualScheduler final : public Scheduler {
+public:
+    VirtualScheduler();
+    ~VirtualScheduler() override;
+
+    using Scheduler::periodic;
+    TimerHandle singleShot(Milliseconds delay, std::function<void()> callback) override;
+    TimerHandle periodic(Milliseconds interval,
+                         std::function<void(const TimerHandle&)> callback) override;
+    void addPostFrameCallback(std::function<void()> callback) override;
+    // Starts at zero.
+    Microseconds now() const override { return m_now; }
+
+    // Moves the clock forward by `duration`. Microtasks are drained and a requested frame is run
+    // first, then every timer due by the end fires in time order with the clock set to its due
+    // time, each followed by draining microtasks and running a requested frame; timers started on
+    // the way fire too when they come due in time. The clock ends at the start plus `duration`.
+    void advance(Milliseconds duration);
+    // Drains microtasks, then runs the post-frame callbacks added so far.
+    void runFrame();
+    // Drains the microtask queue (the same as drainMicrotasks()).
+    void flushMicrotasks();
+
+    // Timers started and neither fired (one-shot) nor cancelled.
+    int pendingTimerCount() const;
+    bool hasPendingFrame() const;
+
+private:
+    class Timer;
+    using Key = std::pair<Microseconds, long long>;
+
+    void arm(const std::shared_ptr<Timer>& timer, Microseconds due);
+    void settle();
+
+    Microseconds m_now{0};
+    long long m_nextSequence = 0;
+    std::map<Key, std::shared_ptr<Timer>> m_timers;
+    struct Frame;
+    std::unique_ptr<Frame> m_frame;
+};
+
+} // namespace velmora
