@@ -37,8 +37,9 @@ std::exception_ptr TaskStateBase::error() noexcept
 void TaskStateBase::fail(std::exception_ptr error)
 {
     checkPending();
-    m_error = error ? std::move(error)
-                    : std::make_exception_ptr(StateError(QStringLiteral("Task failed without an error")));
+    m_error = error
+        ? std::move(error)
+        : std::make_exception_ptr(StateError(QStringLiteral("Task failed without an error")));
     m_status = Status::error;
     settle();
 }

@@ -10,7 +10,7 @@ namespace velmora {
 class VirtualScheduler::Timer final : public detail::SchedulerTimer {
 public:
     Timer(VirtualScheduler* owner, bool periodic, Milliseconds interval,
-          std::function<void(const TimerHandle&)> callback)
+        std::function<void(const TimerHandle&)> callback)
         : SchedulerTimer(periodic, std::move(callback))
         , m_owner(owner)
         , m_interval(interval)
@@ -32,7 +32,7 @@ protected:
 private:
     VirtualScheduler* m_owner;
     Milliseconds m_interval;
-    Key m_key{};
+    Key m_key {};
 };
 
 struct VirtualScheduler::Frame {
@@ -52,6 +52,7 @@ VirtualScheduler::~VirtualScheduler()
     m_timers.clear();
     for (auto& [key, timer] : timers) {
         timer->orphan();
+        timer->abandon();
     }
 }
 
@@ -64,8 +65,8 @@ TimerHandle VirtualScheduler::singleShot(Milliseconds delay, std::function<void(
     return TimerHandle(timer);
 }
 
-TimerHandle VirtualScheduler::periodic(Milliseconds interval,
-                                       std::function<void(const TimerHandle&)> callback)
+TimerHandle VirtualScheduler::periodic(
+    Milliseconds interval, std::function<void(const TimerHandle&)> callback)
 {
     interval = std::max(interval, Milliseconds(1));
     auto timer = std::make_shared<Timer>(this, true, interval, std::move(callback));
@@ -80,7 +81,7 @@ void VirtualScheduler::addPostFrameCallback(std::function<void()> callback)
 
 void VirtualScheduler::arm(const std::shared_ptr<Timer>& timer, Microseconds due)
 {
-    const Key key{due, m_nextSequence++};
+    const Key key { due, m_nextSequence++ };
     timer->setKey(key);
     m_timers.emplace(key, timer);
 }

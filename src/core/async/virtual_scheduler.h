@@ -10,8 +10,8 @@ namespace velmora {
 
 // A Scheduler whose clock only moves when a test says so. Nothing fires on its own: advance()
 // moves time forward and fires what comes due, runFrame() runs post-frame callbacks. Install it
-// with ScopedCurrentScheduler. Timers still pending when it is destroyed never fire (a delay()
-// still pending fails with a StateError). UI thread.
+// with ScopedCurrentScheduler. Timers still pending when it is destroyed never fire and turn
+// inactive (a delay() still pending fails with a StateError). UI thread.
 class VirtualScheduler final : public Scheduler {
 public:
     VirtualScheduler();
@@ -19,8 +19,8 @@ public:
 
     using Scheduler::periodic;
     TimerHandle singleShot(Milliseconds delay, std::function<void()> callback) override;
-    TimerHandle periodic(Milliseconds interval,
-                         std::function<void(const TimerHandle&)> callback) override;
+    TimerHandle periodic(
+        Milliseconds interval, std::function<void(const TimerHandle&)> callback) override;
     void addPostFrameCallback(std::function<void()> callback) override;
     // Starts at zero.
     Microseconds now() const override { return m_now; }
@@ -46,7 +46,7 @@ private:
     void arm(const std::shared_ptr<Timer>& timer, Microseconds due);
     void settle();
 
-    Microseconds m_now{0};
+    Microseconds m_now { 0 };
     long long m_nextSequence = 0;
     std::map<Key, std::shared_ptr<Timer>> m_timers;
     struct Frame;
