@@ -184,9 +184,14 @@ TEST_F(SchedulerTest, ACallbackThatThrowsIsReportedAndTheOthersStillRun)
     s.singleShot(1ms, [&] { log.push_back("next timer"); });
     s.addPostFrameCallback([] { throw std::runtime_error("frame"); });
     s.addPostFrameCallback([&] { log.push_back("next frame callback"); });
-    s.advance(1ms);
+    s.singleShot(2ms, [&] { s.advance(1ms); });
+    s.advance(2ms);
     EXPECT_EQ(log, (std::vector<std::string> { "next frame callback", "next timer" }));
-    EXPECT_EQ(unhandled, (std::vector<std::string> { "frame", "RangeError: tick" }));
+    EXPECT_EQ(unhandled,
+        (std::vector<std::string> { "frame", "RangeError: tick",
+            "Bad state: VirtualScheduler.advance called from "
+            "inside a callback" }));
+    EXPECT_EQ(s.now(), 2ms);
 }
 
 TEST_F(SchedulerTest, ADelayPendingWhenItsSchedulerGoesFailsWithAStateError)

@@ -170,15 +170,19 @@ TEST_F(TaskTest, ThenRunsAfterCompletionInRegistrationOrder)
     EXPECT_EQ(log.back(), "late");
 }
 
-TEST_F(TaskTest, EveryAwaiterOfOneTaskResumesInTheOrderItAwaited)
+TEST_F(TaskTest, EveryListenerOfOneTaskResumesInTheOrderItStartedListening)
 {
     Completer<int> completer;
-    std::vector<std::string> first;
-    std::vector<std::string> second;
-    auto a = doubled(completer.task(), first);
-    auto b = doubled(completer.task(), second);
+    const auto task = completer.task();
+    task.then([this](const Task<int>&) { log.push_back("then 1"); });
+    auto a = doubled(task, log);
+    task.then([this](const Task<int>&) { log.push_back("then 2"); });
+    auto b = doubled(task, log);
     completer.complete(5);
     drainMicrotasks();
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "doubled: before", "doubled: before", "then 1",
+            "doubled: got 5", "then 2", "doubled: got 5" }));
     EXPECT_EQ(a.result(), 10);
     EXPECT_EQ(b.result(), 10);
 }
@@ -240,6 +244,12 @@ TEST_F(TaskTest, OnlyUnobservedFailuresReachTheUnhandledErrorHandler)
     }
     // A coroutine whose error nobody takes: reported when its last handle goes.
     (void)throwsBeforeSuspending();
+    // A then-callback handles the error only by asking for it.
+    Task<int>::failed(std::runtime_error("asked in then")).then([](const Task<int>& t) {
+        (void)t.error();
+    });
+    Task<int>::failed(std::runtime_error("ignored in then")).then([](const Task<int>&) {});
     drainMicrotasks();
-    EXPECT_EQ(unhandled, (std::vector<std::string> { "nobody looked", "at once" }));
+    EXPECT_EQ(
+        unhandled, (std::vector<std::string> { "nobody looked", "at once", "ignored in then" }));
 }

@@ -79,7 +79,8 @@ public:
         m_frame.add(std::move(callback));
         if (!m_framePosted && QCoreApplication::instance() != nullptr) {
             m_framePosted = true;
-            QCoreApplication::postEvent(this, new QEvent(frameEventType));
+            // Low priority, like repaint requests: the frame's callbacks see what was painted.
+            QCoreApplication::postEvent(this, new QEvent(frameEventType), Qt::LowEventPriority);
         }
     }
 

@@ -57,8 +57,6 @@ void TaskStateBase::abandon() noexcept
 
 void TaskStateBase::addContinuation(std::function<void()> continuation)
 {
-    // Whoever listens takes over the error; it is no longer unhandled.
-    m_errorSeen = true;
     if (isReady()) {
         scheduleMicrotask(std::move(continuation));
     } else {

@@ -2,6 +2,9 @@
 
 #include "core/async/internal/scheduler_parts.h"
 #include "core/async/microtask_queue.h"
+#include "core/platform_errors.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -97,6 +100,12 @@ void VirtualScheduler::settle()
 
 void VirtualScheduler::advance(Milliseconds duration)
 {
+    if (m_advancing) {
+        // Time cannot jump again from inside a callback that is itself running at a moment.
+        throw StateError(QStringLiteral("VirtualScheduler.advance called from inside a callback"));
+    }
+    m_advancing = true;
+    const auto reset = qScopeGuard([this] { m_advancing = false; });
     const Microseconds end = m_now + std::max(duration, Milliseconds(0));
     settle();
     while (!m_timers.empty() && m_timers.begin()->first.first <= end) {

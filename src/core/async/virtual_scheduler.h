@@ -29,6 +29,8 @@ public:
     // first, then every timer due by the end fires in time order with the clock set to its due
     // time, each followed by draining microtasks and running a requested frame; timers started on
     // the way fire too when they come due in time. The clock ends at the start plus `duration`.
+    // Throws StateError when called from inside one of this scheduler's callbacks.
+    // Throws StateError when called from inside one of this scheduler's callbacks.
     void advance(Milliseconds duration);
     // Drains microtasks, then runs the post-frame callbacks added so far.
     void runFrame();
@@ -47,6 +49,7 @@ private:
     void settle();
 
     Microseconds m_now { 0 };
+    bool m_advancing = false;
     long long m_nextSequence = 0;
     std::map<Key, std::shared_ptr<Timer>> m_timers;
     struct Frame;
