@@ -5,8 +5,10 @@
 #include <QDateTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <limits>
 
 namespace velmora {
 
@@ -69,6 +71,29 @@ int localOffsetSecondsAt(int64_t us)
 {
     const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(us, 1000), Qt::LocalTime);
     return local.offsetFromUtc();
+}
+
+int64_t offsetUsAt(int64_t us)
+{
+    return int64_t(localOffsetSecondsAt(us)) * kUsPerSecond;
+}
+
+// The instant a local wall-clock time names. The zone's offset is first taken at the wall time
+// read as UTC and then at the instant that gives; near a change of offset the two differ. A
+// wall time that occurs twice (clocks set back) gives the later instant; one that never occurs
+// (clocks set forward) is read with the offset in effect before the change, so it lands as far
+// after the change as it was meant after the last valid time.
+int64_t localWallToInstant(int64_t wallUs)
+{
+    const int64_t o1 = offsetUsAt(wallUs);
+    const int64_t t1 = wallUs - o1;
+    const int64_t o2 = offsetUsAt(t1);
+    if (o2 == o1)
+        return t1;
+    const int64_t t2 = wallUs - o2;
+    if (offsetUsAt(t2) == o2)
+        return t2;
+    return wallUs - offsetUsAt(std::min(t1, t2));
 }
 
 void appendPadded(QString& out, int64_t value, int width)
@@ -247,11 +272,15 @@ DateTime DateTime::toLocal() const
 
 QString DateTime::toIso8601() const
 {
-    const int64_t wallUs = isUtc ? microsecondsSinceEpoch
-                                 : microsecondsSinceEpoch
-            + int64_t(localOffsetSecondsAt(microsecondsSinceEpoch)) * kUsPerSecond;
+    int64_t wallUs = microsecondsSinceEpoch;
+    // Saturated: the extreme values (used as bounds) must not overflow into the other end.
+    if (!isUtc && __builtin_add_overflow(wallUs, offsetUsAt(microsecondsSinceEpoch), &wallUs))
+        wallUs = microsecondsSinceEpoch < 0 ? std::numeric_limits<int64_t>::min()
+                                            : std::numeric_limits<int64_t>::max();
     const int64_t days = floorDiv(wallUs, kUsPerDay);
-    const int64_t inDay = wallUs - days * kUsPerDay;
+    int64_t inDay = wallUs % kUsPerDay; // not wallUs - days * kUsPerDay: that overflows at the ends
+    if (inDay < 0)
+        inDay += kUsPerDay;
     const CivilDate date = civilFromDays(days);
 
     QString out;
@@ -296,14 +325,7 @@ std::optional<DateTime> DateTime::tryParse(QStringView text)
     if (p.hasZone)
         return DateTime { wallUs - p.offsetSeconds * kUsPerSecond, true };
 
-    // Local wall-clock time: the zone's offset is taken at the instant the wall time names,
-    // guessed first from the offset at the wall time read as UTC (exact except near a change).
-    int64_t guess = wallUs - int64_t(localOffsetSecondsAt(wallUs)) * kUsPerSecond;
-    const int64_t refined = wallUs - int64_t(localOffsetSecondsAt(guess)) * kUsPerSecond;
-    if (refined != guess
-        && wallUs - int64_t(localOffsetSecondsAt(refined)) * kUsPerSecond == refined)
-        guess = refined;
-    return DateTime { guess, false };
+    return DateTime { localWallToInstant(wallUs), false };
 }
 
 DateTime DateTime::parse(QStringView text)

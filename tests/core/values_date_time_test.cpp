@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <optional>
 
 using velmora::DateTime;
@@ -167,6 +168,40 @@ TEST(ValuesDateTime, LocalValuesUseTheMachineZone)
     EXPECT_EQ(DateTime::parse(u"2024-07-01"), DateTime({ 1719784800000000, false }));
     // The same wall time with a zone is a UTC value of another instant.
     EXPECT_EQ(DateTime::parse(u"2024-07-01T14:00:00.000Z"), DateTime({ 1719842400000000, true }));
+}
+
+TEST(ValuesDateTime, LocalTimesAroundOffsetChanges)
+{
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    // 02:30 never happens on 2024-03-31 (clocks go from 02:00 to 03:00): it is read as 03:30.
+    const DateTime skipped = DateTime::parse(u"2024-03-31T02:30:00");
+    EXPECT_EQ(skipped, DateTime({ 1711848600000000, false }));
+    EXPECT_EQ(skipped.toIso8601(), QStringLiteral("2024-03-31T03:30:00.000"));
+    // 02:30 happens twice on 2024-10-27: the later one is taken.
+    EXPECT_EQ(DateTime::parse(u"2024-10-27T02:30:00"), DateTime({ 1729992600000000, false }));
+    // The instants around each change read back, except the one in the repeated hour, which
+    // comes back as its later twin.
+    const int64_t springChange = 1711846800000000;
+    const int64_t autumnChange = 1729990800000000;
+    for (int64_t us :
+        { springChange - 1, springChange, springChange + 1, autumnChange, autumnChange + 1 }) {
+        const DateTime value { us, false };
+        EXPECT_EQ(DateTime::parse(value.toIso8601()), value) << us;
+    }
+    EXPECT_EQ(DateTime({ autumnChange - 1, false }).toIso8601(),
+        QStringLiteral("2024-10-27T02:59:59.999999"));
+    EXPECT_EQ(DateTime::parse(u"2024-10-27T02:59:59.999999"),
+        DateTime({ autumnChange - 1 + 3600000000LL, false }));
+}
+
+TEST(ValuesDateTime, ExtremeValuesWriteWithoutOverflow)
+{
+    ScopedTimeZone zone("XYZ-14");
+    for (int64_t us : { std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min() })
+        for (bool utc : { true, false })
+            EXPECT_FALSE(DateTime({ us, utc }).toIso8601().isEmpty());
+    EXPECT_EQ(DateTime({ std::numeric_limits<int64_t>::max(), true }).toIso8601(),
+        QStringLiteral("+294247-01-10T04:00:54.775807Z"));
 }
 
 TEST(ValuesDateTime, LocalWritingAgreesWithQt)
