@@ -1,11 +1,12 @@
 #include "app/main_window.h"
+#include "core/async/draining_application.h"
 
 #include <QApplication>
 #include <QWidget>
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    velmora::DrainingApplication<QApplication> app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setOrganizationName(QStringLiteral("Velmora"));
     auto window = velmora::app::createMainWindow();

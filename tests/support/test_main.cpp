@@ -1,3 +1,5 @@
+#include "core/async/draining_application.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,10 +8,10 @@
 
 #ifdef VELMORA_TEST_WIDGETS
 #include <QApplication>
-using TestApplication = QApplication;
+using TestApplication = velmora::DrainingApplication<QApplication>;
 #else
 #include <QGuiApplication>
-using TestApplication = QGuiApplication;
+using TestApplication = velmora::DrainingApplication<QGuiApplication>;
 #endif
 
 namespace {
