@@ -4,8 +4,7 @@
 #include "core/async/unhandled_error.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/platform_errors.h"
-#include "core/state/future_provider.h"
-#include "core/state/provider.h"
+#include "core/state/state.h"
 
 #include <gtest/gtest.h>
 

@@ -195,6 +195,26 @@ TEST_F(StateContainerTest, DisposingADependentReleasesWhatItWatched)
     EXPECT_EQ(g_counters.disposals, 2);
 }
 
+TEST_F(StateContainerTest, DependencyDroppedByARebuildIsDisposed)
+{
+    static const StateProvider<bool> showTimer { Lifetime::kept, true };
+    static const Provider<int> conditional { Lifetime::autoDispose,
+        [](Ref& ref) { return ref.watch(showTimer) ? ref.watch(autoTimerProvider) : 0; } };
+    ProviderContainer container;
+    auto subscription = container.listen(conditional, ignore<int>());
+    EXPECT_EQ(subscription.read(), 1);
+
+    container.notifier(showTimer)->setState(false);
+    EXPECT_EQ(subscription.read(), 0);
+    endStep();
+    EXPECT_FALSE(container.exists(autoTimerProvider));
+    m_scheduler.advance(2000ms);
+    EXPECT_EQ(g_timer.fired, 0);
+
+    container.notifier(showTimer)->setState(true);
+    EXPECT_EQ(g_counters.builds, 2) << "watched again, it starts afresh";
+}
+
 TEST_F(StateContainerTest, ContainerDisposesDependentsBeforeTheirDependencies)
 {
     static const Provider<int> base { Lifetime::kept, [](Ref& ref) {
@@ -424,16 +444,19 @@ TEST_F(StateContainerTest, DiamondRebuildsEachDependentOncePerChange)
         [](Ref& ref) { return ref.watch(keptCounterProvider) + 1; } };
     static const Provider<int> right { Lifetime::autoDispose,
         [](Ref& ref) { return ref.watch(keptCounterProvider) * 10; } };
+    // It watches the source itself before the holders derived from it.
     static const Provider<QString> joined { Lifetime::autoDispose,
         [](Ref& ref) {
-            const QString text = QStringLiteral("%1/%2").arg(ref.watch(left)).arg(ref.watch(right));
+            const int source = ref.watch(keptCounterProvider);
+            const QString text
+                = QStringLiteral("%1/%2/%3").arg(source).arg(ref.watch(left)).arg(ref.watch(right));
             g_counters.log << text;
             return text;
         } };
     ProviderContainer container;
     auto subscription = container.listen(joined, ignore<QString>());
     container.notifier(keptCounterProvider)->setState(2);
-    EXPECT_EQ(g_counters.log, (QStringList { "1/0", "3/20" }));
+    EXPECT_EQ(g_counters.log, (QStringList { "0/1/0", "2/3/20" }));
 }
 
 TEST_F(StateContainerTest, InvalidateRebuildsAfterEndingTheBuild)

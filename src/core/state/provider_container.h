@@ -82,8 +82,9 @@ private:
 
 // The dependency container: owns the holders, creates each on first use, rebuilds dependents
 // when what they watch changes, and disposes auto-disposed holders once nothing observes them.
-// Destroying the container disposes every holder, dependents first. Not copyable or movable;
-// UI thread only.
+// Destroying the container disposes every holder, dependents first; it must not be destroyed
+// from inside one of its own holders' builds or callbacks. Not copyable or movable; UI thread
+// only.
 class ProviderContainer {
 public:
     // Throws ArgumentError when two overrides replace the same declaration.

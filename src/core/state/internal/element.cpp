@@ -5,6 +5,8 @@
 #include "core/platform_errors.h"
 #include "core/state/ref.h"
 
+#include <QThread>
+
 #include <algorithm>
 
 namespace velmora::state::internal {
@@ -197,9 +199,19 @@ void ElementBase::wakeDependents(Edge edge)
 {
     const std::vector<Link> dependents = m_dependents;
     for (const Link& link : dependents) {
-        if (link.edge == edge) {
-            link.element->markNeedsBuild();
+        if (link.edge != edge) {
+            continue;
         }
+        ElementBase& dependent = *link.element;
+        // A dependent in the middle of its build that has not used this holder yet will see the
+        // new state when it does (or drop the dependency); waking it would only build it twice.
+        if (dependent.m_building
+            && std::find(dependent.m_dependencies.begin(), dependent.m_dependencies.end(),
+                   Link { this, edge })
+                == dependent.m_dependencies.end()) {
+            continue;
+        }
+        dependent.markNeedsBuild();
     }
 }
 
@@ -261,6 +273,7 @@ void ElementBase::dispose()
 
 ContainerCore::ContainerCore(Overrides overrides)
     : m_overrides(std::move(overrides))
+    , m_thread(QThread::currentThread())
 {
 }
 
@@ -271,6 +284,9 @@ ContainerCore::~ContainerCore()
 
 ElementBase* ContainerCore::find(const ProviderKey& key) const
 {
+    // Every use of a container passes here; holders are not guarded against other threads.
+    Q_ASSERT_X(QThread::currentThread() == m_thread, "ProviderContainer",
+        "used off the thread that made it");
     const auto found = m_elements.find(key);
     return found == m_elements.end() ? nullptr : found->second.get();
 }

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class QThread;
+
 namespace velmora::state {
 
 class Ref;
@@ -313,6 +315,7 @@ private:
     Overrides m_overrides;
     std::vector<ElementBase*> m_rebuildQueue;
     std::vector<ElementBase*> m_disposalCandidates;
+    QThread* m_thread;
     int m_activeBuilds = 0;
     bool m_flushing = false;
     bool m_disposalScheduled = false;
