@@ -19,6 +19,7 @@ struct DateTime {
     static DateTime now();
     static DateTime nowUtc();
     static DateTime fromMillisecondsSinceEpoch(int64_t ms, bool isUtc = false);
+    // Rounded down (toward the past) to whole milliseconds.
     int64_t millisecondsSinceEpoch() const;
 
     DateTime toUtc() const;
@@ -31,6 +32,9 @@ struct DateTime {
     // Reads ISO-8601 texts: a date alone, date and time with optional fraction (up to 6 digits
     // kept, more are truncated), with "Z", a numeric offset (+hh:mm, +hhmm, +hh) or none
     // (local). Values with a zone come back as UTC. Returns nothing for any other text.
+    // Also taken: the basic form without "-" and ":", "," before the fraction, a space for
+    // "T", years written as a sign and 4 to 6 digits. Out-of-range fields (month 13, February
+    // 30th, hour 24, second 60) are refused, not rolled over.
     static std::optional<DateTime> tryParse(QStringView text);
     // As tryParse, but throws FormatError("Invalid date format", text) on failure.
     static DateTime parse(QStringView text);

@@ -13,6 +13,7 @@ QByteArray randomBytes(std::size_t count);
 
 // Version-4 UUID in lower case, 8-4-4-4-12 hexadecimal digits.
 QString randomUuidV4();
+// 8-4-4-4-12 hexadecimal digits of either case with version 4 and the RFC 4122 variant.
 bool isUuidV4(QStringView text);
 
 // `length` characters drawn uniformly from A-Z, a-z and 0-9 (rejection sampling, no modulo

@@ -12,8 +12,9 @@ namespace velmora {
 // Every JSON value in the system keeps its keys in insertion order.
 using Json = nlohmann::ordered_json;
 
-// Deep equality and hash that ignore the key order of objects; int and double stay apart only
-// as the JSON library keeps them (1 == 1.0 compares equal numerically).
+// Deep equality and hash that ignore the key order of objects. Numbers compare by exact value
+// across int and double (1 equals 1.0, 2^53 + 1 does not equal the double 2^53); doubles with
+// the very same bits are equal too, so a NaN equals itself.
 bool deepEquals(const Json& a, const Json& b);
 std::size_t deepHash(const Json& value);
 
@@ -36,9 +37,12 @@ std::optional<QString> readOptionalString(const Json& object, const char* key);
 Json toJson(const QString& text);
 QString toQString(const std::string& utf8);
 
-// Parses JSON text; throws FormatError on malformed text.
+// Parses JSON text; throws FormatError on malformed text and on nesting deeper than 512 levels
+// (the readers and writers recurse, so deeper input would exhaust the stack).
 Json parseJson(std::string_view text);
-// Compact text, keys in their stored order, doubles through formatDouble.
+// Compact text, keys in their stored order, doubles through formatDouble. JSON has no NaN or
+// infinities: they are written as null, as the JSON library does. Invalid UTF-8 in texts is
+// written as U+FFFD.
 std::string dumpJson(const Json& value);
 
 } // namespace velmora

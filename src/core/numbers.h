@@ -14,7 +14,7 @@ QString formatDouble(double value);
 std::string formatDoubleUtf8(double value);
 
 // Euclidean modulo: the result is in [0, |m|) for any sign of a; NaN when m is 0 or a is not
-// finite.
+// finite. The integer form throws ArgumentError when m is 0.
 double euclideanMod(double a, double m);
 int64_t euclideanMod(int64_t a, int64_t m);
 
@@ -27,7 +27,9 @@ int64_t roundToInt64(double value);
 // outside int64.
 int64_t truncateToInt64(double value);
 
-// A double with the given number of decimals ("1.50" for (1.5, 2)), halves away from zero.
+// A double with the given number of decimals ("1.50" for (1.5, 2)), halves away from zero on
+// the double's exact value (1.005 is slightly below the half: "1.00"). Decimals 0..20, else
+// RangeError; NaN, infinities and magnitudes from 1e21 up are written as by formatDouble.
 QString toStringAsFixed(double value, int decimals);
 
 } // namespace velmora

@@ -18,9 +18,13 @@ bool asciiEqualsIgnoreCase(QStringView a, QStringView b);
 // Ordering by UTF-16 code unit, the order every sort of texts in the system uses.
 inline int compareUtf16(QStringView a, QStringView b)
 {
-    return QStringView::compare(a, b, Qt::CaseSensitive) < 0
-        ? -1
-        : (QStringView::compare(a, b, Qt::CaseSensitive) > 0 ? 1 : 0);
+    const int c = a.compare(b, Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+// For std::sort and ordered containers.
+inline bool lessUtf16(QStringView a, QStringView b)
+{
+    return a.compare(b, Qt::CaseSensitive) < 0;
 }
 
 } // namespace velmora

@@ -1,52 +1,255 @@
-#include "core/async/microtask_queue.h"
 #include "core/async/task.h"
-#include "core/async/unhandled_error.h"
 #include "core/platform_errors.h"
+
+#include "core/async_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 using namespace velmora;
+using velmora::testing::describe;
 
 namespace {
+
+using TaskTest = velmora::testing::VirtualTimeTest;
 
 Task<int> immediate(int value)
 {
     co_return value;
 }
 
-Task<int> awaitCompleter(Completer<int> completer, std::vector<std::string>& log)
+Task<int> doubled(Task<int> source, std::vector<std::string>& log)
 {
-    log.push_back("before");
-    const int value = co_await completer.task();
-    log.push_back("after " + std::to_string(value));
+    log.push_back("doubled: before");
+    const int value = co_await source;
+    log.push_back("doubled: got " + std::to_string(value));
     co_return value * 2;
+}
+
+Task<void> throwsBeforeSuspending()
+{
+    throw std::runtime_error("at once");
+    co_return;
+}
+
+Task<int> inner(Task<int> gate, bool fail)
+{
+    const int value = co_await gate;
+    if (fail) {
+        throw RangeError(QStringLiteral("inner failed"));
+    }
+    co_return value;
+}
+
+Task<int> middle(Task<int> gate, bool fail)
+{
+    // No handler here: the error passes through.
+    const int value = co_await inner(gate, fail);
+    co_return value + 1;
+}
+
+Task<std::string> outer(Task<int> gate, bool fail)
+{
+    try {
+        const int value = co_await middle(gate, fail);
+        co_return "value " + std::to_string(value);
+    } catch (const RangeError& e) {
+        co_return "caught " + e.toString().toStdString();
+    }
 }
 
 } // namespace
 
-TEST(AsyncTask, StartsEagerlyAndResumesAsMicrotask)
+TEST_F(TaskTest, StartsEagerlyAndResumesTheAwaiterAsAMicrotask)
 {
-    std::vector<std::string> log;
     Completer<int> completer;
-    auto task = awaitCompleter(completer, log);
-    EXPECT_EQ(log, std::vector<std::string>{"before"});
+    auto task = doubled(completer.task(), log);
+    EXPECT_EQ(log, std::vector<std::string> { "doubled: before" });
     EXPECT_FALSE(task.isReady());
+
     completer.complete(21);
-    EXPECT_EQ(log, std::vector<std::string>{"before"});
+    // Completing never resumes the awaiter inside the completing code.
+    EXPECT_EQ(log, std::vector<std::string> { "doubled: before" });
+    EXPECT_EQ(pendingMicrotaskCount(), 1u);
+
     drainMicrotasks();
-    EXPECT_EQ(log, (std::vector<std::string>{"before", "after 21"}));
-    ASSERT_TRUE(task.isReady());
+    EXPECT_EQ(log, (std::vector<std::string> { "doubled: before", "doubled: got 21" }));
+    ASSERT_TRUE(task.hasValue());
     EXPECT_EQ(task.result(), 42);
 }
 
-TEST(AsyncTask, ImmediateIsReady)
+TEST_F(TaskTest, AwaitingAReadyTaskStillYieldsToTheCaller)
 {
-    auto task = immediate(5);
-    EXPECT_TRUE(task.isReady());
-    EXPECT_EQ(task.result(), 5);
+    auto task = doubled(immediate(4), log);
+    log.push_back("caller continues");
+    EXPECT_FALSE(task.isReady());
     drainMicrotasks();
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "doubled: before", "caller continues", "doubled: got 4" }));
+    EXPECT_EQ(task.result(), 8);
+}
+
+TEST_F(TaskTest, ExceptionsPassThroughNestedAwaits)
+{
+    struct Case {
+        bool fail;
+        std::string expected;
+    };
+    for (const Case& c :
+        { Case { false, "value 8" }, Case { true, "caught RangeError: inner failed" } }) {
+        Completer<int> gate;
+        auto task = outer(gate.task(), c.fail);
+        gate.complete(7);
+        drainMicrotasks();
+        ASSERT_TRUE(task.hasValue()) << c.expected;
+        EXPECT_EQ(task.result(), c.expected);
+    }
+    EXPECT_TRUE(unhandled.empty());
+}
+
+TEST_F(TaskTest, AFailureIsKeptInTheTaskAndRethrownByResult)
+{
+    // Thrown before the first suspension: the caller still gets a task, not an exception.
+    auto task = throwsBeforeSuspending();
+    ASSERT_TRUE(task.hasError());
+    EXPECT_THROW(task.result(), std::runtime_error);
+    EXPECT_EQ(describe(task.error()), "at once");
+
+    auto failed = Task<int>::failed(StateError(QStringLiteral("no")));
+    EXPECT_THROW(failed.result(), StateError);
+    drainMicrotasks();
+    EXPECT_TRUE(unhandled.empty());
+}
+
+TEST_F(TaskTest, ResultOfAPendingOrEmptyTaskIsAStateError)
+{
+    Completer<void> completer;
+    EXPECT_THROW(completer.task().result(), StateError);
+    EXPECT_THROW(Task<int>().isReady(), StateError);
+    EXPECT_FALSE(Task<int>().isValid());
+    completer.complete();
+    EXPECT_NO_THROW(completer.task().result());
+}
+
+TEST_F(TaskTest, ReadyTasksAndCompletersOfVoid)
+{
+    EXPECT_TRUE(Task<void>::ready().hasValue());
+    EXPECT_EQ(Task<std::string>::ready("x").result(), "x");
+
+    Completer<void> completer;
+    EXPECT_FALSE(completer.isCompleted());
+    completer.complete();
+    EXPECT_TRUE(completer.isCompleted());
+    EXPECT_THROW(completer.complete(), StateError);
+    EXPECT_THROW(completer.completeError(std::runtime_error("late")), StateError);
+    EXPECT_TRUE(completer.task().hasValue());
+}
+
+TEST_F(TaskTest, ThenRunsAfterCompletionInRegistrationOrder)
+{
+    Completer<int> completer;
+    auto task = completer.task();
+    task.then([this](const Task<int>& t) { log.push_back("first " + std::to_string(t.result())); });
+    task.then([this](const Task<int>&) { log.push_back("second"); });
+    drainMicrotasks();
+    EXPECT_TRUE(log.empty());
+
+    completer.complete(3);
+    EXPECT_TRUE(log.empty());
+    drainMicrotasks();
+    EXPECT_EQ(log, (std::vector<std::string> { "first 3", "second" }));
+
+    // On a task that has completed already, the callback still waits for the next step.
+    task.then([this](const Task<int>&) { log.push_back("late"); });
+    EXPECT_EQ(log.size(), 2u);
+    drainMicrotasks();
+    EXPECT_EQ(log.back(), "late");
+}
+
+TEST_F(TaskTest, EveryListenerOfOneTaskResumesInTheOrderItStartedListening)
+{
+    Completer<int> completer;
+    const auto task = completer.task();
+    task.then([this](const Task<int>&) { log.push_back("then 1"); });
+    auto a = doubled(task, log);
+    task.then([this](const Task<int>&) { log.push_back("then 2"); });
+    auto b = doubled(task, log);
+    completer.complete(5);
+    drainMicrotasks();
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "doubled: before", "doubled: before", "then 1",
+            "doubled: got 5", "then 2", "doubled: got 5" }));
+    EXPECT_EQ(a.result(), 10);
+    EXPECT_EQ(b.result(), 10);
+}
+
+TEST_F(TaskTest, ADroppedPendingTaskKeepsRunningToTheEnd)
+{
+    Completer<int> completer;
+    auto done = std::make_shared<bool>(false);
+    {
+        auto dropped = [](Task<int> gate, std::shared_ptr<bool> flag) -> Task<void> {
+            co_await gate;
+            *flag = true;
+        }(completer.task(), done);
+    }
+    completer.complete(1);
+    drainMicrotasks();
+    EXPECT_TRUE(*done);
+}
+
+TEST_F(TaskTest, AnAbandonedCompleterFailsItsAwaiters)
+{
+    Task<std::string> task;
+    {
+        Completer<int> completer;
+        task = outer(completer.task(), false);
+    }
+    drainMicrotasks();
+    ASSERT_TRUE(task.hasError());
+    EXPECT_THROW(task.result(), StateError);
+    EXPECT_EQ(describe(task.error()), "Bad state: Task was abandoned before it completed");
+}
+
+TEST_F(TaskTest, MoveOnlyValuesReachTheAwaiter)
+{
+    Completer<std::unique_ptr<int>> completer;
+    auto task = [](Task<std::unique_ptr<int>> source) -> Task<int> {
+        auto value = co_await source;
+        co_return *value;
+    }(completer.task());
+    completer.complete(std::make_unique<int>(9));
+    drainMicrotasks();
+    EXPECT_EQ(task.result(), 9);
+}
+
+TEST_F(TaskTest, OnlyUnobservedFailuresReachTheUnhandledErrorHandler)
+{
+    (void)Task<int>::failed(std::runtime_error("nobody looked"));
+    {
+        auto seen = Task<int>::failed(std::runtime_error("seen"));
+        (void)seen.error();
+    }
+    {
+        auto awaited = [](Task<int> source) -> Task<void> {
+            try {
+                co_await source;
+            } catch (const std::runtime_error&) {
+            }
+        }(Task<int>::failed(std::runtime_error("awaited")));
+    }
+    // A coroutine whose error nobody takes: reported when its last handle goes.
+    (void)throwsBeforeSuspending();
+    // A then-callback handles the error only by asking for it.
+    Task<int>::failed(std::runtime_error("asked in then")).then([](const Task<int>& t) {
+        (void)t.error();
+    });
+    Task<int>::failed(std::runtime_error("ignored in then")).then([](const Task<int>&) {});
+    drainMicrotasks();
+    EXPECT_EQ(
+        unhandled, (std::vector<std::string> { "nobody looked", "at once", "ignored in then" }));
 }

@@ -57,7 +57,7 @@ DrainHook* ensureHook(Queue& q)
         q.hook = new DrainHook(app);
         if (auto* dispatcher = QAbstractEventDispatcher::instance(app->thread())) {
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, q.hook.data(),
-                             [] { drainMicrotasks(); });
+                [] { drainMicrotasks(); });
         }
         q.wakeUpPosted = false;
     }
@@ -85,7 +85,9 @@ void scheduleMicrotask(std::function<void()> microtask)
         // Hop to the UI thread first; the queue itself is touched there only.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [microtask = std::move(microtask)]() mutable { scheduleMicrotask(std::move(microtask)); },
+            [microtask = std::move(microtask)]() mutable {
+                scheduleMicrotask(std::move(microtask));
+            },
             Qt::QueuedConnection);
         return;
     }

@@ -57,14 +57,17 @@ public:
     Impl() { m_clock.start(); }
     ~Impl() override
     {
-        for (auto& [id, timer] : m_timers) {
+        auto timers = std::move(m_timers);
+        m_timers.clear();
+        for (auto& [id, timer] : timers) {
             killTimer(id);
             timer->orphan();
+            timer->abandon();
         }
     }
 
     TimerHandle start(std::chrono::milliseconds interval, bool periodic,
-                      std::function<void(const TimerHandle&)> callback)
+        std::function<void(const TimerHandle&)> callback)
     {
         auto timer = std::make_shared<Timer>(this, periodic, std::move(callback));
         timer->start(interval);
@@ -76,7 +79,8 @@ public:
         m_frame.add(std::move(callback));
         if (!m_framePosted && QCoreApplication::instance() != nullptr) {
             m_framePosted = true;
-            QCoreApplication::postEvent(this, new QEvent(frameEventType));
+            // Low priority, like repaint requests: the frame's callbacks see what was painted.
+            QCoreApplication::postEvent(this, new QEvent(frameEventType), Qt::LowEventPriority);
         }
     }
 
@@ -129,11 +133,11 @@ QtScheduler::~QtScheduler() = default;
 TimerHandle QtScheduler::singleShot(Milliseconds delay, std::function<void()> callback)
 {
     return m_impl->start(std::max(delay, Milliseconds(0)), false,
-                         [callback = std::move(callback)](const TimerHandle&) { callback(); });
+        [callback = std::move(callback)](const TimerHandle&) { callback(); });
 }
 
-TimerHandle QtScheduler::periodic(Milliseconds interval,
-                                  std::function<void(const TimerHandle&)> callback)
+TimerHandle QtScheduler::periodic(
+    Milliseconds interval, std::function<void(const TimerHandle&)> callback)
 {
     return m_impl->start(std::max(interval, Milliseconds(1)), true, std::move(callback));
 }

@@ -1,6 +1,7 @@
 #include "core/async/run_off_thread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QObject>
 #include <QRunnable>
 #include <QThread>
@@ -26,12 +27,41 @@ private:
     std::function<void()> m_work;
 };
 
-// The UI-thread object that results are delivered to. It is never destroyed, so that a worker
+const QEvent::Type deliveryEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// Carries a result to the UI thread. Qt deletes a posted event on the receiver's thread, so the
+// result and the completer are released there, never on the pool thread.
+class DeliveryEvent final : public QEvent {
+public:
+    explicit DeliveryEvent(std::function<void()> deliver)
+        : QEvent(deliveryEventType)
+        , m_deliver(std::move(deliver))
+    {
+    }
+    void deliver() { m_deliver(); }
+
+private:
+    std::function<void()> m_deliver;
+};
+
+class Receiver final : public QObject {
+public:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != deliveryEventType) {
+            return QObject::event(event);
+        }
+        static_cast<DeliveryEvent*>(event)->deliver();
+        return true;
+    }
+};
+
+// The UI-thread object results are delivered to. It is never destroyed, so that a worker
 // finishing during shutdown never posts to a dead receiver.
 QObject* uiReceiver()
 {
     static QObject* const receiver = [] {
-        auto* object = new QObject;
+        auto* object = new Receiver;
         if (auto* app = QCoreApplication::instance()) {
             object->moveToThread(app->thread());
         }
@@ -50,7 +80,7 @@ void startOnThreadPool(std::function<void()> work)
 
 void postToUiThread(std::function<void()> deliver)
 {
-    QMetaObject::invokeMethod(uiReceiver(), std::move(deliver), Qt::QueuedConnection);
+    QCoreApplication::postEvent(uiReceiver(), new DeliveryEvent(std::move(deliver)));
 }
 
 } // namespace velmora::detail

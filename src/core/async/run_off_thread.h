@@ -23,8 +23,7 @@ void postToUiThread(std::function<void()> deliver);
 
 // std::function needs a copyable callable; this carries move-only state (a Completer's result,
 // unique buffers) through it without copying.
-template <typename F>
-class MoveOnlyCall {
+template<typename F> class MoveOnlyCall {
 public:
     explicit MoveOnlyCall(F f)
         : m_f(std::make_shared<F>(std::move(f)))
@@ -42,7 +41,7 @@ private:
 // thread; an exception thrown by `fn` fails the task. `fn` and `args` are copied (or moved) in
 // and the result is moved out: pass values, not pointers or references to UI-thread objects.
 // Call on the UI thread.
-template <typename F, typename... Args>
+template<typename F, typename... Args>
 auto runOffThread(F&& fn, Args&&... args)
     -> Task<std::decay_t<std::invoke_result_t<std::decay_t<F>, std::decay_t<Args>...>>>
 {
@@ -50,7 +49,8 @@ auto runOffThread(F&& fn, Args&&... args)
     Completer<R> completer;
     auto task = completer.task();
     auto work = [completer = std::move(completer), fn = std::decay_t<F>(std::forward<F>(fn)),
-                 args = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
+                    args
+                    = std::make_tuple(std::decay_t<Args>(std::forward<Args>(args))...)]() mutable {
         // Only the outcome crosses back; the completer is moved into the delivery so that it is
         // never released on the pool thread.
         std::exception_ptr error;
@@ -60,8 +60,8 @@ auto runOffThread(F&& fn, Args&&... args)
             } catch (...) {
                 error = std::current_exception();
             }
-            detail::postToUiThread(detail::MoveOnlyCall(
-                [completer = std::move(completer), error = std::move(error)] {
+            detail::postToUiThread(
+                detail::MoveOnlyCall([completer = std::move(completer), error = std::move(error)] {
                     if (error) {
                         completer.completeError(error);
                     } else {
@@ -75,9 +75,9 @@ auto runOffThread(F&& fn, Args&&... args)
             } catch (...) {
                 error = std::current_exception();
             }
-            detail::postToUiThread(detail::MoveOnlyCall(
-                [completer = std::move(completer), error = std::move(error),
-                 result = std::move(result)]() mutable {
+            detail::postToUiThread(
+                detail::MoveOnlyCall([completer = std::move(completer), error = std::move(error),
+                                         result = std::move(result)]() mutable {
                     if (error) {
                         completer.completeError(error);
                     } else {

@@ -9,7 +9,7 @@ Scheduler* installed = nullptr;
 
 } // namespace
 
-void TimerHandle::cancel()
+void TimerHandle::cancel() const
 {
     if (m_record) {
         m_record->cancel();
@@ -30,8 +30,7 @@ Scheduler::~Scheduler() = default;
 
 TimerHandle Scheduler::periodic(Milliseconds interval, std::function<void()> callback)
 {
-    return periodic(interval,
-                    [callback = std::move(callback)](const TimerHandle&) { callback(); });
+    return periodic(interval, [callback = std::move(callback)](const TimerHandle&) { callback(); });
 }
 
 Task<void> Scheduler::delay(Milliseconds duration)
@@ -44,9 +43,8 @@ Task<void> Scheduler::delay(Milliseconds duration)
 TimerHandle Scheduler::startTicker(std::function<void(Microseconds elapsed)> onTick)
 {
     const Microseconds start = now();
-    return periodic(tickInterval, [this, start, onTick = std::move(onTick)](const TimerHandle&) {
-        onTick(now() - start);
-    });
+    return periodic(tickInterval,
+        [this, start, onTick = std::move(onTick)](const TimerHandle&) { onTick(now() - start); });
 }
 
 Scheduler& Scheduler::current()

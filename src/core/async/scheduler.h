@@ -29,7 +29,7 @@ public:
 
     // Stops the timer; its callback never runs again. Safe to call more than once, from inside
     // its own callback, and after the scheduler is gone.
-    void cancel();
+    void cancel() const;
     // A one-shot timer is active until it fires or is cancelled (no longer active inside its own
     // callback); a periodic timer until it is cancelled.
     bool isActive() const;
@@ -55,7 +55,7 @@ public:
     using Microseconds = std::chrono::microseconds;
 
     // The interval of the ticker that drives animations and playback.
-    static constexpr Milliseconds tickInterval{16};
+    static constexpr Milliseconds tickInterval { 16 };
 
     Scheduler() = default;
     Scheduler(const Scheduler&) = delete;
@@ -66,8 +66,8 @@ public:
     virtual TimerHandle singleShot(Milliseconds delay, std::function<void()> callback) = 0;
     // Runs `callback` every `interval` until cancelled; the callback receives its own handle, so
     // it may cancel itself.
-    virtual TimerHandle periodic(Milliseconds interval,
-                                 std::function<void(const TimerHandle&)> callback)
+    virtual TimerHandle periodic(
+        Milliseconds interval, std::function<void(const TimerHandle&)> callback)
         = 0;
     TimerHandle periodic(Milliseconds interval, std::function<void()> callback);
     // Runs `callback` once after the next frame; callbacks added while a frame's callbacks run

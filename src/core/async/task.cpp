@@ -37,8 +37,9 @@ std::exception_ptr TaskStateBase::error() noexcept
 void TaskStateBase::fail(std::exception_ptr error)
 {
     checkPending();
-    m_error = error ? std::move(error)
-                    : std::make_exception_ptr(StateError(QStringLiteral("Task failed without an error")));
+    m_error = error
+        ? std::move(error)
+        : std::make_exception_ptr(StateError(QStringLiteral("Task failed without an error")));
     m_status = Status::error;
     settle();
 }
@@ -56,8 +57,6 @@ void TaskStateBase::abandon() noexcept
 
 void TaskStateBase::addContinuation(std::function<void()> continuation)
 {
-    // Whoever listens takes over the error; it is no longer unhandled.
-    m_errorSeen = true;
     if (isReady()) {
         scheduleMicrotask(std::move(continuation));
     } else {

@@ -11,10 +11,8 @@
 
 namespace velmora {
 
-template <typename T>
-class Task;
-template <typename T>
-class Completer;
+template<typename T> class Task;
+template<typename T> class Completer;
 
 namespace detail {
 
@@ -60,11 +58,9 @@ private:
     std::vector<std::function<void()>> m_continuations;
 };
 
-template <typename T>
-class TaskState final : public TaskStateBase {
+template<typename T> class TaskState final : public TaskStateBase {
 public:
-    template <typename U>
-    void setValue(U&& value)
+    template<typename U> void setValue(U&& value)
     {
         checkPending();
         m_value.emplace(std::forward<U>(value));
@@ -90,8 +86,7 @@ private:
     std::optional<T> m_value;
 };
 
-template <>
-class TaskState<void> final : public TaskStateBase {
+template<> class TaskState<void> final : public TaskStateBase {
 public:
     void setValue()
     {
@@ -102,8 +97,7 @@ public:
     void take() { checkValue(); }
 };
 
-template <typename T>
-class PromiseBase {
+template<typename T> class PromiseBase {
 public:
     PromiseBase() = default;
     PromiseBase(const PromiseBase&) = delete;
@@ -126,19 +120,14 @@ protected:
     std::shared_ptr<TaskState<T>> m_state = std::make_shared<TaskState<T>>();
 };
 
-template <typename T>
-class TaskPromise final : public PromiseBase<T> {
+template<typename T> class TaskPromise final : public PromiseBase<T> {
 public:
-    template <typename U = T>
-        requires std::is_convertible_v<U&&, T>
-    void return_value(U&& value)
-    {
-        this->m_state->setValue(std::forward<U>(value));
-    }
+    template<typename U = T>
+    requires std::is_convertible_v<U&&, T>
+    void return_value(U&& value) { this->m_state->setValue(std::forward<U>(value)); }
 };
 
-template <>
-class TaskPromise<void> final : public PromiseBase<void> {
+template<> class TaskPromise<void> final : public PromiseBase<void> {
 public:
     void return_void() { m_state->setValue(); }
 };
@@ -156,8 +145,7 @@ public:
 //
 // Coroutine parameters should be taken by value: references dangle once the coroutine suspends.
 // UI thread only (use runOffThread for work elsewhere).
-template <typename T>
-class Task {
+template<typename T> class Task {
 public:
     using promise_type = detail::TaskPromise<T>;
     using ValueType = T;
@@ -166,16 +154,14 @@ public:
     Task() = default;
 
     // An already completed task.
-    template <typename U = T>
-        requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
-    static Task ready(U&& value)
+    template<typename U = T>
+    requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) static Task ready(U&& value)
     {
         auto state = std::make_shared<detail::TaskState<T>>();
         state->setValue(std::forward<U>(value));
         return Task(std::move(state));
     }
-    static Task ready()
-        requires std::is_void_v<T>
+    static Task ready() requires std::is_void_v<T>
     {
         auto state = std::make_shared<detail::TaskState<T>>();
         state->setValue();
@@ -188,12 +174,9 @@ public:
         state->fail(std::move(error));
         return Task(std::move(state));
     }
-    template <typename E>
-        requires std::is_base_of_v<std::exception, E>
-    static Task failed(E error)
-    {
-        return failed(std::make_exception_ptr(std::move(error)));
-    }
+    template<typename E>
+    requires std::is_base_of_v<std::exception, E>
+    static Task failed(E error) { return failed(std::make_exception_ptr(std::move(error))); }
 
     bool isValid() const noexcept { return m_state != nullptr; }
     // Completed, with a value or an error.
@@ -262,9 +245,9 @@ private:
 
 // Completes a Task from code that is not a coroutine: timer callbacks, network replies, signals.
 // Copies share one task. When the last copy goes without completing it, the task fails with a
-// StateError so that its awaiters are not left hanging. UI thread only.
-template <typename T>
-class Completer {
+// StateError so that its awaiters are not left hanging. A coroutine awaiting the task must not
+// keep a copy of its completer: the two would keep each other alive. UI thread only.
+template<typename T> class Completer {
 public:
     Completer()
         : m_core(std::make_shared<Core>())
@@ -275,25 +258,17 @@ public:
     bool isCompleted() const { return core().state->isReady(); }
 
     // Completes the task; throws StateError when it already completed.
-    template <typename U = T>
-        requires(!std::is_void_v<T> && std::is_convertible_v<U &&, T>)
-    void complete(U&& value) const
+    template<typename U = T>
+    requires(!std::is_void_v<T> && std::is_convertible_v<U&&, T>) void complete(U&& value) const
     {
         core().state->setValue(std::forward<U>(value));
     }
-    void complete() const
-        requires std::is_void_v<T>
-    {
-        core().state->setValue();
-    }
+    void complete() const requires std::is_void_v<T> { core().state->setValue(); }
     // Fails the task; throws StateError when it already completed.
     void completeError(std::exception_ptr error) const { core().state->fail(std::move(error)); }
-    template <typename E>
-        requires std::is_base_of_v<std::exception, E>
-    void completeError(E error) const
-    {
-        completeError(std::make_exception_ptr(std::move(error)));
-    }
+    template<typename E>
+    requires std::is_base_of_v<std::exception, E>
+    void completeError(E error) const { completeError(std::make_exception_ptr(std::move(error))); }
 
 private:
     struct Core {

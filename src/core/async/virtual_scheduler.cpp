@@ -2,6 +2,9 @@
 
 #include "core/async/internal/scheduler_parts.h"
 #include "core/async/microtask_queue.h"
+#include "core/platform_errors.h"
+
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -10,7 +13,7 @@ namespace velmora {
 class VirtualScheduler::Timer final : public detail::SchedulerTimer {
 public:
     Timer(VirtualScheduler* owner, bool periodic, Milliseconds interval,
-          std::function<void(const TimerHandle&)> callback)
+        std::function<void(const TimerHandle&)> callback)
         : SchedulerTimer(periodic, std::move(callback))
         , m_owner(owner)
         , m_interval(interval)
@@ -32,7 +35,7 @@ protected:
 private:
     VirtualScheduler* m_owner;
     Milliseconds m_interval;
-    Key m_key{};
+    Key m_key {};
 };
 
 struct VirtualScheduler::Frame {
@@ -52,6 +55,7 @@ VirtualScheduler::~VirtualScheduler()
     m_timers.clear();
     for (auto& [key, timer] : timers) {
         timer->orphan();
+        timer->abandon();
     }
 }
 
@@ -64,8 +68,8 @@ TimerHandle VirtualScheduler::singleShot(Milliseconds delay, std::function<void(
     return TimerHandle(timer);
 }
 
-TimerHandle VirtualScheduler::periodic(Milliseconds interval,
-                                       std::function<void(const TimerHandle&)> callback)
+TimerHandle VirtualScheduler::periodic(
+    Milliseconds interval, std::function<void(const TimerHandle&)> callback)
 {
     interval = std::max(interval, Milliseconds(1));
     auto timer = std::make_shared<Timer>(this, true, interval, std::move(callback));
@@ -80,7 +84,7 @@ void VirtualScheduler::addPostFrameCallback(std::function<void()> callback)
 
 void VirtualScheduler::arm(const std::shared_ptr<Timer>& timer, Microseconds due)
 {
-    const Key key{due, m_nextSequence++};
+    const Key key { due, m_nextSequence++ };
     timer->setKey(key);
     m_timers.emplace(key, timer);
 }
@@ -96,6 +100,12 @@ void VirtualScheduler::settle()
 
 void VirtualScheduler::advance(Milliseconds duration)
 {
+    if (m_advancing) {
+        // Time cannot jump again from inside a callback that is itself running at a moment.
+        throw StateError(QStringLiteral("VirtualScheduler.advance called from inside a callback"));
+    }
+    m_advancing = true;
+    const auto reset = qScopeGuard([this] { m_advancing = false; });
     const Microseconds end = m_now + std::max(duration, Milliseconds(0));
     settle();
     while (!m_timers.empty() && m_timers.begin()->first.first <= end) {

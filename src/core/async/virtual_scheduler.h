@@ -10,8 +10,8 @@ namespace velmora {
 
 // A Scheduler whose clock only moves when a test says so. Nothing fires on its own: advance()
 // moves time forward and fires what comes due, runFrame() runs post-frame callbacks. Install it
-// with ScopedCurrentScheduler. Timers still pending when it is destroyed never fire (a delay()
-// still pending fails with a StateError). UI thread.
+// with ScopedCurrentScheduler. Timers still pending when it is destroyed never fire and turn
+// inactive (a delay() still pending fails with a StateError). UI thread.
 class VirtualScheduler final : public Scheduler {
 public:
     VirtualScheduler();
@@ -19,8 +19,8 @@ public:
 
     using Scheduler::periodic;
     TimerHandle singleShot(Milliseconds delay, std::function<void()> callback) override;
-    TimerHandle periodic(Milliseconds interval,
-                         std::function<void(const TimerHandle&)> callback) override;
+    TimerHandle periodic(
+        Milliseconds interval, std::function<void(const TimerHandle&)> callback) override;
     void addPostFrameCallback(std::function<void()> callback) override;
     // Starts at zero.
     Microseconds now() const override { return m_now; }
@@ -29,6 +29,8 @@ public:
     // first, then every timer due by the end fires in time order with the clock set to its due
     // time, each followed by draining microtasks and running a requested frame; timers started on
     // the way fire too when they come due in time. The clock ends at the start plus `duration`.
+    // Throws StateError when called from inside one of this scheduler's callbacks.
+    // Throws StateError when called from inside one of this scheduler's callbacks.
     void advance(Milliseconds duration);
     // Drains microtasks, then runs the post-frame callbacks added so far.
     void runFrame();
@@ -46,7 +48,8 @@ private:
     void arm(const std::shared_ptr<Timer>& timer, Microseconds due);
     void settle();
 
-    Microseconds m_now{0};
+    Microseconds m_now { 0 };
+    bool m_advancing = false;
     long long m_nextSequence = 0;
     std::map<Key, std::shared_ptr<Timer>> m_timers;
     struct Frame;

@@ -33,6 +33,14 @@ void SchedulerTimer::cancel()
     }
 }
 
+void SchedulerTimer::abandon()
+{
+    m_active = false;
+    if (!m_firing) {
+        m_callback = nullptr;
+    }
+}
+
 void SchedulerTimer::fire()
 {
     if (!m_active || !m_callback) {

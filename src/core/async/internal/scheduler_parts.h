@@ -22,6 +22,9 @@ public:
     // Runs the callback once (a one-shot timer is inactive from here on), reports what it throws
     // and drains microtasks.
     void fire();
+    // For a scheduler going away: the timer will never fire, so it is no longer active and what
+    // its callback holds is released now rather than when the last handle goes.
+    void abandon();
 
 protected:
     // Takes the timer out of its scheduler; called once, on cancel.
@@ -37,7 +40,8 @@ private:
 
 class FrameCallbacks {
 public:
-    // Returns true when this is the first callback since the last frame (a frame must be requested).
+    // Returns true when this is the first callback since the last frame (a frame must be
+    // requested).
     bool add(std::function<void()> callback);
     bool isEmpty() const { return m_callbacks.empty(); }
     // Drains microtasks, then runs the callbacks added so far, draining microtasks after each.

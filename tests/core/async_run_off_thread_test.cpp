@@ -1,0 +1,101 @@
+#include "core/async/run_off_thread.h"
+#include "core/platform_errors.h"
+
+#include "core/async_test_support.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <numeric>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+// Runs the event loop until `task` completes; the pool delivers through it. A guard ends the wait
+// if a fault loses the result.
+template<typename T> void waitFor(const Task<T>& task)
+{
+    const auto loop = std::make_shared<QEventLoop>();
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, loop.get(), &QEventLoop::quit);
+    guard.start(10000);
+    task.then([weak = std::weak_ptr<QEventLoop>(loop)](const Task<T>&) {
+        if (const auto l = weak.lock()) {
+            l->quit();
+        }
+    });
+    loop->exec();
+    drainMicrotasks();
+}
+
+Task<std::string> sumOffThread(std::vector<int> values, std::vector<std::string>& log)
+{
+    QThread* const ui = QThread::currentThread();
+    const auto [sum, workerThread] = co_await runOffThread(
+        [](const std::vector<int>& v) {
+            return std::make_pair(std::accumulate(v.begin(), v.end(), 0), QThread::currentThread());
+        },
+        values);
+    log.push_back(workerThread != ui ? "computed off the UI thread" : "computed on the UI thread");
+    log.push_back(
+        QThread::currentThread() == ui ? "resumed on the UI thread" : "resumed elsewhere");
+    co_return std::to_string(sum);
+}
+
+} // namespace
+
+TEST(RunOffThreadTest, ReturnsTheValueAndResumesOnTheUiThread)
+{
+    std::vector<std::string> log;
+    std::vector<int> values(1000);
+    std::iota(values.begin(), values.end(), 1);
+    auto task = sumOffThread(values, log);
+    // The worker has its own copy; changing ours cannot reach it.
+    values.assign(3, 0);
+    waitFor(task);
+    ASSERT_TRUE(task.hasValue());
+    EXPECT_EQ(task.result(), "500500");
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "computed off the UI thread", "resumed on the UI thread" }));
+}
+
+TEST(RunOffThreadTest, ExceptionsComeBackToTheAwaiter)
+{
+    auto task = [](std::string text) -> Task<std::string> {
+        try {
+            co_await runOffThread(
+                [](std::string t) -> int { throw FormatError(QString::fromStdString(t)); }, text);
+            co_return "no error";
+        } catch (const FormatError& e) {
+            co_return e.toString().toStdString();
+        }
+    }("bad digits");
+    waitFor(task);
+    EXPECT_EQ(task.result(), "FormatException: bad digits");
+
+    auto failedVoid = runOffThread([] { throw std::runtime_error("void work"); });
+    waitFor(failedVoid);
+    EXPECT_THROW(failedVoid.result(), std::runtime_error);
+}
+
+TEST(RunOffThreadTest, MoveOnlyArgumentsAndResultsAreMovedAcross)
+{
+    auto task = runOffThread(
+        [](std::unique_ptr<int> input) {
+            return std::make_unique<std::string>(std::to_string(*input * 3));
+        },
+        std::make_unique<int>(14));
+    waitFor(task);
+    ASSERT_TRUE(task.hasValue());
+    EXPECT_EQ(*task.result(), "42");
+}

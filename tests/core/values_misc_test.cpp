@@ -1,0 +1,156 @@
+#include "core/color.h"
+#include "core/copy_arg.h"
+#include "core/ordered_map.h"
+#include "core/platform_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <string>
+
+using namespace velmora;
+
+TEST(ValuesOrderedMap, KeepsInsertionOrder)
+{
+    OrderedMap<std::string, int> map { { "c", 1 }, { "a", 2 }, { "b", 3 } };
+    EXPECT_EQ(map.keys(), (std::vector<std::string> { "c", "a", "b" }));
+
+    map.set("a", 20); // re-assigning keeps the place
+    EXPECT_EQ(map.keys(), (std::vector<std::string> { "c", "a", "b" }));
+    EXPECT_EQ(map.values(), (std::vector<int> { 1, 20, 3 }));
+
+    EXPECT_TRUE(map.erase("c"));
+    EXPECT_FALSE(map.erase("c"));
+    map.set("c", 4); // erased and set again: now last
+    EXPECT_EQ(map.keys(), (std::vector<std::string> { "a", "b", "c" }));
+    // The index still points at the right entries after the erase shifted them.
+    EXPECT_EQ(*map.find("a"), 20);
+    EXPECT_EQ(*map.find("b"), 3);
+    EXPECT_EQ(*map.find("c"), 4);
+    EXPECT_EQ(map.find("zz"), nullptr);
+    EXPECT_EQ(map.value("b"), 3);
+    EXPECT_EQ(map.value("zz"), std::nullopt);
+    EXPECT_EQ(map.valueOr("zz", -1), -1);
+    EXPECT_EQ(map.size(), 3u);
+}
+
+TEST(ValuesOrderedMap, EqualityIgnoresOrderAndCopiesAreDeep)
+{
+    const OrderedMap<std::string, int> a { { "x", 1 }, { "y", 2 } };
+    const OrderedMap<std::string, int> b { { "y", 2 }, { "x", 1 } };
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, (OrderedMap<std::string, int> { { "x", 1 }, { "y", 3 } }));
+    EXPECT_NE(a, (OrderedMap<std::string, int> { { "x", 1 } }));
+    EXPECT_NE(a, (OrderedMap<std::string, int> { { "x", 1 }, { "z", 2 } }));
+
+    OrderedMap<std::string, int> copy = a;
+    copy.set("x", 9);
+    copy.erase("y");
+    EXPECT_EQ(*a.find("x"), 1);
+    EXPECT_TRUE(a.contains("y"));
+    copy.clear();
+    EXPECT_TRUE(copy.isEmpty());
+}
+
+TEST(ValuesCopyArg, KeepClearSet)
+{
+    const std::optional<QString> current = QStringLiteral("old");
+    const std::optional<QString> none;
+
+    const CopyArg<QString> keep;
+    EXPECT_TRUE(keep.isKeep());
+    EXPECT_EQ(keep.apply(current), current);
+    EXPECT_EQ(keep.apply(none), none);
+
+    for (const CopyArg<QString>& clear :
+        { CopyArg<QString>::clear(), CopyArg<QString>(std::nullopt) }) {
+        EXPECT_TRUE(clear.isClear());
+        EXPECT_EQ(clear.apply(current), std::nullopt);
+    }
+
+    const CopyArg<QString> set = QStringLiteral("new");
+    EXPECT_TRUE(set.isSet());
+    EXPECT_EQ(set.apply(current), QStringLiteral("new"));
+    EXPECT_EQ(set.apply(none), QStringLiteral("new"));
+
+    // A value convertible to the field's type sets it too, an empty text included.
+    const CopyArg<QString> fromLiteral = "lit";
+    EXPECT_EQ(fromLiteral.apply(none), QStringLiteral("lit"));
+    const CopyArg<QString> empty = QString();
+    EXPECT_TRUE(empty.isSet());
+    EXPECT_EQ(empty.apply(current), QString());
+
+    const CopyArg<int> zero = 0;
+    EXPECT_TRUE(zero.isSet());
+    EXPECT_EQ(zero.apply(5), 0);
+}
+
+TEST(ValuesColor, ArgbRoundTrip)
+{
+    for (int64_t argb : { int64_t(0xFF4CAF50), int64_t(0x00000000), int64_t(0xFFFFFFFF),
+             int64_t(0x80FF0001), int64_t(0x01020304) })
+        EXPECT_EQ(Color::fromArgb(argb).toArgb(), argb) << std::hex << argb;
+    for (int v = 0; v < 256; ++v) {
+        const Color c = Color::fromArgbChannels(v, 255 - v, v, v / 2);
+        ASSERT_EQ(c.alpha8(), v);
+        ASSERT_EQ(c.red8(), 255 - v);
+        ASSERT_EQ(c.green8(), v);
+        ASSERT_EQ(c.blue8(), v / 2);
+        ASSERT_EQ(Color::fromArgb(c.toArgb()), c);
+    }
+
+    const Color green = Color::fromArgb(0xFF4CAF50);
+    EXPECT_EQ(green.colorSpace, ColorSpace::sRGB);
+    EXPECT_DOUBLE_EQ(green.r, 0x4C / 255.0);
+    // Only the low 32 bits are the colour.
+    EXPECT_EQ(Color::fromArgb(0x1FF4CAF50LL), green);
+    EXPECT_GE(Color::fromArgb(0xFFFFFFFF).toArgb(), 0);
+}
+
+TEST(ValuesColor, ChannelsRoundHalvesUpAndClamp)
+{
+    const Color c { 0.5, 1.2, -0.1, 2.0 / 255.0, ColorSpace::extendedSRGB };
+    EXPECT_EQ(c.alpha8(), 128); // 127.5
+    EXPECT_EQ(c.red8(), 255);
+    EXPECT_EQ(c.green8(), 0);
+    EXPECT_EQ(c.blue8(), 2);
+    EXPECT_EQ(c.toArgb(), 0x80FF0002);
+
+    const Color faded = Color::fromArgb(0xFF4CAF50).withOpacity(0.5);
+    EXPECT_EQ(faded.toArgb(), 0x804CAF50);
+    EXPECT_NE(faded, Color::fromArgb(0xFF4CAF50));
+    EXPECT_NE(Color(), (Color { 1.0, 0.0, 0.0, 0.0, ColorSpace::displayP3 }));
+    EXPECT_EQ(Color::fromArgb(0xFF4CAF50).toString(),
+        QStringLiteral("Color(alpha: 1.0000, red: 0.2980, green: 0.6863, blue: 0.3137, "
+                       "colorSpace: ColorSpace.sRGB)"));
+}
+
+TEST(ValuesPlatformErrors, TextForms)
+{
+    const ArgumentError plain(QStringLiteral("must be positive"));
+    const ArgumentError named(QStringLiteral("must be positive"), QStringLiteral("count"));
+    const StateError state(QStringLiteral("closed"));
+    const FormatError format(QStringLiteral("Invalid date format"));
+    const FormatError withSource(
+        QStringLiteral("Invalid date format"), QStringLiteral("2024-02-30"));
+    const RangeError range(QStringLiteral("5 is not in 0..3"));
+    const struct {
+        const PlatformError& error;
+        const char* text;
+    } cases[] = {
+        { plain, "Invalid argument(s): must be positive" },
+        { named, "Invalid argument(s) (count): must be positive" },
+        { state, "Bad state: closed" },
+        { format, "FormatException: Invalid date format" },
+        { withSource, "FormatException: Invalid date format\n2024-02-30" },
+        { range, "RangeError: 5 is not in 0..3" },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.toString(), QString::fromLatin1(c.text));
+        EXPECT_STREQ(c.error.what(), c.text);
+    }
+    EXPECT_EQ(named.name(), QStringLiteral("count"));
+    EXPECT_EQ(withSource.source(), QStringLiteral("2024-02-30"));
+    EXPECT_EQ(withSource.message(), QStringLiteral("Invalid date format"));
+}
