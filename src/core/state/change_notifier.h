@@ -55,4 +55,7 @@ private:
     bool m_disposed = false;
 };
 
+// The name the editor's components (frame store, link controller, history ...) derive from.
+using SimpleChangeNotifier = ChangeNotifier;
+
 } // namespace velmora::state
