@@ -215,6 +215,15 @@ TEST_F(TextsTest, KeysOfTheLookupAlone)
     EXPECT_TRUE(m_tree[u"defaults.rugby.strategies.autourDuRuck.captions.readThree"]
                     .toText()
                     .contains(QStringLiteral("steps\nin")));
+    const QString target =
+        m_tree[u"defaults.americanFootball.strategies.arbreDesTraces.labels.tSlant"].toText();
+    for (const char16_t* neighbour :
+         {u"defaults.americanFootball.strategies.arbreDesTraces.labels.tFlat",
+          u"defaults.americanFootball.strategies.arbreDesTraces.labels.tFade"})
+        EXPECT_EQ(m_tree[neighbour].toText(), target);
+    EXPECT_EQ(m_tree[u"defaults.handball.strategies.relaisTirs.description"].toText(),
+              QStringLiteral("Race the goalkeeper to the goal, read the keeper's arms and shoot where "
+                             "they are not"));
     EXPECT_EQ(m_tree[u"defaults.tennis.strategies.doublesPositioning.name"].toText(),
               QStringLiteral("Doubles Positioning"));
     EXPECT_TRUE(m_tree[u"defaults.tennis.strategies.doublesPositioning.description"].isNull());
