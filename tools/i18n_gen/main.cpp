@@ -1,12 +1,24 @@
 // Turns a language's text data file into C++: the namespace classes of the text tree (from the
 // English file, which fixes the shape every language shares) and the language's entry table.
 //
-//   i18n_gen <data.json> <include-dir> <source-dir> <test-source-dir> <data-chunks>
+//   i18n_gen <data.json> <include-dir> <source-dir> <test-source-dir> <chunks>
 //
 // Written to <include-dir>/i18n/translations.h, <include-dir>/i18n/texts/<namespace>.h,
-// <source-dir>/texts_<namespace>.cpp, <source-dir>/strings_<lang>_data_<i>.cpp,
-// <source-dir>/strings_<lang>_table.cpp and <test-source-dir>/typed_access_<lang>.cpp.
-// Files whose content is unchanged are not rewritten, so an edit of one text rebuilds little.
+// <source-dir>/translations.cpp, <source-dir>/texts_<i>.cpp,
+// <source-dir>/strings_<lang>_data_<i>.cpp, <source-dir>/strings_<lang>_table.cpp and
+// <test-source-dir>/typed_access_<lang>.cpp. Files whose content is unchanged are not rewritten, so
+// an edit of one text rebuilds little.
+//
+// The data file: {"locale": "en", "namespaces": [...], "entries": [...]}. "namespaces" lists, in
+// tree order and one per line, the namespace paths that get a class (top-level ones first within
+// their subtree). Each entry has a "key" (its full key path) and one of:
+//   "text"                                  a plain text;
+//   "params" + "text"                       a parametrised text, {name} marking a parameter;
+//   "params" + "count" + "one"/"other"      a plural text (optional "zero"); the count is the
+//                                           first parameter; "rich": true for a styled result;
+//   "list": [texts]                         a list, one key per item (its index);
+//   "map": [[key, text], ...]               a map, one key per entry (its key).
+// Other fields ("written": wording not quoted by the catalogue) are for people, not for the build.
 
 #include <nlohmann/json.hpp>
 
@@ -444,6 +456,9 @@ void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourc
       << "// The root of a language's text tree. Each top-level namespace is made on its first "
          "read\n"
       << "// and kept for the life of the root; include \"i18n/texts/<namespace>.h\" to use one.\n"
+      << "// Parametrised members take their arguments in the catalogue's order, a plural text "
+         "its\n"
+      << "// count first; C++ keywords among the names get a trailing underscore (export_()).\n"
       << "// Not thread-safe: read it on the UI thread.\n"
       << "class Translations : public TranslationsBase {\npublic:\n"
       << "    // The English tree.\n    Translations();\n"
