@@ -119,36 +119,40 @@ int main()
         std::fprintf(stderr, "round trip changed the text\n");
         return 1;
     }
-    // Warm up, then interleave the two so that both see the same machine state.
+    // Warm up, then alternate the two so that each pair of runs sees the same machine load;
+    // the ratio is the median of the pairs' ratios.
     parseDump();
     roundTrip();
-    const int rounds = 15;
+    const int rounds = 21;
     std::vector<double> baseline;
     std::vector<double> model;
-    for (int i = 0; i < 3; ++i) {
-        baseline.push_back(medianMilliseconds(rounds, parseDump));
-        model.push_back(medianMilliseconds(rounds, roundTrip));
+    std::vector<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        baseline.push_back(medianMilliseconds(1, parseDump));
+        model.push_back(medianMilliseconds(1, roundTrip));
+        ratios.push_back(model.back() / baseline.back());
     }
-    std::sort(baseline.begin(), baseline.end());
-    std::sort(model.begin(), model.end());
-    const double base = baseline[1];
-    const double full = model[1];
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+
     // Where the time goes, for whoever tunes it.
     const Json parsed = parseJson(text);
     const Strategy play = Strategy::fromJson(parsed);
-    const Json written = play.toJson();
+    const int parts = 7;
     std::printf(
-        "parse_ms %.3f\n", medianMilliseconds(rounds, [&] { sink += parseJson(text).size(); }));
+        "parse_ms %.3f\n", medianMilliseconds(parts, [&] { sink += parseJson(text).size(); }));
     std::printf(
-        "dump_ms %.3f\n", medianMilliseconds(rounds, [&] { sink += dumpJson(parsed).size(); }));
+        "dump_ms %.3f\n", medianMilliseconds(parts, [&] { sink += dumpJson(parsed).size(); }));
     std::printf("from_json_ms %.3f\n",
-        medianMilliseconds(rounds, [&] { sink += Strategy::fromJson(parsed).frames().size(); }));
+        medianMilliseconds(parts, [&] { sink += Strategy::fromJson(parsed).frames().size(); }));
     std::printf(
-        "to_json_ms %.3f\n", medianMilliseconds(rounds, [&] { sink += play.toJson().size(); }));
+        "to_json_ms %.3f\n", medianMilliseconds(parts, [&] { sink += play.toJson().size(); }));
     std::printf("play_json_bytes %zu\n", text.size());
-    std::printf("parse_dump_ms %.3f\n", base);
-    std::printf("model_roundtrip_ms %.3f\n", full);
+    std::printf("parse_dump_ms %.3f\n", median(baseline));
+    std::printf("model_roundtrip_ms %.3f\n", median(model));
     std::printf("checksum %zu\n", sink % 1000);
-    std::printf("ratio model_roundtrip_vs_parse_dump %.3f\n", full / base);
+    std::printf("ratio model_roundtrip_vs_parse_dump %.3f\n", median(ratios));
     return 0;
 }

@@ -15,7 +15,7 @@ Json visibilityJson(const VisibilityMap& map)
 {
     ObjectWriter out(map.size());
     for (const auto& [id, visible] : map)
-        out.add(id.toStdString(), visible);
+        out.add(utf8(id), visible);
     return out.take();
 }
 

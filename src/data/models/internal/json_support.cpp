@@ -167,9 +167,23 @@ QString keyText(const std::string& key)
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
+std::string utf8(const QString& text)
+{
+    // Ids, names and dates are nearly always ASCII: one allocation instead of two.
+    std::string out;
+    out.resize(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
+}
+
 Json jsonText(const QString& text)
 {
-    return Json(text.toStdString());
+    return Json(utf8(text));
 }
 
 Json jsonDateTime(const DateTime& value)

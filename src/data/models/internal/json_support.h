@@ -63,6 +63,7 @@ QString keyText(const std::string& key);
 
 // --- writing -------------------------------------------------------------------------------
 
+std::string utf8(const QString& text);
 Json jsonText(const QString& text);
 Json jsonDateTime(const DateTime& value);
 Json jsonOptionalText(const std::optional<QString>& text);
@@ -102,7 +103,7 @@ template<typename R> Json writeRecordMap(const OrderedMap<QString, R>& map)
 {
     ObjectWriter out(map.size());
     for (const auto& [key, record] : map)
-        out.add(key.toStdString(), record.toJson());
+        out.add(utf8(key), record.toJson());
     return out.take();
 }
 
