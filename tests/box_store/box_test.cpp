@@ -79,10 +79,7 @@ TEST_F(BoxOps, AFailedWriteRollsBackAndLeavesNoBytes)
 TEST_F(BoxOps, UnwritableValuesAndKeysAreRefusedWithoutChange)
 {
     auto box = open("plays");
-    struct Unregistered {
-        int x = 0;
-    };
-    EXPECT_THROW(box->put("k", BoxValue::object(Unregistered{})), BoxStoreError);
+    EXPECT_THROW(box->put("k", BoxValue::object(UnregisteredRecord{})), BoxStoreError);
     EXPECT_FALSE(box->containsKey("k"));
     for (const BoxKey& key : {BoxKey(-1), BoxKey(int64_t{4294967296}), BoxKey(QString(256, u'x'))})
         EXPECT_EQ(thrownText([&] { box->put(key, 1); }).left(19), "Invalid argument(s)");

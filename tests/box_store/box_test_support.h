@@ -16,7 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
+
+// Readable QStrings in test failures.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace velmora::box_store::testing {
 
@@ -46,6 +53,11 @@ inline BoxValue decode(const QByteArray& bytes, const TypeRegistry* registry)
                         static_cast<size_t>(bytes.size()), registry);
     return reader.read();
 }
+
+// A record type no adapter is registered for.
+struct UnregisteredRecord {
+    int x = 0;
+};
 
 // Collects the engine's log lines while it lives.
 class LogCapture {
