@@ -2,12 +2,15 @@
 
 #include "box_store/backend/storage_backend.h"
 #include "box_store/crypto/box_aes_cipher.h"
+#include "box_store/crypto/crc32.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+
+#include <random>
 
 namespace velmora::box_store::testing {
 namespace {
@@ -251,6 +254,62 @@ TEST(BoxLockSecondProcess, OpensTheBox)
         EXPECT_TRUE(text.startsWith("FileSystemException: lock failed")) << text.toStdString();
     else
         EXPECT_EQ(text, "<none>");
+}
+
+} // namespace
+} // namespace velmora::box_store::testing
+
+namespace velmora::box_store::testing {
+namespace {
+
+// Random bytes, and random bytes framed with good checksums, as box files: each opens (perhaps
+// after recovery) or fails with one of the engine's errors.
+TEST_F(BoxRecovery, RandomFilesOpenOrFailCleanly)
+{
+    std::mt19937 random(12345);
+    int opened = 0;
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int frames = static_cast<int>(random() % 4);
+        for (int f = 0; f < frames; ++f) {
+            QByteArray body(static_cast<qsizetype>(random() % 40), '\0');
+            for (auto& b : body)
+                b = static_cast<char>(random());
+            if (round % 2 == 0 && body.size() > 2) {
+                body[0] = static_cast<char>(random() % 3); // mostly valid key tags
+                body[1] = static_cast<char>(random() % 4);
+            }
+            const uint32_t length = static_cast<uint32_t>(body.size() + 8);
+            QByteArray frame(reinterpret_cast<const char*>(&length), 4);
+            frame += body;
+            const uint32_t crc = crc32Compute(reinterpret_cast<const uint8_t*>(frame.constData()),
+                                              static_cast<size_t>(frame.size()));
+            frame.append(reinterpret_cast<const char*>(&crc), 4);
+            bytes += frame;
+        }
+        if (round % 3 == 0)
+            bytes.chop(static_cast<qsizetype>(random() % (bytes.size() + 1)));
+        if (round % 5 == 0)
+            for (int i = 0; i < 8; ++i)
+                bytes.append(static_cast<char>(random()));
+        restart();
+        const QString name = QStringLiteral("random%1").arg(round);
+        writeFile(boxPath(name), bytes);
+        LogCapture quiet;
+        try {
+            auto box = open(name);
+            box->put("usable", 1);
+            ++opened;
+        } catch (const BoxStoreError&) {
+            ++refused;
+        } catch (const PlatformError&) {
+            ++refused;
+        }
+        EXPECT_FALSE(QFile::exists(folder() + "/" + name + ".lock") && !engine().isBoxOpen(name));
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

@@ -19,20 +19,24 @@ BoxMap::BoxMap(std::initializer_list<Entry> entries)
 
 void BoxMap::set(BoxValue key, BoxValue value)
 {
-    for (auto& e : m_entries) {
-        if (e.first == key) {
-            e.second = std::move(value);
+    const size_t hash = key.hash();
+    const auto [first, last] = m_index.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (m_entries[it->second].first == key) {
+            m_entries[it->second].second = std::move(value);
             return;
         }
     }
+    m_index.emplace(hash, m_entries.size());
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
 const BoxValue* BoxMap::find(const BoxValue& key) const
 {
-    for (const auto& e : m_entries)
-        if (e.first == key)
-            return &e.second;
+    const auto [first, last] = m_index.equal_range(key.hash());
+    for (auto it = first; it != last; ++it)
+        if (m_entries[it->second].first == key)
+            return &m_entries[it->second].second;
     return nullptr;
 }
 
@@ -122,20 +126,6 @@ BoxValue BoxValue::boxList(BoxListRef v)
     return r;
 }
 
-namespace {
-// Keeps the first of equal elements, in order.
-template<typename T, typename Eq>
-std::vector<T> unique(const std::vector<T>& in, Eq eq)
-{
-    std::vector<T> out;
-    out.reserve(in.size());
-    for (const T& v : in)
-        if (std::none_of(out.begin(), out.end(), [&](const T& o) { return eq(o, v); }))
-            out.push_back(v);
-    return out;
-}
-} // namespace
-
 BoxValue BoxValue::intSet(const std::vector<int64_t>& v)
 {
     std::vector<int64_t> out;
@@ -150,9 +140,13 @@ BoxValue BoxValue::intSet(const std::vector<int64_t>& v)
 
 BoxValue BoxValue::doubleSet(const std::vector<double>& v)
 {
+    std::vector<double> out;
+    std::unordered_set<double> seen;
+    for (double x : v)
+        if (seen.insert(x).second)
+            out.push_back(x);
     BoxValue r;
-    r.m_value = std::make_shared<const DoubleSet>(
-        DoubleSet{unique(v, [](double a, double b) { return a == b; })});
+    r.m_value = std::make_shared<const DoubleSet>(DoubleSet{std::move(out)});
     return r;
 }
 
@@ -173,9 +167,17 @@ BoxValue BoxValue::stringSet(const QStringList& v)
 
 BoxValue BoxValue::set(const std::vector<BoxValue>& v)
 {
+    // A map from element to nothing keeps the first of equal elements, in order.
+    BoxMap seen;
+    for (const BoxValue& x : v)
+        if (!seen.find(x))
+            seen.set(x, {});
+    std::vector<BoxValue> out;
+    out.reserve(seen.size());
+    for (const auto& entry : seen.entries())
+        out.push_back(entry.first);
     BoxValue r;
-    r.m_value = std::make_shared<const AnySet>(
-        AnySet{unique(v, [](const BoxValue& a, const BoxValue& b) { return a == b; })});
+    r.m_value = std::make_shared<const AnySet>(AnySet{std::move(out)});
     return r;
 }
 

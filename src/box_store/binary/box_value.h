@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    // Positions by key hash, so that reading a large map stays linear.
+    std::unordered_multimap<size_t, size_t> m_index;
 };
 
 // A stored list of entries of another box (kept as that box's name and keys).

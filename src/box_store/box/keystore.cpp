@@ -56,7 +56,9 @@ void Keystore::cancelTransaction()
     KeyTransaction failed = std::move(m_transactions.front());
     m_transactions.pop_front();
 
-    for (auto& [key, previous] : failed.deleted) {
+    for (auto& entry : failed.deleted) {
+        const BoxKey& key = entry.first; // a plain reference: lambdas cannot capture bindings
+        const FramePtr& previous = entry.second;
         auto later = std::find_if(m_transactions.begin(), m_transactions.end(),
                                   [&](const KeyTransaction& t) { return t.touches(key); });
         if (later != m_transactions.end()) {
