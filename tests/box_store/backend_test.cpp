@@ -47,6 +47,7 @@ TEST_F(BoxRecovery, DamagedFilesOpenAsFarAsTheirFramesAreGood)
         {"3 bytes", "abc", 0, 0, true},
         {"first frame runs past the end", hundred, 0, 0, true},
         {"first frame complete but bad", fullButBad, -1, 100, false},
+        {"a later frame claims 2 GB", three + hex("ffffff7f 00"), 3, three.size(), true},
         {"good frames then noise", three + QByteArray(10, '\x55'), 3, three.size(), true},
     };
     for (const Case& c : cases) {

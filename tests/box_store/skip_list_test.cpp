@@ -78,6 +78,34 @@ TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
     EXPECT_THROW(list.keyAt(-1), RangeError);
 }
 
+// Keys after the last one take a shortcut; mixing them with deletes of the last keys keeps
+// positions right.
+TEST(BoxSkipList, AppendingAfterTheLastKeyKeepsPositions)
+{
+    IndexableSkipList list;
+    std::set<int64_t> model;
+    std::mt19937 random(11);
+    for (int64_t key = 0; key < 2000; ++key) {
+        list.insert(key, Frame::put(key, key));
+        model.insert(key);
+        if (random() % 4 == 0) {
+            const int64_t last = *model.rbegin();
+            list.remove(last);
+            model.erase(last);
+        }
+        if (random() % 7 == 0) {
+            const int64_t some = static_cast<int64_t>(random() % (key + 1));
+            list.remove(some);
+            model.erase(some);
+        }
+    }
+    ASSERT_TRUE(list.checkInvariants());
+    ASSERT_EQ(list.length(), static_cast<int64_t>(model.size()));
+    int64_t index = 0;
+    for (int64_t key : model)
+        ASSERT_EQ(list.keyAt(index++), BoxKey(key));
+}
+
 TEST(BoxSkipList, ClearStartsOver)
 {
     IndexableSkipList list;

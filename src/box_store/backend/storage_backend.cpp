@@ -101,18 +101,18 @@ void StorageBackend::initialize(const TypeRegistry* registry, Keystore& keystore
     m_lockFile.writeAt(0, reinterpret_cast<const uint8_t*>(kLockProps.constData()),
                        static_cast<size_t>(kLockProps.size()));
 
-    const QByteArray bytes = m_file.readAll();
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const int64_t bad = framesFromBytes(data, static_cast<size_t>(bytes.size()), keystore,
-                                        registry, m_cipher.get());
+    const int64_t bad = framesFromFile(m_file, keystore, registry, m_cipher.get());
     if (bad == -1)
         return;
-    if (bad == 0 && bytes.size() >= 4) {
-        uint32_t first = 0;
-        std::memcpy(&first, data, 4);
-        if (first <= static_cast<uint64_t>(bytes.size()))
-            throw BoxStoreError(QStringLiteral("Could not read the box. The encryption cipher may "
-                                               "be wrong or the box may be corrupted."));
+    if (bad == 0) {
+        uint8_t head[4];
+        if (m_file.readAt(0, head, 4) == 4) {
+            uint32_t first = 0;
+            std::memcpy(&first, head, 4);
+            if (first <= static_cast<uint64_t>(m_file.length()))
+                throw BoxStoreError(QStringLiteral("Could not read the box. The encryption cipher "
+                                                   "may be wrong or the box may be corrupted."));
+        }
     }
     Logger::i(QStringLiteral("Recovering corrupted box."));
     m_file.truncate(bad);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace velmora::box_store {
 
@@ -305,9 +306,9 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
     const uint32_t length = load<uint32_t>(m_data + start);
     if (length < 8 || m_length - start - 4 < length - 4)
         return nullptr;
-    const uint32_t stored = load<uint32_t>(m_data + start + length - 4);
+    // The checksum first: it streams through the frame, so the stored value is in cache after it.
     const uint32_t computed = crc32Compute(m_data + start, length - 4, cipher ? cipher->keyCrc() : 0);
-    if (stored != computed)
+    if (load<uint32_t>(m_data + start + length - 4) != computed)
         return nullptr;
 
     m_offset = start + 4;
@@ -320,9 +321,9 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
         frame->value = read();
     } else {
         const size_t sealed = m_limit - m_offset;
-        std::vector<uint8_t> plain(sealed);
-        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, plain.data());
-        BinaryReader inner(plain.data(), plainLength, m_registry);
+        const std::unique_ptr<uint8_t[]> plain(new uint8_t[sealed]);
+        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, plain.get());
+        BinaryReader inner(plain.get(), plainLength, m_registry);
         frame->value = inner.read();
     }
     frame->length = length;
