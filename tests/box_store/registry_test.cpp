@@ -163,6 +163,9 @@ TEST(BoxBuiltinAdapters, BodiesOfDatesNumbersAndTimes)
               "RangeError:");
     EXPECT_EQ(thrownText([&] { decode(hex("11 02 3178"), &registry); }).left(16),
               "FormatException:");
+    // A duration beyond what microseconds can hold (found by fuzzing).
+    EXPECT_EQ(thrownText([&] { decode(hex("14 0000000000007e47"), &registry); }).left(11),
+              "RangeError:");
 }
 
 TEST(BoxBuiltinAdapters, ColoursReadInBothStoredForms)

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace velmora::box_store {
 
 namespace {
@@ -87,7 +89,14 @@ void BigIntAdapter::writeObject(BinaryWriter& writer, const BigInt& value) const
 
 Duration DurationAdapter::readObject(BinaryReader& reader) const
 {
-    return std::chrono::milliseconds(reader.readInt());
+    const int64_t ms = reader.readInt();
+    constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 1000;
+    if (ms < -limit || ms > limit)
+        throw RangeError(QStringLiteral("Invalid value: Not in inclusive range %1..%2: %3")
+                             .arg(-limit)
+                             .arg(limit)
+                             .arg(ms));
+    return std::chrono::milliseconds(ms);
 }
 
 void DurationAdapter::writeObject(BinaryWriter& writer, const Duration& value) const
