@@ -98,8 +98,8 @@ void putAll(Box& box, const Workload& w, int batch)
     for (int i = 0; i < kValues; i += batch) {
         entries.clear();
         for (int j = i; j < std::min(kValues, i + batch); ++j)
-            entries.emplace_back(w.keys[static_cast<size_t>(j)],
-                                 BoxValue::bytes(w.values[static_cast<size_t>(j)]));
+            entries.emplace_back(
+                w.keys[static_cast<size_t>(j)], BoxValue::bytes(w.values[static_cast<size_t>(j)]));
         box.putAll(entries);
     }
     box.flush();
@@ -114,7 +114,7 @@ struct BoxPut : Timed {
             engine.reset();
             folder.reset();
             engine = std::make_unique<BoxStore>();
-            box = engine->openBox("bench", {.path = folder.path(), .encryptionCipher = cipher});
+            box = engine->openBox("bench", { .path = folder.path(), .encryptionCipher = cipher });
         };
         work = [&, batch] { putAll(*box, w, batch); };
     }
@@ -131,7 +131,8 @@ QByteArray fileBytes(const QString& path)
 
 // The same bytes in the same number of writes, CRC-32 over them, one fsync; plus `extra`.
 struct WriteFloor : Timed {
-    WriteFloor(const QByteArray& bytes, int writes, Folder& folder, std::function<void()> extra = {})
+    WriteFloor(
+        const QByteArray& bytes, int writes, Folder& folder, std::function<void()> extra = {})
     {
         prepare = [&folder] { folder.reset(); };
         work = [&bytes, &folder, writes, extra] {
@@ -187,11 +188,11 @@ struct BoxOpenScan : Timed {
         };
         work = [this, folder, cipher] {
             engine = std::make_unique<BoxStore>();
-            box = engine->openBox("bench", {.path = folder, .encryptionCipher = cipher});
+            box = engine->openBox("bench", { .path = folder, .encryptionCipher = cipher });
             int64_t total = 0;
             for (int64_t i = 0; i < box->length(); ++i)
                 total += box->getAt(i).toBytes().size();
-            if (total != int64_t{kValues} * kValueSize)
+            if (total != int64_t { kValues } * kValueSize)
                 std::abort();
         };
     }
@@ -294,10 +295,10 @@ struct SqliteScan : Timed {
             sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &select, nullptr);
             std::vector<std::pair<QString, QByteArray>> rows;
             while (sqlite3_step(select) == SQLITE_ROW) {
-                rows.emplace_back(
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(select, 0))),
+                rows.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(
+                                      sqlite3_column_text(select, 0))),
                     QByteArray(static_cast<const char*>(sqlite3_column_blob(select, 1)),
-                               sqlite3_column_bytes(select, 1)));
+                        sqlite3_column_bytes(select, 1)));
             }
             sqlite3_finalize(select);
             sqlite3_close(db);
@@ -328,19 +329,19 @@ int main(int argc, char** argv)
     put1.work();
     const QByteArray plainBytes = fileBytes(batch1Folder.path() + "/bench.box");
     WriteFloor put1Floor(plainBytes, kValues, scratch);
-    race({&put1, &put1Floor});
+    race({ &put1, &put1Floor });
 
     Folder plainFolder;
     BoxPut put100(w, 100, nullptr, plainFolder);
     WriteFloor put100Floor(plainBytes, kValues / 100, scratch);
-    race({&put100, &put100Floor});
+    race({ &put100, &put100Floor });
     put100.box.reset();
     put100.engine.reset(); // closes the box, so that it can be opened again
 
     // (b) plain open and scan of the box the last put left.
     BoxOpenScan scan(plainFolder.path(), nullptr);
     ReadFloor scanFloor(plainFolder.path() + "/bench.box");
-    race({&scan, &scanFloor});
+    race({ &scan, &scanFloor });
 
     // (c) the same, encrypted.
     auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x5a'));
@@ -349,20 +350,21 @@ int main(int argc, char** argv)
     sealedPut.prepare();
     sealedPut.work();
     const QByteArray sealedBytes = fileBytes(sealedFolder.path() + "/bench.box");
-    WriteFloor sealedPutFloor(sealedBytes, kValues / 100, scratch, [&] { aesOverValues(w, false); });
-    race({&sealedPut, &sealedPutFloor});
+    WriteFloor sealedPutFloor(
+        sealedBytes, kValues / 100, scratch, [&] { aesOverValues(w, false); });
+    race({ &sealedPut, &sealedPutFloor });
     sealedPut.box.reset();
     sealedPut.engine.reset();
     BoxOpenScan sealedScan(sealedFolder.path(), cipher);
     ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { aesOverValues(w, true); });
-    race({&sealedScan, &sealedScanFloor});
+    race({ &sealedScan, &sealedScanFloor });
 
     // (d) SQLite, against the plain box figures above.
     Folder sqliteFolder;
     SqlitePut sqlPut(w, sqliteFolder);
-    race({&sqlPut});
+    race({ &sqlPut });
     SqliteScan sqlScan(sqliteFolder);
-    race({&sqlScan});
+    race({ &sqlScan });
 
     std::printf("%d values of %d bytes, best of %d runs\n", kValues, kValueSize, kRuns);
     report("box put, batches of 1", put1.best);
@@ -381,8 +383,8 @@ int main(int argc, char** argv)
     std::printf("ratio box_put_batch100_vs_floor %.3f\n", put100.best / put100Floor.best);
     std::printf("ratio box_open_scan_vs_floor %.3f\n", scan.best / scanFloor.best);
     std::printf("ratio box_encrypted_put_vs_floor %.3f\n", sealedPut.best / sealedPutFloor.best);
-    std::printf("ratio box_encrypted_open_scan_vs_floor %.3f\n",
-                sealedScan.best / sealedScanFloor.best);
+    std::printf(
+        "ratio box_encrypted_open_scan_vs_floor %.3f\n", sealedScan.best / sealedScanFloor.best);
     std::printf("ratio box_put_batch100_vs_sqlite %.3f\n", put100.best / sqlPut.best);
     std::printf("ratio box_open_scan_vs_sqlite %.3f\n", scan.best / sqlScan.best);
     return 0;

@@ -22,10 +22,11 @@ std::vector<BoxKey> keysOf(const IndexableSkipList& list)
 TEST(BoxKeyOrder, IntegersFirstThenStringsByCodeUnit)
 {
     IndexableSkipList list;
-    for (const BoxKey& key : {BoxKey("a"), BoxKey(10), BoxKey("B"), BoxKey(2), BoxKey("k10"),
-                              BoxKey("k2"), BoxKey("k"), BoxKey(4294967295LL)})
+    for (const BoxKey& key : { BoxKey("a"), BoxKey(10), BoxKey("B"), BoxKey(2), BoxKey("k10"),
+             BoxKey("k2"), BoxKey("k"), BoxKey(4294967295LL) })
         list.insert(key, Frame::put(key, 0));
-    EXPECT_EQ(keysOf(list), (std::vector<BoxKey>{2, 10, 4294967295LL, "B", "a", "k", "k10", "k2"}));
+    EXPECT_EQ(
+        keysOf(list), (std::vector<BoxKey> { 2, 10, 4294967295LL, "B", "a", "k", "k10", "k2" }));
 }
 
 TEST(BoxSkipList, ReplacingKeepsLengthAndPosition)

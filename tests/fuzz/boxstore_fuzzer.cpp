@@ -14,9 +14,9 @@
 #include "core/platform_errors.h"
 
 #include <cstring>
+#include <memory>
 #include <sys/mman.h>
 #include <unistd.h>
-#include <memory>
 #include <vector>
 
 using namespace velmora;
@@ -26,7 +26,7 @@ namespace {
 
 struct Setup {
     TypeRegistry registry;
-    BoxAesCipher cipher{QByteArray(32, '\x42')};
+    BoxAesCipher cipher { QByteArray(32, '\x42') };
     Setup()
     {
         registry.registerAdapter(std::make_shared<ColorAdapter>());
@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int64_t fromFile = -2;
     try {
         Keystore keystore;
-        fromMemory = framesFromBytes(bytes.data(), bytes.size(), keystore, &setup->registry, cipher);
+        fromMemory
+            = framesFromBytes(bytes.data(), bytes.size(), keystore, &setup->registry, cipher);
         if (fromMemory < -1 || fromMemory > static_cast<int64_t>(bytes.size()))
             __builtin_trap();
     } catch (const BoxStoreError&) {
@@ -77,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         __builtin_trap();
     try {
         Keystore keystore;
-        const RandomAccessFile file(QStringLiteral("/proc/self/fd/%1").arg(fd),
-                                    RandomAccessFile::Mode::Read);
+        const RandomAccessFile file(
+            QStringLiteral("/proc/self/fd/%1").arg(fd), RandomAccessFile::Mode::Read);
         fromFile = framesFromFile(file, keystore, &setup->registry, cipher);
     } catch (const BoxStoreError&) {
     } catch (const PlatformError&) {

@@ -134,7 +134,7 @@ BoxValue BoxValue::intSet(const std::vector<int64_t>& v)
         if (seen.insert(x).second)
             out.push_back(x);
     BoxValue r;
-    r.m_value = std::make_shared<const IntSet>(IntSet{std::move(out)});
+    r.m_value = std::make_shared<const IntSet>(IntSet { std::move(out) });
     return r;
 }
 
@@ -146,7 +146,7 @@ BoxValue BoxValue::doubleSet(const std::vector<double>& v)
         if (seen.insert(x).second)
             out.push_back(x);
     BoxValue r;
-    r.m_value = std::make_shared<const DoubleSet>(DoubleSet{std::move(out)});
+    r.m_value = std::make_shared<const DoubleSet>(DoubleSet { std::move(out) });
     return r;
 }
 
@@ -161,7 +161,7 @@ BoxValue BoxValue::stringSet(const QStringList& v)
         }
     }
     BoxValue r;
-    r.m_value = std::make_shared<const StringSet>(StringSet{std::move(out)});
+    r.m_value = std::make_shared<const StringSet>(StringSet { std::move(out) });
     return r;
 }
 
@@ -177,21 +177,19 @@ BoxValue BoxValue::set(const std::vector<BoxValue>& v)
     for (const auto& entry : seen.entries())
         out.push_back(entry.first);
     BoxValue r;
-    r.m_value = std::make_shared<const AnySet>(AnySet{std::move(out)});
+    r.m_value = std::make_shared<const AnySet>(AnySet { std::move(out) });
     return r;
 }
 
 QString BoxValue::kindName(Kind kind)
 {
-    static const char* const names[] = {
-        "Null",       "int",       "double",  "bool",    "String",    "Uint8List",
-        "List<int>",  "List<double>", "List<bool>", "List<String>", "List", "Map",
-        "BoxList",    "Set<int>",  "Set<double>", "Set<String>", "Set", "Object"};
+    static const char* const names[] = { "Null", "int", "double", "bool", "String", "Uint8List",
+        "List<int>", "List<double>", "List<bool>", "List<String>", "List", "Map", "BoxList",
+        "Set<int>", "Set<double>", "Set<String>", "Set", "Object" };
     return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
-template<typename T>
-const T& BoxValue::as(Kind k) const
+template<typename T> const T& BoxValue::as(Kind k) const
 {
     if (kind() != k)
         throw FormatError(QStringLiteral("Expected a value of type %1 but found %2")
@@ -284,7 +282,10 @@ bool BoxValue::operator==(const BoxValue& other) const
             const auto& b = std::get<T>(other.m_value);
             if constexpr (std::is_same_v<T, std::monostate>)
                 return true;
-            else if constexpr (requires { a.get(); *a == *b; })
+            else if constexpr (requires {
+                                   a.get();
+                                   *a == *b;
+                               })
                 return a == b || *a == *b;
             else
                 return a == b;

@@ -10,7 +10,7 @@
 namespace velmora::box_store {
 
 int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
-                        const TypeRegistry* registry, BoxCipher* cipher)
+    const TypeRegistry* registry, BoxCipher* cipher)
 {
     BinaryReader reader(data, length, registry);
     while (reader.offset() < length) {
@@ -24,7 +24,7 @@ int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
 }
 
 int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
-                       const TypeRegistry* registry, BoxCipher* cipher)
+    const TypeRegistry* registry, BoxCipher* cipher)
 {
     constexpr size_t kChunk = 256 * 1024;
     const int64_t fileLength = file.length();
@@ -32,8 +32,8 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
     int64_t base = 0; // file offset of buffer[0]
     size_t have = 0;
     while (true) {
-        have += file.readAt(base + static_cast<int64_t>(have), buffer.data() + have,
-                            buffer.size() - have);
+        have += file.readAt(
+            base + static_cast<int64_t>(have), buffer.data() + have, buffer.size() - have);
         const bool atEnd = base + static_cast<int64_t>(have) >= fileLength;
         BinaryReader reader(buffer.data(), have, registry);
         size_t at = 0;
@@ -66,11 +66,11 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
     }
 }
 
-int64_t framesFromFile(const QString& path, Keystore& keystore, const TypeRegistry* registry,
-                       BoxCipher* cipher)
+int64_t framesFromFile(
+    const QString& path, Keystore& keystore, const TypeRegistry* registry, BoxCipher* cipher)
 {
-    return framesFromFile(RandomAccessFile(path, RandomAccessFile::Mode::Read), keystore, registry,
-                          cipher);
+    return framesFromFile(
+        RandomAccessFile(path, RandomAccessFile::Mode::Read), keystore, registry, cipher);
 }
 
 } // namespace velmora::box_store

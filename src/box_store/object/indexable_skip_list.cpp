@@ -27,9 +27,9 @@ struct IndexableSkipList::Node {
     {
         static_assert(sizeof(Node) % alignof(Link) == 0);
         void* memory = ::operator new(sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels));
-        Node* node = new (memory) Node{std::move(key), std::move(value), levels};
+        Node* node = new (memory) Node { std::move(key), std::move(value), levels };
         for (int i = 0; i < levels; ++i)
-            node->links()[i] = Link{nullptr, 0};
+            node->links()[i] = Link { nullptr, 0 };
         return node;
     }
     static void destroy(Node* node)
@@ -41,7 +41,7 @@ struct IndexableSkipList::Node {
 
 IndexableSkipList::IndexableSkipList()
     : m_head(Node::make(BoxKey(), nullptr, maxHeight))
-    , m_random(std::random_device{}())
+    , m_random(std::random_device {}())
 {
     m_tail.fill(m_head);
 }
@@ -78,8 +78,8 @@ FramePtr IndexableSkipList::get(const BoxKey& key) const
 
 FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 {
-    std::array<Node*, maxHeight> update{};
-    std::array<int64_t, maxHeight> rank{};
+    std::array<Node*, maxHeight> update {};
+    std::array<int64_t, maxHeight> rank {};
     Node* x = m_head;
     if (m_length > 0 && defaultKeyComparator(key, m_tail[0]->key) > 0) {
         // After the last key (a file loads in key order more often than not): the predecessors
@@ -145,7 +145,7 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 
 FramePtr IndexableSkipList::remove(const BoxKey& key)
 {
-    std::array<Node*, maxHeight> update{};
+    std::array<Node*, maxHeight> update {};
     Node* x = m_head;
     for (int j = m_height - 1; j >= 0; --j) {
         while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0)
