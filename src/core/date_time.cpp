@@ -3,7 +3,6 @@
 #include "core/platform_errors.h"
 
 #include <QDateTime>
-#include <QTimeZone>
 
 #include <algorithm>
 #include <chrono>
@@ -157,7 +156,7 @@ bool parseFields(QStringView text, Parsed& p)
 {
     Reader r(text);
 
-    // Year: four digits, or a sign and four to six (the expanded form of years past 9999).
+    // Year: four to six digits with an optional sign (the expanded form reaches past 9999).
     int64_t sign = 1;
     if (r.accept(u'-'))
         sign = -1;

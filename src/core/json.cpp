@@ -361,7 +361,8 @@ Json parseJson(std::string_view text)
         throw FormatError(QStringLiteral("JSON nested deeper than %1 levels").arg(kMaxDepth));
     try {
         return Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {
+        // Mostly parse_error; a number too large for a double ("1e400") is an out_of_range.
         throw FormatError(QString::fromUtf8(e.what()));
     }
 }

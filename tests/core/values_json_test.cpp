@@ -156,7 +156,8 @@ TEST(ValuesJson, DumpKeepsStoredKeyOrderAndSurvivesBadUtf8)
 
 TEST(ValuesJson, ParseFailuresAreFormatErrors)
 {
-    for (const char* bad : { "", "{", "{\"a\":}", "[1,]", "nul", "{\"a\":1}x", "NaN" })
+    for (const char* bad :
+        { "", "{", "{\"a\":}", "[1,]", "nul", "{\"a\":1}x", "NaN", "[1e400]", "\"\xFF\"" })
         EXPECT_THROW(parseJson(bad), FormatError) << bad;
 
     // Nesting deep enough to exhaust the stack of a recursive reader is refused up front...
