@@ -15,7 +15,6 @@ protected:
     AuthenticationException(const char* typeName, QString message, ErrorOptions basics);
 };
 
-// The options of SessionException.
 struct SessionExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> sessionState {}; // such as "no_user"
@@ -39,7 +38,6 @@ private:
     std::optional<bool> m_wasRevoked;
 };
 
-// The options of DeviceAuthorizationException.
 struct DeviceAuthorizationExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> deviceId {};
@@ -78,7 +76,6 @@ protected:
     void appendLogData(nlohmann::ordered_json& data) const override;
 };
 
-// The options of RecoveryCodeException.
 struct RecoveryCodeExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> recoveryOperation {};

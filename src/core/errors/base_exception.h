@@ -34,7 +34,10 @@ private:
 // struct is flat so that callers can use designated initializers:
 //   throw StorageException(msg, {.code = QStringLiteral("BOX_OPEN_FAILED"),
 //                                .cause = ErrorCause::of(e)});
-// The class's own fields follow, those of its bases first.
+// The class's own fields follow, those of its bases first. Every member has a default
+// initializer (so skipped members raise no missing-initializer warning); that is also why each
+// struct lives at namespace scope as <Class>Options, with Class::Options naming it. Write the
+// context as Json{{"key", value}}: a bare braced pair would become a JSON array.
 #define VELMORA_ERROR_BASICS                                                                       \
     std::optional<QString> code {};                                                                \
     std::optional<velmora::ErrorCause> cause {};                                                   \

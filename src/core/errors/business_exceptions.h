@@ -8,7 +8,6 @@
 
 namespace velmora {
 
-// The options of BusinessRuleException.
 struct BusinessRuleExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> businessRule {}; // such as "MAX_FRAMES_PER_BRANCH"
@@ -34,7 +33,6 @@ private:
 
 // ---- Sharing (business rule "SHARING")
 
-// The options of ShareException.
 struct ShareExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> shareId {};
@@ -59,7 +57,6 @@ private:
     std::optional<QString> m_shareOperation;
 };
 
-// The options of ShareAccessException.
 struct ShareAccessExceptionOptions {
     std::optional<ErrorCause> cause {};
     std::optional<QString> stackTrace {};
@@ -93,7 +90,6 @@ private:
     std::optional<bool> m_viewLimitReached;
 };
 
-// The options of ShareDecryptionException.
 struct ShareDecryptionExceptionOptions {
     std::optional<ErrorCause> cause {};
     std::optional<QString> stackTrace {};
@@ -116,7 +112,6 @@ protected:
 
 // ---- Teams (business rule "TEAM")
 
-// The options of TeamException.
 struct TeamExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> teamId {};
@@ -149,7 +144,6 @@ private:
     std::optional<QString> m_teamOperation;
 };
 
-// The options of TeamAccessDeniedException.
 struct TeamAccessDeniedExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> teamId {};
@@ -215,7 +209,6 @@ struct OwnershipRefusal {
     Value value;
 };
 
-// The options of TeamOwnershipRefusedException.
 struct TeamOwnershipRefusedExceptionOptions {
     std::optional<ErrorCause> cause {};
     std::optional<QString> stackTrace {};
@@ -241,7 +234,6 @@ private:
     OwnershipRefusal m_refusal;
 };
 
-// The options of GskRotationException.
 struct GskRotationExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> teamId {};

@@ -10,7 +10,6 @@ namespace velmora {
 
 class BackendQueryError;
 
-// The options of NetworkException.
 struct NetworkExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {};
@@ -44,7 +43,6 @@ struct SyncItemIds {
     std::optional<QString> strategyGroupId {};
 };
 
-// The options of SyncException.
 struct SyncExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {};
@@ -79,7 +77,6 @@ private:
     SyncItemIds m_ids;
 };
 
-// The options of SyncConflictException.
 struct SyncConflictExceptionOptions {
     std::optional<ErrorCause> cause {};
     std::optional<QString> stackTrace {};
@@ -114,7 +111,6 @@ private:
     std::optional<QStringList> m_resolutionOptions;
 };
 
-// The options of SyncIdentityTakenException.
 struct SyncIdentityTakenExceptionOptions {
     std::optional<ErrorCause> cause {};
     std::optional<QString> stackTrace {};

@@ -4,7 +4,6 @@
 
 namespace velmora {
 
-// The options of EncryptionException.
 struct EncryptionExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {}; // the failing operation
@@ -27,7 +26,6 @@ private:
     std::optional<QString> m_operation;
 };
 
-// The options of DekException.
 struct DekExceptionOptions {
     VELMORA_ERROR_BASICS;
     // "get", "set", "generate", "unlock", "encrypt", "decrypt", "re-encrypt", "verify" or
@@ -63,7 +61,6 @@ protected:
     void appendLogData(nlohmann::ordered_json& data) const override;
 };
 
-// The options of SecureStorageException.
 struct SecureStorageExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> storageKey {};

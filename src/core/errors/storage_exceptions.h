@@ -8,7 +8,6 @@ namespace velmora {
 
 class BackendQueryError;
 
-// The options of StorageException.
 struct StorageExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {};
@@ -32,7 +31,6 @@ private:
     std::optional<QString> m_operation;
 };
 
-// The options of DataIntegrityException.
 struct DataIntegrityExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {};
@@ -61,7 +59,6 @@ private:
     std::optional<QString> m_actualHash;
 };
 
-// The options of MigrationException.
 struct MigrationExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {};
@@ -89,7 +86,6 @@ private:
     std::optional<QString> m_migrationStep;
 };
 
-// The options of SupabaseException.
 struct SupabaseExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> operation {};

@@ -4,7 +4,6 @@
 
 namespace velmora {
 
-// The options of PerformanceException.
 struct PerformanceExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> metric {};

@@ -4,7 +4,6 @@
 
 namespace velmora {
 
-// The options of ValidationException.
 struct ValidationExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> field {}; // the offending input, named in the user's message
@@ -30,7 +29,6 @@ private:
     std::optional<QString> m_rule;
 };
 
-// The options of DataValidationException.
 struct DataValidationExceptionOptions {
     VELMORA_ERROR_BASICS;
     std::optional<QString> field {};
