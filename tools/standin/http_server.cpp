@@ -162,6 +162,7 @@ void HttpExchange::respond(HttpResponse response)
         out += response.body;
     }
     m_socket->write(out);
+    m_socket->flush(); // send now rather than on the next turn of the event loop
     if (!m_keepAlive) {
         m_socket->disconnectFromHost();
         return;
@@ -215,6 +216,7 @@ void HttpServer::onNewConnection()
             socket->deleteLater();
             continue;
         }
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_connections[socket] = ConnectionState{};
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
@@ -288,10 +290,12 @@ void HttpServer::onReadyRead(QTcpSocket* socket)
         const auto it = m_connections.find(guard.data());
         if (it != m_connections.end()) {
             it->second.busy = false;
-            // Bytes of a following request may already be buffered.
-            QMetaObject::invokeMethod(
-                this, [this, guard] { if (guard) { onReadyRead(guard.data()); } },
-                Qt::QueuedConnection);
+            // Bytes of a following request may already be waiting; otherwise readyRead comes.
+            if (!it->second.buffer.isEmpty() || guard->bytesAvailable() > 0) {
+                QMetaObject::invokeMethod(
+                    this, [this, guard] { if (guard) { onReadyRead(guard.data()); } },
+                    Qt::QueuedConnection);
+            }
         }
     });
     m_handler(*request, exchange);

@@ -43,6 +43,8 @@ int usage()
 
 int main(int argc, char** argv)
 {
+    // The plain Unix event dispatcher: fewer system calls per turn than the GLib one.
+    qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     velmora::standin::StandinSettings s;
     const QStringList args = app.arguments();

@@ -130,7 +130,23 @@ PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
     if (!m_conn) {
         return PgResult::failure({"08003", "no database connection", "", ""});
     }
-    // BEGIN, the settings, the statement and COMMIT go out as one pipeline: one round trip.
+    // Statements are prepared inside the request's transaction, after the role switch, so that
+    // the preparation is checked with the request role's rights; the plan cache re-checks
+    // rights and row rules when a later request runs it under another role.
+    constexpr size_t kMaxPrepared = 2000; // guards against endless distinct statement shapes
+    if (m_prepared.size() >= kMaxPrepared) {
+        PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
+        m_prepared.clear();
+    }
+    const auto found = m_prepared.find(sql);
+    const bool known = found != m_prepared.end();
+    std::string name;
+    if (known) {
+        name = found->second;
+    } else {
+        name = std::to_string(m_preparedSerial++);
+        name.insert(0, 1, 's');
+    }
     if (PQenterPipelineMode(m_conn) != 1) {
         return PgResult::failure(errorOf(nullptr, m_conn));
     }
@@ -138,22 +154,25 @@ PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
     const PgParams settings{session.role, session.claimsJson, offset};
     ParamArrays sp(settings);
     ParamArrays mp(params);
+    const int count = static_cast<int>(params.size());
     bool sent = PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
                 && PQsendQueryParams(m_conn,
                                      "SELECT set_config('role', $1, true), "
                                      "set_config('request.jwt.claims', $2, true), "
                                      "set_config('standin.clock_offset_ms', $3, true)",
                                      3, nullptr, sp.values.data(), nullptr, nullptr, 0)
-                && PQsendQueryParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                                     mp.values.data(), nullptr, nullptr, 0)
+                && (known || PQsendPrepare(m_conn, name.c_str(), sql.c_str(), count, nullptr))
+                && PQsendQueryPrepared(m_conn, name.c_str(), count, mp.values.data(), nullptr,
+                                       nullptr, 0)
                 && PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)
                 && PQpipelineSync(m_conn);
+    const int mainIndex = known ? 2 : 3;
     std::optional<PgError> firstError;
     PgResult mainResult;
+    bool preparedOk = false;
     if (!sent) {
         firstError = errorOf(nullptr, m_conn);
     }
-    // Collect the four results and the sync marker.
     int index = 0;
     for (;;) {
         PGresult* r = PQgetResult(m_conn);
@@ -172,7 +191,10 @@ PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
         if (status == PGRES_FATAL_ERROR && !firstError) {
             firstError = errorOf(r, m_conn);
         }
-        if (index == 2 && status != PGRES_PIPELINE_ABORTED && status != PGRES_FATAL_ERROR) {
+        if (!known && index == 2 && status == PGRES_COMMAND_OK) {
+            preparedOk = true;
+        }
+        if (index == mainIndex && status != PGRES_PIPELINE_ABORTED && status != PGRES_FATAL_ERROR) {
             mainResult = PgResult(r);
         } else {
             PQclear(r);
@@ -181,6 +203,9 @@ PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
     PQexitPipelineMode(m_conn);
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
+    }
+    if (preparedOk) {
+        m_prepared.emplace(sql, name);
     }
     if (firstError) {
         return PgResult::failure(*firstError);

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,8 @@ public:
 
 private:
     pg_conn* m_conn = nullptr;
+    std::unordered_map<std::string, std::string> m_prepared; // statement text -> name
+    long long m_preparedSerial = 1;
 };
 
 } // namespace velmora::standin

@@ -78,7 +78,9 @@ std::string nodeSql(const CatalogTable& table, const FilterNode& node, SqlStatem
         if (!out.empty()) {
             out += node.kind == FilterNode::Kind::And ? " AND " : " OR ";
         }
-        out += "(" + nodeSql(table, child, s) + ")";
+        out += '(';
+        out += nodeSql(table, child, s);
+        out += ')';
     }
     if (out.empty()) {
         out = node.kind == FilterNode::Kind::And ? "true" : "false";

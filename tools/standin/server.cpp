@@ -236,13 +236,14 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
         }
     }
     Caller caller;
-    if (resolveCaller(request, caller) == CallerProblem::None) {
+    const CallerProblem problem = resolveCaller(request, caller);
+    if (problem == CallerProblem::None) {
         entry.userId = caller.userId;
     }
     const auto fault = m_faults->take(entry.method, request.path.toStdString());
     const long long journalId = m_faults->record(entry).id;
     if (!fault) {
-        serve(request, exchange, journalId);
+        serve(request, caller, problem, exchange, journalId);
         return;
     }
     JournalEntry* recorded = m_faults->entry(journalId);
@@ -268,7 +269,10 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
         auto copy = std::make_shared<HttpRequest>(request);
         QTimer::singleShot(fault->latencyMs, this, [this, copy, exchange, journalId] {
             if (!exchange->clientGone()) {
-                serve(*copy, exchange, journalId);
+                // Judged again: the token may have expired while the answer was held back.
+                Caller later;
+                const CallerProblem problem = resolveCaller(*copy, later);
+                serve(*copy, later, problem, exchange, journalId);
             }
         });
         return;
@@ -276,12 +280,12 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
     }
 }
 
-void StandinServer::serve(const HttpRequest& request, const std::shared_ptr<HttpExchange>& exchange,
-                          long long journalId)
+void StandinServer::serve(const HttpRequest& request, const Caller& caller, CallerProblem problem,
+                          const std::shared_ptr<HttpExchange>& exchange, long long journalId)
 {
     HttpResponse response;
     try {
-        response = route(request);
+        response = route(request, caller, problem);
     } catch (const std::exception& e) {
         // A fault of the stand-in itself; the request gets an answer and the server goes on.
         std::fprintf(stderr, "velmora-standin: %s %s failed: %s\n", request.method.constData(),
@@ -297,7 +301,8 @@ void StandinServer::serve(const HttpRequest& request, const std::shared_ptr<Http
     exchange->respond(std::move(response));
 }
 
-HttpResponse StandinServer::route(const HttpRequest& request)
+HttpResponse StandinServer::route(const HttpRequest& request, const Caller& caller,
+                                  CallerProblem problem)
 {
     HttpResponse response;
     const QByteArray& path = request.path;
@@ -314,8 +319,6 @@ HttpResponse StandinServer::route(const HttpRequest& request)
             response = HttpResponse::json(400, R"({"message":"The hash prefix was not in a valid format"})");
         }
     } else if (path.startsWith("/rest/v1/") || path.startsWith("/auth/v1/")) {
-        Caller caller;
-        const CallerProblem problem = resolveCaller(request, caller);
         const bool rest = path.startsWith("/rest/v1/");
         if (problem == CallerProblem::NoApiKey) {
             response = gatewayError(401, "No API key found in request",
