@@ -249,6 +249,14 @@ TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
     const auto badToken = c.join("realtime:bad-token", Json::array(), "not-a-token");
     ASSERT_TRUE(badToken);
     EXPECT_EQ((*badToken)["payload"]["status"], "error");
+
+    // Malformed messages are dropped; the connection and the server go on.
+    c.push("realtime:odd", "phx_join", {{"config", {{"broadcast", {{"self", "yes"}}}, {"postgres_changes", "all"}}}});
+    c.push("realtime:odd", "phx_join", "not an object");
+    c.push("phoenix", "heartbeat", Json::object());
+    const auto beat = c.replyTo(c.lastRef());
+    ASSERT_TRUE(beat);
+    EXPECT_EQ((*beat)["payload"]["status"], "ok");
 }
 
 } // namespace

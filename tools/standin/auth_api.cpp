@@ -251,19 +251,47 @@ std::string AuthApi::createSession(const std::string& userId, std::string* refre
     return sessionId;
 }
 
-HttpResponse AuthApi::sessionResponse(const std::string& userId, int status)
+HttpResponse AuthApi::tokenResponse(const std::string& userId, const std::string& sessionId,
+                                    const std::string& refreshToken, const std::string& method)
+{
+    long long expiresAt = 0;
+    const std::string access = accessToken(userId, sessionId, method, &expiresAt);
+    const PgResult u = m_db.exec("SELECT auth.user_json($1)::text", {userId});
+    return jsonResponse(200, {{"access_token", access},
+                              {"token_type", "bearer"},
+                              {"expires_in", m_settings.accessTokenLifetimeSeconds},
+                              {"expires_at", expiresAt},
+                              {"refresh_token", refreshToken},
+                              {"user", Json::parse(u.value(0, 0))}});
+}
+
+HttpResponse AuthApi::sessionResponse(const std::string& userId)
 {
     std::string refresh;
     const std::string sessionId = createSession(userId, &refresh);
-    long long expiresAt = 0;
-    const std::string access = accessToken(userId, sessionId, "password", &expiresAt);
-    const PgResult u = m_db.exec("SELECT auth.user_json($1)::text", {userId});
-    return jsonResponse(status, {{"access_token", access},
-                                 {"token_type", "bearer"},
-                                 {"expires_in", m_settings.accessTokenLifetimeSeconds},
-                                 {"expires_at", expiresAt},
-                                 {"refresh_token", refresh},
-                                 {"user", Json::parse(u.value(0, 0))}});
+    return tokenResponse(userId, sessionId, refresh, "password");
+}
+
+std::string AuthApi::verifyLink(const std::string& token, const std::string& type,
+                                const std::string& redirect) const
+{
+    QUrlQuery q;
+    q.addQueryItem("token", QString::fromStdString(token));
+    q.addQueryItem("type", QString::fromStdString(type));
+    q.addQueryItem("redirect_to", QString::fromStdString(redirectTarget(redirect)));
+    return m_publicUrl() + "/auth/v1/verify?" + q.toString(QUrl::FullyEncoded).toStdString();
+}
+
+std::optional<HttpResponse> AuthApi::rateLimited(long long lastSentMs) const
+{
+    const long long interval = static_cast<long long>(m_settings.emailIntervalSeconds) * 1000;
+    const long long waited = m_nowMs() - lastSentMs;
+    if (waited >= interval) {
+        return std::nullopt;
+    }
+    return authError(429, "over_email_send_rate_limit",
+                     "For security purposes, you can only request this after "
+                         + std::to_string((interval - waited + 999) / 1000) + " seconds.");
 }
 
 HttpResponse AuthApi::signUp(const HttpRequest& request)
@@ -370,12 +398,7 @@ HttpResponse AuthApi::signUp(const HttpRequest& request)
     }
     const std::string token =
         issueEmailToken(userId, "confirmation_token_hash", "confirmation_sent_at");
-    QUrlQuery q;
-    q.addQueryItem("token", QString::fromStdString(token));
-    q.addQueryItem("type", "signup");
-    q.addQueryItem("redirect_to", QString::fromStdString(redirect));
-    sendMail(email, "signup",
-             m_publicUrl() + "/auth/v1/verify?" + q.toString(QUrl::FullyEncoded).toStdString());
+    sendMail(email, "signup", verifyLink(token, "signup", redirect));
     const PgResult u = m_db.exec("SELECT auth.user_json($1)::text", {userId});
     tx.commit();
     return jsonResponse(200, Json::parse(u.value(0, 0)));
@@ -444,16 +467,9 @@ HttpResponse AuthApi::token(const HttpRequest& request)
                   "VALUES ($1, $2, $3, $4)",
                   {sha256Hex(next), sessionId, userId, t.value(0, 0)});
         m_db.exec("UPDATE auth.sessions SET refreshed_at = now() WHERE id = $1", {sessionId});
-        long long expiresAt = 0;
-        const std::string access = accessToken(userId, sessionId, "token_refresh", &expiresAt);
-        const PgResult u = m_db.exec("SELECT auth.user_json($1)::text", {userId});
+        HttpResponse r = tokenResponse(userId, sessionId, next, "token_refresh");
         tx.commit();
-        return jsonResponse(200, {{"access_token", access},
-                                  {"token_type", "bearer"},
-                                  {"expires_in", m_settings.accessTokenLifetimeSeconds},
-                                  {"expires_at", expiresAt},
-                                  {"refresh_token", next},
-                                  {"user", Json::parse(u.value(0, 0))}});
+        return r;
     }
     if (grant == "pkce") {
         const std::string code = stringField(body, "auth_code");
@@ -650,13 +666,8 @@ HttpResponse AuthApi::user(const HttpRequest& request, const Caller& caller)
                 m_db.exec("UPDATE auth.users SET email_change = $2 WHERE id = $1", {caller.userId, email});
                 const std::string token =
                     issueEmailToken(caller.userId, "email_change_token_hash", "email_change_sent_at");
-                QUrlQuery q;
-                q.addQueryItem("token", QString::fromStdString(token));
-                q.addQueryItem("type", "email_change");
-                q.addQueryItem("redirect_to",
-                               QString::fromStdString(redirectTarget(queryValue(request, "redirect_to"))));
                 sendMail(email, "email_change",
-                         m_publicUrl() + "/auth/v1/verify?" + q.toString(QUrl::FullyEncoded).toStdString());
+                         verifyLink(token, "email_change", queryValue(request, "redirect_to")));
             }
         }
     }
@@ -684,23 +695,14 @@ HttpResponse AuthApi::resend(const HttpRequest& request)
     if (u.rows() == 0) {
         return jsonResponse(200, Json::object()); // nothing to send, and nothing revealed
     }
-    const long long waited = m_nowMs() - std::stoll(u.value(0, 1));
-    const long long interval = static_cast<long long>(m_settings.emailIntervalSeconds) * 1000;
-    if (waited < interval) {
-        const long long seconds = (interval - waited + 999) / 1000;
-        return authError(429, "over_email_send_rate_limit",
-                         "For security purposes, you can only request this after "
-                             + std::to_string(seconds) + " seconds.");
+    if (auto limited = rateLimited(std::stoll(u.value(0, 1)))) {
+        return *limited;
     }
     const std::string token = issueEmailToken(u.value(0, 0), "confirmation_token_hash", "confirmation_sent_at");
-    QUrlQuery q;
-    q.addQueryItem("token", QString::fromStdString(token));
-    q.addQueryItem("type", "signup");
     const std::string redirect = body.contains("options") && body["options"].is_object()
                                      ? stringField(body["options"], "emailRedirectTo")
                                      : queryValue(request, "redirect_to");
-    q.addQueryItem("redirect_to", QString::fromStdString(redirectTarget(redirect)));
-    sendMail(email, "signup", m_publicUrl() + "/auth/v1/verify?" + q.toString(QUrl::FullyEncoded).toStdString());
+    sendMail(email, "signup", verifyLink(token, "signup", redirect));
     tx.commit();
     return jsonResponse(200, Json::object());
 }
@@ -720,12 +722,8 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
     if (u.rows() == 0) {
         return jsonResponse(200, Json::object());
     }
-    const long long interval = static_cast<long long>(m_settings.emailIntervalSeconds) * 1000;
-    const long long waited = m_nowMs() - std::stoll(u.value(0, 1));
-    if (waited < interval) {
-        return authError(429, "over_email_send_rate_limit",
-                         "For security purposes, you can only request this after "
-                             + std::to_string((interval - waited + 999) / 1000) + " seconds.");
+    if (auto limited = rateLimited(std::stoll(u.value(0, 1)))) {
+        return *limited;
     }
     const std::string userId = u.value(0, 0);
     m_db.exec("DELETE FROM auth.flow_state WHERE user_id = $1 AND flow_type = 'recovery'", {userId});
@@ -740,11 +738,7 @@ HttpResponse AuthApi::recover(const HttpRequest& request)
                   {userId, challenge, method == "plain" ? "plain" : "s256"});
     }
     const std::string token = issueEmailToken(userId, "recovery_token_hash", "recovery_sent_at");
-    QUrlQuery q;
-    q.addQueryItem("token", QString::fromStdString(token));
-    q.addQueryItem("type", "recovery");
-    q.addQueryItem("redirect_to", QString::fromStdString(redirectTarget(queryValue(request, "redirect_to"))));
-    sendMail(email, "recovery", m_publicUrl() + "/auth/v1/verify?" + q.toString(QUrl::FullyEncoded).toStdString());
+    sendMail(email, "recovery", verifyLink(token, "recovery", queryValue(request, "redirect_to")));
     tx.commit();
     return jsonResponse(200, Json::object());
 }

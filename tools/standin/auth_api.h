@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <string>
 
 namespace velmora::standin {
@@ -38,7 +39,12 @@ private:
     HttpResponse recover(const HttpRequest& request);
     HttpResponse logout(const HttpRequest& request, const Caller& caller);
 
-    HttpResponse sessionResponse(const std::string& userId, int status = 200);
+    HttpResponse sessionResponse(const std::string& userId);
+    HttpResponse tokenResponse(const std::string& userId, const std::string& sessionId,
+                               const std::string& refreshToken, const std::string& method);
+    std::string verifyLink(const std::string& token, const std::string& type,
+                           const std::string& redirect) const;
+    std::optional<HttpResponse> rateLimited(long long lastSentMs) const;
     std::string createSession(const std::string& userId, std::string* refreshToken);
     std::string accessToken(const std::string& userId, const std::string& sessionId,
                             const std::string& method, long long* expiresAt);

@@ -4,6 +4,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QUrl>
+#include <cstdio>
 
 namespace velmora::standin {
 
@@ -298,7 +299,13 @@ void HttpServer::onReadyRead(QTcpSocket* socket)
             }
         }
     });
-    m_handler(*request, exchange);
+    try {
+        m_handler(*request, exchange);
+    } catch (const std::exception& e) {
+        // Nothing a request does may end the server; it gets an answer instead.
+        std::fprintf(stderr, "velmora-standin: %s failed: %s\n", request->path.constData(), e.what());
+        exchange->respond(HttpResponse::json(500, R"({"message":"Internal failure"})"));
+    }
 }
 
 } // namespace velmora::standin

@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
+#include <cstdio>
 
 namespace velmora::standin {
 
@@ -35,6 +36,16 @@ Json nullable(const std::string& s)
 }
 
 constexpr int kUserBroadcastPush = 3;
+
+template <typename F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-standin: realtime message failed: %s\n", e.what());
+    }
+}
 
 } // namespace
 
@@ -61,7 +72,8 @@ bool RealtimeHub::start(std::string* error)
         return false;
     }
     m_notifier = new QSocketNotifier(m_listen.socket(), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &RealtimeHub::onNotification);
+    connect(m_notifier, &QSocketNotifier::activated, this,
+            [this] { guarded([this] { onNotification(); }); });
     return true;
 }
 
@@ -95,10 +107,12 @@ void RealtimeHub::onNewConnection()
         Client client;
         client.arrayForm = query.queryItemValue("vsn") != "1.0.0";
         m_clients[socket] = std::move(client);
-        connect(socket, &QWebSocket::textMessageReceived, this,
-                [this, socket](const QString& t) { onText(socket, t); });
+        // A malformed message must not end the server: whatever it throws stays here.
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& t) {
+            guarded([&] { onText(socket, t); });
+        });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, socket](const QByteArray& d) { onBinary(socket, d); });
+                [this, socket](const QByteArray& d) { guarded([&] { onBinary(socket, d); }); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             m_clients.erase(socket);
             socket->deleteLater();
