@@ -165,25 +165,32 @@ int main(int argc, char** argv)
     }
     const double hz = seconds(std::chrono::steady_clock::now() - hzStart);
     std::printf("healthz_total_s %.4f (%.1f us each)\n", hz, hz * 1e6 / kSelects);
-    const auto restStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSelects; ++i) {
-        const std::string id = "bench-" + std::to_string(i % kRows);
-        if (http.request("GET", "/rest/v1/strategies?select=id,version,checksum&id=eq." + id, auth, {}, &body) != 200
-            || body.find(id) == std::string::npos) {
-            ++failures;
-        }
-    }
-    const double rest = seconds(std::chrono::steady_clock::now() - restStart);
 
-    const auto pqStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < kSelects; ++i) {
-        const std::string id = "bench-" + std::to_string(i % kRows);
-        const auto r = db.exec(sql, {id});
-        if (!r.ok() || r.value(0, 0).find(id) == std::string::npos) {
-            ++failures;
+    // The two paths take turns in blocks of 100, so that both meet the same load on the machine.
+    constexpr int kBlock = 100;
+    double rest = 0;
+    double pq = 0;
+    for (int block = 0; block < kSelects / kBlock; ++block) {
+        const auto restStart = std::chrono::steady_clock::now();
+        for (int j = 0; j < kBlock; ++j) {
+            const std::string id = "bench-" + std::to_string((block * kBlock + j) % kRows);
+            if (http.request("GET", "/rest/v1/strategies?select=id,version,checksum&id=eq." + id, auth, {}, &body) != 200
+                || body.find(id) == std::string::npos) {
+                ++failures;
+            }
         }
+        rest += seconds(std::chrono::steady_clock::now() - restStart);
+        const auto pqStart = std::chrono::steady_clock::now();
+        for (int j = 0; j < kBlock; ++j) {
+            const std::string id = "bench-" + std::to_string((block * kBlock + j) % kRows);
+            const auto r = db.exec(sql, {id});
+            if (!r.ok() || r.value(0, 0).find(id) == std::string::npos) {
+                ++failures;
+            }
+        }
+        pq += seconds(std::chrono::steady_clock::now() - pqStart);
     }
-    const double pq = seconds(std::chrono::steady_clock::now() - pqStart);
+
     // The stand-in's own transaction shape, straight through libpq: what the HTTP layer adds
     // on top of it is the difference to the REST figure.
     velmora::standin::PgConnection asServer;
