@@ -110,6 +110,8 @@ TEST_F(InjectionTest, BodiesAndArgumentsAreData)
     EXPECT_EQ(r.json(), false);
     r = client().rest("POST", "/rpc/pg_sleep", &owner, {{"seconds", 1}});
     EXPECT_EQ(r.status, 404);
+    // Helpers of the migrations are not functions the REST layer offers.
+    EXPECT_EQ(client().rest("POST", "/rpc/require_uid", &owner, Json::object()).status, 404);
     // Tables are looked up too: nothing outside the public tables is reachable.
     for (const char* path : {"/pg_user", "/auth.users", "/strategies;drop", "/..%2Fauth%2Fusers"}) {
         EXPECT_EQ(client().rest("GET", QString::fromUtf8(path), &owner).status, 404) << path;

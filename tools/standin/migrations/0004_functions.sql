@@ -1,7 +1,11 @@
 -- Functions the application calls through /rest/v1/rpc. Unless said otherwise they run with the
--- caller's rights, so the row-level rules apply to them too.
+-- caller's rights, so the row-level rules apply to them too. Helpers live in a schema of their
+-- own, which the REST layer does not expose.
 
-CREATE FUNCTION public.require_uid() RETURNS uuid LANGUAGE plpgsql STABLE AS $$
+CREATE SCHEMA standin_private;
+GRANT USAGE ON SCHEMA standin_private TO anon, authenticated;
+
+CREATE FUNCTION standin_private.require_uid() RETURNS uuid LANGUAGE plpgsql STABLE AS $$
 DECLARE
   v uuid := auth.uid();
 BEGIN
@@ -26,7 +30,7 @@ BEGIN
   UPDATE public.device_sessions
      SET last_active_at = now(), device_type = p_device_type, device_name = p_device_name,
          device_model = p_device_model, os_version = p_os_version, app_version = p_app_version
-   WHERE user_id = public.require_uid() AND device_id = p_device_id AND status <> 'revoked';
+   WHERE user_id = standin_private.require_uid() AND device_id = p_device_id AND status <> 'revoked';
 END
 $$;
 
@@ -37,7 +41,7 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = '' AS $$
                   WHERE email = lower(btrim(check_email)) AND email_confirmed_at IS NOT NULL)
 $$;
 
-CREATE FUNCTION public.normalize_handle(p_handle text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
+CREATE FUNCTION standin_private.normalize_handle(p_handle text) RETURNS text LANGUAGE plpgsql IMMUTABLE AS $$
 DECLARE
   v text := lower(btrim(coalesce(p_handle, '')));
 BEGIN
@@ -60,7 +64,7 @@ DECLARE
   v text;
 BEGIN
   BEGIN
-    v := public.normalize_handle(p_handle);
+    v := standin_private.normalize_handle(p_handle);
   EXCEPTION WHEN raise_exception THEN
     RETURN false;
   END;
@@ -71,9 +75,9 @@ $$;
 
 CREATE FUNCTION public.set_user_handle(p_handle text) RETURNS void LANGUAGE plpgsql AS $$
 DECLARE
-  v text := public.normalize_handle(p_handle);
+  v text := standin_private.normalize_handle(p_handle);
 BEGIN
-  INSERT INTO public.user_profiles AS p (user_id, handle) VALUES (public.require_uid(), v)
+  INSERT INTO public.user_profiles AS p (user_id, handle) VALUES (standin_private.require_uid(), v)
   ON CONFLICT (user_id) DO UPDATE SET handle = EXCLUDED.handle;
 END
 $$;
@@ -85,7 +89,7 @@ BEGIN
   IF length(v) = 0 OR length(v) > 50 THEN
     RAISE EXCEPTION 'Display name must have 1 to 50 characters' USING ERRCODE = 'P0001';
   END IF;
-  INSERT INTO public.user_profiles AS p (user_id, display_name) VALUES (public.require_uid(), v)
+  INSERT INTO public.user_profiles AS p (user_id, display_name) VALUES (standin_private.require_uid(), v)
   ON CONFLICT (user_id) DO UPDATE SET display_name = EXCLUDED.display_name;
 END
 $$;
@@ -95,7 +99,7 @@ $$;
 CREATE FUNCTION public.delete_my_account(p_unpublish_posts boolean) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = '' AS $$
 DECLARE
-  v uuid := public.require_uid();
+  v uuid := standin_private.require_uid();
 BEGIN
   IF p_unpublish_posts THEN
     UPDATE public.community_posts SET deleted_at = now() WHERE author_id = v AND deleted_at IS NULL;
@@ -108,14 +112,14 @@ CREATE FUNCTION public.restore_strategy(p_strategy_id text, p_device_id text) RE
 LANGUAGE plpgsql AS $$
 BEGIN
   UPDATE public.strategies SET deleted_at = NULL, deleted_by_device = NULL
-   WHERE id = p_strategy_id AND user_id = public.require_uid();
+   WHERE id = p_strategy_id AND user_id = standin_private.require_uid();
 END
 $$;
 
 CREATE FUNCTION public.permanent_delete_strategy(p_strategy_id text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  DELETE FROM public.strategies WHERE id = p_strategy_id AND user_id = public.require_uid();
+  DELETE FROM public.strategies WHERE id = p_strategy_id AND user_id = standin_private.require_uid();
 END
 $$;
 
@@ -123,20 +127,21 @@ CREATE FUNCTION public.restore_template(p_template_id text, p_device_id text) RE
 LANGUAGE plpgsql AS $$
 BEGIN
   UPDATE public.templates SET deleted_at = NULL, deleted_by_device = NULL
-   WHERE id = p_template_id AND user_id = public.require_uid();
+   WHERE id = p_template_id AND user_id = standin_private.require_uid();
 END
 $$;
 
 CREATE FUNCTION public.permanent_delete_template(p_template_id text) RETURNS void
 LANGUAGE plpgsql AS $$
 BEGIN
-  DELETE FROM public.templates WHERE id = p_template_id AND user_id = public.require_uid();
+  DELETE FROM public.templates WHERE id = p_template_id AND user_id = standin_private.require_uid();
 END
 $$;
 
 REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA public FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION public.set_updated_at(), public.require_uid(), public.normalize_handle(text)
-  TO anon, authenticated;
+REVOKE EXECUTE ON ALL FUNCTIONS IN SCHEMA standin_private FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION public.set_updated_at(), standin_private.require_uid(),
+  standin_private.normalize_handle(text) TO anon, authenticated;
 GRANT EXECUTE ON FUNCTION public.get_server_time(), public.check_email_verified(text),
   public.check_handle_available(text) TO anon, authenticated;
 GRANT EXECUTE ON FUNCTION
