@@ -1,0 +1,54 @@
+// libFuzzer target for the stand-in's query-string reader and the statements built from it:
+// any input either fails with a QueryError or RestError, or gives SQL that carries no request
+// text (every value went into a parameter, every name came from the catalog).
+#include "standin/catalog.h"
+#include "standin/query_parser.h"
+#include "standin/rest_sql.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+velmora::standin::CatalogTable makeTable()
+{
+    velmora::standin::CatalogTable t;
+    t.name = "strategies";
+    for (const char* c : {"id", "user_id", "version", "updated_at", "deleted_at", "status"}) {
+        t.columns.push_back({c, "text", false});
+    }
+    t.primaryKey = {"id"};
+    return t;
+}
+
+void check(const std::string& sql)
+{
+    std::string rest = sql;
+    for (size_t at; (at = rest.find("'[]'")) != std::string::npos;) {
+        rest.erase(at, 4);
+    }
+    if (rest.find_first_of(";'\\") != std::string::npos || rest.find("--") != std::string::npos
+        || rest.find("/*") != std::string::npos) {
+        std::abort();
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const velmora::standin::CatalogTable table = makeTable();
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    try {
+        const velmora::standin::ParsedQuery q = velmora::standin::parseQuery(input);
+        check(velmora::standin::buildSelect(table, q, true).sql);
+        check(velmora::standin::buildDelete(table, q, true).sql);
+        check(velmora::standin::buildUpdate(table, q, "{}", {"status"}, true).sql);
+        check(velmora::standin::buildInsert(table, q, "[]", {"id", "version"},
+                                            velmora::standin::Conflict::Merge, true).sql);
+    } catch (const velmora::standin::QueryError&) {
+    } catch (const velmora::standin::RestError&) {
+    }
+    return 0;
+}

@@ -1,0 +1,182 @@
+// The published client library against the stand-in: accounts, table reads and writes with
+// filters and ranges, functions, and realtime channels. standin_run provides SUPABASE_URL,
+// SUPABASE_ANON_KEY and the control API's address and token.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createClient } from '@supabase/supabase-js';
+import WebSocket from 'ws';
+
+const url = process.env.SUPABASE_URL;
+const key = process.env.SUPABASE_ANON_KEY;
+assert.ok(url && key, 'SUPABASE_URL and SUPABASE_ANON_KEY must be set');
+
+const makeClient = () =>
+  createClient(url, key, {
+    auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false },
+    realtime: { transport: WebSocket, timeout: 5000 },
+  });
+
+const unique = (stem) => `${stem}-${process.pid}-${Math.random().toString(36).slice(2, 8)}@example.test`;
+const password = 'conformance-password-1';
+
+function libraryRow(id, userId, version) {
+  return {
+    id, user_id: userId, encrypted_data: 'ZW5jcnlwdGVk', data_nonce: 'bm9uY2Vub25jZTEy',
+    encryption_algorithm: 'AES-256-GCM', encryption_version: 2, version, checksum: `c${version}`,
+    last_modified_at: '2026-03-01T10:00:00.000Z', last_modified_by_device: 'node', data_size_bytes: 9,
+  };
+}
+
+function waitFor(executor, ms, what) {
+  return Promise.race([
+    new Promise(executor),
+    new Promise((_, reject) => setTimeout(() => reject(new Error(`timed out waiting for ${what}`)), ms)),
+  ]);
+}
+
+test('accounts: sign up, sign in, refresh', async () => {
+  const client = makeClient();
+  const email = unique('node');
+  const signUp = await client.auth.signUp({ email, password, options: { data: { display_name: 'Node' } } });
+  assert.equal(signUp.error, null);
+  assert.ok(signUp.data.session?.access_token);
+  assert.equal(signUp.data.user.email, email);
+  assert.equal(signUp.data.user.user_metadata.display_name, 'Node');
+
+  await client.auth.signOut();
+  const signIn = await client.auth.signInWithPassword({ email, password });
+  assert.equal(signIn.error, null);
+  const firstRefresh = signIn.data.session.refresh_token;
+
+  const refreshed = await client.auth.refreshSession();
+  assert.equal(refreshed.error, null);
+  assert.notEqual(refreshed.data.session.refresh_token, firstRefresh);
+
+  const { data: { user }, error } = await client.auth.getUser();
+  assert.equal(error, null);
+  assert.equal(user.id, signIn.data.user.id);
+
+  const wrong = await client.auth.signInWithPassword({ email, password: 'not-the-password' });
+  assert.equal(wrong.data.session, null);
+  assert.equal(wrong.error.code, 'invalid_credentials');
+});
+
+test('tables: insert, select with filters and ranges, upsert, update, delete', async () => {
+  const client = makeClient();
+  const { data: { user } } = await client.auth.signUp({ email: unique('rows'), password });
+  const prefix = user.id.slice(0, 8);
+  const rows = [1, 2, 3, 4, 5].map((v) => libraryRow(`${prefix}-${v}`, user.id, v));
+
+  const inserted = await client.from('strategies').insert(rows).select('id, version');
+  assert.equal(inserted.error, null);
+  assert.equal(inserted.data.length, 5);
+  const single = await client.from('strategies').insert(libraryRow(`${prefix}-6`, user.id, 6));
+  assert.equal(single.error, null);
+  assert.equal(single.status, 201);
+
+  const filtered = await client.from('strategies')
+    .select('id, version, updated_at, deleted_at')
+    .eq('user_id', user.id).gt('version', 1).lte('version', 5).is('deleted_at', null)
+    .order('version', { ascending: false });
+  assert.equal(filtered.error, null);
+  assert.deepEqual(filtered.data.map((r) => r.version), [5, 4, 3, 2]);
+
+  const ranged = await client.from('strategies').select('version').order('version').range(2, 3);
+  assert.deepEqual(ranged.data.map((r) => r.version), [3, 4]);
+  const listed = await client.from('strategies').select('version').in('version', [1, 6]).order('version');
+  assert.deepEqual(listed.data.map((r) => r.version), [1, 6]);
+  const either = await client.from('strategies').select('version')
+    .or('version.eq.2,version.eq.5').order('version');
+  assert.deepEqual(either.data.map((r) => r.version), [2, 5]);
+  const counted = await client.from('strategies').select('id', { count: 'exact', head: true });
+  assert.equal(counted.count, 6);
+
+  const one = await client.from('strategies').select('version, encrypted_data').eq('id', `${prefix}-3`).single();
+  assert.equal(one.error, null);
+  assert.equal(one.data.version, 3);
+  assert.ok(one.data.encrypted_data.startsWith('\\x'));
+  const none = await client.from('strategies').select('id').eq('id', 'missing').maybeSingle();
+  assert.equal(none.error, null);
+  assert.equal(none.data, null);
+
+  const device = { user_id: user.id, device_id: 'node-device', device_name: 'first', status: 'active' };
+  const up1 = await client.from('device_sessions').upsert(device, { onConflict: 'user_id,device_id' }).select();
+  assert.equal(up1.error, null);
+  const up2 = await client.from('device_sessions')
+    .upsert({ ...device, device_name: 'second' }, { onConflict: 'user_id,device_id' }).select();
+  assert.equal(up2.error, null);
+  assert.equal(up2.data[0].device_name, 'second');
+  assert.equal(up2.data[0].id, up1.data[0].id);
+
+  const updated = await client.from('strategies').update({ version: 10 })
+    .eq('id', `${prefix}-1`).eq('version', 1).select('version');
+  assert.equal(updated.error, null);
+  assert.deepEqual(updated.data, [{ version: 10 }]);
+  const stale = await client.from('strategies').update({ version: 11 })
+    .eq('id', `${prefix}-1`).eq('version', 1).select('version');
+  assert.deepEqual(stale.data, []);
+
+  const removed = await client.from('strategies').delete().eq('id', `${prefix}-2`).select('id');
+  assert.deepEqual(removed.data, [{ id: `${prefix}-2` }]);
+
+  const duplicate = await client.from('strategies').insert(libraryRow(`${prefix}-3`, user.id, 3));
+  assert.equal(duplicate.error.code, '23505');
+  assert.match(duplicate.error.message, /strategies_pkey/);
+});
+
+test('functions: named arguments and errors', async () => {
+  const client = makeClient();
+  await client.auth.signUp({ email: unique('rpc'), password });
+  const available = await client.rpc('check_handle_available', { p_handle: 'node_handle' });
+  assert.equal(available.error, null);
+  assert.equal(available.data, true);
+  const set = await client.rpc('set_user_handle', { p_handle: 'node_handle' });
+  assert.equal(set.error, null);
+  const time = await client.rpc('get_server_time');
+  assert.equal(time.error, null);
+  assert.ok(!Number.isNaN(Date.parse(time.data.server_time)));
+  const missing = await client.rpc('no_such_function', { a: 1 });
+  assert.equal(missing.error.code, 'PGRST202');
+  assert.equal(missing.status, 404);
+  const refused = await client.rpc('set_user_handle', { p_handle: '!' });
+  assert.equal(refused.error.code, 'P0001');
+});
+
+test('realtime: heartbeat channel and row changes', async () => {
+  const client = makeClient();
+  const { data: { user, session } } = await client.auth.signUp({ email: unique('live'), password });
+  client.realtime.setAuth(session.access_token);
+
+  const heartbeat = client.channel('connectivity-heartbeat', {
+    config: { broadcast: { self: true, ack: false }, presence: { key: '' }, private: false },
+  });
+  await waitFor((resolve, reject) => heartbeat.subscribe((status, err) => {
+    if (status === 'SUBSCRIBED') resolve();
+    else if (status !== 'CLOSED') reject(err ?? new Error(status));
+  }), 10000, 'the heartbeat channel');
+
+  await client.from('device_sessions').insert({ user_id: user.id, device_id: 'live-device', status: 'active' });
+  const changes = [];
+  const sessions = client.channel(`device_sessions:${user.id}`).on(
+    'postgres_changes',
+    { event: 'UPDATE', schema: 'public', table: 'device_sessions', filter: 'device_id=eq.live-device' },
+    (payload) => changes.push(payload),
+  );
+  await waitFor((resolve, reject) => sessions.subscribe((status, err) => {
+    if (status === 'SUBSCRIBED') resolve();
+    else if (status !== 'CLOSED') reject(err ?? new Error(status));
+  }), 10000, 'the device session channel');
+
+  const update = await client.from('device_sessions').update({ status: 'revoked' }).eq('device_id', 'live-device');
+  assert.equal(update.error, null);
+  await waitFor((resolve) => {
+    const check = () => (changes.length > 0 ? resolve() : setTimeout(check, 20));
+    check();
+  }, 10000, 'the postgres_changes event');
+  assert.equal(changes[0].eventType, 'UPDATE');
+  assert.equal(changes[0].new.device_id, 'live-device');
+  assert.equal(changes[0].new.status, 'revoked');
+
+  await client.removeAllChannels();
+  client.realtime.disconnect();
+});

@@ -1,0 +1,422 @@
+#include "standin/realtime.h"
+
+#include "standin/catalog.h"
+#include "standin/pg.h"
+#include "standin/query_parser.h"
+#include "standin/settings.h"
+#include "standin/jwt.h"
+
+#include <QSocketNotifier>
+#include <QTcpSocket>
+#include <QUrlQuery>
+#include <QWebSocket>
+#include <QWebSocketServer>
+#include <cstdio>
+
+namespace velmora::standin {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string textOf(const Json& v)
+{
+    if (v.is_string()) {
+        return v.get<std::string>();
+    }
+    if (v.is_number_integer()) {
+        return std::to_string(v.get<long long>());
+    }
+    return {};
+}
+
+Json nullable(const std::string& s)
+{
+    return s.empty() ? Json() : Json(s);
+}
+
+constexpr int kUserBroadcastPush = 3;
+
+template <typename F>
+void guarded(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-standin: realtime message failed: %s\n", e.what());
+    }
+}
+
+} // namespace
+
+RealtimeHub::RealtimeHub(const StandinSettings& settings, Catalog& catalog,
+                         PgConnection& readConnection, PgConnection& listenConnection,
+                         TokenResolver resolveToken, std::function<long long()> clockOffsetMs,
+                         QObject* parent)
+    : QObject(parent), m_settings(settings), m_catalog(catalog), m_read(readConnection),
+      m_listen(listenConnection), m_resolveToken(std::move(resolveToken)),
+      m_clockOffsetMs(std::move(clockOffsetMs)),
+      m_server(new QWebSocketServer(QStringLiteral("velmora-standin"),
+                                    QWebSocketServer::NonSecureMode, this))
+{
+    connect(m_server, &QWebSocketServer::newConnection, this, &RealtimeHub::onNewConnection);
+}
+
+RealtimeHub::~RealtimeHub() = default;
+
+bool RealtimeHub::start(std::string* error)
+{
+    const PgResult r = m_listen.exec("LISTEN standin_changes");
+    if (!r.ok()) {
+        *error = r.error().message;
+        return false;
+    }
+    m_notifier = new QSocketNotifier(m_listen.socket(), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this,
+            [this] { guarded([this] { onNotification(); }); });
+    return true;
+}
+
+void RealtimeHub::handleUpgrade(QTcpSocket* socket)
+{
+    m_server->handleConnection(socket);
+}
+
+void RealtimeHub::closeAll()
+{
+    std::vector<QWebSocket*> sockets;
+    for (const auto& entry : m_clients) {
+        sockets.push_back(entry.first);
+    }
+    for (QWebSocket* s : sockets) {
+        s->abort();
+    }
+}
+
+void RealtimeHub::onNewConnection()
+{
+    while (QWebSocket* socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
+        const QUrlQuery query(socket->requestUrl());
+        const std::string key = query.queryItemValue("apikey").toStdString();
+        if (!constantTimeEquals(key, m_settings.anonKey)) {
+            socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "Invalid API key");
+            socket->deleteLater();
+            continue;
+        }
+        Client client;
+        client.arrayForm = query.queryItemValue("vsn") != "1.0.0";
+        m_clients[socket] = std::move(client);
+        // A malformed message must not end the server: whatever it throws stays here.
+        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& t) {
+            guarded([&] { onText(socket, t); });
+        });
+        connect(socket, &QWebSocket::binaryMessageReceived, this,
+                [this, socket](const QByteArray& d) { guarded([&] { onBinary(socket, d); }); });
+        connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+            m_clients.erase(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+                       const std::string& topic, const std::string& event, const Json& payload)
+{
+    const auto it = m_clients.find(socket);
+    if (it == m_clients.end()) {
+        return;
+    }
+    Json message;
+    if (it->second.arrayForm) {
+        message = Json::array({nullable(joinRef), nullable(ref), topic, event, payload});
+    } else {
+        message = {{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", nullable(ref)},
+                   {"join_ref", nullable(joinRef)}};
+    }
+    socket->sendTextMessage(QString::fromStdString(message.dump()));
+}
+
+void RealtimeHub::reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+                        const std::string& topic, const std::string& status, const Json& response)
+{
+    send(socket, joinRef, ref, topic, "phx_reply", {{"status", status}, {"response", response}});
+}
+
+void RealtimeHub::onText(QWebSocket* socket, const QString& text)
+{
+    const auto found = m_clients.find(socket);
+    if (found == m_clients.end()) {
+        return;
+    }
+    Client& client = found->second;
+    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    std::string joinRef, ref, topic, event;
+    Json payload;
+    if (message.is_array() && message.size() == 5) {
+        client.arrayForm = true;
+        joinRef = textOf(message[0]);
+        ref = textOf(message[1]);
+        topic = textOf(message[2]);
+        event = textOf(message[3]);
+        payload = message[4];
+    } else if (message.is_object()) {
+        client.arrayForm = false;
+        joinRef = textOf(message.value("join_ref", Json()));
+        ref = textOf(message.value("ref", Json()));
+        topic = textOf(message.value("topic", Json()));
+        event = textOf(message.value("event", Json()));
+        payload = message.value("payload", Json::object());
+    } else {
+        return; // not a channel message
+    }
+    if (topic == "phoenix" && event == "heartbeat") {
+        reply(socket, joinRef, ref, topic, "ok", Json::object());
+        return;
+    }
+    if (event == "phx_join") {
+        join(socket, client, joinRef, ref, topic, payload);
+        return;
+    }
+    const auto channel = client.channels.find(topic);
+    if (channel == client.channels.end()) {
+        reply(socket, joinRef, ref, topic, "error", {{"reason", "unmatched topic"}});
+        return;
+    }
+    if (event == "phx_leave") {
+        reply(socket, joinRef, ref, topic, "ok", Json::object());
+        send(socket, channel->second.joinRef, {}, topic, "phx_close", Json::object());
+        client.channels.erase(channel);
+        return;
+    }
+    if (event == "access_token") {
+        Caller caller;
+        const std::string token = payload.is_object() ? textOf(payload.value("access_token", Json())) : "";
+        if (token.empty() || !m_resolveToken(token, caller)) {
+            send(socket, channel->second.joinRef, {}, topic, "system",
+                 {{"channel", topic.substr(topic.find(':') + 1)},
+                  {"extension", "system"},
+                  {"message", "Invalid token"},
+                  {"status", "error"}});
+            send(socket, channel->second.joinRef, {}, topic, "phx_close", Json::object());
+            client.channels.erase(channel);
+            return;
+        }
+        channel->second.caller = caller;
+        return;
+    }
+    if (event == "broadcast") {
+        if (channel->second.broadcastAck) {
+            reply(socket, joinRef, ref, topic, "ok", Json::object());
+        }
+        relayBroadcast(socket, topic, payload);
+        return;
+    }
+    // presence and other events are accepted and not acted on.
+    reply(socket, joinRef, ref, topic, "ok", Json::object());
+}
+
+void RealtimeHub::onBinary(QWebSocket* socket, const QByteArray& data)
+{
+    // kind, then the lengths of join ref, ref, topic, event and metadata, then the encoding.
+    if (data.size() < 7 || static_cast<unsigned char>(data[0]) != kUserBroadcastPush) {
+        return;
+    }
+    const auto len = [&](int i) { return static_cast<int>(static_cast<unsigned char>(data[i])); };
+    int offset = 7;
+    const int total = 7 + len(1) + len(2) + len(3) + len(4) + len(5);
+    if (data.size() < total) {
+        return;
+    }
+    const std::string joinRef = data.mid(offset, len(1)).toStdString();
+    offset += len(1);
+    const std::string ref = data.mid(offset, len(2)).toStdString();
+    offset += len(2);
+    const std::string topic = data.mid(offset, len(3)).toStdString();
+    offset += len(3);
+    const std::string userEvent = data.mid(offset, len(4)).toStdString();
+    offset += len(4) + len(5);
+    Json inner = Json::parse(data.mid(offset).toStdString(), nullptr, false);
+    if (inner.is_discarded()) {
+        inner = Json::object();
+    }
+    const auto found = m_clients.find(socket);
+    if (found == m_clients.end()) {
+        return;
+    }
+    const auto channel = found->second.channels.find(topic);
+    if (channel == found->second.channels.end()) {
+        return;
+    }
+    if (channel->second.broadcastAck) {
+        reply(socket, joinRef, ref, topic, "ok", Json::object());
+    }
+    relayBroadcast(socket, topic, {{"type", "broadcast"}, {"event", userEvent}, {"payload", inner}});
+}
+
+void RealtimeHub::relayBroadcast(QWebSocket* sender, const std::string& topic, const Json& payload)
+{
+    for (auto& [socket, client] : m_clients) {
+        const auto channel = client.channels.find(topic);
+        if (channel == client.channels.end()) {
+            continue;
+        }
+        if (socket == sender && !channel->second.broadcastSelf) {
+            continue;
+        }
+        send(socket, {}, {}, topic, "broadcast", payload);
+    }
+}
+
+void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& joinRef,
+                       const std::string& ref, const std::string& topic, const Json& payload)
+{
+    if (topic.rfind("realtime:", 0) != 0) {
+        reply(socket, joinRef, ref, topic, "error", {{"reason", "unmatched topic"}});
+        return;
+    }
+    Channel channel;
+    channel.topic = topic;
+    channel.joinRef = joinRef;
+    channel.caller = client.caller;
+    const Json config = payload.is_object() ? payload.value("config", Json::object()) : Json::object();
+    const std::string token = payload.is_object() ? textOf(payload.value("access_token", Json())) : "";
+    if (!token.empty() && token != m_settings.anonKey && !m_resolveToken(token, channel.caller)) {
+        reply(socket, joinRef, ref, topic, "error", {{"reason", "Invalid token"}});
+        return;
+    }
+    if (config.is_object()) {
+        const Json broadcast = config.value("broadcast", Json::object());
+        if (broadcast.is_object()) {
+            channel.broadcastSelf = broadcast.value("self", false);
+            channel.broadcastAck = broadcast.value("ack", false);
+        }
+    }
+    Json accepted = Json::array();
+    const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
+    for (const auto& spec : changes.is_array() ? changes : Json::array()) {
+        Binding b;
+        b.original = spec;
+        b.event = spec.is_object() ? textOf(spec.value("event", Json("*"))) : "";
+        const std::string schema = spec.is_object() ? textOf(spec.value("schema", Json("public"))) : "";
+        b.table = spec.is_object() ? textOf(spec.value("table", Json())) : "";
+        const std::string filter = spec.is_object() ? textOf(spec.value("filter", Json())) : "";
+        const CatalogTable* table = m_catalog.table(b.table);
+        const bool eventOk = b.event == "*" || b.event == "INSERT" || b.event == "UPDATE" || b.event == "DELETE";
+        if (schema != "public" || !table || !eventOk) {
+            reply(socket, joinRef, ref, topic, "error",
+                  {{"reason", "Unable to subscribe to changes with given parameters. "
+                              "Please check Realtime is enabled for the given connect parameters: ["
+                              + spec.dump() + "]"}});
+            return;
+        }
+        if (!filter.empty()) {
+            const size_t eq = filter.find('=');
+            const std::string column = eq == std::string::npos ? "" : filter.substr(0, eq);
+            const std::string expression = eq == std::string::npos ? "" : filter.substr(eq + 1);
+            if (!table->column(column) || expression.rfind("eq.", 0) != 0) {
+                reply(socket, joinRef, ref, topic, "error",
+                      {{"reason", "Invalid filter: only column=eq.value on a known column is served"}});
+                return;
+            }
+            b.filterColumn = table->column(column)->name;
+            b.filterValue = expression.substr(3);
+        }
+        b.id = m_nextBindingId++;
+        Json answer = spec;
+        answer["id"] = b.id;
+        accepted.push_back(answer);
+        channel.bindings.push_back(std::move(b));
+    }
+    const bool hasChanges = !channel.bindings.empty();
+    client.channels[topic] = std::move(channel);
+    reply(socket, joinRef, ref, topic, "ok", {{"postgres_changes", accepted}});
+    if (hasChanges) {
+        send(socket, joinRef, {}, topic, "system",
+             {{"channel", topic.substr(9)},
+              {"extension", "postgres_changes"},
+              {"message", "Subscribed to PostgreSQL"},
+              {"status", "ok"}});
+    }
+}
+
+void RealtimeHub::onNotification()
+{
+    for (const std::string& payload : m_listen.consumeNotifications()) {
+        const Json change = Json::parse(payload, nullptr, false);
+        if (change.is_object()) {
+            deliverChange(change);
+        }
+    }
+}
+
+void RealtimeHub::deliverChange(const Json& change)
+{
+    const std::string tableName = textOf(change.value("table", Json()));
+    const std::string type = textOf(change.value("type", Json()));
+    const CatalogTable* table = m_catalog.table(tableName);
+    if (!table || textOf(change.value("schema", Json())) != "public") {
+        return;
+    }
+    const Json pk = change.value("pk", Json::object());
+    Json columns = Json::array();
+    for (const auto& c : table->columns) {
+        columns.push_back({{"name", c.name}, {"type", c.type}});
+    }
+    for (auto& [socket, client] : m_clients) {
+        for (auto& [topic, channel] : client.channels) {
+            Json ids = Json::array();
+            Json record = Json::object();
+            for (const Binding& b : channel.bindings) {
+                if (b.table != tableName || (b.event != "*" && b.event != type)) {
+                    continue;
+                }
+                if (type == "DELETE") {
+                    // The row is gone and cannot be read again; only its owner hears of it.
+                    if (b.filterColumn.empty() && channel.caller.signedIn()
+                        && textOf(change.value("owner", Json())) == channel.caller.userId) {
+                        ids.push_back(b.id);
+                    }
+                    continue;
+                }
+                std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"."
+                                  + quoteIdentifier(table->name) + " AS _t WHERE true";
+                PgParams params;
+                for (const auto& key : table->primaryKey) {
+                    const auto v = pk.find(key);
+                    params.push_back(v == pk.end() || v->is_null()
+                                         ? std::optional<std::string>()
+                                         : std::optional<std::string>(v->is_string() ? v->get<std::string>() : v->dump()));
+                    sql += " AND _t." + quoteIdentifier(key) + " = $" + std::to_string(params.size());
+                }
+                if (!b.filterColumn.empty()) {
+                    params.push_back(b.filterValue);
+                    sql += " AND _t." + quoteIdentifier(b.filterColumn) + " = $" + std::to_string(params.size());
+                }
+                const PgResult r = m_read.execAs({channel.caller.role, channel.caller.claimsJson, m_clockOffsetMs()}, sql, params);
+                if (r.ok() && r.rows() == 1) {
+                    record = Json::parse(r.value(0, 0), nullptr, false);
+                    ids.push_back(b.id);
+                }
+            }
+            if (ids.empty()) {
+                continue;
+            }
+            Json data = {{"schema", "public"},
+                         {"table", tableName},
+                         {"commit_timestamp", change.value("commit_timestamp", Json())},
+                         {"type", type},
+                         {"columns", columns},
+                         {"errors", Json()}};
+            if (type != "DELETE") {
+                data["record"] = record;
+            }
+            if (type != "INSERT") {
+                data["old_record"] = pk;
+            }
+            send(socket, channel.joinRef, {}, topic, "postgres_changes", {{"ids", ids}, {"data", data}});
+        }
+    }
+}
+
+} // namespace velmora::standin

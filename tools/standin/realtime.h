@@ -1,0 +1,97 @@
+#pragma once
+
+#include "standin/caller.h"
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+class QTcpSocket;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace velmora::standin {
+
+class Catalog;
+class PgConnection;
+struct StandinSettings;
+
+// The realtime service: Phoenix channels over WebSocket (both the object and the array message
+// forms), broadcast between members of a topic, and row changes of public tables. Changes come
+// from the database's notifications and each row is read again with the subscriber's claims, so
+// a subscriber only receives rows its own row-level rules let it see.
+class RealtimeHub : public QObject {
+    Q_OBJECT
+public:
+    // resolveToken checks an access token and fills the caller; false when it is not valid.
+    using TokenResolver = std::function<bool(const std::string& token, Caller& caller)>;
+
+    RealtimeHub(const StandinSettings& settings, Catalog& catalog, PgConnection& readConnection,
+                PgConnection& listenConnection, TokenResolver resolveToken,
+                std::function<long long()> clockOffsetMs, QObject* parent = nullptr);
+    ~RealtimeHub() override;
+
+    bool start(std::string* error);
+    // Takes over a socket whose unread bytes are a WebSocket handshake.
+    void handleUpgrade(QTcpSocket* socket);
+    void closeAll();
+    int clientCount() const { return static_cast<int>(m_clients.size()); }
+
+private:
+    struct Binding {
+        long long id = 0;
+        std::string event; // "*", "INSERT", "UPDATE" or "DELETE"
+        std::string table;
+        std::string filterColumn;
+        std::string filterValue;
+        nlohmann::ordered_json original;
+    };
+    struct Channel {
+        std::string topic;
+        std::string joinRef;
+        bool broadcastSelf = false;
+        bool broadcastAck = false;
+        std::vector<Binding> bindings;
+        Caller caller;
+    };
+    struct Client {
+        bool arrayForm = true;
+        Caller caller;
+        std::map<std::string, Channel> channels;
+    };
+
+    void onNewConnection();
+    void onText(QWebSocket* socket, const QString& text);
+    void onBinary(QWebSocket* socket, const QByteArray& data);
+    void onNotification();
+    void deliverChange(const nlohmann::ordered_json& change);
+    void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+              const std::string& topic, const std::string& event,
+              const nlohmann::ordered_json& payload);
+    void reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+               const std::string& topic, const std::string& status,
+               const nlohmann::ordered_json& response);
+    void join(QWebSocket* socket, Client& client, const std::string& joinRef,
+              const std::string& ref, const std::string& topic,
+              const nlohmann::ordered_json& payload);
+    void relayBroadcast(QWebSocket* sender, const std::string& topic,
+                        const nlohmann::ordered_json& payload);
+
+    const StandinSettings& m_settings;
+    Catalog& m_catalog;
+    PgConnection& m_read;
+    PgConnection& m_listen;
+    TokenResolver m_resolveToken;
+    std::function<long long()> m_clockOffsetMs;
+    QWebSocketServer* m_server;
+    QSocketNotifier* m_notifier = nullptr;
+    std::map<QWebSocket*, Client> m_clients;
+    long long m_nextBindingId = 1;
+};
+
+} // namespace velmora::standin

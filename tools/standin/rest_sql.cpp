@@ -1,0 +1,359 @@
+#include "standin/rest_sql.h"
+
+#include "standin/catalog.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+
+namespace velmora::standin {
+
+namespace {
+
+const CatalogColumn& requireColumn(const CatalogTable& table, const std::string& name)
+{
+    const CatalogColumn* column = table.column(name);
+    if (!column) {
+        throw RestError(400, "42703",
+                        "column " + table.name + "." + name + " does not exist");
+    }
+    return *column;
+}
+
+std::string qualified(const CatalogTable& table)
+{
+    return "\"public\"." + quoteIdentifier(table.name);
+}
+
+std::string columnRef(const CatalogTable& table, const std::string& name)
+{
+    return "_t." + quoteIdentifier(requireColumn(table, name).name);
+}
+
+std::string likePattern(const std::string& value)
+{
+    std::string out = value;
+    std::replace(out.begin(), out.end(), '*', '%');
+    return out;
+}
+
+std::string conditionSql(const CatalogTable& table, const Condition& c, SqlStatement& s)
+{
+    const std::string col = columnRef(table, c.column);
+    std::string expr;
+    switch (c.op) {
+    case FilterOp::Eq: expr = col + " = " + s.bind(c.value); break;
+    case FilterOp::Neq: expr = col + " <> " + s.bind(c.value); break;
+    case FilterOp::Gt: expr = col + " > " + s.bind(c.value); break;
+    case FilterOp::Gte: expr = col + " >= " + s.bind(c.value); break;
+    case FilterOp::Lt: expr = col + " < " + s.bind(c.value); break;
+    case FilterOp::Lte: expr = col + " <= " + s.bind(c.value); break;
+    case FilterOp::Like: expr = col + "::text LIKE " + s.bind(likePattern(c.value)); break;
+    case FilterOp::Ilike: expr = col + "::text ILIKE " + s.bind(likePattern(c.value)); break;
+    case FilterOp::In: expr = col + " = ANY(" + s.bind(arrayLiteral(c.items)) + ")"; break;
+    case FilterOp::Is:
+        if (c.value == "null") {
+            expr = col + " IS NULL";
+        } else if (c.value == "not_null") {
+            expr = col + " IS NOT NULL";
+        } else if (c.value == "true") {
+            expr = col + " IS TRUE";
+        } else if (c.value == "false") {
+            expr = col + " IS FALSE";
+        } else {
+            expr = col + " IS UNKNOWN";
+        }
+        break;
+    }
+    return c.negated ? "NOT (" + expr + ")" : expr;
+}
+
+std::string nodeSql(const CatalogTable& table, const FilterNode& node, SqlStatement& s)
+{
+    if (node.kind == FilterNode::Kind::Leaf) {
+        return conditionSql(table, node.condition, s);
+    }
+    std::string out;
+    for (const auto& child : node.children) {
+        if (!out.empty()) {
+            out += node.kind == FilterNode::Kind::And ? " AND " : " OR ";
+        }
+        out += '(';
+        out += nodeSql(table, child, s);
+        out += ')';
+    }
+    if (out.empty()) {
+        out = node.kind == FilterNode::Kind::And ? "true" : "false";
+    }
+    return node.negated ? "NOT (" + out + ")" : "(" + out + ")";
+}
+
+std::string whereSql(const CatalogTable& table, const ParsedQuery& q, SqlStatement& s)
+{
+    std::string out;
+    for (const auto& f : q.filters) {
+        out += out.empty() ? " WHERE " : " AND ";
+        out += nodeSql(table, f, s);
+    }
+    return out;
+}
+
+std::string selectList(const CatalogTable& table, const ParsedQuery& q)
+{
+    if (q.select.empty()) {
+        return "_t.*";
+    }
+    std::string out;
+    for (const auto& item : q.select) {
+        if (!out.empty()) {
+            out += ", ";
+        }
+        if (item.column.empty()) {
+            out += "_t.*";
+            continue;
+        }
+        out += columnRef(table, item.column);
+        if (!item.alias.empty()) {
+            out += " AS " + quoteIdentifier(item.alias);
+        }
+    }
+    return out;
+}
+
+std::string orderSql(const CatalogTable& table, const ParsedQuery& q)
+{
+    std::string out;
+    for (const auto& term : q.order) {
+        out += out.empty() ? " ORDER BY " : ", ";
+        out += columnRef(table, term.column) + (term.descending ? " DESC" : " ASC");
+        if (term.nullsFirst) {
+            out += *term.nullsFirst ? " NULLS FIRST" : " NULLS LAST";
+        }
+    }
+    return out;
+}
+
+// Wraps a data-changing statement so that it answers like a select.
+std::string wrapReturning(const CatalogTable& table, const ParsedQuery& q, const std::string& dml,
+                          bool returning)
+{
+    if (!returning) {
+        return "WITH _m AS (" + dml + " RETURNING 1) SELECT '[]'::text, count(*) FROM _m";
+    }
+    return "WITH _m AS (" + dml + " RETURNING _t.*) SELECT coalesce(json_agg(_s), '[]')::text, "
+           "count(*) FROM (SELECT " + selectList(table, q) + " FROM _m AS _t) AS _s";
+}
+
+std::string columnNames(const CatalogTable& table, const std::vector<std::string>& columns)
+{
+    std::string out;
+    for (const auto& c : columns) {
+        if (!table.column(c)) {
+            throw RestError(400, "PGRST204",
+                            "Could not find the '" + c + "' column of '" + table.name
+                                + "' in the schema cache");
+        }
+        if (!out.empty()) {
+            out += ", ";
+        }
+        out += quoteIdentifier(table.column(c)->name);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string SqlStatement::bind(std::optional<std::string> value)
+{
+    params.push_back(std::move(value));
+    return "$" + std::to_string(params.size());
+}
+
+std::string arrayLiteral(const std::vector<std::string>& items)
+{
+    std::string out = "{";
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i) {
+            out += ',';
+        }
+        out += '"';
+        for (const char c : items[i]) {
+            if (c == '"' || c == '\\') {
+                out += '\\';
+            }
+            out += c;
+        }
+        out += '"';
+    }
+    out += '}';
+    return out;
+}
+
+std::optional<std::string> jsonToText(const nlohmann::ordered_json& value, bool asArray)
+{
+    if (value.is_null()) {
+        return std::nullopt;
+    }
+    if (value.is_string()) {
+        return value.get<std::string>();
+    }
+    if (asArray && value.is_array()) {
+        std::vector<std::string> items;
+        for (const auto& item : value) {
+            items.push_back(item.is_string() ? item.get<std::string>() : item.dump());
+        }
+        return arrayLiteral(items);
+    }
+    return value.dump();
+}
+
+SqlStatement buildSelect(const CatalogTable& table, const ParsedQuery& q, bool exactCount)
+{
+    SqlStatement s;
+    const std::string where = whereSql(table, q, s);
+    std::string inner = "SELECT " + selectList(table, q) + " FROM " + qualified(table) + " AS _t"
+                        + where + orderSql(table, q);
+    if (q.limit) {
+        inner += " LIMIT " + s.bind(std::to_string(*q.limit)) + "::bigint";
+    }
+    if (q.offset) {
+        inner += " OFFSET " + s.bind(std::to_string(*q.offset)) + "::bigint";
+    }
+    s.sql = "SELECT coalesce(json_agg(_s), '[]')::text, count(*)";
+    if (exactCount) {
+        s.sql += ", (SELECT count(*) FROM " + qualified(table) + " AS _t" + where + ")";
+    }
+    s.sql += " FROM (" + inner + ") AS _s";
+    return s;
+}
+
+SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& q,
+                         const std::string& rowsJson, const std::vector<std::string>& columns,
+                         Conflict conflict, bool returning)
+{
+    SqlStatement s;
+    const std::string names = columnNames(table, columns);
+    std::string dml = "INSERT INTO " + qualified(table) + " AS _t ";
+    if (columns.empty()) {
+        dml += "DEFAULT VALUES"; // an empty object: one row of defaults
+    } else {
+        dml += "(" + names + ") SELECT " + names + " FROM json_populate_recordset(NULL::"
+               + qualified(table) + ", " + s.bind(rowsJson) + "::json)";
+    }
+    if (conflict != Conflict::None) {
+        std::vector<std::string> target = q.onConflict.empty() ? table.primaryKey : q.onConflict;
+        dml += " ON CONFLICT (" + columnNames(table, target) + ")";
+        std::string sets;
+        for (const auto& c : columns) {
+            if (std::find(target.begin(), target.end(), c) != target.end()) {
+                continue;
+            }
+            if (!sets.empty()) {
+                sets += ", ";
+            }
+            const std::string n = quoteIdentifier(table.column(c)->name);
+            sets += n + " = EXCLUDED." + n;
+        }
+        if (conflict == Conflict::Ignore || sets.empty()) {
+            dml += " DO NOTHING";
+        } else {
+            dml += " DO UPDATE SET " + sets;
+        }
+    }
+    s.sql = wrapReturning(table, q, dml, returning);
+    return s;
+}
+
+SqlStatement buildUpdate(const CatalogTable& table, const ParsedQuery& q,
+                         const std::string& rowJson, const std::vector<std::string>& columns,
+                         bool returning)
+{
+    SqlStatement s;
+    columnNames(table, columns); // checks every name
+    std::string sets;
+    for (const auto& c : columns) {
+        if (!sets.empty()) {
+            sets += ", ";
+        }
+        const std::string n = quoteIdentifier(table.column(c)->name);
+        sets += n + " = _b." + n;
+    }
+    const std::string body = s.bind(rowJson);
+    std::string dml = "UPDATE " + qualified(table) + " AS _t SET " + sets
+                      + " FROM json_populate_record(NULL::" + qualified(table) + ", " + body
+                      + "::json) AS _b" + whereSql(table, q, s);
+    s.sql = wrapReturning(table, q, dml, returning);
+    return s;
+}
+
+SqlStatement buildDelete(const CatalogTable& table, const ParsedQuery& q, bool returning)
+{
+    SqlStatement s;
+    const std::string dml = "DELETE FROM " + qualified(table) + " AS _t" + whereSql(table, q, s);
+    s.sql = wrapReturning(table, q, dml, returning);
+    return s;
+}
+
+const CatalogFunction& resolveFunction(const Catalog& catalog, const std::string& name,
+                                       const nlohmann::ordered_json& arguments)
+{
+    std::set<std::string> given;
+    for (const auto& [key, value] : arguments.items()) {
+        given.insert(key);
+    }
+    for (const CatalogFunction* f : catalog.functions(name)) {
+        bool fits = true;
+        std::set<std::string> known;
+        for (const auto& a : f->arguments) {
+            known.insert(a.name);
+            if (!a.hasDefault && !given.count(a.name)) {
+                fits = false;
+            }
+        }
+        for (const auto& g : given) {
+            fits = fits && known.count(g) > 0;
+        }
+        if (fits) {
+            return *f;
+        }
+    }
+    std::string list;
+    for (const auto& g : given) {
+        list += (list.empty() ? "" : ", ") + g;
+    }
+    throw RestError(404, "PGRST202",
+                    "Could not find the function public." + name + "(" + list
+                        + ") in the schema cache",
+                    "Searched for the function public." + name
+                        + (given.empty() ? std::string(" without parameters")
+                                         : " with parameters " + list)
+                        + ", but no matches were found in the schema cache.");
+}
+
+SqlStatement buildCall(const CatalogFunction& f, const nlohmann::ordered_json& arguments)
+{
+    SqlStatement s;
+    std::string args;
+    for (const auto& a : f.arguments) {
+        const auto it = arguments.find(a.name);
+        if (it == arguments.end()) {
+            continue;
+        }
+        if (!args.empty()) {
+            args += ", ";
+        }
+        // The cast names a type from the catalog, never from the request.
+        args += quoteIdentifier(a.name) + " := " + s.bind(jsonToText(*it, a.isArray)) + "::" + a.type;
+    }
+    const std::string call = "\"public\"." + quoteIdentifier(f.name) + "(" + args + ")";
+    if (f.returnsVoid) {
+        s.sql = "SELECT " + call + ", 'null'";
+    } else if (f.returnsSet || f.returnsRow) {
+        s.sql = "SELECT coalesce(json_agg(_r), '[]')::text FROM " + call + " AS _r";
+    } else {
+        s.sql = "SELECT to_json(" + call + ")::text";
+    }
+    return s;
+}
+
+} // namespace velmora::standin
