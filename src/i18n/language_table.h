@@ -1,0 +1,78 @@
+#pragma once
+
+#include "i18n/app_locale.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace velmora::i18n {
+
+enum class EntryKind : uint8_t { Plain, Param, Plural, Rich };
+
+enum class PluralCategory : uint8_t { Zero, One, Other };
+
+// One key of a language's flat table. Templates mark a parameter by the character U+E000 plus
+// the parameter's index in `params` (names joined by commas). `present` has bit 0 for a zero
+// form, bit 1 for a one form and bit 2 for the other form of a plural text.
+struct TextEntry {
+    std::u16string_view key;
+    EntryKind kind;
+    std::u16string_view forms[3]; // zero, one, other; plain and parametrised texts use other
+    std::u16string_view params;
+    uint8_t present;
+};
+
+inline constexpr char16_t kPlaceholderBase = 0xE000;
+
+// A text of a table as a QString that shares the table's storage (the tables live as long as
+// the process), so handing it out allocates nothing.
+inline QString sharedText(std::u16string_view text)
+{
+    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
+                                static_cast<qsizetype>(text.size()));
+}
+
+// The cardinal plural category of a count in a language; a count is compared by value.
+using PluralRule = PluralCategory (*)(double count);
+
+// English: 1 is one, everything else (fractions included) other; 0 is reported as zero so that a
+// text with a zero form can use it, and falls back to other where it has none.
+PluralCategory englishPluralRule(double count);
+
+// All the texts of one language, indexed as the English tree indexes them: every language has
+// the English key paths in the English order, so the generated namespace classes serve all.
+// Immutable after construction; safe to read from any thread.
+class LanguageTable {
+public:
+    // Throws FormatError when a non-English table's keys are not the English keys in order.
+    LanguageTable(AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks);
+    LanguageTable(const LanguageTable&) = delete;
+    LanguageTable& operator=(const LanguageTable&) = delete;
+
+    AppLocale locale() const { return m_locale; }
+    PluralCategory pluralCategory(double count) const { return m_rule(count); }
+    int size() const { return static_cast<int>(m_entries.size()); }
+    const TextEntry& entry(int index) const { return *m_entries[static_cast<size_t>(index)]; }
+    // The index of an exact, case-sensitive key path; -1 when the table has no such key.
+    int indexOf(QStringView keyPath) const;
+
+private:
+    AppLocale m_locale;
+    PluralRule m_rule;
+    std::vector<const TextEntry*> m_entries;
+    QHash<QStringView, int> m_index;
+};
+
+// The English table, built on first use and kept for the life of the process.
+const LanguageTable& englishTable();
+
+// Every entry of the English table, in order (for other languages' tables and for tests).
+std::vector<std::span<const TextEntry>> englishEntries();
+
+} // namespace velmora::i18n

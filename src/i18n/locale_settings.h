@@ -1,0 +1,106 @@
+#pragma once
+
+#include "i18n/app_locale.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace velmora::i18n {
+
+class Translations;
+
+// Builds the root of a language's tree; a language module registers one (see registerLanguage).
+using TreeBuilder = std::function<std::unique_ptr<Translations>()>;
+
+// The current interface language and the trees built so far. English is built at creation; the
+// other languages are built on their first switch, from the builder their module registered.
+// A language whose module is not in the build yet can still be made current: `translations()`
+// then gives the English tree, as for any language whose tree is not loaded.
+// Lives on the UI thread; trees once built are kept until the process ends.
+class LocaleSettings : public QObject {
+    Q_OBJECT
+
+public:
+    // Where the device's preferred locales come from (tags such as "fr-CA", most preferred
+    // first); by default the system's UI languages.
+    using DeviceLocales = std::function<QStringList()>;
+
+    explicit LocaleSettings(DeviceLocales deviceLocales = {}, QObject* parent = nullptr);
+    ~LocaleSettings() override;
+
+    // The process-wide settings, made on first use.
+    static LocaleSettings& instance();
+
+    // Makes `locale` buildable from `builder`; an empty builder removes it. Called by the
+    // German, Spanish, French and Portuguese modules (and by tests).
+    static void registerLanguage(AppLocale locale, TreeBuilder builder);
+
+    // The current language; English before the first switch.
+    AppLocale currentLocale() const;
+    // The tree of the current language, or the English tree when that one is not loaded.
+    const Translations& translations() const;
+    const Translations& english() const;
+    bool isLoaded(AppLocale locale) const;
+    bool followsDevice() const { return m_followDevice; }
+
+    // Builds the language's tree if needed, makes it current and stops following the device.
+    AppLocale setLocale(AppLocale locale);
+    // Switches to the language of the device's preferred locales and follows the device.
+    AppLocale useDeviceLocale();
+    // The operating system reports a new list of preferred locales; switches only while
+    // following the device.
+    void devicePreferredLocalesChanged(const QStringList& tags);
+
+Q_SIGNALS:
+    // After every switch, once the new language is current.
+    void localeChanged(velmora::i18n::AppLocale locale);
+
+private:
+    void load(AppLocale locale);
+    AppLocale switchTo(AppLocale locale, bool followDevice);
+
+    DeviceLocales m_deviceLocales;
+    std::map<AppLocale, std::unique_ptr<Translations>> m_trees;
+    std::optional<AppLocale> m_current;
+    bool m_followDevice = false;
+};
+
+// The tree of the current language (English where that language's tree is not loaded). Ask
+// afresh at every reading, so that a switch shows at the next text read.
+const Translations& t();
+
+// The plain text under `keyPath` in the current language; nothing for an absent key and for a
+// parametrised one. Never throws.
+std::optional<QString> translationOrNull(QStringView keyPath);
+
+// Sets the default locale of date and number formatting to the current interface language.
+// Until the first call formatting uses en_US.
+void syncIntlWithAppLocale();
+
+// The holder of the current tree at the top of the interface: its tree follows every switch,
+// and views that read it rebuild on `translationsChanged`.
+class TranslationProvider : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TranslationProvider(LocaleSettings& settings, QObject* parent = nullptr);
+
+    const Translations& translations() const { return *m_translations; }
+    AppLocale locale() const;
+    // The language as a toolkit locale: language only, no script, no country.
+    QLocale toolkitLocale() const;
+
+Q_SIGNALS:
+    void translationsChanged();
+
+private:
+    LocaleSettings& m_settings;
+    const Translations* m_translations;
+};
+
+} // namespace velmora::i18n

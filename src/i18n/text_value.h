@@ -1,0 +1,66 @@
+#pragma once
+
+#include "i18n/text_arg.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+#include <vector>
+
+namespace velmora::i18n {
+
+class LanguageTable;
+
+// Named arguments of a text function: {{"n", 3}, {"name", "Drill"}}.
+using TextArgs = std::vector<std::pair<QString, TextArg>>;
+
+// What the flat lookup answers for a key path: nothing, a plain text, a text function (a
+// parametrised or plural text) or the rich text function of `sharing.inDays`. A function fills
+// its text only when called, and a plural one always chooses its form by the plural rule of the
+// language it came from. Cheap to copy; it refers to a table that lives as long as the process.
+class TextValue {
+public:
+    enum class Kind { None, Text, Function, RichFunction };
+
+    TextValue() = default;
+    static TextValue text(const LanguageTable& table, int index);
+    static TextValue function(const LanguageTable& table, int index);
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::None; }
+    bool isText() const { return m_kind == Kind::Text; }
+    bool isFunction() const { return m_kind == Kind::Function || m_kind == Kind::RichFunction; }
+
+    // The plain text; an empty text for anything else.
+    QString toText() const;
+    // The parameter names of a function, in the order the typed member takes them.
+    QStringList parameterNames() const;
+
+    // Fills a text function. Throws ArgumentError when a parameter is missing (a programming
+    // error of the caller) and StateError when this is not a text function.
+    QString operator()(const TextArgs& args) const;
+    // Fills the rich function with its count `n` and the caller's span `days`.
+    TextSpan rich(const TextArg& n, TextSpan days) const;
+
+private:
+    TextValue(Kind kind, const LanguageTable* table, int index)
+        : m_kind(kind), m_table(table), m_index(index)
+    {
+    }
+
+    Kind m_kind = Kind::None;
+    const LanguageTable* m_table = nullptr;
+    int m_index = -1;
+};
+
+namespace internal {
+
+// The filled text of entry `index` with its arguments in parameter order (plural texts choose
+// their form by the count, the first argument).
+QString fillEntry(const LanguageTable& table, int index, const std::vector<const TextArg*>& args);
+TextSpan fillRichEntry(const LanguageTable& table, int index, const TextArg& n, TextSpan days);
+
+} // namespace internal
+
+} // namespace velmora::i18n
