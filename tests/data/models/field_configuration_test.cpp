@@ -71,23 +71,14 @@ TEST(FieldConfiguration, JsonDefaultsAndKeyOrder)
 TEST(FieldConfiguration, ReadFailures)
 {
     const Json good = pitch().toJson();
-    struct Case {
-        const char* key;
-        const char* value; // nullptr removes the key
-    } cases[] = {
+    const KeyChange cases[] = {
         {"fieldType", nullptr},   {"fieldType", "null"},       {"fieldType", "\"synchronized_swimming\""},
         {"fieldType", "\"Soccer\""}, {"fieldType", "1"},       {"length", nullptr},
         {"width", "\"70\""},      {"pixelsPerMeter", "true"},  {"fieldColor", "\"white\""},
         {"showGridLines", "0"},   {"gridSpacing", "[]"},       {"sportSpecificProperties", "[]"},
     };
-    for (const Case& c : cases) {
-        Json broken = good;
-        if (c.value)
-            broken[c.key] = parse(c.value);
-        else
-            broken.erase(c.key);
-        expectReadFails<FieldConfiguration>(broken);
-    }
+    for (const KeyChange& c : cases)
+        expectReadFails<FieldConfiguration>(changed(good, c));
     // Optional keys given as null take their defaults.
     Json nulls = good;
     for (const char* key : {"pixelsPerMeter", "fieldColor", "markingColor", "canvasBackgroundColor",

@@ -59,20 +59,11 @@ TEST(HistoryAction, ReadFailures)
         broken[missing] = nullptr;
         EXPECT_THROW(HistoryAction::fromJson(broken), ArgumentError);
     }
-    struct Case {
-        const char* key;
-        const char* value;
-    } cases[] = {{"id", nullptr},         {"id", "7"},          {"timestamp", nullptr},
+    const KeyChange cases[] = {{"id", nullptr},         {"id", "7"},          {"timestamp", nullptr},
                  {"timestamp", "\"now\""}, {"actionData", nullptr}, {"actionData", "[]"},
                  {"previousState", "null"}, {"description", "1"}, {"type", "4"}};
-    for (const Case& c : cases) {
-        Json broken = good;
-        if (c.value)
-            broken[c.key] = parse(c.value);
-        else
-            broken.erase(c.key);
-        expectReadFails<HistoryAction>(broken);
-    }
+    for (const KeyChange& c : cases)
+        expectReadFails<HistoryAction>(changed(good, c));
 }
 
 TEST(HistoryAction, ObjectMoveSplitsBothSides)

@@ -14,20 +14,6 @@ using namespace velmora::testing;
 
 namespace {
 
-struct Change {
-    const char* key;
-    const char* value; // nullptr removes the key
-};
-
-Json changed(Json json, const Change& c)
-{
-    if (c.value)
-        json[c.key] = parse(c.value);
-    else
-        json.erase(c.key);
-    return json;
-}
-
 Template sampleTemplate(int objects = 2, bool allStates = true)
 {
     StrategyObjectMap map;
@@ -105,10 +91,10 @@ TEST(StrategyMetadata, FromStrategyAndJson)
     EXPECT_FALSE(entry.copyWith({.groupId = std::nullopt}).groupId());
     EXPECT_EQ(entry.copyWith({}).groupId(), entry.groupId());
 
-    for (const Change& c : {Change {"id", nullptr}, Change {"name", "1"},
-                            Change {"createdAt", "\"soon\""}, Change {"modifiedAt", "\"x\""},
-                            Change {"objectCount", "\"3\""}, Change {"hasVideoReference", "1"},
-                            Change {"metadata", "[]"}, Change {"groupId", "{}"}})
+    for (const KeyChange& c : {KeyChange {"id", nullptr}, KeyChange {"name", "1"},
+                            KeyChange {"createdAt", "\"soon\""}, KeyChange {"modifiedAt", "\"x\""},
+                            KeyChange {"objectCount", "\"3\""}, KeyChange {"hasVideoReference", "1"},
+                            KeyChange {"metadata", "[]"}, KeyChange {"groupId", "{}"}})
         expectReadFails<StrategyMetadata>(changed(entry.toJson(), c));
     EXPECT_TRUE(entry.toString().startsWith(QStringLiteral("StrategyMetadata(id: strategy_")));
 }
@@ -176,11 +162,11 @@ TEST(Template, JsonDefaultsAndFailures)
     EXPECT_EQ(read.activityId(), QStringLiteral("rugby"));
     EXPECT_EQ(read, t);
 
-    for (const Change& c :
-         {Change {"metadata", nullptr}, Change {"metadata", "null"}, Change {"initialStates", nullptr},
-          Change {"objects", "[]"}, Change {"fieldConfiguration", "null"}, Change {"id", "1"},
-          Change {"createdAt", nullptr}, Change {"version", "\"2\""}, Change {"frames", "{}"},
-          Change {"metadata", R"({"tags":[1]})"}, Change {"groupId", "5"}})
+    for (const KeyChange& c :
+         {KeyChange {"metadata", nullptr}, KeyChange {"metadata", "null"}, KeyChange {"initialStates", nullptr},
+          KeyChange {"objects", "[]"}, KeyChange {"fieldConfiguration", "null"}, KeyChange {"id", "1"},
+          KeyChange {"createdAt", nullptr}, KeyChange {"version", "\"2\""}, KeyChange {"frames", "{}"},
+          KeyChange {"metadata", R"({"tags":[1]})"}, KeyChange {"groupId", "5"}})
         expectReadFails<Template>(changed(json, c));
 }
 
@@ -250,10 +236,10 @@ TEST(Folders, CreateJsonAndCopyWith)
     EXPECT_NE(root.copyWith({.childGroupIds = QStringList {QStringLiteral("b"), QStringLiteral("a")}}),
               root.copyWith({.childGroupIds = QStringList {QStringLiteral("a"), QStringLiteral("b")}}));
 
-    for (const Change& c : {Change {"id", nullptr}, Change {"name", "null"},
-                            Change {"createdAt", nullptr}, Change {"color", "\"red\""},
-                            Change {"isExpanded", "\"yes\""}, Change {"childGroupIds", "[1]"},
-                            Change {"sortOrder", "\"1\""}, Change {"version", "true"}})
+    for (const KeyChange& c : {KeyChange {"id", nullptr}, KeyChange {"name", "null"},
+                            KeyChange {"createdAt", nullptr}, KeyChange {"color", "\"red\""},
+                            KeyChange {"isExpanded", "\"yes\""}, KeyChange {"childGroupIds", "[1]"},
+                            KeyChange {"sortOrder", "\"1\""}, KeyChange {"version", "true"}})
         expectReadFails<StrategyGroup>(changed(parse(kFolderJson), c));
     EXPECT_EQ(StrategyGroup::fromJson(changed(parse(kFolderJson), {"sortOrder", "2.9"})).sortOrder(), 2);
 

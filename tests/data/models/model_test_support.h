@@ -49,7 +49,22 @@ void expectRoundTrip(const Record& record)
     EXPECT_EQ(dumpJson(read.toJson()), dumpJson(written));
 }
 
-// Adding the entry to a JSON object and then reading it through Record::fromJson fails.
+// One edit of a JSON object: a new value for a key, or (value nullptr) the key removed.
+struct KeyChange {
+    const char* key;
+    const char* value;
+};
+
+inline Json changed(Json json, const KeyChange& change)
+{
+    if (change.value)
+        json[change.key] = parseJson(change.value);
+    else
+        json.erase(change.key);
+    return json;
+}
+
+// Reading `json` through Record::fromJson fails.
 template<typename Record>
 void expectReadFails(const Json& json)
 {

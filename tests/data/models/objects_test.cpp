@@ -249,22 +249,13 @@ TEST(StrategyObject, JsonFormAndTypeFallback)
     minimal["color"] = 4280453922.7;
     EXPECT_EQ(StrategyObject::fromJson(minimal).color(), 0xFF228B22);
 
-    struct Case {
-        const char* key;
-        const char* value; // null = remove the key
-    } failing[] = {{"type", nullptr}, {"type", "null"},        {"type", "3"},
+    const KeyChange failing[] = {{"type", nullptr}, {"type", "null"},        {"type", "3"},
                    {"id", nullptr},   {"id", "5"},             {"name", "null"},
                    {"color", "\"red\""}, {"color", nullptr},   {"createdAt", "\"yesterday\""},
                    {"createdAt", "17"}, {"modifiedAt", "\"2024-13-01\""},
                    {"properties", "[1]"}, {"isGloballyVisible", "\"yes\""}};
-    for (const Case& c : failing) {
-        Json broken = json;
-        if (c.value)
-            broken[c.key] = parse(c.value);
-        else
-            broken.erase(c.key);
-        expectReadFails<StrategyObject>(broken);
-    }
+    for (const KeyChange& c : failing)
+        expectReadFails<StrategyObject>(changed(json, c));
 }
 
 TEST(StrategyObject, CopyWithEqualityAndText)
@@ -321,6 +312,8 @@ TEST(StrategyObject, Factories)
     } catch (const DataValidationException& e) {
         EXPECT_EQ(e.code(), QStringLiteral("TOO_MANY_DRAWING_POINTS"));
         EXPECT_EQ(e.message(), QStringLiteral("Drawing cannot have more than 1000 points"));
+        EXPECT_EQ(e.severity(), ErrorSeverity::warning);
+        EXPECT_EQ(e.category(), ErrorCategory::validation);
         EXPECT_TRUE(e.isRecoverable());
     }
 

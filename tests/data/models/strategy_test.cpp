@@ -109,46 +109,38 @@ TEST(Strategy, LocalTimesKeepMicrosecondsAndZone)
 TEST(Strategy, MalformedMapsFailWhole)
 {
     const Json good = samplePlay().toJson();
-    struct Case {
-        const char* key;
-        const char* value; // nullptr removes the key
-        bool passesShapeTest;
-    } cases[] = {
-        {"id", nullptr, false},
-        {"id", "1", false},
-        {"name", "null", false},
-        {"fieldConfiguration", "[]", false},
-        {"fieldConfiguration", R"({"fieldType":"cricket","length":1,"width":1})", true},
-        {"objects", "[]", false},
-        {"objects", R"({"a":{"id":"a"}})", true},
-        {"frames", "{}", false},
-        {"frames", R"([{"frameNumber":0}])", true},
-        {"createdAt", "1709287200000", false},
-        {"createdAt", "\"1 March 2024\"", true},
-        {"modifiedAt", "\"2024-03-01T25:00:00\"", true},
-        {"deletedAt", "true", true},
-        {"description", "[]", true},
-        {"tags", R"(["a",2])", true},
-        {"tags", R"("a")", true},
-        {"metadata", "[]", true},
-        {"version", "\"7\"", true},
-        {"version", "1e300", true},
-        {"branches", "[]", true},
-        {"branches", R"({"main":{"id":"main"}})", true},
-        {"visibilityPresets", R"({"p":{"id":"p","name":"P","visibilityMap":{"a":1},"createdAt":"2024-01-01T00:00:00.000"}})", true},
-        {"activePresetId", "5", true},
-        {"activityId", "{}", true},
-        {"checksum", "false", true},
-        {"videoReference", R"({"url":"u"})", true},
-        {"videoReference", "\"dQw4w9WgXcQ\"", true},
-        {"ownerUserId", "[]", true},
+    const KeyChange cases[] = {
+        {"id", nullptr},
+        {"id", "1"},
+        {"name", "null"},
+        {"fieldConfiguration", "[]"},
+        {"fieldConfiguration", R"({"fieldType":"cricket","length":1,"width":1})"},
+        {"objects", "[]"},
+        {"objects", R"({"a":{"id":"a"}})"},
+        {"frames", "{}"},
+        {"frames", R"([{"frameNumber":0}])"},
+        {"createdAt", "1709287200000"},
+        {"createdAt", "\"1 March 2024\""},
+        {"modifiedAt", "\"2024-03-01T25:00:00\""},
+        {"deletedAt", "true"},
+        {"description", "[]"},
+        {"tags", R"(["a",2])"},
+        {"tags", R"("a")"},
+        {"metadata", "[]"},
+        {"version", "\"7\""},
+        {"version", "1e300"},
+        {"branches", "[]"},
+        {"branches", R"({"main":{"id":"main"}})"},
+        {"visibilityPresets", R"({"p":{"id":"p","name":"P","visibilityMap":{"a":1},"createdAt":"2024-01-01T00:00:00.000"}})"},
+        {"activePresetId", "5"},
+        {"activityId", "{}"},
+        {"checksum", "false"},
+        {"videoReference", R"({"url":"u"})"},
+        {"videoReference", "\"dQw4w9WgXcQ\""},
+        {"ownerUserId", "[]"},
     };
-    for (const Case& c : cases) {
-        Json broken = good;
-        if (c.value)
-            broken[c.key] = parse(c.value);
-        else
-            broken.erase(c.key);
+    for (const KeyChange& c : cases) {
+        const Json broken = changed(good, c);
         EXPECT_ANY_THROW(Strategy::fromJson(broken)) << c.key << " = " << (c.value ? c.value : "-");
         EXPECT_FALSE(Strategy::tryFromJson(broken)) << c.key;
     }

@@ -105,22 +105,13 @@ TEST(TimelineFrame, RoundTripCopyWithAndFailures)
     EXPECT_EQ(again.copyWith({.createdAt = empty.createdAt()}), empty);
 
     const Json good = frame.toJson();
-    struct Case {
-        const char* key;
-        const char* value;
-    } cases[] = {{"frameNumber", nullptr},  {"frameNumber", "\"2\""}, {"objectStates", nullptr},
+    const KeyChange cases[] = {{"frameNumber", nullptr},  {"frameNumber", "\"2\""}, {"objectStates", nullptr},
                  {"objectStates", "[]"},     {"objectStates", R"({"p":1})"},
                  {"undoStack", "{}"},        {"redoStack", "[1]"},    {"createdAt", "null"},
                  {"createdAt", "\"2024-02-30T00:00:00\""}, {"modifiedAt", "5"},
                  {"duration", "\"long\""},  {"branchId", "3"},       {"magnetismLinks", "[]"}};
-    for (const Case& c : cases) {
-        Json broken = good;
-        if (c.value)
-            broken[c.key] = parse(c.value);
-        else
-            broken.erase(c.key);
-        expectReadFails<TimelineFrame>(broken);
-    }
+    for (const KeyChange& c : cases)
+        expectReadFails<TimelineFrame>(changed(good, c));
 
     const std::vector<TimelineFrame> frames = {frame, empty, cleared};
     EXPECT_EQ(TimelineFrameListConverter::fromJson(TimelineFrameListConverter::toJson(frames)),
@@ -184,21 +175,12 @@ TEST(VisibilityPreset, JsonDefaultsAndFailures)
               preset());
 
     const Json good = preset().toJson();
-    struct Case {
-        const char* key;
-        const char* value;
-    } cases[] = {{"visibilityMap", nullptr}, {"visibilityMap", R"({"a":"yes"})"},
+    const KeyChange cases[] = {{"visibilityMap", nullptr}, {"visibilityMap", R"({"a":"yes"})"},
                  {"visibilityMap", "[]"},     {"tags", R"(["a",1])"},
                  {"branchVisibilityMap", R"({"main":0})"}, {"createdAt", nullptr},
                  {"name", "false"}};
-    for (const Case& c : cases) {
-        Json broken = good;
-        if (c.value)
-            broken[c.key] = parse(c.value);
-        else
-            broken.erase(c.key);
-        expectReadFails<VisibilityPreset>(broken);
-    }
+    for (const KeyChange& c : cases)
+        expectReadFails<VisibilityPreset>(changed(good, c));
     const VisibilityPresetMap presets = {{QStringLiteral("preset-1"), preset()}};
     EXPECT_EQ(VisibilityPresetMapConverter::fromJson(VisibilityPresetMapConverter::toJson(presets)),
               presets);
