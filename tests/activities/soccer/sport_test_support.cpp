@@ -1,0 +1,181 @@
+#include "activities/soccer/sport_test_support.h"
+
+#include "activities/core/field_renderer_base.h"
+#include "activities/core/field_renderer_component.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::testing {
+
+KeyPathTexts::KeyPathTexts()
+{
+    setActivityTextSource([](QStringView keyPath) -> std::optional<QString> {
+        return QStringLiteral("<") + keyPath.toString() + QStringLiteral(">");
+    });
+}
+
+KeyPathTexts::~KeyPathTexts()
+{
+    setActivityTextSource({});
+}
+
+std::string keyed(const char* keyPath)
+{
+    return std::string("<") + keyPath + ">";
+}
+
+Json describeTools(const std::vector<ActivityTool>& tools)
+{
+    Json list = Json::array();
+    for (const ActivityTool& tool : tools)
+        list.push_back(Json{toJson(tool.id()), toJson(tool.icon().name), toJson(tool.label()),
+                            tool.category() ? toJson(*tool.category()) : Json(nullptr),
+                            tool.customIcon() != nullptr});
+    return list;
+}
+
+Json describeProperties(const std::vector<ObjectPropertyPtr>& properties)
+{
+    Json list = Json::array();
+    for (const ObjectPropertyPtr& property : properties) {
+        Json options = nullptr;
+        if (property->options()) {
+            options = Json::array();
+            for (const QString& option : *property->options()) options.push_back(toJson(option));
+        }
+        list.push_back(Json{{"key", toJson(property->key())},
+                            {"label", toJson(property->label())},
+                            {"type", EnumInfo<ObjectPropertyType>::names[static_cast<size_t>(
+                                         property->type())]},
+                            {"default", property->defaultValue()},
+                            {"options", options}});
+    }
+    return list;
+}
+
+Json describeTypes(const std::vector<StrategyObjectType>& types)
+{
+    Json list = Json::array();
+    for (StrategyObjectType type : types)
+        list.push_back(EnumInfo<StrategyObjectType>::names[static_cast<size_t>(type)]);
+    return list;
+}
+
+void expectFacts(const std::vector<Fact>& facts)
+{
+    for (const Fact& fact : facts)
+        EXPECT_TRUE(deepEquals(fact.actual, fact.expected))
+            << fact.what << "\n  actual:   " << fact.actual.dump()
+            << "\n  expected: " << fact.expected.dump();
+}
+
+RenderedField::RenderedField(const Activity& activity, const FieldConfiguration& configuration)
+{
+    std::shared_ptr<const FieldRendererBase> renderer =
+        activity.createFieldRenderer(configuration);
+    const QSizeF canvas = renderer->getRenderCanvasSize();
+    m_offset = renderer->getPlayableAreaPixelOffset();
+    m_image = QImage(static_cast<int>(std::ceil(canvas.width())),
+                     static_cast<int>(std::ceil(canvas.height())), QImage::Format_ARGB32);
+    m_image.fill(Qt::transparent);
+
+    const FieldRendererComponent component(renderer, nullptr, configuration);
+    const QSizeF playable(configuration.baseCanvasWidth(),
+                          configuration.width() * configuration.pixelsPerMeter());
+    {
+        QPainter painter(&m_image);
+        painter.translate(m_offset);
+        component.paint(painter, playable);
+    }
+
+    const QByteArray dir = qgetenv("VELMORA_FIELD_RENDER_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        m_image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + activity.id() +
+                     QStringLiteral(".png"));
+    }
+}
+
+QRgb RenderedField::at(int x, int y) const
+{
+    return atImage(x + static_cast<int>(m_offset.x()), y + static_cast<int>(m_offset.y()));
+}
+
+QRgb RenderedField::atImage(int x, int y) const
+{
+    if (!m_image.valid(x, y)) {
+        ADD_FAILURE() << "pixel (" << x << ", " << y << ") lies outside the render canvas";
+        return 0;
+    }
+    return m_image.pixel(x, y);
+}
+
+namespace {
+
+std::string hex(QRgb color)
+{
+    return QString::asprintf("0x%08X", color).toStdString();
+}
+
+// How far `pixel` lies from `background` towards `expected`, 0..1, over the colour channels.
+double shareOf(QRgb pixel, QRgb expected, QRgb background)
+{
+    double shown = 0;
+    double full = 0;
+    using Channel = int (*)(QRgb);
+    for (Channel channel : {Channel(qRed), Channel(qGreen), Channel(qBlue)}) {
+        const double d = channel(expected) - channel(background);
+        shown += (channel(pixel) - channel(background)) * d;
+        full += d * d;
+    }
+    return full == 0 ? 1.0 : shown / full;
+}
+
+} // namespace
+
+void expectPixels(const RenderedField& field, const std::vector<PixelSample>& samples)
+{
+    for (const PixelSample& sample : samples) {
+        const QRgb pixel = field.at(sample.x, sample.y);
+        if (sample.share >= 1.0) {
+            const int tolerance = 2;
+            const bool close = std::abs(qAlpha(pixel) - qAlpha(sample.expected)) <= tolerance &&
+                               std::abs(qRed(pixel) - qRed(sample.expected)) <= tolerance &&
+                               std::abs(qGreen(pixel) - qGreen(sample.expected)) <= tolerance &&
+                               std::abs(qBlue(pixel) - qBlue(sample.expected)) <= tolerance;
+            EXPECT_TRUE(close) << sample.what << " at (" << sample.x << ", " << sample.y
+                               << "): " << hex(pixel) << ", expected " << hex(sample.expected);
+        } else {
+            const double share = shareOf(pixel, sample.expected, sample.background);
+            EXPECT_GE(share, sample.share)
+                << sample.what << " at (" << sample.x << ", " << sample.y << "): " << hex(pixel)
+                << " shows " << share << " of " << hex(sample.expected) << " over "
+                << hex(sample.background);
+        }
+    }
+}
+
+QRgb over(QRgb bottom, QRgb top, int alpha)
+{
+    auto mix = [alpha](int b, int t) { return (t * alpha + b * (255 - alpha) + 127) / 255; };
+    return qRgb(mix(qRed(bottom), qRed(top)), mix(qGreen(bottom), qGreen(top)),
+                mix(qBlue(bottom), qBlue(top)));
+}
+
+QRgb lighterStripe(QRgb base)
+{
+    const QColor hsl = QColor::fromRgba(base).toHsl();
+    QColor lighter;
+    lighter.setHslF(hsl.hslHueF(), hsl.hslSaturationF(),
+                    std::clamp(hsl.lightnessF() * 1.2f, 0.0f, 1.0f), hsl.alphaF());
+    return lighter.rgba();
+}
+
+} // namespace velmora::testing
