@@ -13,32 +13,6 @@ namespace {
 
 using namespace velmora::testing;
 
-Json commonTools(Json ball)
-{
-    Json tools = Json::array();
-    tools.push_back({"player", "person", keyed("activities.tools.player"), nullptr, false});
-    if (!ball.is_null()) tools.push_back(ball);
-    for (Json tool : {
-             Json{"cone", "traffic", keyed("activities.tools.cone"), "marker", false},
-             Json{"triangleCone", "change_history", keyed("activities.tools.triangleCone"),
-                  "marker", false},
-             Json{"crossMark", "add", keyed("activities.tools.crossMark"), "marker", false},
-             Json{"annotation", "text_fields", keyed("activities.tools.text"), "annotation",
-                  false},
-             Json{"area", "crop_square", keyed("activities.tools.areaHighlight"), "annotation",
-                  false},
-             Json{"polygon", "pentagon_outlined", keyed("activities.tools.polygon"),
-                  "annotation", false},
-             Json{"lining", "horizontal_rule", keyed("activities.tools.lining"), "annotation",
-                  false},
-             Json{"measure", "straighten", keyed("activities.tools.measure"), "measure", false},
-             Json{"measureRadius", "radar", keyed("activities.tools.measureRadius"), "measure",
-                  false},
-         })
-        tools.push_back(tool);
-    return tools;
-}
-
 TEST(SoccerActivity, Definition)
 {
     KeyPathTexts texts;
@@ -46,6 +20,20 @@ TEST(SoccerActivity, Definition)
     const FieldConfiguration field = soccer.createDefaultFieldConfiguration();
     const StrategyObject ball = soccer.createBall();
     auto constants = soccer.fieldConstants();
+
+    const Json dimensions =
+        {{"goalWidth", 7.32},           {"goalHeight", 2.44},
+            {"goalDepth", 2.0},            {"penaltyAreaDepth", 16.5},
+            {"penaltyAreaWidth", 40.3},    {"penaltyMarkDistance", 11.0},
+            {"goalAreaDepth", 5.5},        {"goalAreaWidth", 18.3},
+            {"centerCircleRadius", 9.15},  {"penaltyArcRadius", 9.15},
+            {"cornerArcRadius", 1.0},      {"lineWidth", 0.12},
+            {"showTouchlines", true},      {"showGoalLines", true},
+            {"showHalfwayLine", true},     {"showCenterCircle", true},
+            {"showCenterMark", true},      {"showPenaltyAreas", true},
+            {"showGoalAreas", true},       {"showPenaltyMarks", true},
+            {"showPenaltyArcs", true},     {"showCornerArcs", true},
+            {"showGoals", true}};
 
     expectFacts({
         {"id", toJson(soccer.id()), "soccer"},
@@ -57,35 +45,15 @@ TEST(SoccerActivity, Definition)
         {"field colour", constants->defaultFieldColor(), 0xFF4CAF50},
         {"marking colour", constants->defaultMarkingColor(), 0xFFFFFFFF},
         {"default field", field.toJson(),
-         {{"fieldType", "soccer"},
-          {"length", 105.0},
-          {"width", 68.0},
-          {"pixelsPerMeter", 20.0},
-          {"fieldColor", 0xFF4CAF50},
-          {"markingColor", 0xFFFFFFFF},
-          {"canvasBackgroundColor", 0xFF000000},
-          {"showGridLines", true},
-          {"gridSpacing", 5.0},
-          {"sportSpecificProperties",
-           {{"goalWidth", 7.32},           {"goalHeight", 2.44},
-            {"goalDepth", 2.0},            {"penaltyAreaDepth", 16.5},
-            {"penaltyAreaWidth", 40.3},    {"penaltyMarkDistance", 11.0},
-            {"goalAreaDepth", 5.5},        {"goalAreaWidth", 18.3},
-            {"centerCircleRadius", 9.15},  {"penaltyArcRadius", 9.15},
-            {"cornerArcRadius", 1.0},      {"lineWidth", 0.12},
-            {"showTouchlines", true},      {"showGoalLines", true},
-            {"showHalfwayLine", true},     {"showCenterCircle", true},
-            {"showCenterMark", true},      {"showPenaltyAreas", true},
-            {"showGoalAreas", true},       {"showPenaltyMarks", true},
-            {"showPenaltyArcs", true},     {"showCornerArcs", true},
-            {"showGoals", true}}}}},
-        {"dimension keys in order", Json(constants->sportSpecificDimensions().json().front()),
-         7.32},
+         expectedFieldJson("soccer", 105.0, 68.0, 0xFF4CAF50, 0xFFFFFFFF,
+         dimensions)},
+        {"dimension keys in order", keysOf(field.sportSpecificProperties().json()),
+         keysOf(dimensions)},
         {"object kinds", describeTypes(soccer.supportedObjectTypes()),
          {"player", "ball", "cone", "triangleCone", "crossMark", "drawing", "annotation",
           "marker", "areaHighlight", "polygonAnnotation", "lining", "measure"}},
         {"tools", describeTools(soccer.getAvailableTools()),
-         commonTools({"ball", "sports_soccer", keyed("activities.soccer.ball"), nullptr, false})},
+         expectedSportTools({"ball", "sports_soccer", keyed("activities.soccer.ball"), nullptr, false})},
         {"player properties", describeProperties(soccer.getObjectProperties(StrategyObjectType::player)),
          {{{"key", "position"},
            {"label", keyed("activities.properties.position")},

@@ -68,6 +68,54 @@ Json describeTypes(const std::vector<StrategyObjectType>& types)
     return list;
 }
 
+Json expectedSportTools(Json ball)
+{
+    Json tools = Json::array();
+    tools.push_back({"player", "person", keyed("activities.tools.player"), nullptr, false});
+    if (!ball.is_null()) tools.push_back(ball);
+    for (Json tool : {
+             Json{"cone", "traffic", keyed("activities.tools.cone"), "marker", false},
+             Json{"triangleCone", "change_history", keyed("activities.tools.triangleCone"),
+                  "marker", false},
+             Json{"crossMark", "add", keyed("activities.tools.crossMark"), "marker", false},
+             Json{"annotation", "text_fields", keyed("activities.tools.text"), "annotation",
+                  false},
+             Json{"area", "crop_square", keyed("activities.tools.areaHighlight"), "annotation",
+                  false},
+             Json{"polygon", "pentagon_outlined", keyed("activities.tools.polygon"),
+                  "annotation", false},
+             Json{"lining", "horizontal_rule", keyed("activities.tools.lining"), "annotation",
+                  false},
+             Json{"measure", "straighten", keyed("activities.tools.measure"), "measure", false},
+             Json{"measureRadius", "radar", keyed("activities.tools.measureRadius"), "measure",
+                  false},
+         })
+        tools.push_back(tool);
+    return tools;
+}
+
+Json expectedFieldJson(const char* fieldType, double length, double width, int64_t fieldColor,
+                       int64_t markingColor, Json sportSpecificProperties)
+{
+    return {{"fieldType", fieldType},
+            {"length", length},
+            {"width", width},
+            {"pixelsPerMeter", 20.0},
+            {"fieldColor", fieldColor},
+            {"markingColor", markingColor},
+            {"canvasBackgroundColor", 0xFF000000},
+            {"showGridLines", true},
+            {"gridSpacing", 5.0},
+            {"sportSpecificProperties", std::move(sportSpecificProperties)}};
+}
+
+Json keysOf(const Json& object)
+{
+    Json keys = Json::array();
+    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    return keys;
+}
+
 void expectFacts(const std::vector<Fact>& facts)
 {
     for (const Fact& fact : facts)
@@ -95,8 +143,9 @@ RenderedField::RenderedField(const Activity& activity, const FieldConfiguration&
         component.paint(painter, playable);
     }
 
+    // Only the sport's own default field is written, so the files show what a new play shows.
     const QByteArray dir = qgetenv("VELMORA_FIELD_RENDER_DIR");
-    if (!dir.isEmpty()) {
+    if (!dir.isEmpty() && configuration == activity.createDefaultFieldConfiguration()) {
         QDir().mkpath(QString::fromLocal8Bit(dir));
         m_image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + activity.id() +
                      QStringLiteral(".png"));

@@ -35,6 +35,14 @@ std::string keyed(const char* keyPath);
 Json describeTools(const std::vector<ActivityTool>& tools);
 // [{key, label, type, default, options}, ...]
 Json describeProperties(const std::vector<ObjectPropertyPtr>& properties);
+// The described tool menu of the sports that share it: player, `ball` when not null, then the
+// common markers, annotations and measures, labels as KeyPathTexts gives them.
+Json expectedSportTools(Json ball);
+// A default field's JSON map: 20 px per metre, black canvas, grid shown every 5 m.
+Json expectedFieldJson(const char* fieldType, double length, double width, int64_t fieldColor,
+                       int64_t markingColor, Json sportSpecificProperties);
+// The keys of a JSON object in their order.
+Json keysOf(const Json& object);
 // The object kinds by name.
 Json describeTypes(const std::vector<StrategyObjectType>& types);
 
@@ -48,8 +56,8 @@ void expectFacts(const std::vector<Fact>& facts);
 
 // A field painted as the canvases paint it (the field component over a transparent image of the
 // render canvas, origin moved to the playable offset), at 20 px per metre. When the environment
-// variable VELMORA_FIELD_RENDER_DIR names a directory, the image is also written there as
-// <name>.png for review.
+// variable VELMORA_FIELD_RENDER_DIR names a directory and the configuration is the sport's
+// default, the image is also written there as <activity id>.png for review.
 class RenderedField {
 public:
     RenderedField(const Activity& activity, const FieldConfiguration& configuration);
