@@ -38,8 +38,7 @@ inline void expectKeys(const Json& object, std::initializer_list<const char*> ke
 }
 
 // Written, read back and written again: equal records, equal hashes, the same text.
-template<typename Record>
-void expectRoundTrip(const Record& record)
+template<typename Record> void expectRoundTrip(const Record& record)
 {
     const Json written = record.toJson();
     const Record read = Record::fromJson(written);
@@ -65,8 +64,7 @@ inline Json changed(Json json, const KeyChange& change)
 }
 
 // Reading `json` through Record::fromJson fails.
-template<typename Record>
-void expectReadFails(const Json& json)
+template<typename Record> void expectReadFails(const Json& json)
 {
     EXPECT_ANY_THROW(Record::fromJson(json)) << json.dump();
 }
