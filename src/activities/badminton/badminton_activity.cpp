@@ -19,22 +19,22 @@ namespace velmora {
 
 JsonMap BadmintonFieldConstants::sportSpecificDimensions() const
 {
-    return JsonMap(Json{
-        {"singlesWidth", 5.18},
-        {"sideAlleyWidth", 0.46},
-        {"shortServiceLineDistance", 1.98},
-        {"doublesLongServiceLineInset", 0.76},
-        {"netHeightAtPosts", 1.55},
-        {"netHeightAtCentre", 1.524},
-        {"netDepth", 0.76},
-        {"lineWidth", 0.04},
-        {"showShortServiceLines", true},
-        {"showLongServiceLines", true},
-        {"showCentreLines", true},
-        {"showSinglesSidelines", true},
-        {"showDoublesSidelines", true},
-        {"showNet", true},
-        {"courtType", "doubles"},
+    return JsonMap(Json {
+        { "singlesWidth", 5.18 },
+        { "sideAlleyWidth", 0.46 },
+        { "shortServiceLineDistance", 1.98 },
+        { "doublesLongServiceLineInset", 0.76 },
+        { "netHeightAtPosts", 1.55 },
+        { "netHeightAtCentre", 1.524 },
+        { "netDepth", 0.76 },
+        { "lineWidth", 0.04 },
+        { "showShortServiceLines", true },
+        { "showLongServiceLines", true },
+        { "showCentreLines", true },
+        { "showSinglesSidelines", true },
+        { "showDoublesSidelines", true },
+        { "showNet", true },
+        { "courtType", "doubles" },
     });
 }
 
@@ -73,8 +73,8 @@ std::shared_ptr<const FieldConstantsBase> BadmintonActivity::fieldConstants() co
     return std::make_shared<BadmintonFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-BadmintonActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> BadmintonActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<BadmintonFieldRenderer>(configuration, BadmintonFieldConstants());
 }
@@ -84,36 +84,35 @@ FieldConfiguration BadmintonActivity::createDefaultFieldConfiguration() const
     return BadmintonFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-BadmintonActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene BadmintonActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
     Perspective3DScene scene = Perspective3DScene::withFieldOutline(
         configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
-    scene.structures.push_back({.kind = QStringLiteral("net"),
-                                .from = {0.5, 0.0},
-                                .to = {0.5, 1.0},
-                                .baseHeight = 1.55 - 0.76,
-                                .height = 0.76,
-                                .thickness = 0.02,
-                                .color = 0xFFFFFFFF});
+    scene.structures.push_back({ .kind = QStringLiteral("net"),
+        .from = { 0.5, 0.0 },
+        .to = { 0.5, 1.0 },
+        .baseHeight = 1.55 - 0.76,
+        .height = 0.76,
+        .thickness = 0.02,
+        .color = 0xFFFFFFFF });
     return scene;
 }
 
 StrategyObject BadmintonActivity::createBall(std::optional<int64_t> color) const
 {
     const StrategyObject ball = StrategyObject::ball(color.value_or(0xFFF5F5F5),
-                                                     IdUtils::generateObjectId(u"badminton_ball"),
-                                                     activityText(u"activities.badminton.ball"));
+        IdUtils::generateObjectId(u"badminton_ball"), activityText(u"activities.badminton.ball"));
     StrategyObject::Changes changes;
-    changes.properties = customBallPropertyMap({.ballType = QStringLiteral("shuttlecock"),
-                                                .ballShape = QStringLiteral("shuttlecock"),
-                                                .dimensions = {{QStringLiteral("diameter"), 0.065},
-                                                               {QStringLiteral("length"), 0.085}},
-                                                .texture = QStringLiteral("feather"),
-                                                .mass = 0.005,
-                                                .bounceFactor = 0.0,
-                                                .rollingResistance = 0.5,
-                                                .airResistance = 0.6});
+    changes.properties = customBallPropertyMap({ .ballType = QStringLiteral("shuttlecock"),
+        .ballShape = QStringLiteral("shuttlecock"),
+        .dimensions
+        = { { QStringLiteral("diameter"), 0.065 }, { QStringLiteral("length"), 0.085 } },
+        .texture = QStringLiteral("feather"),
+        .mass = 0.005,
+        .bounceFactor = 0.0,
+        .rollingResistance = 0.5,
+        .airResistance = 0.6 });
     return ball.copyWith(changes);
 }
 
@@ -122,26 +121,26 @@ std::vector<StrategyObjectType> BadmintonActivity::supportedObjectTypes() const
     return courtSportObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-BadmintonActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> BadmintonActivity::getObjectProperties(StrategyObjectType type) const
 {
-    if (type != StrategyObjectType::player) return {};
+    if (type != StrategyObjectType::player)
+        return {};
     return {
         textDropdown(QStringLiteral("position"), u"activities.properties.position",
-                     {"Front court", "Mid court", "Rear court"}, QStringLiteral("Mid court")),
+            { "Front court", "Mid court", "Rear court" }, QStringLiteral("Mid court")),
         textDropdown(QStringLiteral("handedness"), u"activities.properties.handedness",
-                     {"Right-handed", "Left-handed"}, QStringLiteral("Right-handed")),
+            { "Right-handed", "Left-handed" }, QStringLiteral("Right-handed")),
         textDropdown(QStringLiteral("playingStyle"), u"activities.properties.playingStyle",
-                     {"Attacking", "Defensive", "All-round", "Doubles specialist"},
-                     QStringLiteral("All-round")),
+            { "Attacking", "Defensive", "All-round", "Doubles specialist" },
+            QStringLiteral("All-round")),
     };
 }
 
 std::vector<ActivityTool> BadmintonActivity::getAvailableTools() const
 {
     return sportTools(ActivityTool::custom(QStringLiteral("ball"), MaterialIcons::sportsTennis(),
-                                           activityText(u"activities.badminton.ball"),
-                                           std::make_shared<BadmintonIcon>(18.0, 0xFF9E9E9E)));
+        activityText(u"activities.badminton.ball"),
+        std::make_shared<BadmintonIcon>(18.0, 0xFF9E9E9E)));
 }
 
 double BadmintonActivity::defaultGlobalObjectScale() const
@@ -169,8 +168,8 @@ double BadmintonActivity::ballGroundElevation() const
     return 0.0;
 }
 
-void BadmintonActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                          QPointF center, double radius, double scale) const
+void BadmintonActivity::renderBallOnField(
+    QPainter& canvas, const StrategyObject& ball, QPointF center, double radius, double scale) const
 {
     // A shuttlecock seen from above; its size does not follow the scale, its outlines do.
     PainterStateGuard guard(canvas);

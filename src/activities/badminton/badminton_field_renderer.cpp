@@ -4,8 +4,8 @@
 
 #include "activities/tennis/tennis_field_renderer.h"
 
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -31,15 +31,16 @@ const double lineWidth = std::clamp(0.04 * FieldRendererBase::pixelsPerMeter, 1.
 
 } // namespace
 
-BadmintonFieldRenderer::BadmintonFieldRenderer(FieldConfiguration configuration,
-                                               BadmintonFieldConstants constants)
-    : FieldRendererBase(std::move(configuration)), m_constants(std::move(constants))
+BadmintonFieldRenderer::BadmintonFieldRenderer(
+    FieldConfiguration configuration, BadmintonFieldConstants constants)
+    : FieldRendererBase(std::move(configuration))
+    , m_constants(std::move(constants))
 {
 }
 
 QSizeF BadmintonFieldRenderer::getTotalFieldDimensions() const
 {
-    return {courtLength + 4.0, courtWidth + 4.0};
+    return { courtLength + 4.0, courtWidth + 4.0 };
 }
 
 void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
@@ -56,25 +57,27 @@ void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/
     if (boolProperty("showSinglesSidelines", true) && (singles || doubles)) {
         if (courtType == u"singles") {
             drawRect(canvas, QRectF(atMetres(0, singlesTop), atMetres(courtLength, singlesBottom)),
-                     lineWidth);
+                lineWidth);
         } else {
             drawLine(canvas, atMetres(0, singlesTop), atMetres(courtLength, singlesTop), lineWidth);
-            drawLine(canvas, atMetres(0, singlesBottom), atMetres(courtLength, singlesBottom), lineWidth);
+            drawLine(canvas, atMetres(0, singlesBottom), atMetres(courtLength, singlesBottom),
+                lineWidth);
         }
     }
     if (boolProperty("showShortServiceLines", true)) {
         const double top = doubles ? 0.0 : singlesTop;
         const double bottom = doubles ? courtWidth : singlesBottom;
-        for (double x : {shortServiceLeft, shortServiceRight})
+        for (double x : { shortServiceLeft, shortServiceRight })
             drawLine(canvas, atMetres(x, top), atMetres(x, bottom), lineWidth);
     }
     if (boolProperty("showLongServiceLines", true) && doubles) {
-        for (double x : {longServiceLeft, longServiceRight})
+        for (double x : { longServiceLeft, longServiceRight })
             drawLine(canvas, atMetres(x, 0), atMetres(x, courtWidth), lineWidth);
     }
     if (boolProperty("showCentreLines", true)) {
         drawLine(canvas, atMetres(0, centreY), atMetres(shortServiceLeft, centreY), lineWidth);
-        drawLine(canvas, atMetres(shortServiceRight, centreY), atMetres(courtLength, centreY), lineWidth);
+        drawLine(canvas, atMetres(shortServiceRight, centreY), atMetres(courtLength, centreY),
+            lineWidth);
     }
     if (boolProperty("showNet", true)) {
         canvas.save();
@@ -83,8 +86,7 @@ void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/
         canvas.drawLine(atMetres(netX, 0), atMetres(netX, courtWidth));
         canvas.restore();
         TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, 0), 2.4, markingColor());
-        TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, courtWidth), 2.4,
-                                         markingColor());
+        TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, courtWidth), 2.4, markingColor());
     }
 }
 

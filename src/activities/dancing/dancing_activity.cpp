@@ -12,17 +12,17 @@ namespace velmora {
 
 JsonMap DancingFieldConstants::sportSpecificDimensions() const
 {
-    return JsonMap(Json{
-        {"gridSpacing", 2.0},
-        {"frontZoneDepth", 5.0},
-        {"midZoneDepth", 10.0},
-        {"wingOffset", 8.0},
-        {"centerCircleRadius", 0.5},
-        {"showGrid", true},
-        {"showCenterMarks", true},
-        {"showStageZones", true},
-        {"showWingMarkers", true},
-        {"supportsHalfField", false},
+    return JsonMap(Json {
+        { "gridSpacing", 2.0 },
+        { "frontZoneDepth", 5.0 },
+        { "midZoneDepth", 10.0 },
+        { "wingOffset", 8.0 },
+        { "centerCircleRadius", 0.5 },
+        { "showGrid", true },
+        { "showCenterMarks", true },
+        { "showStageZones", true },
+        { "showWingMarkers", true },
+        { "supportsHalfField", false },
     });
 }
 
@@ -56,8 +56,8 @@ std::shared_ptr<const FieldConstantsBase> DancingActivity::fieldConstants() cons
     return std::make_shared<DancingFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-DancingActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> DancingActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<DancingFieldRenderer>(configuration);
 }
@@ -67,11 +67,11 @@ FieldConfiguration DancingActivity::createDefaultFieldConfiguration() const
     return DancingFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-DancingActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene DancingActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0,
-                                                QStringLiteral("stage"));
+    return Perspective3DScene::withFieldOutline(
+        configuration, std::nullopt, 5.0, QStringLiteral("stage"));
 }
 
 StrategyObject DancingActivity::createBall(std::optional<int64_t> /*color*/) const
@@ -84,20 +84,20 @@ std::vector<StrategyObjectType> DancingActivity::supportedObjectTypes() const
     return stagedObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-DancingActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> DancingActivity::getObjectProperties(StrategyObjectType type) const
 {
-    if (type != StrategyObjectType::player) return {};
+    if (type != StrategyObjectType::player)
+        return {};
     return {
         textDropdown(QStringLiteral("role"), u"activities.properties.dancerRole",
-                     {"Lead", "Backup", "Ensemble", "Solo"}, QStringLiteral("Ensemble")),
+            { "Lead", "Backup", "Ensemble", "Solo" }, QStringLiteral("Ensemble")),
         textDropdown(QStringLiteral("formationPosition"),
-                     u"activities.properties.formationPosition",
-                     {"Front Row", "Second Row", "Back Row", "Center", "Left Flank", "Right Flank"},
-                     QStringLiteral("Center")),
+            u"activities.properties.formationPosition",
+            { "Front Row", "Second Row", "Back Row", "Center", "Left Flank", "Right Flank" },
+            QStringLiteral("Center")),
         textDropdown(QStringLiteral("danceStyle"), u"activities.properties.danceStyle",
-                     {"Ballet", "Modern", "Jazz", "Hip-Hop", "Contemporary", "Ballroom"},
-                     QStringLiteral("Contemporary")),
+            { "Ballet", "Modern", "Jazz", "Hip-Hop", "Contemporary", "Ballroom" },
+            QStringLiteral("Contemporary")),
     };
 }
 

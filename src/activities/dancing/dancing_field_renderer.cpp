@@ -2,9 +2,9 @@
 
 #include "activities/soccer/marking_units.h"
 
-#include <QPainterPath>
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -21,20 +21,21 @@ constexpr double wingMarkerRadius = 6.0;
 
 QSizeF DancingFieldRenderer::getTotalFieldDimensions() const
 {
-    return {fieldConfiguration().length(), fieldConfiguration().width()};
+    return { fieldConfiguration().length(), fieldConfiguration().width() };
 }
 
 QPointF DancingFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return {0, 0};
+    return { 0, 0 };
 }
 
-void DancingFieldRenderer::drawDashedLine(QPainter& canvas, QPointF from, QPointF to,
-                                          const QPen& pen)
+void DancingFieldRenderer::drawDashedLine(
+    QPainter& canvas, QPointF from, QPointF to, const QPen& pen)
 {
     const QLineF line(from, to);
     const double d = line.length();
-    if (d <= 0) return;
+    if (d <= 0)
+        return;
     const QPointF u = (to - from) / d;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -42,7 +43,8 @@ void DancingFieldRenderer::drawDashedLine(QPainter& canvas, QPointF from, QPoint
     bool dash = true;
     for (double e = 0; e < d;) {
         const double next = std::clamp(e + (dash ? dashLength : gapLength), 0.0, d);
-        if (dash) canvas.drawLine(from + u * e, from + u * next);
+        if (dash)
+            canvas.drawLine(from + u * e, from + u * next);
         dash = !dash;
         e = next;
     }
@@ -95,11 +97,14 @@ void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     if (showCenterMarks) {
         canvas.drawLine(atMetres(L / 2, 0), atMetres(L / 2, W));
         canvas.drawLine(atMetres(0, W / 2), atMetres(L, W / 2));
-        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, centerCircleRadius * pixelsPerMeter);
+        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter,
+            centerCircleRadius * pixelsPerMeter);
     }
     if (showWingMarkers) {
-        canvas.drawEllipse(atMetres(L / 2 - wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
-        canvas.drawEllipse(atMetres(L / 2 + wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
+        canvas.drawEllipse(
+            atMetres(L / 2 - wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
+        canvas.drawEllipse(
+            atMetres(L / 2 + wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
     }
     canvas.restore();
 }

@@ -11,7 +11,7 @@ namespace velmora {
 class DancingFieldRenderer : public FieldRendererBase {
 public:
     using FieldRendererBase::FieldRendererBase;
-    QSizeF getTotalFieldDimensions() const override;     // (L, W)
+    QSizeF getTotalFieldDimensions() const override; // (L, W)
     QPointF getPlayableAreaPixelOffset() const override; // (0, 0)
     void drawFieldMarkings(QPainter& canvas, QSizeF size) const override;
 

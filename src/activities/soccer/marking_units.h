@@ -12,7 +12,7 @@ namespace velmora {
 // A point given in metres of the drawing frame, in pixels.
 inline QPointF atMetres(double x, double y)
 {
-    return {x * FieldRendererBase::pixelsPerMeter, y * FieldRendererBase::pixelsPerMeter};
+    return { x * FieldRendererBase::pixelsPerMeter, y * FieldRendererBase::pixelsPerMeter };
 }
 
 // The colour with its alpha replaced by `opacity` (0..1).

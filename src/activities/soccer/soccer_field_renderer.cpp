@@ -16,12 +16,12 @@ constexpr double surround = 100.0; // 5 m of grass around the lines, in pixels
 
 QSizeF SurroundedFieldRenderer::getTotalFieldDimensions() const
 {
-    return {fieldConfiguration().length() + 10.0, fieldConfiguration().width() + 10.0};
+    return { fieldConfiguration().length() + 10.0, fieldConfiguration().width() + 10.0 };
 }
 
 QPointF SurroundedFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return {surround, surround};
+    return { surround, surround };
 }
 
 void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
@@ -43,8 +43,8 @@ void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) c
     const double W = config.width();
 
     const QPainterPath clip = drawCanvasBackground(canvas);
-    drawMowingStripes(canvas, QRectF(0, 0, L * pixelsPerMeter, W * pixelsPerMeter), fieldColor(), clip,
-                      Qt::Horizontal, 100.0, /*symmetric=*/true);
+    drawMowingStripes(canvas, QRectF(0, 0, L * pixelsPerMeter, W * pixelsPerMeter), fieldColor(),
+        clip, Qt::Horizontal, 100.0, /*symmetric=*/true);
 
     // Boundary, halfway line and centre spot are part of every pitch.
     drawLine(canvas, atMetres(0, 0), atMetres(L, 0), 3);
@@ -67,8 +67,10 @@ void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) c
         drawLine(canvas, atMetres(L - depth, top), atMetres(L, top), 2);
         drawLine(canvas, atMetres(L - depth, bottom), atMetres(L, bottom), 2);
     };
-    if (boolProperty("showPenaltyAreas", true)) endBoxes(penaltyAreaDepth, penaltyAreaWidth);
-    if (boolProperty("showGoalAreas", true)) endBoxes(goalAreaDepth, goalAreaWidth);
+    if (boolProperty("showPenaltyAreas", true))
+        endBoxes(penaltyAreaDepth, penaltyAreaWidth);
+    if (boolProperty("showGoalAreas", true))
+        endBoxes(goalAreaDepth, goalAreaWidth);
 
     auto square = [&](QPointF centre, double radius) {
         return QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);

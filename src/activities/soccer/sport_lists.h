@@ -38,8 +38,8 @@ std::vector<StrategyObjectType> courtSportObjectTypes();
 std::vector<StrategyObjectType> stagedObjectTypes();
 
 // A dropdown whose label is read from the text tree now; each choice shows as itself.
-ObjectPropertyPtr textDropdown(QString key, QStringView labelKeyPath, QStringList options,
-                               QString defaultValue);
+ObjectPropertyPtr textDropdown(
+    QString key, QStringView labelKeyPath, QStringList options, QString defaultValue);
 
 // A ball property map for balls the shared round/oval description cannot hold (the shuttlecock,
 // the ping-pong ball): the same keys in the same order, with the shape, dimensions and air
@@ -58,7 +58,7 @@ JsonMap customBallPropertyMap(const CustomBallSpec& spec);
 
 // A material-icon glyph at `fontSize` px in `color`, laid out left to right with its centre on
 // the origin (the ball glyphs of volleyball and tennis).
-void paintCentredGlyph(QPainter& canvas, const IconGlyph& glyph, double fontSize,
-                       const QColor& color);
+void paintCentredGlyph(
+    QPainter& canvas, const IconGlyph& glyph, double fontSize, const QColor& color);
 
 } // namespace velmora

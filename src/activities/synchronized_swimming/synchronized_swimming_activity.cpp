@@ -1,9 +1,9 @@
 #include "activities/synchronized_swimming/synchronized_swimming_activity.h"
 
 #include "activities/core/activity_texts.h"
+#include "activities/soccer/sport_lists.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_constants.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_renderer.h"
-#include "activities/soccer/sport_lists.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"
@@ -12,24 +12,24 @@ namespace velmora {
 
 JsonMap SynchronizedSwimmingFieldConstants::sportSpecificDimensions() const
 {
-    return JsonMap(Json{
-        {"poolDeckMargin", 3.0},
-        {"laneCount", 8},
-        {"laneWidth", 2.5},
-        {"depth1mZone", 8.0},
-        {"depth2mZone", 16.0},
-        {"gridSpacing", 2.5},
-        {"poolSize", "olympic"},
-        {"showPoolOutline", true},
-        {"showLaneMarkers", true},
-        {"showCenterLine", true},
-        {"showDepthZones", true},
-        {"showFormationGrid", true},
-        {"showPoolDeck", true},
-        {"waterColorLight", int64_t{0xFF7FDBFF}},
-        {"waterColorDeep", int64_t{0xFF0074D9}},
-        {"poolDeckColor", int64_t{0xFFE8DCC4}},
-        {"supportsHalfField", false},
+    return JsonMap(Json {
+        { "poolDeckMargin", 3.0 },
+        { "laneCount", 8 },
+        { "laneWidth", 2.5 },
+        { "depth1mZone", 8.0 },
+        { "depth2mZone", 16.0 },
+        { "gridSpacing", 2.5 },
+        { "poolSize", "olympic" },
+        { "showPoolOutline", true },
+        { "showLaneMarkers", true },
+        { "showCenterLine", true },
+        { "showDepthZones", true },
+        { "showFormationGrid", true },
+        { "showPoolDeck", true },
+        { "waterColorLight", int64_t { 0xFF7FDBFF } },
+        { "waterColorDeep", int64_t { 0xFF0074D9 } },
+        { "poolDeckColor", int64_t { 0xFFE8DCC4 } },
+        { "supportsHalfField", false },
     });
 }
 
@@ -63,8 +63,8 @@ std::shared_ptr<const FieldConstantsBase> SynchronizedSwimmingActivity::fieldCon
     return std::make_shared<SynchronizedSwimmingFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-SynchronizedSwimmingActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> SynchronizedSwimmingActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<SynchronizedSwimmingFieldRenderer>(configuration);
 }
@@ -74,11 +74,11 @@ FieldConfiguration SynchronizedSwimmingActivity::createDefaultFieldConfiguration
     return SynchronizedSwimmingFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-SynchronizedSwimmingActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene SynchronizedSwimmingActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0,
-                                                QStringLiteral("pool"));
+    return Perspective3DScene::withFieldOutline(
+        configuration, std::nullopt, 5.0, QStringLiteral("pool"));
 }
 
 StrategyObject SynchronizedSwimmingActivity::createBall(std::optional<int64_t> /*color*/) const
@@ -91,18 +91,19 @@ std::vector<StrategyObjectType> SynchronizedSwimmingActivity::supportedObjectTyp
     return stagedObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-SynchronizedSwimmingActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> SynchronizedSwimmingActivity::getObjectProperties(
+    StrategyObjectType type) const
 {
-    if (type != StrategyObjectType::player) return {};
+    if (type != StrategyObjectType::player)
+        return {};
     return {
         textDropdown(QStringLiteral("position"), u"activities.properties.position",
-                     {"Lead", "Flank", "Center", "Back Row", "Solo"}, QStringLiteral("Center")),
+            { "Lead", "Flank", "Center", "Back Row", "Solo" }, QStringLiteral("Center")),
         textDropdown(QStringLiteral("depthLevel"), u"activities.properties.depthLevel",
-                     {"Surface", "Mid-Water", "Underwater", "Variable"}, QStringLiteral("Surface")),
+            { "Surface", "Mid-Water", "Underwater", "Variable" }, QStringLiteral("Surface")),
         textDropdown(QStringLiteral("routineSection"), u"activities.properties.routineSection",
-                     {"Opening", "Formation 1", "Formation 2", "Transition", "Finale"},
-                     QStringLiteral("Opening")),
+            { "Opening", "Formation 1", "Formation 2", "Transition", "Finale" },
+            QStringLiteral("Opening")),
     };
 }
 

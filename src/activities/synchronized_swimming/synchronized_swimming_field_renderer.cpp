@@ -4,9 +4,9 @@
 
 #include "activities/dancing/dancing_field_renderer.h"
 
-#include <QPainterPath>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace velmora {
@@ -19,13 +19,13 @@ double SynchronizedSwimmingFieldRenderer::deckMargin() const
 QSizeF SynchronizedSwimmingFieldRenderer::getTotalFieldDimensions() const
 {
     const double d = deckMargin();
-    return {fieldConfiguration().length() + 2 * d, fieldConfiguration().width() + 2 * d};
+    return { fieldConfiguration().length() + 2 * d, fieldConfiguration().width() + 2 * d };
 }
 
 QPointF SynchronizedSwimmingFieldRenderer::getPlayableAreaPixelOffset() const
 {
     const double d = deckMargin();
-    return {d * pixelsPerMeter, d * pixelsPerMeter};
+    return { d * pixelsPerMeter, d * pixelsPerMeter };
 }
 
 void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
@@ -55,7 +55,8 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
 
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    if (showPoolDeck) canvas.fillRect(area, toColor(deckColor));
+    if (showPoolDeck)
+        canvas.fillRect(area, toColor(deckColor));
     const QRectF water(atMetres(0, 0), atMetres(L, W));
     QLinearGradient gradient(atMetres(0, 0), atMetres(0, W));
     gradient.setColorAt(0, toColor(waterLight));
@@ -69,8 +70,10 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     // A spacing of zero or less would never end; such a grid is not drawn.
     if (showFormationGrid && g > 0) {
         canvas.setPen(QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
-        for (int i = 1; i * g < L; ++i) canvas.drawLine(atMetres(i * g, 0), atMetres(i * g, W));
-        for (int i = 1; i * g < W; ++i) canvas.drawLine(atMetres(0, i * g), atMetres(L, i * g));
+        for (int i = 1; i * g < L; ++i)
+            canvas.drawLine(atMetres(i * g, 0), atMetres(i * g, W));
+        for (int i = 1; i * g < W; ++i)
+            canvas.drawLine(atMetres(0, i * g), atMetres(L, i * g));
     }
     if (showLaneMarkers && laneCount > 1) {
         canvas.setPen(QPen(marking, 1.5, Qt::SolidLine, Qt::FlatCap));
@@ -84,8 +87,10 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     canvas.restore();
     if (showDepthZones) {
         const QPen zonePen(withOpacity(marking, 0.4), 1.5, Qt::SolidLine, Qt::FlatCap);
-        DancingFieldRenderer::drawDashedLine(canvas, atMetres(0, depth1), atMetres(L, depth1), zonePen);
-        DancingFieldRenderer::drawDashedLine(canvas, atMetres(0, depth2), atMetres(L, depth2), zonePen);
+        DancingFieldRenderer::drawDashedLine(
+            canvas, atMetres(0, depth1), atMetres(L, depth1), zonePen);
+        DancingFieldRenderer::drawDashedLine(
+            canvas, atMetres(0, depth2), atMetres(L, depth2), zonePen);
     }
 }
 

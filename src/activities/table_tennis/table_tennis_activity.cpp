@@ -16,22 +16,22 @@ namespace velmora {
 
 JsonMap TableTennisFieldConstants::sportSpecificDimensions() const
 {
-    return JsonMap(Json{
-        {"tableLength", 2.74},
-        {"tableWidth", 1.525},
-        {"tableHeight", 0.76},
-        {"netHeight", 0.1525},
-        {"netOverhang", 0.1525},
-        {"lineWidth", 0.02},
-        {"centreLineWidth", 0.003},
-        {"surroundHeight", 0.75},
-        {"ballDiameter", 0.04},
-        {"tableColor", int64_t{0xFF1F4E9C}},
-        {"showTable", true},
-        {"showCentreLine", true},
-        {"showNet", true},
-        {"showSurrounds", true},
-        {"courtType", "doubles"},
+    return JsonMap(Json {
+        { "tableLength", 2.74 },
+        { "tableWidth", 1.525 },
+        { "tableHeight", 0.76 },
+        { "netHeight", 0.1525 },
+        { "netOverhang", 0.1525 },
+        { "lineWidth", 0.02 },
+        { "centreLineWidth", 0.003 },
+        { "surroundHeight", 0.75 },
+        { "ballDiameter", 0.04 },
+        { "tableColor", int64_t { 0xFF1F4E9C } },
+        { "showTable", true },
+        { "showCentreLine", true },
+        { "showNet", true },
+        { "showSurrounds", true },
+        { "courtType", "doubles" },
     });
 }
 
@@ -70,8 +70,8 @@ std::shared_ptr<const FieldConstantsBase> TableTennisActivity::fieldConstants() 
     return std::make_shared<TableTennisFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-TableTennisActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> TableTennisActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<TableTennisFieldRenderer>(configuration, TableTennisFieldConstants());
 }
@@ -81,8 +81,8 @@ FieldConfiguration TableTennisActivity::createDefaultFieldConfiguration() const
     return TableTennisFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-TableTennisActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene TableTennisActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
     Perspective3DScene scene = Perspective3DScene::withFieldOutline(
         configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
@@ -90,36 +90,36 @@ TableTennisActivity::createPerspective3DScene(const FieldConfiguration& configur
     const double width = configuration.width() > 0 ? configuration.width() : 7.0;
     const double halfTable = 2.74 / 2 / length;
     const double halfNet = (1.525 / 2 + 0.1525) / width;
-    scene.structures.push_back({.kind = QStringLiteral("table"),
-                                .from = {0.5 - halfTable, 0.5},
-                                .to = {0.5 + halfTable, 0.5},
-                                .height = 0.76,
-                                .thickness = 1.525,
-                                .color = 0xFF1F4E9C});
-    scene.structures.push_back({.kind = QStringLiteral("net"),
-                                .from = {0.5, 0.5 - halfNet},
-                                .to = {0.5, 0.5 + halfNet},
-                                .baseHeight = 0.76,
-                                .height = 0.1525,
-                                .thickness = 0.01,
-                                .color = 0xFF263238});
+    scene.structures.push_back({ .kind = QStringLiteral("table"),
+        .from = { 0.5 - halfTable, 0.5 },
+        .to = { 0.5 + halfTable, 0.5 },
+        .height = 0.76,
+        .thickness = 1.525,
+        .color = 0xFF1F4E9C });
+    scene.structures.push_back({ .kind = QStringLiteral("net"),
+        .from = { 0.5, 0.5 - halfNet },
+        .to = { 0.5, 0.5 + halfNet },
+        .baseHeight = 0.76,
+        .height = 0.1525,
+        .thickness = 0.01,
+        .color = 0xFF263238 });
     return scene;
 }
 
 StrategyObject TableTennisActivity::createBall(std::optional<int64_t> color) const
 {
-    const StrategyObject ball = StrategyObject::ball(
-        color.value_or(0xFFFF8C00), IdUtils::generateObjectId(u"tableTennis_ball"),
+    const StrategyObject ball = StrategyObject::ball(color.value_or(0xFFFF8C00),
+        IdUtils::generateObjectId(u"tableTennis_ball"),
         activityText(u"activities.tableTennis.ball"));
     StrategyObject::Changes changes;
-    changes.properties = customBallPropertyMap({.ballType = QStringLiteral("tableTennis"),
-                                                .ballShape = QStringLiteral("round"),
-                                                .dimensions = {{QStringLiteral("diameter"), 0.04}},
-                                                .texture = QStringLiteral("plastic"),
-                                                .mass = 0.0027,
-                                                .bounceFactor = 0.77,
-                                                .rollingResistance = 0.01,
-                                                .airResistance = 0.05});
+    changes.properties = customBallPropertyMap({ .ballType = QStringLiteral("tableTennis"),
+        .ballShape = QStringLiteral("round"),
+        .dimensions = { { QStringLiteral("diameter"), 0.04 } },
+        .texture = QStringLiteral("plastic"),
+        .mass = 0.0027,
+        .bounceFactor = 0.77,
+        .rollingResistance = 0.01,
+        .airResistance = 0.05 });
     return ball.copyWith(changes);
 }
 
@@ -128,20 +128,21 @@ std::vector<StrategyObjectType> TableTennisActivity::supportedObjectTypes() cons
     return courtSportObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-TableTennisActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> TableTennisActivity::getObjectProperties(
+    StrategyObjectType type) const
 {
-    if (type != StrategyObjectType::player) return {};
+    if (type != StrategyObjectType::player)
+        return {};
     return {
         textDropdown(QStringLiteral("position"), u"activities.properties.position",
-                     {"Close to table", "Mid-distance", "Far from table"},
-                     QStringLiteral("Close to table")),
+            { "Close to table", "Mid-distance", "Far from table" },
+            QStringLiteral("Close to table")),
         textDropdown(QStringLiteral("handedness"), u"activities.properties.handedness",
-                     {"Right-handed", "Left-handed"}, QStringLiteral("Right-handed")),
+            { "Right-handed", "Left-handed" }, QStringLiteral("Right-handed")),
         textDropdown(QStringLiteral("grip"), u"activities.properties.grip",
-                     {"Shakehand", "Penhold"}, QStringLiteral("Shakehand")),
+            { "Shakehand", "Penhold" }, QStringLiteral("Shakehand")),
         textDropdown(QStringLiteral("playingStyle"), u"activities.properties.playingStyle",
-                     {"Attacker", "All-round", "Blocker", "Chopper"}, QStringLiteral("All-round")),
+            { "Attacker", "All-round", "Blocker", "Chopper" }, QStringLiteral("All-round")),
     };
 }
 
@@ -175,8 +176,8 @@ double TableTennisActivity::ballGroundElevation() const
     return 0.76; // the table top
 }
 
-void TableTennisActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                            QPointF center, double radius, double scale) const
+void TableTennisActivity::renderBallOnField(
+    QPainter& canvas, const StrategyObject& ball, QPointF center, double radius, double scale) const
 {
     PainterStateGuard guard(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);

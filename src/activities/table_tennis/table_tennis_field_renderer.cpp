@@ -2,8 +2,8 @@
 
 #include "activities/soccer/marking_units.h"
 
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
@@ -19,20 +19,21 @@ constexpr double sideEpsilon = 0.000001;
 
 } // namespace
 
-TableTennisFieldRenderer::TableTennisFieldRenderer(FieldConfiguration configuration,
-                                                   TableTennisFieldConstants constants)
-    : FieldRendererBase(std::move(configuration)), m_constants(std::move(constants))
+TableTennisFieldRenderer::TableTennisFieldRenderer(
+    FieldConfiguration configuration, TableTennisFieldConstants constants)
+    : FieldRendererBase(std::move(configuration))
+    , m_constants(std::move(constants))
 {
 }
 
 QSizeF TableTennisFieldRenderer::getTotalFieldDimensions() const
 {
-    return {fieldConfiguration().length() + 2.0, fieldConfiguration().width() + 2.0};
+    return { fieldConfiguration().length() + 2.0, fieldConfiguration().width() + 2.0 };
 }
 
 QPointF TableTennisFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return {margin, margin};
+    return { margin, margin };
 }
 
 void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
@@ -78,7 +79,7 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
     }
 
     const QRectF table(atMetres((L - tableLength) / 2, (W - tableWidth) / 2),
-                       atMetres((L + tableLength) / 2, (W + tableWidth) / 2));
+        atMetres((L + tableLength) / 2, (W + tableWidth) / 2));
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(withOpacity(Qt::black, 0.35));
     canvas.drawRect(table.translated(1.2, 1.6));
@@ -88,7 +89,8 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
     drawRect(canvas, table, 1.5);
 
     if (showCentreLine && courtType != u"singles")
-        drawLine(canvas, {table.left(), W / 2 * pixelsPerMeter}, {table.right(), W / 2 * pixelsPerMeter}, 1);
+        drawLine(canvas, { table.left(), W / 2 * pixelsPerMeter },
+            { table.right(), W / 2 * pixelsPerMeter }, 1);
     if (showNet) {
         const double top = W / 2 - tableWidth / 2 - netOverhang;
         const double bottom = W / 2 + tableWidth / 2 + netOverhang;

@@ -10,7 +10,7 @@ namespace velmora {
 class TableTennisFieldRenderer : public FieldRendererBase {
 public:
     TableTennisFieldRenderer(FieldConfiguration configuration, TableTennisFieldConstants constants);
-    QSizeF getTotalFieldDimensions() const override;    // (L + 2, W + 2)
+    QSizeF getTotalFieldDimensions() const override; // (L + 2, W + 2)
     QPointF getPlayableAreaPixelOffset() const override; // (20, 20)
     void drawFieldMarkings(QPainter& canvas, QSizeF size) const override;
 

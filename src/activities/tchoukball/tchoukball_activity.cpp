@@ -14,16 +14,16 @@ namespace velmora {
 
 JsonMap TchoukballFieldConstants::sportSpecificDimensions() const
 {
-    return JsonMap(Json{
-        {"forbiddenZoneRadius", 3.0},
-        {"rebounderSize", 1.0},
-        {"centerLinePosition", 13.5},
-        {"lineWidth", 0.05},
-        {"showCourtBoundary", true},
-        {"showCenterLine", true},
-        {"showForbiddenZones", true},
-        {"showRebounders", true},
-        {"forbiddenZoneColor", int64_t{0x33FF0000}},
+    return JsonMap(Json {
+        { "forbiddenZoneRadius", 3.0 },
+        { "rebounderSize", 1.0 },
+        { "centerLinePosition", 13.5 },
+        { "lineWidth", 0.05 },
+        { "showCourtBoundary", true },
+        { "showCenterLine", true },
+        { "showForbiddenZones", true },
+        { "showRebounders", true },
+        { "forbiddenZoneColor", int64_t { 0x33FF0000 } },
     });
 }
 
@@ -57,8 +57,8 @@ std::shared_ptr<const FieldConstantsBase> TchoukballActivity::fieldConstants() c
     return std::make_shared<TchoukballFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-TchoukballActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> TchoukballActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<TchoukballFieldRenderer>(configuration, TchoukballFieldConstants());
 }
@@ -68,20 +68,20 @@ FieldConfiguration TchoukballActivity::createDefaultFieldConfiguration() const
     return TchoukballFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-TchoukballActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene TchoukballActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
     Perspective3DScene scene = Perspective3DScene::withFieldOutline(
         configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
     const double width = configuration.width() > 0 ? configuration.width() : 16.0;
     const double half = 0.5 / width; // a 1 m frame at the middle of each end line
-    for (double x : {0.0, 1.0})
-        scene.structures.push_back({.kind = QStringLiteral("rebounder"),
-                                    .from = {x, 0.5 - half},
-                                    .to = {x, 0.5 + half},
-                                    .height = 1.0,
-                                    .thickness = 0.1,
-                                    .color = 0xFF3366CC});
+    for (double x : { 0.0, 1.0 })
+        scene.structures.push_back({ .kind = QStringLiteral("rebounder"),
+            .from = { x, 0.5 - half },
+            .to = { x, 0.5 + half },
+            .height = 1.0,
+            .thickness = 0.1,
+            .color = 0xFF3366CC });
     return scene;
 }
 
@@ -89,8 +89,7 @@ StrategyObject TchoukballActivity::createBall(std::optional<int64_t> color) cons
 {
     // The tchoukball keeps the map the plain ball factory gives it.
     return StrategyObject::ball(color.value_or(0xFF4169E1),
-                                IdUtils::generateObjectId(u"tchoukball_ball"),
-                                activityText(u"activities.tchoukball.ball"));
+        IdUtils::generateObjectId(u"tchoukball_ball"), activityText(u"activities.tchoukball.ball"));
 }
 
 std::vector<StrategyObjectType> TchoukballActivity::supportedObjectTypes() const
@@ -98,18 +97,19 @@ std::vector<StrategyObjectType> TchoukballActivity::supportedObjectTypes() const
     return courtSportObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-TchoukballActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> TchoukballActivity::getObjectProperties(
+    StrategyObjectType type) const
 {
-    if (type != StrategyObjectType::player) return {};
+    if (type != StrategyObjectType::player)
+        return {};
     return {
         textDropdown(QStringLiteral("position"), u"activities.properties.position",
-                     {"Shooter", "Pivot", "Defender", "Wing", "Center"}, QStringLiteral("Center")),
+            { "Shooter", "Pivot", "Defender", "Wing", "Center" }, QStringLiteral("Center")),
         textDropdown(QStringLiteral("playingRole"), u"activities.properties.playingRole",
-                     {"Attacker", "Defender", "All-rounder"}, QStringLiteral("All-rounder")),
+            { "Attacker", "Defender", "All-rounder" }, QStringLiteral("All-rounder")),
         textDropdown(QStringLiteral("zone"), u"activities.properties.preferredZone",
-                     {"Front Court", "Back Court", "Left Wing", "Right Wing"},
-                     QStringLiteral("Front Court")),
+            { "Front Court", "Back Court", "Left Wing", "Right Wing" },
+            QStringLiteral("Front Court")),
     };
 }
 
@@ -124,7 +124,7 @@ double TchoukballActivity::defaultGlobalObjectScale() const
 }
 
 void TchoukballActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                           QPointF /*center*/, double radius, double scale) const
+    QPointF /*center*/, double radius, double scale) const
 {
     drawGlyphBall(canvas, ball, radius, scale);
 }

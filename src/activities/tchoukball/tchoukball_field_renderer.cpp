@@ -2,8 +2,8 @@
 
 #include "activities/soccer/marking_units.h"
 
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 #include <cmath>
@@ -21,20 +21,20 @@ constexpr double forbiddenZoneRadius = 60.0; // 3 m
 
 } // namespace
 
-TchoukballFieldRenderer::TchoukballFieldRenderer(FieldConfiguration configuration,
-                                                 TchoukballFieldConstants constants)
-    : FieldRendererBase(std::move(configuration)), m_constants(std::move(constants))
+TchoukballFieldRenderer::TchoukballFieldRenderer(
+    FieldConfiguration configuration, TchoukballFieldConstants constants)
+    : FieldRendererBase(std::move(configuration))
+    , m_constants(std::move(constants))
 {
 }
 
 QSizeF TchoukballFieldRenderer::getTotalFieldDimensions() const
 {
-    return {31.0, 20.0};
+    return { 31.0, 20.0 };
 }
 
-void TchoukballFieldRenderer::drawForbiddenZone(QPainter& canvas, QPointF centre,
-                                                const QColor& color, double radius,
-                                                double facing) const
+void TchoukballFieldRenderer::drawForbiddenZone(
+    QPainter& canvas, QPointF centre, const QColor& color, double radius, double facing) const
 {
     const double start = facing - pi / 2;
     const QRectF bounds(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
@@ -80,11 +80,11 @@ void TchoukballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
     if (boolProperty("showCourtBoundary", true))
         drawRect(canvas, QRectF(0, 0, courtLength, courtWidth), 1);
     if (boolProperty("showCenterLine", true))
-        drawLine(canvas, {courtLength / 2, 0}, {courtLength / 2, courtWidth}, 1);
+        drawLine(canvas, { courtLength / 2, 0 }, { courtLength / 2, courtWidth }, 1);
     if (boolProperty("showForbiddenZones", true)) {
         const QColor color = toColor(zoneColor);
-        drawForbiddenZone(canvas, {0, courtWidth / 2}, color, forbiddenZoneRadius, 0);
-        drawForbiddenZone(canvas, {courtLength, courtWidth / 2}, color, forbiddenZoneRadius, pi);
+        drawForbiddenZone(canvas, { 0, courtWidth / 2 }, color, forbiddenZoneRadius, 0);
+        drawForbiddenZone(canvas, { courtLength, courtWidth / 2 }, color, forbiddenZoneRadius, pi);
     }
     if (boolProperty("showRebounders", true)) {
         // A frame tilted at 55 degrees, seen from above.

@@ -17,8 +17,8 @@ public:
 
 private:
     // A half disc of `radius` px facing `facing` (radians), filled and outlined.
-    void drawForbiddenZone(QPainter& canvas, QPointF centre, const QColor& color, double radius,
-                           double facing) const;
+    void drawForbiddenZone(
+        QPainter& canvas, QPointF centre, const QColor& color, double radius, double facing) const;
     void drawRebounder(QPainter& canvas, const QRectF& frame) const;
 
     TchoukballFieldConstants m_constants;

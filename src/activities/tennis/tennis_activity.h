@@ -14,11 +14,11 @@ public:
     int64_t primaryColor() const override;
 
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override;
     FieldConfiguration createDefaultFieldConfiguration() const override;
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
 
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
     std::vector<StrategyObjectType> supportedObjectTypes() const override;
@@ -26,7 +26,7 @@ public:
     std::vector<ActivityTool> getAvailableTools() const override;
     double defaultGlobalObjectScale() const override;
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
 };
 
 } // namespace velmora

@@ -1,9 +1,9 @@
 #include "activities/theater/theater_activity.h"
 
 #include "activities/core/activity_texts.h"
+#include "activities/soccer/sport_lists.h"
 #include "activities/theater/theater_field_constants.h"
 #include "activities/theater/theater_field_renderer.h"
-#include "activities/soccer/sport_lists.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"
@@ -12,18 +12,18 @@ namespace velmora {
 
 JsonMap TheaterFieldConstants::sportSpecificDimensions() const
 {
-    return JsonMap(Json{
-        {"downstageDepth", 3.0},
-        {"centerStageDepth", 6.5},
-        {"wingOffset", 6.0},
-        {"centerCircleRadius", 0.4},
-        {"curtainLineOffset", 1.0},
-        {"showCurtainLine", true},
-        {"showCenterMark", true},
-        {"showStageZones", true},
-        {"showWingMarkers", true},
-        {"showEntranceMarkers", true},
-        {"supportsHalfField", false},
+    return JsonMap(Json {
+        { "downstageDepth", 3.0 },
+        { "centerStageDepth", 6.5 },
+        { "wingOffset", 6.0 },
+        { "centerCircleRadius", 0.4 },
+        { "curtainLineOffset", 1.0 },
+        { "showCurtainLine", true },
+        { "showCenterMark", true },
+        { "showStageZones", true },
+        { "showWingMarkers", true },
+        { "showEntranceMarkers", true },
+        { "supportsHalfField", false },
     });
 }
 
@@ -64,8 +64,8 @@ std::shared_ptr<const FieldConstantsBase> TheaterActivity::fieldConstants() cons
     return std::make_shared<TheaterFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-TheaterActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> TheaterActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<TheaterFieldRenderer>(configuration);
 }
@@ -75,11 +75,11 @@ FieldConfiguration TheaterActivity::createDefaultFieldConfiguration() const
     return TheaterFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-TheaterActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene TheaterActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0,
-                                                QStringLiteral("stage"));
+    return Perspective3DScene::withFieldOutline(
+        configuration, std::nullopt, 5.0, QStringLiteral("stage"));
 }
 
 StrategyObject TheaterActivity::createBall(std::optional<int64_t> /*color*/) const
@@ -92,21 +92,19 @@ std::vector<StrategyObjectType> TheaterActivity::supportedObjectTypes() const
     return stagedObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-TheaterActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> TheaterActivity::getObjectProperties(StrategyObjectType type) const
 {
-    if (type != StrategyObjectType::player) return {};
+    if (type != StrategyObjectType::player)
+        return {};
     return {
         textDropdown(QStringLiteral("character"), u"activities.properties.character",
-                     {"Lead", "Supporting", "Ensemble", "Extra", "Understudy"},
-                     QStringLiteral("Lead")),
+            { "Lead", "Supporting", "Ensemble", "Extra", "Understudy" }, QStringLiteral("Lead")),
         // This label is the same in every language.
         ObjectProperty::dropdown(QStringLiteral("actScene"), QStringLiteral("Act/Scene"),
-                                 {"Act 1", "Act 2", "Act 3", "Finale", "Prologue"},
-                                 QStringLiteral("Act 1")),
+            { "Act 1", "Act 2", "Act 3", "Finale", "Prologue" }, QStringLiteral("Act 1")),
         textDropdown(QStringLiteral("entrance"), u"activities.properties.entrance",
-                     {"Stage Left", "Stage Right", "Upstage", "Downstage", "Center"},
-                     QStringLiteral("Center")),
+            { "Stage Left", "Stage Right", "Upstage", "Downstage", "Center" },
+            QStringLiteral("Center")),
     };
 }
 

@@ -4,20 +4,20 @@
 
 #include "activities/dancing/dancing_field_renderer.h"
 
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace velmora {
 
 QSizeF TheaterFieldRenderer::getTotalFieldDimensions() const
 {
-    return {fieldConfiguration().length(), fieldConfiguration().width()};
+    return { fieldConfiguration().length(), fieldConfiguration().width() };
 }
 
 QPointF TheaterFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return {0, 0};
+    return { 0, 0 };
 }
 
 void TheaterFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
@@ -48,17 +48,18 @@ void TheaterFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     }
     if (showStageZones) {
         const QPen zonePen(withOpacity(marking, 0.6), 1.5, Qt::SolidLine, Qt::FlatCap);
-        DancingFieldRenderer::drawDashedLine(canvas, atMetres(0, downstageDepth), atMetres(L, downstageDepth),
-                                             zonePen);
-        DancingFieldRenderer::drawDashedLine(canvas, atMetres(0, centerStageDepth),
-                                             atMetres(L, centerStageDepth), zonePen);
+        DancingFieldRenderer::drawDashedLine(
+            canvas, atMetres(0, downstageDepth), atMetres(L, downstageDepth), zonePen);
+        DancingFieldRenderer::drawDashedLine(
+            canvas, atMetres(0, centerStageDepth), atMetres(L, centerStageDepth), zonePen);
     }
     const QPen markPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap);
     if (showCenterMark) {
         canvas.setPen(markPen);
         canvas.drawLine(atMetres(L / 2 - 0.5, W / 2), atMetres(L / 2 + 0.5, W / 2));
         canvas.drawLine(atMetres(L / 2, W / 2 - 0.5), atMetres(L / 2, W / 2 + 0.5));
-        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, centerCircleRadius * pixelsPerMeter);
+        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter,
+            centerCircleRadius * pixelsPerMeter);
     }
     if (showWingMarkers) {
         canvas.setPen(markPen);

@@ -2,8 +2,8 @@
 
 #include "activities/soccer/marking_units.h"
 
-#include <QPainterPath>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPen>
 
 namespace velmora {
@@ -55,7 +55,7 @@ void VolleyballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
         canvas.setPen(showNet ? netPen : linePen);
         canvas.drawLine(top, bottom);
         if (showNet) {
-            for (const QPointF& post : {top, bottom}) {
+            for (const QPointF& post : { top, bottom }) {
                 canvas.setPen(QPen(QColor(0, 0, 0), 0.4));
                 canvas.setBrush(QColor(0xF4, 0x43, 0x36));
                 canvas.drawEllipse(post, postRadius, postRadius);
@@ -70,7 +70,7 @@ void VolleyballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
     }
     if (boolProperty("showServiceZone", true)) {
         canvas.setPen(linePen);
-        for (double x : {-o, L + o}) {
+        for (double x : { -o, L + o }) {
             canvas.drawLine(atMetres(x, 0), atMetres(x, m));
             canvas.drawLine(atMetres(x, W - m), atMetres(x, W));
         }

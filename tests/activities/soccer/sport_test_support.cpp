@@ -1,43 +1,23 @@
 #include "activities/soccer/sport_test_support.h"
 
 #include "activities/core/field_renderer_base.h"
-#include "activities/core/field_renderer_component.h"
 
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <QDir>
-#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
 
 namespace velmora::testing {
 
-KeyPathTexts::KeyPathTexts()
-{
-    setActivityTextSource([](QStringView keyPath) -> std::optional<QString> {
-        return QStringLiteral("<") + keyPath.toString() + QStringLiteral(">");
-    });
-}
-
-KeyPathTexts::~KeyPathTexts()
-{
-    setActivityTextSource({});
-}
-
-std::string keyed(const char* keyPath)
-{
-    return std::string("<") + keyPath + ">";
-}
-
 Json describeTools(const std::vector<ActivityTool>& tools)
 {
     Json list = Json::array();
     for (const ActivityTool& tool : tools)
-        list.push_back(Json{toJson(tool.id()), toJson(tool.icon().name), toJson(tool.label()),
-                            tool.category() ? toJson(*tool.category()) : Json(nullptr),
-                            tool.customIcon() != nullptr});
+        list.push_back(Json { toJson(tool.id()), toJson(tool.icon().name), toJson(tool.label()),
+            tool.category() ? toJson(*tool.category()) : Json(nullptr),
+            tool.customIcon() != nullptr });
     return list;
 }
 
@@ -48,14 +28,13 @@ Json describeProperties(const std::vector<ObjectPropertyPtr>& properties)
         Json options = nullptr;
         if (property->options()) {
             options = Json::array();
-            for (const QString& option : *property->options()) options.push_back(toJson(option));
+            for (const QString& option : *property->options())
+                options.push_back(toJson(option));
         }
-        list.push_back(Json{{"key", toJson(property->key())},
-                            {"label", toJson(property->label())},
-                            {"type", EnumInfo<ObjectPropertyType>::names[static_cast<size_t>(
-                                         property->type())]},
-                            {"default", property->defaultValue()},
-                            {"options", options}});
+        list.push_back(Json { { "key", toJson(property->key()) },
+            { "label", toJson(property->label()) },
+            { "type", EnumInfo<ObjectPropertyType>::names[static_cast<size_t>(property->type())] },
+            { "default", property->defaultValue() }, { "options", options } });
     }
     return list;
 }
@@ -71,48 +50,40 @@ Json describeTypes(const std::vector<StrategyObjectType>& types)
 Json expectedSportTools(Json ball)
 {
     Json tools = Json::array();
-    tools.push_back({"player", "person", keyed("activities.tools.player"), nullptr, false});
-    if (!ball.is_null()) tools.push_back(ball);
+    tools.push_back({ "player", "person", "activities.tools.player", nullptr, false });
+    if (!ball.is_null())
+        tools.push_back(ball);
     for (Json tool : {
-             Json{"cone", "traffic", keyed("activities.tools.cone"), "marker", false},
-             Json{"triangleCone", "change_history", keyed("activities.tools.triangleCone"),
-                  "marker", false},
-             Json{"crossMark", "add", keyed("activities.tools.crossMark"), "marker", false},
-             Json{"annotation", "text_fields", keyed("activities.tools.text"), "annotation",
-                  false},
-             Json{"area", "crop_square", keyed("activities.tools.areaHighlight"), "annotation",
-                  false},
-             Json{"polygon", "pentagon_outlined", keyed("activities.tools.polygon"),
-                  "annotation", false},
-             Json{"lining", "horizontal_rule", keyed("activities.tools.lining"), "annotation",
-                  false},
-             Json{"measure", "straighten", keyed("activities.tools.measure"), "measure", false},
-             Json{"measureRadius", "radar", keyed("activities.tools.measureRadius"), "measure",
-                  false},
+             Json { "cone", "traffic", "activities.tools.cone", "marker", false },
+             Json { "triangleCone", "change_history", "activities.tools.triangleCone", "marker",
+                 false },
+             Json { "crossMark", "add", "activities.tools.crossMark", "marker", false },
+             Json { "annotation", "text_fields", "activities.tools.text", "annotation", false },
+             Json { "area", "crop_square", "activities.tools.areaHighlight", "annotation", false },
+             Json {
+                 "polygon", "pentagon_outlined", "activities.tools.polygon", "annotation", false },
+             Json { "lining", "horizontal_rule", "activities.tools.lining", "annotation", false },
+             Json { "measure", "straighten", "activities.tools.measure", "measure", false },
+             Json { "measureRadius", "radar", "activities.tools.measureRadius", "measure", false },
          })
         tools.push_back(tool);
     return tools;
 }
 
 Json expectedFieldJson(const char* fieldType, double length, double width, int64_t fieldColor,
-                       int64_t markingColor, Json sportSpecificProperties)
+    int64_t markingColor, Json sportSpecificProperties)
 {
-    return {{"fieldType", fieldType},
-            {"length", length},
-            {"width", width},
-            {"pixelsPerMeter", 20.0},
-            {"fieldColor", fieldColor},
-            {"markingColor", markingColor},
-            {"canvasBackgroundColor", 0xFF000000},
-            {"showGridLines", true},
-            {"gridSpacing", 5.0},
-            {"sportSpecificProperties", std::move(sportSpecificProperties)}};
+    return { { "fieldType", fieldType }, { "length", length }, { "width", width },
+        { "pixelsPerMeter", 20.0 }, { "fieldColor", fieldColor }, { "markingColor", markingColor },
+        { "canvasBackgroundColor", 0xFF000000 }, { "showGridLines", true }, { "gridSpacing", 5.0 },
+        { "sportSpecificProperties", std::move(sportSpecificProperties) } };
 }
 
 Json keysOf(const Json& object)
 {
     Json keys = Json::array();
-    for (const auto& [key, value] : object.items()) keys.push_back(key);
+    for (const auto& [key, value] : object.items())
+        keys.push_back(key);
     return keys;
 }
 
@@ -125,45 +96,25 @@ void expectFacts(const std::vector<Fact>& facts)
 }
 
 RenderedField::RenderedField(const Activity& activity, const FieldConfiguration& configuration)
+    : m_render(*activity.createFieldRenderer(configuration))
 {
-    std::shared_ptr<const FieldRendererBase> renderer =
-        activity.createFieldRenderer(configuration);
-    const QSizeF canvas = renderer->getRenderCanvasSize();
-    m_offset = renderer->getPlayableAreaPixelOffset();
-    m_image = QImage(static_cast<int>(std::ceil(canvas.width())),
-                     static_cast<int>(std::ceil(canvas.height())), QImage::Format_ARGB32);
-    m_image.fill(Qt::transparent);
-
-    const FieldRendererComponent component(renderer, nullptr, configuration);
-    const QSizeF playable(configuration.baseCanvasWidth(),
-                          configuration.width() * configuration.pixelsPerMeter());
-    {
-        QPainter painter(&m_image);
-        painter.translate(m_offset);
-        component.paint(painter, playable);
-    }
-
-    // Only the sport's own default field is written, so the files show what a new play shows.
-    const QByteArray dir = qgetenv("VELMORA_FIELD_RENDER_DIR");
-    if (!dir.isEmpty() && configuration == activity.createDefaultFieldConfiguration()) {
-        QDir().mkpath(QString::fromLocal8Bit(dir));
-        m_image.save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + activity.id() +
-                     QStringLiteral(".png"));
-    }
+    if (configuration == activity.createDefaultFieldConfiguration())
+        m_render.writeIfRequested(activity.id());
 }
 
 QRgb RenderedField::at(int x, int y) const
 {
-    return atImage(x + static_cast<int>(m_offset.x()), y + static_cast<int>(m_offset.y()));
+    const QPointF offset = m_render.playableOffset();
+    return atImage(x + static_cast<int>(offset.x()), y + static_cast<int>(offset.y()));
 }
 
 QRgb RenderedField::atImage(int x, int y) const
 {
-    if (!m_image.valid(x, y)) {
+    if (!image().valid(x, y)) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") lies outside the render canvas";
         return 0;
     }
-    return m_image.pixel(x, y);
+    return m_render.atPixel(x, y).rgba();
 }
 
 namespace {
@@ -179,7 +130,7 @@ double shareOf(QRgb pixel, QRgb expected, QRgb background)
     double shown = 0;
     double full = 0;
     using Channel = int (*)(QRgb);
-    for (Channel channel : {Channel(qRed), Channel(qGreen), Channel(qBlue)}) {
+    for (Channel channel : { Channel(qRed), Channel(qGreen), Channel(qBlue) }) {
         const double d = channel(expected) - channel(background);
         shown += (channel(pixel) - channel(background)) * d;
         full += d * d;
@@ -195,10 +146,10 @@ void expectPixels(const RenderedField& field, const std::vector<PixelSample>& sa
         const QRgb pixel = field.at(sample.x, sample.y);
         if (sample.share >= 1.0) {
             const int tolerance = 2;
-            const bool close = std::abs(qAlpha(pixel) - qAlpha(sample.expected)) <= tolerance &&
-                               std::abs(qRed(pixel) - qRed(sample.expected)) <= tolerance &&
-                               std::abs(qGreen(pixel) - qGreen(sample.expected)) <= tolerance &&
-                               std::abs(qBlue(pixel) - qBlue(sample.expected)) <= tolerance;
+            const bool close = std::abs(qAlpha(pixel) - qAlpha(sample.expected)) <= tolerance
+                && std::abs(qRed(pixel) - qRed(sample.expected)) <= tolerance
+                && std::abs(qGreen(pixel) - qGreen(sample.expected)) <= tolerance
+                && std::abs(qBlue(pixel) - qBlue(sample.expected)) <= tolerance;
             EXPECT_TRUE(close) << sample.what << " at (" << sample.x << ", " << sample.y
                                << "): " << hex(pixel) << ", expected " << hex(sample.expected);
         } else {
@@ -215,16 +166,7 @@ QRgb over(QRgb bottom, QRgb top, int alpha)
 {
     auto mix = [alpha](int b, int t) { return (t * alpha + b * (255 - alpha) + 127) / 255; };
     return qRgb(mix(qRed(bottom), qRed(top)), mix(qGreen(bottom), qGreen(top)),
-                mix(qBlue(bottom), qBlue(top)));
-}
-
-QRgb lighterStripe(QRgb base)
-{
-    const QColor hsl = QColor::fromRgba(base).toHsl();
-    QColor lighter;
-    lighter.setHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                    std::clamp(hsl.lightnessF() * 1.2f, 0.0f, 1.0f), hsl.alphaF());
-    return lighter.rgba();
+        mix(qBlue(bottom), qBlue(top)));
 }
 
 } // namespace velmora::testing

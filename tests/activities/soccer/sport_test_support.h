@@ -1,16 +1,17 @@
 #pragma once
 
 // Helpers the tests of soccer, the net courts, tchoukball and the staged activities share: a
-// readable description of an activity's lists, a text source that answers with key paths, and a
-// default field rendered at 20 px per metre with pixel sampling in the drawing frame.
+// readable description of an activity's lists, one table of facts per sport, and pixel samples of
+// a field in its drawing frame.
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_texts.h"
+#include "activities/support/fake_activity.h"
+#include "activities/support/field_render.h"
 
 #include "core/json.h"
 
 #include <QImage>
-#include <QPointF>
 #include <QRgb>
 
 #include <string>
@@ -18,29 +19,16 @@
 
 namespace velmora::testing {
 
-// While alive, every sport text reads as "<" + key path + ">", so a test sees which key a label
-// came from.
-class KeyPathTexts {
-public:
-    KeyPathTexts();
-    ~KeyPathTexts();
-    KeyPathTexts(const KeyPathTexts&) = delete;
-    KeyPathTexts& operator=(const KeyPathTexts&) = delete;
-};
-
-// "<activities.soccer.ball>"
-std::string keyed(const char* keyPath);
-
 // [[id, icon name, label, category or null, has custom icon], ...]
 Json describeTools(const std::vector<ActivityTool>& tools);
 // [{key, label, type, default, options}, ...]
 Json describeProperties(const std::vector<ObjectPropertyPtr>& properties);
 // The described tool menu of the sports that share it: player, `ball` when not null, then the
-// common markers, annotations and measures, labels as KeyPathTexts gives them.
+// common markers, annotations and measures, labels as their key paths (test::ScopedKeyTexts).
 Json expectedSportTools(Json ball);
 // A default field's JSON map: 20 px per metre, black canvas, grid shown every 5 m.
 Json expectedFieldJson(const char* fieldType, double length, double width, int64_t fieldColor,
-                       int64_t markingColor, Json sportSpecificProperties);
+    int64_t markingColor, Json sportSpecificProperties);
 // The keys of a JSON object in their order.
 Json keysOf(const Json& object);
 // The object kinds by name.
@@ -54,24 +42,21 @@ struct Fact {
 };
 void expectFacts(const std::vector<Fact>& facts);
 
-// A field painted as the canvases paint it (the field component over a transparent image of the
-// render canvas, origin moved to the playable offset), at 20 px per metre. When the environment
-// variable VELMORA_FIELD_RENDER_DIR names a directory and the configuration is the sport's
-// default, the image is also written there as <activity id>.png for review.
+// A sport's field drawn by its renderer on an image of the render canvas at 20 px per metre
+// (the shared field render of the activity tests), sampled in drawing-frame pixels. The default
+// field is written for review where VELMORA_WRITE_RENDERS asks for it.
 class RenderedField {
 public:
     RenderedField(const Activity& activity, const FieldConfiguration& configuration);
 
-    const QImage& image() const { return m_image; }
-    QPointF offset() const { return m_offset; }
+    const QImage& image() const { return m_render.image(); }
     // The pixel whose top-left corner is (x, y) px of the drawing frame.
     QRgb at(int x, int y) const;
     // The pixel at the image's own coordinates.
     QRgb atImage(int x, int y) const;
 
 private:
-    QImage m_image;
-    QPointF m_offset;
+    test::FieldRender m_render;
 };
 
 // What a sampled pixel must show.
@@ -89,7 +74,7 @@ void expectPixels(const RenderedField& field, const std::vector<PixelSample>& sa
 
 // `top` at `alpha` (0..255) over an opaque `bottom`.
 QRgb over(QRgb bottom, QRgb top, int alpha);
-// The lighter stripe of a mowed field: the HSL lightness x 1.2, capped at 1.
-QRgb lighterStripe(QRgb base);
+
+using test::lighterStripe;
 
 } // namespace velmora::testing
