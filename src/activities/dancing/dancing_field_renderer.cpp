@@ -37,17 +37,21 @@ void DancingFieldRenderer::drawDashedLine(
     if (d <= 0)
         return;
     const QPointF u = (to - from) / d;
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setPen(pen);
+    // All dashes go into one path, stroked once: far cheaper than a stroke per dash.
+    QPainterPath dashes;
     bool dash = true;
     for (double e = 0; e < d;) {
         const double next = std::clamp(e + (dash ? dashLength : gapLength), 0.0, d);
-        if (dash)
-            canvas.drawLine(from + u * e, from + u * next);
+        if (dash) {
+            dashes.moveTo(from + u * e);
+            dashes.lineTo(from + u * next);
+        }
         dash = !dash;
         e = next;
     }
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.strokePath(dashes, pen);
     canvas.restore();
 }
 
@@ -77,11 +81,16 @@ void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     canvas.setBrush(Qt::NoBrush);
     // A spacing of zero or less would never end; such a grid is not drawn.
     if (showGrid && spacing > 0) {
-        canvas.setPen(gridPen);
-        for (int i = 1; i * spacing < L; ++i)
-            canvas.drawLine(atMetres(i * spacing, 0), atMetres(i * spacing, W));
-        for (int i = 1; i * spacing < W; ++i)
-            canvas.drawLine(atMetres(0, i * spacing), atMetres(L, i * spacing));
+        QPainterPath grid;
+        for (int i = 1; i * spacing < L; ++i) {
+            grid.moveTo(atMetres(i * spacing, 0));
+            grid.lineTo(atMetres(i * spacing, W));
+        }
+        for (int i = 1; i * spacing < W; ++i) {
+            grid.moveTo(atMetres(0, i * spacing));
+            grid.lineTo(atMetres(L, i * spacing));
+        }
+        canvas.strokePath(grid, gridPen);
     }
     canvas.restore();
 

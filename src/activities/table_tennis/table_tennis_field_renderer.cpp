@@ -59,19 +59,24 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
     canvas.fillRect(QRectF(atMetres(0, 0), atMetres(L, W)), withOpacity(Qt::white, 0.06));
 
     if (showSurrounds) {
-        canvas.setPen(QPen(QColor(0x1B, 0x2A, 0x3A), 3.6, Qt::SolidLine, Qt::FlatCap));
+        QPainterPath panels;
+        auto panel = [&panels](QPointF from, QPointF to) {
+            panels.moveTo(from);
+            panels.lineTo(to);
+        };
         for (double s = 0; s < L - sideEpsilon; s += panelLength) {
             const double from = std::clamp(s + panelGap, 0.0, L);
             const double to = std::clamp(s + panelLength - panelGap, 0.0, L);
-            canvas.drawLine(atMetres(from, 0), atMetres(to, 0));
-            canvas.drawLine(atMetres(from, W), atMetres(to, W));
+            panel(atMetres(from, 0), atMetres(to, 0));
+            panel(atMetres(from, W), atMetres(to, W));
         }
         for (double s = 0; s < W - sideEpsilon; s += panelLength) {
             const double from = std::clamp(s + panelGap, 0.0, W);
             const double to = std::clamp(s + panelLength - panelGap, 0.0, W);
-            canvas.drawLine(atMetres(0, from), atMetres(0, to));
-            canvas.drawLine(atMetres(L, from), atMetres(L, to));
+            panel(atMetres(0, from), atMetres(0, to));
+            panel(atMetres(L, from), atMetres(L, to));
         }
+        canvas.strokePath(panels, QPen(QColor(0x1B, 0x2A, 0x3A), 3.6, Qt::SolidLine, Qt::FlatCap));
     }
     if (!showTable) {
         canvas.restore();
