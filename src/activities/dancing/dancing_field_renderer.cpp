@@ -81,16 +81,7 @@ void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     canvas.setBrush(Qt::NoBrush);
     // A spacing of zero or less would never end; such a grid is not drawn.
     if (showGrid && spacing > 0) {
-        QPainterPath grid;
-        for (int i = 1; i * spacing < L; ++i) {
-            grid.moveTo(atMetres(i * spacing, 0));
-            grid.lineTo(atMetres(i * spacing, W));
-        }
-        for (int i = 1; i * spacing < W; ++i) {
-            grid.moveTo(atMetres(0, i * spacing));
-            grid.lineTo(atMetres(L, i * spacing));
-        }
-        canvas.strokePath(grid, gridPen);
+        canvas.strokePath(gridPath(spacing, L, W), gridPen);
     }
     canvas.restore();
 

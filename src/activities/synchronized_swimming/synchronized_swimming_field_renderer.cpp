@@ -69,16 +69,8 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     }
     // A spacing of zero or less would never end; such a grid is not drawn.
     if (showFormationGrid && g > 0) {
-        QPainterPath grid;
-        for (int i = 1; i * g < L; ++i) {
-            grid.moveTo(atMetres(i * g, 0));
-            grid.lineTo(atMetres(i * g, W));
-        }
-        for (int i = 1; i * g < W; ++i) {
-            grid.moveTo(atMetres(0, i * g));
-            grid.lineTo(atMetres(L, i * g));
-        }
-        canvas.strokePath(grid, QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
+        canvas.strokePath(
+            gridPath(g, L, W), QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
     }
     if (showLaneMarkers && laneCount > 1) {
         canvas.setPen(QPen(marking, 1.5, Qt::SolidLine, Qt::FlatCap));
