@@ -1,0 +1,93 @@
+#include "activities/badminton/badminton_field_renderer.h"
+
+#include "activities/soccer/marking_units.h"
+
+#include "activities/tennis/tennis_field_renderer.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// The regulation court, metres from its top-left corner.
+constexpr double courtLength = 13.4;
+constexpr double courtWidth = 6.1;
+constexpr double singlesTop = 0.46;
+constexpr double singlesBottom = 5.64;
+constexpr double netX = 6.7;
+constexpr double shortServiceLeft = 4.72;
+constexpr double shortServiceRight = 8.68;
+constexpr double longServiceLeft = 0.76;
+constexpr double longServiceRight = 12.64;
+constexpr double centreY = 3.05;
+
+// The regulation 0.04 m line is under a pixel at this scale; keep it visible.
+const double lineWidth = std::clamp(0.04 * FieldRendererBase::pixelsPerMeter, 1.5, 4.0);
+
+} // namespace
+
+BadmintonFieldRenderer::BadmintonFieldRenderer(
+    FieldConfiguration configuration, BadmintonFieldConstants constants)
+    : FieldRendererBase(std::move(configuration))
+    , m_constants(std::move(constants))
+{
+}
+
+QSizeF BadmintonFieldRenderer::getTotalFieldDimensions() const
+{
+    return { courtLength + 4.0, courtWidth + 4.0 };
+}
+
+void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
+{
+    PainterStateGuard guard(canvas);
+    const QString courtType = textProperty("courtType", QStringLiteral("doubles"));
+    const bool doubles = courtType == u"doubles" || courtType == u"both";
+    const bool singles = courtType == u"singles" || courtType == u"both";
+
+    drawCanvasBackground(canvas);
+
+    if (boolProperty("showDoublesSidelines", true) && doubles)
+        drawRect(canvas, QRectF(atMetres(0, 0), atMetres(courtLength, courtWidth)), lineWidth);
+    if (boolProperty("showSinglesSidelines", true) && (singles || doubles)) {
+        if (courtType == u"singles") {
+            drawRect(canvas, QRectF(atMetres(0, singlesTop), atMetres(courtLength, singlesBottom)),
+                lineWidth);
+        } else {
+            drawLine(canvas, atMetres(0, singlesTop), atMetres(courtLength, singlesTop), lineWidth);
+            drawLine(canvas, atMetres(0, singlesBottom), atMetres(courtLength, singlesBottom),
+                lineWidth);
+        }
+    }
+    if (boolProperty("showShortServiceLines", true)) {
+        const double top = doubles ? 0.0 : singlesTop;
+        const double bottom = doubles ? courtWidth : singlesBottom;
+        for (double x : { shortServiceLeft, shortServiceRight })
+            drawLine(canvas, atMetres(x, top), atMetres(x, bottom), lineWidth);
+    }
+    if (boolProperty("showLongServiceLines", true) && doubles) {
+        for (double x : { longServiceLeft, longServiceRight })
+            drawLine(canvas, atMetres(x, 0), atMetres(x, courtWidth), lineWidth);
+    }
+    if (boolProperty("showCentreLines", true)) {
+        drawLine(canvas, atMetres(0, centreY), atMetres(shortServiceLeft, centreY), lineWidth);
+        drawLine(canvas, atMetres(shortServiceRight, centreY), atMetres(courtLength, centreY),
+            lineWidth);
+    }
+    if (boolProperty("showNet", true)) {
+        canvas.save();
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setPen(QPen(QColor(0x26, 0x32, 0x38), 2.5 * lineWidth, Qt::SolidLine, Qt::FlatCap));
+        canvas.drawLine(atMetres(netX, 0), atMetres(netX, courtWidth));
+        canvas.restore();
+        TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, 0), 2.4, markingColor());
+        TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, courtWidth), 2.4, markingColor());
+    }
+}
+
+} // namespace velmora

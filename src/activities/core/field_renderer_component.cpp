@@ -1,0 +1,125 @@
+#include "activities/core/field_renderer_component.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_lookup.h"
+#include "activities/core/field_renderer_base.h"
+
+#include "data/models/enum_names.h"
+
+#include "core/errors/base_exception.h"
+#include "core/numbers.h"
+#include "core/platform_errors.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <exception>
+
+namespace velmora {
+
+namespace {
+
+constexpr QRgb materialRed = 0xFFF44336;
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* platform = dynamic_cast<const PlatformError*>(&error))
+        return platform->toString();
+    if (const auto* app = dynamic_cast<const AppException*>(&error))
+        return app->toString();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+FieldRendererComponent::FieldRendererComponent(
+    std::shared_ptr<const FieldRendererBase> renderer,
+    std::shared_ptr<const CoordinateSystemComponent> coordinateSystem,
+    FieldConfiguration fieldConfiguration, bool showGrid, double zoom, double quality)
+    : m_fieldConfiguration(std::move(fieldConfiguration)),
+      m_coordinateSystem(std::move(coordinateSystem)),
+      m_renderer(std::move(renderer)),
+      m_showGrid(showGrid),
+      m_zoom(zoom),
+      m_quality(quality),
+      m_fieldPaint(FieldRendererBase::toColor(m_fieldConfiguration.fieldColor()))
+{
+}
+
+void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
+{
+    try {
+        PainterStateGuard guard(canvas);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        QPainterPath background;
+        background.addRoundedRect(QRectF(QPointF(0, 0), size), 12, 12);
+        canvas.fillPath(background, m_fieldPaint);
+        if (m_renderer)
+            m_renderer->drawFieldMarkings(canvas, size);
+    } catch (const std::exception& error) {
+        paintErrorState(canvas, size, errorText(error));
+    }
+}
+
+void FieldRendererComponent::paintErrorState(QPainter& canvas, QSizeF size,
+                                             const QString& error) const
+{
+    PainterStateGuard guard(canvas);
+    QColor panel = QColor::fromRgba(materialRed);
+    panel.setAlpha(50);
+    canvas.fillRect(QRectF(QPointF(0, 0), size), panel);
+
+    QFont font = canvas.font();
+    font.setPixelSize(14);
+    canvas.setFont(font);
+    canvas.setPen(QColor::fromRgba(materialRed));
+    const QString text = QStringLiteral("Rendering Error\n") + error;
+    const QFontMetricsF metrics(font);
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const QRectF bounds =
+        metrics.boundingRect(QRectF(0, 0, std::max(1.0, size.width()), 1e6), flags, text);
+    canvas.drawText(QRectF(10, size.height() / 2 - bounds.height() / 2,
+                           std::max(1.0, size.width()), bounds.height()),
+                    flags, text);
+}
+
+bool FieldRendererComponent::shouldRepaint(const FieldRendererComponent& previous) const
+{
+    return !(m_fieldConfiguration == previous.m_fieldConfiguration);
+}
+
+QRectF FieldRendererComponent::validPositionBounds() const
+{
+    return m_renderer ? m_renderer->getValidPositionBounds() : QRectF(0, 0, 1, 1);
+}
+
+QString FieldRendererComponent::toString() const
+{
+    auto b = [](bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("FieldRendererComponent(fieldType: %1, showGrid: %2, zoom: %3, "
+                          "quality: %4)")
+        .arg(enumText(m_fieldConfiguration.fieldType()), b(m_showGrid), formatDouble(m_zoom),
+             formatDouble(m_quality));
+}
+
+std::optional<FieldRendererComponent>
+fieldRendererComponentForPlay(QStringView activityId,
+                              const std::optional<FieldConfiguration>& playConfiguration,
+                              std::shared_ptr<const CoordinateSystemComponent> coordinateSystem)
+{
+    const ActivityLookup& lookup = ActivityLookup::instance();
+    std::shared_ptr<const Activity> activity = lookup.tryGet(activityId);
+    if (!activity)
+        activity = lookup.tryGet(u"rugby");
+    if (!activity)
+        return std::nullopt;
+    FieldConfiguration configuration =
+        playConfiguration ? *playConfiguration : activity->createDefaultFieldConfiguration();
+    std::shared_ptr<const FieldRendererBase> renderer = activity->createFieldRenderer(configuration);
+    return FieldRendererComponent(std::move(renderer), std::move(coordinateSystem),
+                                  std::move(configuration));
+}
+
+} // namespace velmora

@@ -1,0 +1,112 @@
+#include "activities/dancing/dancing_field_renderer.h"
+
+#include "activities/soccer/marking_units.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr double dashLength = 5.0;
+constexpr double gapLength = 3.0;
+constexpr double wingMarkerRadius = 6.0;
+
+} // namespace
+
+QSizeF DancingFieldRenderer::getTotalFieldDimensions() const
+{
+    return { fieldConfiguration().length(), fieldConfiguration().width() };
+}
+
+QPointF DancingFieldRenderer::getPlayableAreaPixelOffset() const
+{
+    return { 0, 0 };
+}
+
+void DancingFieldRenderer::drawDashedLine(
+    QPainter& canvas, QPointF from, QPointF to, const QPen& pen)
+{
+    const QLineF line(from, to);
+    const double d = line.length();
+    if (d <= 0)
+        return;
+    const QPointF u = (to - from) / d;
+    // All dashes go into one path, stroked once: far cheaper than a stroke per dash.
+    QPainterPath dashes;
+    bool dash = true;
+    for (double e = 0; e < d;) {
+        const double next = std::clamp(e + (dash ? dashLength : gapLength), 0.0, d);
+        if (dash) {
+            dashes.moveTo(from + u * e);
+            dashes.lineTo(from + u * next);
+        }
+        dash = !dash;
+        e = next;
+    }
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.strokePath(dashes, pen);
+    canvas.restore();
+}
+
+void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
+{
+    PainterStateGuard guard(canvas);
+    const FieldConfiguration& config = fieldConfiguration();
+    const double spacing = numberProperty("gridSpacing", 2.0);
+    const double frontZoneDepth = numberProperty("frontZoneDepth", 5.0);
+    const double midZoneDepth = numberProperty("midZoneDepth", 10.0);
+    const double wingOffset = numberProperty("wingOffset", 8.0);
+    const double centerCircleRadius = numberProperty("centerCircleRadius", 0.5);
+    const bool showGrid = boolProperty("showGrid", true);
+    const bool showCenterMarks = boolProperty("showCenterMarks", true);
+    const bool showStageZones = boolProperty("showStageZones", true);
+    const bool showWingMarkers = boolProperty("showWingMarkers", true);
+
+    const double L = config.length();
+    const double W = config.width();
+    const QColor marking = markingColor();
+    const QPen mainPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap);
+    const QPen gridPen(withOpacity(marking, 0.3), 1.0, Qt::SolidLine, Qt::FlatCap);
+    const QPen zonePen(withOpacity(marking, 0.5), 1.5, Qt::SolidLine, Qt::FlatCap);
+
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setBrush(Qt::NoBrush);
+    // A spacing of zero or less would never end; such a grid is not drawn.
+    if (showGrid && spacing > 0) {
+        canvas.strokePath(gridPath(spacing, L, W), gridPen);
+    }
+    canvas.restore();
+
+    if (showStageZones) {
+        drawDashedLine(canvas, atMetres(0, frontZoneDepth), atMetres(L, frontZoneDepth), zonePen);
+        drawDashedLine(canvas, atMetres(0, midZoneDepth), atMetres(L, midZoneDepth), zonePen);
+    }
+
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(mainPen);
+    if (showCenterMarks) {
+        canvas.drawLine(atMetres(L / 2, 0), atMetres(L / 2, W));
+        canvas.drawLine(atMetres(0, W / 2), atMetres(L, W / 2));
+        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter,
+            centerCircleRadius * pixelsPerMeter);
+    }
+    if (showWingMarkers) {
+        canvas.drawEllipse(
+            atMetres(L / 2 - wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
+        canvas.drawEllipse(
+            atMetres(L / 2 + wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
+    }
+    canvas.restore();
+}
+
+} // namespace velmora
