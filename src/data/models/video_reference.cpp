@@ -24,10 +24,12 @@ std::optional<int64_t> wholeSeconds(const std::optional<int64_t>& ms)
 
 VideoTimestamp VideoTimestamp::copyWith(const Changes& c) const
 {
-    Fields f = m;
-    change(f.frameIndex, c.frameIndex);
-    change(f.branchId, c.branchId);
-    return VideoTimestamp(std::move(f));
+    // Built field by field: copying the whole struct trips a false maybe-uninitialized warning
+    // of GCC 12 at -O3.
+    return VideoTimestamp({.videoPositionMs = m.videoPositionMs,
+                           .frameIndex = c.frameIndex.value_or(m.frameIndex),
+                           .label = m.label,
+                           .branchId = c.branchId.apply(m.branchId)});
 }
 
 Json VideoTimestamp::toJson() const
