@@ -7,11 +7,16 @@ namespace velmora::i18n {
 QString languageCode(AppLocale locale)
 {
     switch (locale) {
-    case AppLocale::en: return QStringLiteral("en");
-    case AppLocale::de: return QStringLiteral("de");
-    case AppLocale::es: return QStringLiteral("es");
-    case AppLocale::fr: return QStringLiteral("fr");
-    case AppLocale::pt: return QStringLiteral("pt");
+    case AppLocale::en:
+        return QStringLiteral("en");
+    case AppLocale::de:
+        return QStringLiteral("de");
+    case AppLocale::es:
+        return QStringLiteral("es");
+    case AppLocale::fr:
+        return QStringLiteral("fr");
+    case AppLocale::pt:
+        return QStringLiteral("pt");
     }
     return QStringLiteral("en");
 }
@@ -23,17 +28,20 @@ QString toString(AppLocale locale)
 
 namespace AppLocaleUtils {
 
-AppLocale parseLocaleParts(QStringView code, QStringView /*scriptCode*/, QStringView /*countryCode*/)
+AppLocale parseLocaleParts(
+    QStringView code, QStringView /*scriptCode*/, QStringView /*countryCode*/)
 {
     for (AppLocale locale : kAppLocales)
-        if (code == languageCode(locale)) return locale;
+        if (code == languageCode(locale))
+            return locale;
     return kBaseLocale;
 }
 
 QList<QLocale> supportedLocales()
 {
     QList<QLocale> out;
-    for (AppLocale locale : kAppLocales) out.append(QLocale(languageCode(locale)));
+    for (AppLocale locale : kAppLocales)
+        out.append(QLocale(languageCode(locale)));
     return out;
 }
 
@@ -42,8 +50,8 @@ namespace {
 // language, optional script, optional country; "_" or "-" between the parts.
 const QRegularExpression& tagPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        "\\A([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?\\z"));
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A([a-z]{2,3})(?:[_-]([A-Za-z]{4}))?(?:[_-]([A-Z]{2}|[0-9]{3}))?\\z"));
     return pattern;
 }
 
@@ -56,9 +64,10 @@ Resolved resolveTag(const QString& tag)
 {
     const QString own = tag.section(QRegularExpression(QStringLiteral("[_-]")), 0, 0);
     const auto match = tagPattern().match(tag);
-    if (!match.hasMatch()) return {kBaseLocale, own};
-    return {parseLocaleParts(match.capturedView(1), match.capturedView(2), match.capturedView(3)),
-            own};
+    if (!match.hasMatch())
+        return { kBaseLocale, own };
+    return { parseLocaleParts(match.capturedView(1), match.capturedView(2), match.capturedView(3)),
+        own };
 }
 
 } // namespace
@@ -67,8 +76,10 @@ AppLocale resolveDeviceLocales(const QStringList& tags)
 {
     for (const QString& tag : tags) {
         const Resolved resolved = resolveTag(tag);
-        if (resolved.locale != kBaseLocale) return resolved.locale;
-        if (resolved.ownLanguage == QLatin1String("en")) return kBaseLocale;
+        if (resolved.locale != kBaseLocale)
+            return resolved.locale;
+        if (resolved.ownLanguage == QLatin1String("en"))
+            return kBaseLocale;
     }
     return kBaseLocale;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QLocale>
 #include <QList>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -12,9 +12,8 @@ namespace velmora::i18n {
 // The languages of the interface, in this order; English is the base and the fallback.
 enum class AppLocale { en, de, es, fr, pt };
 
-inline constexpr std::array<AppLocale, 5> kAppLocales = {AppLocale::en, AppLocale::de,
-                                                         AppLocale::es, AppLocale::fr,
-                                                         AppLocale::pt};
+inline constexpr std::array<AppLocale, 5> kAppLocales
+    = { AppLocale::en, AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::pt };
 
 // "en", "de", "es", "fr", "pt".
 QString languageCode(AppLocale locale);
@@ -27,8 +26,8 @@ inline constexpr AppLocale kBaseLocale = AppLocale::en;
 
 // The supported language with this language code; English when none has it. Script and country
 // decide nothing, since no supported language carries either.
-AppLocale parseLocaleParts(QStringView languageCode, QStringView scriptCode = {},
-                           QStringView countryCode = {});
+AppLocale parseLocaleParts(
+    QStringView languageCode, QStringView scriptCode = {}, QStringView countryCode = {});
 
 // The five languages as toolkit locales (language only), in AppLocale order.
 QList<QLocale> supportedLocales();

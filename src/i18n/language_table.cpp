@@ -10,8 +10,10 @@ std::vector<std::span<const TextEntry>> enChunks();
 
 PluralCategory englishPluralRule(double count)
 {
-    if (count == 0) return PluralCategory::Zero;
-    if (count == 1) return PluralCategory::One;
+    if (count == 0)
+        return PluralCategory::Zero;
+    if (count == 1)
+        return PluralCategory::One;
     return PluralCategory::Other;
 }
 
@@ -24,12 +26,14 @@ QStringView view(std::u16string_view text)
 
 } // namespace
 
-LanguageTable::LanguageTable(AppLocale locale, PluralRule rule,
-                             std::vector<std::span<const TextEntry>> chunks)
-    : m_locale(locale), m_rule(rule)
+LanguageTable::LanguageTable(
+    AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks)
+    : m_locale(locale)
+    , m_rule(rule)
 {
     for (const auto& chunk : chunks)
-        for (const TextEntry& entry : chunk) m_entries.push_back(&entry);
+        for (const TextEntry& entry : chunk)
+            m_entries.push_back(&entry);
     m_index.reserve(static_cast<qsizetype>(m_entries.size()));
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const QStringView key = view(m_entries[i]->key);
@@ -37,7 +41,8 @@ LanguageTable::LanguageTable(AppLocale locale, PluralRule rule,
             throw FormatError(QStringLiteral("Duplicate text key"), key.toString());
         m_index.insert(key, static_cast<int>(i));
     }
-    if (locale == AppLocale::en) return;
+    if (locale == AppLocale::en)
+        return;
     const LanguageTable& base = englishTable();
     if (base.size() != size())
         throw FormatError(QStringLiteral("Text table of %1 has %2 keys, English has %3")
@@ -49,7 +54,7 @@ LanguageTable::LanguageTable(AppLocale locale, PluralRule rule,
             || entry(i).params != base.entry(i).params)
             throw FormatError(QStringLiteral("Text table of %1 differs from English at a key")
                                   .arg(languageCode(locale)),
-                              view(base.entry(i).key).toString());
+                view(base.entry(i).key).toString());
 }
 
 int LanguageTable::indexOf(QStringView keyPath) const

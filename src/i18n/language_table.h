@@ -34,8 +34,8 @@ inline constexpr char16_t kPlaceholderBase = 0xE000;
 // the process), so handing it out allocates nothing.
 inline QString sharedText(std::u16string_view text)
 {
-    return QString::fromRawData(reinterpret_cast<const QChar*>(text.data()),
-                                static_cast<qsizetype>(text.size()));
+    return QString::fromRawData(
+        reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 // The cardinal plural category of a count in a language; a count is compared by value.
@@ -51,7 +51,8 @@ PluralCategory englishPluralRule(double count);
 class LanguageTable {
 public:
     // Throws FormatError when a non-English table's keys are not the English keys in order.
-    LanguageTable(AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks);
+    LanguageTable(
+        AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks);
     LanguageTable(const LanguageTable&) = delete;
     LanguageTable& operator=(const LanguageTable&) = delete;
 

@@ -22,7 +22,8 @@ QStringList systemLocales()
 } // namespace
 
 LocaleSettings::LocaleSettings(DeviceLocales deviceLocales, QObject* parent)
-    : QObject(parent), m_deviceLocales(deviceLocales ? std::move(deviceLocales) : DeviceLocales(systemLocales))
+    : QObject(parent)
+    , m_deviceLocales(deviceLocales ? std::move(deviceLocales) : DeviceLocales(systemLocales))
 {
     m_trees[AppLocale::en] = std::make_unique<Translations>();
 }
@@ -41,9 +42,12 @@ LocaleSettings& LocaleSettings::instance()
 
 void LocaleSettings::registerLanguage(AppLocale locale, TreeBuilder builder)
 {
-    if (locale == AppLocale::en) return;
-    if (builder) builders()[locale] = std::move(builder);
-    else builders().erase(locale);
+    if (locale == AppLocale::en)
+        return;
+    if (builder)
+        builders()[locale] = std::move(builder);
+    else
+        builders().erase(locale);
 }
 
 AppLocale LocaleSettings::currentLocale() const
@@ -69,12 +73,15 @@ bool LocaleSettings::isLoaded(AppLocale locale) const
 
 void LocaleSettings::load(AppLocale locale)
 {
-    if (isLoaded(locale)) return;
+    if (isLoaded(locale))
+        return;
     const auto it = builders().find(locale);
     // Without its module the language has no tree yet; readers get English meanwhile.
-    if (it == builders().end() || !it->second) return;
+    if (it == builders().end() || !it->second)
+        return;
     std::unique_ptr<Translations> tree = it->second();
-    if (tree) m_trees[locale] = std::move(tree);
+    if (tree)
+        m_trees[locale] = std::move(tree);
 }
 
 AppLocale LocaleSettings::switchTo(AppLocale locale, bool followDevice)
@@ -98,7 +105,8 @@ AppLocale LocaleSettings::useDeviceLocale()
 
 void LocaleSettings::devicePreferredLocalesChanged(const QStringList& tags)
 {
-    if (!m_followDevice) return;
+    if (!m_followDevice)
+        return;
     switchTo(AppLocaleUtils::resolveDeviceLocales(tags), true);
 }
 
@@ -110,7 +118,8 @@ const Translations& t()
 std::optional<QString> translationOrNull(QStringView keyPath)
 {
     const TextValue value = t()[keyPath];
-    if (!value.isText()) return std::nullopt;
+    if (!value.isText())
+        return std::nullopt;
     return value.toText();
 }
 
@@ -120,11 +129,14 @@ void syncIntlWithAppLocale()
 }
 
 TranslationProvider::TranslationProvider(LocaleSettings& settings, QObject* parent)
-    : QObject(parent), m_settings(settings), m_translations(&settings.translations())
+    : QObject(parent)
+    , m_settings(settings)
+    , m_translations(&settings.translations())
 {
     connect(&settings, &LocaleSettings::localeChanged, this, [this] {
         const Translations* next = &m_settings.translations();
-        if (next == m_translations) return;
+        if (next == m_translations)
+            return;
         m_translations = next;
         Q_EMIT translationsChanged();
     });

@@ -4,21 +4,28 @@
 
 namespace velmora::i18n {
 
-TextArg::TextArg(double value) : m_text(formatDouble(value)), m_number(value) {}
+TextArg::TextArg(double value)
+    : m_text(formatDouble(value))
+    , m_number(value)
+{
+}
 
 std::optional<double> TextArg::number() const
 {
-    if (m_number) return m_number;
+    if (m_number)
+        return m_number;
     bool ok = false;
     const double value = m_text.toDouble(&ok);
-    if (ok) return value;
+    if (ok)
+        return value;
     return std::nullopt;
 }
 
 QString TextSpan::plainText() const
 {
     QString out = text;
-    for (const TextSpan& child : children) out += child.plainText();
+    for (const TextSpan& child : children)
+        out += child.plainText();
     return out;
 }
 

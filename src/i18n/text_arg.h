@@ -17,13 +17,26 @@ namespace velmora::i18n {
 // keeps its value, which is what a plural text's count is compared by.
 class TextArg {
 public:
-    TextArg(QString text) : m_text(std::move(text)) {}
-    TextArg(QStringView text) : m_text(text.toString()) {}
-    TextArg(const char* utf8) : m_text(QString::fromUtf8(utf8)) {}
-    TextArg(const char16_t* text) : m_text(QString::fromUtf16(text)) {}
+    TextArg(QString text)
+        : m_text(std::move(text))
+    {
+    }
+    TextArg(QStringView text)
+        : m_text(text.toString())
+    {
+    }
+    TextArg(const char* utf8)
+        : m_text(QString::fromUtf8(utf8))
+    {
+    }
+    TextArg(const char16_t* text)
+        : m_text(QString::fromUtf16(text))
+    {
+    }
     template<std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    TextArg(T value) : m_text(QString::number(value)), m_number(static_cast<double>(value))
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) TextArg(T value)
+        : m_text(QString::number(value))
+        , m_number(static_cast<double>(value))
     {
     }
     TextArg(double value);

@@ -6,7 +6,8 @@
 namespace velmora::i18n {
 
 TextNamespace::TextNamespace(const LanguageTable& table, int childCount)
-    : m_table(&table), m_children(static_cast<size_t>(childCount))
+    : m_table(&table)
+    , m_children(static_cast<size_t>(childCount))
 {
 }
 
@@ -31,7 +32,8 @@ QStringList TextNamespace::list(int first, int count) const
 {
     QStringList out;
     out.reserve(count);
-    for (int i = first; i < first + count; ++i) out.append(plain(i));
+    for (int i = first; i < first + count; ++i)
+        out.append(plain(i));
     return out;
 }
 
@@ -41,8 +43,9 @@ TextMap TextNamespace::map(int first, int count) const
     for (int i = first; i < first + count; ++i) {
         const auto key = m_table->entry(i).key;
         const auto dot = key.rfind(u'.');
-        out.set(QString::fromUtf16(key.data() + dot + 1, static_cast<qsizetype>(key.size() - dot - 1)),
-                plain(i));
+        out.set(
+            QString::fromUtf16(key.data() + dot + 1, static_cast<qsizetype>(key.size() - dot - 1)),
+            plain(i));
     }
     return out;
 }

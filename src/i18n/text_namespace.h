@@ -35,11 +35,11 @@ protected:
     QStringList list(int first, int count) const;
     TextMap map(int first, int count) const;
 
-    template<typename T>
-    const T& child(int slot) const
+    template<typename T> const T& child(int slot) const
     {
         auto& held = m_children[static_cast<size_t>(slot)];
-        if (!held) held = std::make_unique<T>(*m_table);
+        if (!held)
+            held = std::make_unique<T>(*m_table);
         return static_cast<const T&>(*held);
     }
 

@@ -12,18 +12,20 @@ bool isPlaceholder(char16_t c, size_t paramCount)
     return c >= kPlaceholderBase && c < kPlaceholderBase + paramCount;
 }
 
-std::u16string_view chooseForm(const LanguageTable& table, const TextEntry& entry,
-                               const TextArg& count)
+std::u16string_view chooseForm(
+    const LanguageTable& table, const TextEntry& entry, const TextArg& count)
 {
     const std::optional<double> value = count.number();
     PluralCategory category = value ? table.pluralCategory(*value) : PluralCategory::Other;
-    if (category == PluralCategory::Zero && !(entry.present & 1)) category = PluralCategory::Other;
-    if (category == PluralCategory::One && !(entry.present & 2)) category = PluralCategory::Other;
+    if (category == PluralCategory::Zero && !(entry.present & 1))
+        category = PluralCategory::Other;
+    if (category == PluralCategory::One && !(entry.present & 2))
+        category = PluralCategory::Other;
     return entry.forms[static_cast<int>(category)];
 }
 
-std::u16string_view formFor(const LanguageTable& table, const TextEntry& entry,
-                            const std::vector<const TextArg*>& args)
+std::u16string_view formFor(
+    const LanguageTable& table, const TextEntry& entry, const std::vector<const TextArg*>& args)
 {
     if (entry.kind == EntryKind::Plural || entry.kind == EntryKind::Rich)
         return chooseForm(table, entry, *args.front());
@@ -41,8 +43,10 @@ QString fillEntry(const LanguageTable& table, int index, const std::vector<const
     QString out;
     out.reserve(static_cast<qsizetype>(form.size()) + 16);
     for (char16_t c : form) {
-        if (isPlaceholder(c, args.size())) out += args[c - kPlaceholderBase]->text();
-        else out += QChar(c);
+        if (isPlaceholder(c, args.size()))
+            out += args[c - kPlaceholderBase]->text();
+        else
+            out += QChar(c);
     }
     return out;
 }
@@ -58,12 +62,16 @@ TextSpan fillRichEntry(const LanguageTable& table, int index, const TextArg& n, 
             literal += QChar(c);
             continue;
         }
-        if (!literal.isEmpty()) out.children.push_back(TextSpan{literal, {}, {}});
+        if (!literal.isEmpty())
+            out.children.push_back(TextSpan { literal, {}, {} });
         literal.clear();
-        if (c == kPlaceholderBase) out.children.push_back(TextSpan{n.text(), {}, {}});
-        else out.children.push_back(days);
+        if (c == kPlaceholderBase)
+            out.children.push_back(TextSpan { n.text(), {}, {} });
+        else
+            out.children.push_back(days);
     }
-    if (!literal.isEmpty()) out.children.push_back(TextSpan{literal, {}, {}});
+    if (!literal.isEmpty())
+        out.children.push_back(TextSpan { literal, {}, {} });
     return out;
 }
 
@@ -82,15 +90,18 @@ TextValue TextValue::function(const LanguageTable& table, int index)
 
 QString TextValue::toText() const
 {
-    if (m_kind != Kind::Text) return {};
+    if (m_kind != Kind::Text)
+        return {};
     return sharedText(m_table->entry(m_index).forms[2]);
 }
 
 QStringList TextValue::parameterNames() const
 {
-    if (!isFunction()) return {};
+    if (!isFunction())
+        return {};
     const auto params = m_table->entry(m_index).params;
-    if (params.empty()) return {};
+    if (params.empty())
+        return {};
     return QString::fromUtf16(params.data(), static_cast<qsizetype>(params.size()))
         .split(QLatin1Char(','));
 }
@@ -103,8 +114,10 @@ QString TextValue::operator()(const TextArgs& args) const
     for (const QString& name : parameterNames()) {
         const TextArg* found = nullptr;
         for (const auto& [argName, value] : args)
-            if (argName == name) found = &value;
-        if (!found) throw ArgumentError(QStringLiteral("Missing named argument"), name);
+            if (argName == name)
+                found = &value;
+        if (!found)
+            throw ArgumentError(QStringLiteral("Missing named argument"), name);
         ordered.push_back(found);
     }
     return internal::fillEntry(*m_table, m_index, ordered);

@@ -45,7 +45,9 @@ public:
 
 private:
     TextValue(Kind kind, const LanguageTable* table, int index)
-        : m_kind(kind), m_table(table), m_index(index)
+        : m_kind(kind)
+        , m_table(table)
+        , m_index(index)
     {
     }
 

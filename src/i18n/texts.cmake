@@ -36,10 +36,13 @@ add_custom_command(
 target_sources(velmora_i18n PRIVATE ${i18n_outputs})
 target_include_directories(velmora_i18n PUBLIC ${VELMORA_I18N_GEN_DIR}/include)
 
-# The typed reading of every key, for the tests that walk the data file.
+# The typed reading of every key, for the tests that walk the data file. Thousands of small
+# generated functions: built unoptimised and uninstrumented, which cuts its compile time by four;
+# the code it calls is instrumented in velmora_i18n.
 if(VELMORA_BUILD_TESTS)
   add_library(velmora_i18n_typed_access STATIC ${i18n_typed_access})
   target_link_libraries(velmora_i18n_typed_access PUBLIC velmora_i18n)
   target_include_directories(velmora_i18n_typed_access PUBLIC ${PROJECT_SOURCE_DIR}/tests)
-  velmora_target_options(velmora_i18n_typed_access)
+  target_compile_options(velmora_i18n_typed_access PRIVATE ${VELMORA_WARNINGS} -O0)
+  target_compile_definitions(velmora_i18n_typed_access PRIVATE QT_NO_KEYWORDS)
 endif()

@@ -12,8 +12,10 @@ AppLocale TranslationsBase::locale() const
 TextValue TranslationsBase::operator[](QStringView keyPath) const
 {
     const int index = table().indexOf(keyPath);
-    if (index < 0) return {};
-    if (table().entry(index).kind == EntryKind::Plain) return TextValue::text(table(), index);
+    if (index < 0)
+        return {};
+    if (table().entry(index).kind == EntryKind::Plain)
+        return TextValue::text(table(), index);
     return TextValue::function(table(), index);
 }
 

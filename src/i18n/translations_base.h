@@ -19,7 +19,8 @@ public:
     TextValue operator[](QStringView keyPath) const;
 
 protected:
-    TranslationsBase(const LanguageTable& table, int childCount) : TextNamespace(table, childCount)
+    TranslationsBase(const LanguageTable& table, int childCount)
+        : TextNamespace(table, childCount)
     {
     }
 };

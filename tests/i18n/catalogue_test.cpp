@@ -25,8 +25,8 @@ QString q(const std::string& s)
 }
 
 // What a text should read once filled: each {name} of a parameter replaced by its argument.
-QString expectedFill(QString text, const std::vector<std::string>& params,
-                     const std::map<QString, TextArg>& args)
+QString expectedFill(
+    QString text, const std::vector<std::string>& params, const std::map<QString, TextArg>& args)
 {
     for (const auto& p : params)
         text.replace(QLatin1Char('{') + q(p) + QLatin1Char('}'), args.at(q(p)).text());
@@ -35,8 +35,10 @@ QString expectedFill(QString text, const std::vector<std::string>& params,
 
 std::string formFor(const Json& entry, double count)
 {
-    if (count == 0 && entry.contains("zero")) return entry["zero"];
-    if (count == 1 && entry.contains("one")) return entry["one"];
+    if (count == 0 && entry.contains("zero"))
+        return entry["zero"];
+    if (count == 1 && entry.contains("one"))
+        return entry["one"];
     return entry["other"];
 }
 
@@ -61,12 +63,16 @@ protected:
         std::vector<std::map<QString, TextArg>> sets;
         const auto params = entry["params"].get<std::vector<std::string>>();
         std::vector<TextArg> counts;
-        if (entry.contains("count")) counts = {TextArg(0), TextArg(1), TextArg(2), TextArg(1.5)};
-        else counts = {TextArg(QStringLiteral("unused"))};
+        if (entry.contains("count"))
+            counts = { TextArg(0), TextArg(1), TextArg(2), TextArg(1.5) };
+        else
+            counts = { TextArg(QStringLiteral("unused")) };
         for (const TextArg& count : counts) {
             std::map<QString, TextArg> args;
-            for (const auto& p : params) args.emplace(q(p), TextArg(QStringLiteral("<%1>").arg(q(p))));
-            if (entry.contains("count")) args.insert_or_assign(q(entry["count"]), count);
+            for (const auto& p : params)
+                args.emplace(q(p), TextArg(QStringLiteral("<%1>").arg(q(p))));
+            if (entry.contains("count"))
+                args.insert_or_assign(q(entry["count"]), count);
             sets.push_back(std::move(args));
         }
         return sets;
@@ -108,17 +114,17 @@ TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
         ASSERT_TRUE(value.isFunction());
         const auto params = entry["params"].get<std::vector<std::string>>();
         QStringList names;
-        for (const auto& p : params) names << q(p);
+        for (const auto& p : params)
+            names << q(p);
         EXPECT_EQ(value.parameterNames(), names);
         for (const auto& args : argumentSets(entry)) {
-            const double count = entry.contains("count")
-                                     ? args.at(q(entry["count"])).number().value()
-                                     : 0;
+            const double count
+                = entry.contains("count") ? args.at(q(entry["count"])).number().value() : 0;
             const std::string form = entry.contains("count") ? formFor(entry, count)
                                                              : entry["text"].get<std::string>();
             const QString expected = expectedFill(q(form), params, args);
             if (entry.value("rich", false)) {
-                TextSpan days{QStringLiteral("<days>"), QStringLiteral("bold"), {}};
+                TextSpan days { QStringLiteral("<days>"), QStringLiteral("bold"), {} };
                 EXPECT_EQ(value.rich(args.at(QStringLiteral("n")), days).plainText(), expected);
             } else {
                 EXPECT_EQ(value(TextArgs(args.begin(), args.end())), expected);
@@ -131,11 +137,13 @@ TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
 TEST_F(CatalogueTest, EveryMemberOfTheTreeReadsAsItsKeyPath)
 {
     std::set<std::string> namespaces;
-    for (const Json& ns : (*s_data)["namespaces"]) namespaces.insert(ns.get<std::string>());
+    for (const Json& ns : (*s_data)["namespaces"])
+        namespaces.insert(ns.get<std::string>());
     std::map<std::string, const Json*> members;
     for (const Json& entry : (*s_data)["entries"]) {
         const std::string key = entry["key"];
-        if (namespaces.count(key.substr(0, key.rfind('.')))) members[key] = &entry;
+        if (namespaces.count(key.substr(0, key.rfind('.'))))
+            members[key] = &entry;
     }
 
     std::set<std::string> reached;
@@ -163,10 +171,11 @@ TEST_F(CatalogueTest, EveryMemberOfTheTreeReadsAsItsKeyPath)
         } else {
             const TextValue flat = m_tree[key];
             for (const auto& args : argumentSets(entry)) {
-                const testing::TypedValue typed = access.read(m_tree, testing::TestArgs{args});
+                const testing::TypedValue typed = access.read(m_tree, testing::TestArgs { args });
                 if (entry.value("rich", false)) {
-                    TextSpan days{QStringLiteral("<days>"), {}, {}};
-                    EXPECT_EQ(std::get<TextSpan>(typed), flat.rich(args.at(QStringLiteral("n")), days));
+                    TextSpan days { QStringLiteral("<days>"), {}, {} };
+                    EXPECT_EQ(
+                        std::get<TextSpan>(typed), flat.rich(args.at(QStringLiteral("n")), days));
                 } else {
                     EXPECT_EQ(std::get<QString>(typed), flat(TextArgs(args.begin(), args.end())));
                 }
@@ -188,15 +197,18 @@ TEST_F(CatalogueTest, NamespacePathsAndNearMissesAreNoKeys)
              dot = key.indexOf(QLatin1Char('.'), dot + 1))
             prefixes.insert(key.left(dot));
     for (const QString& prefix : prefixes) {
-        if (keys.count(prefix)) continue;
+        if (keys.count(prefix))
+            continue;
         EXPECT_TRUE(m_tree[prefix].isNull()) << prefix.toStdString();
     }
     int checked = 0;
     for (const QString& key : keys) {
-        if (checked++ % 7) continue; // a sample keeps the run short; every key is walked above
-        for (const QString& miss : {key + QLatin1Char(' '), key + QLatin1Char('.'),
-                                    key.left(1).toUpper() + key.mid(1), key.toUpper()}) {
-            if (keys.count(miss)) continue;
+        if (checked++ % 7)
+            continue; // a sample keeps the run short; every key is walked above
+        for (const QString& miss : { key + QLatin1Char(' '), key + QLatin1Char('.'),
+                 key.left(1).toUpper() + key.mid(1), key.toUpper() }) {
+            if (keys.count(miss))
+                continue;
             EXPECT_TRUE(m_tree[miss].isNull()) << miss.toStdString();
         }
     }

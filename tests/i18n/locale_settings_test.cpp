@@ -15,8 +15,9 @@ namespace {
 TEST(AppLocaleTest, NamesAndOrder)
 {
     QStringList codes;
-    for (AppLocale locale : kAppLocales) codes << languageCode(locale);
-    EXPECT_EQ(codes, QStringList({"en", "de", "es", "fr", "pt"}));
+    for (AppLocale locale : kAppLocales)
+        codes << languageCode(locale);
+    EXPECT_EQ(codes, QStringList({ "en", "de", "es", "fr", "pt" }));
     EXPECT_EQ(toString(AppLocale::pt), QStringLiteral("AppLocale.pt"));
     const QList<QLocale> locales = AppLocaleUtils::supportedLocales();
     ASSERT_EQ(locales.size(), 5);
@@ -27,31 +28,38 @@ TEST(AppLocaleTest, NamesAndOrder)
 TEST(AppLocaleTest, ParseLocaleParts)
 {
     const std::pair<const char16_t*, AppLocale> cases[] = {
-        {u"pt", AppLocale::pt}, {u"de", AppLocale::de}, {u"en", AppLocale::en},
-        {u"xx", AppLocale::en}, {u"und", AppLocale::en}, {u"it", AppLocale::en},
-        {u"", AppLocale::en},   {u"DE", AppLocale::en},
+        { u"pt", AppLocale::pt },
+        { u"de", AppLocale::de },
+        { u"en", AppLocale::en },
+        { u"xx", AppLocale::en },
+        { u"und", AppLocale::en },
+        { u"it", AppLocale::en },
+        { u"", AppLocale::en },
+        { u"DE", AppLocale::en },
     };
     for (const auto& [code, expected] : cases)
-        EXPECT_EQ(AppLocaleUtils::parseLocaleParts(code), expected) << QString::fromUtf16(code).toStdString();
+        EXPECT_EQ(AppLocaleUtils::parseLocaleParts(code), expected)
+            << QString::fromUtf16(code).toStdString();
 }
 
 TEST(AppLocaleTest, ResolveDeviceLocales)
 {
     const std::pair<QStringList, AppLocale> cases[] = {
-        {{"fr-CA", "de-DE"}, AppLocale::fr},
-        {{"it-IT", "de-DE"}, AppLocale::de},   // unsupported languages are skipped
-        {{"en-US", "de-DE"}, AppLocale::en},   // an English locale ends the search
-        {{"en-GB", "de-DE"}, AppLocale::en},
-        {{"it-IT", "fr-CA"}, AppLocale::fr},
-        {{"zh-Hans-CN"}, AppLocale::en},
-        {{"pt_BR"}, AppLocale::pt},
-        {{"de-Latn-DE"}, AppLocale::de},
-        {{"es-419"}, AppLocale::es},
-        {{"fr-ca", "de"}, AppLocale::de},      // malformed country: that tag resolves to nothing
-        {{}, AppLocale::en},
+        { { "fr-CA", "de-DE" }, AppLocale::fr },
+        { { "it-IT", "de-DE" }, AppLocale::de }, // unsupported languages are skipped
+        { { "en-US", "de-DE" }, AppLocale::en }, // an English locale ends the search
+        { { "en-GB", "de-DE" }, AppLocale::en },
+        { { "it-IT", "fr-CA" }, AppLocale::fr },
+        { { "zh-Hans-CN" }, AppLocale::en },
+        { { "pt_BR" }, AppLocale::pt },
+        { { "de-Latn-DE" }, AppLocale::de },
+        { { "es-419" }, AppLocale::es },
+        { { "fr-ca", "de" }, AppLocale::de }, // malformed country: that tag resolves to nothing
+        { {}, AppLocale::en },
     };
     for (const auto& [tags, expected] : cases)
-        EXPECT_EQ(AppLocaleUtils::resolveDeviceLocales(tags), expected) << tags.join(',').toStdString();
+        EXPECT_EQ(AppLocaleUtils::resolveDeviceLocales(tags), expected)
+            << tags.join(',').toStdString();
 }
 
 // A stand-in German table: the English entries with another title, to show a switch.
@@ -62,10 +70,10 @@ public:
         for (const auto& chunk : englishEntries())
             m_entries.insert(m_entries.end(), chunk.begin(), chunk.end());
         for (TextEntry& entry : m_entries)
-            if (entry.key == u"app.title") entry.forms[2] = u"Velmora (de)";
-        m_table = std::make_unique<LanguageTable>(
-            AppLocale::de, englishPluralRule,
-            std::vector<std::span<const TextEntry>>{std::span<const TextEntry>(m_entries)});
+            if (entry.key == u"app.title")
+                entry.forms[2] = u"Velmora (de)";
+        m_table = std::make_unique<LanguageTable>(AppLocale::de, englishPluralRule,
+            std::vector<std::span<const TextEntry>> { std::span<const TextEntry>(m_entries) });
     }
     const LanguageTable& table() const { return *m_table; }
 
@@ -86,8 +94,8 @@ protected:
         });
     }
 
-    QStringList m_device = {"fr-CA", "de-DE"};
-    LocaleSettings m_settings{[this] { return m_device; }};
+    QStringList m_device = { "fr-CA", "de-DE" };
+    LocaleSettings m_settings { [this] { return m_device; } };
     FakeGerman m_german;
     int m_germanBuilds = 0;
 };
@@ -119,7 +127,7 @@ TEST_F(LocaleSettingsTest, SwitchingChangesTheNextRead)
 
 TEST_F(LocaleSettingsTest, LanguageWithoutItsTreeReadsAsEnglish)
 {
-    for (AppLocale locale : {AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::pt}) {
+    for (AppLocale locale : { AppLocale::de, AppLocale::es, AppLocale::fr, AppLocale::pt }) {
         m_settings.setLocale(locale);
         EXPECT_EQ(m_settings.currentLocale(), locale);
         EXPECT_FALSE(m_settings.isLoaded(locale));
@@ -131,17 +139,17 @@ TEST_F(LocaleSettingsTest, FollowingTheDevice)
 {
     EXPECT_EQ(m_settings.useDeviceLocale(), AppLocale::fr);
     EXPECT_TRUE(m_settings.followsDevice());
-    m_settings.devicePreferredLocalesChanged({"it-IT", "de-DE"});
+    m_settings.devicePreferredLocalesChanged({ "it-IT", "de-DE" });
     EXPECT_EQ(m_settings.currentLocale(), AppLocale::de);
 
     // A chosen language stops the following, until the device default is chosen again.
     m_settings.setLocale(AppLocale::es);
     EXPECT_FALSE(m_settings.followsDevice());
-    m_settings.devicePreferredLocalesChanged({"pt-PT"});
+    m_settings.devicePreferredLocalesChanged({ "pt-PT" });
     EXPECT_EQ(m_settings.currentLocale(), AppLocale::es);
-    m_device = {"en-US", "de-DE"};
+    m_device = { "en-US", "de-DE" };
     EXPECT_EQ(m_settings.useDeviceLocale(), AppLocale::en);
-    m_settings.devicePreferredLocalesChanged({"pt-PT"});
+    m_settings.devicePreferredLocalesChanged({ "pt-PT" });
     EXPECT_EQ(m_settings.currentLocale(), AppLocale::pt);
 }
 
@@ -169,16 +177,17 @@ TEST_F(LocaleSettingsTest, ProviderFollowsEverySwitchOfTree)
 TEST(LanguageTableTest, RejectsATableThatDiffersFromTheEnglishKeys)
 {
     std::vector<TextEntry> entries;
-    for (const auto& chunk : englishEntries()) entries.insert(entries.end(), chunk.begin(), chunk.end());
+    for (const auto& chunk : englishEntries())
+        entries.insert(entries.end(), chunk.begin(), chunk.end());
     entries.pop_back();
-    const std::vector<std::span<const TextEntry>> shorter{std::span<const TextEntry>(entries)};
+    const std::vector<std::span<const TextEntry>> shorter { std::span<const TextEntry>(entries) };
     EXPECT_THROW(LanguageTable(AppLocale::de, englishPluralRule, shorter), FormatError);
 
     std::vector<TextEntry> renamed = entries;
     renamed.push_back(entries.front());
     renamed.back().key = u"app.titel";
     std::swap(renamed.front(), renamed.back()); // same count, one key not the English one
-    const std::vector<std::span<const TextEntry>> wrong{std::span<const TextEntry>(renamed)};
+    const std::vector<std::span<const TextEntry>> wrong { std::span<const TextEntry>(renamed) };
     EXPECT_THROW(LanguageTable(AppLocale::de, englishPluralRule, wrong), FormatError);
 }
 

@@ -47,29 +47,29 @@ TEST_F(TextsTest, PluralFormsFollowTheEnglishRule)
         const char* expected;
     };
     const Case cases[] = {
-        {"strategies.folderStrategiesCount", 0, "No strategies"},
-        {"strategies.folderStrategiesCount", 1, "1 strategy"},
-        {"strategies.folderStrategiesCount", 2, "2 strategies"},
-        {"strategies.folderStrategiesCount", 7, "7 strategies"},
-        {"home.coach.nMinutes", 0, "0 min"}, // no zero form: other
-        {"home.coach.nMinutes", 1, "1 min"},
-        {"home.player.exercisesDue", 1, "1 exercise due"},
-        {"home.player.exercisesDue", 0, "0 exercises due"},
-        {"home.player.exercisesDue", 4, "4 exercises due"},
-        {"defaults.exampleCount", 0, "No examples"},
-        {"defaults.exampleCount", 1, "1 example"},
-        {"defaults.exampleCount", 2, "2 examples"},
-        {"comments.messageCount", 0, "0 messages"},
-        {"comments.messageCount", 1, "1 message"},
-        {"comments.unreadCount", 1, "1 unread question"},
-        {"comments.unreadCount", 0, "0 unread questions"},
+        { "strategies.folderStrategiesCount", 0, "No strategies" },
+        { "strategies.folderStrategiesCount", 1, "1 strategy" },
+        { "strategies.folderStrategiesCount", 2, "2 strategies" },
+        { "strategies.folderStrategiesCount", 7, "7 strategies" },
+        { "home.coach.nMinutes", 0, "0 min" }, // no zero form: other
+        { "home.coach.nMinutes", 1, "1 min" },
+        { "home.player.exercisesDue", 1, "1 exercise due" },
+        { "home.player.exercisesDue", 0, "0 exercises due" },
+        { "home.player.exercisesDue", 4, "4 exercises due" },
+        { "defaults.exampleCount", 0, "No examples" },
+        { "defaults.exampleCount", 1, "1 example" },
+        { "defaults.exampleCount", 2, "2 examples" },
+        { "comments.messageCount", 0, "0 messages" },
+        { "comments.messageCount", 1, "1 message" },
+        { "comments.unreadCount", 1, "1 unread question" },
+        { "comments.unreadCount", 0, "0 unread questions" },
         // A count is compared by value: 1.0 is one, every fraction other.
-        {"comments.messageCount", 1.0, "1.0 message"},
-        {"comments.messageCount", 0.5, "0.5 messages"},
-        {"strategies.folderStrategiesCount", -1, "-1 strategies"},
+        { "comments.messageCount", 1.0, "1.0 message" },
+        { "comments.messageCount", 0.5, "0.5 messages" },
+        { "strategies.folderStrategiesCount", -1, "-1 strategies" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(call(c.key, {{"n", c.n}}), QString::fromUtf8(c.expected))
+        EXPECT_EQ(call(c.key, { { "n", c.n } }), QString::fromUtf8(c.expected))
             << c.key << " " << c.n.text().toStdString();
 
     EXPECT_EQ(m_tree.strategies().folderStrategiesCount(0), QStringLiteral("No strategies"));
@@ -79,8 +79,8 @@ TEST_F(TextsTest, PluralFormsFollowTheEnglishRule)
 TEST_F(TextsTest, PluralTextsWithFurtherParameters)
 {
     EXPECT_EQ(m_tree.home().coach().tallyLine(3, 2, 3), QStringLiteral("2 of 3 finished it"));
-    EXPECT_EQ(call("home.coach.tallyLine", {{"n", 1}, {"studied", 2}, {"total", 3}}),
-              QStringLiteral("2 of 3 finished it"));
+    EXPECT_EQ(call("home.coach.tallyLine", { { "n", 1 }, { "studied", 2 }, { "total", 3 } }),
+        QStringLiteral("2 of 3 finished it"));
     const QString one = m_tree.strategies().deleteWithLinksConfirm(1, "Drill");
     EXPECT_TRUE(one.startsWith(QStringLiteral("\"Drill\" has one open share link.")));
     const QString two = m_tree.strategies().deleteWithLinksConfirm(2, "Drill");
@@ -90,28 +90,31 @@ TEST_F(TextsTest, PluralTextsWithFurtherParameters)
 TEST_F(TextsTest, ParametrisedTextsJoinTheirPiecesInOrder)
 {
     EXPECT_EQ(m_tree.visibility().branchPoint(3), QStringLiteral("Branch point: Frame 3"));
-    EXPECT_EQ(call("visibility.branchPoint", {{"frame", 3}}), QStringLiteral("Branch point: Frame 3"));
+    EXPECT_EQ(call("visibility.branchPoint", { { "frame", 3 } }),
+        QStringLiteral("Branch point: Frame 3"));
     EXPECT_EQ(m_tree.general().objectsAndFrames(4, 6), QStringLiteral("4 objects, 6 frames"));
     EXPECT_EQ(m_tree.general().nSecondsAgo(5), QStringLiteral("5s ago"));
     EXPECT_EQ(m_tree.general().nMinutesAgo(5), QStringLiteral("5m ago"));
     EXPECT_EQ(m_tree.general().minutesAgo(5), QStringLiteral("5 minutes ago"));
     EXPECT_EQ(m_tree.home().coach().draftsTitleTwo("Monday", "Friday"),
-              QStringLiteral("Monday and Friday are ready"));
+        QStringLiteral("Monday and Friday are ready"));
     EXPECT_EQ(m_tree.timeline().branchPointDetail("Counter", 2, 4),
-              QStringLiteral("Counter: Branch point 2 → 4"));
+        QStringLiteral("Counter: Branch point 2 → 4"));
     EXPECT_EQ(m_tree.sharing().inHoursMinutes(2, 5), QStringLiteral("in 2 h 5 m"));
     EXPECT_EQ(m_tree.fieldEditor().layers().showAllType("Cones"), QStringLiteral("Show all Cones"));
-    EXPECT_EQ(call("errors.pageNotFoundPath", {{"path", "/x"}}), QStringLiteral("Page not found: /x"));
-    EXPECT_EQ(call("restore.andMore", {{"count", 3}}), QStringLiteral("... and 3 more"));
-    EXPECT_EQ(call("auth.emailVerification.resendButtonCooldown", {{"seconds", 30}}),
-              QStringLiteral("Resend Email (30 s)"));
+    EXPECT_EQ(call("errors.pageNotFoundPath", { { "path", "/x" } }),
+        QStringLiteral("Page not found: /x"));
+    EXPECT_EQ(call("restore.andMore", { { "count", 3 } }), QStringLiteral("... and 3 more"));
+    EXPECT_EQ(call("auth.emailVerification.resendButtonCooldown", { { "seconds", 30 } }),
+        QStringLiteral("Resend Email (30 s)"));
 
     // Nothing is trimmed or escaped, and a text may hold line breaks.
     const QString qr = m_tree.fieldEditor().tooLargeForQr("4.2");
     EXPECT_EQ(qr.split(QLatin1Char('\n')),
-              QStringList({QStringLiteral("Too large for QR code"),
-                           QStringLiteral("QR limit: ~3KB, Strategy size: 4.2 KB")}));
-    EXPECT_EQ(m_tree.strategies().strategyRenamed(" {n} \""), QStringLiteral("Strategy renamed to \" {n} \"\""));
+        QStringList({ QStringLiteral("Too large for QR code"),
+            QStringLiteral("QR limit: ~3KB, Strategy size: 4.2 KB") }));
+    EXPECT_EQ(m_tree.strategies().strategyRenamed(" {n} \""),
+        QStringLiteral("Strategy renamed to \" {n} \"\""));
 
     const QString share = m_tree.sharing().shareText("Drill", "https://example.test/s/1");
     EXPECT_TRUE(share.startsWith(QStringLiteral("\"Drill\"")));
@@ -121,22 +124,22 @@ TEST_F(TextsTest, ParametrisedTextsJoinTheirPiecesInOrder)
 TEST_F(TextsTest, ArgumentsAreNamedAndRequired)
 {
     // Order of the named arguments does not matter; unknown extra arguments are ignored.
-    EXPECT_EQ(call("general.objectsAndFrames", {{"frames", 6}, {"objects", 4}, {"x", 1}}),
-              QStringLiteral("4 objects, 6 frames"));
+    EXPECT_EQ(call("general.objectsAndFrames", { { "frames", 6 }, { "objects", 4 }, { "x", 1 } }),
+        QStringLiteral("4 objects, 6 frames"));
     const TextValue value = m_tree[u"general.objectsAndFrames"];
     try {
-        value({{"objects", 4}});
+        value({ { "objects", 4 } });
         ADD_FAILURE() << "a missing argument must throw";
     } catch (const ArgumentError& e) {
         EXPECT_EQ(e.name(), QStringLiteral("frames"));
     }
     EXPECT_THROW(m_tree[u"app.title"]({}), StateError);
-    EXPECT_THROW(m_tree[u"sharing.inDays"]({{"n", 1}}), StateError);
+    EXPECT_THROW(m_tree[u"sharing.inDays"]({ { "n", 1 } }), StateError);
 }
 
 TEST_F(TextsTest, RichPluralInDaysWrapsTheCallersSpan)
 {
-    const TextSpan days{QStringLiteral("3"), QStringLiteral("bold"), {}};
+    const TextSpan days { QStringLiteral("3"), QStringLiteral("bold"), {} };
     const TextSpan three = m_tree.sharing().inDays(3, days);
     ASSERT_EQ(three.children.size(), 3u);
     EXPECT_EQ(three.children[0].text, QStringLiteral("in "));
@@ -146,16 +149,16 @@ TEST_F(TextsTest, RichPluralInDaysWrapsTheCallersSpan)
     const TextSpan one = m_tree[u"sharing.inDays"].rich(1, days);
     ASSERT_EQ(one.children.size(), 3u);
     EXPECT_EQ(one.children[2].text, QStringLiteral(" day"));
-    for (int n : {0, 2})
-        EXPECT_EQ(m_tree[u"sharing.inDays"].rich(n, days).children.back().text, QStringLiteral(" days"));
+    for (int n : { 0, 2 })
+        EXPECT_EQ(
+            m_tree[u"sharing.inDays"].rich(n, days).children.back().text, QStringLiteral(" days"));
 }
 
 TEST_F(TextsTest, ListsAreNewOnEveryRead)
 {
-    const QStringList expected = {
-        QStringLiteral("Place players and the ball"), QStringLiteral("Give the ball to a player"),
-        QStringLiteral("Add frames and make a pass"), QStringLiteral("Play the animation"),
-        QStringLiteral("Save your work")};
+    const QStringList expected = { QStringLiteral("Place players and the ball"),
+        QStringLiteral("Give the ball to a player"), QStringLiteral("Add frames and make a pass"),
+        QStringLiteral("Play the animation"), QStringLiteral("Save your work") };
     QStringList first = m_tree.discover().tutorials().createFirstLearns();
     const QStringList second = m_tree.discover().tutorials().createFirstLearns();
     EXPECT_EQ(first, expected);
@@ -164,7 +167,8 @@ TEST_F(TextsTest, ListsAreNewOnEveryRead)
     EXPECT_EQ(m_tree.discover().tutorials().createFirstLearns(), expected);
 
     EXPECT_EQ(m_tree[u"discover.tutorials.createFirstLearns.0"].toText(), expected.front());
-    EXPECT_EQ(m_tree[u"discover.tutorials.createFirstLearns.4"].toText(), QStringLiteral("Save your work"));
+    EXPECT_EQ(m_tree[u"discover.tutorials.createFirstLearns.4"].toText(),
+        QStringLiteral("Save your work"));
     EXPECT_TRUE(m_tree[u"discover.tutorials.createFirstLearns.5"].isNull());
     EXPECT_TRUE(m_tree[u"discover.tutorials.createFirstLearns"].isNull());
 }
@@ -178,13 +182,14 @@ TEST_F(TextsTest, MapsCarryTheCataloguesEntries)
     EXPECT_EQ(types.entries().front().first, QStringLiteral("player"));
     types.set(QStringLiteral("player"), QStringLiteral("changed"));
     EXPECT_EQ(m_tree.fieldEditor().layers().typeNames().value(QStringLiteral("player")),
-              QStringLiteral("Players"));
+        QStringLiteral("Players"));
 
     const TextMap options = m_tree.fieldEditor().properties().optionValues();
     EXPECT_EQ(options.size(), 14u);
     EXPECT_EQ(options.value(QStringLiteral("midWater")), QStringLiteral("Mid-Water"));
     EXPECT_EQ(options.value(QStringLiteral("allRounder")), QStringLiteral("All-rounder"));
-    EXPECT_EQ(m_tree[u"fieldEditor.layers.typeNames.areaHighlight"].toText(), QStringLiteral("Areas"));
+    EXPECT_EQ(
+        m_tree[u"fieldEditor.layers.typeNames.areaHighlight"].toText(), QStringLiteral("Areas"));
 }
 
 TEST_F(TextsTest, NamespaceObjectsAreMadeOnceAndKept)
@@ -207,22 +212,33 @@ TEST_F(TextsTest, PlainTextsShareTheTablesStorage)
 
 TEST_F(TextsTest, KeysOfTheLookupAlone)
 {
-    EXPECT_EQ(m_tree[u"defaults.rugby.strategies.basicAttack.name"].toText(), QStringLiteral("Basic Attack"));
+    EXPECT_EQ(m_tree[u"defaults.rugby.strategies.basicAttack.name"].toText(),
+        QStringLiteral("Basic Attack"));
     EXPECT_EQ(m_tree[u"defaults.rugby.strategies.twoVOneChoix.captions.setup"].toText(),
-              QStringLiteral("2 v 1 in a 30 x 7 m corridor"));
+        QStringLiteral("2 v 1 in a 30 x 7 m corridor"));
     EXPECT_EQ(m_tree[u"defaults.rugby.strategies.coteFaible.labels.corridorTop"].toText(),
-              m_tree[u"defaults.rugby.strategies.coteFaible.labels.corridorBottom"].toText());
-    EXPECT_TRUE(m_tree[u"defaults.rugby.strategies.autourDuRuck.captions.readThree"]
-                    .toText()
-                    .contains(QStringLiteral("steps\nin")));
+        m_tree[u"defaults.rugby.strategies.coteFaible.labels.corridorBottom"].toText());
+    EXPECT_TRUE(
+        m_tree[u"defaults.rugby.strategies.autourDuRuck.captions.readThree"].toText().contains(
+            QStringLiteral("steps\nin")));
+    const QString target
+        = m_tree[u"defaults.americanFootball.strategies.arbreDesTraces.labels.tSlant"].toText();
+    for (const char16_t* neighbour :
+        { u"defaults.americanFootball.strategies.arbreDesTraces.labels.tFlat",
+            u"defaults.americanFootball.strategies.arbreDesTraces.labels.tFade" })
+        EXPECT_EQ(m_tree[neighbour].toText(), target);
+    EXPECT_EQ(m_tree[u"defaults.handball.strategies.relaisTirs.description"].toText(),
+        QStringLiteral("Race the goalkeeper to the goal, read the keeper's arms and shoot where "
+                       "they are not"));
     EXPECT_EQ(m_tree[u"defaults.tennis.strategies.doublesPositioning.name"].toText(),
-              QStringLiteral("Doubles Positioning"));
+        QStringLiteral("Doubles Positioning"));
     EXPECT_TRUE(m_tree[u"defaults.tennis.strategies.doublesPositioning.description"].isNull());
     EXPECT_TRUE(m_tree[u"tutorial.steps.createFirst.tapPlayerTool.title"].isText());
     EXPECT_TRUE(m_tree[u"tutorial.steps.createFirst.tapPlayerTool.descDesktop"].isNull());
     EXPECT_TRUE(m_tree[u"tutorial.steps.workspace.expandMenu.descDesktop"].isText());
     EXPECT_TRUE(m_tree[u"auth.upgradePrompt.laterButton"].isText());
-    EXPECT_EQ(call("fieldEditor.feedback.playerAdded", {{"number", 7}}), QStringLiteral("Player #7 added"));
+    EXPECT_EQ(call("fieldEditor.feedback.playerAdded", { { "number", 7 } }),
+        QStringLiteral("Player #7 added"));
 
     const QStringList months = m_tree.welcome().monthNames().split(QLatin1Char(','));
     ASSERT_EQ(months.size(), 12);
@@ -235,15 +251,15 @@ TEST_F(TextsTest, KeysOfTheLookupAlone)
 TEST_F(TextsTest, NearMissesOfAKeyAreNull)
 {
     EXPECT_EQ(m_tree[u"comments.title"].toText(), QStringLiteral("Questions"));
-    for (const char16_t* miss : {u"Comments.title", u"comments.title ", u"comments.title.",
-                                 u"comments", u"fieldEditor.tools", u"", u".", u"comments..title"})
+    for (const char16_t* miss : { u"Comments.title", u"comments.title ", u"comments.title.",
+             u"comments", u"fieldEditor.tools", u"", u".", u"comments..title" })
         EXPECT_TRUE(m_tree[miss].isNull()) << QString::fromUtf16(miss).toStdString();
 }
 
 TEST_F(TextsTest, TranslationOrNullPassesOnlyPlainTexts)
 {
     EXPECT_EQ(translationOrNull(u"defaults.rugby.strategies.basicAttack.name"),
-              QStringLiteral("Basic Attack"));
+        QStringLiteral("Basic Attack"));
     EXPECT_FALSE(translationOrNull(u"defaults.exampleCount").has_value());
     EXPECT_FALSE(translationOrNull(u"defaults.nope").has_value());
     EXPECT_FALSE(translationOrNull(u"defaults").has_value());

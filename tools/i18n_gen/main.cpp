@@ -30,10 +30,10 @@ namespace {
 enum class Kind { Plain, Param, Plural, Rich, List, Map };
 
 struct Entry {
-    std::string key;            // full key path of the member (a list's or map's own path)
+    std::string key; // full key path of the member (a list's or map's own path)
     Kind kind = Kind::Plain;
     std::vector<std::string> params;
-    std::string count;          // plural count parameter
+    std::string count; // plural count parameter
     std::map<std::string, std::string> forms; // zero / one / other, or "text"
     std::vector<std::pair<std::string, std::string>> items; // list (first empty) or map entries
 };
@@ -48,23 +48,22 @@ struct FlatKey {
 struct Namespace {
     std::string path;
     std::string className;
-    std::vector<std::string> children;     // child namespace paths with objects, in order
-    std::vector<const Entry*> members;     // direct members, in order
+    std::vector<std::string> children; // child namespace paths with objects, in order
+    std::vector<const Entry*> members; // direct members, in order
 };
 
-const std::set<std::string> kReserved = {
-    "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-    "case", "catch", "char", "char8_t", "char16_t", "char32_t", "class", "compl", "concept",
-    "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
-    "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
-    "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
-    "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
-    "reinterpret_cast", "requires", "return", "short", "signed", "sizeof", "static",
-    "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
-    "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
-    "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq", "signals", "slots",
-    "emit", "foreach", "forever"};
+const std::set<std::string> kReserved = { "alignas", "alignof", "and", "and_eq", "asm", "auto",
+    "bitand", "bitor", "bool", "break", "case", "catch", "char", "char8_t", "char16_t", "char32_t",
+    "class", "compl", "concept", "const", "consteval", "constexpr", "constinit", "const_cast",
+    "continue", "co_await", "co_return", "co_yield", "decltype", "default", "delete", "do",
+    "double", "dynamic_cast", "else", "enum", "explicit", "export", "extern", "false", "float",
+    "for", "friend", "goto", "if", "inline", "int", "long", "mutable", "namespace", "new",
+    "noexcept", "not", "not_eq", "nullptr", "operator", "or", "or_eq", "private", "protected",
+    "public", "register", "reinterpret_cast", "requires", "return", "short", "signed", "sizeof",
+    "static", "static_assert", "static_cast", "struct", "switch", "template", "this",
+    "thread_local", "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned",
+    "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq", "signals", "slots",
+    "emit", "foreach", "forever" };
 
 // Member names that are C++ keywords get a trailing underscore (`general.delete` is delete_()).
 std::string memberName(const std::string& segment)
@@ -106,11 +105,20 @@ std::vector<char32_t> decodeUtf8(const std::string& s)
         unsigned char c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-        else throw std::runtime_error("invalid UTF-8 in " + s);
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            extra = 3;
+        } else
+            throw std::runtime_error("invalid UTF-8 in " + s);
         if (extra > 0 && i + extra >= s.size())
             throw std::runtime_error("truncated UTF-8 in " + s);
         for (int k = 1; k <= extra; ++k)
@@ -128,21 +136,33 @@ std::string u16Literal(const std::vector<char32_t>& text)
     std::string out = "u\"";
     char buf[16];
     for (char32_t c : text) {
-        if (c == '"' || c == '\\') { out += '\\'; out += static_cast<char>(c); }
-        else if (c == '\n') out += "\\n";
-        else if (c < 0x20 || c == 0x7F) { std::snprintf(buf, sizeof buf, "\\%03o", unsigned(c)); out += buf; }
-        else if (c == '?') out += "\\?"; // no trigraph surprises
-        else if (c < 0x80) out += static_cast<char>(c);
-        else if (c < 0x10000) { std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(c)); out += buf; }
-        else { std::snprintf(buf, sizeof buf, "\\U%08X", unsigned(c)); out += buf; }
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n')
+            out += "\\n";
+        else if (c < 0x20 || c == 0x7F) {
+            std::snprintf(buf, sizeof buf, "\\%03o", unsigned(c));
+            out += buf;
+        } else if (c == '?')
+            out += "\\?"; // no trigraph surprises
+        else if (c < 0x80)
+            out += static_cast<char>(c);
+        else if (c < 0x10000) {
+            std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(c));
+            out += buf;
+        } else {
+            std::snprintf(buf, sizeof buf, "\\U%08X", unsigned(c));
+            out += buf;
+        }
     }
     return out + "\"";
 }
 
 // The stored form of a template: placeholders become U+E000 + parameter index, which no text
 // of the catalogue uses.
-std::vector<char32_t> encodeTemplate(const std::string& text, const std::vector<std::string>& params,
-                                     const std::string& key)
+std::vector<char32_t> encodeTemplate(
+    const std::string& text, const std::vector<std::string>& params, const std::string& key)
 {
     std::vector<char32_t> in = decodeUtf8(text), out;
     for (size_t i = 0; i < in.size(); ++i) {
@@ -152,7 +172,7 @@ std::vector<char32_t> encodeTemplate(const std::string& text, const std::vector<
             size_t close = i + 1;
             std::string name;
             while (close < in.size() && in[close] != '}' && in[close] < 0x80
-                   && (std::isalnum(static_cast<int>(in[close])) || in[close] == '_'))
+                && (std::isalnum(static_cast<int>(in[close])) || in[close] == '_'))
                 name += static_cast<char>(in[close++]);
             if (close < in.size() && in[close] == '}') {
                 auto it = std::find(params.begin(), params.end(), name);
@@ -171,7 +191,8 @@ std::vector<char32_t> encodeTemplate(const std::string& text, const std::vector<
 std::string join(const std::vector<std::string>& parts, const std::string& sep)
 {
     std::string out;
-    for (size_t i = 0; i < parts.size(); ++i) out += (i ? sep : "") + parts[i];
+    for (size_t i = 0; i < parts.size(); ++i)
+        out += (i ? sep : "") + parts[i];
     return out;
 }
 
@@ -183,12 +204,14 @@ void writeIfChanged(const fs::path& path, const std::string& content)
         if (in) {
             std::stringstream old;
             old << in.rdbuf();
-            if (old.str() == content) return;
+            if (old.str() == content)
+                return;
         }
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << content;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
 }
 
 const char* kHeaderNote = "// Generated by tools/i18n_gen from src/i18n/data; do not edit.\n";
@@ -206,7 +229,8 @@ struct Model {
 Model load(const fs::path& file)
 {
     std::ifstream in(file);
-    if (!in) throw std::runtime_error("cannot read " + file.string());
+    if (!in)
+        throw std::runtime_error("cannot read " + file.string());
     Json json = Json::parse(in);
     Model m;
     m.lang = json.at("locale").get<std::string>();
@@ -222,15 +246,18 @@ Model load(const fs::path& file)
         if (!classNames.insert(ns.className).second)
             throw std::runtime_error("two namespaces give the class " + ns.className);
         std::string parent = parentPath(path);
-        if (parent.empty()) m.topLevel.push_back(path);
+        if (parent.empty())
+            m.topLevel.push_back(path);
         else if (!m.namespaces.count(parent))
             throw std::runtime_error(path + ": parent namespace has no object");
     }
     m.topLevel.clear();
     for (const auto& path : m.namespaceOrder) {
         std::string parent = parentPath(path);
-        if (parent.empty()) m.topLevel.push_back(path);
-        else m.namespaces[parent].children.push_back(path);
+        if (parent.empty())
+            m.topLevel.push_back(path);
+        else
+            m.namespaces[parent].children.push_back(path);
     }
     const auto& list = json.at("entries");
     m.entries.reserve(list.size());
@@ -239,17 +266,21 @@ Model load(const fs::path& file)
         e.key = j.at("key").get<std::string>();
         if (j.contains("list")) {
             e.kind = Kind::List;
-            for (const auto& t : j["list"]) e.items.emplace_back("", t.get<std::string>());
+            for (const auto& t : j["list"])
+                e.items.emplace_back("", t.get<std::string>());
         } else if (j.contains("map")) {
             e.kind = Kind::Map;
-            for (const auto& p : j["map"]) e.items.emplace_back(p[0].get<std::string>(), p[1].get<std::string>());
+            for (const auto& p : j["map"])
+                e.items.emplace_back(p[0].get<std::string>(), p[1].get<std::string>());
         } else if (j.contains("count")) {
             e.kind = j.value("rich", false) ? Kind::Rich : Kind::Plural;
             e.params = j.at("params").get<std::vector<std::string>>();
             e.count = j.at("count").get<std::string>();
-            for (const char* f : {"zero", "one", "other"})
-                if (j.contains(f)) e.forms[f] = j[f].get<std::string>();
-            if (!e.forms.count("other")) throw std::runtime_error(e.key + ": plural without other form");
+            for (const char* f : { "zero", "one", "other" })
+                if (j.contains(f))
+                    e.forms[f] = j[f].get<std::string>();
+            if (!e.forms.count("other"))
+                throw std::runtime_error(e.key + ": plural without other form");
             if (e.params.empty() || e.params.front() != e.count)
                 throw std::runtime_error(e.key + ": the count must be the first parameter");
         } else if (j.contains("params")) {
@@ -260,7 +291,8 @@ Model load(const fs::path& file)
             e.kind = Kind::Plain;
             e.forms["other"] = j.at("text").get<std::string>();
         }
-        if (e.params.size() > 32) throw std::runtime_error(e.key + ": too many parameters");
+        if (e.params.size() > 32)
+            throw std::runtime_error(e.key + ": too many parameters");
         m.entries.push_back(std::move(e));
     }
     std::set<std::string> seen;
@@ -269,18 +301,21 @@ Model load(const fs::path& file)
         if (e.kind == Kind::List || e.kind == Kind::Map) {
             for (size_t i = 0; i < e.items.size(); ++i) {
                 std::string last = e.kind == Kind::List ? std::to_string(i) : e.items[i].first;
-                m.flat.push_back({e.key + "." + last, &e, e.items[i].second});
+                m.flat.push_back({ e.key + "." + last, &e, e.items[i].second });
             }
         } else {
-            m.flat.push_back({e.key, &e, {}});
+            m.flat.push_back({ e.key, &e, {} });
         }
         auto parent = parentPath(e.key);
-        if (m.namespaces.count(parent)) m.namespaces[parent].members.push_back(&e);
+        if (m.namespaces.count(parent))
+            m.namespaces[parent].members.push_back(&e);
     }
     for (const auto& f : m.flat)
-        if (!seen.insert(f.path).second) throw std::runtime_error("duplicate key " + f.path);
+        if (!seen.insert(f.path).second)
+            throw std::runtime_error("duplicate key " + f.path);
     for (const auto& path : m.namespaceOrder)
-        if (seen.count(path)) throw std::runtime_error(path + " is both a key and a namespace");
+        if (seen.count(path))
+            throw std::runtime_error(path + " is both a key and a namespace");
     return m;
 }
 
@@ -294,8 +329,10 @@ std::string paramList(const Entry& e)
 {
     std::vector<std::string> ps;
     for (const auto& p : e.params) {
-        if (e.kind == Kind::Rich && p != e.count) ps.push_back("TextSpan " + memberName(p));
-        else ps.push_back("const TextArg& " + memberName(p));
+        if (e.kind == Kind::Rich && p != e.count)
+            ps.push_back("TextSpan " + memberName(p));
+        else
+            ps.push_back("const TextArg& " + memberName(p));
     }
     return join(ps, ", ");
 }
@@ -303,10 +340,14 @@ std::string paramList(const Entry& e)
 std::string returnType(const Entry& e)
 {
     switch (e.kind) {
-    case Kind::Rich: return "TextSpan";
-    case Kind::List: return "QStringList";
-    case Kind::Map: return "TextMap";
-    default: return "QString";
+    case Kind::Rich:
+        return "TextSpan";
+    case Kind::List:
+        return "QStringList";
+    case Kind::Map:
+        return "TextMap";
+    default:
+        return "QString";
     }
 }
 
@@ -332,36 +373,46 @@ std::string definitions(const Model& m, const Namespace& ns, bool root)
     std::ostringstream o;
     const std::string cls = root ? "Translations" : "texts::" + ns.className;
     if (!root)
-        o << cls << "::" << ns.className << "(const LanguageTable& table)\n    : TextNamespace(table, "
-          << ns.children.size() << ")\n{\n}\n\n";
+        o << cls << "::" << ns.className
+          << "(const LanguageTable& table)\n    : TextNamespace(table, " << ns.children.size()
+          << ")\n{\n}\n\n";
     for (size_t i = 0; i < ns.children.size(); ++i) {
         const auto& child = m.namespaces.at(ns.children[i]);
-        o << "const texts::" << child.className << "& " << cls << "::"
-          << memberName(lastSegment(child.path)) << "() const\n{\n    return child<texts::"
-          << child.className << ">(" << i << ");\n}\n\n";
+        o << "const texts::" << child.className << "& " << cls
+          << "::" << memberName(lastSegment(child.path))
+          << "() const\n{\n    return child<texts::" << child.className << ">(" << i << ");\n}\n\n";
     }
     for (const Entry* e : ns.members) {
         int index = m.firstIndex.at(e);
         o << returnType(*e) << " " << cls << "::" << memberName(lastSegment(e->key)) << "("
           << paramList(*e) << ") const\n{\n";
         switch (e->kind) {
-        case Kind::Plain: o << "    return plain(" << index << ");\n"; break;
+        case Kind::Plain:
+            o << "    return plain(" << index << ");\n";
+            break;
         case Kind::Param:
         case Kind::Plural: {
             std::vector<std::string> args;
-            for (const auto& p : e->params) args.push_back("&" + memberName(p));
+            for (const auto& p : e->params)
+                args.push_back("&" + memberName(p));
             o << "    return fill(" << index << ", {" << join(args, ", ") << "});\n";
             break;
         }
         case Kind::Rich: {
             std::string span;
-            for (const auto& p : e->params) if (p != e->count) span = memberName(p);
+            for (const auto& p : e->params)
+                if (p != e->count)
+                    span = memberName(p);
             o << "    return fillRich(" << index << ", " << memberName(e->count) << ", std::move("
               << span << "));\n";
             break;
         }
-        case Kind::List: o << "    return list(" << index << ", " << e->items.size() << ");\n"; break;
-        case Kind::Map: o << "    return map(" << index << ", " << e->items.size() << ");\n"; break;
+        case Kind::List:
+            o << "    return list(" << index << ", " << e->items.size() << ");\n";
+            break;
+        case Kind::Map:
+            o << "    return map(" << index << ", " << e->items.size() << ");\n";
+            break;
         }
         o << "}\n\n";
     }
@@ -373,24 +424,31 @@ std::vector<const Namespace*> subtree(const Model& m, const std::string& top)
 {
     std::vector<const Namespace*> out;
     for (const auto& path : m.namespaceOrder)
-        if (topOf(path) == top) out.push_back(&m.namespaces.at(path));
+        if (topOf(path) == top)
+            out.push_back(&m.namespaces.at(path));
     return out;
 }
 
 void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourceDir, int groups)
 {
-    // Root header: forward declarations only, so that a screen pulls in just the namespaces it reads.
+    // Root header: forward declarations only, so that a screen pulls in just the namespaces it
+    // reads.
     std::ostringstream h;
-    h << "#pragma once\n" << kHeaderNote
-      << "\n#include \"i18n/translations_base.h\"\n\nnamespace velmora::i18n {\n\nnamespace texts {\n";
-    for (const auto& top : m.topLevel) h << "class " << m.namespaces.at(top).className << ";\n";
+    h << "#pragma once\n"
+      << kHeaderNote
+      << "\n#include \"i18n/translations_base.h\"\n\nnamespace velmora::i18n {\n\nnamespace texts "
+         "{\n";
+    for (const auto& top : m.topLevel)
+        h << "class " << m.namespaces.at(top).className << ";\n";
     h << "} // namespace texts\n\n"
-      << "// The root of a language's text tree. Each top-level namespace is made on its first read\n"
+      << "// The root of a language's text tree. Each top-level namespace is made on its first "
+         "read\n"
       << "// and kept for the life of the root; include \"i18n/texts/<namespace>.h\" to use one.\n"
       << "// Not thread-safe: read it on the UI thread.\n"
       << "class Translations : public TranslationsBase {\npublic:\n"
       << "    // The English tree.\n    Translations();\n"
-      << "    // The tree of another language; its table has the English key paths in their order.\n"
+      << "    // The tree of another language; its table has the English key paths in their "
+         "order.\n"
       << "    explicit Translations(const LanguageTable& table);\n\n";
     for (const auto& top : m.topLevel)
         h << "    const texts::" << m.namespaces.at(top).className << "& " << memberName(top)
@@ -399,9 +457,12 @@ void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourc
     writeIfChanged(includeDir / "i18n" / "translations.h", h.str());
 
     std::ostringstream r;
-    r << kHeaderNote << "\n#include \"i18n/translations.h\"\n\n#include \"i18n/language_table.h\"\n";
-    for (const auto& top : m.topLevel) r << "#include \"i18n/texts/" << top << ".h\"\n";
-    r << "\nnamespace velmora::i18n {\n\nTranslations::Translations()\n    : TranslationsBase(englishTable(), "
+    r << kHeaderNote
+      << "\n#include \"i18n/translations.h\"\n\n#include \"i18n/language_table.h\"\n";
+    for (const auto& top : m.topLevel)
+        r << "#include \"i18n/texts/" << top << ".h\"\n";
+    r << "\nnamespace velmora::i18n {\n\nTranslations::Translations()\n    : "
+         "TranslationsBase(englishTable(), "
       << m.topLevel.size() << ")\n{\n}\n\nTranslations::Translations(const LanguageTable& table)\n"
       << "    : TranslationsBase(table, " << m.topLevel.size() << ")\n{\n}\n\n";
     for (size_t i = 0; i < m.topLevel.size(); ++i) {
@@ -415,7 +476,8 @@ void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourc
     // Headers one per top-level namespace; definitions gathered into `groups` sources of about
     // equal size, since each translation unit has a fixed cost.
     size_t total = 0;
-    for (const auto& [path, ns] : m.namespaces) total += ns.members.size() + ns.children.size();
+    for (const auto& [path, ns] : m.namespaces)
+        total += ns.members.size() + ns.children.size();
     const size_t per = (total + groups - 1) / groups;
     std::vector<std::ostringstream> sources(static_cast<size_t>(groups));
     std::vector<std::set<std::string>> includes(static_cast<size_t>(groups));
@@ -423,16 +485,20 @@ void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourc
     for (const auto& top : m.topLevel) {
         auto nss = subtree(m, top);
         std::ostringstream th;
-        th << "#pragma once\n" << kHeaderNote << "\n#include \"i18n/text_namespace.h\"\n\n"
+        th << "#pragma once\n"
+           << kHeaderNote << "\n#include \"i18n/text_namespace.h\"\n\n"
            << "namespace velmora::i18n::texts {\n\n";
         // Children before parents, so that a parent's accessors name complete types.
-        for (auto it = nss.rbegin(); it != nss.rend(); ++it) th << "class " << (*it)->className << ";\n";
+        for (auto it = nss.rbegin(); it != nss.rend(); ++it)
+            th << "class " << (*it)->className << ";\n";
         th << "\n";
-        for (auto it = nss.rbegin(); it != nss.rend(); ++it) th << declarations(m, **it);
+        for (auto it = nss.rbegin(); it != nss.rend(); ++it)
+            th << declarations(m, **it);
         th << "} // namespace velmora::i18n::texts\n";
         writeIfChanged(includeDir / "i18n" / "texts" / (top + ".h"), th.str());
 
-        const size_t group = std::min(static_cast<size_t>(groups) - 1, done / std::max<size_t>(per, 1));
+        const size_t group
+            = std::min(static_cast<size_t>(groups) - 1, done / std::max<size_t>(per, 1));
         includes[group].insert(top);
         for (const auto* ns : nss) {
             sources[group] << definitions(m, *ns, false);
@@ -442,9 +508,10 @@ void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourc
     for (size_t g = 0; g < sources.size(); ++g) {
         std::ostringstream tc;
         tc << kHeaderNote << "\n";
-        for (const auto& top : includes[g]) tc << "#include \"i18n/texts/" << top << ".h\"\n";
-        tc << "\n#include <utility>\n\nnamespace velmora::i18n {\n\n" << sources[g].str()
-           << "} // namespace velmora::i18n\n";
+        for (const auto& top : includes[g])
+            tc << "#include \"i18n/texts/" << top << ".h\"\n";
+        tc << "\n#include <utility>\n\nnamespace velmora::i18n {\n\n"
+           << sources[g].str() << "} // namespace velmora::i18n\n";
         writeIfChanged(sourceDir / ("texts_" + std::to_string(g) + ".cpp"), tc.str());
     }
 }
@@ -459,22 +526,37 @@ std::string entryInitialiser(const FlatKey& f)
     std::string kind, zero = "{}", one = "{}", other;
     int present = 0;
     switch (e.kind) {
-    case Kind::Plain: kind = "Plain"; other = u16Literal(decodeUtf8(e.forms.at("other"))); break;
+    case Kind::Plain:
+        kind = "Plain";
+        other = u16Literal(decodeUtf8(e.forms.at("other")));
+        break;
     case Kind::List:
-    case Kind::Map: kind = "Plain"; other = u16Literal(decodeUtf8(f.text)); break;
-    case Kind::Param: kind = "Param"; other = lit(e.forms.at("other")); break;
+    case Kind::Map:
+        kind = "Plain";
+        other = u16Literal(decodeUtf8(f.text));
+        break;
+    case Kind::Param:
+        kind = "Param";
+        other = lit(e.forms.at("other"));
+        break;
     case Kind::Plural:
     case Kind::Rich:
         kind = e.kind == Kind::Rich ? "Rich" : "Plural";
-        if (e.forms.count("zero")) { zero = lit(e.forms.at("zero")); present |= 1; }
-        if (e.forms.count("one")) { one = lit(e.forms.at("one")); present |= 2; }
+        if (e.forms.count("zero")) {
+            zero = lit(e.forms.at("zero"));
+            present |= 1;
+        }
+        if (e.forms.count("one")) {
+            one = lit(e.forms.at("one"));
+            present |= 2;
+        }
         other = lit(e.forms.at("other"));
         present |= 4;
         break;
     }
     std::vector<std::string> names(e.params.begin(), e.params.end());
-    o << "    {" << u16Literal(decodeUtf8(f.path)) << ", EntryKind::" << kind << ", {" << zero << ", "
-      << one << ", " << other << "}, " << u16Literal(decodeUtf8(join(names, ","))) << ", "
+    o << "    {" << u16Literal(decodeUtf8(f.path)) << ", EntryKind::" << kind << ", {" << zero
+      << ", " << one << ", " << other << "}, " << u16Literal(decodeUtf8(join(names, ","))) << ", "
       << present << "},\n";
     return o.str();
 }
@@ -490,17 +572,22 @@ void writeData(const Model& m, const fs::path& sourceDir, int chunks)
         size_t from = std::min(m.flat.size(), c * per), to = std::min(m.flat.size(), from + per);
         std::ostringstream o;
         o << kHeaderNote << "\n#include \"i18n/language_table.h\"\n\n#include <span>\n\n"
-          << "namespace velmora::i18n::generated {\n\nnamespace {\n\nconst TextEntry kEntries[] = {\n";
-        for (size_t i = from; i < to; ++i) o << entryInitialiser(m.flat[i]);
-        if (from == to) o << "    {u\"\", EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
+          << "namespace velmora::i18n::generated {\n\nnamespace {\n\nconst TextEntry kEntries[] = "
+             "{\n";
+        for (size_t i = from; i < to; ++i)
+            o << entryInitialiser(m.flat[i]);
+        if (from == to)
+            o << "    {u\"\", EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
         o << "};\n\n} // namespace\n\nstd::span<const TextEntry> " << m.lang << "Chunk" << c
           << "()\n{\n    return std::span<const TextEntry>(kEntries).first(" << (to - from)
           << ");\n}\n\n} // namespace velmora::i18n::generated\n";
-        writeIfChanged(sourceDir / ("strings_" + m.lang + "_data_" + std::to_string(c) + ".cpp"), o.str());
+        writeIfChanged(
+            sourceDir / ("strings_" + m.lang + "_data_" + std::to_string(c) + ".cpp"), o.str());
         table << "std::span<const TextEntry> " << m.lang << "Chunk" << c << "();\n";
     }
     table << "\nstd::vector<std::span<const TextEntry>> " << m.lang << "Chunks()\n{\n    return {";
-    for (int c = 0; c < chunks; ++c) table << (c ? ", " : "") << m.lang << "Chunk" << c << "()";
+    for (int c = 0; c < chunks; ++c)
+        table << (c ? ", " : "") << m.lang << "Chunk" << c << "()";
     table << "};\n}\n\n} // namespace velmora::i18n::generated\n";
     writeIfChanged(sourceDir / ("strings_" + m.lang + "_table.cpp"), table.str());
 }
@@ -510,8 +597,10 @@ void writeTypedAccess(const Model& m, const fs::path& testDir)
 {
     std::ostringstream o;
     o << kHeaderNote << "\n#include \"i18n/typed_access.h\"\n\n";
-    for (const auto& top : m.topLevel) o << "#include \"i18n/texts/" << top << ".h\"\n";
-    o << "\nnamespace velmora::i18n::testing {\n\nconst std::vector<TypedAccess>& typedAccess()\n{\n"
+    for (const auto& top : m.topLevel)
+        o << "#include \"i18n/texts/" << top << ".h\"\n";
+    o << "\nnamespace velmora::i18n::testing {\n\nconst std::vector<TypedAccess>& "
+         "typedAccess()\n{\n"
       << "    static const std::vector<TypedAccess> all = {\n";
     for (const auto& path : m.namespaceOrder) {
         const auto& ns = m.namespaces.at(path);
@@ -520,7 +609,8 @@ void writeTypedAccess(const Model& m, const fs::path& testDir)
         for (size_t start = 0;;) {
             auto dot = path.find('.', start);
             chain += "." + memberName(path.substr(start, dot - start)) + "()";
-            if (dot == std::string::npos) break;
+            if (dot == std::string::npos)
+                break;
             start = dot + 1;
         }
         for (const Entry* e : ns.members) {
@@ -529,7 +619,8 @@ void writeTypedAccess(const Model& m, const fs::path& testDir)
             for (const auto& param : e->params) {
                 if (e->kind == Kind::Rich && param != e->count)
                     args.push_back("TextSpan{a.text(u\"" + param + "\"), {}, {}}");
-                else args.push_back("a.arg(u\"" + param + "\")");
+                else
+                    args.push_back("a.arg(u\"" + param + "\")");
             }
             call += join(args, ", ") + ")";
             o << "        {\"" << e->key << "\", [](const Translations& t, const TestArgs& a) { "

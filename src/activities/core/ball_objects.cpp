@@ -1,5 +1,6 @@
 #include "activities/core/ball_objects.h"
 
+#include "activities/core/argb_color.h"
 #include "activities/core/icon_glyph.h"
 
 #include "data/models/id_utils.h"
@@ -89,7 +90,7 @@ void drawGlyphBall(QPainter& canvas, const StrategyObject& ball, double radius, 
     canvas.setRenderHint(QPainter::TextAntialiasing);
     const double r = (radius + 4) * scale;
     canvas.setPen(Qt::NoPen);
-    canvas.setBrush(QColor::fromRgba(static_cast<QRgb>(static_cast<uint32_t>(ball.color()))));
+    canvas.setBrush(argbColor(ball.color()));
     canvas.drawEllipse(QPointF(0, 0), r, r);
 
     QFont font(QString::fromLatin1(materialIconFontFamily));

@@ -1,5 +1,7 @@
 #include "activities/core/field_renderer_base.h"
 
+#include "activities/core/argb_color.h"
+
 #include "core/json.h"
 #include "core/platform_errors.h"
 
@@ -246,7 +248,7 @@ bool FieldRendererBase::isHalfFieldMode() const
 
 QColor FieldRendererBase::toColor(int64_t argb)
 {
-    return QColor::fromRgba(static_cast<QRgb>(static_cast<uint32_t>(argb)));
+    return argbColor(argb);
 }
 
 } // namespace velmora

@@ -1,5 +1,7 @@
 #include "activities/core/icon_view.h"
 
+#include "activities/core/argb_color.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
@@ -12,15 +14,10 @@ namespace velmora {
 
 namespace {
 
-QColor argb(int64_t value)
-{
-    return QColor::fromRgba(static_cast<QRgb>(static_cast<uint32_t>(value)));
-}
-
 QPen strokePen(int64_t color, double width, Qt::PenCapStyle cap = Qt::FlatCap,
                Qt::PenJoinStyle join = Qt::MiterJoin)
 {
-    QPen pen(argb(color));
+    QPen pen(argbColor(color));
     pen.setWidthF(width);
     pen.setCapStyle(cap);
     pen.setJoinStyle(join);
@@ -49,7 +46,7 @@ void GlyphIconView::paint(QPainter& painter, const IconContext& /*context*/) con
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font);
-    painter.setPen(argb(m_color));
+    painter.setPen(argbColor(m_color));
     const char32_t code = m_glyph.codePoint;
     painter.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter,
                      QString::fromUcs4(&code, 1));
@@ -115,7 +112,7 @@ void BadmintonIcon::paintShuttlecock(QPainter& painter, QSizeF box, int64_t colo
     painter.translate(box.width() / 2, box.height() / 2);
     painter.rotate(45);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(argb(color));
+    painter.setBrush(argbColor(color));
     painter.drawEllipse(QPointF(0, 0.28 * s), 0.16 * s, 0.16 * s);
     painter.setPen(strokePen(color, 0.08 * s, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
@@ -151,7 +148,7 @@ void TableTennisIcon::paintBatAndBall(QPainter& painter, QSizeF box, int64_t col
     painter.translate(w / 2, h / 2);
     painter.rotate(-45);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(argb(color));
+    painter.setBrush(argbColor(color));
     painter.drawEllipse(QPointF(0, -0.12 * s), 0.3 * s, 0.3 * s);
     painter.drawRoundedRect(QRectF(-0.08 * s, 0.3 * s - 0.17 * s, 0.16 * s, 0.34 * s), 0.06 * s,
                             0.06 * s);

@@ -10,11 +10,6 @@ namespace velmora {
 
 namespace {
 
-QColor argb(int64_t value)
-{
-    return QColor::fromRgba(static_cast<QRgb>(static_cast<uint32_t>(value)));
-}
-
 } // namespace
 
 Perspective3DScene Perspective3DScene::withFieldOutline(const FieldConfiguration& configuration,
@@ -45,7 +40,7 @@ void drawProlateBall3D(QPainter& canvas, QPointF point, const Perspective3DBallC
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.translate(point);
     canvas.setPen(QPen(QColor(0, 0, 0, 200), std::max(1.0, ry * 0.08)));
-    canvas.setBrush(argb(context.ballColor));
+    canvas.setBrush(argbColor(context.ballColor));
     canvas.drawEllipse(QPointF(0, 0), rx, ry);
     if (seamRings) {
         canvas.setBrush(Qt::NoBrush);
@@ -53,7 +48,7 @@ void drawProlateBall3D(QPainter& canvas, QPointF point, const Perspective3DBallC
         canvas.drawLine(QPointF(0.7 * rx, -0.8 * ry), QPointF(0.7 * rx, 0.8 * ry));
     }
     if (lacingColor) {
-        QPen lace(argb(*lacingColor), std::max(1.0, ry * 0.12));
+        QPen lace(argbColor(*lacingColor), std::max(1.0, ry * 0.12));
         lace.setCapStyle(Qt::RoundCap);
         canvas.setPen(lace);
         canvas.drawLine(QPointF(-0.4 * rx, 0), QPointF(0.4 * rx, 0));

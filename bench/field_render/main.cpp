@@ -1,0 +1,96 @@
+// Draws every registered sport's default field into a 1920x1080 image, scaled to fit, and
+// compares it with filling the same image once (the least any field costs: it covers the whole
+// image). Prints one ratio line per sport and the slowest sport's time:
+//   ratio field_render_<activityId>_vs_fill <x>
+//   ms field_render_max <ms>
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/field_renderer_base.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int imageWidth = 1920;
+constexpr int imageHeight = 1080;
+constexpr int warmUpRuns = 5;
+constexpr int measuredRuns = 41;
+
+// The median of the measured runs, in milliseconds.
+double medianMs(const std::function<void()>& run)
+{
+    for (int i = 0; i < warmUpRuns; ++i)
+        run();
+    std::vector<double> times;
+    times.reserve(measuredRuns);
+    for (int i = 0; i < measuredRuns; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + measuredRuns / 2, times.end());
+    return times[measuredRuns / 2];
+}
+
+void drawField(QImage& image, const velmora::FieldRendererBase& renderer)
+{
+    const velmora::FieldConfiguration& field = renderer.fieldConfiguration();
+    const QSizeF canvas = renderer.getRenderCanvasSize();
+    const double scale = std::min(imageWidth / canvas.width(), imageHeight / canvas.height());
+    QPainter painter(&image);
+    painter.fillRect(image.rect(), Qt::black);
+    painter.translate((imageWidth - canvas.width() * scale) / 2,
+                      (imageHeight - canvas.height() * scale) / 2);
+    painter.scale(scale, scale);
+    painter.translate(renderer.getPlayableAreaPixelOffset());
+    renderer.drawFieldMarkings(painter, QSizeF(field.baseCanvasWidth(),
+                                               field.width() * field.pixelsPerMeter()));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const velmora::ActivityRegistry& registry = velmora::registerAllActivities();
+
+    QImage image(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
+    const double fillMs = medianMs([&image] {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0xFF2E7D32));
+    });
+
+    struct Result {
+        QString id;
+        double ms;
+    };
+    std::vector<Result> results;
+    for (const auto& activity : registry.getAllActivities()) {
+        const auto renderer =
+            activity->createFieldRenderer(activity->createDefaultFieldConfiguration());
+        results.push_back({activity->id(), medianMs([&] { drawField(image, *renderer); })});
+    }
+
+    double slowest = 0;
+    for (const Result& result : results) {
+        std::printf("ratio field_render_%s_vs_fill %.3f\n", qPrintable(result.id),
+                    result.ms / fillMs);
+        slowest = std::max(slowest, result.ms);
+    }
+    std::printf("ms field_render_max %.3f\n", slowest);
+    return 0;
+}

@@ -1,0 +1,196 @@
+#include "activities/american_football/american_football_activity.h"
+
+#include "activities/american_football/american_football_field_constants.h"
+#include "activities/american_football/american_football_field_renderer.h"
+#include "activities/core/activity_texts.h"
+#include "activities/core/ball_objects.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+namespace velmora {
+
+QString AmericanFootballActivity::id() const
+{
+    return QStringLiteral("americanFootball");
+}
+
+QString AmericanFootballActivity::displayName() const
+{
+    return activityText(u"activities.americanFootball.name");
+}
+
+QString AmericanFootballActivity::description() const
+{
+    return activityText(u"activities.americanFootball.description");
+}
+
+IconGlyph AmericanFootballActivity::icon() const
+{
+    return MaterialIcons::sportsFootball();
+}
+
+std::shared_ptr<const FieldConstantsBase> AmericanFootballActivity::fieldConstants() const
+{
+    return std::make_shared<const AmericanFootballFieldConstants>();
+}
+
+std::unique_ptr<FieldRendererBase>
+AmericanFootballActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+{
+    return std::make_unique<AmericanFootballFieldRenderer>(configuration);
+}
+
+FieldConfiguration AmericanFootballActivity::createDefaultFieldConfiguration() const
+{
+    return fieldConstants()->toFieldConfiguration();
+}
+
+Perspective3DScene
+AmericanFootballActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+{
+    AmericanFootballFieldRenderer renderer(configuration);
+    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
+        configuration, StripeDirection::acrossLength,
+        renderer.numberProperty("yardLineSpacing", 4.572), QStringLiteral("outdoor"));
+    const double length = configuration.length();
+    const double width = configuration.width();
+    const double ez = renderer.numberProperty("endZoneDepth", 9.144);
+    const double postWidth = renderer.numberProperty("goalPostWidth", 5.639);
+    const double crossbar = renderer.numberProperty("crossbarHeight", 3.048);
+    const double upright = renderer.numberProperty("uprightHeight", 10.668);
+    if (length <= 0 || width <= 0)
+        return scene;
+    const double upper = (width / 2 - postWidth / 2) / width;
+    const double lower = (width / 2 + postWidth / 2) / width;
+    const int64_t amber = 0xFFFFC107;
+    // The posts stand on the end lines, an end zone behind each goal line.
+    for (double x : {-ez / length, 1 + ez / length}) {
+        scene.structures.push_back({QStringLiteral("crossbar"), {x, upper}, {x, lower}, crossbar,
+                                    crossbar, 0.1, amber});
+        scene.structures.push_back({QStringLiteral("post"), {x, upper}, {x, upper}, crossbar,
+                                    crossbar + upright, 0.1, amber});
+        scene.structures.push_back({QStringLiteral("post"), {x, lower}, {x, lower}, crossbar,
+                                    crossbar + upright, 0.1, amber});
+        scene.structures.push_back({QStringLiteral("post"), {x, 0.5}, {x, 0.5}, 0, crossbar, 0.15,
+                                    amber});
+    }
+    return scene;
+}
+
+StrategyObject AmericanFootballActivity::createBall(std::optional<int64_t> color) const
+{
+    return makeSportBall(id(), color.value_or(defaultBallColor),
+                         activityText(u"activities.americanFootball.ball"),
+                         BallSpec::ovalBall(QStringLiteral("americanFootball"), 0.28, 0.17, 0.17,
+                                            QStringLiteral("leather"), 0.415, 0.45, 0.03));
+}
+
+std::vector<StrategyObjectType> AmericanFootballActivity::supportedObjectTypes() const
+{
+    using T = StrategyObjectType;
+    return {T::player,        T::ball,   T::cone,          T::triangleCone,
+            T::crossMark,     T::tacklingBag, T::marker,   T::areaHighlight,
+            T::polygonAnnotation, T::lining, T::measure};
+}
+
+std::vector<ObjectPropertyPtr>
+AmericanFootballActivity::getObjectProperties(StrategyObjectType type) const
+{
+    if (type != StrategyObjectType::player)
+        return {};
+    return {positionDropdown(positionCatalog(), QStringLiteral(" \u2014 ")),
+            ObjectProperty::dropdown(QStringLiteral("throwingHand"),
+                                     activityText(u"activities.properties.throwingHand"),
+                                     {QStringLiteral("Right"), QStringLiteral("Left")},
+                                     QStringLiteral("Right"))};
+}
+
+std::vector<ActivityTool> AmericanFootballActivity::getAvailableTools() const
+{
+    return {CommonTools::player(),
+            ballTool(MaterialIcons::sportsFootball(), u"activities.americanFootball.ball"),
+            CommonTools::cone(),
+            CommonTools::triangleCone(),
+            CommonTools::crossMark(),
+            tacklingBagTool(u"activities.americanFootball.tacklingBag"),
+            CommonTools::annotation(),
+            CommonTools::areaHighlight(),
+            CommonTools::polygon(),
+            CommonTools::lining(),
+            CommonTools::measure(),
+            CommonTools::measureRadius()};
+}
+
+PositionCatalog AmericanFootballActivity::positionCatalog() const
+{
+    struct Entry {
+        const char* code;
+        const char16_t* group;
+    };
+    static constexpr Entry entries[] = {
+        {"QB", u"offense"},      {"RB", u"offense"},      {"FB", u"offense"},
+        {"WR", u"offense"},      {"TE", u"offense"},      {"C", u"offense"},
+        {"G", u"offense"},       {"T", u"offense"},       {"DE", u"defense"},
+        {"DT", u"defense"},      {"NT", u"defense"},      {"MLB", u"defense"},
+        {"OLB", u"defense"},     {"CB", u"defense"},      {"FS", u"defense"},
+        {"SS", u"defense"},      {"K", u"specialTeams"},  {"P", u"specialTeams"},
+        {"LS", u"specialTeams"}, {"H", u"specialTeams"},  {"KR", u"specialTeams"},
+        {"PR", u"specialTeams"}};
+    PositionCatalog catalog;
+    for (const Entry& entry : entries) {
+        const QString code = QString::fromLatin1(entry.code);
+        catalog.push_back(PlayerPosition::fromKeys(
+            code, QStringLiteral("activities.americanFootball.positions.") + code.toLower(),
+            positionGroupKey(QStringView(entry.group))));
+    }
+    return catalog;
+}
+
+void AmericanFootballActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
+                                                 QPointF /*center*/, double radius,
+                                                 double scale) const
+{
+    const double r = radius;
+    const QColor color = FieldRendererBase::toColor(ball.color());
+    const QRectF oval(-r, -r / 2, 2 * r, r);
+    auto mix = [](int from, int to, double t) {
+        return static_cast<int>(std::lround(from + (to - from) * t));
+    };
+    const QColor light(mix(color.red(), 255, 0.18), mix(color.green(), 255, 0.18),
+                       mix(color.blue(), 255, 0.18), mix(color.alpha(), 255, 0.18));
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+
+    QRadialGradient gradient(0.5, 0.5, 0.5);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0.2, light);
+    gradient.setColorAt(1.0, color);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(gradient);
+    canvas.drawEllipse(oval);
+
+    QPen lace(Qt::white);
+    lace.setWidthF(0.9 * scale);
+    lace.setCapStyle(Qt::RoundCap);
+    canvas.setPen(lace);
+    canvas.drawLine(QPointF(-0.44 * r, 0), QPointF(0.44 * r, 0));
+    for (int k = -2; k <= 2; ++k)
+        canvas.drawLine(QPointF(0.18 * k * r, -0.16 * r), QPointF(0.18 * k * r, 0.16 * r));
+
+    QPen outline(Qt::black);
+    outline.setWidthF(scale);
+    canvas.setPen(outline);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawEllipse(oval);
+    canvas.restore();
+}
+
+bool AmericanFootballActivity::renderBall3D(QPainter& canvas, QPointF point,
+                                            const Perspective3DBallContext& ballContext) const
+{
+    drawProlateBall3D(canvas, point, ballContext, 0.28, 0.165, 0xFFFFFFFF, false);
+    return true;
+}
+
+} // namespace velmora
