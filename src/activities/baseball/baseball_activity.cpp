@@ -151,7 +151,6 @@ BaseballActivity::createPerspective3DScene(const FieldConfiguration& configurati
 {
     Perspective3DScene scene =
         Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"outdoor"_s);
-    scene.groundStyle.baseColor = 0xFF228B22; // the configuration's own field is transparent
     const double length = configuration.length() > 0 ? configuration.length() : 140.0;
     const double width = configuration.width() > 0 ? configuration.width() : 140.0;
     const auto normalised = [&](QPointF p) { return QPointF(p.x() / length, p.y() / width); };

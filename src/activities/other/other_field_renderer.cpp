@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -18,20 +19,74 @@ constexpr double px = FieldRendererBase::pixelsPerMeter;
 // Grid loops stop just short of the far edges; column labels reach just past them.
 constexpr double edgeTolerance = 0.000001;
 
-QPen linePen(const QColor& color, double width)
+// One of the two grids: lines every `spacing` metres short of the far edges, `lineWidth` px
+// wide, in the marking colour at `opacity`.
+struct Grid {
+    double spacing;
+    double opacity;
+    double lineWidth;
+
+    bool shown() const { return spacing > 0; }
+    template<class Each> void forEachLine(double extent, Each each) const
+    {
+        if (!shown())
+            return;
+        for (int i = 1; i * spacing < extent - edgeTolerance; ++i)
+            each(i * spacing);
+    }
+    bool hasLineAt(double metres) const
+    {
+        return shown() && std::abs(std::remainder(metres, spacing)) < 1e-9 * std::max(1.0, metres);
+    }
+};
+
+// `color` at `opacity` over the opaque `base`, as one opaque colour.
+QColor over(const QColor& base, const QColor& color, double opacity)
 {
-    QPen pen(color, width);
-    pen.setCapStyle(Qt::FlatCap);
-    return pen;
+    const auto mix = [opacity](float b, float c) { return b + static_cast<float>(opacity) * (c - b); };
+    return QColor::fromRgbF(mix(base.redF(), color.redF()), mix(base.greenF(), color.greenF()),
+                            mix(base.blueF(), color.blueF()));
 }
 
-// Lines across the field at every multiple of `spacing` short of the far edges.
-void drawGrid(QPainter& canvas, double length, double width, double spacing)
+// Both grids over the field area of colour `area`. Straight lines with flat caps are rectangles.
+// Every line is the marking colour over what lies below, so the order of the layers does not
+// change the result: the horizontal lines are blended as they are (cheap), while the vertical
+// ones, which cost a blend per scanline, are filled with the colour they give over an opaque
+// area (the same pixels, antialiased edges included) where a line of the other grid coincides
+// with both opacities combined.
+void drawGrids(QPainter& canvas, double length, double width, const QColor& marking,
+               const QColor& area, const Grid& minor, const Grid& major)
 {
-    for (int i = 1; i * spacing < length - edgeTolerance; ++i)
-        canvas.drawLine(QPointF(i * spacing * px, 0), QPointF(i * spacing * px, width * px));
-    for (int i = 1; i * spacing < width - edgeTolerance; ++i)
-        canvas.drawLine(QPointF(0, i * spacing * px), QPointF(length * px, i * spacing * px));
+    const auto horizontal = [&](const Grid& grid) {
+        const QColor color = withOpacity(marking, grid.opacity);
+        grid.forEachLine(width, [&](double y) {
+            canvas.fillRect(QRectF(0, y * px - grid.lineWidth / 2, length * px, grid.lineWidth),
+                            color);
+        });
+    };
+    horizontal(minor);
+    horizontal(major);
+
+    const auto column = [&](double x, double lineWidth, const QColor& color) {
+        canvas.fillRect(QRectF(x * px - lineWidth / 2, 0, lineWidth, width * px), color);
+    };
+    if (area.alpha() < 255) {
+        for (const Grid* grid : {&minor, &major}) {
+            const QColor color = withOpacity(marking, grid->opacity);
+            grid->forEachLine(length, [&](double x) { column(x, grid->lineWidth, color); });
+        }
+        return;
+    }
+    const double both = 1 - (1 - minor.opacity) * (1 - major.opacity);
+    minor.forEachLine(length, [&](double x) {
+        if (!major.hasLineAt(x))
+            column(x, minor.lineWidth, over(area, marking, minor.opacity));
+    });
+    major.forEachLine(length, [&](double x) {
+        column(x, major.lineWidth, over(area, marking, major.opacity));
+        if (minor.hasLineAt(x))
+            column(x, std::min(minor.lineWidth, major.lineWidth), over(area, marking, both));
+    });
 }
 
 QString metresLabel(double metres)
@@ -87,15 +142,10 @@ void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     canvas.setRenderHint(QPainter::TextAntialiasing);
     drawCanvasBackground(canvas);
     canvas.fillRect(QRectF(0, 0, L * px, W * px), withOpacity(Qt::white, 0.06));
-
-    if (showMinor && minor > 0) {
-        canvas.setPen(linePen(withOpacity(C, 0.16), 1.0));
-        drawGrid(canvas, L, W, minor);
-    }
-    if (showMajor && major > 0) {
-        canvas.setPen(linePen(withOpacity(C, 0.42), 2.0));
-        drawGrid(canvas, L, W, major);
-    }
+    const QColor area = fieldColor().alpha() == 255 ? over(fieldColor(), Qt::white, 0.06)
+                                                    : QColor(Qt::transparent);
+    drawGrids(canvas, L, W, C, area, {showMinor ? minor : 0.0, 0.16, 1.0},
+              {showMajor ? major : 0.0, 0.42, 2.0});
 
     if (showLabels && major > 0) {
         QFont font;
@@ -123,10 +173,13 @@ void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
 
     if (showCentre) {
         const QPointF centre(L / 2 * px, W / 2 * px);
-        canvas.setPen(linePen(withOpacity(C, 0.8), 2.0));
+        const QColor mark = withOpacity(C, 0.8);
+        canvas.fillRect(QRectF(centre.x() - 60, centre.y() - 1, 120, 2), mark);
+        canvas.fillRect(QRectF(centre.x() - 1, centre.y() - 60, 2, 120), mark);
+        QPen ring(mark, 2.0);
+        ring.setCapStyle(Qt::FlatCap);
+        canvas.setPen(ring);
         canvas.setBrush(Qt::NoBrush);
-        canvas.drawLine(centre - QPointF(60, 0), centre + QPointF(60, 0));
-        canvas.drawLine(centre - QPointF(0, 60), centre + QPointF(0, 60));
         canvas.drawEllipse(centre, 30.0, 30.0);
     }
 }

@@ -163,7 +163,6 @@ RocketLeagueActivity::createPerspective3DScene(const FieldConfiguration& configu
 {
     Perspective3DScene scene =
         Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"arena"_s);
-    scene.groundStyle.baseColor = 0xFF4A7A3D;
     const Json& map = configuration.sportSpecificProperties().json();
     const double goalWidth =
         map.is_object() && map.contains("goalWidth") && map["goalWidth"].is_number()

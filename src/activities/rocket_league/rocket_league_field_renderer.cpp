@@ -8,8 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <numbers>
 
 namespace velmora {
@@ -95,6 +98,84 @@ void drawSmallBoostPad(QPainter& canvas, QPointF centre, double size)
     ring(canvas, centre, size, withOpacity(silver, 0.4), 1.0);
 }
 
+// The honeycomb's repeating tile: two columns wide and one row high, its top-left corner on
+// the centre of a hexagon.
+struct MeshTileKey {
+    int kind; // 0 the honeycomb, 1 and 2 the large and small boost pads
+    QRgb fill;
+    QRgb stroke;
+    double radius;
+    int width;  // device pixels
+    int height; // device pixels
+    friend bool operator==(const MeshTileKey&, const MeshTileKey&) = default;
+};
+
+struct MeshTile {
+    MeshTileKey key;
+    QImage image;
+};
+
+int tileExtent(double devicePixels)
+{
+    return static_cast<int>(std::clamp(std::round(devicePixels), 1.0, 4096.0));
+}
+
+QImage renderMeshTile(const MeshTileKey& key)
+{
+    const double r = key.radius;
+    const double rowStep = std::sqrt(3.0) * r;
+    QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(key.width / (3 * r), key.height / rowStep);
+    painter.setPen(pen(QColor::fromRgba(key.stroke), 3.0));
+    painter.setBrush(QColor::fromRgba(key.fill));
+    QPolygonF hexagon;
+    for (int k = 0; k < 6; ++k)
+        hexagon << r * polar(60.0 * k);
+    // Every hexagon that reaches into the tile, column by column as the whole mesh is drawn, so
+    // that later fills and outlines overlap earlier ones the same way.
+    for (int column = -1; column <= 2; ++column) {
+        const double yOffset = (column % 2 != 0) ? rowStep / 2 : 0.0;
+        for (int row = -1; row <= 2; ++row)
+            painter.drawPolygon(hexagon.translated(1.5 * r * column, rowStep * row + yOffset));
+    }
+    return image;
+}
+
+// Half the side of a boost pad's sprite, in pad sizes: the pad and its outer ring.
+constexpr double padSpriteHalf = 1.1;
+
+QImage renderPadSprite(const MeshTileKey& key)
+{
+    QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double half = padSpriteHalf * key.radius;
+    painter.scale(key.width / (2 * half), key.height / (2 * half));
+    if (key.kind == 1)
+        drawLargeBoostPad(painter, QPointF(half, half), key.radius);
+    else
+        drawSmallBoostPad(painter, QPointF(half, half), key.radius);
+    return image;
+}
+
+// Tiles are kept per thread for the few looks and zoom levels in use.
+MeshTile meshTile(const MeshTileKey& key)
+{
+    thread_local std::vector<MeshTile> cache;
+    for (const MeshTile& tile : cache) {
+        if (tile.key == key)
+            return tile;
+    }
+    if (cache.size() >= 16)
+        cache.erase(cache.begin());
+    cache.push_back({key, key.kind == 0 ? renderMeshTile(key) : renderPadSprite(key)});
+    return cache.back();
+}
+
 [[noreturn]] void wrongKind(const QString& key, const char* expected)
 {
     throw ArgumentError(QStringLiteral("type error: the field setting \"%1\" is not %2")
@@ -146,41 +227,27 @@ QPointF RocketLeagueFieldRenderer::getPlayableAreaPixelOffset() const
     return {numberProperty("endMargin", 11.0) * px, numberProperty("sideMargin", 2.0) * px};
 }
 
-void RocketLeagueFieldRenderer::drawHexagonalMesh(QPainter& canvas, const QRectF& rect,
-                                                  const QColor& fill, const QColor& stroke,
-                                                  double hexRadius)
+void RocketLeagueFieldRenderer::drawHexagonalMesh(QPainter& canvas, const QPainterPath& area,
+                                                  const QRectF& rect, const QColor& fill,
+                                                  const QColor& stroke, double hexRadius)
 {
-    const double r = hexRadius;
-    if (!(r > 0) || rect.isEmpty())
+    if (!(hexRadius > 0) || rect.isEmpty() || (fill.alpha() == 0 && stroke.alpha() == 0))
         return;
-    // The honeycomb tiles the whole rectangle, so its fill is the rectangle's.
-    if (fill.alpha() > 0)
-        canvas.fillRect(rect, fill);
-    if (stroke.alpha() == 0)
+    // One tile at the device's resolution, whole device pixels in size, so that the painter
+    // copies it without resampling; a period may then be a fraction of a pixel off its exact
+    // length, which a honeycomb does not show.
+    const QTransform device = canvas.combinedTransform();
+    const double sx = std::hypot(device.m11(), device.m12());
+    const double sy = std::hypot(device.m21(), device.m22());
+    if (!(sx > 0) || !(sy > 0))
         return;
-
-    const double rowStep = std::sqrt(3.0) * r;
-    QPointF corners[6];
-    for (int k = 0; k < 6; ++k)
-        corners[k] = r * polar(60.0 * k);
-    QPainterPath outlines;
-    int column = 0;
-    for (double x = rect.left() - r; x < rect.right() + r; x += 1.5 * r, ++column) {
-        for (double y = rect.top() - r + (column % 2 == 1 ? rowStep / 2 : 0.0);
-             y < rect.bottom() + r; y += rowStep) {
-            const QPointF centre(x, y);
-            outlines.moveTo(centre + corners[0]);
-            for (int k = 1; k < 6; ++k)
-                outlines.lineTo(centre + corners[k]);
-            outlines.closeSubpath();
-        }
-    }
-    // Every inner edge belongs to two hexagons and is stroked by both; one stroke of the joined
-    // outline at the doubled opacity looks the same.
-    QColor doubled = stroke;
-    const double alpha = stroke.alphaF();
-    doubled.setAlphaF(static_cast<float>(1.0 - (1.0 - alpha) * (1.0 - alpha)));
-    canvas.strokePath(outlines, pen(doubled, 3.0));
+    const MeshTile tile = meshTile({0, fill.rgba(), stroke.rgba(), hexRadius,
+                                    tileExtent(3 * hexRadius * sx),
+                                    tileExtent(std::sqrt(3.0) * hexRadius * sy)});
+    QBrush brush(tile.image);
+    const QPointF origin = rect.topLeft() - QPointF(hexRadius, hexRadius);
+    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()).scale(1 / sx, 1 / sy));
+    canvas.fillPath(area, brush);
 }
 
 void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
@@ -222,10 +289,7 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
     // Floor.
     const QPainterPath floor = roundedBackground();
     canvas.fillPath(floor, floorColor);
-    canvas.save();
-    canvas.setClipPath(floor, Qt::IntersectClip);
-    drawHexagonalMesh(canvas, renderCanvasRect());
-    canvas.restore();
+    drawHexagonalMesh(canvas, floor, renderCanvasRect());
 
     // Pitch.
     QPainterPath octagon;
@@ -241,9 +305,9 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
     if (!half)
         canvas.fillRect(QRectF(toScreen(cx, top), toScreen(xR, bottom)),
                         withOpacity(orange, 0.12));
-    drawHexagonalMesh(canvas, octagon.boundingRect(), Qt::transparent,
-                      QColor::fromRgba(0x1A000000), 60.0);
     canvas.restore();
+    drawHexagonalMesh(canvas, octagon, octagon.boundingRect(), Qt::transparent,
+                      QColor::fromRgba(0x1A000000), 60.0);
 
     // The goal sides: a side beyond the halfway line is not drawn in half-field mode.
     struct Side {
@@ -268,10 +332,7 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
         }
         const auto meshed = [&](const QPainterPath& path, const QColor& color,
                                 const QColor& fill, const QColor& stroke, double hexRadius) {
-            canvas.save();
-            canvas.setClipPath(path, Qt::IntersectClip);
-            drawHexagonalMesh(canvas, path.boundingRect(), fill, stroke, hexRadius);
-            canvas.restore();
+            drawHexagonalMesh(canvas, path, path.boundingRect(), fill, stroke, hexRadius);
             canvas.strokePath(path, pen(color, 2.0));
         };
         for (const Side& side : sides) {
@@ -359,18 +420,38 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
         }
     }
 
-    // Pads beyond the halfway line are left out in half-field mode; those on it stay.
-    const auto pads = [&](const char* key, auto&& drawPad) {
+    // Pads beyond the halfway line are left out in half-field mode; those on it stay. Every pad
+    // of a kind looks the same, so unless the canvas is turned each is one copy of a sprite
+    // drawn once at the device's scale (placed to the nearest device pixel).
+    const QTransform world = canvas.worldTransform();
+    const bool upright = world.m12() == 0 && world.m21() == 0 && world.m11() > 0 && world.m22() > 0;
+    constexpr double padSize = 24.0;
+    const auto pads = [&](const char* key, int kind, auto&& drawPad) {
+        const double reach = padSpriteHalf * padSize;
+        const MeshTile sprite =
+            upright ? meshTile({kind, 0, 0, padSize, tileExtent(2 * reach * world.m11()),
+                                tileExtent(2 * reach * world.m22())})
+                    : MeshTile{};
         for (const QPointF pad : boostPads(config, key)) {
             if (half && cx + pad.x() > cx)
                 continue;
-            drawPad(canvas, toScreen(cx + pad.x(), cy + pad.y()), 24.0);
+            const QPointF centre = toScreen(cx + pad.x(), cy + pad.y());
+            if (!upright) {
+                drawPad(canvas, centre, padSize);
+                continue;
+            }
+            const QPointF corner = world.map(centre - QPointF(reach, reach));
+            canvas.save();
+            canvas.setWorldTransform(QTransform());
+            canvas.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())),
+                             sprite.image);
+            canvas.restore();
         }
     };
     if (showLargePads)
-        pads("largeBoostPads", drawLargeBoostPad);
+        pads("largeBoostPads", 1, drawLargeBoostPad);
     if (showSmallPads)
-        pads("smallBoostPads", drawSmallBoostPad);
+        pads("smallBoostPads", 2, drawSmallBoostPad);
 }
 
 } // namespace velmora

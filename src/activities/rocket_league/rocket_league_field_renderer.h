@@ -20,9 +20,11 @@ public:
     QPointF getPlayableAreaPixelOffset() const override;
     void drawFieldMarkings(QPainter& canvas, QSizeF size) const override;
 
-    // A honeycomb of flat-topped hexagons of circumradius `hexRadius` px covering `rect`, each
-    // filled with `fill` and outlined 3 px in `stroke`.
-    static void drawHexagonalMesh(QPainter& canvas, const QRectF& rect,
+    // Fills `area` with a honeycomb of flat-topped hexagons of circumradius `hexRadius` px laid out
+    // over `rect` (the first centre at its top-left corner less one radius each way), each filled
+    // with `fill` and outlined 3 px in `stroke`. The honeycomb is one repeating tile, drawn once
+    // at the painter's scale and kept for reuse, so large meshes cost about one textured fill.
+    static void drawHexagonalMesh(QPainter& canvas, const QPainterPath& area, const QRectF& rect,
                                   const QColor& fill = QColor::fromRgba(0xFF222222),
                                   const QColor& stroke = QColor::fromRgba(0xFF333333),
                                   double hexRadius = 30.0);
