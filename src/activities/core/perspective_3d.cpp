@@ -1,5 +1,7 @@
 #include "activities/core/perspective_3d.h"
 
+#include "activities/core/argb_color.h"
+
 #include "data/models/field_configuration.h"
 
 #include <QPainter>
