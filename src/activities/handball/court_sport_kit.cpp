@@ -1,0 +1,59 @@
+#include "activities/handball/court_sport_kit.h"
+
+#include "activities/core/icon_glyph.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+std::vector<ActivityTool> courtSportTools(ActivityTool first, ActivityTool ball,
+                                          std::optional<ActivityTool> extraMarker)
+{
+    std::vector<ActivityTool> tools{std::move(first), std::move(ball), CommonTools::cone(),
+                                    CommonTools::triangleCone(), CommonTools::crossMark()};
+    if (extraMarker)
+        tools.push_back(std::move(*extraMarker));
+    for (ActivityTool tool : {CommonTools::annotation(), CommonTools::areaHighlight(),
+                              CommonTools::polygon(), CommonTools::lining(),
+                              CommonTools::measure(), CommonTools::measureRadius()})
+        tools.push_back(std::move(tool));
+    return tools;
+}
+
+std::vector<StrategyObjectType> courtSportObjectTypes()
+{
+    using T = StrategyObjectType;
+    return {T::player,     T::ball,          T::cone,   T::triangleCone,
+            T::crossMark,  T::drawing,       T::annotation, T::marker,
+            T::areaHighlight, T::polygonAnnotation, T::lining, T::measure};
+}
+
+QColor withOpacity(QColor color, double opacity)
+{
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+void paintCentredGlyph(QPainter& canvas, char32_t codePoint, double fontSize, const QColor& color)
+{
+    QFont font(QString::fromLatin1(materialIconFontFamily));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
+    const QString glyph = QString::fromUcs4(&codePoint, 1);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(glyph);
+    const double height = metrics.height();
+    canvas.save();
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.setFont(font);
+    canvas.setPen(color);
+    canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, glyph);
+    canvas.restore();
+}
+
+} // namespace velmora

@@ -1,0 +1,187 @@
+#include "activities/other/other_field_renderer.h"
+
+#include "activities/handball/court_sport_kit.h"
+#include "activities/other/other_activity.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr double px = FieldRendererBase::pixelsPerMeter;
+// Grid loops stop just short of the far edges; column labels reach just past them.
+constexpr double edgeTolerance = 0.000001;
+
+// One of the two grids: lines every `spacing` metres short of the far edges, `lineWidth` px
+// wide, in the marking colour at `opacity`.
+struct Grid {
+    double spacing;
+    double opacity;
+    double lineWidth;
+
+    bool shown() const { return spacing > 0; }
+    template<class Each> void forEachLine(double extent, Each each) const
+    {
+        if (!shown())
+            return;
+        for (int i = 1; i * spacing < extent - edgeTolerance; ++i)
+            each(i * spacing);
+    }
+    bool hasLineAt(double metres) const
+    {
+        return shown() && std::abs(std::remainder(metres, spacing)) < 1e-9 * std::max(1.0, metres);
+    }
+};
+
+// `color` at `opacity` over the opaque `base`, as one opaque colour.
+QColor over(const QColor& base, const QColor& color, double opacity)
+{
+    const auto mix = [opacity](float b, float c) { return b + static_cast<float>(opacity) * (c - b); };
+    return QColor::fromRgbF(mix(base.redF(), color.redF()), mix(base.greenF(), color.greenF()),
+                            mix(base.blueF(), color.blueF()));
+}
+
+// Both grids over the field area of colour `area`. Straight lines with flat caps are rectangles.
+// Every line is the marking colour over what lies below, so the order of the layers does not
+// change the result: the horizontal lines are blended as they are (cheap), while the vertical
+// ones, which cost a blend per scanline, are filled with the colour they give over an opaque
+// area (the same pixels, antialiased edges included) where a line of the other grid coincides
+// with both opacities combined.
+void drawGrids(QPainter& canvas, double length, double width, const QColor& marking,
+               const QColor& area, const Grid& minor, const Grid& major)
+{
+    const auto horizontal = [&](const Grid& grid) {
+        const QColor color = withOpacity(marking, grid.opacity);
+        grid.forEachLine(width, [&](double y) {
+            canvas.fillRect(QRectF(0, y * px - grid.lineWidth / 2, length * px, grid.lineWidth),
+                            color);
+        });
+    };
+    horizontal(minor);
+    horizontal(major);
+
+    const auto column = [&](double x, double lineWidth, const QColor& color) {
+        canvas.fillRect(QRectF(x * px - lineWidth / 2, 0, lineWidth, width * px), color);
+    };
+    if (area.alpha() < 255) {
+        for (const Grid* grid : {&minor, &major}) {
+            const QColor color = withOpacity(marking, grid->opacity);
+            grid->forEachLine(length, [&](double x) { column(x, grid->lineWidth, color); });
+        }
+        return;
+    }
+    const double both = 1 - (1 - minor.opacity) * (1 - major.opacity);
+    minor.forEachLine(length, [&](double x) {
+        if (!major.hasLineAt(x))
+            column(x, minor.lineWidth, over(area, marking, minor.opacity));
+    });
+    major.forEachLine(length, [&](double x) {
+        column(x, major.lineWidth, over(area, marking, major.opacity));
+        if (minor.hasLineAt(x))
+            column(x, std::min(minor.lineWidth, major.lineWidth), over(area, marking, both));
+    });
+}
+
+QString metresLabel(double metres)
+{
+    return QString::number(static_cast<qint64>(std::round(metres)));
+}
+
+} // namespace
+
+OtherFieldRenderer::OtherFieldRenderer(FieldConfiguration configuration,
+                                       std::shared_ptr<const OtherFieldConstants> constants)
+    : FieldRendererBase(std::move(configuration)), m_constants(std::move(constants))
+{
+}
+
+OtherFieldRenderer::~OtherFieldRenderer() = default;
+
+QSizeF OtherFieldRenderer::getTotalFieldDimensions() const
+{
+    return {fieldConfiguration().length() + 20.0, fieldConfiguration().width() + 20.0};
+}
+
+void OtherFieldRenderer::drawLabel(QPainter& canvas, const QString& text, const QFont& font,
+                                   const QColor& color, QPointF anchor, std::optional<bool> below,
+                                   std::optional<bool> left)
+{
+    const QFontMetricsF metrics(font);
+    const double w = metrics.horizontalAdvance(text);
+    const double h = metrics.height();
+    const double x = !left ? anchor.x() - w / 2 : (*left ? anchor.x() - w : anchor.x());
+    const double y = !below ? anchor.y() - h / 2 : (*below ? anchor.y() : anchor.y() - h);
+    canvas.setFont(font);
+    canvas.setPen(color);
+    canvas.drawText(QRectF(x, y, w, h), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
+{
+    const FieldConfiguration& config = fieldConfiguration();
+    const double L = config.length();
+    const double W = config.width();
+    const double minor = numberProperty("minorGridSpacing", 10.0);
+    const double major = numberProperty("majorGridSpacing", 50.0);
+    const bool showBorder = boolProperty("showBorder", true);
+    const bool showMinor = boolProperty("showMinorGrid", true);
+    const bool showMajor = boolProperty("showMajorGrid", true);
+    const bool showLabels = boolProperty("showDistanceLabels", true);
+    const bool showCentre = boolProperty("showCentreMark", true);
+    const QColor C = markingColor();
+
+    PainterStateGuard guard(canvas);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    drawCanvasBackground(canvas);
+    canvas.fillRect(QRectF(0, 0, L * px, W * px), withOpacity(Qt::white, 0.06));
+    const QColor area = fieldColor().alpha() == 255 ? over(fieldColor(), Qt::white, 0.06)
+                                                    : QColor(Qt::transparent);
+    drawGrids(canvas, L, W, C, area, {showMinor ? minor : 0.0, 0.16, 1.0},
+              {showMajor ? major : 0.0, 0.42, 2.0});
+
+    if (showLabels && major > 0) {
+        QFont font;
+        font.setPixelSize(32);
+        font.setWeight(QFont::DemiBold);
+        const QColor labelColor = withOpacity(C, 0.75);
+        for (int i = 0; i * major <= L + edgeTolerance; ++i) {
+            const double x = i * major;
+            const QString text = metresLabel(x);
+            drawLabel(canvas, text, font, labelColor, QPointF(x * px, -1 * px), false);
+            drawLabel(canvas, text, font, labelColor, QPointF(x * px, (W + 1) * px), true);
+        }
+        for (int i = 1; i * major < W - edgeTolerance; ++i) {
+            const double y = i * major;
+            const QString text = metresLabel(y);
+            drawLabel(canvas, text, font, labelColor, QPointF(-1 * px, y * px), std::nullopt,
+                      true);
+            drawLabel(canvas, text, font, labelColor, QPointF((L + 1) * px, y * px),
+                      std::nullopt, false);
+        }
+    }
+
+    if (showBorder)
+        drawRect(canvas, QRectF(0, 0, L * px, W * px), 3.0);
+
+    if (showCentre) {
+        const QPointF centre(L / 2 * px, W / 2 * px);
+        const QColor mark = withOpacity(C, 0.8);
+        canvas.fillRect(QRectF(centre.x() - 60, centre.y() - 1, 120, 2), mark);
+        canvas.fillRect(QRectF(centre.x() - 1, centre.y() - 60, 2, 120), mark);
+        QPen ring(mark, 2.0);
+        ring.setCapStyle(Qt::FlatCap);
+        canvas.setPen(ring);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawEllipse(centre, 30.0, 30.0);
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,457 @@
+#include "activities/rocket_league/rocket_league_field_renderer.h"
+
+#include "activities/handball/court_sport_kit.h"
+
+#include "core/json.h"
+#include "core/platform_errors.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <numbers>
+
+namespace velmora {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+constexpr double px = FieldRendererBase::pixelsPerMeter;
+
+const QColor floorColor = QColor::fromRgba(0xFF1A1A1A);
+const QColor pitchColor = QColor::fromRgba(0xFF4A7A3D);
+const QColor gold = QColor::fromRgba(0xFFB8A060);
+const QColor darkGold = QColor::fromRgba(0xFF3A3020);
+
+QPen pen(const QColor& color, double width, Qt::PenCapStyle cap = Qt::FlatCap)
+{
+    QPen result(color, width);
+    result.setCapStyle(cap);
+    return result;
+}
+
+void disc(QPainter& canvas, QPointF centre, double radius, const QColor& color)
+{
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    canvas.drawEllipse(centre, radius, radius);
+}
+
+void ring(QPainter& canvas, QPointF centre, double radius, const QColor& color, double width)
+{
+    canvas.setPen(pen(color, width));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawEllipse(centre, radius, radius);
+}
+
+QPointF polar(double angleDegrees)
+{
+    const double a = angleDegrees * pi / 180.0;
+    return {std::cos(a), std::sin(a)};
+}
+
+// Three wings around a pad at -90, 30 and 150 degrees, each the closed polygon of `shape`
+// (pairs of distance along the wing and offset across it, in pad sizes).
+void wings(QPainter& canvas, QPointF centre, double size,
+           std::initializer_list<std::pair<double, double>> shape, const QColor& color)
+{
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    for (const double angle : {-90.0, 30.0, 150.0}) {
+        const QPointF u = polar(angle);
+        const QPointF n = polar(angle + 90.0);
+        QPolygonF wing;
+        for (const auto& [along, across] : shape)
+            wing << centre + along * size * u + across * size * n;
+        canvas.drawPolygon(wing);
+    }
+}
+
+void drawLargeBoostPad(QPainter& canvas, QPointF centre, double size)
+{
+    disc(canvas, centre, size, floorColor);
+    wings(canvas, centre, size, {{0.45, 0.18}, {0.95, 0.28}, {0.95, -0.28}, {0.45, -0.18}},
+          QColor::fromRgba(0xFFD4960A));
+    disc(canvas, centre, 0.42 * size, floorColor);
+    ring(canvas, centre, 0.38 * size, QColor::fromRgba(0xFFFFB800), 0.08 * size);
+    disc(canvas, centre, 0.25 * size, floorColor);
+    disc(canvas, centre, 0.15 * size, QColor::fromRgba(0xFFFF8C00));
+    ring(canvas, centre, size, withOpacity(QColor::fromRgba(0xFFD4960A), 0.6), 1.5);
+}
+
+void drawSmallBoostPad(QPainter& canvas, QPointF centre, double size)
+{
+    const QColor base = QColor::fromRgba(0xFF222222);
+    const QColor silver = QColor::fromRgba(0xFFCCCCCC);
+    disc(canvas, centre, size, base);
+    wings(canvas, centre, size,
+          {{0.42, 0.10}, {0.65, 0.22}, {0.92, 0.0}, {0.65, -0.22}, {0.42, -0.10}},
+          QColor::fromRgba(0xFFB0B8C0));
+    disc(canvas, centre, 0.4 * size, base);
+    ring(canvas, centre, 0.35 * size, silver, 0.07 * size);
+    disc(canvas, centre, 0.22 * size, base);
+    disc(canvas, centre, 0.12 * size, QColor::fromRgba(0xFFFFB800));
+    ring(canvas, centre, size, withOpacity(silver, 0.4), 1.0);
+}
+
+// The honeycomb's repeating tile: two columns wide and one row high, its top-left corner on
+// the centre of a hexagon.
+struct MeshTileKey {
+    int kind; // 0 the honeycomb, 1 and 2 the large and small boost pads
+    QRgb fill;
+    QRgb stroke;
+    double radius;
+    int width;  // device pixels
+    int height; // device pixels
+    friend bool operator==(const MeshTileKey&, const MeshTileKey&) = default;
+};
+
+struct MeshTile {
+    MeshTileKey key;
+    QImage image;
+};
+
+int tileExtent(double devicePixels)
+{
+    return static_cast<int>(std::clamp(std::round(devicePixels), 1.0, 4096.0));
+}
+
+QImage renderMeshTile(const MeshTileKey& key)
+{
+    const double r = key.radius;
+    const double rowStep = std::sqrt(3.0) * r;
+    QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(key.width / (3 * r), key.height / rowStep);
+    painter.setPen(pen(QColor::fromRgba(key.stroke), 3.0));
+    painter.setBrush(QColor::fromRgba(key.fill));
+    QPolygonF hexagon;
+    for (int k = 0; k < 6; ++k)
+        hexagon << r * polar(60.0 * k);
+    // Every hexagon that reaches into the tile, column by column as the whole mesh is drawn, so
+    // that later fills and outlines overlap earlier ones the same way.
+    for (int column = -1; column <= 2; ++column) {
+        const double yOffset = (column % 2 != 0) ? rowStep / 2 : 0.0;
+        for (int row = -1; row <= 2; ++row)
+            painter.drawPolygon(hexagon.translated(1.5 * r * column, rowStep * row + yOffset));
+    }
+    return image;
+}
+
+// Half the side of a boost pad's sprite, in pad sizes: the pad and its outer ring.
+constexpr double padSpriteHalf = 1.1;
+
+QImage renderPadSprite(const MeshTileKey& key)
+{
+    QImage image(key.width, key.height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double half = padSpriteHalf * key.radius;
+    painter.scale(key.width / (2 * half), key.height / (2 * half));
+    if (key.kind == 1)
+        drawLargeBoostPad(painter, QPointF(half, half), key.radius);
+    else
+        drawSmallBoostPad(painter, QPointF(half, half), key.radius);
+    return image;
+}
+
+// Tiles are kept per thread for the few looks and zoom levels in use.
+MeshTile meshTile(const MeshTileKey& key)
+{
+    thread_local std::vector<MeshTile> cache;
+    for (const MeshTile& tile : cache) {
+        if (tile.key == key)
+            return tile;
+    }
+    if (cache.size() >= 16)
+        cache.erase(cache.begin());
+    cache.push_back({key, key.kind == 0 ? renderMeshTile(key) : renderPadSprite(key)});
+    return cache.back();
+}
+
+[[noreturn]] void wrongKind(const QString& key, const char* expected)
+{
+    throw ArgumentError(QStringLiteral("type error: the field setting \"%1\" is not %2")
+                            .arg(key, QString::fromLatin1(expected)),
+                        key);
+}
+
+// The pad positions under `key`, relative to the pitch centre: elements that are not maps are
+// skipped, a value that is not a list gives none, a missing coordinate counts as 0.
+std::vector<QPointF> boostPads(const FieldConfiguration& configuration, const char* key)
+{
+    std::vector<QPointF> pads;
+    const Json& map = configuration.sportSpecificProperties().json();
+    if (!map.is_object())
+        return pads;
+    const auto it = map.find(key);
+    if (it == map.end() || !it->is_array())
+        return pads;
+    const auto coordinate = [key](const Json& pad, const char* name) {
+        const auto value = pad.find(name);
+        if (value == pad.end() || value->is_null())
+            return 0.0;
+        if (!value->is_number())
+            wrongKind(QStringLiteral("%1.%2").arg(QString::fromLatin1(key),
+                                                  QString::fromLatin1(name)),
+                      "a number");
+        return value->get<double>();
+    };
+    for (const Json& pad : *it) {
+        if (pad.is_object())
+            pads.emplace_back(coordinate(pad, "x"), coordinate(pad, "y"));
+    }
+    return pads;
+}
+
+} // namespace
+
+QSizeF RocketLeagueFieldRenderer::getTotalFieldDimensions() const
+{
+    const FieldConfiguration& c = fieldConfiguration();
+    const double m = numberProperty("endMargin", 11.0);
+    const double s = numberProperty("sideMargin", 2.0);
+    const double full = c.length() + 2 * m;
+    return {isHalfFieldMode() ? full / 2 + m : full, c.width() + 2 * s};
+}
+
+QPointF RocketLeagueFieldRenderer::getPlayableAreaPixelOffset() const
+{
+    return {numberProperty("endMargin", 11.0) * px, numberProperty("sideMargin", 2.0) * px};
+}
+
+void RocketLeagueFieldRenderer::drawHexagonalMesh(QPainter& canvas, const QPainterPath& area,
+                                                  const QRectF& rect, const QColor& fill,
+                                                  const QColor& stroke, double hexRadius)
+{
+    if (!(hexRadius > 0) || rect.isEmpty() || (fill.alpha() == 0 && stroke.alpha() == 0))
+        return;
+    // One tile at the device's resolution, whole device pixels in size, so that the painter
+    // copies it without resampling; a period may then be a fraction of a pixel off its exact
+    // length, which a honeycomb does not show.
+    const QTransform device = canvas.combinedTransform();
+    const double sx = std::hypot(device.m11(), device.m12());
+    const double sy = std::hypot(device.m21(), device.m22());
+    if (!(sx > 0) || !(sy > 0))
+        return;
+    const MeshTile tile = meshTile({0, fill.rgba(), stroke.rgba(), hexRadius,
+                                    tileExtent(3 * hexRadius * sx),
+                                    tileExtent(std::sqrt(3.0) * hexRadius * sy)});
+    QBrush brush(tile.image);
+    const QPointF origin = rect.topLeft() - QPointF(hexRadius, hexRadius);
+    brush.setTransform(QTransform::fromTranslate(origin.x(), origin.y()).scale(1 / sx, 1 / sy));
+    canvas.fillPath(area, brush);
+}
+
+void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
+{
+    const FieldConfiguration& config = fieldConfiguration();
+    const double L = config.length();
+    const double W = config.width();
+    const double m = numberProperty("endMargin", 11.0);
+    const double s = numberProperty("sideMargin", 2.0);
+    const double c = numberProperty("cornerCutLength", 11.52);
+    const double goalWidth = numberProperty("goalWidth", 17.86);
+    const double goalDepth = numberProperty("goalDepth", 8.8);
+    const double r = numberProperty("centerCircleRadius", 10.0);
+    const QColor blue = toColor(colorProperty("blueTeamColor", 0xFF1565C0));
+    const QColor orange = toColor(colorProperty("orangeTeamColor", 0xFFE65100));
+    const bool showBoundary = boolProperty("showBoundary", true);
+    const bool showCentreLine = boolProperty("showCenterLine", true);
+    const bool showCentreCircle = boolProperty("showCenterCircle", true);
+    const bool showGoals = boolProperty("showGoals", true);
+    const bool showLargePads = boolProperty("showLargeBoostPads", true);
+    const bool showSmallPads = boolProperty("showSmallBoostPads", true);
+    const bool half = isHalfFieldMode();
+
+    const double xL = m;
+    const double xR = m + L;
+    const double top = s;
+    const double bottom = s + W;
+    const double cx = m + L / 2;
+    const double cy = s + W / 2;
+    const double yT = s + (W - goalWidth) / 2;
+    const double yB = yT + goalWidth;
+    const auto toScreen = [m, s](double x, double y) {
+        return QPointF((x - m) * px, (y - s) * px);
+    };
+
+    PainterStateGuard guard(canvas);
+    canvas.setRenderHint(QPainter::Antialiasing);
+
+    // Floor.
+    const QPainterPath floor = roundedBackground();
+    canvas.fillPath(floor, floorColor);
+    drawHexagonalMesh(canvas, floor, renderCanvasRect());
+
+    // Pitch.
+    QPainterPath octagon;
+    octagon.addPolygon(QPolygonF{toScreen(xL + c, top), toScreen(xR - c, top),
+                                 toScreen(xR, top + c), toScreen(xR, bottom - c),
+                                 toScreen(xR - c, bottom), toScreen(xL + c, bottom),
+                                 toScreen(xL, bottom - c), toScreen(xL, top + c)});
+    octagon.closeSubpath();
+    canvas.fillPath(octagon, pitchColor);
+    canvas.save();
+    canvas.setClipPath(octagon, Qt::IntersectClip);
+    canvas.fillRect(QRectF(toScreen(xL, top), toScreen(cx, bottom)), withOpacity(blue, 0.12));
+    if (!half)
+        canvas.fillRect(QRectF(toScreen(cx, top), toScreen(xR, bottom)),
+                        withOpacity(orange, 0.12));
+    canvas.restore();
+    drawHexagonalMesh(canvas, octagon, octagon.boundingRect(), Qt::transparent,
+                      QColor::fromRgba(0x1A000000), 60.0);
+
+    // The goal sides: a side beyond the halfway line is not drawn in half-field mode.
+    struct Side {
+        double goalLine;
+        double into;
+        QColor color;
+    };
+    std::vector<Side> sides{{xL, 1.0, blue}};
+    if (!half || xR <= cx)
+        sides.push_back({xR, -1.0, orange});
+
+    if (showGoals) {
+        for (const Side& side : sides) {
+            const QRectF box = QRectF(toScreen(side.goalLine - side.into * goalDepth, yT),
+                                      toScreen(side.goalLine, yB))
+                                   .normalized();
+            canvas.fillRect(box, QColor::fromRgba(0xFF111111));
+            canvas.fillRect(box, withOpacity(side.color, 0.25));
+            canvas.setPen(pen(side.color, 2.5));
+            canvas.setBrush(Qt::NoBrush);
+            canvas.drawRect(box);
+        }
+        const auto meshed = [&](const QPainterPath& path, const QColor& color,
+                                const QColor& fill, const QColor& stroke, double hexRadius) {
+            drawHexagonalMesh(canvas, path, path.boundingRect(), fill, stroke, hexRadius);
+            canvas.strokePath(path, pen(color, 2.0));
+        };
+        for (const Side& side : sides) {
+            const double g = side.goalLine;
+            const double d = side.into;
+            const double t = yT - 10;
+            const double b = yB + 10;
+            QPainterPath penalty(toScreen(g, t));
+            penalty.lineTo(toScreen(g + 12 * d, t));
+            penalty.lineTo(toScreen(g + 18 * d, t + 6));
+            penalty.quadTo(toScreen(g + 22 * d, (t + b) / 2), toScreen(g + 18 * d, b - 6));
+            penalty.lineTo(toScreen(g + 12 * d, b));
+            penalty.lineTo(toScreen(g, b));
+            penalty.closeSubpath();
+            meshed(penalty, side.color, QColor::fromRgba(0xFF181818),
+                   QColor::fromRgba(0xFF282828), 45.0);
+        }
+        for (const Side& side : sides) {
+            const double g = side.goalLine;
+            const double d = side.into;
+            const double t = yT - 1;
+            const double b = yB + 1;
+            QPainterPath area(toScreen(g, t));
+            area.lineTo(toScreen(g + 5 * d, t));
+            area.quadTo(toScreen(g + 11 * d, (t + b) / 2), toScreen(g + 5 * d, b));
+            area.lineTo(toScreen(g, b));
+            area.closeSubpath();
+            meshed(area, side.color, QColor::fromRgba(0xFF222222), QColor::fromRgba(0xFF333333),
+                   30.0);
+        }
+    }
+
+    if (showBoundary) {
+        const auto strokeLines = [&](const QColor& color,
+                                     std::initializer_list<std::pair<QPointF, QPointF>> lines) {
+            canvas.setPen(pen(color, 3.0, Qt::RoundCap));
+            for (const auto& [from, to] : lines)
+                canvas.drawLine(from, to);
+        };
+        strokeLines(blue, {{toScreen(xL, top + c), toScreen(xL + c, top)},
+                           {toScreen(xL + c, top), toScreen(cx, top)},
+                           {toScreen(cx, bottom), toScreen(xL + c, bottom)},
+                           {toScreen(xL + c, bottom), toScreen(xL, bottom - c)},
+                           {toScreen(xL, bottom - c), toScreen(xL, top + c)}});
+        if (!half)
+            strokeLines(orange, {{toScreen(cx, top), toScreen(xR - c, top)},
+                                 {toScreen(xR - c, top), toScreen(xR, top + c)},
+                                 {toScreen(xR, top + c), toScreen(xR, bottom - c)},
+                                 {toScreen(xR, bottom - c), toScreen(xR - c, bottom)},
+                                 {toScreen(xR - c, bottom), toScreen(cx, bottom)}});
+    }
+
+    if (showCentreLine) {
+        const auto goldLine = [&](QPointF from, QPointF to) {
+            canvas.setPen(pen(gold, 12.0));
+            canvas.drawLine(from, to);
+            canvas.setPen(pen(darkGold, 3.0));
+            canvas.drawLine(from, to);
+        };
+        goldLine(toScreen(cx, top), toScreen(cx, bottom));
+        goldLine(toScreen(xL + 20, cy), toScreen(cx - r, cy));
+        if (!half)
+            goldLine(toScreen(cx + r, cy), toScreen(xR - 20, cy));
+    }
+
+    if (showCentreCircle) {
+        const QPointF centre = toScreen(cx, cy);
+        const double R = r * px;
+        if (half) {
+            const QRectF bounds(centre.x() - R, centre.y() - R, 2 * R, 2 * R);
+            QPainterPath halfDisc(centre);
+            halfDisc.arcTo(bounds, -90.0, -180.0);
+            halfDisc.closeSubpath();
+            canvas.fillPath(halfDisc, floorColor);
+            QPainterPath arc;
+            arc.arcMoveTo(bounds, -90.0);
+            arc.arcTo(bounds, -90.0, -180.0);
+            canvas.strokePath(arc, pen(gold, 3.0));
+        } else {
+            disc(canvas, centre, R, floorColor);
+            ring(canvas, centre, R, gold, 3.0);
+            disc(canvas, centre, 0.55 * R, QColor::fromRgba(0xFF2A2A2A));
+            ring(canvas, centre, 0.55 * R, gold, 2.0);
+            disc(canvas, centre, 0.15 * R, gold);
+        }
+    }
+
+    // Pads beyond the halfway line are left out in half-field mode; those on it stay. Every pad
+    // of a kind looks the same, so unless the canvas is turned each is one copy of a sprite
+    // drawn once at the device's scale (placed to the nearest device pixel).
+    const QTransform world = canvas.worldTransform();
+    const bool upright = world.m12() == 0 && world.m21() == 0 && world.m11() > 0 && world.m22() > 0;
+    constexpr double padSize = 24.0;
+    const auto pads = [&](const char* key, int kind, auto&& drawPad) {
+        const double reach = padSpriteHalf * padSize;
+        const MeshTile sprite =
+            upright ? meshTile({kind, 0, 0, padSize, tileExtent(2 * reach * world.m11()),
+                                tileExtent(2 * reach * world.m22())})
+                    : MeshTile{};
+        for (const QPointF pad : boostPads(config, key)) {
+            if (half && cx + pad.x() > cx)
+                continue;
+            const QPointF centre = toScreen(cx + pad.x(), cy + pad.y());
+            if (!upright) {
+                drawPad(canvas, centre, padSize);
+                continue;
+            }
+            const QPointF corner = world.map(centre - QPointF(reach, reach));
+            canvas.save();
+            canvas.setWorldTransform(QTransform());
+            canvas.drawImage(QPointF(std::round(corner.x()), std::round(corner.y())),
+                             sprite.image);
+            canvas.restore();
+        }
+    };
+    if (showLargePads)
+        pads("largeBoostPads", 1, drawLargeBoostPad);
+    if (showSmallPads)
+        pads("smallBoostPads", 2, drawSmallBoostPad);
+}
+
+} // namespace velmora
