@@ -166,7 +166,7 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
 
     // 1-2. Background and stripes between the goal lines.
     const QPainterPath background = drawCanvasBackground(canvas);
-    drawMowingStripes(canvas, screenRect(goalLeft, top, half ? midfield : goalRight, bottom),
+    drawMowingStripesOverBase(canvas, screenRect(goalLeft, top, half ? midfield : goalRight, bottom),
                       fieldColor(), background, Qt::Vertical, spacing * ppm);
 
     // 3. End zones.

@@ -271,6 +271,23 @@ void FieldRendererBase::drawMowingStripes(QPainter& canvas, const QRectF& field,
                                           Qt::Orientation axis, double bandWidth,
                                           bool symmetric) const
 {
+    paintStripes(canvas, field, baseColor, clip, axis, bandWidth, symmetric, false);
+}
+
+void FieldRendererBase::drawMowingStripesOverBase(QPainter& canvas, const QRectF& field,
+                                                  const QColor& baseColor,
+                                                  const QPainterPath& clip, Qt::Orientation axis,
+                                                  double bandWidth, bool symmetric) const
+{
+    paintStripes(canvas, field, baseColor, clip, axis, bandWidth, symmetric,
+                 baseColor.alpha() == 255);
+}
+
+void FieldRendererBase::paintStripes(QPainter& canvas, const QRectF& field,
+                                     const QColor& baseColor, const QPainterPath& clip,
+                                     Qt::Orientation axis, double bandWidth, bool symmetric,
+                                     bool skipBaseBands)
+{
     if (!(field.left() < field.right()) || !(field.top() < field.bottom()) || !(bandWidth > 0))
         return;
     const bool vertical = axis == Qt::Vertical;
@@ -290,7 +307,7 @@ void FieldRendererBase::drawMowingStripes(QPainter& canvas, const QRectF& field,
     if (!clip.contains(field))
         canvas.setClipPath(clip, Qt::IntersectClip);
     canvas.setPen(Qt::NoPen);
-    for (int i = 0; i < count; ++i) {
+    for (int i = skipBaseBands ? 1 : 0; i < count; i += skipBaseBands ? 2 : 1) {
         const double from = start + extent * i / count;
         const double to = start + extent * (i + 1) / count;
         const QRectF band = vertical ? QRectF(QPointF(from, field.top()), QPointF(to, field.bottom()))

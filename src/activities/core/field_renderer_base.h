@@ -95,6 +95,11 @@ public:
     void drawMowingStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
                            const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
                            bool symmetric = false) const;
+    // The same over a rectangle that already shows the opaque base colour (the background just
+    // painted): only the lighter bands need painting.
+    void drawMowingStripesOverBase(QPainter& canvas, const QRectF& field, const QColor& baseColor,
+                                   const QPainterPath& clip, Qt::Orientation axis,
+                                   double bandWidth, bool symmetric = false) const;
 
     // Shared pieces of the sport renderers.
     QColor markingColor() const;
@@ -120,6 +125,10 @@ public:
     static QColor toColor(int64_t argb);
 
 private:
+    static void paintStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
+                             const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
+                             bool symmetric, bool skipBaseBands);
+
     FieldConfiguration m_configuration;
 };
 
