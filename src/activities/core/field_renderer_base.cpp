@@ -164,21 +164,26 @@ void blendPixels(QImage& image, const QRect& area, const QColor& color, double c
     const int alpha = static_cast<int>(std::lround(color.alphaF() * coverage * 255));
     if (alpha <= 0)
         return;
-    const int inverse = 255 - alpha;
-    const uint32_t r = static_cast<uint32_t>(color.red() * alpha / 255);
-    const uint32_t g = static_cast<uint32_t>(color.green() * alpha / 255);
-    const uint32_t b = static_cast<uint32_t>(color.blue() * alpha / 255);
-    auto mix = [inverse](uint32_t src, uint32_t dst) { return src + (dst * inverse + 127) / 255; };
+    const auto inverse = static_cast<uint32_t>(255 - alpha);
+    const auto channel = [alpha](int value) {
+        return static_cast<uint32_t>((value * alpha + 127) / 255);
+    };
+    const uint32_t source = (static_cast<uint32_t>(alpha) << 24) | (channel(color.red()) << 16)
+        | (channel(color.green()) << 8) | channel(color.blue());
+    // All four channels times inverse / 255 at once, rounded as the raster engine rounds.
+    const auto scaled = [inverse](uint32_t pixel) {
+        uint32_t low = (pixel & 0xFF00FF) * inverse;
+        low = ((low + ((low >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+        uint32_t high = ((pixel >> 8) & 0xFF00FF) * inverse;
+        high = (high + ((high >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+        return high | low;
+    };
     uchar* bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
     for (int y = rect.top(); y <= rect.bottom(); ++y) {
         auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const uint32_t d = line[x];
-            line[x] = (mix(static_cast<uint32_t>(alpha), d >> 24) << 24)
-                | (mix(r, (d >> 16) & 0xFF) << 16) | (mix(g, (d >> 8) & 0xFF) << 8)
-                | mix(b, d & 0xFF);
-        }
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            line[x] = source + scaled(line[x]);
     }
 }
 
