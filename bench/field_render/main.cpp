@@ -1,4 +1,4 @@
-// Draws every registered sport's default field into a 1920x1080 image, scaled to fit, and
+// Draws every registered sport's default field into a 1920x1080 image, scaled to cover it, and
 // compares it with filling the same image once (the least any field costs: it covers the whole
 // image). Prints one ratio line per sport and the slowest sport's time:
 //   ratio field_render_<activityId>_vs_fill <x>
@@ -48,9 +48,8 @@ void drawField(QImage& image, const velmora::FieldRendererBase& renderer)
 {
     const velmora::FieldConfiguration& field = renderer.fieldConfiguration();
     const QSizeF canvas = renderer.getRenderCanvasSize();
-    const double scale = std::min(imageWidth / canvas.width(), imageHeight / canvas.height());
+    const double scale = std::max(imageWidth / canvas.width(), imageHeight / canvas.height());
     QPainter painter(&image);
-    painter.fillRect(image.rect(), Qt::black);
     painter.translate((imageWidth - canvas.width() * scale) / 2,
                       (imageHeight - canvas.height() * scale) / 2);
     painter.scale(scale, scale);

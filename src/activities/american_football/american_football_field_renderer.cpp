@@ -75,7 +75,12 @@ void AmericanFootballFieldRenderer::drawNumeral(QPainter& canvas, const QString&
     const double height = metrics.height();
     PainterStateGuard guard(canvas);
     canvas.translate(center);
-    canvas.rotate(rotation * 180.0 / std::numbers::pi);
+    // A half turn is a point reflection; as a scale it keeps the text on the glyph cache's fast
+    // path instead of drawing rotated outlines.
+    if (rotation == std::numbers::pi)
+        canvas.scale(-1, -1);
+    else
+        canvas.rotate(rotation * 180.0 / std::numbers::pi);
     canvas.setFont(font);
     canvas.setPen(color);
     canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
@@ -161,26 +166,26 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
 
     // 1-2. Background and stripes between the goal lines.
     const QPainterPath background = drawCanvasBackground(canvas);
-    drawMowingStripes(canvas, screenRect(goalLeft, top, half ? midfield : goalRight, bottom),
+    drawMowingStripesOverBase(canvas, screenRect(goalLeft, top, half ? midfield : goalRight, bottom),
                       fieldColor(), background, Qt::Vertical, spacing * ppm);
 
     // 3. End zones.
     if (showEndZones) {
         const QColor tint = towardBlack(fieldColor(), 0.22);
-        canvas.fillRect(screenRect(endLeft, top, goalLeft, bottom), tint);
+        fillRectAntialiased(canvas, screenRect(endLeft, top, goalLeft, bottom), tint);
         if (shown(goalRight))
-            canvas.fillRect(screenRect(goalRight, top, endRight, bottom), tint);
+            fillRectAntialiased(canvas, screenRect(goalRight, top, endRight, bottom), tint);
     }
 
     // 4. Border band.
     if (showBorder) {
         const QColor band = withOpacity(markingColor(), 0.55);
-        canvas.fillRect(screenRect(endLeft - border, top - border, xRight, top), band);
-        canvas.fillRect(screenRect(endLeft - border, bottom, xRight, bottom + border), band);
-        canvas.fillRect(screenRect(endLeft - border, top - border, endLeft, bottom + border),
+        fillRectAntialiased(canvas, screenRect(endLeft - border, top - border, xRight, top), band);
+        fillRectAntialiased(canvas, screenRect(endLeft - border, bottom, xRight, bottom + border), band);
+        fillRectAntialiased(canvas, screenRect(endLeft - border, top - border, endLeft, bottom + border),
                         band);
         if (!half)
-            canvas.fillRect(screenRect(endRight, top - border, endRight + border, bottom + border),
+            fillRectAntialiased(canvas, screenRect(endRight, top - border, endRight + border, bottom + border),
                             band);
     }
 
@@ -199,7 +204,10 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
 
     // 6. Yard lines every `spacing`, heavier at midfield.
     if (showYardLines && spacing > 0) {
-        for (int k = 1;; ++k) {
+        // A spacing far below any real one would draw lines without end; a field this size
+        // never needs more than a few hundred.
+        constexpr int maxYardLines = 10000;
+        for (int k = 1; k <= maxYardLines; ++k) {
             const double x = goalLeft + k * spacing;
             if (!(x < goalRight - epsilon) || (half && x > mid))
                 break;
@@ -209,11 +217,7 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
 
     // 7. Hash marks for every yard that is not a multiple of five.
     if (showHashMarks) {
-        QPen pen(markingColor());
-        pen.setWidthF(2);
-        pen.setCapStyle(Qt::FlatCap);
-        canvas.setRenderHint(QPainter::Antialiasing);
-        canvas.setPen(pen);
+        const QColor color = markingColor();
         for (int i = 1; i <= 99; ++i) {
             const double x = goalLeft + i * yard;
             if (half && x > mid)
@@ -226,7 +230,8 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
                 {top, top + hashLength},
                 {bottom - hashLength, bottom}};
             for (const auto& span : spans)
-                canvas.drawLine(toScreen(x, span[0]), toScreen(x, span[1]));
+                strokeLine(canvas, toScreen(x, span[0]), toScreen(x, span[1]), 2, Qt::FlatCap,
+                           color);
         }
     }
 

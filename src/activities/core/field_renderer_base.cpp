@@ -5,6 +5,7 @@
 #include "core/json.h"
 #include "core/platform_errors.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -90,9 +91,146 @@ QRectF FieldRendererBase::getValidPositionBounds() const
 void FieldRendererBase::drawLine(QPainter& canvas, QPointF start, QPointF end,
                                  double strokeWidth) const
 {
+    strokeLine(canvas, start, end, strokeWidth, Qt::SquareCap, markingColor());
+}
+
+void FieldRendererBase::strokeLine(QPainter& canvas, QPointF start, QPointF end,
+                                   double strokeWidth, Qt::PenCapStyle cap, const QColor& color)
+{
     canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setPen(markingPen(markingColor(), strokeWidth, Qt::SquareCap));
+    // Markings are nearly all horizontal or vertical: under a frame that only scales and moves,
+    // such a stroke is exactly a rectangle, which the raster engine fills far faster than it
+    // strokes a path.
+    const bool axisAligned = start.x() == end.x() || start.y() == end.y();
+    if (axisAligned && start != end && strokeWidth > 0 && cap != Qt::RoundCap
+        && canvas.transform().type() <= QTransform::TxScale) {
+        const double half = strokeWidth / 2;
+        const double extend = cap == Qt::SquareCap ? half : 0.0;
+        QRectF rect = QRectF(start, end).normalized();
+        if (start.x() == end.x())
+            rect.adjust(-half, -extend, half, extend);
+        else
+            rect.adjust(-extend, -half, extend, half);
+        fillRectAntialiased(canvas, rect, color);
+        return;
+    }
+    canvas.setPen(markingPen(color, strokeWidth, cap));
     canvas.drawLine(start, end);
+}
+
+namespace {
+
+// A pixel span along one axis: first pixel, pixel count and the share of each pixel covered.
+struct PixelSpan {
+    int first;
+    int count;
+    double coverage;
+};
+
+// The spans that [from, to) covers: a partial first pixel, the whole pixels, a partial last one.
+int pixelSpans(double from, double to, PixelSpan (&spans)[3])
+{
+    const double inner0 = std::ceil(from);
+    const double inner1 = std::floor(to);
+    if (inner0 > inner1) { // both ends inside one pixel
+        spans[0] = {static_cast<int>(std::floor(from)), 1, to - from};
+        return 1;
+    }
+    int n = 0;
+    if (from < inner0)
+        spans[n++] = {static_cast<int>(inner0) - 1, 1, inner0 - from};
+    if (inner0 < inner1)
+        spans[n++] = {static_cast<int>(inner0), static_cast<int>(inner1 - inner0), 1.0};
+    if (to > inner1)
+        spans[n++] = {static_cast<int>(inner1), 1, to - inner1};
+    return n;
+}
+
+// Tall rectangles cost the raster engine's anti-aliasing a pass per scanline; below this many
+// device rows its own fill is the cheaper one.
+constexpr double minRowsForPixelFill = 24;
+
+} // namespace
+
+namespace {
+
+// Blends `color` at `coverage` over a rectangle of a premultiplied image, as the raster engine's
+// source-over does. Used where the engine pays a fixed cost per row of a translucent fill.
+void blendPixels(QImage& image, const QRect& area, const QColor& color, double coverage)
+{
+    const QRect rect = area.intersected(image.rect());
+    if (rect.isEmpty())
+        return;
+    const int alpha = static_cast<int>(std::lround(color.alphaF() * coverage * 255));
+    if (alpha <= 0)
+        return;
+    const auto inverse = static_cast<uint32_t>(255 - alpha);
+    const auto channel = [alpha](int value) {
+        return static_cast<uint32_t>((value * alpha + 127) / 255);
+    };
+    const uint32_t source = (static_cast<uint32_t>(alpha) << 24) | (channel(color.red()) << 16)
+        | (channel(color.green()) << 8) | channel(color.blue());
+    // All four channels times inverse / 255 at once, rounded as the raster engine rounds.
+    const auto scaled = [inverse](uint32_t pixel) {
+        uint32_t low = (pixel & 0xFF00FF) * inverse;
+        low = ((low + ((low >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+        uint32_t high = ((pixel >> 8) & 0xFF00FF) * inverse;
+        high = (high + ((high >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+        return high | low;
+    };
+    uchar* bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            line[x] = source + scaled(line[x]);
+    }
+}
+
+} // namespace
+
+void FieldRendererBase::fillRectAntialiased(QPainter& canvas, const QRectF& rect,
+                                            const QColor& color)
+{
+    canvas.setRenderHint(QPainter::Antialiasing);
+    const QTransform world = canvas.worldTransform();
+    QPaintDevice* device = canvas.device();
+    QImage* image = device != nullptr && device->devType() == QInternal::Image
+        ? static_cast<QImage*>(device)
+        : nullptr;
+    const bool plainFrame = image != nullptr
+        && image->format() == QImage::Format_ARGB32_Premultiplied
+        && world.type() <= QTransform::TxScale && canvas.combinedTransform() == world
+        && image->devicePixelRatio() == 1.0 && !canvas.hasClipping() && canvas.opacity() == 1.0
+        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
+    const QRectF mapped = plainFrame ? world.mapRect(rect.normalized()) : QRectF();
+    if (!plainFrame || mapped.height() < minRowsForPixelFill) {
+        canvas.fillRect(rect, color);
+        return;
+    }
+    // The coverage the anti-aliased fill gives, painted as whole device pixels: opaque inner
+    // parts through the engine's fast fill, partly covered edges and translucent parts blended
+    // here (the engine's translucent and anti-aliased fills pay per row).
+    const QRectF visible = mapped.intersected(QRectF(0, 0, image->width(), image->height()));
+    if (visible.isEmpty())
+        return;
+    PixelSpan columns[3];
+    PixelSpan rows[3];
+    const int columnCount = pixelSpans(visible.left(), visible.right(), columns);
+    const int rowCount = pixelSpans(visible.top(), visible.bottom(), rows);
+    const bool opaque = color.alpha() == 255;
+    canvas.setWorldTransform(QTransform());
+    for (int r = 0; r < rowCount; ++r) {
+        for (int c = 0; c < columnCount; ++c) {
+            const double coverage = rows[r].coverage * columns[c].coverage;
+            const QRect area(columns[c].first, rows[r].first, columns[c].count, rows[r].count);
+            if (opaque && coverage == 1.0)
+                canvas.fillRect(area, color);
+            else
+                blendPixels(*image, area, color, coverage);
+        }
+    }
+    canvas.setWorldTransform(world);
 }
 
 void FieldRendererBase::drawRect(QPainter& canvas, const QRectF& rectangle,
@@ -138,6 +276,23 @@ void FieldRendererBase::drawMowingStripes(QPainter& canvas, const QRectF& field,
                                           Qt::Orientation axis, double bandWidth,
                                           bool symmetric) const
 {
+    paintStripes(canvas, field, baseColor, clip, axis, bandWidth, symmetric, false);
+}
+
+void FieldRendererBase::drawMowingStripesOverBase(QPainter& canvas, const QRectF& field,
+                                                  const QColor& baseColor,
+                                                  const QPainterPath& clip, Qt::Orientation axis,
+                                                  double bandWidth, bool symmetric) const
+{
+    paintStripes(canvas, field, baseColor, clip, axis, bandWidth, symmetric,
+                 baseColor.alpha() == 255);
+}
+
+void FieldRendererBase::paintStripes(QPainter& canvas, const QRectF& field,
+                                     const QColor& baseColor, const QPainterPath& clip,
+                                     Qt::Orientation axis, double bandWidth, bool symmetric,
+                                     bool skipBaseBands)
+{
     if (!(field.left() < field.right()) || !(field.top() < field.bottom()) || !(bandWidth > 0))
         return;
     const bool vertical = axis == Qt::Vertical;
@@ -157,12 +312,12 @@ void FieldRendererBase::drawMowingStripes(QPainter& canvas, const QRectF& field,
     if (!clip.contains(field))
         canvas.setClipPath(clip, Qt::IntersectClip);
     canvas.setPen(Qt::NoPen);
-    for (int i = 0; i < count; ++i) {
+    for (int i = skipBaseBands ? 1 : 0; i < count; i += skipBaseBands ? 2 : 1) {
         const double from = start + extent * i / count;
         const double to = start + extent * (i + 1) / count;
         const QRectF band = vertical ? QRectF(QPointF(from, field.top()), QPointF(to, field.bottom()))
                                      : QRectF(QPointF(field.left(), from), QPointF(field.right(), to));
-        canvas.fillRect(band, i % 2 == 0 ? colorA : colorB);
+        fillRectAntialiased(canvas, band, i % 2 == 0 ? colorA : colorB);
     }
 }
 
@@ -197,6 +352,21 @@ QPainterPath FieldRendererBase::drawCanvasBackground(QPainter& canvas) const
 {
     QPainterPath path = roundedBackground();
     canvas.setRenderHint(QPainter::Antialiasing);
+    // When the rounded corners lie outside the device, the visible part is a plain rectangle.
+    const QRectF rect = renderCanvasRect();
+    QPaintDevice* device = canvas.device();
+    const QTransform world = canvas.worldTransform();
+    if (device != nullptr && world.isInvertible() && world.type() <= QTransform::TxScale) {
+        const QRectF visible =
+            world.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+        const QRectF shown = rect.intersected(visible);
+        if (shown.isEmpty())
+            return path;
+        if (path.contains(shown)) {
+            fillRectAntialiased(canvas, shown, fieldColor());
+            return path;
+        }
+    }
     canvas.fillPath(path, fieldColor());
     return path;
 }

@@ -72,6 +72,14 @@ public:
     // The drawing operations, all in the marking colour.
     // A stroke of the given width with square caps.
     void drawLine(QPainter& canvas, QPointF start, QPointF end, double strokeWidth) const;
+    // A line of any colour and cap, anti-aliased (drawLine is this with square caps in the
+    // marking colour).
+    static void strokeLine(QPainter& canvas, QPointF start, QPointF end, double strokeWidth,
+                           Qt::PenCapStyle cap, const QColor& color);
+    // Fills a rectangle of the drawing frame, anti-aliased. Under a frame that only scales and
+    // moves, tall rectangles are painted as whole device pixels with the coverage anti-aliasing
+    // would give, which is many times faster than the raster engine's own anti-aliased fill.
+    static void fillRectAntialiased(QPainter& canvas, const QRectF& rect, const QColor& color);
     // The rectangle's outline, butt caps.
     void drawRect(QPainter& canvas, const QRectF& rectangle, double strokeWidth) const;
     // An arc of the ellipse inscribed in `bounds`, width 2, round caps, not joined to the centre.
@@ -87,6 +95,11 @@ public:
     void drawMowingStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
                            const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
                            bool symmetric = false) const;
+    // The same over a rectangle that already shows the opaque base colour (the background just
+    // painted): only the lighter bands need painting.
+    void drawMowingStripesOverBase(QPainter& canvas, const QRectF& field, const QColor& baseColor,
+                                   const QPainterPath& clip, Qt::Orientation axis,
+                                   double bandWidth, bool symmetric = false) const;
 
     // Shared pieces of the sport renderers.
     QColor markingColor() const;
@@ -112,6 +125,10 @@ public:
     static QColor toColor(int64_t argb);
 
 private:
+    static void paintStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
+                             const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
+                             bool symmetric, bool skipBaseBands);
+
     FieldConfiguration m_configuration;
 };
 

@@ -68,7 +68,7 @@ void RugbyFieldRenderer::drawStripedBackground(QPainter& canvas) const
     const QPainterPath background = drawCanvasBackground(canvas);
     const double right = isHalfFieldMode() ? c.length() / 2 : c.length() + ig;
     const QRectF stripes(QPointF(-ig * ppm, 0), QPointF(right * ppm, c.width() * ppm));
-    drawMowingStripes(canvas, stripes, fieldColor(), background, Qt::Vertical, 100);
+    drawMowingStripesOverBase(canvas, stripes, fieldColor(), background, Qt::Vertical, 100);
 }
 
 void RugbyFieldRenderer::drawGoalPost(QPainter& canvas, QPointF center) const

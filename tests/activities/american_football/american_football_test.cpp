@@ -283,5 +283,14 @@ TEST(AmericanFootballFieldRenderTest, HalfFieldStopsAtMidfield)
     EXPECT_FALSE(colorNear(half.atCanvasMeters(midfield + 1, 4), blend(white, 0.55, grass)));
 }
 
+TEST(AmericanFootballFieldRenderTest, DegenerateSpacingsStillFinish)
+{
+    for (double spacing : {0.0, -4.0, 0.01}) {
+        const FieldRender render = FieldRender::of(
+            QStringLiteral("americanFootball"), footballWith({{"yardLineSpacing", spacing}}));
+        EXPECT_TRUE(colorNear(render.atCanvasMeters(goalLeft, 25), white)) << spacing;
+    }
+}
+
 } // namespace
 } // namespace velmora

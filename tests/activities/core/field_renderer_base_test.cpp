@@ -161,6 +161,48 @@ TEST(DrawingOperationsTest, LinesHaveSquareCapsAndCirclesFillOrStroke)
     EXPECT_TRUE(colorNear(image.pixelColor(80, 60), 0xFFFFFFFF, 100));
 }
 
+TEST(DrawingOperationsTest, PixelFillMatchesTheEnginesAntialiasedFill)
+{
+    // Under a fractional scale, with opaque and translucent colours, tall and short rectangles.
+    struct Case {
+        QRectF rect;
+        QRgb color;
+    };
+    const Case cases[] = {
+        {QRectF(3.3, 2.7, 40.45, 120.2), 0xFFFFFFFF},
+        {QRectF(10.1, 0.2, 0.4, 130.9), 0xFF2E7D32},
+        {QRectF(-20, -20, 90.7, 200), 0x8CFFFFFF},
+        {QRectF(5.5, 5.5, 60, 3.2), 0xFFFF6D00},
+    };
+    for (const Case& c : cases) {
+        QImage fast = blank(80, 110);
+        QImage engine = blank(80, 110);
+        fast.fill(0xFF357A38);
+        engine.fill(0xFF357A38);
+        {
+            QPainter painter(&fast);
+            painter.scale(0.675, 0.8);
+            FieldRendererBase::fillRectAntialiased(painter, c.rect, QColor::fromRgba(c.color));
+        }
+        {
+            QPainter painter(&engine);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(0.675, 0.8);
+            painter.fillRect(c.rect, QColor::fromRgba(c.color));
+        }
+        int worst = 0;
+        for (int y = 0; y < fast.height(); ++y)
+            for (int x = 0; x < fast.width(); ++x) {
+                const QColor a = fast.pixelColor(x, y);
+                const QColor b = engine.pixelColor(x, y);
+                worst = std::max({worst, std::abs(a.red() - b.red()),
+                                  std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
+                                  std::abs(a.alpha() - b.alpha())});
+            }
+        EXPECT_LE(worst, 4) << c.rect.x() << " " << std::hex << c.color;
+    }
+}
+
 TEST(SportSettingsTest, MissingOrNullTakesTheDefaultAndAWrongKindThrows)
 {
     FakeFieldRenderer renderer(fieldWith(Json{{"depth", 3},
