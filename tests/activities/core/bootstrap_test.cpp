@@ -13,7 +13,7 @@
 namespace velmora {
 namespace {
 
-// The fixed registration order; the sports built so far appear in it in this order.
+// The fixed registration order of all sixteen sports.
 const QStringList fixedOrder{"rugby",      "soccer",       "handball",
                              "basketball", "volleyball",   "baseball",
                              "tennis",     "badminton",    "tableTennis",
@@ -27,14 +27,8 @@ TEST(BootstrapTest, RegistersInTheFixedOrderWithRugbyAsDefault)
     EXPECT_EQ(&registry, &ActivityRegistry::instance());
     EXPECT_EQ(&ActivityLookup::instance(), &registry);
     EXPECT_EQ(registry.defaultActivityId(), QStringLiteral("rugby"));
-    QStringList expected;
-    for (const QString& id : fixedOrder)
-        if (registry.tryGet(id))
-            expected << id;
-    EXPECT_EQ(registry.ids(), expected);
-    EXPECT_TRUE(registry.ids().contains(QStringLiteral("americanFootball")));
-    for (const auto& activity : registry.getAllActivities())
-        EXPECT_TRUE(fixedOrder.contains(activity->id())) << activity->id().toStdString();
+    EXPECT_EQ(registry.ids(), fixedOrder);
+    EXPECT_EQ(registry.count(), 16);
 }
 
 TEST(BootstrapTest, BallCreatorsFollowTheBallKind)
