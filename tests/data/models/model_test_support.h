@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "core/json.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace velmora::testing {
+
+inline Json parse(const char* text)
+{
+    return parseJson(text);
+}
+
+inline DateTime at(const char* iso)
+{
+    return DateTime::parse(QString::fromLatin1(iso));
+}
+
+inline std::vector<std::string> keysOf(const Json& object)
+{
+    std::vector<std::string> keys;
+    for (auto it = object.begin(); it != object.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+inline void expectKeys(const Json& object, std::initializer_list<const char*> keys)
+{
+    ASSERT_TRUE(object.is_object()) << object.dump();
+    EXPECT_EQ(keysOf(object), std::vector<std::string>(keys.begin(), keys.end()));
+}
+
+// Written, read back and written again: equal records, equal hashes, the same text.
+template<typename Record>
+void expectRoundTrip(const Record& record)
+{
+    const Json written = record.toJson();
+    const Record read = Record::fromJson(written);
+    EXPECT_EQ(read, record) << read.toString().toStdString() << "\n"
+                            << record.toString().toStdString();
+    EXPECT_EQ(read.hash(), record.hash());
+    EXPECT_EQ(dumpJson(read.toJson()), dumpJson(written));
+}
+
+// Adding the entry to a JSON object and then reading it through Record::fromJson fails.
+template<typename Record>
+void expectReadFails(const Json& json)
+{
+    EXPECT_ANY_THROW(Record::fromJson(json)) << json.dump();
+}
+
+} // namespace velmora::testing
