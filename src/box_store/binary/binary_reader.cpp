@@ -1,0 +1,335 @@
+#include "box_store/binary/binary_reader.h"
+
+#include "box_store/box_store_error.h"
+#include "box_store/crypto/box_cipher.h"
+#include "box_store/crypto/crc32.h"
+#include "box_store/registry/type_registry.h"
+#include "core/platform_errors.h"
+
+#include <QStringDecoder>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace velmora::box_store {
+
+namespace {
+constexpr uint8_t kEscape = 21;
+
+template<typename T>
+T load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+int64_t doubleToInt(double d)
+{
+    if (std::isnan(d) || std::isinf(d))
+        throw FormatError(QStringLiteral("Unsupported operation: Infinity or NaN toInt"));
+    if (d >= 9223372036854775807.0)
+        return std::numeric_limits<int64_t>::max();
+    if (d <= -9223372036854775808.0)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);
+}
+} // namespace
+
+QString decodeUtf8Strict(const uint8_t* data, size_t length)
+{
+    bool ascii = true;
+    for (size_t i = 0; i < length && ascii; ++i)
+        ascii = data[i] < 0x80;
+    if (ascii)
+        return QString::fromLatin1(reinterpret_cast<const char*>(data),
+                                   static_cast<qsizetype>(length));
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless
+                               | QStringConverter::Flag::ConvertInitialBom);
+    QString text = decoder.decode(
+        QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)));
+    if (decoder.hasError())
+        throw FormatError(QStringLiteral("Invalid UTF-8 byte"));
+    return text;
+}
+
+BinaryReader::BinaryReader(const uint8_t* data, size_t length, const TypeRegistry* registry)
+    : m_data(data)
+    , m_length(length)
+    , m_registry(registry)
+    , m_limit(length)
+{
+}
+
+void BinaryReader::need(size_t count) const
+{
+    if (m_limit - m_offset < count)
+        throw RangeError(QStringLiteral("Not enough bytes available."));
+}
+
+uint8_t BinaryReader::readByte()
+{
+    need(1);
+    return m_data[m_offset++];
+}
+
+template<typename T>
+T BinaryReader::take()
+{
+    need(sizeof(T));
+    const auto v = load<T>(m_data + m_offset);
+    m_offset += sizeof(T);
+    return v;
+}
+
+uint16_t BinaryReader::readWord()
+{
+    return take<uint16_t>();
+}
+
+int32_t BinaryReader::readInt32()
+{
+    return take<int32_t>();
+}
+
+uint32_t BinaryReader::readUint32()
+{
+    return take<uint32_t>();
+}
+
+int64_t BinaryReader::readInt()
+{
+    return doubleToInt(readDouble());
+}
+
+double BinaryReader::readDouble()
+{
+    return take<double>();
+}
+
+bool BinaryReader::readBool()
+{
+    return readByte() != 0;
+}
+
+QString BinaryReader::readString(std::optional<size_t> byteCount)
+{
+    const size_t count = byteCount ? *byteCount : readUint32();
+    need(count);
+    QString s = decodeUtf8Strict(m_data + m_offset, count);
+    m_offset += count;
+    return s;
+}
+
+QByteArray BinaryReader::readByteList()
+{
+    const size_t count = readUint32();
+    need(count);
+    QByteArray bytes(reinterpret_cast<const char*>(m_data + m_offset),
+                     static_cast<qsizetype>(count));
+    m_offset += count;
+    return bytes;
+}
+
+std::vector<int64_t> BinaryReader::readIntList()
+{
+    const size_t count = readUint32();
+    need(count * 8);
+    std::vector<int64_t> list(count);
+    for (size_t i = 0; i < count; ++i)
+        list[i] = doubleToInt(load<double>(m_data + m_offset + 8 * i));
+    m_offset += count * 8;
+    return list;
+}
+
+std::vector<double> BinaryReader::readDoubleList()
+{
+    const size_t count = readUint32();
+    need(count * 8);
+    std::vector<double> list(count);
+    if (count > 0)
+        std::memcpy(list.data(), m_data + m_offset, count * 8);
+    m_offset += count * 8;
+    return list;
+}
+
+std::vector<bool> BinaryReader::readBoolList()
+{
+    const size_t count = readUint32();
+    need(count);
+    std::vector<bool> list(count);
+    for (size_t i = 0; i < count; ++i)
+        list[i] = m_data[m_offset + i] != 0;
+    m_offset += count;
+    return list;
+}
+
+QStringList BinaryReader::readStringList()
+{
+    const size_t count = readUint32();
+    QStringList list;
+    // Each element needs at least its 4-byte count, which bounds a corrupt count.
+    need(count * 4);
+    list.reserve(static_cast<qsizetype>(count));
+    for (size_t i = 0; i < count; ++i)
+        list.push_back(readString());
+    return list;
+}
+
+std::vector<BoxValue> BinaryReader::readList()
+{
+    const size_t count = readUint32();
+    need(count); // every element has at least its type byte
+    std::vector<BoxValue> list;
+    list.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        list.push_back(read());
+    return list;
+}
+
+BoxMap BinaryReader::readMap()
+{
+    const size_t count = readUint32();
+    need(count * 2);
+    BoxMap map;
+    for (size_t i = 0; i < count; ++i) {
+        BoxValue key = read();
+        BoxValue value = read();
+        map.set(std::move(key), std::move(value));
+    }
+    return map;
+}
+
+BoxListRef BinaryReader::readBoxList()
+{
+    const size_t count = readUint32();
+    const size_t nameLength = readByte();
+    need(nameLength);
+    BoxListRef list;
+    list.boxName = QString::fromLatin1(reinterpret_cast<const char*>(m_data + m_offset),
+                                       static_cast<qsizetype>(nameLength));
+    m_offset += nameLength;
+    need(count * 2); // a key takes at least two bytes
+    list.keys.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        list.keys.push_back(readKey());
+    return list;
+}
+
+BoxValue BinaryReader::read()
+{
+    int typeId = readByte();
+    if (typeId == kEscape)
+        typeId = readWord();
+    switch (typeId) {
+    case 0:
+        return {};
+    case 1:
+        return BoxValue(readInt());
+    case 2:
+        return BoxValue(readDouble());
+    case 3:
+        return BoxValue(readBool());
+    case 4:
+        return BoxValue(readString());
+    case 5:
+        return BoxValue::bytes(readByteList());
+    case 6:
+        return BoxValue::intList(readIntList());
+    case 7:
+        return BoxValue::doubleList(readDoubleList());
+    case 8:
+        return BoxValue::boolList(readBoolList());
+    case 9:
+        return BoxValue::stringList(readStringList());
+    case 10:
+        return BoxValue::list(readList());
+    case 11:
+        return BoxValue::map(readMap());
+    case 12:
+        return BoxValue::boxList(readBoxList());
+    case 13:
+        return BoxValue::intSet(readIntList());
+    case 14:
+        return BoxValue::doubleSet(readDoubleList());
+    case 15:
+        return BoxValue::stringSet(readStringList());
+    case 19:
+        return BoxValue::set(readList());
+    default:
+        break;
+    }
+    const ResolvedAdapter* resolved = m_registry ? m_registry->findAdapterForTypeId(typeId) : nullptr;
+    if (!resolved)
+        throw BoxStoreError(
+            QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an "
+                           "adapter?\n\nIf the adapters were generated again, a migration may "
+                           "have changed the type ids. If this type id never existed in the "
+                           "project, the box is corrupted and cannot be repaired automatically.")
+                .arg(typeId));
+    return resolved->adapter->read(*this);
+}
+
+BoxKey BinaryReader::readKey()
+{
+    const uint8_t tag = readByte();
+    if (tag == 0)
+        return BoxKey(static_cast<int64_t>(readUint32()));
+    if (tag == 1) {
+        const size_t length = readByte();
+        return BoxKey(readString(length));
+    }
+    throw BoxStoreError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
+}
+
+QByteArray BinaryReader::peekBytes(size_t count)
+{
+    need(count);
+    return QByteArray(reinterpret_cast<const char*>(m_data + m_offset),
+                      static_cast<qsizetype>(count));
+}
+
+void BinaryReader::skip(size_t count)
+{
+    need(count);
+    m_offset += count;
+}
+
+FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
+{
+    const size_t start = m_offset;
+    if (m_length - start < 4)
+        return nullptr;
+    const uint32_t length = load<uint32_t>(m_data + start);
+    if (length < 8 || m_length - start - 4 < length - 4)
+        return nullptr;
+    const uint32_t stored = load<uint32_t>(m_data + start + length - 4);
+    const uint32_t computed = crc32Compute(m_data + start, length - 4, cipher ? cipher->keyCrc() : 0);
+    if (stored != computed)
+        return nullptr;
+
+    m_offset = start + 4;
+    m_limit = start + length - 4;
+    auto frame = std::make_shared<Frame>();
+    frame->key = readKey();
+    if (m_offset == m_limit) {
+        frame->deleted = true;
+    } else if (!cipher) {
+        frame->value = read();
+    } else {
+        const size_t sealed = m_limit - m_offset;
+        std::vector<uint8_t> plain(sealed);
+        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, plain.data());
+        BinaryReader inner(plain.data(), plainLength, m_registry);
+        frame->value = inner.read();
+    }
+    frame->length = length;
+    frame->offset = frameOffset;
+    m_offset = m_limit + 4;
+    m_limit = m_length;
+    return frame;
+}
+
+} // namespace velmora::box_store

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "box_store/binary/box_value.h"
+#include "box_store/binary/frame.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace velmora::box_store {
+
+class BoxCipher;
+class TypeRegistry;
+
+// Reads box bytes back from a buffer under a moving limit. It does not own the bytes: they and
+// the registry must outlive it. Every read past the limit throws RangeError
+// "Not enough bytes available.". Single-use, one thread.
+class BinaryReader {
+public:
+    BinaryReader(const uint8_t* data, size_t length, const TypeRegistry* registry);
+
+    size_t offset() const { return m_offset; }
+    size_t availableBytes() const { return m_limit - m_offset; }
+
+    uint8_t readByte();
+    uint16_t readWord();
+    int32_t readInt32();
+    uint32_t readUint32();
+    // A binary64 truncated toward zero; NaN and infinities are a FormatError, numbers beyond
+    // the 64-bit range read as the nearest bound.
+    int64_t readInt();
+    double readDouble();
+    bool readBool();
+    // Without a count, an unsigned 32-bit byte count comes first. Strict UTF-8.
+    QString readString(std::optional<size_t> byteCount = std::nullopt);
+    QByteArray readByteList();
+    std::vector<int64_t> readIntList();
+    std::vector<double> readDoubleList();
+    std::vector<bool> readBoolList();
+    QStringList readStringList();
+    std::vector<BoxValue> readList();
+    BoxMap readMap();
+    BoxListRef readBoxList();
+    BoxValue read();
+    BoxKey readKey();
+    QByteArray peekBytes(size_t count);
+    void skip(size_t count);
+
+    // One frame starting at the read offset, or null when its framing is bad (too short, length
+    // below 8 or past the end, checksum mismatch). A good checksum over undecodable contents
+    // throws the decoder's error.
+    FramePtr readFrame(BoxCipher* cipher, int64_t frameOffset);
+
+private:
+    void need(size_t count) const;
+    template<typename T>
+    T take();
+
+    const uint8_t* m_data;
+    size_t m_length;
+    const TypeRegistry* m_registry;
+    size_t m_offset = 0;
+    size_t m_limit;
+};
+
+// Decodes strict UTF-8; throws FormatError on malformed bytes.
+QString decodeUtf8Strict(const uint8_t* data, size_t length);
+
+} // namespace velmora::box_store

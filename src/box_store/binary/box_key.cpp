@@ -1,0 +1,45 @@
+#include "box_store/binary/box_key.h"
+
+#include "core/platform_errors.h"
+
+#include <QHash>
+
+namespace velmora::box_store {
+
+void BoxKey::checkStorable() const
+{
+    if (isInt()) {
+        if (toInt() < 0 || toInt() > 0xFFFFFFFFLL)
+            throw ArgumentError(QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF"),
+                                QStringLiteral("key"));
+        return;
+    }
+    if (toString().toUtf8().size() > 255)
+        throw ArgumentError(QStringLiteral("String keys need to be at most 255 bytes in UTF-8"),
+                            QStringLiteral("key"));
+}
+
+QString BoxKey::displayText() const
+{
+    return isInt() ? QString::number(toInt()) : toString();
+}
+
+size_t BoxKey::hash() const
+{
+    return isInt() ? qHash(toInt()) : qHash(toString()) ^ 0x9e3779b9u;
+}
+
+int defaultKeyComparator(const BoxKey& a, const BoxKey& b)
+{
+    if (a.isInt()) {
+        if (!b.isInt())
+            return -1;
+        return a.toInt() < b.toInt() ? -1 : (a.toInt() > b.toInt() ? 1 : 0);
+    }
+    if (!b.isString())
+        return 1;
+    const int c = QString::compare(a.toString(), b.toString(), Qt::CaseSensitive);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+} // namespace velmora::box_store

@@ -1,0 +1,114 @@
+#include "box_store/box/keystore.h"
+
+#include <algorithm>
+
+namespace velmora::box_store {
+
+FramePtr Keystore::insert(const FramePtr& frame, bool notify)
+{
+    FramePtr previous = frame->deleted ? m_entries.remove(frame->key)
+                                       : m_entries.insert(frame->key, frame);
+    if (previous)
+        ++m_deletedEntries;
+    if (notify && !m_listeners.empty() && (!frame->deleted || previous))
+        publish(BoxEvent{frame->key, frame->deleted ? previous->value : frame->value,
+                         frame->deleted});
+    return previous;
+}
+
+std::vector<FramePtr> Keystore::frames() const
+{
+    std::vector<FramePtr> out;
+    out.reserve(static_cast<size_t>(m_entries.length()));
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it)
+        out.push_back(it.frame());
+    return out;
+}
+
+bool Keystore::KeyTransaction::touches(const BoxKey& key) const
+{
+    return deleted.count(key) != 0 || std::find(added.begin(), added.end(), key) != added.end();
+}
+
+bool Keystore::beginTransaction(const std::vector<FramePtr>& frames)
+{
+    KeyTransaction transaction;
+    for (const FramePtr& frame : frames) {
+        if (!frame->deleted)
+            transaction.added.push_back(frame->key);
+        if (FramePtr previous = insert(frame))
+            // The first value a batch replaced is the one a rollback must bring back.
+            transaction.deleted.emplace(frame->key, std::move(previous));
+    }
+    if (transaction.added.empty() && transaction.deleted.empty())
+        return false;
+    m_transactions.push_back(std::move(transaction));
+    return true;
+}
+
+void Keystore::commitTransaction()
+{
+    m_transactions.pop_front();
+}
+
+void Keystore::cancelTransaction()
+{
+    KeyTransaction failed = std::move(m_transactions.front());
+    m_transactions.pop_front();
+
+    for (auto& [key, previous] : failed.deleted) {
+        auto later = std::find_if(m_transactions.begin(), m_transactions.end(),
+                                  [&](const KeyTransaction& t) { return t.touches(key); });
+        if (later != m_transactions.end()) {
+            later->deleted[key] = previous; // that batch now owns the restore
+            continue;
+        }
+        m_entries.insert(key, previous);
+        publish(BoxEvent{key, previous->value, false});
+    }
+    for (const BoxKey& key : failed.added) {
+        const bool overridden = failed.deleted.count(key) != 0;
+        auto later = std::find_if(m_transactions.begin(), m_transactions.end(),
+                                  [&](const KeyTransaction& t) { return t.touches(key); });
+        if (later != m_transactions.end()) {
+            if (!overridden && later->deleted.count(key) != 0)
+                later->deleted.erase(key); // there was no value before the failed batch
+            continue;
+        }
+        if (!overridden) {
+            if (FramePtr removed = m_entries.remove(key))
+                publish(BoxEvent{key, removed->value, true});
+        }
+    }
+}
+
+int64_t Keystore::clear()
+{
+    const std::vector<FramePtr> removed = frames();
+    m_entries.clear();
+    for (const FramePtr& frame : removed)
+        publish(BoxEvent{frame->key, frame->value, true});
+    m_deletedEntries = 0;
+    return static_cast<int64_t>(removed.size());
+}
+
+int Keystore::watch(Listener listener)
+{
+    const int id = m_nextListenerId++;
+    m_listeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void Keystore::unwatch(int id)
+{
+    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+}
+
+void Keystore::publish(const BoxEvent& event)
+{
+    const auto listeners = m_listeners; // a listener may unwatch itself
+    for (const auto& [id, listener] : listeners)
+        listener(event);
+}
+
+} // namespace velmora::box_store

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "box_store/binary/box_key.h"
+#include "box_store/binary/frame.h"
+
+#include <array>
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <vector>
+
+namespace velmora::box_store {
+
+// The ordered index of a box: each live key to the frame holding its value, in box key order,
+// with lookup by key and by position in logarithmic expected time. Not copyable; one thread.
+class IndexableSkipList {
+    struct Node;
+
+public:
+    static constexpr int maxHeight = 12;
+
+    IndexableSkipList();
+    ~IndexableSkipList();
+    IndexableSkipList(const IndexableSkipList&) = delete;
+    IndexableSkipList& operator=(const IndexableSkipList&) = delete;
+
+    // Stores the frame under the key; returns the frame it replaced, or null for a new key.
+    FramePtr insert(const BoxKey& key, FramePtr frame);
+    // Removes the key; returns its frame, or null when it was absent.
+    FramePtr remove(const BoxKey& key);
+    // The key's frame, or null.
+    FramePtr get(const BoxKey& key) const;
+    // The entry at `index` in key order. RangeError outside 0..length-1; StateError
+    // "Skip list is inconsistent." when the widths do not add up.
+    const BoxKey& keyAt(int64_t index) const;
+    const FramePtr& valueAt(int64_t index) const;
+    int64_t length() const { return m_length; }
+    int height() const { return m_height; }
+    void clear();
+
+    // Walks the live level-0 chain; changing the list while iterating is not supported.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        explicit const_iterator(const Node* node)
+            : m_node(node)
+        {
+        }
+        const BoxKey& key() const;
+        const FramePtr& frame() const;
+        const_iterator& operator++();
+        bool operator==(const const_iterator& o) const { return m_node == o.m_node; }
+
+    private:
+        const Node* m_node = nullptr;
+    };
+    const_iterator begin() const;
+    const_iterator end() const { return const_iterator(); }
+
+    // For tests: true when every level is ordered and every width adds up.
+    bool checkInvariants() const;
+
+private:
+    const Node* nodeAt(int64_t index) const;
+    int drawLevel();
+    const Node* findNode(const BoxKey& key) const;
+
+    Node* m_head;
+    int m_height = 1;
+    int64_t m_length = 0;
+    std::mt19937 m_random;
+};
+
+} // namespace velmora::box_store

@@ -1,0 +1,184 @@
+#include "box_test_support.h"
+
+#include "box_store/backend/storage_backend.h"
+#include "box_store/binary/frame_helper.h"
+
+#include <QFile>
+
+#include <algorithm>
+
+namespace velmora::box_store::testing {
+namespace {
+
+using BoxOps = BoxFixture;
+
+TEST_F(BoxOps, WritesChangeMemoryAtOnceAndPersist)
+{
+    auto box = open("plays");
+    box->put("b", 2);
+    EXPECT_EQ(box->get("b"), BoxValue(2));
+    box->putAll({{1, "one"}, {"a", true}});
+    EXPECT_EQ(box->keys(), (std::vector<BoxKey>{1, "a", "b"}));
+    EXPECT_EQ(box->getAt(0), BoxValue("one"));
+    EXPECT_EQ(box->keyAt(2), BoxKey("b"));
+    EXPECT_EQ(box->get("missing", "fallback"), BoxValue("fallback"));
+    box->deleteKey("a");
+    EXPECT_FALSE(box->containsKey("a"));
+    EXPECT_EQ(box->length(), 2);
+    EXPECT_THROW(box->keyAt(2), RangeError);
+
+    restart();
+    auto again = open("plays");
+    EXPECT_NE(again.get(), box.get());
+    EXPECT_EQ(again->toMap(), (std::vector<Box::Entry>{{1, "one"}, {"b", 2}}));
+    EXPECT_EQ(again->deletedEntries(), 1);
+}
+
+TEST_F(BoxOps, BatchesThatChangeNothingWriteNothing)
+{
+    auto box = open("plays");
+    box->putAll({});
+    box->deleteAll({"absent", 5});
+    EXPECT_EQ(readFile(boxPath("plays")).size(), 0);
+}
+
+TEST_F(BoxOps, DeletingAKeyTwiceInOneBatchCountsOnce)
+{
+    auto box = open("plays");
+    box->put("k", 1);
+    std::vector<BoxEvent> events;
+    box->watch([&](const BoxEvent& e) { events.push_back(e); });
+    const auto before = readFile(boxPath("plays")).size();
+    box->deleteAll({"k", "k"});
+    EXPECT_EQ(readFile(boxPath("plays")).size() - before, 2 * 11); // two deletion frames of key "k"
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_TRUE(events[0].deleted);
+    EXPECT_EQ(events[0].value, BoxValue(1));
+    EXPECT_EQ(box->deletedEntries(), 1);
+}
+
+TEST_F(BoxOps, AFailedWriteRollsBackAndLeavesNoBytes)
+{
+    auto box = open("plays");
+    box->put("kept", 1);
+    const QByteArray committed = readFile(boxPath("plays"));
+    box->backend().setWriteFaultForTesting([](size_t size) { return std::optional(size / 2); });
+    EXPECT_THROW(box->putAll({{"kept", 2}, {"new", 3}}), FileSystemError);
+    EXPECT_EQ(box->get("kept"), BoxValue(1));
+    EXPECT_FALSE(box->containsKey("new"));
+    EXPECT_EQ(readFile(boxPath("plays")), committed);
+
+    box->backend().setWriteFaultForTesting({});
+    box->put("after", 4);
+    EXPECT_EQ(box->backend().writeOffset(), readFile(boxPath("plays")).size());
+    restart();
+    auto again = open("plays");
+    EXPECT_EQ(again->toMap(), (std::vector<Box::Entry>{{"after", 4}, {"kept", 1}}));
+}
+
+TEST_F(BoxOps, UnwritableValuesAndKeysAreRefusedWithoutChange)
+{
+    auto box = open("plays");
+    EXPECT_THROW(box->put("k", BoxValue::object(UnregisteredRecord{})), BoxStoreError);
+    EXPECT_FALSE(box->containsKey("k"));
+    for (const BoxKey& key : {BoxKey(-1), BoxKey(int64_t{4294967296}), BoxKey(QString(256, u'x'))})
+        EXPECT_EQ(thrownText([&] { box->put(key, 1); }).left(19), "Invalid argument(s)");
+    EXPECT_EQ(box->length(), 0);
+    box->put(int64_t{4294967295}, 1);
+    box->put(QString(255, u'x'), 1);
+    box->put("", 1);
+    restart();
+    EXPECT_EQ(open("plays")->length(), 3);
+}
+
+TEST_F(BoxOps, ClearEmptiesFileAndEntries)
+{
+    auto box = open("plays");
+    for (int i = 0; i < 5; ++i)
+        box->put(i, i);
+    box->put(0, 9);
+    EXPECT_EQ(box->clear(), 5);
+    EXPECT_EQ(box->length(), 0);
+    EXPECT_EQ(box->deletedEntries(), 0);
+    EXPECT_EQ(readFile(boxPath("plays")).size(), 0);
+    box->put("x", 1);
+    restart();
+    EXPECT_EQ(open("plays")->keys(), std::vector<BoxKey>{"x"});
+}
+
+TEST_F(BoxOps, ClosedBoxesRefuseWork)
+{
+    auto box = open("plays");
+    box->put("k", 1);
+    box->close();
+    box->close();
+    EXPECT_FALSE(box->isOpen());
+    EXPECT_FALSE(engine().isBoxOpen("plays"));
+    EXPECT_EQ(thrownText([&] { box->get("k"); }), "BoxStoreError: Box has already been closed.");
+    EXPECT_EQ(box->toMap().size(), 1u);
+    EXPECT_FALSE(QFile::exists(folder() + "/plays.lock"));
+    EXPECT_NE(thrownText([&] { box->flush(); }), "<none>");
+}
+
+TEST(BoxCompactionRule, CountsSupersededFramesAgainstLiveEntries)
+{
+    EXPECT_FALSE(Box::defaultCompactionStrategy(100, 60));
+    EXPECT_TRUE(Box::defaultCompactionStrategy(100, 61));
+    EXPECT_FALSE(Box::defaultCompactionStrategy(500, 61));
+    EXPECT_FALSE(Box::defaultCompactionStrategy(500, 75));
+    EXPECT_TRUE(Box::defaultCompactionStrategy(500, 76));
+    EXPECT_TRUE(Box::defaultCompactionStrategy(0, 61));
+}
+
+TEST_F(BoxOps, CompactionKeepsOneFramePerKeyInFileOrder)
+{
+    auto box = open("plays");
+    for (int i = 0; i < 100; ++i)
+        box->put(i, i);
+    for (int i = 0; i < 60; ++i)
+        box->put(i, i + 1000);
+    EXPECT_EQ(box->deletedEntries(), 60);
+    box->put(99, "last"); // the 61st overwrite starts the compaction
+    EXPECT_EQ(box->deletedEntries(), 0);
+
+    const QByteArray bytes = readFile(boxPath("plays"));
+    Keystore scanned;
+    ASSERT_EQ(framesFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                              static_cast<size_t>(bytes.size()), scanned, &engine(), nullptr),
+              -1);
+    EXPECT_EQ(scanned.length(), 100);
+    EXPECT_EQ(scanned.deletedEntries(), 0);
+    // Old file order: keys 60..98 (never rewritten), then 0..59, then 99.
+    int64_t expected = 0;
+    std::vector<std::pair<int64_t, int64_t>> order; // offset, key
+    for (auto it = scanned.entries().begin(); it != scanned.entries().end(); ++it)
+        order.emplace_back(it.frame()->offset, it.key().toInt());
+    std::sort(order.begin(), order.end());
+    std::vector<int64_t> keys;
+    for (const auto& [offset, key] : order) {
+        EXPECT_EQ(offset, expected);
+        expected += *scanned.get(key)->length;
+        keys.push_back(key);
+    }
+    EXPECT_EQ(keys.front(), 60);
+    EXPECT_EQ(keys[39], 0);
+    EXPECT_EQ(keys.back(), 99);
+    EXPECT_EQ(expected, bytes.size());
+    EXPECT_EQ(box->backend().writeOffset(), bytes.size());
+
+    // A second compaction copies from the new offsets the first one gave the live frames.
+    box->put("next", 1);
+    for (int i = 0; i < 61; ++i)
+        box->put(i + 10, i + 2000);
+    EXPECT_EQ(box->deletedEntries(), 0);
+    restart();
+    auto again = open("plays");
+    EXPECT_EQ(again->length(), 101);
+    EXPECT_EQ(again->get(0), BoxValue(1000));
+    EXPECT_EQ(again->get(70), BoxValue(2060));
+    EXPECT_EQ(again->get(99), BoxValue("last"));
+    EXPECT_EQ(again->deletedEntries(), 0);
+}
+
+} // namespace
+} // namespace velmora::box_store::testing

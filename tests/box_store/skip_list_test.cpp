@@ -1,0 +1,95 @@
+#include "box_store/object/indexable_skip_list.h"
+
+#include "core/platform_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <set>
+
+namespace velmora::box_store {
+namespace {
+
+std::vector<BoxKey> keysOf(const IndexableSkipList& list)
+{
+    std::vector<BoxKey> keys;
+    for (auto it = list.begin(); it != list.end(); ++it)
+        keys.push_back(it.key());
+    return keys;
+}
+
+TEST(BoxKeyOrder, IntegersFirstThenStringsByCodeUnit)
+{
+    IndexableSkipList list;
+    for (const BoxKey& key : {BoxKey("a"), BoxKey(10), BoxKey("B"), BoxKey(2), BoxKey("k10"),
+                              BoxKey("k2"), BoxKey("k"), BoxKey(4294967295LL)})
+        list.insert(key, Frame::put(key, 0));
+    EXPECT_EQ(keysOf(list), (std::vector<BoxKey>{2, 10, 4294967295LL, "B", "a", "k", "k10", "k2"}));
+}
+
+TEST(BoxSkipList, ReplacingKeepsLengthAndPosition)
+{
+    IndexableSkipList list;
+    list.insert(1, Frame::put(1, "a"));
+    list.insert(2, Frame::put(2, "b"));
+    const FramePtr old = list.insert(1, Frame::put(1, "c"));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(old->value, BoxValue("a"));
+    EXPECT_EQ(list.length(), 2);
+    EXPECT_EQ(list.keyAt(0), BoxKey(1));
+    EXPECT_EQ(list.valueAt(0)->value, BoxValue("c"));
+    const int height = list.height();
+    EXPECT_FALSE(list.remove(99));
+    EXPECT_EQ(list.height(), height);
+    EXPECT_EQ(list.length(), 2);
+    EXPECT_TRUE(list.checkInvariants());
+}
+
+TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
+{
+    IndexableSkipList list;
+    std::set<int64_t> model;
+    std::mt19937 random(7);
+    for (int i = 0; i < 1000; ++i) {
+        const int before = list.height();
+        const int64_t key = random() % 5000;
+        list.insert(key, Frame::put(key, key));
+        model.insert(key);
+        EXPECT_LE(list.height(), before + 1);
+    }
+    std::vector<int64_t> present(model.begin(), model.end());
+    std::shuffle(present.begin(), present.end(), random);
+    for (int i = 0; i < 500; ++i) {
+        const int before = list.height();
+        ASSERT_TRUE(list.remove(present[static_cast<size_t>(i)]));
+        model.erase(present[static_cast<size_t>(i)]);
+        EXPECT_GE(list.height(), before - 1);
+    }
+    ASSERT_TRUE(list.checkInvariants());
+    ASSERT_EQ(list.length(), static_cast<int64_t>(model.size()));
+    int64_t index = 0;
+    for (int64_t key : model) {
+        EXPECT_EQ(list.keyAt(index), BoxKey(key));
+        ++index;
+    }
+    EXPECT_LE(list.height(), IndexableSkipList::maxHeight);
+    EXPECT_THROW(list.keyAt(list.length()), RangeError);
+    EXPECT_THROW(list.keyAt(-1), RangeError);
+}
+
+TEST(BoxSkipList, ClearStartsOver)
+{
+    IndexableSkipList list;
+    for (int i = 0; i < 300; ++i)
+        list.insert(i, Frame::put(i, i));
+    list.clear();
+    EXPECT_EQ(list.length(), 0);
+    EXPECT_EQ(list.height(), 1);
+    list.insert("x", Frame::put("x", 1));
+    EXPECT_EQ(list.keyAt(0), BoxKey("x"));
+    EXPECT_TRUE(list.checkInvariants());
+}
+
+} // namespace
+} // namespace velmora::box_store
