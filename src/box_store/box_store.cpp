@@ -39,11 +39,11 @@ void BoxStore::init(const QString& path)
     if (app && QThread::currentThread() != app->thread()) {
         const QString worker = QThread::currentThread()->objectName();
         Logger::i(QStringLiteral(
-                      "-------------------------------------------------------------------------\n"
-                      "WARNING: BoxStore is used from the worker \"%1\", not the main one.\n"
-                      "Boxes are not designed for concurrent access from several workers;\n"
-                      "doing so can corrupt their data.\n"
-                      "-------------------------------------------------------------------------")
+            "-------------------------------------------------------------------------\n"
+            "WARNING: BoxStore is used from the worker \"%1\", not the main one.\n"
+            "Boxes are not designed for concurrent access from several workers;\n"
+            "doing so can corrupt their data.\n"
+            "-------------------------------------------------------------------------")
                       .arg(worker));
     }
     m_homePath = path;
@@ -57,8 +57,8 @@ std::shared_ptr<Box> BoxStore::openBox(const QString& name, const OpenBoxOptions
 
     std::shared_ptr<Box> opened;
     try {
-        auto backend = BackendManager::open(lower, options.path.isEmpty() ? m_homePath : options.path,
-                                            true, options.encryptionCipher);
+        auto backend = BackendManager::open(lower,
+            options.path.isEmpty() ? m_homePath : options.path, true, options.encryptionCipher);
         opened = std::make_shared<Box>(this, lower, std::move(backend), options.valueType);
         opened->initialize();
     } catch (...) {
@@ -79,7 +79,8 @@ std::shared_ptr<Box> BoxStore::box(const QString& name, const QString& valueType
 {
     const auto it = m_boxes.find(name.toLower());
     if (it == m_boxes.end())
-        throw BoxStoreError(QStringLiteral("Box not found. Did you forget to call BoxStore.openBox()?"));
+        throw BoxStoreError(
+            QStringLiteral("Box not found. Did you forget to call BoxStore.openBox()?"));
     if (it->second->valueType() != valueType)
         throw BoxStoreError(QStringLiteral("The box \"%1\" is already open and of type Box<%2>.")
                                 .arg(it->first, it->second->valueType()));
@@ -117,8 +118,9 @@ std::vector<BoxValue> resolveBoxList(const BoxListRef& list, const BoxStore& eng
 {
     const std::shared_ptr<Box> box = engine.getBoxWithoutCheckInternal(list.boxName);
     if (!box)
-        throw BoxStoreError(QStringLiteral("To use this list, you have to open the box \"%1\" first.")
-                                .arg(list.boxName.toLower()));
+        throw BoxStoreError(
+            QStringLiteral("To use this list, you have to open the box \"%1\" first.")
+                .arg(list.boxName.toLower()));
     for (const BoxKey& key : list.keys)
         if (box->containsKey(key))
             // Stored entry lists hold engine-managed objects only, and the system has none.
@@ -129,7 +131,7 @@ std::vector<BoxValue> resolveBoxList(const BoxListRef& list, const BoxStore& eng
 QString BoxStoreSetup::homeFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator()
-           + QStringLiteral("velmora_data");
+        + QStringLiteral("velmora_data");
 }
 
 void BoxStoreSetup::initForApp(BoxStore& engine)

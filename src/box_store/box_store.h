@@ -40,8 +40,8 @@ public:
     // another process holds the box; the decoder's errors for undecodable frames.
     std::shared_ptr<Box> openBox(const QString& name, const OpenBoxOptions& options = {});
     // BoxStoreError "Box not found. Did you forget to call BoxStore.openBox()?" when not open.
-    std::shared_ptr<Box> box(const QString& name,
-                             const QString& valueType = QStringLiteral("dynamic")) const;
+    std::shared_ptr<Box> box(
+        const QString& name, const QString& valueType = QStringLiteral("dynamic")) const;
     bool isBoxOpen(const QString& name) const;
     // Deletes the box's files; an open box closes first.
     void deleteBoxFromDisk(const QString& name, const QString& path = {});

@@ -2,6 +2,7 @@
 
 #include "box_store/backend/storage_backend.h"
 #include "box_store/crypto/box_aes_cipher.h"
+#include "box_store/crypto/crc32.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,13 +10,16 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include <random>
+
 namespace velmora::box_store::testing {
 namespace {
 
 using BoxRecovery = BoxFixture;
 
-const QString kCouldNotRead = QStringLiteral("BoxStoreError: Could not read the box. The encryption "
-                                             "cipher may be wrong or the box may be corrupted.");
+const QString kCouldNotRead
+    = QStringLiteral("BoxStoreError: Could not read the box. The encryption "
+                     "cipher may be wrong or the box may be corrupted.");
 
 QByteArray plainFrames(std::initializer_list<FramePtr> frames)
 {
@@ -28,23 +32,25 @@ QByteArray plainFrames(std::initializer_list<FramePtr> frames)
 
 TEST_F(BoxRecovery, DamagedFilesOpenAsFarAsTheirFramesAreGood)
 {
-    const QByteArray three = plainFrames({Frame::put(1, "a"), Frame::put(2, "b"), Frame::put(3, "c")});
+    const QByteArray three
+        = plainFrames({ Frame::put(1, "a"), Frame::put(2, "b"), Frame::put(3, "c") });
     QByteArray hundred = hex("64000000");
     hundred += QByteArray(56, 'x');
     QByteArray fullButBad = hex("64000000") + QByteArray(96, 'x');
     struct Case {
         const char* name;
         QByteArray file;
-        int64_t entries;     // -1: the open fails
-        int64_t cutTo;       // the file length after the open
+        int64_t entries; // -1: the open fails
+        int64_t cutTo; // the file length after the open
         bool recovers;
     };
     const Case cases[] = {
-        {"empty", {}, 0, 0, false},
-        {"3 bytes", "abc", 0, 0, true},
-        {"first frame runs past the end", hundred, 0, 0, true},
-        {"first frame complete but bad", fullButBad, -1, 100, false},
-        {"good frames then noise", three + QByteArray(10, '\x55'), 3, three.size(), true},
+        { "empty", {}, 0, 0, false },
+        { "3 bytes", "abc", 0, 0, true },
+        { "first frame runs past the end", hundred, 0, 0, true },
+        { "first frame complete but bad", fullButBad, -1, 100, false },
+        { "a later frame claims 2 GB", three + hex("ffffff7f 00"), 3, three.size(), true },
+        { "good frames then noise", three + QByteArray(10, '\x55'), 3, three.size(), true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +70,8 @@ TEST_F(BoxRecovery, DamagedFilesOpenAsFarAsTheirFramesAreGood)
         EXPECT_EQ(log.count("Recovering corrupted box."), c.recovers ? 1 : 0);
         EXPECT_EQ(readFile(boxPath(name)).size(), c.cutTo);
         box->put("next", 1);
-        EXPECT_EQ(readFile(boxPath(name)).left(static_cast<qsizetype>(c.cutTo)), c.file.left(static_cast<qsizetype>(c.cutTo)));
+        EXPECT_EQ(readFile(boxPath(name)).left(static_cast<qsizetype>(c.cutTo)),
+            c.file.left(static_cast<qsizetype>(c.cutTo)));
     }
 }
 
@@ -76,8 +83,9 @@ TEST_F(BoxRecovery, ABoxCannotBeReadWithAnotherCipherOrWithoutOne)
     box->close();
     const QByteArray bytes = readFile(boxPath("secret"));
     EXPECT_EQ(thrownText([&] { open("secret"); }), kCouldNotRead);
-    EXPECT_EQ(thrownText([&] { open("secret", std::make_shared<BoxAesCipher>(QByteArray(32, '\x12'))); }),
-              kCouldNotRead);
+    EXPECT_EQ(
+        thrownText([&] { open("secret", std::make_shared<BoxAesCipher>(QByteArray(32, '\x12'))); }),
+        kCouldNotRead);
     EXPECT_EQ(readFile(boxPath("secret")), bytes);
     EXPECT_EQ(open("secret", key)->get("k"), BoxValue("v"));
 }
@@ -86,7 +94,7 @@ TEST_F(BoxRecovery, ABoxCannotBeReadWithAnotherCipherOrWithoutOne)
 // takes new writes afterwards.
 TEST_F(BoxRecovery, TornOrDamagedLastBatchKeepsEveryEarlierRecord)
 {
-    for (bool encrypted : {false, true}) {
+    for (bool encrypted : { false, true }) {
         SCOPED_TRACE(encrypted ? "encrypted" : "plain");
         auto cipher = encrypted ? std::make_shared<BoxAesCipher>(QByteArray(32, '\x21')) : nullptr;
         restart();
@@ -94,14 +102,15 @@ TEST_F(BoxRecovery, TornOrDamagedLastBatchKeepsEveryEarlierRecord)
         auto box = open(name, cipher);
         std::vector<Box::Entry> earlier;
         for (int batch = 0; batch < 3; ++batch) {
-            std::vector<Box::Entry> entries = {{batch, QStringLiteral("value %1").arg(batch)},
-                                               {QStringLiteral("s%1").arg(batch), batch * 1.5}};
+            std::vector<Box::Entry> entries = { { batch, QStringLiteral("value %1").arg(batch) },
+                { QStringLiteral("s%1").arg(batch), batch * 1.5 } };
             box->putAll(entries);
         }
         box->deleteKey("s1");
         earlier = box->toMap();
         const int64_t lastStart = box->backend().writeOffset();
-        box->putAll({{0, "changed"}, {"s9", BoxValue::intList({1, 2, 3})}, {"new", true}});
+        box->putAll(
+            { { 0, "changed" }, { "s9", BoxValue::intList({ 1, 2, 3 }) }, { "new", true } });
         box->close();
         const QByteArray full = readFile(boxPath(name));
         ASSERT_GT(full.size(), lastStart + 30);
@@ -114,8 +123,8 @@ TEST_F(BoxRecovery, TornOrDamagedLastBatchKeepsEveryEarlierRecord)
             auto reopened = open(name, cipher);
             const auto map = reopened->toMap();
             for (const auto& [key, value] : earlier) {
-                const auto it = std::find_if(map.begin(), map.end(),
-                                             [&](const Box::Entry& e) { return e.first == key; });
+                const auto it = std::find_if(
+                    map.begin(), map.end(), [&](const Box::Entry& e) { return e.first == key; });
                 ASSERT_NE(it, map.end()) << key.displayText().toStdString();
                 if (!(key == BoxKey(0))) {
                     EXPECT_EQ(it->second, value);
@@ -155,7 +164,7 @@ TEST_F(BoxRecovery, InterruptedCompactionLosesNothing)
     box->backend().setCompactionHookForTesting([&](StorageBackend::CompactionStep step) {
         const QString dir = copies.path() + QStringLiteral("/step%1").arg(static_cast<int>(step));
         QDir().mkpath(dir);
-        for (const char* ext : {".box", ".boxc"})
+        for (const char* ext : { ".box", ".boxc" })
             QFile::copy(folder() + "/plays" + ext, dir + "/plays" + ext);
         snapshots.emplace_back(dir, step);
     });
@@ -178,7 +187,7 @@ TEST_F(BoxRecovery, InterruptedCompactionLosesNothing)
         SCOPED_TRACE(dir.toStdString());
         BoxStore fresh;
         LogCapture log;
-        auto reopened = fresh.openBox("plays", {.path = dir, .encryptionCipher = nullptr});
+        auto reopened = fresh.openBox("plays", { .path = dir, .encryptionCipher = nullptr });
         EXPECT_EQ(reopened->toMap(), live);
         EXPECT_FALSE(QFile::exists(dir + "/plays.boxc"));
         EXPECT_EQ(log.count("Restoring compacted file."), dir == onlyCompaction ? 1 : 0);
@@ -187,14 +196,14 @@ TEST_F(BoxRecovery, InterruptedCompactionLosesNothing)
 
 TEST_F(BoxRecovery, DeletingABoxThatIsNotOpenRemovesItsFiles)
 {
-    for (const char* ext : {".box", ".boxc", ".lock"})
+    for (const char* ext : { ".box", ".boxc", ".lock" })
         writeFile(folder() + "/old" + ext, "x");
     engine().deleteBoxFromDisk("OLD", folder());
-    for (const char* ext : {".box", ".boxc", ".lock"})
+    for (const char* ext : { ".box", ".boxc", ".lock" })
         EXPECT_FALSE(QFile::exists(folder() + "/old" + ext)) << ext;
     EXPECT_EQ(thrownText([&] { engine().deleteBoxFromDisk("none", folder()); }), "<none>");
     EXPECT_EQ(thrownText([&] { engine().deleteBoxFromDisk("none"); }),
-              "Invalid argument(s) (path): Must not be null");
+        "Invalid argument(s) (path): Must not be null");
     auto box = open("open");
     box->put(1, 1);
     engine().deleteBoxFromDisk("open", folder());
@@ -212,7 +221,7 @@ int runSecondProcess(const QString& folder, const char* expect, QString* output)
     env.insert("VELMORA_BOX_LOCK_EXPECT", expect);
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=BoxLockSecondProcess.OpensTheBox"});
+        { "--gtest_filter=BoxLockSecondProcess.OpensTheBox" });
     if (!child.waitForFinished(120000))
         return -1;
     *output = QString::fromUtf8(child.readAllStandardOutput());
@@ -226,8 +235,8 @@ TEST_F(BoxRecovery, ASecondProcessCannotOpenAnOpenBox)
     QString output;
     ASSERT_EQ(runSecondProcess(folder(), "locked", &output), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("FileSystemException: lock failed, path = '" + folder()
-                                + "/plays.lock' (OS Error: Resource temporarily unavailable, "
-                                  "errno = 11)"))
+        + "/plays.lock' (OS Error: Resource temporarily unavailable, "
+          "errno = 11)"))
         << output.toStdString();
     // The failed opener left the holder's lock file alone.
     EXPECT_TRUE(QFile::exists(folder() + "/plays.lock"));
@@ -243,7 +252,7 @@ TEST(BoxLockSecondProcess, OpensTheBox)
         GTEST_SKIP() << "runs only as the second process of the lock test";
     BoxStore engine;
     const QString text = thrownText([&] {
-        auto box = engine.openBox("plays", {.path = folder, .encryptionCipher = nullptr});
+        auto box = engine.openBox("plays", { .path = folder, .encryptionCipher = nullptr });
         EXPECT_EQ(box->get("k"), BoxValue(1));
     });
     std::printf("second process: %s\n", text.toUtf8().constData());
@@ -251,6 +260,62 @@ TEST(BoxLockSecondProcess, OpensTheBox)
         EXPECT_TRUE(text.startsWith("FileSystemException: lock failed")) << text.toStdString();
     else
         EXPECT_EQ(text, "<none>");
+}
+
+} // namespace
+} // namespace velmora::box_store::testing
+
+namespace velmora::box_store::testing {
+namespace {
+
+// Random bytes, and random bytes framed with good checksums, as box files: each opens (perhaps
+// after recovery) or fails with one of the engine's errors.
+TEST_F(BoxRecovery, RandomFilesOpenOrFailCleanly)
+{
+    std::mt19937 random(12345);
+    int opened = 0;
+    int refused = 0;
+    for (int round = 0; round < 300; ++round) {
+        QByteArray bytes;
+        const int frames = static_cast<int>(random() % 4);
+        for (int f = 0; f < frames; ++f) {
+            QByteArray body(static_cast<qsizetype>(random() % 40), '\0');
+            for (auto& b : body)
+                b = static_cast<char>(random());
+            if (round % 2 == 0 && body.size() > 2) {
+                body[0] = static_cast<char>(random() % 3); // mostly valid key tags
+                body[1] = static_cast<char>(random() % 4);
+            }
+            const uint32_t length = static_cast<uint32_t>(body.size() + 8);
+            QByteArray frame(reinterpret_cast<const char*>(&length), 4);
+            frame += body;
+            const uint32_t crc = crc32Compute(reinterpret_cast<const uint8_t*>(frame.constData()),
+                static_cast<size_t>(frame.size()));
+            frame.append(reinterpret_cast<const char*>(&crc), 4);
+            bytes += frame;
+        }
+        if (round % 3 == 0)
+            bytes.chop(static_cast<qsizetype>(random() % (bytes.size() + 1)));
+        if (round % 5 == 0)
+            for (int i = 0; i < 8; ++i)
+                bytes.append(static_cast<char>(random()));
+        restart();
+        const QString name = QStringLiteral("random%1").arg(round);
+        writeFile(boxPath(name), bytes);
+        LogCapture quiet;
+        try {
+            auto box = open(name);
+            box->put("usable", 1);
+            ++opened;
+        } catch (const BoxStoreError&) {
+            ++refused;
+        } catch (const PlatformError&) {
+            ++refused;
+        }
+        EXPECT_FALSE(QFile::exists(folder() + "/" + name + ".lock") && !engine().isBoxOpen(name));
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
 }
 
 } // namespace

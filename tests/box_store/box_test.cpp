@@ -17,8 +17,8 @@ TEST_F(BoxOps, WritesChangeMemoryAtOnceAndPersist)
     auto box = open("plays");
     box->put("b", 2);
     EXPECT_EQ(box->get("b"), BoxValue(2));
-    box->putAll({{1, "one"}, {"a", true}});
-    EXPECT_EQ(box->keys(), (std::vector<BoxKey>{1, "a", "b"}));
+    box->putAll({ { 1, "one" }, { "a", true } });
+    EXPECT_EQ(box->keys(), (std::vector<BoxKey> { 1, "a", "b" }));
     EXPECT_EQ(box->getAt(0), BoxValue("one"));
     EXPECT_EQ(box->keyAt(2), BoxKey("b"));
     EXPECT_EQ(box->get("missing", "fallback"), BoxValue("fallback"));
@@ -30,7 +30,7 @@ TEST_F(BoxOps, WritesChangeMemoryAtOnceAndPersist)
     restart();
     auto again = open("plays");
     EXPECT_NE(again.get(), box.get());
-    EXPECT_EQ(again->toMap(), (std::vector<Box::Entry>{{1, "one"}, {"b", 2}}));
+    EXPECT_EQ(again->toMap(), (std::vector<Box::Entry> { { 1, "one" }, { "b", 2 } }));
     EXPECT_EQ(again->deletedEntries(), 1);
 }
 
@@ -38,7 +38,7 @@ TEST_F(BoxOps, BatchesThatChangeNothingWriteNothing)
 {
     auto box = open("plays");
     box->putAll({});
-    box->deleteAll({"absent", 5});
+    box->deleteAll({ "absent", 5 });
     EXPECT_EQ(readFile(boxPath("plays")).size(), 0);
 }
 
@@ -49,7 +49,7 @@ TEST_F(BoxOps, DeletingAKeyTwiceInOneBatchCountsOnce)
     std::vector<BoxEvent> events;
     box->watch([&](const BoxEvent& e) { events.push_back(e); });
     const auto before = readFile(boxPath("plays")).size();
-    box->deleteAll({"k", "k"});
+    box->deleteAll({ "k", "k" });
     EXPECT_EQ(readFile(boxPath("plays")).size() - before, 2 * 11); // two deletion frames of key "k"
     ASSERT_EQ(events.size(), 1u);
     EXPECT_TRUE(events[0].deleted);
@@ -63,7 +63,7 @@ TEST_F(BoxOps, AFailedWriteRollsBackAndLeavesNoBytes)
     box->put("kept", 1);
     const QByteArray committed = readFile(boxPath("plays"));
     box->backend().setWriteFaultForTesting([](size_t size) { return std::optional(size / 2); });
-    EXPECT_THROW(box->putAll({{"kept", 2}, {"new", 3}}), FileSystemError);
+    EXPECT_THROW(box->putAll({ { "kept", 2 }, { "new", 3 } }), FileSystemError);
     EXPECT_EQ(box->get("kept"), BoxValue(1));
     EXPECT_FALSE(box->containsKey("new"));
     EXPECT_EQ(readFile(boxPath("plays")), committed);
@@ -73,18 +73,19 @@ TEST_F(BoxOps, AFailedWriteRollsBackAndLeavesNoBytes)
     EXPECT_EQ(box->backend().writeOffset(), readFile(boxPath("plays")).size());
     restart();
     auto again = open("plays");
-    EXPECT_EQ(again->toMap(), (std::vector<Box::Entry>{{"after", 4}, {"kept", 1}}));
+    EXPECT_EQ(again->toMap(), (std::vector<Box::Entry> { { "after", 4 }, { "kept", 1 } }));
 }
 
 TEST_F(BoxOps, UnwritableValuesAndKeysAreRefusedWithoutChange)
 {
     auto box = open("plays");
-    EXPECT_THROW(box->put("k", BoxValue::object(UnregisteredRecord{})), BoxStoreError);
+    EXPECT_THROW(box->put("k", BoxValue::object(UnregisteredRecord {})), BoxStoreError);
     EXPECT_FALSE(box->containsKey("k"));
-    for (const BoxKey& key : {BoxKey(-1), BoxKey(int64_t{4294967296}), BoxKey(QString(256, u'x'))})
+    for (const BoxKey& key :
+        { BoxKey(-1), BoxKey(int64_t { 4294967296 }), BoxKey(QString(256, u'x')) })
         EXPECT_EQ(thrownText([&] { box->put(key, 1); }).left(19), "Invalid argument(s)");
     EXPECT_EQ(box->length(), 0);
-    box->put(int64_t{4294967295}, 1);
+    box->put(int64_t { 4294967295 }, 1);
     box->put(QString(255, u'x'), 1);
     box->put("", 1);
     restart();
@@ -103,7 +104,7 @@ TEST_F(BoxOps, ClearEmptiesFileAndEntries)
     EXPECT_EQ(readFile(boxPath("plays")).size(), 0);
     box->put("x", 1);
     restart();
-    EXPECT_EQ(open("plays")->keys(), std::vector<BoxKey>{"x"});
+    EXPECT_EQ(open("plays")->keys(), std::vector<BoxKey> { "x" });
 }
 
 TEST_F(BoxOps, ClosedBoxesRefuseWork)
@@ -144,8 +145,8 @@ TEST_F(BoxOps, CompactionKeepsOneFramePerKeyInFileOrder)
     const QByteArray bytes = readFile(boxPath("plays"));
     Keystore scanned;
     ASSERT_EQ(framesFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                              static_cast<size_t>(bytes.size()), scanned, &engine(), nullptr),
-              -1);
+                  static_cast<size_t>(bytes.size()), scanned, &engine(), nullptr),
+        -1);
     EXPECT_EQ(scanned.length(), 100);
     EXPECT_EQ(scanned.deletedEntries(), 0);
     // Old file order: keys 60..98 (never rewritten), then 0..59, then 99.

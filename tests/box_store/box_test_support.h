@@ -35,8 +35,8 @@ inline QByteArray hex(const char* text)
 
 inline QByteArray toBytes(std::span<const uint8_t> bytes)
 {
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                      static_cast<qsizetype>(bytes.size()));
+    return QByteArray(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
 // The typed encoding of one value.
@@ -50,7 +50,7 @@ inline QByteArray encode(const BoxValue& value, const TypeRegistry* registry)
 inline BoxValue decode(const QByteArray& bytes, const TypeRegistry* registry)
 {
     BinaryReader reader(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                        static_cast<size_t>(bytes.size()), registry);
+        static_cast<size_t>(bytes.size()), registry);
     return reader.read();
 }
 
@@ -101,13 +101,10 @@ protected:
     QString boxPath(const QString& name) const { return m_dir.path() + "/" + name + ".box"; }
     std::shared_ptr<Box> open(const QString& name, std::shared_ptr<BoxCipher> cipher = nullptr)
     {
-        return m_engine->openBox(name, {.path = folder(), .encryptionCipher = std::move(cipher)});
+        return m_engine->openBox(name, { .path = folder(), .encryptionCipher = std::move(cipher) });
     }
     // Closes every box of the engine and starts a new one, as a restart would.
-    void restart()
-    {
-        m_engine = std::make_unique<BoxStore>();
-    }
+    void restart() { m_engine = std::make_unique<BoxStore>(); }
     BoxStore& engine() { return *m_engine; }
 
     QTemporaryDir m_dir;

@@ -56,11 +56,28 @@ TEST_F(BoxEngine, OpensInTheHomeFolderOnceInitialised)
     EXPECT_FALSE(QFile::exists(folder() + "/home/meta.box"));
 }
 
+TEST_F(BoxEngine, ALeftoverLockFileIsRewrittenAndAnIsolatedOneWarns)
+{
+    writeFile(folder() + "/plays.lock", R"({"isolated":true})");
+    LogCapture log;
+    auto box = open("plays");
+    ASSERT_EQ(log.lines.size(), 1);
+    EXPECT_TRUE(log.lines[0].startsWith("WARNING: The box")) << log.lines[0].toStdString();
+    EXPECT_EQ(readFile(folder() + "/plays.lock"), R"({"isolated":false})");
+    box->close();
+    for (const char* leftover : { "not json", "", R"({"isolated":null})" }) {
+        writeFile(folder() + "/plays.lock", leftover);
+        LogCapture quiet;
+        open("plays")->close();
+        EXPECT_TRUE(quiet.lines.isEmpty()) << leftover;
+    }
+}
+
 TEST_F(BoxEngine, BoxesOfACipherReadBackThroughTheEngine)
 {
     auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x33'));
     auto box = open("sealed", cipher);
-    box->putAll({{"text", "hello"}, {1, BoxValue::bytes(QByteArray(100, '\x01'))}});
+    box->putAll({ { "text", "hello" }, { 1, BoxValue::bytes(QByteArray(100, '\x01')) } });
     EXPECT_FALSE(readFile(boxPath("sealed")).contains("hello"));
     restart();
     auto again = open("sealed", cipher);
@@ -70,9 +87,9 @@ TEST_F(BoxEngine, BoxesOfACipherReadBackThroughTheEngine)
 
 TEST_F(BoxEngine, StoredEntryListsNeedTheirBoxOpen)
 {
-    const BoxListRef list{"Others", {BoxKey(1)}};
+    const BoxListRef list { "Others", { BoxKey(1) } };
     EXPECT_EQ(thrownText([&] { resolveBoxList(list, engine()); }),
-              "BoxStoreError: To use this list, you have to open the box \"others\" first.");
+        "BoxStoreError: To use this list, you have to open the box \"others\" first.");
     auto others = open("others");
     EXPECT_TRUE(resolveBoxList(list, engine()).empty());
     others->put(1, "x");
@@ -84,8 +101,8 @@ TEST(BoxStoreSetup, HomeIsTheDocumentsFolderAndToolkitAdaptersAreRegistered)
     BoxStore engine;
     BoxStoreSetup::initForApp(engine);
     EXPECT_EQ(engine.homePath(),
-              QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                  + QDir::separator() + "velmora_data");
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QDir::separator()
+            + "velmora_data");
     EXPECT_TRUE(engine.isAdapterRegistered(200));
     EXPECT_TRUE(engine.isAdapterRegistered(201));
     EXPECT_NO_THROW(BoxStoreSetup::initForApp(engine)); // a second start registers nothing
@@ -100,8 +117,8 @@ TEST_F(BoxEngine, ErrorMessages)
     TypeRegistry registry;
     auto closed = open("closed");
     closed->close();
-    auto typed = engine().openBox("typed", {.path = folder(), .encryptionCipher = nullptr,
-                                            .valueType = "Strategy"});
+    auto typed = engine().openBox(
+        "typed", { .path = folder(), .encryptionCipher = nullptr, .valueType = "Strategy" });
     writeFile(boxPath("corrupt"), hex("64000000") + QByteArray(96, 'x'));
     auto compacting = open("compacting");
     struct Case {
@@ -109,50 +126,54 @@ TEST_F(BoxEngine, ErrorMessages)
         std::function<void()> action;
     };
     const Case cases[] = {
-        {"RangeError: Not enough bytes available.", [&] { decode(hex("04 05000000 61"), nullptr); }},
-        {"BoxStoreError: Unsupported key type. Frame might be corrupted.",
-         [&] { decode(hex("0c 01000000 01 61 07 00"), nullptr); }},
-        {"BoxStoreError: Cannot write, unknown type: "
-         "velmora::box_store::testing::UnregisteredRecord. Did you forget to register an adapter?",
-         [&] { encode(BoxValue::object(UnregisteredRecord{}), &registry); }},
-        {"BoxStoreError: TypeId 65440 not allowed. Type ids must be in the range 0 <= typeId <= "
-         "65439.",
-         [&] { TypeRegistry::calculateTypeId(65440, false); }},
-        {"BoxStoreError: There is already a TypeAdapter for typeId 200.",
-         [&] {
-             registry.registerAdapter(std::make_shared<ColorAdapter>());
-             registry.registerAdapter(std::make_shared<ColorAdapter>());
-         }},
-        {"Invalid argument(s): The encryption key has to be a 32 byte (256 bit) array.",
-         [&] { BoxAesCipher cipher(QByteArray(16, 'k')); }},
-        {"Invalid argument(s): Invalid or corrupted pad block",
-         [&] {
-             BoxAesCipher cipher(QByteArray(32, 'k'));
-             uint8_t out[32];
-             cipher.decrypt(reinterpret_cast<const uint8_t*>(QByteArray(32, 'z').constData()), 32,
-                            out);
-         }},
-        {"BoxStoreError: Box not found. Did you forget to call BoxStore.openBox()?",
-         [&] { engine().box("nothing"); }},
-        {"BoxStoreError: The box \"typed\" is already open and of type Box<Strategy>.",
-         [&] { engine().box("typed"); }},
-        {"BoxStoreError: You need to initialize BoxStore or provide a path to store the box.",
-         [&] { engine().openBox("nowhere"); }},
-        {"BoxStoreError: Box has already been closed.", [&] { closed->put(1, 1); }},
-        {"BoxStoreError: Could not read the box. The encryption cipher may be wrong or the box may "
-         "be corrupted.",
-         [&] { open("corrupt"); }},
-        {"BoxStoreError: Could not compact box: Unexpected EOF.",
-         [&] {
-             for (int i = 0; i < 30; ++i)
-                 compacting->put(1, i);
-             QFile::resize(boxPath("compacting"), 10);
-             compacting->compact();
-         }},
-        {"Invalid argument(s) (path): Must not be null",
-         [&] { BackendManager::deleteBox("x", {}); }},
-        {"BoxStoreError: To use this list, you have to open the box \"gone\" first.",
-         [&] { resolveBoxList({"gone", {}}, engine()); }},
+        { "RangeError: Not enough bytes available.",
+            [&] { decode(hex("04 05000000 61"), nullptr); } },
+        { "BoxStoreError: Unsupported key type. Frame might be corrupted.",
+            [&] { decode(hex("0c 01000000 01 61 07 00"), nullptr); } },
+        { "BoxStoreError: Cannot write, unknown type: "
+          "velmora::box_store::testing::UnregisteredRecord. Did you forget to register an adapter?",
+            [&] { encode(BoxValue::object(UnregisteredRecord {}), &registry); } },
+        { "BoxStoreError: TypeId 65440 not allowed. Type ids must be in the range 0 <= typeId <= "
+          "65439.",
+            [&] { TypeRegistry::calculateTypeId(65440, false); } },
+        { "BoxStoreError: There is already a TypeAdapter for typeId 200.",
+            [&] {
+                registry.registerAdapter(std::make_shared<ColorAdapter>());
+                registry.registerAdapter(std::make_shared<ColorAdapter>());
+            } },
+        { "Invalid argument(s): The encryption key has to be a 32 byte (256 bit) array.",
+            [&] { BoxAesCipher cipher(QByteArray(16, 'k')); } },
+        { "Invalid argument(s): Invalid or corrupted pad block",
+            [&] {
+                BoxAesCipher cipher(QByteArray(32, 'k'));
+                uint8_t out[32];
+                cipher.decrypt(
+                    reinterpret_cast<const uint8_t*>(QByteArray(32, 'z').constData()), 32, out);
+            } },
+        { "BoxStoreError: Box not found. Did you forget to call BoxStore.openBox()?",
+            [&] { engine().box("nothing"); } },
+        { "BoxStoreError: The box \"typed\" is already open and of type Box<Strategy>.",
+            [&] { engine().box("typed"); } },
+        { "BoxStoreError: You need to initialize BoxStore or provide a path to store the box.",
+            [&] { engine().openBox("nowhere"); } },
+        { "BoxStoreError: Box has already been closed.", [&] { closed->put(1, 1); } },
+        { "BoxStoreError: Could not read the box. The encryption cipher may be wrong or the box "
+          "may "
+          "be corrupted.",
+            [&] { open("corrupt"); } },
+        { "BoxStoreError: Could not compact box: Unexpected EOF.",
+            [&] {
+                for (int i = 0; i < 30; ++i)
+                    compacting->put(1, i);
+                QFile::resize(boxPath("compacting"), 10);
+                compacting->compact();
+            } },
+        { "Invalid argument(s) (path): Must not be null",
+            [&] { BackendManager::deleteBox("x", {}); } },
+        { "BoxStoreError: To use this list, you have to open the box \"gone\" first.",
+            [&] {
+                resolveBoxList({ "gone", {} }, engine());
+            } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(thrownText(c.action), QString::fromUtf8(c.message));

@@ -23,7 +23,7 @@ QByteArray frameBytes(const Frame& frame, BoxCipher* cipher, const TypeRegistry*
 FramePtr readBack(const QByteArray& bytes, BoxCipher* cipher, const TypeRegistry* registry)
 {
     BinaryReader reader(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                        static_cast<size_t>(bytes.size()), registry);
+        static_cast<size_t>(bytes.size()), registry);
     FramePtr frame = reader.readFrame(cipher, 0);
     if (frame) {
         EXPECT_EQ(reader.offset(), static_cast<size_t>(bytes.size()));
@@ -41,12 +41,12 @@ TEST(BoxFrameGolden, PlainFramesMatchTheirBytesAndReadBack)
 {
     const TypeRegistry registry;
     const GoldenFrame cases[] = {
-        {"string value", Frame::put("abc", "hello"),
-         "17000000 0103616263 040500000068656c6c6f c6329a2b"},
-        {"integer key and value", Frame::put(7, 1),
-         "16000000 0007000000 01000000000000f03f 4bf1168f"},
-        {"deletion", Frame::deletion("abc"), "0d000000 0103616263 77edf6f2"},
-        {"boolean", Frame::put("abc", true), "0f000000 0103616263 0301 694b5afb"},
+        { "string value", Frame::put("abc", "hello"),
+            "17000000 0103616263 040500000068656c6c6f c6329a2b" },
+        { "integer key and value", Frame::put(7, 1),
+            "16000000 0007000000 01000000000000f03f 4bf1168f" },
+        { "deletion", Frame::deletion("abc"), "0d000000 0103616263 77edf6f2" },
+        { "boolean", Frame::put("abc", true), "0f000000 0103616263 0301 694b5afb" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,7 +94,7 @@ TEST(BoxFrameGolden, EncryptedFrameMatchesItsBytesAndReadsBack)
     const char* golden = "2d000000 0103616263 a0a1a2a3a4a5a6a7a8a9aaabacadaeaf "
                          "39fd6d56fe26f3243ad547cc5ae5d211 ad7a5bb5";
     EXPECT_EQ(frameBytes(*Frame::put("abc", "hello"), cipher.get(), &registry).toHex(),
-              hex(golden).toHex());
+        hex(golden).toHex());
     const FramePtr back = readBack(hex(golden), cipher.get(), &registry);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->value, BoxValue("hello"));
@@ -129,34 +129,36 @@ TEST(BoxValueEncoding, TypeBytesAndBodies)
         const char* hex;
     };
     const Case cases[] = {
-        {"null", BoxValue(), "00"},
-        {"double", BoxValue(1.5), "02 000000000000f83f"},
-        {"false", BoxValue(false), "03 00"},
-        {"empty string", BoxValue(""), "04 00000000"},
-        {"byte list", BoxValue::bytes(hex("0102")), "05 02000000 0102"},
-        {"int list", BoxValue::intList({1, 2}), "06 02000000 000000000000f03f 0000000000000040"},
-        {"double list", BoxValue::doubleList({0.5}), "07 01000000 000000000000e03f"},
-        {"bool list", BoxValue::boolList({true, false}), "08 02000000 0100"},
-        {"string list", BoxValue::stringList({"a", ""}), "09 02000000 01000000 61 00000000"},
-        {"list of any", BoxValue::list({1, 2}),
-         "0a 02000000 01000000000000f03f 010000000000000040"},
-        {"mixed map", BoxValue::map({{1, "a"}, {"k", true}}),
-         "0b 02000000 01000000000000f03f 040100000061 04010000006b 0301"},
-        {"box list", BoxValue::boxList({"ab", {BoxKey(1), BoxKey("x")}}),
-         "0c 02000000 02 6162 0001000000 010178"},
-        {"int set", BoxValue::intSet({3, 3, 4}),
-         "0d 02000000 0000000000000840 0000000000001040"},
-        {"double set", BoxValue::doubleSet({0.5}), "0e 01000000 000000000000e03f"},
-        {"string set", BoxValue::stringSet({"a", "a"}), "0f 01000000 01000000 61"},
-        {"set of any", BoxValue::set({BoxValue(), BoxValue()}), "13 01000000 00"},
-        {"2^53 + 1 rounds to 2^53", BoxValue(int64_t{9007199254740993}), "01 0000000000004043"},
+        { "null", BoxValue(), "00" },
+        { "double", BoxValue(1.5), "02 000000000000f83f" },
+        { "false", BoxValue(false), "03 00" },
+        { "empty string", BoxValue(""), "04 00000000" },
+        { "byte list", BoxValue::bytes(hex("0102")), "05 02000000 0102" },
+        { "int list", BoxValue::intList({ 1, 2 }),
+            "06 02000000 000000000000f03f 0000000000000040" },
+        { "double list", BoxValue::doubleList({ 0.5 }), "07 01000000 000000000000e03f" },
+        { "bool list", BoxValue::boolList({ true, false }), "08 02000000 0100" },
+        { "string list", BoxValue::stringList({ "a", "" }), "09 02000000 01000000 61 00000000" },
+        { "list of any", BoxValue::list({ 1, 2 }),
+            "0a 02000000 01000000000000f03f 010000000000000040" },
+        { "mixed map", BoxValue::map({ { 1, "a" }, { "k", true } }),
+            "0b 02000000 01000000000000f03f 040100000061 04010000006b 0301" },
+        { "box list", BoxValue::boxList({ "ab", { BoxKey(1), BoxKey("x") } }),
+            "0c 02000000 02 6162 0001000000 010178" },
+        { "int set", BoxValue::intSet({ 3, 3, 4 }),
+            "0d 02000000 0000000000000840 0000000000001040" },
+        { "double set", BoxValue::doubleSet({ 0.5 }), "0e 01000000 000000000000e03f" },
+        { "string set", BoxValue::stringSet({ "a", "a" }), "0f 01000000 01000000 61" },
+        { "set of any", BoxValue::set({ BoxValue(), BoxValue() }), "13 01000000 00" },
+        { "2^53 + 1 rounds to 2^53", BoxValue(int64_t { 9007199254740993 }),
+            "01 0000000000004043" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray bytes = encode(c.value, &registry);
         EXPECT_EQ(bytes.toHex(), hex(c.hex).toHex());
         if (std::strcmp(c.name, "2^53 + 1 rounds to 2^53") == 0)
-            EXPECT_EQ(decode(bytes, &registry), BoxValue(int64_t{9007199254740992}));
+            EXPECT_EQ(decode(bytes, &registry), BoxValue(int64_t { 9007199254740992 }));
         else
             EXPECT_EQ(decode(bytes, &registry), c.value);
     }
@@ -169,10 +171,10 @@ TEST(BoxValueEncoding, LargeIntegersWarnOncePerValue)
     const QString warning = QStringLiteral(
         "WARNING: Writing integer values greater than 2^53 will result in precision loss. This is "
         "due to BoxStore storing all numbers as 64 bit floats. Consider using a BigInt.");
-    encode(BoxValue(int64_t{9007199254740993}), &registry);
-    encode(BoxValue(int64_t{9007199254740991}), &registry);
-    encode(BoxValue(int64_t{-9007199254740993}), &registry);
-    encode(BoxValue::intList({int64_t{1} << 60}), &registry);
+    encode(BoxValue(int64_t { 9007199254740993 }), &registry);
+    encode(BoxValue(int64_t { 9007199254740991 }), &registry);
+    encode(BoxValue(int64_t { -9007199254740993 }), &registry);
+    encode(BoxValue::intList({ int64_t { 1 } << 60 }), &registry);
     EXPECT_EQ(log.count(warning), 1);
 }
 
@@ -182,7 +184,7 @@ TEST(BoxValueEncoding, MapsKeepStoredOrderAndTheLaterRepeatedKeyWins)
     const BoxValue value = decode(hex("0b 03000000 0401000000 62 01000000000000f03f"
                                       "0401000000 61 010000000000000040"
                                       "0401000000 62 010000000000000840"),
-                                  &registry);
+        &registry);
     const auto& entries = value.toMap().entries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].first, BoxValue("b"));
@@ -198,9 +200,9 @@ TEST(BoxValueEncoding, StringsAreUtf8Strictly)
     // A leading U+FEFF is kept.
     EXPECT_EQ(decode(hex("0403000000efbbbf"), &registry), BoxValue(QString(QChar(0xFEFF))));
     EXPECT_EQ(thrownText([&] { decode(hex("0401000000ff"), &registry); }),
-              "FormatException: Invalid UTF-8 byte");
+        "FormatException: Invalid UTF-8 byte");
     EXPECT_EQ(thrownText([&] { decode(hex("0402000000c328"), &registry); }),
-              "FormatException: Invalid UTF-8 byte");
+        "FormatException: Invalid UTF-8 byte");
 }
 
 TEST(BoxValueEncoding, IntegersReadAsTruncatedNumbers)
@@ -208,7 +210,7 @@ TEST(BoxValueEncoding, IntegersReadAsTruncatedNumbers)
     const TypeRegistry registry;
     EXPECT_EQ(decode(hex("01 cdcccccccccc04c0"), &registry), BoxValue(-2)); // -2.6
     EXPECT_EQ(decode(hex("01 0000000000007e47"), &registry), // 2^120 clamps
-              BoxValue(std::numeric_limits<int64_t>::max()));
+        BoxValue(std::numeric_limits<int64_t>::max()));
     EXPECT_NE(thrownText([&] { decode(hex("01 000000000000f87f"), &registry); }), "<none>");
     EXPECT_NE(thrownText([&] { decode(hex("01 000000000000f07f"), &registry); }), "<none>");
 }
@@ -236,8 +238,8 @@ TEST(BoxReader, ReadsUnderItsLimit)
     EXPECT_EQ(thrownText([&] { reader.readByte(); }), "RangeError: Not enough bytes available.");
 
     const QByteArray list = hex("06 ffffff00 00");
-    EXPECT_EQ(thrownText([&] { decode(list, nullptr); }),
-              "RangeError: Not enough bytes available.");
+    EXPECT_EQ(
+        thrownText([&] { decode(list, nullptr); }), "RangeError: Not enough bytes available.");
 }
 
 class BoxFrameScan : public ::testing::Test {
@@ -252,7 +254,7 @@ protected:
     int64_t scan(const QByteArray& bytes)
     {
         return framesFromBytes(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                               static_cast<size_t>(bytes.size()), keystore, &registry, nullptr);
+            static_cast<size_t>(bytes.size()), keystore, &registry, nullptr);
     }
     TypeRegistry registry;
     Keystore keystore;
@@ -261,7 +263,7 @@ protected:
 TEST_F(BoxFrameScan, GoodFramesAndEmptyFilesScanFully)
 {
     EXPECT_EQ(scan({}), -1);
-    const QByteArray bytes = frames({Frame::put(1, "a"), Frame::put(2, "b"), Frame::deletion(1)});
+    const QByteArray bytes = frames({ Frame::put(1, "a"), Frame::put(2, "b"), Frame::deletion(1) });
     EXPECT_EQ(scan(bytes), -1);
     EXPECT_EQ(keystore.length(), 1);
     EXPECT_EQ(keystore.deletedEntries(), 1);
@@ -270,8 +272,8 @@ TEST_F(BoxFrameScan, GoodFramesAndEmptyFilesScanFully)
 
 TEST_F(BoxFrameScan, StopsQuietlyAtBadFraming)
 {
-    const QByteArray good = frames({Frame::put(1, "a")});
-    QByteArray torn = good + frames({Frame::put(2, "b")}).left(3);
+    const QByteArray good = frames({ Frame::put(1, "a") });
+    QByteArray torn = good + frames({ Frame::put(2, "b") }).left(3);
     EXPECT_EQ(scan(torn), good.size());
     QByteArray seven = good + hex("07000000 000000");
     EXPECT_EQ(scan(seven), good.size());
@@ -287,7 +289,7 @@ TEST_F(BoxFrameScan, GoodChecksumOverBadContentsThrows)
     const uint32_t crc = crc32Compute(reinterpret_cast<const uint8_t*>(frame.constData()), 6);
     frame.append(reinterpret_cast<const char*>(&crc), 4);
     EXPECT_EQ(thrownText([&] { scan(frame); }),
-              "BoxStoreError: Unsupported key type. Frame might be corrupted.");
+        "BoxStoreError: Unsupported key type. Frame might be corrupted.");
 }
 
 TEST_F(BoxFrameScan, SkipsValueBytesTheValueDoesNotUse)
@@ -296,7 +298,7 @@ TEST_F(BoxFrameScan, SkipsValueBytesTheValueDoesNotUse)
     QByteArray frame = hex("11000000 0001000000 0301 eeee");
     const uint32_t crc = crc32Compute(reinterpret_cast<const uint8_t*>(frame.constData()), 13);
     frame.append(reinterpret_cast<const char*>(&crc), 4);
-    const QByteArray bytes = frame + frames({Frame::put(2, "b")});
+    const QByteArray bytes = frame + frames({ Frame::put(2, "b") });
     EXPECT_EQ(scan(bytes), -1);
     EXPECT_EQ(keystore.get(1)->value, BoxValue(true));
     EXPECT_EQ(keystore.get(2)->value, BoxValue("b"));

@@ -21,25 +21,24 @@ TEST(BoxKeystore, RollbackLeavesLaterBatchesRight)
         BoxValue expected;
     };
     const Case cases[] = {
-        {"first fails, second succeeds", true, false, "second"},
-        {"both fail", true, true, "before"},
-        {"first succeeds, second fails", false, true, "first"},
-        {"both succeed", false, false, "second"},
+        { "first fails, second succeeds", true, false, "second" },
+        { "both fail", true, true, "before" },
+        { "first succeeds, second fails", false, true, "first" },
+        { "both succeed", false, false, "second" },
     };
     for (const Case& c : cases) {
-        for (bool existed : {true, false}) {
+        for (bool existed : { true, false }) {
             SCOPED_TRACE(std::string(c.name) + (existed ? ", key existed" : ", new key"));
             Keystore store;
             if (existed)
                 store.insert(Frame::put("k", "before"), false);
-            ASSERT_TRUE(store.beginTransaction({Frame::put("k", "first"), Frame::put("x", 1)}));
-            ASSERT_TRUE(store.beginTransaction({Frame::put("k", "second")}));
+            ASSERT_TRUE(store.beginTransaction({ Frame::put("k", "first"), Frame::put("x", 1) }));
+            ASSERT_TRUE(store.beginTransaction({ Frame::put("k", "second") }));
             EXPECT_EQ(valueOf(store, "k"), BoxValue("second"));
             c.firstFails ? store.cancelTransaction() : store.commitTransaction();
             c.secondFails ? store.cancelTransaction() : store.commitTransaction();
-            const BoxValue expected = !existed && c.expected == BoxValue("before")
-                                          ? BoxValue("<none>")
-                                          : c.expected;
+            const BoxValue expected
+                = !existed && c.expected == BoxValue("before") ? BoxValue("<none>") : c.expected;
             EXPECT_EQ(valueOf(store, "k"), expected);
             EXPECT_EQ(store.containsKey("x"), !c.firstFails);
             EXPECT_EQ(store.pendingTransactions(), 0u);
@@ -53,7 +52,7 @@ TEST(BoxKeystore, RollbackOfADeletionRestoresTheValue)
     store.insert(Frame::put("k", "v"), false);
     std::vector<BoxEvent> events;
     store.watch([&](const BoxEvent& e) { events.push_back(e); });
-    ASSERT_TRUE(store.beginTransaction({Frame::deletion("k")}));
+    ASSERT_TRUE(store.beginTransaction({ Frame::deletion("k") }));
     EXPECT_FALSE(store.containsKey("k"));
     store.cancelTransaction();
     EXPECT_EQ(valueOf(store, "k"), BoxValue("v"));
@@ -67,7 +66,7 @@ TEST(BoxKeystore, KeyWrittenTwiceInAFailedBatchComesBackAsBefore)
 {
     Keystore store;
     store.insert(Frame::put("k", "before"), false);
-    ASSERT_TRUE(store.beginTransaction({Frame::put("k", "a"), Frame::put("k", "b")}));
+    ASSERT_TRUE(store.beginTransaction({ Frame::put("k", "a"), Frame::put("k", "b") }));
     store.cancelTransaction();
     EXPECT_EQ(valueOf(store, "k"), BoxValue("before"));
 }

@@ -22,10 +22,11 @@ std::vector<BoxKey> keysOf(const IndexableSkipList& list)
 TEST(BoxKeyOrder, IntegersFirstThenStringsByCodeUnit)
 {
     IndexableSkipList list;
-    for (const BoxKey& key : {BoxKey("a"), BoxKey(10), BoxKey("B"), BoxKey(2), BoxKey("k10"),
-                              BoxKey("k2"), BoxKey("k"), BoxKey(4294967295LL)})
+    for (const BoxKey& key : { BoxKey("a"), BoxKey(10), BoxKey("B"), BoxKey(2), BoxKey("k10"),
+             BoxKey("k2"), BoxKey("k"), BoxKey(4294967295LL) })
         list.insert(key, Frame::put(key, 0));
-    EXPECT_EQ(keysOf(list), (std::vector<BoxKey>{2, 10, 4294967295LL, "B", "a", "k", "k10", "k2"}));
+    EXPECT_EQ(
+        keysOf(list), (std::vector<BoxKey> { 2, 10, 4294967295LL, "B", "a", "k", "k10", "k2" }));
 }
 
 TEST(BoxSkipList, ReplacingKeepsLengthAndPosition)
@@ -76,6 +77,34 @@ TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
     EXPECT_LE(list.height(), IndexableSkipList::maxHeight);
     EXPECT_THROW(list.keyAt(list.length()), RangeError);
     EXPECT_THROW(list.keyAt(-1), RangeError);
+}
+
+// Keys after the last one take a shortcut; mixing them with deletes of the last keys keeps
+// positions right.
+TEST(BoxSkipList, AppendingAfterTheLastKeyKeepsPositions)
+{
+    IndexableSkipList list;
+    std::set<int64_t> model;
+    std::mt19937 random(11);
+    for (int64_t key = 0; key < 2000; ++key) {
+        list.insert(key, Frame::put(key, key));
+        model.insert(key);
+        if (random() % 4 == 0) {
+            const int64_t last = *model.rbegin();
+            list.remove(last);
+            model.erase(last);
+        }
+        if (random() % 7 == 0) {
+            const int64_t some = static_cast<int64_t>(random() % (key + 1));
+            list.remove(some);
+            model.erase(some);
+        }
+    }
+    ASSERT_TRUE(list.checkInvariants());
+    ASSERT_EQ(list.length(), static_cast<int64_t>(model.size()));
+    int64_t index = 0;
+    for (int64_t key : model)
+        ASSERT_EQ(list.keyAt(index++), BoxKey(key));
 }
 
 TEST(BoxSkipList, ClearStartsOver)

@@ -18,8 +18,7 @@ struct DateTimeWithoutTZ : DateTime {
     }
 };
 
-template<>
-struct BoxBaseOf<DateTimeWithoutTZ> {
+template<> struct BoxBaseOf<DateTimeWithoutTZ> {
     using type = DateTime;
 };
 

@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace velmora::box_store {
 
 namespace {
@@ -23,10 +25,10 @@ DateTime instant(int64_t ms, bool isUtc)
                              .arg(-kMaxMillis)
                              .arg(kMaxMillis)
                              .arg(ms));
-    return DateTime{ms * 1000, isUtc};
+    return DateTime { ms * 1000, isUtc };
 }
 
-const char* const kColorSpaces[] = {"sRGB", "extendedSRGB", "displayP3"};
+const char* const kColorSpaces[] = { "sRGB", "extendedSRGB", "displayP3" };
 
 ColorSpace colorSpaceByName(const QString& name)
 {
@@ -69,25 +71,32 @@ BigInt BigIntAdapter::readObject(BinaryReader& reader) const
         throw FormatError(QStringLiteral("Could not parse BigInt"), text);
     if (text.startsWith(u'+'))
         text.remove(0, 1);
-    return BigInt{text};
+    return BigInt { text };
 }
 
 void BigIntAdapter::writeObject(BinaryWriter& writer, const BigInt& value) const
 {
     static const QRegularExpression integer(QStringLiteral("\\A-?[0-9]+\\z"));
     if (!integer.match(value.decimal).hasMatch())
-        throw ArgumentError(QStringLiteral("Not an integer: ") + value.decimal,
-                            QStringLiteral("value"));
+        throw ArgumentError(
+            QStringLiteral("Not an integer: ") + value.decimal, QStringLiteral("value"));
     if (value.decimal.size() > 255)
         throw ArgumentError(QStringLiteral("A BigInt of more than 255 digits cannot be stored"),
-                            QStringLiteral("value"));
+            QStringLiteral("value"));
     writer.writeByte(value.decimal.size());
     writer.writeString(value.decimal, false);
 }
 
 Duration DurationAdapter::readObject(BinaryReader& reader) const
 {
-    return std::chrono::milliseconds(reader.readInt());
+    const int64_t ms = reader.readInt();
+    constexpr int64_t limit = std::numeric_limits<int64_t>::max() / 1000;
+    if (ms < -limit || ms > limit)
+        throw RangeError(QStringLiteral("Invalid value: Not in inclusive range %1..%2: %3")
+                             .arg(-limit)
+                             .arg(limit)
+                             .arg(ms));
+    return std::chrono::milliseconds(ms);
 }
 
 void DurationAdapter::writeObject(BinaryWriter& writer, const Duration& value) const
@@ -109,12 +118,9 @@ Color BoxColorAdapter::read(BinaryReader& reader)
 
 void BoxColorAdapter::write(BinaryWriter& writer, const Color& value)
 {
-    writeObjectFields(writer, {{0, value.a},
-                               {1, value.r},
-                               {2, value.g},
-                               {3, value.b},
-                               {4, QString::fromLatin1(
-                                       kColorSpaces[static_cast<int>(value.colorSpace)])}});
+    writeObjectFields(writer,
+        { { 0, value.a }, { 1, value.r }, { 2, value.g }, { 3, value.b },
+            { 4, QString::fromLatin1(kColorSpaces[static_cast<int>(value.colorSpace)]) } });
 }
 
 Color ColorAdapter::readObject(BinaryReader& reader) const
@@ -139,12 +145,12 @@ void ColorAdapter::writeObject(BinaryWriter& writer, const Color& value) const
 TimeOfDay TimeOfDayAdapter::readObject(BinaryReader& reader) const
 {
     const int64_t minutes = reader.readInt();
-    return TimeOfDay{static_cast<int>(minutes / 60), static_cast<int>(minutes % 60)};
+    return TimeOfDay { static_cast<int>(minutes / 60), static_cast<int>(minutes % 60) };
 }
 
 void TimeOfDayAdapter::writeObject(BinaryWriter& writer, const TimeOfDay& value) const
 {
-    writer.writeInt(int64_t{value.hour} * 60 + value.minute);
+    writer.writeInt(int64_t { value.hour } * 60 + value.minute);
 }
 
 } // namespace velmora::box_store

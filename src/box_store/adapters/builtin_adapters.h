@@ -83,8 +83,7 @@ struct BoxColorAdapter {
 
 // The enum form: one byte, the value's index in declaration order; an unknown index reads as
 // the first value. For enumerations stored as values of their own.
-template<typename E, int Count>
-class EnumAdapter : public TypeAdapter<E> {
+template<typename E, int Count> class EnumAdapter : public TypeAdapter<E> {
 public:
     explicit EnumAdapter(int typeId)
         : TypeAdapter<E>(typeId)
@@ -101,8 +100,7 @@ public:
 
 namespace velmora::box_store {
 
-template<typename E, int Count>
-E EnumAdapter<E, Count>::readObject(BinaryReader& reader) const
+template<typename E, int Count> E EnumAdapter<E, Count>::readObject(BinaryReader& reader) const
 {
     const int index = reader.readByte();
     return index < Count ? static_cast<E>(index) : static_cast<E>(0);

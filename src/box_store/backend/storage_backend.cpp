@@ -99,20 +99,20 @@ void StorageBackend::initialize(const TypeRegistry* registry, Keystore& keystore
     m_lockHeld = true;
     m_lockFile.truncate(0);
     m_lockFile.writeAt(0, reinterpret_cast<const uint8_t*>(kLockProps.constData()),
-                       static_cast<size_t>(kLockProps.size()));
+        static_cast<size_t>(kLockProps.size()));
 
-    const QByteArray bytes = m_file.readAll();
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
-    const int64_t bad = framesFromBytes(data, static_cast<size_t>(bytes.size()), keystore,
-                                        registry, m_cipher.get());
+    const int64_t bad = framesFromFile(m_file, keystore, registry, m_cipher.get());
     if (bad == -1)
         return;
-    if (bad == 0 && bytes.size() >= 4) {
-        uint32_t first = 0;
-        std::memcpy(&first, data, 4);
-        if (first <= static_cast<uint64_t>(bytes.size()))
-            throw BoxStoreError(QStringLiteral("Could not read the box. The encryption cipher may "
-                                               "be wrong or the box may be corrupted."));
+    if (bad == 0) {
+        uint8_t head[4];
+        if (m_file.readAt(0, head, 4) == 4) {
+            uint32_t first = 0;
+            std::memcpy(&first, head, 4);
+            if (first <= static_cast<uint64_t>(m_file.length()))
+                throw BoxStoreError(QStringLiteral("Could not read the box. The encryption cipher "
+                                                   "may be wrong or the box may be corrupted."));
+        }
     }
     Logger::i(QStringLiteral("Recovering corrupted box."));
     m_file.truncate(bad);
@@ -170,8 +170,8 @@ void StorageBackend::clear()
     m_tornTail = false;
 }
 
-void StorageBackend::writeCompactionFile(const std::vector<FramePtr>& sorted,
-                                         const QString& compactionPath)
+void StorageBackend::writeCompactionFile(
+    const std::vector<FramePtr>& sorted, const QString& compactionPath)
 {
     RandomAccessFile out(compactionPath, RandomAccessFile::Mode::Truncate);
     step(CompactionStep::CompactionFileOpened);
@@ -185,8 +185,9 @@ void StorageBackend::writeCompactionFile(const std::vector<FramePtr>& sorted,
     for (const FramePtr& frame : sorted) {
         const auto length = static_cast<size_t>(*frame->length);
         const int64_t offset = frame->offset;
-        if (offset < bufferStart || offset + static_cast<int64_t>(length)
-                                        > bufferStart + static_cast<int64_t>(bufferSize)) {
+        if (offset < bufferStart
+            || offset + static_cast<int64_t>(length)
+                > bufferStart + static_cast<int64_t>(bufferSize)) {
             if (buffer.size() < length)
                 buffer.resize(length);
             bufferStart = offset;
@@ -221,7 +222,7 @@ void StorageBackend::compact(const std::vector<FramePtr>& frames)
         if (frame->offset != -1 && frame->length)
             sorted.push_back(frame);
     std::sort(sorted.begin(), sorted.end(),
-              [](const FramePtr& a, const FramePtr& b) { return a->offset < b->offset; });
+        [](const FramePtr& a, const FramePtr& b) { return a->offset < b->offset; });
 
     const QString compactionPath = m_boxPath.left(m_boxPath.size() - 4) + QStringLiteral(".boxc");
     // A failure here leaves the box file as it was; the leftover compaction file is removed at
@@ -278,8 +279,7 @@ QString BackendManager::filePath(const QString& folder, const QString& name, con
 }
 
 std::unique_ptr<StorageBackend> BackendManager::open(const QString& name, const QString& folder,
-                                                     bool crashRecovery,
-                                                     std::shared_ptr<BoxCipher> cipher)
+    bool crashRecovery, std::shared_ptr<BoxCipher> cipher)
 {
     (void)crashRecovery; // always on: a torn tail is cut at every open
     if (folder.isEmpty())
@@ -290,8 +290,8 @@ std::unique_ptr<StorageBackend> BackendManager::open(const QString& name, const 
         dir.chop(1);
     createFolder(dir);
     const QString box = findBoxFileAndCleanUp(name, dir);
-    auto backend = std::make_unique<StorageBackend>(box, filePath(dir, name, ".lock"),
-                                                    std::move(cipher));
+    auto backend
+        = std::make_unique<StorageBackend>(box, filePath(dir, name, ".lock"), std::move(cipher));
     backend->open();
     return backend;
 }
@@ -322,7 +322,7 @@ void BackendManager::deleteBox(const QString& name, const QString& folder)
     QString dir = folder;
     if (dir.endsWith(separator()) || dir.endsWith(u'/'))
         dir.chop(1);
-    for (const char* extension : {".box", ".boxc", ".lock"}) {
+    for (const char* extension : { ".box", ".boxc", ".lock" }) {
         const QString path = filePath(dir, name, extension);
         if (fileExists(path))
             deleteFile(path);

@@ -87,8 +87,7 @@ public:
     // Throws BoxStoreError "You need to initialize BoxStore or provide a path to store the box."
     // when the folder is empty.
     static std::unique_ptr<StorageBackend> open(const QString& name, const QString& folder,
-                                                bool crashRecovery,
-                                                std::shared_ptr<BoxCipher> cipher);
+        bool crashRecovery, std::shared_ptr<BoxCipher> cipher);
     static QString findBoxFileAndCleanUp(const QString& name, const QString& folder);
     // Deletes the box, compaction and lock files that exist. ArgumentError without a folder.
     static void deleteBox(const QString& name, const QString& folder);

@@ -11,14 +11,14 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 namespace velmora::box_store {
 
 namespace {
 constexpr uint8_t kEscape = 21;
 
-template<typename T>
-T load(const uint8_t* p)
+template<typename T> T load(const uint8_t* p)
 {
     T v;
     std::memcpy(&v, p, sizeof(T));
@@ -43,11 +43,10 @@ QString decodeUtf8Strict(const uint8_t* data, size_t length)
     for (size_t i = 0; i < length && ascii; ++i)
         ascii = data[i] < 0x80;
     if (ascii)
-        return QString::fromLatin1(reinterpret_cast<const char*>(data),
-                                   static_cast<qsizetype>(length));
+        return QString::fromLatin1(
+            reinterpret_cast<const char*>(data), static_cast<qsizetype>(length));
     QStringDecoder decoder(QStringConverter::Utf8,
-                           QStringConverter::Flag::Stateless
-                               | QStringConverter::Flag::ConvertInitialBom);
+        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = decoder.decode(
         QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(length)));
     if (decoder.hasError())
@@ -75,8 +74,7 @@ uint8_t BinaryReader::readByte()
     return m_data[m_offset++];
 }
 
-template<typename T>
-T BinaryReader::take()
+template<typename T> T BinaryReader::take()
 {
     need(sizeof(T));
     const auto v = load<T>(m_data + m_offset);
@@ -127,8 +125,8 @@ QByteArray BinaryReader::readByteList()
 {
     const size_t count = readUint32();
     need(count);
-    QByteArray bytes(reinterpret_cast<const char*>(m_data + m_offset),
-                     static_cast<qsizetype>(count));
+    QByteArray bytes(
+        reinterpret_cast<const char*>(m_data + m_offset), static_cast<qsizetype>(count));
     m_offset += count;
     return bytes;
 }
@@ -208,8 +206,8 @@ BoxListRef BinaryReader::readBoxList()
     const size_t nameLength = readByte();
     need(nameLength);
     BoxListRef list;
-    list.boxName = QString::fromLatin1(reinterpret_cast<const char*>(m_data + m_offset),
-                                       static_cast<qsizetype>(nameLength));
+    list.boxName = QString::fromLatin1(
+        reinterpret_cast<const char*>(m_data + m_offset), static_cast<qsizetype>(nameLength));
     m_offset += nameLength;
     need(count * 2); // a key takes at least two bytes
     list.keys.reserve(count);
@@ -261,7 +259,8 @@ BoxValue BinaryReader::read()
     default:
         break;
     }
-    const ResolvedAdapter* resolved = m_registry ? m_registry->findAdapterForTypeId(typeId) : nullptr;
+    const ResolvedAdapter* resolved
+        = m_registry ? m_registry->findAdapterForTypeId(typeId) : nullptr;
     if (!resolved)
         throw BoxStoreError(
             QStringLiteral("Cannot read, unknown typeId: %1. Did you forget to register an "
@@ -287,8 +286,8 @@ BoxKey BinaryReader::readKey()
 QByteArray BinaryReader::peekBytes(size_t count)
 {
     need(count);
-    return QByteArray(reinterpret_cast<const char*>(m_data + m_offset),
-                      static_cast<qsizetype>(count));
+    return QByteArray(
+        reinterpret_cast<const char*>(m_data + m_offset), static_cast<qsizetype>(count));
 }
 
 void BinaryReader::skip(size_t count)
@@ -305,9 +304,10 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
     const uint32_t length = load<uint32_t>(m_data + start);
     if (length < 8 || m_length - start - 4 < length - 4)
         return nullptr;
-    const uint32_t stored = load<uint32_t>(m_data + start + length - 4);
-    const uint32_t computed = crc32Compute(m_data + start, length - 4, cipher ? cipher->keyCrc() : 0);
-    if (stored != computed)
+    // The checksum first: it streams through the frame, so the stored value is in cache after it.
+    const uint32_t computed
+        = crc32Compute(m_data + start, length - 4, cipher ? cipher->keyCrc() : 0);
+    if (load<uint32_t>(m_data + start + length - 4) != computed)
         return nullptr;
 
     m_offset = start + 4;
@@ -320,9 +320,9 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
         frame->value = read();
     } else {
         const size_t sealed = m_limit - m_offset;
-        std::vector<uint8_t> plain(sealed);
-        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, plain.data());
-        BinaryReader inner(plain.data(), plainLength, m_registry);
+        const std::unique_ptr<uint8_t[]> plain(new uint8_t[sealed]);
+        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, plain.get());
+        BinaryReader inner(plain.get(), plainLength, m_registry);
         frame->value = inner.read();
     }
     frame->length = length;

@@ -56,8 +56,7 @@ public:
 
 private:
     void need(size_t count) const;
-    template<typename T>
-    T take();
+    template<typename T> T take();
 
     const uint8_t* m_data;
     size_t m_length;

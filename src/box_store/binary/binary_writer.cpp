@@ -15,7 +15,7 @@ namespace velmora::box_store {
 static_assert(std::endian::native == std::endian::little, "box files are little-endian");
 
 namespace {
-constexpr int64_t kMaxExactInt = int64_t{1} << 53;
+constexpr int64_t kMaxExactInt = int64_t { 1 } << 53;
 constexpr uint8_t kEscape = 21;
 
 // UTF-8 with every unpaired surrogate written as U+FFFD (Qt's own encoder writes "?").
@@ -64,8 +64,7 @@ void BinaryWriter::reserve(size_t count)
     m_capacity = size;
 }
 
-template<typename T>
-void BinaryWriter::put(T v)
+template<typename T> void BinaryWriter::put(T v)
 {
     reserve(sizeof(T));
     std::memcpy(m_buffer.get() + m_offset, &v, sizeof(T));
@@ -125,13 +124,15 @@ void BinaryWriter::writeString(const QString& s, bool writeByteCount)
     const QByteArray bytes = utf8(s);
     if (writeByteCount)
         writeUint32(bytes.size());
-    writeRaw(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    writeRaw(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 
 void BinaryWriter::writeByteList(const QByteArray& bytes)
 {
     writeUint32(bytes.size());
-    writeRaw(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    writeRaw(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 
 void BinaryWriter::writeIntList(const std::vector<int64_t>& list)
@@ -182,12 +183,12 @@ void BinaryWriter::writeMap(const BoxMap& map)
 void BinaryWriter::writeBoxList(const BoxListRef& list)
 {
     if (list.boxName.size() > 255)
-        throw ArgumentError(QStringLiteral("Box names are at most 255 characters long"),
-                            QStringLiteral("boxName"));
+        throw ArgumentError(
+            QStringLiteral("Box names are at most 255 characters long"), QStringLiteral("boxName"));
     for (QChar c : list.boxName)
         if (c.unicode() > 0xFF)
             throw ArgumentError(QStringLiteral("Box names hold only characters up to U+00FF"),
-                                QStringLiteral("boxName"));
+                QStringLiteral("boxName"));
     for (const BoxKey& key : list.keys)
         key.checkStorable();
     writeUint32(static_cast<int64_t>(list.keys.size()));
@@ -272,8 +273,8 @@ void BinaryWriter::write(const BoxValue& value)
     case K::Object:
         break;
     }
-    const ResolvedAdapter* resolved =
-        m_registry ? m_registry->findAdapterForValue(value.toObject()) : nullptr;
+    const ResolvedAdapter* resolved
+        = m_registry ? m_registry->findAdapterForValue(value.toObject()) : nullptr;
     if (!resolved)
         throw BoxStoreError(QStringLiteral("Cannot write, unknown type: %1. Did you forget to "
                                            "register an adapter?")
@@ -298,7 +299,8 @@ void BinaryWriter::writeKey(const BoxKey& key)
     const QByteArray bytes = utf8(key.toString());
     writeByte(1);
     writeByte(bytes.size());
-    writeRaw(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
+    writeRaw(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()));
 }
 
 int64_t BinaryWriter::writeFrame(const Frame& frame, BoxCipher* cipher)
@@ -313,14 +315,17 @@ int64_t BinaryWriter::writeFrame(const Frame& frame, BoxCipher* cipher)
             BinaryWriter plain(m_registry);
             plain.write(frame.value);
             reserve(plain.m_capacity + 32);
-            m_offset += cipher->encrypt(plain.m_buffer.get(), plain.m_offset,
-                                        m_buffer.get() + m_offset);
+            m_offset
+                += cipher->encrypt(plain.m_buffer.get(), plain.m_offset, m_buffer.get() + m_offset);
         }
     }
+    if (m_offset - start + 4 > 0xFFFFFFFFu)
+        throw ArgumentError(QStringLiteral("A frame of more than 4 GB cannot be stored"),
+                            QStringLiteral("value"));
     const uint32_t length = static_cast<uint32_t>(m_offset - start + 4);
     std::memcpy(m_buffer.get() + start, &length, 4);
-    const uint32_t crc = crc32Compute(m_buffer.get() + start, m_offset - start,
-                                      cipher ? cipher->keyCrc() : 0);
+    const uint32_t crc
+        = crc32Compute(m_buffer.get() + start, m_offset - start, cipher ? cipher->keyCrc() : 0);
     writeUint32(crc);
     return length;
 }

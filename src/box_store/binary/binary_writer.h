@@ -51,13 +51,12 @@ public:
     void writeRaw(const uint8_t* data, size_t length);
 
     // The bytes written so far; valid until the next write.
-    std::span<const uint8_t> toBytes() const { return {m_buffer.get(), m_offset}; }
+    std::span<const uint8_t> toBytes() const { return { m_buffer.get(), m_offset }; }
     size_t capacity() const { return m_capacity; }
 
 private:
     void reserve(size_t count);
-    template<typename T>
-    void put(T v);
+    template<typename T> void put(T v);
 
     const TypeRegistry* m_registry;
     std::unique_ptr<uint8_t[]> m_buffer;

@@ -10,13 +10,14 @@ void BoxKey::checkStorable() const
 {
     if (isInt()) {
         if (toInt() < 0 || toInt() > 0xFFFFFFFFLL)
-            throw ArgumentError(QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF"),
-                                QStringLiteral("key"));
+            throw ArgumentError(
+                QStringLiteral("Integer keys need to be in the range 0 - 0xFFFFFFFF"),
+                QStringLiteral("key"));
         return;
     }
     if (toString().toUtf8().size() > 255)
         throw ArgumentError(QStringLiteral("String keys need to be at most 255 bytes in UTF-8"),
-                            QStringLiteral("key"));
+            QStringLiteral("key"));
 }
 
 QString BoxKey::displayText() const

@@ -13,12 +13,11 @@ namespace velmora::box_store {
 class BoxKey {
 public:
     BoxKey()
-        : m_key(int64_t{0})
+        : m_key(int64_t { 0 })
     {
     }
     template<std::integral T>
-        requires(!std::same_as<T, bool>)
-    BoxKey(T key)
+    requires(!std::same_as<T, bool>) BoxKey(T key)
         : m_key(static_cast<int64_t>(key))
     {
     }

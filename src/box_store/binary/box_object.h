@@ -12,8 +12,7 @@ namespace velmora::box_store {
 
 // Names the base class of a record type for the store, so that a value of a derived class can be
 // written by its base's adapter when it has none of its own. Specialise with `using type = Base;`.
-template<typename T>
-struct BoxBaseOf {
+template<typename T> struct BoxBaseOf {
     using type = void;
 };
 
@@ -21,14 +20,12 @@ struct BoxBaseOf {
 // exact type and the chain of bases declared through BoxBaseOf.
 class BoxObject {
 public:
-    template<typename T>
-    static BoxObject of(T value)
+    template<typename T> static BoxObject of(T value)
     {
         return ofShared<T>(std::make_shared<const T>(std::move(value)));
     }
 
-    template<typename T>
-    static BoxObject ofShared(std::shared_ptr<const T> value)
+    template<typename T> static BoxObject ofShared(std::shared_ptr<const T> value)
     {
         BoxObject object;
         object.m_holder = std::make_shared<const Holder<T>>(std::move(value));
@@ -41,13 +38,11 @@ public:
     bool isA(std::type_index type) const { return cast(type) != nullptr; }
 
     // The object as T (its exact type or a declared base), or null.
-    template<typename T>
-    const T* get() const
+    template<typename T> const T* get() const
     {
         return static_cast<const T*>(cast(std::type_index(typeid(T))));
     }
-    template<typename T>
-    std::shared_ptr<const T> share() const
+    template<typename T> std::shared_ptr<const T> share() const
     {
         const T* p = get<T>();
         return p ? std::shared_ptr<const T>(m_holder->owner, p) : nullptr;
@@ -66,16 +61,14 @@ private:
         std::vector<std::pair<std::type_index, const void*>> chain;
     };
 
-    template<typename T>
-    struct Holder : HolderBase {
+    template<typename T> struct Holder : HolderBase {
         explicit Holder(std::shared_ptr<const T> v)
             : value(std::move(v))
         {
             owner = value;
             addChain<T>(value.get());
         }
-        template<typename U>
-        void addChain(const U* p)
+        template<typename U> void addChain(const U* p)
         {
             chain.emplace_back(std::type_index(typeid(U)), p);
             using Base = typename BoxBaseOf<U>::type;

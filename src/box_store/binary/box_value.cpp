@@ -19,20 +19,24 @@ BoxMap::BoxMap(std::initializer_list<Entry> entries)
 
 void BoxMap::set(BoxValue key, BoxValue value)
 {
-    for (auto& e : m_entries) {
-        if (e.first == key) {
-            e.second = std::move(value);
+    const size_t hash = key.hash();
+    const auto [first, last] = m_index.equal_range(hash);
+    for (auto it = first; it != last; ++it) {
+        if (m_entries[it->second].first == key) {
+            m_entries[it->second].second = std::move(value);
             return;
         }
     }
+    m_index.emplace(hash, m_entries.size());
     m_entries.emplace_back(std::move(key), std::move(value));
 }
 
 const BoxValue* BoxMap::find(const BoxValue& key) const
 {
-    for (const auto& e : m_entries)
-        if (e.first == key)
-            return &e.second;
+    const auto [first, last] = m_index.equal_range(key.hash());
+    for (auto it = first; it != last; ++it)
+        if (m_entries[it->second].first == key)
+            return &m_entries[it->second].second;
     return nullptr;
 }
 
@@ -122,20 +126,6 @@ BoxValue BoxValue::boxList(BoxListRef v)
     return r;
 }
 
-namespace {
-// Keeps the first of equal elements, in order.
-template<typename T, typename Eq>
-std::vector<T> unique(const std::vector<T>& in, Eq eq)
-{
-    std::vector<T> out;
-    out.reserve(in.size());
-    for (const T& v : in)
-        if (std::none_of(out.begin(), out.end(), [&](const T& o) { return eq(o, v); }))
-            out.push_back(v);
-    return out;
-}
-} // namespace
-
 BoxValue BoxValue::intSet(const std::vector<int64_t>& v)
 {
     std::vector<int64_t> out;
@@ -144,15 +134,19 @@ BoxValue BoxValue::intSet(const std::vector<int64_t>& v)
         if (seen.insert(x).second)
             out.push_back(x);
     BoxValue r;
-    r.m_value = std::make_shared<const IntSet>(IntSet{std::move(out)});
+    r.m_value = std::make_shared<const IntSet>(IntSet { std::move(out) });
     return r;
 }
 
 BoxValue BoxValue::doubleSet(const std::vector<double>& v)
 {
+    std::vector<double> out;
+    std::unordered_set<double> seen;
+    for (double x : v)
+        if (seen.insert(x).second)
+            out.push_back(x);
     BoxValue r;
-    r.m_value = std::make_shared<const DoubleSet>(
-        DoubleSet{unique(v, [](double a, double b) { return a == b; })});
+    r.m_value = std::make_shared<const DoubleSet>(DoubleSet { std::move(out) });
     return r;
 }
 
@@ -167,29 +161,35 @@ BoxValue BoxValue::stringSet(const QStringList& v)
         }
     }
     BoxValue r;
-    r.m_value = std::make_shared<const StringSet>(StringSet{std::move(out)});
+    r.m_value = std::make_shared<const StringSet>(StringSet { std::move(out) });
     return r;
 }
 
 BoxValue BoxValue::set(const std::vector<BoxValue>& v)
 {
+    // A map from element to nothing keeps the first of equal elements, in order.
+    BoxMap seen;
+    for (const BoxValue& x : v)
+        if (!seen.find(x))
+            seen.set(x, {});
+    std::vector<BoxValue> out;
+    out.reserve(seen.size());
+    for (const auto& entry : seen.entries())
+        out.push_back(entry.first);
     BoxValue r;
-    r.m_value = std::make_shared<const AnySet>(
-        AnySet{unique(v, [](const BoxValue& a, const BoxValue& b) { return a == b; })});
+    r.m_value = std::make_shared<const AnySet>(AnySet { std::move(out) });
     return r;
 }
 
 QString BoxValue::kindName(Kind kind)
 {
-    static const char* const names[] = {
-        "Null",       "int",       "double",  "bool",    "String",    "Uint8List",
-        "List<int>",  "List<double>", "List<bool>", "List<String>", "List", "Map",
-        "BoxList",    "Set<int>",  "Set<double>", "Set<String>", "Set", "Object"};
+    static const char* const names[] = { "Null", "int", "double", "bool", "String", "Uint8List",
+        "List<int>", "List<double>", "List<bool>", "List<String>", "List", "Map", "BoxList",
+        "Set<int>", "Set<double>", "Set<String>", "Set", "Object" };
     return QString::fromLatin1(names[static_cast<int>(kind)]);
 }
 
-template<typename T>
-const T& BoxValue::as(Kind k) const
+template<typename T> const T& BoxValue::as(Kind k) const
 {
     if (kind() != k)
         throw FormatError(QStringLiteral("Expected a value of type %1 but found %2")
@@ -282,7 +282,10 @@ bool BoxValue::operator==(const BoxValue& other) const
             const auto& b = std::get<T>(other.m_value);
             if constexpr (std::is_same_v<T, std::monostate>)
                 return true;
-            else if constexpr (requires { a.get(); *a == *b; })
+            else if constexpr (requires {
+                                   a.get();
+                                   *a == *b;
+                               })
                 return a == b || *a == *b;
             else
                 return a == b;

@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    // Positions by key hash, so that reading a large map stays linear.
+    std::unordered_multimap<size_t, size_t> m_index;
 };
 
 // A stored list of entries of another box (kept as that box's name and keys).
@@ -89,8 +92,7 @@ public:
     BoxValue() = default;
     BoxValue(std::nullptr_t) { }
     template<std::integral T>
-        requires(!std::same_as<T, bool>)
-    BoxValue(T v)
+    requires(!std::same_as<T, bool>) BoxValue(T v)
         : m_value(static_cast<int64_t>(v))
     {
     }
@@ -130,8 +132,7 @@ public:
     static BoxValue doubleSet(const std::vector<double>& v);
     static BoxValue stringSet(const QStringList& v);
     static BoxValue set(const std::vector<BoxValue>& v);
-    template<typename T>
-    static BoxValue object(T v)
+    template<typename T> static BoxValue object(T v)
     {
         return BoxValue(BoxObject::of<T>(std::move(v)));
     }
@@ -160,8 +161,7 @@ public:
     const AnySet& toSet() const;
     const BoxObject& toObject() const;
     // The object as T, or null when the value is no object of that type.
-    template<typename T>
-    const T* objectAs() const
+    template<typename T> const T* objectAs() const
     {
         return kind() == Kind::Object ? toObject().get<T>() : nullptr;
     }
@@ -172,17 +172,14 @@ public:
     size_t hash() const;
 
 private:
-    template<typename T>
-    using Shared = std::shared_ptr<const T>;
+    template<typename T> using Shared = std::shared_ptr<const T>;
     std::variant<std::monostate, int64_t, double, bool, QString, QByteArray,
-                 Shared<std::vector<int64_t>>, Shared<std::vector<double>>,
-                 Shared<std::vector<bool>>, QStringList, Shared<std::vector<BoxValue>>,
-                 Shared<BoxMap>, Shared<BoxListRef>, Shared<IntSet>, Shared<DoubleSet>,
-                 Shared<StringSet>, Shared<AnySet>, BoxObject>
+        Shared<std::vector<int64_t>>, Shared<std::vector<double>>, Shared<std::vector<bool>>,
+        QStringList, Shared<std::vector<BoxValue>>, Shared<BoxMap>, Shared<BoxListRef>,
+        Shared<IntSet>, Shared<DoubleSet>, Shared<StringSet>, Shared<AnySet>, BoxObject>
         m_value;
 
-    template<typename T>
-    const T& as(Kind kind) const;
+    template<typename T> const T& as(Kind kind) const;
 };
 
 struct BoxValueHash {

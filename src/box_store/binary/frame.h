@@ -20,11 +20,11 @@ struct Frame {
 
     static std::shared_ptr<Frame> put(BoxKey key, BoxValue value)
     {
-        return std::make_shared<Frame>(Frame{std::move(key), std::move(value), false, {}, -1});
+        return std::make_shared<Frame>(Frame { std::move(key), std::move(value), false, {}, -1 });
     }
     static std::shared_ptr<Frame> deletion(BoxKey key)
     {
-        return std::make_shared<Frame>(Frame{std::move(key), {}, true, {}, -1});
+        return std::make_shared<Frame>(Frame { std::move(key), {}, true, {}, -1 });
     }
 };
 

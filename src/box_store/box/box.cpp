@@ -89,7 +89,7 @@ std::vector<Box::Entry> Box::toMap() const
 
 void Box::put(const BoxKey& key, BoxValue value)
 {
-    putAll({Entry{key, std::move(value)}});
+    putAll({ Entry { key, std::move(value) } });
 }
 
 void Box::putAll(const std::vector<Entry>& entries)
@@ -106,7 +106,7 @@ void Box::putAll(const std::vector<Entry>& entries)
 
 void Box::deleteKey(const BoxKey& key)
 {
-    deleteAll({key});
+    deleteAll({ key });
 }
 
 void Box::deleteAll(const std::vector<BoxKey>& keys)
@@ -138,7 +138,8 @@ bool Box::defaultCompactionStrategy(int64_t entries, int64_t deletedEntries)
 {
     if (deletedEntries <= 60)
         return false;
-    return entries == 0 || static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
+    return entries == 0
+        || static_cast<double>(deletedEntries) / static_cast<double>(entries) > 0.15;
 }
 
 void Box::performCompactionIfNeeded()

@@ -25,8 +25,7 @@ class Box : public std::enable_shared_from_this<Box> {
 public:
     using Entry = std::pair<BoxKey, BoxValue>;
 
-    Box(BoxStore* engine, QString name, std::unique_ptr<StorageBackend> backend,
-        QString valueType);
+    Box(BoxStore* engine, QString name, std::unique_ptr<StorageBackend> backend, QString valueType);
     ~Box();
     Box(const Box&) = delete;
     Box& operator=(const Box&) = delete;

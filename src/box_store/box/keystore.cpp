@@ -6,13 +6,13 @@ namespace velmora::box_store {
 
 FramePtr Keystore::insert(const FramePtr& frame, bool notify)
 {
-    FramePtr previous = frame->deleted ? m_entries.remove(frame->key)
-                                       : m_entries.insert(frame->key, frame);
+    FramePtr previous
+        = frame->deleted ? m_entries.remove(frame->key) : m_entries.insert(frame->key, frame);
     if (previous)
         ++m_deletedEntries;
     if (notify && !m_listeners.empty() && (!frame->deleted || previous))
-        publish(BoxEvent{frame->key, frame->deleted ? previous->value : frame->value,
-                         frame->deleted});
+        publish(BoxEvent {
+            frame->key, frame->deleted ? previous->value : frame->value, frame->deleted });
     return previous;
 }
 
@@ -56,20 +56,22 @@ void Keystore::cancelTransaction()
     KeyTransaction failed = std::move(m_transactions.front());
     m_transactions.pop_front();
 
-    for (auto& [key, previous] : failed.deleted) {
+    for (auto& entry : failed.deleted) {
+        const BoxKey& key = entry.first; // a plain reference: lambdas cannot capture bindings
+        const FramePtr& previous = entry.second;
         auto later = std::find_if(m_transactions.begin(), m_transactions.end(),
-                                  [&](const KeyTransaction& t) { return t.touches(key); });
+            [&](const KeyTransaction& t) { return t.touches(key); });
         if (later != m_transactions.end()) {
             later->deleted[key] = previous; // that batch now owns the restore
             continue;
         }
         m_entries.insert(key, previous);
-        publish(BoxEvent{key, previous->value, false});
+        publish(BoxEvent { key, previous->value, false });
     }
     for (const BoxKey& key : failed.added) {
         const bool overridden = failed.deleted.count(key) != 0;
         auto later = std::find_if(m_transactions.begin(), m_transactions.end(),
-                                  [&](const KeyTransaction& t) { return t.touches(key); });
+            [&](const KeyTransaction& t) { return t.touches(key); });
         if (later != m_transactions.end()) {
             if (!overridden && later->deleted.count(key) != 0)
                 later->deleted.erase(key); // there was no value before the failed batch
@@ -77,7 +79,7 @@ void Keystore::cancelTransaction()
         }
         if (!overridden) {
             if (FramePtr removed = m_entries.remove(key))
-                publish(BoxEvent{key, removed->value, true});
+                publish(BoxEvent { key, removed->value, true });
         }
     }
 }
@@ -87,7 +89,7 @@ int64_t Keystore::clear()
     const std::vector<FramePtr> removed = frames();
     m_entries.clear();
     for (const FramePtr& frame : removed)
-        publish(BoxEvent{frame->key, frame->value, true});
+        publish(BoxEvent { frame->key, frame->value, true });
     m_deletedEntries = 0;
     return static_cast<int64_t>(removed.size());
 }

@@ -76,7 +76,7 @@ int64_t RandomAccessFile::length() const
 {
     if (m_fd < 0)
         fail("File closed", EBADF);
-    struct stat st {};
+    struct stat st { };
     if (::fstat(m_fd, &st) != 0)
         fail("Cannot retrieve length of file", errno);
     return st.st_size;
@@ -88,7 +88,8 @@ size_t RandomAccessFile::readAt(int64_t offset, uint8_t* data, size_t count) con
         fail("File closed", EBADF);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pread(m_fd, data + done, count - done, offset + static_cast<int64_t>(done));
+        const ssize_t n
+            = ::pread(m_fd, data + done, count - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -105,7 +106,8 @@ QByteArray RandomAccessFile::readAll() const
 {
     const int64_t size = length();
     QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
-    const size_t got = readAt(0, reinterpret_cast<uint8_t*>(bytes.data()), static_cast<size_t>(size));
+    const size_t got
+        = readAt(0, reinterpret_cast<uint8_t*>(bytes.data()), static_cast<size_t>(size));
     bytes.truncate(static_cast<qsizetype>(got));
     return bytes;
 }
@@ -116,7 +118,8 @@ void RandomAccessFile::writeAt(int64_t offset, const uint8_t* data, size_t count
         fail("File closed", EBADF);
     size_t done = 0;
     while (done < count) {
-        const ssize_t n = ::pwrite(m_fd, data + done, count - done, offset + static_cast<int64_t>(done));
+        const ssize_t n
+            = ::pwrite(m_fd, data + done, count - done, offset + static_cast<int64_t>(done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -160,10 +163,10 @@ void RandomAccessFile::lockExclusive()
 
 bool RandomAccessFile::isFileAt(const QString& path) const
 {
-    struct stat mine {};
-    struct stat named {};
+    struct stat mine { };
+    struct stat named { };
     return m_fd >= 0 && ::fstat(m_fd, &mine) == 0 && ::stat(native(path).constData(), &named) == 0
-           && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
+        && mine.st_dev == named.st_dev && mine.st_ino == named.st_ino;
 }
 
 void RandomAccessFile::close()
@@ -178,7 +181,7 @@ void RandomAccessFile::close()
 
 bool fileExists(const QString& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(native(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 

@@ -69,6 +69,7 @@ private:
     const Node* findNode(const BoxKey& key) const;
 
     Node* m_head;
+    std::array<Node*, maxHeight> m_tail; // the last node of each level, or the head
     int m_height = 1;
     int64_t m_length = 0;
     std::mt19937 m_random;

@@ -13,7 +13,8 @@ class BinaryWriter;
 
 // The field-numbered object form of stored records: a field count, then each field as a
 // one-byte index and a typed value, in ascending index order.
-void writeObjectFields(BinaryWriter& writer, std::initializer_list<std::pair<int, BoxValue>> fields);
+void writeObjectFields(
+    BinaryWriter& writer, std::initializer_list<std::pair<int, BoxValue>> fields);
 
 // The fields of one stored record, read back. An index the class does not know is ignored by
 // its adapter; an absent field reads as null; a later pair with the same index wins.

@@ -36,8 +36,7 @@ private:
 };
 
 // The typed base most adapters derive from: readObject builds a T, writeObject writes one.
-template<typename T>
-class TypeAdapter : public TypeAdapterBase {
+template<typename T> class TypeAdapter : public TypeAdapterBase {
 public:
     using TypeAdapterBase::TypeAdapterBase;
     virtual T readObject(BinaryReader& reader) const = 0;

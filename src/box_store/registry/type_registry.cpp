@@ -35,14 +35,16 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapterBase> adapte
 {
     const int storedId = calculateTypeId(adapter->typeId(), internal);
     if (storedId < 0 || storedId > maxExtendedTypeId)
-        throw BoxStoreError(QStringLiteral("Internal typeId %1 not allowed.").arg(adapter->typeId()));
+        throw BoxStoreError(
+            QStringLiteral("Internal typeId %1 not allowed.").arg(adapter->typeId()));
     if (!internal) {
         if (m_indexByStoredId[static_cast<size_t>(storedId)] >= 0)
             throw BoxStoreError(QStringLiteral("There is already a TypeAdapter for typeId %1.")
                                     .arg(adapter->typeId()));
         if (const ResolvedAdapter* existing = findAdapterForType(adapter->type());
             existing && existing->adapter->typeId() != adapter->typeId()) {
-            const QString a = QStringLiteral("%1 (typeId %2)").arg(adapter->name()).arg(adapter->typeId());
+            const QString a
+                = QStringLiteral("%1 (typeId %2)").arg(adapter->name()).arg(adapter->typeId());
             const QString b = QStringLiteral("%1 (typeId %2)")
                                   .arg(existing->adapter->name())
                                   .arg(existing->adapter->typeId());
@@ -57,11 +59,12 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapterBase> adapte
     const int at = m_indexByStoredId[static_cast<size_t>(storedId)];
     const std::type_index type = adapter->type();
     if (at >= 0) {
-        m_adapters[static_cast<size_t>(at)] = ResolvedAdapter{std::move(adapter), storedId, type};
+        m_adapters[static_cast<size_t>(at)]
+            = ResolvedAdapter { std::move(adapter), storedId, type };
         return;
     }
     m_indexByStoredId[static_cast<size_t>(storedId)] = static_cast<int>(m_adapters.size());
-    m_adapters.push_back(ResolvedAdapter{std::move(adapter), storedId, type});
+    m_adapters.push_back(ResolvedAdapter { std::move(adapter), storedId, type });
 }
 
 void TypeRegistry::registerAdapterOnce(std::shared_ptr<const TypeAdapterBase> adapter)

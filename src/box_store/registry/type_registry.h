@@ -54,7 +54,7 @@ protected:
 
 private:
     std::vector<ResolvedAdapter> m_adapters; // registration order
-    std::vector<int> m_indexByStoredId;      // -1 where none
+    std::vector<int> m_indexByStoredId; // -1 where none
     mutable std::unordered_map<std::type_index, int> m_valueCache; // index or -1
 };
 

@@ -1,0 +1,391 @@
+// Box store throughput against the work its format cannot avoid, and against SQLite.
+// 10,000 values of about 2 KB each. Every figure is the best of a few runs; the ratios at the
+// end compare figures of this one run:
+//   (a) put in batches of 1 and of 100, then flush, against writing the same bytes in the same
+//       number of write calls, CRC-32 over them and one fsync;
+//   (b) reopen and read every value, against reading the file and CRC-32 over it;
+//   (c) the same on an encrypted box, with AES-256-CBC over the same values added to the floors;
+//   (d) the same puts (batches of 100) and reads in SQLite (WAL, synchronous NORMAL, one
+//       key-to-blob table).
+#include "box_store/box_store.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "box_store/util/logger.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sqlite3.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+#include <vector>
+
+using namespace velmora::box_store;
+
+namespace {
+
+constexpr int kValues = 10000;
+constexpr int kValueSize = 2048;
+constexpr int kRuns = 7;
+
+using Clock = std::chrono::steady_clock;
+
+double secondsOf(const std::function<void()>& work)
+{
+    const auto start = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// One measured task: `prepare` runs untimed before each timed `work`.
+struct Timed {
+    std::function<void()> prepare;
+    std::function<void()> work;
+    double best = 1e30;
+};
+
+// Runs the tasks of one comparison in turn, kRuns rounds, so that each sees the same machine
+// load; keeps each task's best time.
+void race(std::initializer_list<Timed*> tasks)
+{
+    for (int round = 0; round < kRuns; ++round) {
+        for (Timed* task : tasks) {
+            task->prepare();
+            task->best = std::min(task->best, secondsOf(task->work));
+        }
+    }
+}
+
+struct Workload {
+    std::vector<QString> keys;
+    std::vector<QByteArray> values;
+};
+
+Workload makeWorkload()
+{
+    Workload w;
+    for (int i = 0; i < kValues; ++i) {
+        w.keys.push_back(QStringLiteral("play_%1").arg(i, 5, 10, QLatin1Char('0')));
+        QByteArray value(kValueSize, Qt::Uninitialized);
+        RAND_bytes(reinterpret_cast<unsigned char*>(value.data()), kValueSize);
+        w.values.push_back(value);
+    }
+    return w;
+}
+
+class Folder {
+public:
+    QString path() const { return m_dir->path(); }
+    void reset() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir = std::make_unique<QTemporaryDir>();
+};
+
+void putAll(Box& box, const Workload& w, int batch)
+{
+    std::vector<Box::Entry> entries;
+    for (int i = 0; i < kValues; i += batch) {
+        entries.clear();
+        for (int j = i; j < std::min(kValues, i + batch); ++j)
+            entries.emplace_back(
+                w.keys[static_cast<size_t>(j)], BoxValue::bytes(w.values[static_cast<size_t>(j)]));
+        box.putAll(entries);
+    }
+    box.flush();
+}
+
+// Puts into a new box in batches, then flushes; the box stays in `folder`.
+struct BoxPut : Timed {
+    BoxPut(const Workload& w, int batch, std::shared_ptr<BoxCipher> cipher, Folder& folder)
+    {
+        prepare = [&, cipher] {
+            box.reset();
+            engine.reset();
+            folder.reset();
+            engine = std::make_unique<BoxStore>();
+            box = engine->openBox("bench", { .path = folder.path(), .encryptionCipher = cipher });
+        };
+        work = [&, batch] { putAll(*box, w, batch); };
+    }
+    std::unique_ptr<BoxStore> engine;
+    std::shared_ptr<Box> box;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The same bytes in the same number of writes, CRC-32 over them, one fsync; plus `extra`.
+struct WriteFloor : Timed {
+    WriteFloor(
+        const QByteArray& bytes, int writes, Folder& folder, std::function<void()> extra = {})
+    {
+        prepare = [&folder] { folder.reset(); };
+        work = [&bytes, &folder, writes, extra] {
+            const qsizetype chunk = (bytes.size() + writes - 1) / writes;
+            const QByteArray path = QFile::encodeName(folder.path() + "/raw.bin");
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            uLong crc = 0;
+            for (qsizetype at = 0; at < bytes.size(); at += chunk) {
+                const qsizetype n = std::min(chunk, bytes.size() - at);
+                const auto* p = reinterpret_cast<const Bytef*>(bytes.constData() + at);
+                if (::write(fd, p, static_cast<size_t>(n)) != n)
+                    std::abort();
+                crc = crc32(crc, p, static_cast<uInt>(n));
+            }
+            ::fsync(fd);
+            ::close(fd);
+            if (crc == 1)
+                std::puts("");
+            if (extra)
+                extra();
+        };
+    }
+};
+
+// One read of the whole file and CRC-32 over it; plus `extra`.
+struct ReadFloor : Timed {
+    ReadFloor(QString path, std::function<void()> extra = {})
+    {
+        prepare = [] {};
+        work = [path, extra] {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+            const off_t size = ::lseek(fd, 0, SEEK_END);
+            std::vector<Bytef> bytes(static_cast<size_t>(size));
+            if (::pread(fd, bytes.data(), bytes.size(), 0) != size)
+                std::abort();
+            ::close(fd);
+            const uLong crc = crc32(0, bytes.data(), static_cast<uInt>(bytes.size()));
+            if (crc == 1)
+                std::puts("");
+            if (extra)
+                extra();
+        };
+    }
+};
+
+// Opens the box in a new engine and reads every value; closing is not timed.
+struct BoxOpenScan : Timed {
+    BoxOpenScan(QString folder, std::shared_ptr<BoxCipher> cipher)
+    {
+        prepare = [this] {
+            box.reset();
+            engine.reset();
+        };
+        work = [this, folder, cipher] {
+            engine = std::make_unique<BoxStore>();
+            box = engine->openBox("bench", { .path = folder, .encryptionCipher = cipher });
+            int64_t total = 0;
+            for (int64_t i = 0; i < box->length(); ++i)
+                total += box->getAt(i).toBytes().size();
+            if (total != int64_t { kValues } * kValueSize)
+                std::abort();
+        };
+    }
+    std::unique_ptr<BoxStore> engine;
+    std::shared_ptr<Box> box;
+};
+
+// AES-256-CBC with a fresh vector per value, one context with its key schedule kept.
+double aesOverValues(const Workload& w, bool decrypt)
+{
+    unsigned char key[32];
+    RAND_bytes(key, 32);
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    std::vector<QByteArray> sealed;
+    for (const QByteArray& v : w.values)
+        sealed.push_back(QByteArray(v.size() + 32 + 5, '\0'));
+    const double seconds = secondsOf([&] {
+        if (decrypt)
+            EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, nullptr);
+        else
+            EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, nullptr);
+        std::vector<unsigned char> out(kValueSize + 64);
+        for (size_t i = 0; i < w.values.size(); ++i) {
+            unsigned char iv[16] = {};
+            if (!decrypt)
+                RAND_bytes(iv, 16); // a fresh vector per sealed value, as the box draws
+            int n = 0;
+            int last = 0;
+            const auto* in = reinterpret_cast<const unsigned char*>(
+                decrypt ? sealed[i].constData() : w.values[i].constData());
+            if (decrypt) {
+                EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv);
+                EVP_CIPHER_CTX_set_padding(ctx, 0);
+                EVP_DecryptUpdate(ctx, out.data(), &n, in, kValueSize + 16);
+            } else {
+                EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, iv);
+                EVP_EncryptUpdate(ctx, out.data(), &n, in, kValueSize + 5);
+                EVP_EncryptFinal_ex(ctx, out.data() + n, &last);
+            }
+        }
+    });
+    EVP_CIPHER_CTX_free(ctx);
+    return seconds;
+}
+
+void exec(sqlite3* db, const char* sql)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        std::fprintf(stderr, "sqlite: %s\n", error);
+        std::abort();
+    }
+}
+
+sqlite3* openSqlite(const QString& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=NORMAL");
+    return db;
+}
+
+struct SqlitePut : Timed {
+    SqlitePut(const Workload& w, Folder& folder)
+    {
+        prepare = [&folder] { folder.reset(); };
+        work = [&w, &folder] {
+            sqlite3* db = openSqlite(folder.path() + "/bench.db");
+            exec(db, "CREATE TABLE kv (key TEXT PRIMARY KEY, value BLOB)");
+            sqlite3_stmt* insert = nullptr;
+            sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv VALUES (?, ?)", -1, &insert, nullptr);
+            for (int i = 0; i < kValues; i += 100) {
+                exec(db, "BEGIN");
+                for (int j = i; j < std::min(kValues, i + 100); ++j) {
+                    const QByteArray key = w.keys[static_cast<size_t>(j)].toUtf8();
+                    const QByteArray& value = w.values[static_cast<size_t>(j)];
+                    sqlite3_bind_text(insert, 1, key.constData(), key.size(), SQLITE_TRANSIENT);
+                    sqlite3_bind_blob(insert, 2, value.constData(), value.size(), SQLITE_STATIC);
+                    sqlite3_step(insert);
+                    sqlite3_reset(insert);
+                }
+                exec(db, "COMMIT");
+            }
+            sqlite3_finalize(insert);
+            // Forces the data to the disk, as the box's flush does.
+            exec(db, "PRAGMA wal_checkpoint(FULL)");
+            sqlite3_close(db);
+        };
+    }
+};
+
+struct SqliteScan : Timed {
+    explicit SqliteScan(Folder& folder)
+    {
+        prepare = [] {};
+        work = [&folder] {
+            sqlite3* db = openSqlite(folder.path() + "/bench.db");
+            sqlite3_stmt* select = nullptr;
+            sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &select, nullptr);
+            std::vector<std::pair<QString, QByteArray>> rows;
+            while (sqlite3_step(select) == SQLITE_ROW) {
+                rows.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(
+                                      sqlite3_column_text(select, 0))),
+                    QByteArray(static_cast<const char*>(sqlite3_column_blob(select, 1)),
+                        sqlite3_column_bytes(select, 1)));
+            }
+            sqlite3_finalize(select);
+            sqlite3_close(db);
+            if (rows.size() != kValues)
+                std::abort();
+        };
+    }
+};
+
+void report(const char* name, double seconds)
+{
+    std::printf("%-32s %10.3f ms\n", name, seconds * 1000);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Logger::setSink([](const QString&) {});
+    const Workload w = makeWorkload();
+    Folder scratch;
+
+    // (a) plain puts. One untimed run first gives the file bytes the floors write.
+    Folder batch1Folder;
+    BoxPut put1(w, 1, nullptr, batch1Folder);
+    put1.prepare();
+    put1.work();
+    const QByteArray plainBytes = fileBytes(batch1Folder.path() + "/bench.box");
+    WriteFloor put1Floor(plainBytes, kValues, scratch);
+    race({ &put1, &put1Floor });
+
+    Folder plainFolder;
+    BoxPut put100(w, 100, nullptr, plainFolder);
+    WriteFloor put100Floor(plainBytes, kValues / 100, scratch);
+    race({ &put100, &put100Floor });
+    put100.box.reset();
+    put100.engine.reset(); // closes the box, so that it can be opened again
+
+    // (b) plain open and scan of the box the last put left.
+    BoxOpenScan scan(plainFolder.path(), nullptr);
+    ReadFloor scanFloor(plainFolder.path() + "/bench.box");
+    race({ &scan, &scanFloor });
+
+    // (c) the same, encrypted.
+    auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x5a'));
+    Folder sealedFolder;
+    BoxPut sealedPut(w, 100, cipher, sealedFolder);
+    sealedPut.prepare();
+    sealedPut.work();
+    const QByteArray sealedBytes = fileBytes(sealedFolder.path() + "/bench.box");
+    WriteFloor sealedPutFloor(
+        sealedBytes, kValues / 100, scratch, [&] { aesOverValues(w, false); });
+    race({ &sealedPut, &sealedPutFloor });
+    sealedPut.box.reset();
+    sealedPut.engine.reset();
+    BoxOpenScan sealedScan(sealedFolder.path(), cipher);
+    ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { aesOverValues(w, true); });
+    race({ &sealedScan, &sealedScanFloor });
+
+    // (d) SQLite, against the plain box figures above.
+    Folder sqliteFolder;
+    SqlitePut sqlPut(w, sqliteFolder);
+    race({ &sqlPut });
+    SqliteScan sqlScan(sqliteFolder);
+    race({ &sqlScan });
+
+    std::printf("%d values of %d bytes, best of %d runs\n", kValues, kValueSize, kRuns);
+    report("box put, batches of 1", put1.best);
+    report("floor, 10000 writes", put1Floor.best);
+    report("box put, batches of 100", put100.best);
+    report("floor, 100 writes", put100Floor.best);
+    report("box open and scan", scan.best);
+    report("floor, read and CRC", scanFloor.best);
+    report("encrypted box put, batches of 100", sealedPut.best);
+    report("floor with AES-256-CBC", sealedPutFloor.best);
+    report("encrypted box open and scan", sealedScan.best);
+    report("floor with AES-256-CBC", sealedScanFloor.best);
+    report("SQLite put, batches of 100", sqlPut.best);
+    report("SQLite open and scan", sqlScan.best);
+    std::printf("ratio box_put_batch1_vs_floor %.3f\n", put1.best / put1Floor.best);
+    std::printf("ratio box_put_batch100_vs_floor %.3f\n", put100.best / put100Floor.best);
+    std::printf("ratio box_open_scan_vs_floor %.3f\n", scan.best / scanFloor.best);
+    std::printf("ratio box_encrypted_put_vs_floor %.3f\n", sealedPut.best / sealedPutFloor.best);
+    std::printf(
+        "ratio box_encrypted_open_scan_vs_floor %.3f\n", sealedScan.best / sealedScanFloor.best);
+    std::printf("ratio box_put_batch100_vs_sqlite %.3f\n", put100.best / sqlPut.best);
+    std::printf("ratio box_open_scan_vs_sqlite %.3f\n", scan.best / sqlScan.best);
+    return 0;
+}
