@@ -16,8 +16,7 @@ using namespace velmora;
 
 namespace {
 
-template<typename Record>
-void readQuietly(const Json& json)
+template<typename Record> void readQuietly(const Json& json)
 {
     try {
         const Record record = Record::fromJson(json);

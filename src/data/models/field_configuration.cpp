@@ -74,8 +74,8 @@ FieldConfiguration FieldConfiguration::fromJson(const Json& json)
     f.pixelsPerMeter = doubleOr(json, "pixelsPerMeter", 20.0);
     f.fieldColor = optionalArgb(json, "fieldColor").value_or(defaultFieldColor);
     f.markingColor = optionalArgb(json, "markingColor").value_or(defaultMarkingColor);
-    f.canvasBackgroundColor =
-        optionalArgb(json, "canvasBackgroundColor").value_or(defaultCanvasBackgroundColor);
+    f.canvasBackgroundColor
+        = optionalArgb(json, "canvasBackgroundColor").value_or(defaultCanvasBackgroundColor);
     f.showGridLines = boolOr(json, "showGridLines", true);
     f.gridSpacing = doubleOr(json, "gridSpacing", 5.0);
     f.sportSpecificProperties = mapOr(json, "sportSpecificProperties");
@@ -95,8 +95,8 @@ bool operator==(const FieldConfiguration& a, const FieldConfiguration& b)
 std::size_t FieldConfiguration::hash() const
 {
     return hashRecord("FieldConfiguration", m.fieldType, m.length, m.width, m.pixelsPerMeter,
-                      m.fieldColor, m.markingColor, m.canvasBackgroundColor, m.showGridLines,
-                      m.gridSpacing, m.sportSpecificProperties);
+        m.fieldColor, m.markingColor, m.canvasBackgroundColor, m.showGridLines, m.gridSpacing,
+        m.sportSpecificProperties);
 }
 
 QString FieldConfiguration::toString() const

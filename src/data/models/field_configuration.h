@@ -34,14 +34,12 @@ enum class FieldType {
     badminton,
 };
 
-template<>
-struct EnumInfo<FieldType> {
+template<> struct EnumInfo<FieldType> {
     static constexpr const char* typeName = "FieldType";
-    static constexpr std::array<const char*, 16> names = {
-        "rugby",      "soccer",   "americanFootball",     "custom",
-        "handball",   "basketball", "volleyball",         "baseball",
-        "dancing",    "theater",  "synchronizedSwimming", "tennis",
-        "tchoukball", "rocketLeague", "tableTennis",      "badminton"};
+    static constexpr std::array<const char*, 16> names
+        = { "rugby", "soccer", "americanFootball", "custom", "handball", "basketball", "volleyball",
+              "baseball", "dancing", "theater", "synchronizedSwimming", "tennis", "tchoukball",
+              "rocketLeague", "tableTennis", "badminton" };
 };
 
 // The field a play or template is drawn on: kind, size in metres, pixel scale, colours, grid
@@ -55,30 +53,33 @@ public:
     struct Fields {
         FieldType fieldType = FieldType::rugby;
         double length = 0.0; // metres, along x
-        double width = 0.0;  // metres, along y
+        double width = 0.0; // metres, along y
         double pixelsPerMeter = 20.0;
         int64_t fieldColor = defaultFieldColor;
         int64_t markingColor = defaultMarkingColor;
         int64_t canvasBackgroundColor = defaultCanvasBackgroundColor;
         bool showGridLines = true;
         double gridSpacing = 5.0;
-        JsonMap sportSpecificProperties{};
+        JsonMap sportSpecificProperties {};
     };
     struct Changes {
-        std::optional<FieldType> fieldType{};
-        std::optional<double> length{};
-        std::optional<double> width{};
-        std::optional<double> pixelsPerMeter{};
-        std::optional<int64_t> fieldColor{};
-        std::optional<int64_t> markingColor{};
-        std::optional<int64_t> canvasBackgroundColor{};
-        std::optional<bool> showGridLines{};
-        std::optional<double> gridSpacing{};
-        std::optional<JsonMap> sportSpecificProperties{};
+        std::optional<FieldType> fieldType {};
+        std::optional<double> length {};
+        std::optional<double> width {};
+        std::optional<double> pixelsPerMeter {};
+        std::optional<int64_t> fieldColor {};
+        std::optional<int64_t> markingColor {};
+        std::optional<int64_t> canvasBackgroundColor {};
+        std::optional<bool> showGridLines {};
+        std::optional<double> gridSpacing {};
+        std::optional<JsonMap> sportSpecificProperties {};
     };
 
     FieldConfiguration() = default;
-    explicit FieldConfiguration(Fields fields) : m(std::move(fields)) { }
+    explicit FieldConfiguration(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     FieldType fieldType() const { return m.fieldType; }
     double length() const { return m.length; }

@@ -21,16 +21,16 @@ Json offsetJson(const HistoryAction::LinkOffset& offset)
 }
 
 // Id and timestamp read the clock separately, as the history has always done.
-HistoryAction stamped(HistoryActionType type, ObjectWriter& actionData,
-                      ObjectWriter& previousState, QString description)
+HistoryAction stamped(HistoryActionType type, ObjectWriter& actionData, ObjectWriter& previousState,
+    QString description)
 {
     const QString id = QString::number(DateTime::now().millisecondsSinceEpoch());
     return HistoryAction(id, type, DateTime::now(), JsonMap(actionData.take()),
-                         JsonMap(previousState.take()), std::move(description));
+        JsonMap(previousState.take()), std::move(description));
 }
 
 void addLink(ObjectWriter& out, const QString& ballId, const QString& playerId,
-             const HistoryAction::Link& link)
+    const HistoryAction::Link& link)
 {
     out.add("ballId", jsonText(ballId))
         .add("playerId", jsonText(playerId))
@@ -48,13 +48,13 @@ QString onFrame(const std::optional<int64_t>& frameNumber)
 } // namespace
 
 HistoryAction::HistoryAction(QString id, HistoryActionType type, DateTime timestamp,
-                             JsonMap actionData, JsonMap previousState, QString description)
-    : m {.id = std::move(id),
-         .type = type,
-         .timestamp = timestamp,
-         .actionData = std::move(actionData),
-         .previousState = std::move(previousState),
-         .description = std::move(description)}
+    JsonMap actionData, JsonMap previousState, QString description)
+    : m { .id = std::move(id),
+        .type = type,
+        .timestamp = timestamp,
+        .actionData = std::move(actionData),
+        .previousState = std::move(previousState),
+        .description = std::move(description) }
 {
 }
 
@@ -89,23 +89,22 @@ HistoryAction HistoryAction::objectMove(const ObjectMoveArgs& a)
     if (a.fromTrajectoryIn)
         previous.add("fromTrajectoryIn", a.fromTrajectoryIn->toJson());
     return stamped(HistoryActionType::objectMove, data, previous,
-                   QStringLiteral("Moved object ") + a.objectId + onFrame(a.frameNumber));
+        QStringLiteral("Moved object ") + a.objectId + onFrame(a.frameNumber));
 }
 
-HistoryAction HistoryAction::objectDelete(const StrategyObject& object,
-                                          const ObjectState& lastState)
+HistoryAction HistoryAction::objectDelete(
+    const StrategyObject& object, const ObjectState& lastState)
 {
     ObjectWriter data(1);
     ObjectWriter previous(2);
     data.add("objectId", jsonText(object.id()));
     previous.add("object", object.toJson()).add("lastState", lastState.toJson());
     return stamped(HistoryActionType::objectDelete, data, previous,
-                   QStringLiteral("Deleted ") + object.name());
+        QStringLiteral("Deleted ") + object.name());
 }
 
 HistoryAction HistoryAction::objectModify(const QString& objectId, const JsonMap& oldProperties,
-                                          const JsonMap& newProperties,
-                                          const QString& description)
+    const JsonMap& newProperties, const QString& description)
 {
     ObjectWriter data(2);
     ObjectWriter previous(2);
@@ -133,30 +132,30 @@ HistoryAction HistoryAction::magnetismPass(const MagnetismPassArgs& a)
         .add("fromStrength", a.fromStrength)
         .add("originalBallPosition", a.originalBallPosition.toJson());
     return stamped(HistoryActionType::magnetismPass, data, previous,
-                   QStringLiteral("Pass ball ") + a.ballId + QStringLiteral(" from ")
-                       + a.fromPlayerId + QStringLiteral(" to ") + a.toPlayerId);
+        QStringLiteral("Pass ball ") + a.ballId + QStringLiteral(" from ") + a.fromPlayerId
+            + QStringLiteral(" to ") + a.toPlayerId);
 }
 
-HistoryAction HistoryAction::magnetismLinkCreate(const QString& ballId, const QString& playerId,
-                                                 const Link& link)
+HistoryAction HistoryAction::magnetismLinkCreate(
+    const QString& ballId, const QString& playerId, const Link& link)
 {
     ObjectWriter data(6);
     ObjectWriter previous(0);
     addLink(data, ballId, playerId, link);
     return stamped(HistoryActionType::magnetismLinkCreate, data, previous,
-                   QStringLiteral("Created magnetism link: Ball ") + ballId
-                       + QStringLiteral(" -> Player ") + playerId);
+        QStringLiteral("Created magnetism link: Ball ") + ballId + QStringLiteral(" -> Player ")
+            + playerId);
 }
 
-HistoryAction HistoryAction::magnetismLinkModify(const QString& ballId, const QString& playerId,
-                                                 const Link& newLink, const Link& previousLink)
+HistoryAction HistoryAction::magnetismLinkModify(
+    const QString& ballId, const QString& playerId, const Link& newLink, const Link& previousLink)
 {
     ObjectWriter data(6);
     ObjectWriter previous(6);
     addLink(data, ballId, playerId, newLink);
     addLink(previous, ballId, playerId, previousLink);
     return stamped(HistoryActionType::magnetismLinkModify, data, previous,
-                   QStringLiteral("Modified magnetism link: Ball ") + ballId);
+        QStringLiteral("Modified magnetism link: Ball ") + ballId);
 }
 
 HistoryAction HistoryAction::magnetismLinkRemove(const MagnetismLinkRemoveArgs& a)
@@ -172,7 +171,7 @@ HistoryAction HistoryAction::magnetismLinkRemove(const MagnetismLinkRemoveArgs& 
     if (a.ballRotation)
         previous.add("ballRotation", *a.ballRotation);
     return stamped(HistoryActionType::magnetismLinkRemove, data, previous,
-                   QStringLiteral("Removed magnetism link: Ball ") + a.ballId);
+        QStringLiteral("Removed magnetism link: Ball ") + a.ballId);
 }
 
 HistoryAction HistoryAction::trajectoryClear(const TrajectoryClearArgs& a)
@@ -189,8 +188,7 @@ HistoryAction HistoryAction::trajectoryClear(const TrajectoryClearArgs& a)
     data.add("branchId", jsonText(a.branchId));
     previous.add("branchId", jsonText(a.branchId));
     return stamped(HistoryActionType::trajectoryClear, data, previous,
-                   QStringLiteral("Straightened trajectory for ") + a.objectId
-                       + onFrame(a.frameNumber));
+        QStringLiteral("Straightened trajectory for ") + a.objectId + onFrame(a.frameNumber));
 }
 
 Json HistoryAction::toJson() const
@@ -213,14 +211,16 @@ HistoryAction HistoryAction::fromJson(const Json& json)
     const Json* type = member(json, "type");
     if (!type || type->is_null())
         throw ArgumentError(QStringLiteral("A history action type is required; supported: ")
-                                + enumNameList<HistoryActionType>(),
-                            QStringLiteral("type"));
-    const QString typeName = readString(*type, "type");
-    const std::optional<HistoryActionType> known = enumFromName<HistoryActionType>(typeName);
+                + enumNameList<HistoryActionType>(),
+            QStringLiteral("type"));
+    const QString typeName
+        = type->is_string() ? readString(*type, "type") : QString::fromStdString(dumpJson(*type));
+    const std::optional<HistoryActionType> known
+        = type->is_string() ? enumFromName<HistoryActionType>(typeName) : std::nullopt;
     if (!known)
         throw ArgumentError(QStringLiteral("Unsupported history action type \"%1\"; supported: %2")
                                 .arg(typeName, enumNameList<HistoryActionType>()),
-                            QStringLiteral("type"));
+            QStringLiteral("type"));
     f.type = *known;
     f.timestamp = requiredDateTime(json, "timestamp");
     f.actionData = JsonMap(expectObject(required(json, "actionData"), "actionData"));
@@ -231,8 +231,8 @@ HistoryAction HistoryAction::fromJson(const Json& json)
 
 std::size_t HistoryAction::hash() const
 {
-    return hashRecord("HistoryAction", m.id, m.type, m.timestamp, m.actionData,
-                      m.previousState, m.description);
+    return hashRecord(
+        "HistoryAction", m.id, m.type, m.timestamp, m.actionData, m.previousState, m.description);
 }
 
 QString HistoryAction::toString() const

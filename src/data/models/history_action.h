@@ -42,15 +42,13 @@ enum class HistoryActionType {
     videoReferenceChange,
 };
 
-template<>
-struct EnumInfo<HistoryActionType> {
+template<> struct EnumInfo<HistoryActionType> {
     static constexpr const char* typeName = "HistoryActionType";
-    static constexpr std::array<const char*, 18> names = {
-        "objectMove",          "objectCreate",        "objectDelete",        "objectModify",
-        "frameAdd",            "frameDelete",         "frameReorder",        "magnetismLinkCreate",
-        "magnetismLinkRemove", "magnetismLinkModify", "magnetismPass",       "branchCreate",
-        "branchDelete",        "branchSwitch",        "frameSwitch",         "trajectoryClear",
-        "frameDurationChange", "videoReferenceChange"};
+    static constexpr std::array<const char*, 18> names
+        = { "objectMove", "objectCreate", "objectDelete", "objectModify", "frameAdd", "frameDelete",
+              "frameReorder", "magnetismLinkCreate", "magnetismLinkRemove", "magnetismLinkModify",
+              "magnetismPass", "branchCreate", "branchDelete", "branchSwitch", "frameSwitch",
+              "trajectoryClear", "frameDurationChange", "videoReferenceChange" };
 };
 
 // One undoable editing step: what was done (actionData, what redo applies), what undo restores
@@ -58,12 +56,12 @@ struct EnumInfo<HistoryActionType> {
 class HistoryAction {
 public:
     struct Fields {
-        QString id{};
+        QString id {};
         HistoryActionType type = HistoryActionType::objectMove;
-        DateTime timestamp{};
-        JsonMap actionData{};
-        JsonMap previousState{};
-        QString description{};
+        DateTime timestamp {};
+        JsonMap actionData {};
+        JsonMap previousState {};
+        QString description {};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
@@ -83,24 +81,24 @@ public:
     };
 
     struct ObjectMoveArgs {
-        QString objectId{};
-        Position fromPosition{};
-        Position toPosition{};
-        std::optional<double> fromRotation{};
-        std::optional<double> toRotation{};
-        std::optional<Trajectory> fromTrajectoryIn{};
-        std::optional<Trajectory> toTrajectoryIn{};
-        std::optional<JsonMap> fromCustomProperties{};
-        std::optional<JsonMap> toCustomProperties{};
-        std::optional<int64_t> frameNumber{};
-        std::optional<QString> branchId{};
-        std::optional<LinkOffset> oldLinkOffset{};
-        std::optional<LinkOffset> newLinkOffset{};
+        QString objectId {};
+        Position fromPosition {};
+        Position toPosition {};
+        std::optional<double> fromRotation {};
+        std::optional<double> toRotation {};
+        std::optional<Trajectory> fromTrajectoryIn {};
+        std::optional<Trajectory> toTrajectoryIn {};
+        std::optional<JsonMap> fromCustomProperties {};
+        std::optional<JsonMap> toCustomProperties {};
+        std::optional<int64_t> frameNumber {};
+        std::optional<QString> branchId {};
+        std::optional<LinkOffset> oldLinkOffset {};
+        std::optional<LinkOffset> newLinkOffset {};
     };
     struct MagnetismPassArgs {
-        QString ballId{};
-        QString fromPlayerId{};
-        QString toPlayerId{};
+        QString ballId {};
+        QString fromPlayerId {};
+        QString toPlayerId {};
         int64_t linkType = 0;
         double fromOffsetX = 0.0;
         double fromOffsetY = 0.0;
@@ -108,40 +106,43 @@ public:
         double toOffsetX = 0.0;
         double toOffsetY = 0.0;
         double toStrength = 0.0;
-        Position originalBallPosition{};
-        Position finalBallPosition{};
+        Position originalBallPosition {};
+        Position finalBallPosition {};
     };
     struct MagnetismLinkRemoveArgs {
-        QString ballId{};
-        QString playerId{};
-        Link link{};
-        std::optional<double> ballRotation{};
-        std::optional<Trajectory> trajectoryIn{};
+        QString ballId {};
+        QString playerId {};
+        Link link {};
+        std::optional<double> ballRotation {};
+        std::optional<Trajectory> trajectoryIn {};
     };
     struct TrajectoryClearArgs {
-        QString objectId{};
-        QString branchId{};
-        std::optional<int64_t> frameNumber{};
-        std::optional<Trajectory> previousTrajectory{};
+        QString objectId {};
+        QString branchId {};
+        std::optional<int64_t> frameNumber {};
+        std::optional<Trajectory> previousTrajectory {};
     };
 
     HistoryAction() = default;
-    explicit HistoryAction(Fields fields) : m(std::move(fields)) { }
+    explicit HistoryAction(Fields fields)
+        : m(std::move(fields))
+    {
+    }
     HistoryAction(QString id, HistoryActionType type, DateTime timestamp, JsonMap actionData,
-                  JsonMap previousState, QString description = {});
+        JsonMap previousState, QString description = {});
 
     // The named factories: id = the current epoch milliseconds as decimal digits, timestamp =
     // the current local time, maps keyed as the undo history reads them.
     static HistoryAction objectMove(const ObjectMoveArgs& args);
     static HistoryAction objectDelete(const StrategyObject& object, const ObjectState& lastState);
     static HistoryAction objectModify(const QString& objectId, const JsonMap& oldProperties,
-                                      const JsonMap& newProperties, const QString& description);
+        const JsonMap& newProperties, const QString& description);
     static HistoryAction magnetismPass(const MagnetismPassArgs& args);
-    static HistoryAction magnetismLinkCreate(const QString& ballId, const QString& playerId,
-                                             const Link& link);
+    static HistoryAction magnetismLinkCreate(
+        const QString& ballId, const QString& playerId, const Link& link);
     // Used for a link whose player stays the same.
     static HistoryAction magnetismLinkModify(const QString& ballId, const QString& playerId,
-                                             const Link& newLink, const Link& previousLink);
+        const Link& newLink, const Link& previousLink);
     static HistoryAction magnetismLinkRemove(const MagnetismLinkRemoveArgs& args);
     static HistoryAction trajectoryClear(const TrajectoryClearArgs& args);
 

@@ -41,8 +41,7 @@ bool isUuidShaped(QStringView text)
 
 bool isPrefixedUuid(QStringView id, QStringView prefix)
 {
-    return id.size() == prefix.size() + 36
-        && asciiEqualsIgnoreCase(id.first(prefix.size()), prefix)
+    return id.size() == prefix.size() + 36 && asciiEqualsIgnoreCase(id.first(prefix.size()), prefix)
         && isUuidShaped(id.sliced(prefix.size()));
 }
 

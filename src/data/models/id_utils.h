@@ -11,8 +11,8 @@ class IdUtils {
 public:
     // Lower-case random version-4 UUID, 8-4-4-4-12.
     static QString generateUuidV4();
-    static QString generateStrategyId();      // "strategy_" + UUID
-    static QString generateTemplateId();      // "template_" + UUID
+    static QString generateStrategyId(); // "strategy_" + UUID
+    static QString generateTemplateId(); // "template_" + UUID
     static QString generateStrategyGroupId(); // "strategygroup_" + UUID
     static QString generateTemplateGroupId(); // "templategroup_" + UUID
     static QString generateReceivedShareId(); // "receivedshare_" + UUID

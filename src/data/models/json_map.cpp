@@ -24,9 +24,15 @@ std::shared_ptr<const Json> share(Json&& object)
 
 } // namespace
 
-JsonMap::JsonMap(const Json& object) : m_object(share(Json(object))) { }
+JsonMap::JsonMap(const Json& object)
+    : m_object(share(Json(object)))
+{
+}
 
-JsonMap::JsonMap(Json&& object) : m_object(share(std::move(object))) { }
+JsonMap::JsonMap(Json&& object)
+    : m_object(share(std::move(object)))
+{
+}
 
 const Json& JsonMap::json() const
 {

@@ -11,12 +11,12 @@ using namespace models_internal;
 
 ObjectState ObjectState::hidden()
 {
-    return ObjectState({.position = Position(0.5, 0.5), .isVisible = false});
+    return ObjectState({ .position = Position(0.5, 0.5), .isVisible = false });
 }
 
 ObjectState ObjectState::atPosition(Position position)
 {
-    return ObjectState({.position = position});
+    return ObjectState({ .position = position });
 }
 
 ObjectState ObjectState::copyWith(const Changes& c) const
@@ -68,7 +68,7 @@ bool operator==(const ObjectState& a, const ObjectState& b)
 std::size_t ObjectState::hash() const
 {
     return hashRecord("ObjectState", m.position, m.rotation, m.isVisible, m.scale,
-                      m.customProperties, m.trajectoryIn);
+        m.customProperties, m.trajectoryIn);
 }
 
 QString ObjectState::toString() const
@@ -97,7 +97,7 @@ ObjectStateMap ObjectStateRollForward::rolledForward(const ObjectStateMap& state
 {
     ObjectStateMap out;
     for (const auto& [id, state] : states)
-        out.set(id, state.copyWith({.trajectoryIn = std::nullopt}));
+        out.set(id, state.copyWith({ .trajectoryIn = std::nullopt }));
     return out;
 }
 
@@ -112,7 +112,7 @@ ObjectStateMap ObjectStateRollForward::rolledForwardAcrossDeletion(
             const ObjectState* removed = deleted.find(id);
             keep = before && removed && before->position() == removed->position();
         }
-        out.set(id, keep ? state : state.copyWith({.trajectoryIn = std::nullopt}));
+        out.set(id, keep ? state : state.copyWith({ .trajectoryIn = std::nullopt }));
     }
     return out;
 }

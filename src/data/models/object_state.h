@@ -21,24 +21,27 @@ namespace velmora {
 class ObjectState {
 public:
     struct Fields {
-        Position position{};
+        Position position {};
         double rotation = 0.0; // radians
         bool isVisible = true;
         double scale = 1.0;
-        JsonMap customProperties{};
-        std::optional<Trajectory> trajectoryIn{}; // absent: the object moves straight
+        JsonMap customProperties {};
+        std::optional<Trajectory> trajectoryIn {}; // absent: the object moves straight
     };
     struct Changes {
-        std::optional<Position> position{};
-        std::optional<double> rotation{};
-        std::optional<bool> isVisible{};
-        std::optional<double> scale{};
-        std::optional<JsonMap> customProperties{};
-        CopyArg<Trajectory> trajectoryIn{};
+        std::optional<Position> position {};
+        std::optional<double> rotation {};
+        std::optional<bool> isVisible {};
+        std::optional<double> scale {};
+        std::optional<JsonMap> customProperties {};
+        CopyArg<Trajectory> trajectoryIn {};
     };
 
     ObjectState() = default;
-    explicit ObjectState(Fields fields) : m(std::move(fields)) { }
+    explicit ObjectState(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     // At (0.5, 0.5), not visible, otherwise the defaults.
     static ObjectState hidden();
@@ -85,8 +88,7 @@ struct ObjectStateRollForward {
     // (the keyframe before the deleted one; null when the deleted one was first) and `deleted`
     // both hold the object at exactly the same position.
     static ObjectStateMap rolledForwardAcrossDeletion(const ObjectStateMap& following,
-                                                      const ObjectStateMap& deleted,
-                                                      const ObjectStateMap* previous);
+        const ObjectStateMap& deleted, const ObjectStateMap* previous);
 };
 
 } // namespace velmora

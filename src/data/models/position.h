@@ -13,7 +13,11 @@ namespace velmora {
 class Position {
 public:
     Position() = default;
-    Position(double x, double y) : m_x(x), m_y(y) { }
+    Position(double x, double y)
+        : m_x(x)
+        , m_y(y)
+    {
+    }
 
     double x() const { return m_x; }
     double y() const { return m_y; }

@@ -7,11 +7,16 @@ namespace velmora {
 
 // An immutable value that copies of a record share: copying costs a reference count, equality
 // is by content. Records keep their large collections in it so that copyWith stays cheap.
-template<typename T>
-class Shared {
+template<typename T> class Shared {
 public:
-    Shared() : m_ptr(empty()) { }
-    Shared(T value) : m_ptr(std::make_shared<const T>(std::move(value))) { }
+    Shared()
+        : m_ptr(empty())
+    {
+    }
+    Shared(T value)
+        : m_ptr(std::make_shared<const T>(std::move(value)))
+    {
+    }
 
     const T& get() const { return *m_ptr; }
     const T& operator*() const { return *m_ptr; }

@@ -45,16 +45,16 @@ Strategy Strategy::applyPreset(const QString& presetId) const
     StrategyObjectMap objects;
     for (const auto& [id, object] : *m.objects) {
         const bool* visible = preset->visibilityMap().find(object.id());
-        objects.set(id, visible ? object.copyWith({.isGloballyVisible = *visible}) : object);
+        objects.set(id, visible ? object.copyWith({ .isGloballyVisible = *visible }) : object);
     }
     TimelineBranchMap branches;
     for (const auto& [id, branch] : *m.branches) {
         const bool* visible = preset->branchVisibilityMap().find(id);
-        branches.set(id, visible ? branch.copyWith({.isVisible = *visible}) : branch);
+        branches.set(id, visible ? branch.copyWith({ .isVisible = *visible }) : branch);
     }
-    return copyWith({.objects = std::move(objects),
-                     .branches = std::move(branches),
-                     .activePresetId = presetId});
+    return copyWith({ .objects = std::move(objects),
+        .branches = std::move(branches),
+        .activePresetId = presetId });
 }
 
 Strategy Strategy::copyWith(Changes c) const
@@ -167,10 +167,9 @@ std::optional<Strategy> Strategy::tryFromJson(const Json& json)
 std::size_t Strategy::hash() const
 {
     return hashRecord("Strategy", m.id, m.name, m.fieldConfiguration, m.objects, m.frames,
-                      m.createdAt, m.modifiedAt, m.description, m.tags, m.metadata, m.version,
-                      m.branches, m.visibilityPresets, m.activePresetId, m.activityId,
-                      m.checksum, m.lastModifiedByDevice, m.deletedAt, m.groupId,
-                      m.videoReference, m.ownerUserId);
+        m.createdAt, m.modifiedAt, m.description, m.tags, m.metadata, m.version, m.branches,
+        m.visibilityPresets, m.activePresetId, m.activityId, m.checksum, m.lastModifiedByDevice,
+        m.deletedAt, m.groupId, m.videoReference, m.ownerUserId);
 }
 
 QString Strategy::toString() const

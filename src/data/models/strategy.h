@@ -32,56 +32,59 @@ public:
     static constexpr std::size_t maxObjects = 100;
 
     struct Fields {
-        QString id{};
-        QString name{};
-        FieldConfiguration fieldConfiguration{};
-        Shared<StrategyObjectMap> objects{};
-        Shared<std::vector<TimelineFrame>> frames{};
-        DateTime createdAt{};
-        std::optional<DateTime> modifiedAt{};
-        QString description{};
-        QStringList tags{};
-        JsonMap metadata{};
+        QString id {};
+        QString name {};
+        FieldConfiguration fieldConfiguration {};
+        Shared<StrategyObjectMap> objects {};
+        Shared<std::vector<TimelineFrame>> frames {};
+        DateTime createdAt {};
+        std::optional<DateTime> modifiedAt {};
+        QString description {};
+        QStringList tags {};
+        JsonMap metadata {};
         int64_t version = 1;
-        Shared<TimelineBranchMap> branches{};
-        Shared<VisibilityPresetMap> visibilityPresets{};
-        std::optional<QString> activePresetId{};
+        Shared<TimelineBranchMap> branches {};
+        Shared<VisibilityPresetMap> visibilityPresets {};
+        std::optional<QString> activePresetId {};
         QString activityId = QStringLiteral("rugby");
-        std::optional<QString> checksum{};
-        std::optional<QString> lastModifiedByDevice{};
-        std::optional<DateTime> deletedAt{};
-        std::optional<QString> groupId{};
-        std::optional<VideoReference> videoReference{};
-        std::optional<QString> ownerUserId{};
+        std::optional<QString> checksum {};
+        std::optional<QString> lastModifiedByDevice {};
+        std::optional<DateTime> deletedAt {};
+        std::optional<QString> groupId {};
+        std::optional<VideoReference> videoReference {};
+        std::optional<QString> ownerUserId {};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        std::optional<FieldConfiguration> fieldConfiguration{};
-        std::optional<StrategyObjectMap> objects{};
-        std::optional<std::vector<TimelineFrame>> frames{};
-        std::optional<DateTime> createdAt{};
-        CopyArg<DateTime> modifiedAt{};
-        std::optional<QString> description{};
-        std::optional<QStringList> tags{};
-        std::optional<JsonMap> metadata{};
-        std::optional<int64_t> version{};
-        std::optional<TimelineBranchMap> branches{};
-        std::optional<VisibilityPresetMap> visibilityPresets{};
-        CopyArg<QString> activePresetId{};
-        std::optional<QString> activityId{};
-        CopyArg<QString> checksum{};
-        CopyArg<QString> lastModifiedByDevice{};
-        CopyArg<DateTime> deletedAt{};
-        CopyArg<QString> groupId{};
-        CopyArg<VideoReference> videoReference{};
-        CopyArg<QString> ownerUserId{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        std::optional<FieldConfiguration> fieldConfiguration {};
+        std::optional<StrategyObjectMap> objects {};
+        std::optional<std::vector<TimelineFrame>> frames {};
+        std::optional<DateTime> createdAt {};
+        CopyArg<DateTime> modifiedAt {};
+        std::optional<QString> description {};
+        std::optional<QStringList> tags {};
+        std::optional<JsonMap> metadata {};
+        std::optional<int64_t> version {};
+        std::optional<TimelineBranchMap> branches {};
+        std::optional<VisibilityPresetMap> visibilityPresets {};
+        CopyArg<QString> activePresetId {};
+        std::optional<QString> activityId {};
+        CopyArg<QString> checksum {};
+        CopyArg<QString> lastModifiedByDevice {};
+        CopyArg<DateTime> deletedAt {};
+        CopyArg<QString> groupId {};
+        CopyArg<VideoReference> videoReference {};
+        CopyArg<QString> ownerUserId {};
     };
 
     Strategy() = default;
-    explicit Strategy(Fields fields) : m(std::move(fields)) { }
+    explicit Strategy(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     const QString& id() const { return m.id; }
     const QString& name() const { return m.name; }

@@ -22,26 +22,24 @@ QString TemplateGroup::generateId()
 }
 
 template<typename Self>
-Self GroupRecord<Self>::createRoot(QString name, QString description,
-                                   std::optional<int64_t> color)
+Self GroupRecord<Self>::createRoot(QString name, QString description, std::optional<int64_t> color)
 {
-    return Self({.id = Self::generateId(),
-                 .name = std::move(name),
-                 .description = std::move(description),
-                 .color = color,
-                 .createdAt = DateTime::now()});
+    return Self({ .id = Self::generateId(),
+        .name = std::move(name),
+        .description = std::move(description),
+        .color = color,
+        .createdAt = DateTime::now() });
 }
 
 template<typename Self>
-Self GroupRecord<Self>::createNested(QString name, QString parentGroupId, QString description,
-                                     std::optional<int64_t> color)
+Self GroupRecord<Self>::createNested(
+    QString name, QString parentGroupId, QString description, std::optional<int64_t> color)
 {
     return createRoot(std::move(name), std::move(description), color)
-        .copyWith({.parentGroupId = std::move(parentGroupId)});
+        .copyWith({ .parentGroupId = std::move(parentGroupId) });
 }
 
-template<typename Self>
-Self GroupRecord<Self>::copyWith(const Changes& c) const
+template<typename Self> Self GroupRecord<Self>::copyWith(const Changes& c) const
 {
     Fields f = m;
     change(f.id, c.id);
@@ -62,8 +60,7 @@ Self GroupRecord<Self>::copyWith(const Changes& c) const
     return Self(std::move(f));
 }
 
-template<typename Self>
-Json GroupRecord<Self>::toJson() const
+template<typename Self> Json GroupRecord<Self>::toJson() const
 {
     return ObjectWriter(15)
         .add("id", jsonText(m.id))
@@ -84,15 +81,14 @@ Json GroupRecord<Self>::toJson() const
         .take();
 }
 
-template<typename Self>
-Self GroupRecord<Self>::fromJson(const Json& json)
+template<typename Self> Self GroupRecord<Self>::fromJson(const Json& json)
 {
     expectRecordObject(json, Self::typeName);
     Fields f;
     f.id = requiredString(json, "id");
     f.name = requiredString(json, "name");
     f.description = stringOr(json, "description", QString());
-    f.color = optionalArgb(json, "color");
+    f.color = optionalIntegerArgb(json, "color");
     f.childGroupIds = stringListOr(json, "childGroupIds");
     f.parentGroupId = readOptionalString(json, "parentGroupId");
     f.createdAt = requiredDateTime(json, "createdAt");
@@ -107,16 +103,14 @@ Self GroupRecord<Self>::fromJson(const Json& json)
     return Self(std::move(f));
 }
 
-template<typename Self>
-std::size_t GroupRecord<Self>::hash() const
+template<typename Self> std::size_t GroupRecord<Self>::hash() const
 {
     return hashRecord(Self::typeName, m.id, m.name, m.description, m.color, m.childGroupIds,
-                      m.parentGroupId, m.createdAt, m.modifiedAt, m.sortOrder, m.isExpanded,
-                      m.version, m.checksum, m.lastModifiedByDevice, m.userRole, m.ownerUserId);
+        m.parentGroupId, m.createdAt, m.modifiedAt, m.sortOrder, m.isExpanded, m.version,
+        m.checksum, m.lastModifiedByDevice, m.userRole, m.ownerUserId);
 }
 
-template<typename Self>
-QString GroupRecord<Self>::toString() const
+template<typename Self> QString GroupRecord<Self>::toString() const
 {
     return TextForm(Self::typeName)
         .field("id", m.id)

@@ -31,54 +31,56 @@ protected:
 
 // The fifteen fields, JSON form and rules shared by the two kinds of folder. Self is the
 // folder type (StrategyGroup or TemplateGroup); folders of different kinds never compare.
-template<typename Self>
-class GroupRecord : public SyncableGroup {
+template<typename Self> class GroupRecord : public SyncableGroup {
 public:
     struct Fields {
-        QString id{};
-        QString name{};
-        QString description{};
-        std::optional<int64_t> color{}; // 0xAARRGGBB
-        QStringList childGroupIds{};
-        std::optional<QString> parentGroupId{}; // absent at top level
-        DateTime createdAt{};
-        std::optional<DateTime> modifiedAt{};
+        QString id {};
+        QString name {};
+        QString description {};
+        std::optional<int64_t> color {}; // 0xAARRGGBB
+        QStringList childGroupIds {};
+        std::optional<QString> parentGroupId {}; // absent at top level
+        DateTime createdAt {};
+        std::optional<DateTime> modifiedAt {};
         int64_t sortOrder = 0;
         bool isExpanded = true;
         int64_t version = 1;
-        std::optional<QString> checksum{};
-        std::optional<QString> lastModifiedByDevice{};
+        std::optional<QString> checksum {};
+        std::optional<QString> lastModifiedByDevice {};
         QString userRole = QStringLiteral("coach");
-        std::optional<QString> ownerUserId{};
+        std::optional<QString> ownerUserId {};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        std::optional<QString> description{};
-        CopyArg<int64_t> color{};
-        std::optional<QStringList> childGroupIds{};
-        CopyArg<QString> parentGroupId{};
-        std::optional<DateTime> createdAt{};
-        CopyArg<DateTime> modifiedAt{};
-        std::optional<int64_t> sortOrder{};
-        std::optional<bool> isExpanded{};
-        std::optional<int64_t> version{};
-        CopyArg<QString> checksum{};
-        CopyArg<QString> lastModifiedByDevice{};
-        std::optional<QString> userRole{};
-        CopyArg<QString> ownerUserId{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        std::optional<QString> description {};
+        CopyArg<int64_t> color {};
+        std::optional<QStringList> childGroupIds {};
+        CopyArg<QString> parentGroupId {};
+        std::optional<DateTime> createdAt {};
+        CopyArg<DateTime> modifiedAt {};
+        std::optional<int64_t> sortOrder {};
+        std::optional<bool> isExpanded {};
+        std::optional<int64_t> version {};
+        CopyArg<QString> checksum {};
+        CopyArg<QString> lastModifiedByDevice {};
+        std::optional<QString> userRole {};
+        CopyArg<QString> ownerUserId {};
     };
 
     GroupRecord() = default;
-    explicit GroupRecord(Fields fields) : m(std::move(fields)) { }
+    explicit GroupRecord(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     // A new top-level folder with a fresh id of its kind, created now.
     static Self createRoot(QString name, QString description, std::optional<int64_t> color);
     // The same under `parentGroupId`; the parent's childGroupIds is left to the caller.
-    static Self createNested(QString name, QString parentGroupId, QString description,
-                             std::optional<int64_t> color);
+    static Self createNested(
+        QString name, QString parentGroupId, QString description, std::optional<int64_t> color);
 
     const QString& id() const override { return m.id; }
     const QString& name() const { return m.name; }

@@ -13,20 +13,19 @@ using namespace models_internal;
 
 StrategyMetadata StrategyMetadata::fromStrategy(const Strategy& s)
 {
-    return StrategyMetadata({.id = s.id(),
-                             .name = s.name(),
-                             .createdAt = s.createdAt(),
-                             .modifiedAt = s.modifiedAt(),
-                             .metadata = s.metadata(),
-                             .objectCount = static_cast<int64_t>(s.objects().size()),
-                             .frameCount = static_cast<int64_t>(s.frames().size()),
-                             .visibilityPresetsCount =
-                                 static_cast<int64_t>(s.visibilityPresets().size()),
-                             .hasVideoReference = s.videoReference().has_value(),
-                             .activityId = s.activityId(),
-                             .groupId = s.groupId(),
-                             .deletedAt = s.deletedAt(),
-                             .ownerUserId = s.ownerUserId()});
+    return StrategyMetadata({ .id = s.id(),
+        .name = s.name(),
+        .createdAt = s.createdAt(),
+        .modifiedAt = s.modifiedAt(),
+        .metadata = s.metadata(),
+        .objectCount = static_cast<int64_t>(s.objects().size()),
+        .frameCount = static_cast<int64_t>(s.frames().size()),
+        .visibilityPresetsCount = static_cast<int64_t>(s.visibilityPresets().size()),
+        .hasVideoReference = s.videoReference().has_value(),
+        .activityId = s.activityId(),
+        .groupId = s.groupId(),
+        .deletedAt = s.deletedAt(),
+        .ownerUserId = s.ownerUserId() });
 }
 
 StrategyMetadata StrategyMetadata::copyWith(const Changes& c) const
@@ -90,8 +89,8 @@ StrategyMetadata StrategyMetadata::fromJson(const Json& json)
 std::size_t StrategyMetadata::hash() const
 {
     return hashRecord("StrategyMetadata", m.id, m.name, m.createdAt, m.modifiedAt, m.metadata,
-                      m.objectCount, m.frameCount, m.visibilityPresetsCount, m.hasVideoReference,
-                      m.activityId, m.groupId, m.deletedAt, m.ownerUserId);
+        m.objectCount, m.frameCount, m.visibilityPresetsCount, m.hasVideoReference, m.activityId,
+        m.groupId, m.deletedAt, m.ownerUserId);
 }
 
 QString StrategyMetadata::toString() const

@@ -20,40 +20,43 @@ class Strategy;
 class StrategyMetadata {
 public:
     struct Fields {
-        QString id{};
-        QString name{};
-        DateTime createdAt{};
-        std::optional<DateTime> modifiedAt{};
-        JsonMap metadata{};
+        QString id {};
+        QString name {};
+        DateTime createdAt {};
+        std::optional<DateTime> modifiedAt {};
+        JsonMap metadata {};
         int64_t objectCount = 0;
         int64_t frameCount = 0; // all branches together
         int64_t visibilityPresetsCount = 0;
         bool hasVideoReference = false;
         QString activityId = QStringLiteral("rugby");
-        std::optional<QString> groupId{};
-        std::optional<DateTime> deletedAt{};
-        std::optional<QString> ownerUserId{};
+        std::optional<QString> groupId {};
+        std::optional<DateTime> deletedAt {};
+        std::optional<QString> ownerUserId {};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        std::optional<DateTime> createdAt{};
-        CopyArg<DateTime> modifiedAt{};
-        std::optional<JsonMap> metadata{};
-        std::optional<int64_t> objectCount{};
-        std::optional<int64_t> frameCount{};
-        std::optional<int64_t> visibilityPresetsCount{};
-        std::optional<bool> hasVideoReference{};
-        std::optional<QString> activityId{};
-        CopyArg<QString> groupId{};
-        CopyArg<DateTime> deletedAt{};
-        CopyArg<QString> ownerUserId{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        std::optional<DateTime> createdAt {};
+        CopyArg<DateTime> modifiedAt {};
+        std::optional<JsonMap> metadata {};
+        std::optional<int64_t> objectCount {};
+        std::optional<int64_t> frameCount {};
+        std::optional<int64_t> visibilityPresetsCount {};
+        std::optional<bool> hasVideoReference {};
+        std::optional<QString> activityId {};
+        CopyArg<QString> groupId {};
+        CopyArg<DateTime> deletedAt {};
+        CopyArg<QString> ownerUserId {};
     };
 
     StrategyMetadata() = default;
-    explicit StrategyMetadata(Fields fields) : m(std::move(fields)) { }
+    explicit StrategyMetadata(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     // The entry of a play: its identity, times, metadata, sport, folder and owner, and the
     // counts of its objects, keyframes and presets.

@@ -33,20 +33,20 @@ bool isValidJerseyNumber(const QString& number)
 
 StrategyObject StrategyObject::ball(int64_t color, QString id, QString name)
 {
-    return StrategyObject({.id = std::move(id),
-                           .name = std::move(name),
-                           .type = StrategyObjectType::ball,
-                           .color = color,
-                           .properties = JsonMap(Json {{"ballType", "rugby"}}),
-                           .createdAt = DateTime::now()});
+    return StrategyObject({ .id = std::move(id),
+        .name = std::move(name),
+        .type = StrategyObjectType::ball,
+        .color = color,
+        .properties = JsonMap(Json { { "ballType", "rugby" } }),
+        .createdAt = DateTime::now() });
 }
 
-StrategyObject StrategyObject::drawing(int64_t color, QString id, QString name,
-                                       const std::vector<QPointF>& points, double strokeWidth)
+StrategyObject StrategyObject::drawing(
+    int64_t color, QString id, QString name, const std::vector<QPointF>& points, double strokeWidth)
 {
     if (points.size() > maxDrawingPoints)
         throwInvalidData(QStringLiteral("Drawing cannot have more than 1000 points"),
-                         QStringLiteral("TOO_MANY_DRAWING_POINTS"));
+            QStringLiteral("TOO_MANY_DRAWING_POINTS"));
     Json pointList = Json::array();
     for (const QPointF& point : points)
         pointList.push_back(ObjectWriter(2).add("x", point.x()).add("y", point.y()).take());
@@ -55,31 +55,32 @@ StrategyObject StrategyObject::drawing(int64_t color, QString id, QString name,
                           .add("strokeWidth", strokeWidth)
                           .add("drawingType", "freehand")
                           .take();
-    return StrategyObject({.id = std::move(id),
-                           .name = std::move(name),
-                           .type = StrategyObjectType::drawing,
-                           .color = color,
-                           .properties = JsonMap(std::move(properties)),
-                           .createdAt = DateTime::now()});
+    return StrategyObject({ .id = std::move(id),
+        .name = std::move(name),
+        .type = StrategyObjectType::drawing,
+        .color = color,
+        .properties = JsonMap(std::move(properties)),
+        .createdAt = DateTime::now() });
 }
 
-StrategyObject StrategyObject::player(QString id, QString jerseyNumber, int64_t numberColor,
-                                      QString playerName, int64_t color)
+StrategyObject StrategyObject::player(
+    QString id, QString jerseyNumber, int64_t numberColor, QString playerName, int64_t color)
 {
     if (!isValidJerseyNumber(jerseyNumber))
-        throwInvalidData(QStringLiteral("Jersey number must be alphanumeric, +, or - (1-3 characters)"),
-                         QStringLiteral("INVALID_JERSEY_NUMBER"));
+        throwInvalidData(
+            QStringLiteral("Jersey number must be alphanumeric, +, or - (1-3 characters)"),
+            QStringLiteral("INVALID_JERSEY_NUMBER"));
     Json properties = ObjectWriter(3)
                           .add("jerseyNumber", jsonText(jerseyNumber))
                           .add("numberColor", jsonArgb(numberColor))
                           .add("playerName", jsonText(playerName))
                           .take();
-    return StrategyObject({.id = std::move(id),
-                           .name = std::move(playerName),
-                           .type = StrategyObjectType::player,
-                           .color = color,
-                           .properties = JsonMap(std::move(properties)),
-                           .createdAt = DateTime::now()});
+    return StrategyObject({ .id = std::move(id),
+        .name = std::move(playerName),
+        .type = StrategyObjectType::player,
+        .color = color,
+        .properties = JsonMap(std::move(properties)),
+        .createdAt = DateTime::now() });
 }
 
 StrategyObject StrategyObject::copyWith(const Changes& c) const
@@ -128,8 +129,8 @@ StrategyObject StrategyObject::fromJson(const Json& json)
 
 std::size_t StrategyObject::hash() const
 {
-    return hashRecord("StrategyObject", m.id, m.name, m.type, m.color, m.properties,
-                      m.createdAt, m.modifiedAt, m.isGloballyVisible);
+    return hashRecord("StrategyObject", m.id, m.name, m.type, m.color, m.properties, m.createdAt,
+        m.modifiedAt, m.isGloballyVisible);
 }
 
 QString StrategyObject::toString() const

@@ -8,8 +8,8 @@
 #include "core/date_time.h"
 #include "core/ordered_map.h"
 
-#include <QPointF>
 #include <QHashFunctions> // std::hash<QString> for the maps keyed by id
+#include <QPointF>
 #include <QString>
 
 #include <array>
@@ -37,13 +37,11 @@ enum class StrategyObjectType {
     measure,
 };
 
-template<>
-struct EnumInfo<StrategyObjectType> {
+template<> struct EnumInfo<StrategyObjectType> {
     static constexpr const char* typeName = "StrategyObjectType";
-    static constexpr std::array<const char*, 13> names = {
-        "player",       "ball",         "drawing",           "annotation", "marker",
-        "cone",         "areaHighlight", "tacklingBag",      "triangleCone",
-        "polygonAnnotation", "crossMark", "lining",          "measure"};
+    static constexpr std::array<const char*, 13> names = { "player", "ball", "drawing",
+        "annotation", "marker", "cone", "areaHighlight", "tacklingBag", "triangleCone",
+        "polygonAnnotation", "crossMark", "lining", "measure" };
 };
 
 // One object of a play: identity, kind, colour and kind-specific settings, the same in every
@@ -51,41 +49,44 @@ struct EnumInfo<StrategyObjectType> {
 class StrategyObject {
 public:
     struct Fields {
-        QString id{};
-        QString name{};
+        QString id {};
+        QString name {};
         StrategyObjectType type = StrategyObjectType::player;
         int64_t color = 0; // 0xAARRGGBB
-        JsonMap properties{};
-        DateTime createdAt{};
-        std::optional<DateTime> modifiedAt{};
+        JsonMap properties {};
+        DateTime createdAt {};
+        std::optional<DateTime> modifiedAt {};
         bool isGloballyVisible = true;
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        std::optional<StrategyObjectType> type{};
-        std::optional<int64_t> color{};
-        std::optional<JsonMap> properties{};
-        std::optional<DateTime> createdAt{};
-        CopyArg<DateTime> modifiedAt{};
-        std::optional<bool> isGloballyVisible{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        std::optional<StrategyObjectType> type {};
+        std::optional<int64_t> color {};
+        std::optional<JsonMap> properties {};
+        std::optional<DateTime> createdAt {};
+        CopyArg<DateTime> modifiedAt {};
+        std::optional<bool> isGloballyVisible {};
     };
 
     StrategyObject() = default;
-    explicit StrategyObject(Fields fields) : m(std::move(fields)) { }
+    explicit StrategyObject(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     // A ball created now with {"ballType": "rugby"}; sports replace the properties as needed.
     static StrategyObject ball(int64_t color, QString id, QString name);
     // A freehand drawing created now. Throws DataValidationException
     // ("TOO_MANY_DRAWING_POINTS") for more than 1000 points.
     static StrategyObject drawing(int64_t color, QString id, QString name,
-                                  const std::vector<QPointF>& points, double strokeWidth);
+        const std::vector<QPointF>& points, double strokeWidth);
     // A player created now. Throws DataValidationException ("INVALID_JERSEY_NUMBER") unless the
     // jersey number is 1 to 3 ASCII letters, digits, '+' or '-'.
-    static StrategyObject player(QString id, QString jerseyNumber, int64_t numberColor,
-                                 QString playerName, int64_t color);
+    static StrategyObject player(
+        QString id, QString jerseyNumber, int64_t numberColor, QString playerName, int64_t color);
 
     static constexpr std::size_t maxDrawingPoints = 1000;
 

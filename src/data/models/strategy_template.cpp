@@ -11,7 +11,7 @@ using namespace models_internal;
 
 TemplateMetadata TemplateMetadata::createDefault(QString description, QStringList tags)
 {
-    return TemplateMetadata({.tags = std::move(tags), .description = std::move(description)});
+    return TemplateMetadata({ .tags = std::move(tags), .description = std::move(description) });
 }
 
 Json TemplateMetadata::toJson() const
@@ -54,7 +54,7 @@ bool operator==(const TemplateMetadata& a, const TemplateMetadata& b)
 std::size_t TemplateMetadata::hash() const
 {
     return hashRecord("TemplateMetadata", m.category, m.tags, m.description, m.usageCount,
-                      m.lastUsed, m.averageRating, m.ratingCount, m.additionalInfo);
+        m.lastUsed, m.averageRating, m.ratingCount, m.additionalInfo);
 }
 
 QString TemplateMetadata::toString() const
@@ -160,9 +160,9 @@ Template Template::fromJson(const Json& json)
 std::size_t Template::hash() const
 {
     return hashRecord("Template", m.id, m.name, m.fieldConfiguration, m.objects, m.initialStates,
-                      m.metadata, m.createdAt, m.modifiedAt, m.version, m.frames,
-                      m.thumbnailPath, m.groupId, m.description, m.activityId, m.checksum,
-                      m.lastModifiedByDevice, m.deletedAt, m.ownerUserId);
+        m.metadata, m.createdAt, m.modifiedAt, m.version, m.frames, m.thumbnailPath, m.groupId,
+        m.description, m.activityId, m.checksum, m.lastModifiedByDevice, m.deletedAt,
+        m.ownerUserId);
 }
 
 QString Template::toString() const

@@ -28,18 +28,16 @@ namespace velmora {
 enum class TemplateCategory { scrum, lineout, attacking, defending, general };
 enum class TemplateDifficulty { beginner, intermediate, advanced, expert };
 
-template<>
-struct EnumInfo<TemplateCategory> {
+template<> struct EnumInfo<TemplateCategory> {
     static constexpr const char* typeName = "TemplateCategory";
-    static constexpr std::array<const char*, 5> names = {"scrum", "lineout", "attacking",
-                                                         "defending", "general"};
+    static constexpr std::array<const char*, 5> names
+        = { "scrum", "lineout", "attacking", "defending", "general" };
 };
 
-template<>
-struct EnumInfo<TemplateDifficulty> {
+template<> struct EnumInfo<TemplateDifficulty> {
     static constexpr const char* typeName = "TemplateDifficulty";
-    static constexpr std::array<const char*, 4> names = {"beginner", "intermediate", "advanced",
-                                                         "expert"};
+    static constexpr std::array<const char*, 4> names
+        = { "beginner", "intermediate", "advanced", "expert" };
 };
 
 // The classification facts of a template. It has no copyWith: a changed block is built whole.
@@ -47,17 +45,20 @@ class TemplateMetadata {
 public:
     struct Fields {
         QString category = QStringLiteral("General");
-        QStringList tags{};
-        QString description{};
+        QStringList tags {};
+        QString description {};
         int64_t usageCount = 0;
-        std::optional<DateTime> lastUsed{};
+        std::optional<DateTime> lastUsed {};
         double averageRating = 5.0;
         int64_t ratingCount = 0;
-        JsonMap additionalInfo{};
+        JsonMap additionalInfo {};
     };
 
     TemplateMetadata() = default;
-    explicit TemplateMetadata(Fields fields) : m(std::move(fields)) { }
+    explicit TemplateMetadata(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     // "General", the description and tags, no use and a 5.0 rating from no ratings.
     static TemplateMetadata createDefault(QString description, QStringList tags);
@@ -90,50 +91,53 @@ public:
     static constexpr std::size_t maxObjects = 100;
 
     struct Fields {
-        QString id{};
-        QString name{};
-        FieldConfiguration fieldConfiguration{};
-        Shared<StrategyObjectMap> objects{};
-        Shared<ObjectStateMap> initialStates{};
-        TemplateMetadata metadata{};
-        DateTime createdAt{};
-        std::optional<DateTime> modifiedAt{};
+        QString id {};
+        QString name {};
+        FieldConfiguration fieldConfiguration {};
+        Shared<StrategyObjectMap> objects {};
+        Shared<ObjectStateMap> initialStates {};
+        TemplateMetadata metadata {};
+        DateTime createdAt {};
+        std::optional<DateTime> modifiedAt {};
         int64_t version = 1;
-        Shared<std::vector<TimelineFrame>> frames{};
-        std::optional<QString> thumbnailPath{};
-        std::optional<QString> groupId{};
-        QString description{};
+        Shared<std::vector<TimelineFrame>> frames {};
+        std::optional<QString> thumbnailPath {};
+        std::optional<QString> groupId {};
+        QString description {};
         QString activityId = QStringLiteral("rugby");
-        std::optional<QString> checksum{};
-        std::optional<QString> lastModifiedByDevice{};
-        std::optional<DateTime> deletedAt{};
-        std::optional<QString> ownerUserId{};
+        std::optional<QString> checksum {};
+        std::optional<QString> lastModifiedByDevice {};
+        std::optional<DateTime> deletedAt {};
+        std::optional<QString> ownerUserId {};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        std::optional<FieldConfiguration> fieldConfiguration{};
-        std::optional<StrategyObjectMap> objects{};
-        std::optional<ObjectStateMap> initialStates{};
-        std::optional<TemplateMetadata> metadata{};
-        std::optional<DateTime> createdAt{};
-        CopyArg<DateTime> modifiedAt{};
-        std::optional<int64_t> version{};
-        std::optional<std::vector<TimelineFrame>> frames{};
-        CopyArg<QString> thumbnailPath{};
-        CopyArg<QString> groupId{};
-        std::optional<QString> description{};
-        std::optional<QString> activityId{};
-        CopyArg<QString> checksum{};
-        CopyArg<QString> lastModifiedByDevice{};
-        CopyArg<DateTime> deletedAt{};
-        CopyArg<QString> ownerUserId{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        std::optional<FieldConfiguration> fieldConfiguration {};
+        std::optional<StrategyObjectMap> objects {};
+        std::optional<ObjectStateMap> initialStates {};
+        std::optional<TemplateMetadata> metadata {};
+        std::optional<DateTime> createdAt {};
+        CopyArg<DateTime> modifiedAt {};
+        std::optional<int64_t> version {};
+        std::optional<std::vector<TimelineFrame>> frames {};
+        CopyArg<QString> thumbnailPath {};
+        CopyArg<QString> groupId {};
+        std::optional<QString> description {};
+        std::optional<QString> activityId {};
+        CopyArg<QString> checksum {};
+        CopyArg<QString> lastModifiedByDevice {};
+        CopyArg<DateTime> deletedAt {};
+        CopyArg<QString> ownerUserId {};
     };
 
     Template() = default;
-    explicit Template(Fields fields) : m(std::move(fields)) { }
+    explicit Template(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     const QString& id() const { return m.id; }
     const QString& name() const { return m.name; }

@@ -53,7 +53,7 @@ TimelineBranch TimelineBranch::fromJson(const Json& json)
     if (const Json* indices = presentMember(json, "frameIndices"))
         for (const Json& index : expectArray(*indices, "frameIndices"))
             f.frameIndices.push_back(readInt(index, "frameIndices"));
-    f.color = optionalArgb(json, "color");
+    f.color = optionalIntegerArgb(json, "color");
     f.createdAt = requiredDateTime(json, "createdAt");
     f.isActive = boolOr(json, "isActive", true);
     f.isVisible = boolOr(json, "isVisible", true);
@@ -63,7 +63,7 @@ TimelineBranch TimelineBranch::fromJson(const Json& json)
 std::size_t TimelineBranch::hash() const
 {
     return hashRecord("TimelineBranch", m.id, m.name, m.parentBranchId, m.branchPoint,
-                      m.frameIndices, m.color, m.createdAt, m.isActive, m.isVisible);
+        m.frameIndices, m.color, m.createdAt, m.isActive, m.isVisible);
 }
 
 QString TimelineBranch::toString() const

@@ -21,32 +21,35 @@ namespace velmora {
 class TimelineBranch {
 public:
     struct Fields {
-        QString id{};
-        QString name{};
-        std::optional<QString> parentBranchId{}; // absent for the root
-        int64_t branchPoint = 0;                 // index in the parent's keyframe sequence
-        std::vector<int64_t> frameIndices{};
-        std::optional<int64_t> color{}; // 0xAARRGGBB
-        DateTime createdAt{};
+        QString id {};
+        QString name {};
+        std::optional<QString> parentBranchId {}; // absent for the root
+        int64_t branchPoint = 0; // index in the parent's keyframe sequence
+        std::vector<int64_t> frameIndices {};
+        std::optional<int64_t> color {}; // 0xAARRGGBB
+        DateTime createdAt {};
         bool isActive = true;
         bool isVisible = true;
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        CopyArg<QString> parentBranchId{};
-        std::optional<int64_t> branchPoint{};
-        std::optional<std::vector<int64_t>> frameIndices{};
-        CopyArg<int64_t> color{};
-        std::optional<DateTime> createdAt{};
-        std::optional<bool> isActive{};
-        std::optional<bool> isVisible{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        CopyArg<QString> parentBranchId {};
+        std::optional<int64_t> branchPoint {};
+        std::optional<std::vector<int64_t>> frameIndices {};
+        CopyArg<int64_t> color {};
+        std::optional<DateTime> createdAt {};
+        std::optional<bool> isActive {};
+        std::optional<bool> isVisible {};
     };
 
     TimelineBranch() = default;
-    explicit TimelineBranch(Fields fields) : m(std::move(fields)) { }
+    explicit TimelineBranch(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     const QString& id() const { return m.id; }
     const QString& name() const { return m.name; }

@@ -23,7 +23,7 @@ std::vector<HistoryAction> readStack(const Json& json, const char* key)
 
 TimelineFrame TimelineFrame::createEmpty()
 {
-    return TimelineFrame({.createdAt = DateTime::now(), .branchId = QStringLiteral("main")});
+    return TimelineFrame({ .createdAt = DateTime::now(), .branchId = QStringLiteral("main") });
 }
 
 TimelineFrame TimelineFrame::copyWith(Changes c) const
@@ -77,7 +77,7 @@ TimelineFrame TimelineFrame::fromJson(const Json& json)
 std::size_t TimelineFrame::hash() const
 {
     return hashRecord("TimelineFrame", m.frameNumber, m.objectStates, m.undoStack, m.redoStack,
-                      m.createdAt, m.modifiedAt, m.duration, m.branchId, m.magnetismLinks);
+        m.createdAt, m.modifiedAt, m.duration, m.branchId, m.magnetismLinks);
 }
 
 QString TimelineFrame::toString() const

@@ -27,31 +27,34 @@ public:
 
     struct Fields {
         int64_t frameNumber = 0;
-        Shared<ObjectStateMap> objectStates{};
-        std::vector<HistoryAction> undoStack{};
-        std::vector<HistoryAction> redoStack{};
-        DateTime createdAt{};
-        std::optional<DateTime> modifiedAt{};
+        Shared<ObjectStateMap> objectStates {};
+        std::vector<HistoryAction> undoStack {};
+        std::vector<HistoryAction> redoStack {};
+        DateTime createdAt {};
+        std::optional<DateTime> modifiedAt {};
         int64_t duration = defaultDuration; // milliseconds
-        std::optional<QString> branchId{};  // a missing id stays missing
-        JsonMap magnetismLinks{};
+        std::optional<QString> branchId {}; // a missing id stays missing
+        JsonMap magnetismLinks {};
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<int64_t> frameNumber{};
-        std::optional<ObjectStateMap> objectStates{};
-        std::optional<std::vector<HistoryAction>> undoStack{};
-        std::optional<std::vector<HistoryAction>> redoStack{};
-        std::optional<DateTime> createdAt{};
-        CopyArg<DateTime> modifiedAt{};
-        std::optional<int64_t> duration{};
-        CopyArg<QString> branchId{};
-        std::optional<JsonMap> magnetismLinks{};
+        std::optional<int64_t> frameNumber {};
+        std::optional<ObjectStateMap> objectStates {};
+        std::optional<std::vector<HistoryAction>> undoStack {};
+        std::optional<std::vector<HistoryAction>> redoStack {};
+        std::optional<DateTime> createdAt {};
+        CopyArg<DateTime> modifiedAt {};
+        std::optional<int64_t> duration {};
+        CopyArg<QString> branchId {};
+        std::optional<JsonMap> magnetismLinks {};
     };
 
     TimelineFrame() = default;
-    explicit TimelineFrame(Fields fields) : m(std::move(fields)) { }
+    explicit TimelineFrame(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     // Frame 0 of "main", created now, with nothing in it and a duration of 1000 ms.
     static TimelineFrame createEmpty();

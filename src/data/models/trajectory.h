@@ -16,10 +16,9 @@ namespace velmora {
 // The shape of a path through its knots.
 enum class TrajectoryKind { polyline, catmullRom };
 
-template<>
-struct EnumInfo<TrajectoryKind> {
+template<> struct EnumInfo<TrajectoryKind> {
     static constexpr const char* typeName = "TrajectoryKind";
-    static constexpr std::array<const char*, 2> names = {"polyline", "catmullRom"};
+    static constexpr std::array<const char*, 2> names = { "polyline", "catmullRom" };
 };
 
 // The path by which an object comes into a keyframe.
@@ -27,7 +26,8 @@ class Trajectory {
 public:
     Trajectory() = default;
     explicit Trajectory(std::vector<Position> knots, TrajectoryKind kind = TrajectoryKind::polyline)
-        : m_knots(std::move(knots)), m_kind(kind)
+        : m_knots(std::move(knots))
+        , m_kind(kind)
     {
     }
 

@@ -26,10 +26,10 @@ VideoTimestamp VideoTimestamp::copyWith(const Changes& c) const
 {
     // Built field by field: copying the whole struct trips a false maybe-uninitialized warning
     // of GCC 12 at -O3.
-    return VideoTimestamp({.videoPositionMs = m.videoPositionMs,
-                           .frameIndex = c.frameIndex.value_or(m.frameIndex),
-                           .label = m.label,
-                           .branchId = c.branchId.apply(m.branchId)});
+    return VideoTimestamp({ .videoPositionMs = m.videoPositionMs,
+        .frameIndex = c.frameIndex.value_or(m.frameIndex),
+        .label = m.label,
+        .branchId = c.branchId.apply(m.branchId) });
 }
 
 Json VideoTimestamp::toJson() const
@@ -116,8 +116,8 @@ VideoReference VideoReference::fromJson(const Json& json)
 
 std::size_t VideoReference::hash() const
 {
-    return hashRecord("VideoReference", m.url, m.videoId, m.trimStartMs, m.trimEndMs,
-                      m.timestamps, m.syncPace);
+    return hashRecord(
+        "VideoReference", m.url, m.videoId, m.trimStartMs, m.trimEndMs, m.timestamps, m.syncPace);
 }
 
 QString VideoReference::toString() const

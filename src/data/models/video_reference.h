@@ -19,18 +19,21 @@ public:
     struct Fields {
         int64_t videoPositionMs = 0;
         int64_t frameIndex = 0; // in the resolved frame list of the anchor's branch line
-        std::optional<QString> label{};
-        std::optional<QString> branchId{}; // absent means "main"
+        std::optional<QString> label {};
+        std::optional<QString> branchId {}; // absent means "main"
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<int64_t> frameIndex{};
-        CopyArg<QString> branchId{};
+        std::optional<int64_t> frameIndex {};
+        CopyArg<QString> branchId {};
     };
 
     VideoTimestamp() = default;
-    explicit VideoTimestamp(Fields fields) : m(std::move(fields)) { }
+    explicit VideoTimestamp(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     int64_t videoPositionMs() const { return m.videoPositionMs; }
     int64_t frameIndex() const { return m.frameIndex; }
@@ -55,24 +58,27 @@ private:
 class VideoReference {
 public:
     struct Fields {
-        QString url{};
-        QString videoId{};
-        std::optional<int64_t> trimStartMs{};
-        std::optional<int64_t> trimEndMs{};
-        std::vector<VideoTimestamp> timestamps{};
+        QString url {};
+        QString videoId {};
+        std::optional<int64_t> trimStartMs {};
+        std::optional<int64_t> trimEndMs {};
+        std::vector<VideoTimestamp> timestamps {};
         bool syncPace = false;
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        CopyArg<int64_t> trimStartMs{};
-        CopyArg<int64_t> trimEndMs{};
-        std::optional<std::vector<VideoTimestamp>> timestamps{};
-        std::optional<bool> syncPace{};
+        CopyArg<int64_t> trimStartMs {};
+        CopyArg<int64_t> trimEndMs {};
+        std::optional<std::vector<VideoTimestamp>> timestamps {};
+        std::optional<bool> syncPace {};
     };
 
     VideoReference() = default;
-    explicit VideoReference(Fields fields) : m(std::move(fields)) { }
+    explicit VideoReference(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     const QString& url() const { return m.url; }
     const QString& videoId() const { return m.videoId; }

@@ -15,7 +15,7 @@ Json visibilityJson(const VisibilityMap& map)
 {
     ObjectWriter out(map.size());
     for (const auto& [id, visible] : map)
-        out.add(id.toStdString(), visible);
+        out.add(utf8(id), visible);
     return out.take();
 }
 
@@ -74,7 +74,7 @@ VisibilityPreset VisibilityPreset::fromJson(const Json& json)
 std::size_t VisibilityPreset::hash() const
 {
     return hashRecord("VisibilityPreset", m.id, m.name, m.description, m.visibilityMap, m.tags,
-                      m.createdAt, m.branchVisibilityMap);
+        m.createdAt, m.branchVisibilityMap);
 }
 
 QString VisibilityPreset::toString() const

@@ -20,28 +20,31 @@ using VisibilityMap = OrderedMap<QString, bool>;
 class VisibilityPreset {
 public:
     struct Fields {
-        QString id{};
-        QString name{};
-        QString description{};
-        VisibilityMap visibilityMap{};       // by object id
-        QStringList tags{};
-        DateTime createdAt{};
-        VisibilityMap branchVisibilityMap{}; // by branch id
+        QString id {};
+        QString name {};
+        QString description {};
+        VisibilityMap visibilityMap {}; // by object id
+        QStringList tags {};
+        DateTime createdAt {};
+        VisibilityMap branchVisibilityMap {}; // by branch id
 
         friend bool operator==(const Fields&, const Fields&) = default;
     };
     struct Changes {
-        std::optional<QString> id{};
-        std::optional<QString> name{};
-        std::optional<QString> description{};
-        std::optional<VisibilityMap> visibilityMap{};
-        std::optional<QStringList> tags{};
-        std::optional<DateTime> createdAt{};
-        std::optional<VisibilityMap> branchVisibilityMap{};
+        std::optional<QString> id {};
+        std::optional<QString> name {};
+        std::optional<QString> description {};
+        std::optional<VisibilityMap> visibilityMap {};
+        std::optional<QStringList> tags {};
+        std::optional<DateTime> createdAt {};
+        std::optional<VisibilityMap> branchVisibilityMap {};
     };
 
     VisibilityPreset() = default;
-    explicit VisibilityPreset(Fields fields) : m(std::move(fields)) { }
+    explicit VisibilityPreset(Fields fields)
+        : m(std::move(fields))
+    {
+    }
 
     const QString& id() const { return m.id; }
     const QString& name() const { return m.name; }

@@ -51,16 +51,16 @@ TEST(IdUtils, Validity)
         QString id;
         bool valid;
     } cases[] = {
-        {QStringLiteral("strategy_") + kUuid, true},
-        {QStringLiteral("strategy_") + kUuid.toUpper(), true},
-        {QStringLiteral("STRATEGY_") + kUuid, true},
-        {kUuid, false},
-        {QStringLiteral("strategy_") + kUuid + u' ', false},
-        {QStringLiteral("strategy_") + kUuid + u'\n', false},
-        {QStringLiteral("strategy_{") + kUuid + u'}', false},
-        {QStringLiteral("strategy_") + QString(kUuid).replace(u'-', u'x'), false},
-        {QStringLiteral("template_") + kUuid, false},
-        {QStringLiteral("strategy_0f8fad5bd9cb469fa16570867728950e"), false},
+        { QStringLiteral("strategy_") + kUuid, true },
+        { QStringLiteral("strategy_") + kUuid.toUpper(), true },
+        { QStringLiteral("STRATEGY_") + kUuid, true },
+        { kUuid, false },
+        { QStringLiteral("strategy_") + kUuid + u' ', false },
+        { QStringLiteral("strategy_") + kUuid + u'\n', false },
+        { QStringLiteral("strategy_{") + kUuid + u'}', false },
+        { QStringLiteral("strategy_") + QString(kUuid).replace(u'-', u'x'), false },
+        { QStringLiteral("template_") + kUuid, false },
+        { QStringLiteral("strategy_0f8fad5bd9cb469fa16570867728950e"), false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(IdUtils::isValidStrategyId(c.id), c.valid) << c.id.toStdString();
@@ -75,8 +75,8 @@ TEST(IdUtils, MigrateStrategyId)
     const QString valid = QStringLiteral("strategy_") + kUuid;
     EXPECT_EQ(IdUtils::migrateStrategyId(valid), valid);
     EXPECT_EQ(IdUtils::migrateStrategyId(kUuid), QStringLiteral("strategy_") + kUuid);
-    EXPECT_EQ(IdUtils::migrateStrategyId(kUuid.toUpper()),
-              QStringLiteral("strategy_") + kUuid.toUpper());
+    EXPECT_EQ(
+        IdUtils::migrateStrategyId(kUuid.toUpper()), QStringLiteral("strategy_") + kUuid.toUpper());
 
     const QString dashes(36, u'-');
     const QString dashed = IdUtils::migrateStrategyId(dashes);
@@ -85,9 +85,9 @@ TEST(IdUtils, MigrateStrategyId)
     EXPECT_TRUE(IdUtils::isValidStrategyId(IdUtils::migrateStrategyId(dashed)));
 
     // Fresh ids for everything else.
-    for (const char* legacy : {"strategy_1700000000000", "strategy_1700000000000_copy",
-                               "1700000000000", "17000000000001234", "strategy_abc",
-                               "170000000000", "", "template_1700000000000"}) {
+    for (const char* legacy :
+        { "strategy_1700000000000", "strategy_1700000000000_copy", "1700000000000",
+            "17000000000001234", "strategy_abc", "170000000000", "", "template_1700000000000" }) {
         const QString migrated = IdUtils::migrateStrategyId(QString::fromLatin1(legacy));
         EXPECT_TRUE(IdUtils::isValidStrategyId(migrated)) << legacy;
         EXPECT_NE(migrated.sliced(9), QString::fromLatin1(legacy)) << legacy;
@@ -101,7 +101,8 @@ TEST(IdUtils, MigrateOtherKinds)
     EXPECT_NE(fresh, QStringLiteral("template_") + kUuid);
     const QString keep = QStringLiteral("template_") + kUuid;
     EXPECT_EQ(IdUtils::migrateTemplateId(keep), keep);
-    EXPECT_TRUE(IdUtils::isValidStrategyGroupId(IdUtils::migrateStrategyGroupId(QStringLiteral("x"))));
+    EXPECT_TRUE(
+        IdUtils::isValidStrategyGroupId(IdUtils::migrateStrategyGroupId(QStringLiteral("x"))));
     EXPECT_TRUE(IdUtils::isValidTemplateGroupId(IdUtils::migrateTemplateGroupId(kUuid)));
     const QString group = QStringLiteral("templategroup_") + kUuid;
     EXPECT_EQ(IdUtils::migrateTemplateGroupId(group), group);
@@ -111,10 +112,9 @@ TEST(IdUtils, CanonicalUuid)
 {
     EXPECT_EQ(IdUtils::canonicalUuid(QStringLiteral("0F8FAD5BD9CB469FA16570867728950E")), kUuid);
     EXPECT_EQ(IdUtils::canonicalUuid(QStringLiteral("0f8fad5bd9cb469fa16570867728950e")), kUuid);
-    for (const QString& same : {QStringLiteral("0F8FAD5BD9CB469FA16570867728950"),
-                                QStringLiteral("0F8FAD5BD9CB469FA16570867728950E1"),
-                                QStringLiteral("0g8fad5bd9cb469fa16570867728950e"),
-                                kUuid.toUpper(), QString()})
+    for (const QString& same : { QStringLiteral("0F8FAD5BD9CB469FA16570867728950"),
+             QStringLiteral("0F8FAD5BD9CB469FA16570867728950E1"),
+             QStringLiteral("0g8fad5bd9cb469fa16570867728950e"), kUuid.toUpper(), QString() })
         EXPECT_EQ(IdUtils::canonicalUuid(same), same);
 }
 
@@ -123,12 +123,12 @@ TEST(IdUtils, SharePrefixes)
     const QString id = QStringLiteral("abc");
     EXPECT_EQ(IdUtils::addOwnedSharePrefix(id), QStringLiteral("ownedshare_abc"));
     EXPECT_EQ(IdUtils::addOwnedSharePrefix(QStringLiteral("ownedshare_abc")),
-              QStringLiteral("ownedshare_abc"));
+        QStringLiteral("ownedshare_abc"));
     EXPECT_EQ(IdUtils::stripOwnedSharePrefix(id), id);
     EXPECT_EQ(IdUtils::stripOwnedSharePrefix(QStringLiteral("ownedshare_ownedshare_abc")),
-              QStringLiteral("ownedshare_abc"));
+        QStringLiteral("ownedshare_abc"));
     EXPECT_EQ(IdUtils::addReceivedSharePrefix(id), QStringLiteral("receivedshare_abc"));
     EXPECT_EQ(IdUtils::stripReceivedSharePrefix(QStringLiteral("receivedshare_abc")), id);
     EXPECT_EQ(IdUtils::stripReceivedSharePrefix(QStringLiteral("ownedshare_abc")),
-              QStringLiteral("ownedshare_abc"));
+        QStringLiteral("ownedshare_abc"));
 }

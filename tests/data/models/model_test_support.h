@@ -38,8 +38,7 @@ inline void expectKeys(const Json& object, std::initializer_list<const char*> ke
 }
 
 // Written, read back and written again: equal records, equal hashes, the same text.
-template<typename Record>
-void expectRoundTrip(const Record& record)
+template<typename Record> void expectRoundTrip(const Record& record)
 {
     const Json written = record.toJson();
     const Record read = Record::fromJson(written);
@@ -49,9 +48,23 @@ void expectRoundTrip(const Record& record)
     EXPECT_EQ(dumpJson(read.toJson()), dumpJson(written));
 }
 
-// Adding the entry to a JSON object and then reading it through Record::fromJson fails.
-template<typename Record>
-void expectReadFails(const Json& json)
+// One edit of a JSON object: a new value for a key, or (value nullptr) the key removed.
+struct KeyChange {
+    const char* key;
+    const char* value;
+};
+
+inline Json changed(Json json, const KeyChange& change)
+{
+    if (change.value)
+        json[change.key] = parseJson(change.value);
+    else
+        json.erase(change.key);
+    return json;
+}
+
+// Reading `json` through Record::fromJson fails.
+template<typename Record> void expectReadFails(const Json& json)
 {
     EXPECT_ANY_THROW(Record::fromJson(json)) << json.dump();
 }

@@ -8,8 +8,8 @@ namespace {
 
 FormatError wrongKind(const char* what, const char* expected)
 {
-    return FormatError(QStringLiteral("\"%1\" must be %2").arg(QLatin1String(what),
-                                                                QLatin1String(expected)));
+    return FormatError(
+        QStringLiteral("\"%1\" must be %2").arg(QLatin1String(what), QLatin1String(expected)));
 }
 
 } // namespace
@@ -51,7 +51,8 @@ const Json& expectArray(const Json& value, const char* what)
 void expectRecordObject(const Json& value, const char* typeName)
 {
     if (!value.is_object())
-        throw FormatError(QStringLiteral("%1: a JSON map is required").arg(QLatin1String(typeName)));
+        throw FormatError(
+            QStringLiteral("%1: a JSON map is required").arg(QLatin1String(typeName)));
 }
 
 QString requiredString(const Json& object, const char* key)
@@ -125,8 +126,7 @@ QStringList stringListOr(const Json& object, const char* key)
     return out;
 }
 
-std::optional<std::vector<std::pair<QString, bool>>> boolMapOr(const Json& object,
-                                                                const char* key)
+std::optional<std::vector<std::pair<QString, bool>>> boolMapOr(const Json& object, const char* key)
 {
     const Json* value = presentMember(object, key);
     if (!value)
@@ -152,14 +152,38 @@ std::optional<int64_t> optionalArgb(const Json& object, const char* key)
     return readArgb(*value, key);
 }
 
+std::optional<int64_t> optionalIntegerArgb(const Json& object, const char* key)
+{
+    const Json* value = presentMember(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        throw wrongKind(key, "an integer colour");
+    return readArgb(*value, key);
+}
+
 QString keyText(const std::string& key)
 {
     return QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
 }
 
+std::string utf8(const QString& text)
+{
+    // Ids, names and dates are nearly always ASCII: one allocation instead of two.
+    std::string out;
+    out.resize(static_cast<std::size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
+}
+
 Json jsonText(const QString& text)
 {
-    return Json(text.toStdString());
+    return Json(utf8(text));
 }
 
 Json jsonDateTime(const DateTime& value)
@@ -201,7 +225,8 @@ Json jsonOptionalArgb(const std::optional<int64_t>& argb)
     return argb ? jsonArgb(*argb) : Json();
 }
 
-ObjectWriter::ObjectWriter(std::size_t expectedSize) : m_json(Json::object())
+ObjectWriter::ObjectWriter(std::size_t expectedSize)
+    : m_json(Json::object())
 {
     m_json.get_ref<Json::object_t&>().reserve(expectedSize);
 }

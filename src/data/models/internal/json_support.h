@@ -50,17 +50,20 @@ JsonMap mapOr(const Json& object, const char* key);
 // An optional array of texts; absent or null give the empty list.
 QStringList stringListOr(const Json& object, const char* key);
 // An optional object of booleans; absent or null give nothing.
-std::optional<std::vector<std::pair<QString, bool>>> boolMapOr(const Json& object,
-                                                                const char* key);
+std::optional<std::vector<std::pair<QString, bool>>> boolMapOr(const Json& object, const char* key);
 
 // An ARGB integer as the colour converter reads it: the low 32 bits of the truncated number.
 int64_t readArgb(const Json& value, const char* what);
 std::optional<int64_t> optionalArgb(const Json& object, const char* key);
+// As optionalArgb, for the colours of branches and folders, which have always been stored as
+// integers: a number with a fraction (or any other kind) fails.
+std::optional<int64_t> optionalIntegerArgb(const Json& object, const char* key);
 
 QString keyText(const std::string& key);
 
 // --- writing -------------------------------------------------------------------------------
 
+std::string utf8(const QString& text);
 Json jsonText(const QString& text);
 Json jsonDateTime(const DateTime& value);
 Json jsonOptionalText(const std::optional<QString>& text);
@@ -87,8 +90,7 @@ private:
 // --- maps and lists of records ---------------------------------------------------------
 
 // A JSON object of record maps, keys kept in order; every value must be a map.
-template<typename R>
-OrderedMap<QString, R> readRecordMap(const Json& json, const char* what)
+template<typename R> OrderedMap<QString, R> readRecordMap(const Json& json, const char* what)
 {
     const Json& map = expectObject(json, what);
     OrderedMap<QString, R> out;
@@ -97,17 +99,15 @@ OrderedMap<QString, R> readRecordMap(const Json& json, const char* what)
     return out;
 }
 
-template<typename R>
-Json writeRecordMap(const OrderedMap<QString, R>& map)
+template<typename R> Json writeRecordMap(const OrderedMap<QString, R>& map)
 {
     ObjectWriter out(map.size());
     for (const auto& [key, record] : map)
-        out.add(key.toStdString(), record.toJson());
+        out.add(utf8(key), record.toJson());
     return out.take();
 }
 
-template<typename R>
-std::vector<R> readRecordList(const Json& json, const char* what)
+template<typename R> std::vector<R> readRecordList(const Json& json, const char* what)
 {
     const Json& list = expectArray(json, what);
     std::vector<R> out;
@@ -117,8 +117,7 @@ std::vector<R> readRecordList(const Json& json, const char* what)
     return out;
 }
 
-template<typename R>
-Json writeRecordList(const std::vector<R>& list)
+template<typename R> Json writeRecordList(const std::vector<R>& list)
 {
     Json out = Json::array();
     auto& array = out.get_ref<Json::array_t&>();

@@ -18,36 +18,53 @@
 
 namespace velmora::models_internal {
 
-inline QString textOf(const QString& v) { return v; }
-inline QString textOf(bool v) { return v ? QStringLiteral("true") : QStringLiteral("false"); }
-inline QString textOf(int64_t v) { return QString::number(v); }
-inline QString textOf(double v) { return formatDouble(v); }
-inline QString textOf(const DateTime& v) { return v.toString(); }
-inline QString textOf(const JsonMap& v) { return v.toString(); }
+inline QString textOf(const QString& v)
+{
+    return v;
+}
+inline QString textOf(bool v)
+{
+    return v ? QStringLiteral("true") : QStringLiteral("false");
+}
+inline QString textOf(int64_t v)
+{
+    return QString::number(v);
+}
+inline QString textOf(double v)
+{
+    return formatDouble(v);
+}
+inline QString textOf(const DateTime& v)
+{
+    return v.toString();
+}
+inline QString textOf(const JsonMap& v)
+{
+    return v.toString();
+}
 
 template<typename E>
-    requires std::is_enum_v<E>
-QString textOf(E v)
+requires std::is_enum_v<E> QString textOf(E v)
 {
     return enumText(v);
 }
 
 template<typename T>
-    requires requires(const T& t) { t.toString(); } && (!std::is_same_v<T, DateTime>)
-    && (!std::is_same_v<T, JsonMap>) && (!std::is_same_v<T, QString>)
-QString textOf(const T& v)
+requires requires(const T& t)
+{
+    t.toString();
+} &&(!std::is_same_v<T, DateTime>)&&(!std::is_same_v<T, JsonMap>)&&(
+    !std::is_same_v<T, QString>)QString textOf(const T& v)
 {
     return v.toString();
 }
 
-template<typename T>
-QString textOf(const std::optional<T>& v)
+template<typename T> QString textOf(const std::optional<T>& v)
 {
     return v ? textOf(*v) : QStringLiteral("null");
 }
 
-template<typename T>
-QString textOf(const std::vector<T>& list)
+template<typename T> QString textOf(const std::vector<T>& list)
 {
     QString out = QStringLiteral("[");
     for (std::size_t i = 0; i < list.size(); ++i) {
@@ -63,8 +80,7 @@ inline QString textOf(const QStringList& list)
     return u'[' + list.join(QStringLiteral(", ")) + u']';
 }
 
-template<typename K, typename V, typename H>
-QString textOf(const OrderedMap<K, V, H>& map)
+template<typename K, typename V, typename H> QString textOf(const OrderedMap<K, V, H>& map)
 {
     QString out = QStringLiteral("{");
     bool first = true;
@@ -77,8 +93,7 @@ QString textOf(const OrderedMap<K, V, H>& map)
     return out + u'}';
 }
 
-template<typename T>
-QString textOf(const Shared<T>& v)
+template<typename T> QString textOf(const Shared<T>& v)
 {
     return textOf(v.get());
 }
@@ -86,10 +101,12 @@ QString textOf(const Shared<T>& v)
 // "Type(name: value, name: value)": the diagnostic text form of every record.
 class TextForm {
 public:
-    explicit TextForm(const char* typeName) : m_text(QString::fromLatin1(typeName) + u'(') { }
+    explicit TextForm(const char* typeName)
+        : m_text(QString::fromLatin1(typeName) + u'(')
+    {
+    }
 
-    template<typename T>
-    TextForm& field(const char* name, const T& value)
+    template<typename T> TextForm& field(const char* name, const T& value)
     {
         if (m_count++)
             m_text += QStringLiteral(", ");

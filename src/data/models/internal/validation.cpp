@@ -6,7 +6,7 @@ namespace velmora::models_internal {
 
 void throwInvalidData(const QString& message, const QString& code)
 {
-    throw DataValidationException(message, {.code = code});
+    throw DataValidationException(message, { .code = code });
 }
 
 } // namespace velmora::models_internal
