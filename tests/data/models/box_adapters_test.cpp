@@ -51,17 +51,16 @@ protected:
         BinaryWriter writer(&engine);
         writer.write(value);
         const auto bytes = writer.toBytes();
-        return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<qsizetype>(bytes.size()));
+        return QByteArray(
+            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
     BoxValue decode(const QByteArray& bytes) const
     {
         BinaryReader reader(reinterpret_cast<const uint8_t*>(bytes.constData()),
-                            static_cast<size_t>(bytes.size()), &engine);
+            static_cast<size_t>(bytes.size()), &engine);
         return reader.read();
     }
-    template<typename T>
-    T roundTrip(const T& value) const
+    template<typename T> T roundTrip(const T& value) const
     {
         const BoxValue read = decode(encode(BoxValue::object(value)));
         const T* record = read.objectAs<T>();
@@ -81,8 +80,8 @@ protected:
             writer.write(value);
         }
         const auto bytes = writer.toBytes();
-        return QByteArray(reinterpret_cast<const char*>(bytes.data()),
-                          static_cast<qsizetype>(bytes.size()));
+        return QByteArray(
+            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     }
     // The six required fields of a play, taken from the sample.
     std::vector<std::pair<int, BoxValue>> requiredPlayFields() const
@@ -94,12 +93,9 @@ protected:
         BoxMap objects;
         for (const auto& [id, object] : play.objects())
             objects.set(BoxValue(id), BoxValue::object(object));
-        return {{0, play.id()},
-                {1, play.name()},
-                {2, BoxValue::object(play.fieldConfiguration())},
-                {3, BoxValue::map(objects)},
-                {4, BoxValue::list(frames)},
-                {5, BoxValue::object(at("2024-03-01T10:00:00.000"))}};
+        return { { 0, play.id() }, { 1, play.name() },
+            { 2, BoxValue::object(play.fieldConfiguration()) }, { 3, BoxValue::map(objects) },
+            { 4, BoxValue::list(frames) }, { 5, BoxValue::object(at("2024-03-01T10:00:00.000")) } };
     }
 
     BoxStore engine;
@@ -130,38 +126,38 @@ TEST_F(ModelBoxForm, EveryRecordReadsBackEqual)
     EXPECT_EQ(roundTrip(play.fieldConfiguration()), play.fieldConfiguration());
     EXPECT_EQ(roundTrip(Position(0.125, -3.0)), Position(0.125, -3.0));
 
-    const TemplateMetadata metadata({.category = QStringLiteral("Attack"),
-                                     .tags = {QStringLiteral("a"), QStringLiteral("b")},
-                                     .description = QStringLiteral("d"),
-                                     .usageCount = 4,
-                                     .lastUsed = at("2024-05-01T08:00:00.000Z"),
-                                     .averageRating = 4.5,
-                                     .ratingCount = 2,
-                                     .additionalInfo = JsonMap(parse(R"({"halfFieldMode":true})"))});
+    const TemplateMetadata metadata({ .category = QStringLiteral("Attack"),
+        .tags = { QStringLiteral("a"), QStringLiteral("b") },
+        .description = QStringLiteral("d"),
+        .usageCount = 4,
+        .lastUsed = at("2024-05-01T08:00:00.000Z"),
+        .averageRating = 4.5,
+        .ratingCount = 2,
+        .additionalInfo = JsonMap(parse(R"({"halfFieldMode":true})")) });
     EXPECT_EQ(roundTrip(metadata), metadata);
-    const Template t({.id = QStringLiteral("template_0f8fad5b-d9cb-469f-a165-70867728950e"),
-                      .name = QStringLiteral("Drill"),
-                      .fieldConfiguration = play.fieldConfiguration(),
-                      .objects = play.objects(),
-                      .initialStates = play.frames()[0].objectStates(),
-                      .metadata = metadata,
-                      .createdAt = at("2024-03-01T10:00:00.000"),
-                      .frames = play.frames(),
-                      .groupId = QStringLiteral("templategroup_x"),
-                      .deletedAt = at("2024-04-01T10:00:00.000")});
+    const Template t({ .id = QStringLiteral("template_0f8fad5b-d9cb-469f-a165-70867728950e"),
+        .name = QStringLiteral("Drill"),
+        .fieldConfiguration = play.fieldConfiguration(),
+        .objects = play.objects(),
+        .initialStates = play.frames()[0].objectStates(),
+        .metadata = metadata,
+        .createdAt = at("2024-03-01T10:00:00.000"),
+        .frames = play.frames(),
+        .groupId = QStringLiteral("templategroup_x"),
+        .deletedAt = at("2024-04-01T10:00:00.000") });
     EXPECT_EQ(roundTrip(t), t);
 
     StrategyGroup group = StrategyGroup::createNested(QStringLiteral("Backs"),
-                                                      QStringLiteral("strategygroup_p"),
-                                                      QStringLiteral("moves"), 0xFF2196F3);
-    group = group.copyWith({.childGroupIds = QStringList{QStringLiteral("c1")},
-                            .createdAt = at("2024-03-01T10:00:00.000"),
-                            .sortOrder = 3,
-                            .ownerUserId = QStringLiteral("user-1")});
+        QStringLiteral("strategygroup_p"), QStringLiteral("moves"), 0xFF2196F3);
+    group = group.copyWith({ .childGroupIds = QStringList { QStringLiteral("c1") },
+        .createdAt = at("2024-03-01T10:00:00.000"),
+        .sortOrder = 3,
+        .ownerUserId = QStringLiteral("user-1") });
     EXPECT_EQ(roundTrip(group), group);
-    const TemplateGroup templateGroup(
-        {.id = QStringLiteral("templategroup_1"), .name = QStringLiteral("T"),
-         .createdAt = at("2024-03-01T10:00:00.000"), .userRole = QStringLiteral("player")});
+    const TemplateGroup templateGroup({ .id = QStringLiteral("templategroup_1"),
+        .name = QStringLiteral("T"),
+        .createdAt = at("2024-03-01T10:00:00.000"),
+        .userRole = QStringLiteral("player") });
     EXPECT_EQ(roundTrip(templateGroup), templateGroup);
 
     EXPECT_EQ(roundTrip(HistoryActionType::branchSwitch), HistoryActionType::branchSwitch);
@@ -179,22 +175,22 @@ TEST_F(ModelBoxForm, DateTimesKeepOnlyMilliseconds)
     const auto& object = play.objects().entries()[0].second;
     ASSERT_TRUE(object.modifiedAt());
     EXPECT_EQ(read.objects().entries()[0].second.modifiedAt(),
-              DateTime::fromMillisecondsSinceEpoch(object.modifiedAt()->millisecondsSinceEpoch()));
+        DateTime::fromMillisecondsSinceEpoch(object.modifiedAt()->millisecondsSinceEpoch()));
 }
 
 TEST_F(ModelBoxForm, GoldenBytes)
 {
     // Type byte (id + 32), field count, then index byte and typed value per field.
     EXPECT_EQ(encode(BoxValue::object(Position(0.5, 0.25))).toHex(' '),
-              hex("20 02 00 02 000000000000e03f 01 02 000000000000d03f").toHex(' '));
-    const VideoTimestamp anchor({.videoPositionMs = 1500, .frameIndex = 3,
-                                 .branchId = QStringLiteral("b_1")});
+        hex("20 02 00 02 000000000000e03f 01 02 000000000000d03f").toHex(' '));
+    const VideoTimestamp anchor(
+        { .videoPositionMs = 1500, .frameIndex = 3, .branchId = QStringLiteral("b_1") });
     EXPECT_EQ(encode(BoxValue::object(anchor)).toHex(' '),
-              hex("93 04 00 01 0000000000709740 01 01 0000000000000840 02 00 03 04 03000000 "
-                  "625f31")
-                  .toHex(' '));
-    EXPECT_EQ(encode(BoxValue::object(HistoryActionType::frameAdd)).toHex(' '),
-              hex("25 04").toHex(' '));
+        hex("93 04 00 01 0000000000709740 01 01 0000000000000840 02 00 03 04 03000000 "
+            "625f31")
+            .toHex(' '));
+    EXPECT_EQ(
+        encode(BoxValue::object(HistoryActionType::frameAdd)).toHex(' '), hex("25 04").toHex(' '));
 
     const QByteArray playBytes = encode(BoxValue::object(samplePlay()));
     EXPECT_EQ(playBytes.left(3).toHex(' '), hex("29 15 00").toHex(' '));
@@ -202,9 +198,11 @@ TEST_F(ModelBoxForm, GoldenBytes)
 
 TEST_F(ModelBoxForm, ColoursGoThroughTheEngineAdapterAndOldColoursStillRead)
 {
-    const TimelineBranch branch({.id = QStringLiteral("b"), .name = QStringLiteral("B"),
-                                 .branchPoint = 0, .color = 0x80FF0000,
-                                 .createdAt = at("2024-03-01T10:00:00.000")});
+    const TimelineBranch branch({ .id = QStringLiteral("b"),
+        .name = QStringLiteral("B"),
+        .branchPoint = 0,
+        .color = 0x80FF0000,
+        .createdAt = at("2024-03-01T10:00:00.000") });
     const QByteArray bytes = encode(BoxValue::object(branch));
     // Field 5 holds a value under type id 200 (stored as 21, then 200 as a 16-bit id, or
     // 200 + 32 in one byte when it fits): either way not the 4-byte form of id 99.
@@ -234,9 +232,9 @@ TEST_F(ModelBoxForm, OlderAndNewerPlayRecords)
 
     // Null activity, a version stored as a float, an index a newer writer added.
     auto fields = requiredPlayFields();
-    fields.push_back({10, 3.7});
-    fields.push_back({14, BoxValue()});
-    fields.push_back({30, QStringLiteral("from the future")});
+    fields.push_back({ 10, 3.7 });
+    fields.push_back({ 14, BoxValue() });
+    fields.push_back({ 30, QStringLiteral("from the future") });
     const BoxValue newerValue = decode(storedStrategy(fields));
     const Strategy* newer = newerValue.objectAs<Strategy>();
     ASSERT_NE(newer, nullptr);
@@ -245,9 +243,9 @@ TEST_F(ModelBoxForm, OlderAndNewerPlayRecords)
 
     // A later pair with the same index wins.
     fields = requiredPlayFields();
-    fields.push_back({1, QStringLiteral("Renamed")});
-    EXPECT_EQ(decode(storedStrategy(fields)).objectAs<Strategy>()->name(),
-              QStringLiteral("Renamed"));
+    fields.push_back({ 1, QStringLiteral("Renamed") });
+    EXPECT_EQ(
+        decode(storedStrategy(fields)).objectAs<Strategy>()->name(), QStringLiteral("Renamed"));
 }
 
 TEST_F(ModelBoxForm, BrokenPlayRecordsFail)
@@ -258,25 +256,43 @@ TEST_F(ModelBoxForm, BrokenPlayRecordsFail)
             change;
     };
     const Case cases[] = {
-        {"no createdAt", [](auto f) { f.erase(f.begin() + 5); return f; }},
-        {"null name", [](auto f) { f[1].second = BoxValue(); return f; }},
-        {"id not text", [](auto f) { f[0].second = 7; return f; }},
-        {"objects not a map", [](auto f) { f[3].second = QStringLiteral("x"); return f; }},
-        {"frame list with a text", [](auto f) {
-             f[4].second = BoxValue::list({BoxValue(QStringLiteral("frame"))});
-             return f;
-         }},
-        {"tags with a number", [](auto f) {
-             f.push_back({8, BoxValue::list({BoxValue(1)})});
-             return f;
-         }},
+        { "no createdAt",
+            [](auto f) {
+                f.erase(f.begin() + 5);
+                return f;
+            } },
+        { "null name",
+            [](auto f) {
+                f[1].second = BoxValue();
+                return f;
+            } },
+        { "id not text",
+            [](auto f) {
+                f[0].second = 7;
+                return f;
+            } },
+        { "objects not a map",
+            [](auto f) {
+                f[3].second = QStringLiteral("x");
+                return f;
+            } },
+        { "frame list with a text",
+            [](auto f) {
+                f[4].second = BoxValue::list({ BoxValue(QStringLiteral("frame")) });
+                return f;
+            } },
+        { "tags with a number",
+            [](auto f) {
+                f.push_back({ 8, BoxValue::list({ BoxValue(1) }) });
+                return f;
+            } },
     };
     for (const Case& c : cases)
         EXPECT_THROW(decode(storedStrategy(c.change(requiredPlayFields()))), FormatError) << c.name;
 
     // The count says 21, the bytes end after 20 pairs.
     const QByteArray full = encode(
-        BoxValue::object(roundTrip(samplePlay()).copyWith({.ownerUserId = std::nullopt})));
+        BoxValue::object(roundTrip(samplePlay()).copyWith({ .ownerUserId = std::nullopt })));
     QByteArray cut = full;
     // Without an owner, the last pair is index 20 holding null: the two bytes "14 00".
     ASSERT_EQ(full.right(2).toHex(' '), hex("14 00").toHex(' '));
@@ -302,7 +318,7 @@ TEST_F(ModelBoxForm, UnknownEnumerationBytesReadAsTheFirstValue)
 TEST_F(ModelBoxForm, RegistrationRunsAgainAndKeepsWhatIsThere)
 {
     EXPECT_NO_THROW(ModelTypeAdapters::registerAdapters(engine));
-    for (int id : {99, 0, 1, 2, 9, 16, 17, 115, 116})
+    for (int id : { 99, 0, 1, 2, 9, 16, 17, 115, 116 })
         EXPECT_TRUE(engine.isAdapterRegistered(id)) << id;
 
     // Another adapter under 9 stays in place; plays then have no writer.
@@ -312,8 +328,11 @@ TEST_F(ModelBoxForm, RegistrationRunsAgainAndKeepsWhatIsThere)
         bool operator==(const Foreign&) const = default;
     };
     struct ForeignAdapter : box_store::TypeAdapter<Foreign> {
-        ForeignAdapter() : TypeAdapter(ModelTypeIds::strategy) { }
-        Foreign readObject(BinaryReader& r) const override { return {r.readByte()}; }
+        ForeignAdapter()
+            : TypeAdapter(ModelTypeIds::strategy)
+        {
+        }
+        Foreign readObject(BinaryReader& r) const override { return { r.readByte() }; }
         void writeObject(BinaryWriter& w, const Foreign& v) const override { w.writeByte(v.x); }
     };
     other.registerAdapter(std::make_shared<ForeignAdapter>());
@@ -333,7 +352,7 @@ TEST_F(ModelBoxForm, JsonMapsAsBoxValuesAndBack)
     mixed.set(BoxValue(7), BoxValue(QStringLiteral("seven")));
     mixed.set(BoxValue(QStringLiteral("when")), BoxValue::object(at("2024-03-01T10:00:00.000Z")));
     EXPECT_TRUE(deepEquals(boxValueToJson(BoxValue::map(mixed)),
-                           parse(R"({"7":"seven","when":"2024-03-01T10:00:00.000Z"})")));
+        parse(R"({"7":"seven","when":"2024-03-01T10:00:00.000Z"})")));
 }
 
 } // namespace

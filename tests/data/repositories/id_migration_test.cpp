@@ -29,7 +29,8 @@ protected:
         return opener().openBox(QString::fromLatin1(name), QString::fromLatin1(type));
     }
     IdMigrationResult migrate() { return await(IdMigrationService(opener()).executeMigration()); }
-    static TemplateGroup group(const QString& id, std::optional<QString> parent, QStringList children)
+    static TemplateGroup group(
+        const QString& id, std::optional<QString> parent, QStringList children)
     {
         TemplateGroup::Fields fields;
         fields.id = id;
@@ -48,13 +49,13 @@ TEST_F(IdMigrationTest, ValidIds)
         bool valid;
     };
     const Case cases[] = {
-        {QStringLiteral("template_") + uuid, true},
-        {QStringLiteral("template_") + uuid.toUpper(), true},
-        {QStringLiteral("TEMPLATE_") + uuid, true},
-        {QStringLiteral("template_123"), false},
-        {QStringLiteral("template_") + uuid + u'\n', false},
-        {QStringLiteral("templategroup_") + uuid, false},
-        {uuid, false},
+        { QStringLiteral("template_") + uuid, true },
+        { QStringLiteral("template_") + uuid.toUpper(), true },
+        { QStringLiteral("TEMPLATE_") + uuid, true },
+        { QStringLiteral("template_123"), false },
+        { QStringLiteral("template_") + uuid + u'\n', false },
+        { QStringLiteral("templategroup_") + uuid, false },
+        { uuid, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(IdMigrationService::isValidId(c.id, QStringLiteral("template_")), c.valid)
@@ -65,21 +66,20 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
 {
     box("templates", "Strategy")
         ->put(BoxKey(QStringLiteral("template_123")),
-              BoxValue::object(play(QStringLiteral("template_123"), QStringLiteral("Old"),
-                                    at("2024-01-01"))));
+            BoxValue::object(
+                play(QStringLiteral("template_123"), QStringLiteral("Old"), at("2024-01-01"))));
     box("templates", "Strategy")
         ->put(BoxKey(QStringLiteral("template_") + uuid.toUpper()),
-              BoxValue::object(play(QStringLiteral("template_") + uuid.toUpper(),
-                                    QStringLiteral("Fine"), at("2024-01-01"))));
+            BoxValue::object(play(QStringLiteral("template_") + uuid.toUpper(),
+                QStringLiteral("Fine"), at("2024-01-01"))));
     const QString validGroup = QStringLiteral("templategroup_") + uuid;
     auto groups = box("template_groups", "TemplateGroup");
     groups->put(BoxKey(QStringLiteral("g1")),
-                BoxValue::object(group(QStringLiteral("g1"), std::nullopt,
-                                       {QStringLiteral("g2"), QStringLiteral("elsewhere")})));
+        BoxValue::object(group(QStringLiteral("g1"), std::nullopt,
+            { QStringLiteral("g2"), QStringLiteral("elsewhere") })));
     groups->put(BoxKey(QStringLiteral("g2")),
-                BoxValue::object(group(QStringLiteral("g2"), QStringLiteral("g1"), {})));
-    groups->put(BoxKey(validGroup),
-                BoxValue::object(group(validGroup, QStringLiteral("g1"), {})));
+        BoxValue::object(group(QStringLiteral("g2"), QStringLiteral("g1"), {})));
+    groups->put(BoxKey(validGroup), BoxValue::object(group(validGroup, QStringLiteral("g1"), {})));
 
     const IdMigrationResult result = migrate();
     EXPECT_FALSE(result.hasErrors()) << result.errors.join(u'\n').toStdString();
@@ -114,7 +114,7 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
     const TemplateGroup b = byName.value(QStringLiteral("g2"));
     const TemplateGroup kept = byName.value(validGroup);
     EXPECT_TRUE(IdMigrationService::isValidId(a.id(), QStringLiteral("templategroup_")));
-    EXPECT_EQ(a.childGroupIds(), (QStringList{b.id(), QStringLiteral("elsewhere")}));
+    EXPECT_EQ(a.childGroupIds(), (QStringList { b.id(), QStringLiteral("elsewhere") }));
     EXPECT_EQ(b.parentGroupId(), a.id());
     EXPECT_EQ(kept.id(), validGroup);
     EXPECT_EQ(kept.parentGroupId(), a.id());
@@ -122,7 +122,7 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
 
     EXPECT_TRUE(await(IdMigrationService(opener()).isMigrationComplete()));
     EXPECT_EQ(box("app_metadata")->get(BoxKey(QStringLiteral("id_migration_completed_v2"))),
-              BoxValue(true));
+        BoxValue(true));
     const IdMigrationResult again = migrate();
     EXPECT_TRUE(again.alreadyCompleted);
     EXPECT_EQ(again.toString(), QStringLiteral("Migration already completed"));

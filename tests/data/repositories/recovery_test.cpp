@@ -1,8 +1,8 @@
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/box/box_template_repository.h"
+#include "data/repositories/box/stored_values.h"
 #include "data/repositories/recovery/crash_recovery_service.h"
 #include "data/repositories/recovery/trash_cleanup_service.h"
-#include "data/repositories/box/stored_values.h"
 
 #include "box_store/box/box.h"
 #include "core/json.h"
@@ -39,12 +39,12 @@ protected:
 
 TEST_F(RecoveryTest, BackupsNewerThanTheLibraryComeBack)
 {
-    EXPECT_EQ(await(CrashRecoveryService::scanAndRecover(strategies())), CrashRecoveryResult{});
+    EXPECT_EQ(await(CrashRecoveryService::scanAndRecover(strategies())), CrashRecoveryResult {});
 
     const auto stored = [&](const char* id, int64_t version) {
         await(strategies().updateStrategy(
             play(QString::fromLatin1(id), QStringLiteral("Stored"), at("2024-01-01"))
-                .copyWith({.version = version}),
+                .copyWith({ .version = version }),
             true));
     };
     stored("strategy_same", 5);
@@ -57,45 +57,48 @@ TEST_F(RecoveryTest, BackupsNewerThanTheLibraryComeBack)
         const char* text; // a raw backup text instead of a play, when set
     };
     const Case cases[] = {
-        {"strategy_same", 5, nullptr},        // pruned: library is as new
-        {"strategy_older", 5, nullptr},       // recovered
-        {"strategy_gone", 1, nullptr},        // recovered: the library has no such play
-        {"strategy_text", "6", nullptr},      // pruned: "6" counts as 6
-        {"strategy_words", "seven", nullptr}, // pruned: counts as 0
-        {"strategy_empty", nullptr, ""},      // skipped, stays
-        {"strategy_junk", nullptr, "{not json"}, // pruned
-        {"strategy_invalid", nullptr, "{\"version\":9}"}, // skipped: no valid play, stays
+        { "strategy_same", 5, nullptr }, // pruned: library is as new
+        { "strategy_older", 5, nullptr }, // recovered
+        { "strategy_gone", 1, nullptr }, // recovered: the library has no such play
+        { "strategy_text", "6", nullptr }, // pruned: "6" counts as 6
+        { "strategy_words", "seven", nullptr }, // pruned: counts as 0
+        { "strategy_empty", nullptr, "" }, // skipped, stays
+        { "strategy_junk", nullptr, "{not json" }, // pruned
+        { "strategy_invalid", nullptr, "{\"version\":9}" }, // skipped: no valid play, stays
     };
     for (const Case& c : cases) {
         const QString id = QString::fromLatin1(c.id);
-        await(strategies().writeBackup(
-            id, c.text ? QString::fromLatin1(c.text)
-                       : backupOf(id, c.version, QStringLiteral("Backup"))));
+        await(strategies().writeBackup(id,
+            c.text ? QString::fromLatin1(c.text)
+                   : backupOf(id, c.version, QStringLiteral("Backup"))));
     }
     const CrashRecoveryResult result = await(CrashRecoveryService::scanAndRecover(strategies()));
-    EXPECT_EQ(result.toString(), QStringLiteral("CrashRecoveryResult(recovered=2, pruned=4, errors=0)"));
+    EXPECT_EQ(
+        result.toString(), QStringLiteral("CrashRecoveryResult(recovered=2, pruned=4, errors=0)"));
 
     EXPECT_EQ(await(strategies().getStrategy(QStringLiteral("strategy_same")))->name(),
-              QStringLiteral("Stored"));
-    for (const char* id : {"strategy_older", "strategy_gone"}) {
+        QStringLiteral("Stored"));
+    for (const char* id : { "strategy_older", "strategy_gone" }) {
         const auto recovered = await(strategies().getStrategy(QString::fromLatin1(id)));
         ASSERT_TRUE(recovered) << id;
         EXPECT_EQ(recovered->name(), QStringLiteral("Backup")) << id;
     }
     EXPECT_EQ(await(strategies().getStrategy(QStringLiteral("strategy_text")))->name(),
-              QStringLiteral("Stored"));
+        QStringLiteral("Stored"));
     EXPECT_EQ(await(strategies().listBackupIds()),
-              (QStringList{QStringLiteral("strategy_empty"), QStringLiteral("strategy_invalid")}));
-    EXPECT_TRUE(engine().box(QStringLiteral("strategies_coach"))
+        (QStringList { QStringLiteral("strategy_empty"), QStringLiteral("strategy_invalid") }));
+    EXPECT_TRUE(engine()
+                    .box(QStringLiteral("strategies_coach"))
                     ->containsKey(BoxKey(QStringLiteral("strategy_gone_meta"))));
 }
 
 TEST_F(RecoveryTest, ADamagedStoredPlayCountsAsAnError)
 {
-    engine().box(QStringLiteral("strategies_coach"))
+    engine()
+        .box(QStringLiteral("strategies_coach"))
         ->put(BoxKey(QStringLiteral("strategy_bad")), box_store::BoxValue::map({}));
     await(strategies().writeBackup(QStringLiteral("strategy_bad"),
-                                   backupOf(QStringLiteral("strategy_bad"), 3, QStringLiteral("B"))));
+        backupOf(QStringLiteral("strategy_bad"), 3, QStringLiteral("B"))));
     EXPECT_EQ(await(CrashRecoveryService::scanAndRecover(strategies())).errors, 1);
     EXPECT_EQ(await(strategies().listBackupIds()).size(), 1);
 }
@@ -103,10 +106,11 @@ TEST_F(RecoveryTest, ADamagedStoredPlayCountsAsAnError)
 TEST_F(RecoveryTest, TrashCleanupByAgeAndCount)
 {
     const DateTime now = DateTime::now();
-    const int64_t day = int64_t{86'400'000'000};
+    const int64_t day = int64_t { 86'400'000'000 };
     const auto trashed = [&](const QString& id, int64_t microsAgo) {
         await(strategies().updateStrategy(
-            play(id, id, at("2024-01-01")).copyWith({.deletedAt = now.addMicroseconds(-microsAgo)}),
+            play(id, id, at("2024-01-01"))
+                .copyWith({ .deletedAt = now.addMicroseconds(-microsAgo) }),
             true));
     };
     trashed(QStringLiteral("strategy_almost"), 30 * day - 3'600'000'000LL);
@@ -114,8 +118,8 @@ TEST_F(RecoveryTest, TrashCleanupByAgeAndCount)
     trashed(QStringLiteral("template_expired"), 31 * day);
     await(strategies().updateStrategy(
         play(QStringLiteral("strategy_teamcopy"), QStringLiteral("T"), at("2024-01-01"))
-            .copyWith({.metadata = JsonMap(Json{{"isTeamCopy", true}}),
-                       .deletedAt = now.addMicroseconds(-40 * day)}),
+            .copyWith({ .metadata = JsonMap(Json { { "isTeamCopy", true } }),
+                .deletedAt = now.addMicroseconds(-40 * day) }),
         true));
     await(TrashCleanupService::cleanup(*repository));
     EXPECT_TRUE(await(strategies().getStrategy(QStringLiteral("strategy_almost"))));
@@ -129,12 +133,12 @@ TEST_F(RecoveryTest, TrashCleanupByAgeAndCount)
         trashed(prefix + QString::number(i), (200 - i) * 60'000'000LL);
     }
     EXPECT_EQ(await(strategies().getTrashedStrategies()).size()
-                  + await(repository->templates().getTrashedTemplates()).size(),
-              103u);
+            + await(repository->templates().getTrashedTemplates()).size(),
+        103u);
     await(TrashCleanupService::cleanup(*repository));
     EXPECT_EQ(await(strategies().getTrashedStrategies()).size()
-                  + await(repository->templates().getTrashedTemplates()).size(),
-              100u);
+            + await(repository->templates().getTrashedTemplates()).size(),
+        100u);
     EXPECT_FALSE(await(strategies().getStrategy(QStringLiteral("strategy_almost"))));
     EXPECT_FALSE(await(strategies().getStrategy(QStringLiteral("strategy_0"))));
     EXPECT_FALSE(await(strategies().getStrategy(QStringLiteral("template_1"))));

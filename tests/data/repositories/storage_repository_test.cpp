@@ -19,7 +19,7 @@ TEST_F(StorageRepositoryTest, GettersNeedInitialization)
         } catch (const StorageException& e) {
             EXPECT_EQ(e.code(), QStringLiteral("NOT_INITIALIZED"));
             EXPECT_EQ(e.message(),
-                      QStringLiteral("Storage repository not initialized. Call initialize() first."));
+                QStringLiteral("Storage repository not initialized. Call initialize() first."));
             EXPECT_FALSE(e.cause());
         }
     };
@@ -41,13 +41,13 @@ TEST_F(StorageRepositoryTest, GettersNeedInitialization)
     await(repository.close());
     expectNotInitialized([&] { repository.templates(); });
     // The repository handed out keeps working on the boxes, which stay open in the engine.
-    EXPECT_EQ(await(strategies->createStrategy(play(QStringLiteral("strategy_a"),
-                                                    QStringLiteral("A"), at("2024-01-01")))),
-              QStringLiteral("strategy_a"));
+    EXPECT_EQ(await(strategies->createStrategy(
+                  play(QStringLiteral("strategy_a"), QStringLiteral("A"), at("2024-01-01")))),
+        QStringLiteral("strategy_a"));
     EXPECT_TRUE(engine().isBoxOpen(QStringLiteral("strategies_coach")));
     // A closed instance is not opened again.
-    EXPECT_EQ(awaitStorageError(repository.initialize()).code(),
-              QStringLiteral("INITIALIZATION_FAILED"));
+    EXPECT_EQ(
+        awaitStorageError(repository.initialize()).code(), QStringLiteral("INITIALIZATION_FAILED"));
 }
 
 TEST_F(StorageRepositoryTest, InstancesShareTheEngineBoxesPerRole)
@@ -89,8 +89,8 @@ TEST_F(StorageRepositoryTest, ResetEmptiesEveryBoxAndDataSurvivesARestart)
             play(QStringLiteral("strategy_c"), QStringLiteral("C"), at("2024-01-01"))));
         await(player->strategies().createStrategy(
             play(QStringLiteral("strategy_p"), QStringLiteral("P"), at("2024-01-02"))));
-        await(coach->metadata().setValue(QStringLiteral("selected_activity"),
-                                         QStringLiteral("soccer")));
+        await(coach->metadata().setValue(
+            QStringLiteral("selected_activity"), QStringLiteral("soccer")));
         await(coach->flush());
     }
     restart();
@@ -98,15 +98,16 @@ TEST_F(StorageRepositoryTest, ResetEmptiesEveryBoxAndDataSurvivesARestart)
         auto coach = storage(UserRole::coach);
         auto player = storage(UserRole::player);
         ASSERT_EQ(await(coach->strategies().getAllStrategies()).size(), 1u);
-        EXPECT_EQ(await(player->strategies().getAllStrategies()).front().name(),
-                  QStringLiteral("P"));
+        EXPECT_EQ(
+            await(player->strategies().getAllStrategies()).front().name(), QStringLiteral("P"));
         EXPECT_EQ(await(coach->metadata().getValue<QString>(QStringLiteral("selected_activity"))),
-                  QStringLiteral("soccer"));
+            QStringLiteral("soccer"));
 
         await(coach->resetAllData());
         EXPECT_TRUE(await(coach->strategies().getAllStrategies()).empty());
         EXPECT_TRUE(await(player->strategies().getAllStrategies()).empty());
-        EXPECT_FALSE(await(coach->metadata().getValue<QString>(QStringLiteral("selected_activity"))));
+        EXPECT_FALSE(
+            await(coach->metadata().getValue<QString>(QStringLiteral("selected_activity"))));
     }
 }
 
@@ -114,9 +115,8 @@ TEST_F(StorageRepositoryTest, BoxesAreSealedWithTheKey)
 {
     {
         auto coach = storage();
-        await(coach->strategies().createStrategy(
-            play(QStringLiteral("strategy_secret"), QStringLiteral("Secret move"),
-                 at("2024-01-01"))));
+        await(coach->strategies().createStrategy(play(
+            QStringLiteral("strategy_secret"), QStringLiteral("Secret move"), at("2024-01-01"))));
         await(coach->flush());
     }
     restart();
@@ -125,8 +125,8 @@ TEST_F(StorageRepositoryTest, BoxesAreSealedWithTheKey)
     EXPECT_FALSE(file.readAll().contains("Secret move"));
     useKey('\x08');
     StorageRepository wrongKey(opener());
-    EXPECT_EQ(awaitStorageError(wrongKey.initialize()).code(),
-              QStringLiteral("INITIALIZATION_FAILED"));
+    EXPECT_EQ(
+        awaitStorageError(wrongKey.initialize()).code(), QStringLiteral("INITIALIZATION_FAILED"));
 }
 
 TEST_F(StorageRepositoryTest, MetadataEntries)
@@ -138,10 +138,11 @@ TEST_F(StorageRepositoryTest, MetadataEntries)
     EXPECT_FALSE(await(metadata.getValue<QString>(key)));
     EXPECT_FALSE(await(metadata.getValue<int64_t>(key)));
     await(metadata.setValue(key, true));
-    await(metadata.setValue(QStringLiteral("app_messages_last_fetch_ms"), int64_t{1700000000000}));
+    await(
+        metadata.setValue(QStringLiteral("app_messages_last_fetch_ms"), int64_t { 1700000000000 }));
     EXPECT_EQ(await(metadata.getValue<bool>(key)), true);
     EXPECT_EQ(await(metadata.getValue<int64_t>(QStringLiteral("app_messages_last_fetch_ms"))),
-              1700000000000);
+        1700000000000);
 
     const StorageException wrongKind = awaitStorageError(metadata.getValue<QString>(key));
     EXPECT_EQ(wrongKind.code(), QStringLiteral("METADATA_GET_FAILED"));
@@ -154,9 +155,9 @@ TEST_F(StorageRepositoryTest, MetadataEntries)
 
     engine().box(QStringLiteral("metadata"))->close();
     EXPECT_EQ(awaitStorageError(metadata.setValue(key, false)).code(),
-              QStringLiteral("METADATA_SET_FAILED"));
+        QStringLiteral("METADATA_SET_FAILED"));
     EXPECT_EQ(awaitStorageError(metadata.removeValue(key)).code(),
-              QStringLiteral("METADATA_REMOVE_FAILED"));
+        QStringLiteral("METADATA_REMOVE_FAILED"));
 }
 
 } // namespace

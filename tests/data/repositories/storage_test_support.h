@@ -37,23 +37,22 @@ inline DateTime at(const char* iso)
 
 // A small valid play: one keyframe, no objects.
 inline Strategy play(const QString& id, const QString& name, const DateTime& createdAt,
-                     std::optional<QString> owner = std::nullopt)
+    std::optional<QString> owner = std::nullopt)
 {
     FieldConfiguration::Fields field;
     field.length = 100.0;
     field.width = 70.0;
-    return Strategy({.id = id,
-                     .name = name,
-                     .fieldConfiguration = FieldConfiguration(field),
-                     .frames = std::vector<TimelineFrame>{TimelineFrame(
-                         {.frameNumber = 0, .createdAt = createdAt})},
-                     .createdAt = createdAt,
-                     .ownerUserId = std::move(owner)});
+    return Strategy({ .id = id,
+        .name = name,
+        .fieldConfiguration = FieldConfiguration(field),
+        .frames = std::vector<TimelineFrame> { TimelineFrame(
+            { .frameNumber = 0, .createdAt = createdAt }) },
+        .createdAt = createdAt,
+        .ownerUserId = std::move(owner) });
 }
 
 // The value of a task that completes once the microtasks have run.
-template<typename T>
-decltype(auto) await(const Task<T>& task)
+template<typename T> decltype(auto) await(const Task<T>& task)
 {
     for (int i = 0; i < 1000 && !task.isReady(); ++i)
         drainMicrotasks();
@@ -62,8 +61,7 @@ decltype(auto) await(const Task<T>& task)
 }
 
 // The StorageException a task fails with; the test fails when it succeeds or throws another.
-template<typename T>
-StorageException awaitStorageError(const Task<T>& task)
+template<typename T> StorageException awaitStorageError(const Task<T>& task)
 {
     try {
         await(task);
@@ -75,8 +73,7 @@ StorageException awaitStorageError(const Task<T>& task)
 }
 
 // The StorageException behind a cause, or null.
-inline const StorageException* causeOf(const StorageException& error,
-                                       std::exception_ptr* keep)
+inline const StorageException* causeOf(const StorageException& error, std::exception_ptr* keep)
 {
     if (!error.cause() || !error.cause()->exception())
         return nullptr;
@@ -122,14 +119,17 @@ protected:
         m_engine.reset();
         startEngine();
     }
-    std::unique_ptr<StorageRepository> storage(UserRole role = UserRole::coach,
-                                               RecordViewer viewer = {})
+    std::unique_ptr<StorageRepository> storage(
+        UserRole role = UserRole::coach, RecordViewer viewer = {})
     {
         auto repository = std::make_unique<StorageRepository>(opener(), role, std::move(viewer));
         await(repository->initialize());
         return repository;
     }
-    void useKey(char fill) { m_cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, fill)); }
+    void useKey(char fill)
+    {
+        m_cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, fill));
+    }
 
 private:
     QTemporaryDir m_dir;

@@ -81,8 +81,7 @@ std::string keyText(const BoxValue& key)
     }
 }
 
-template<typename T>
-Json listJson(const std::vector<T>& items)
+template<typename T> Json listJson(const std::vector<T>& items)
 {
     Json array = Json::array();
     for (const auto& item : items)
@@ -205,12 +204,13 @@ Json boxValueToJson(const BoxValue& value)
     case Kind::Object:
         if (auto json = objectJson(value))
             return std::move(*json);
-        throw FormatError(QStringLiteral("No JSON form for a stored ")
-                          + value.toObject().typeName());
+        throw FormatError(
+            QStringLiteral("No JSON form for a stored ") + value.toObject().typeName());
     case Kind::BoxList:
         break;
     }
-    throw FormatError(QStringLiteral("No JSON form for a stored ") + BoxValue::kindName(value.kind()));
+    throw FormatError(
+        QStringLiteral("No JSON form for a stored ") + BoxValue::kindName(value.kind()));
 }
 
 } // namespace velmora

@@ -70,8 +70,7 @@ BoxValue jsonMap(const JsonMap& map)
 {
     return map.isEmpty() ? BoxValue::map({}) : jsonToBoxValue(map.json());
 }
-template<typename T>
-BoxValue records(const std::vector<T>& items)
+template<typename T> BoxValue records(const std::vector<T>& items)
 {
     std::vector<BoxValue> list;
     list.reserve(items.size());
@@ -79,8 +78,7 @@ BoxValue records(const std::vector<T>& items)
         list.push_back(BoxValue::object(item));
     return BoxValue::list(std::move(list));
 }
-template<typename T>
-BoxValue recordMap(const OrderedMap<QString, T>& items)
+template<typename T> BoxValue recordMap(const OrderedMap<QString, T>& items)
 {
     BoxMap map;
     for (const auto& [key, item] : items)
@@ -201,8 +199,7 @@ VisibilityMap toBoolMap(const BoxValue& value, int index)
     return items;
 }
 
-template<typename T>
-std::vector<T> toRecords(const BoxValue& value, int index, const char* what)
+template<typename T> std::vector<T> toRecords(const BoxValue& value, int index, const char* what)
 {
     if (value.kind() != BoxValue::Kind::List)
         kindError(index, what);
@@ -221,7 +218,10 @@ std::vector<T> toRecords(const BoxValue& value, int index, const char* what)
 // not null; the others take their default when absent or null.
 class Fields {
 public:
-    explicit Fields(BinaryReader& reader) : m(BoxObjectFields::read(reader)) { }
+    explicit Fields(BinaryReader& reader)
+        : m(BoxObjectFields::read(reader))
+    {
+    }
 
     const BoxValue& required(int i) const { return m.required(i); }
     bool has(int i) const { return !m[i].isNull(); }
@@ -233,16 +233,12 @@ public:
     }
     std::optional<QString> optionalText(int i) const
     {
-        return has(i) ? std::optional(kindChecked(m[i], i, BoxValue::Kind::String))
-                      : std::nullopt;
+        return has(i) ? std::optional(kindChecked(m[i], i, BoxValue::Kind::String)) : std::nullopt;
     }
     double number(int i) const { return required(i).toNumber(); }
     double numberOr(int i, double fallback) const { return has(i) ? m[i].toNumber() : fallback; }
     int64_t integer(int i) const { return toInteger(required(i)); }
-    int64_t integerOr(int i, int64_t fallback) const
-    {
-        return has(i) ? toInteger(m[i]) : fallback;
-    }
+    int64_t integerOr(int i, int64_t fallback) const { return has(i) ? toInteger(m[i]) : fallback; }
     std::optional<int64_t> optionalInteger(int i) const
     {
         return has(i) ? std::optional(toInteger(m[i])) : std::nullopt;
@@ -266,16 +262,14 @@ public:
     {
         return has(i) ? toIntList(m[i], i) : std::vector<int64_t>();
     }
-    template<typename T>
-    T object(int i, const char* what) const
+    template<typename T> T object(int i, const char* what) const
     {
         const T* v = required(i).template objectAs<T>();
         if (!v)
             kindError(i, what);
         return *v;
     }
-    template<typename T>
-    std::optional<T> optionalObject(int i, const char* what) const
+    template<typename T> std::optional<T> optionalObject(int i, const char* what) const
     {
         if (!has(i))
             return std::nullopt;
@@ -305,7 +299,10 @@ void writeFields(BinaryWriter& writer, std::initializer_list<std::pair<int, BoxV
 
 class PositionAdapter : public TypeAdapter<Position> {
 public:
-    PositionAdapter() : TypeAdapter(ModelTypeIds::position) { }
+    PositionAdapter()
+        : TypeAdapter(ModelTypeIds::position)
+    {
+    }
     QString name() const override { return QStringLiteral("PositionAdapter"); }
     Position readObject(BinaryReader& reader) const override
     {
@@ -314,13 +311,16 @@ public:
     }
     void writeObject(BinaryWriter& writer, const Position& v) const override
     {
-        writeFields(writer, {{0, v.x()}, {1, v.y()}});
+        writeFields(writer, { { 0, v.x() }, { 1, v.y() } });
     }
 };
 
 class ObjectStateAdapter : public TypeAdapter<ObjectState> {
 public:
-    ObjectStateAdapter() : TypeAdapter(ModelTypeIds::objectState) { }
+    ObjectStateAdapter()
+        : TypeAdapter(ModelTypeIds::objectState)
+    {
+    }
     QString name() const override { return QStringLiteral("ObjectStateAdapter"); }
     ObjectState readObject(BinaryReader& reader) const override
     {
@@ -340,19 +340,20 @@ public:
     }
     void writeObject(BinaryWriter& writer, const ObjectState& v) const override
     {
-        writeFields(writer, {{0, BoxValue::object(v.position())},
-                             {1, v.rotation()},
-                             {2, v.isVisible()},
-                             {3, v.scale()},
-                             {4, jsonMap(v.customProperties())},
-                             {5, v.trajectoryIn() ? jsonToBoxValue(v.trajectoryIn()->toJson())
-                                                  : BoxValue()}});
+        writeFields(writer,
+            { { 0, BoxValue::object(v.position()) }, { 1, v.rotation() }, { 2, v.isVisible() },
+                { 3, v.scale() }, { 4, jsonMap(v.customProperties()) },
+                { 5,
+                    v.trajectoryIn() ? jsonToBoxValue(v.trajectoryIn()->toJson()) : BoxValue() } });
     }
 };
 
 class StrategyObjectAdapter : public TypeAdapter<StrategyObject> {
 public:
-    StrategyObjectAdapter() : TypeAdapter(ModelTypeIds::strategyObject) { }
+    StrategyObjectAdapter()
+        : TypeAdapter(ModelTypeIds::strategyObject)
+    {
+    }
     QString name() const override { return QStringLiteral("StrategyObjectAdapter"); }
     StrategyObject readObject(BinaryReader& reader) const override
     {
@@ -370,20 +371,19 @@ public:
     }
     void writeObject(BinaryWriter& writer, const StrategyObject& v) const override
     {
-        writeFields(writer, {{0, v.id()},
-                             {1, v.name()},
-                             {2, BoxValue::object(v.type())},
-                             {3, color(v.color())},
-                             {4, jsonMap(v.properties())},
-                             {5, date(v.createdAt())},
-                             {6, date(v.modifiedAt())},
-                             {7, v.isGloballyVisible()}});
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.name() }, { 2, BoxValue::object(v.type()) },
+                { 3, color(v.color()) }, { 4, jsonMap(v.properties()) }, { 5, date(v.createdAt()) },
+                { 6, date(v.modifiedAt()) }, { 7, v.isGloballyVisible() } });
     }
 };
 
 class HistoryActionAdapter : public TypeAdapter<HistoryAction> {
 public:
-    HistoryActionAdapter() : TypeAdapter(ModelTypeIds::historyAction) { }
+    HistoryActionAdapter()
+        : TypeAdapter(ModelTypeIds::historyAction)
+    {
+    }
     QString name() const override { return QStringLiteral("HistoryActionAdapter"); }
     HistoryAction readObject(BinaryReader& reader) const override
     {
@@ -399,18 +399,19 @@ public:
     }
     void writeObject(BinaryWriter& writer, const HistoryAction& v) const override
     {
-        writeFields(writer, {{0, v.id()},
-                             {1, BoxValue::object(v.type())},
-                             {2, date(v.timestamp())},
-                             {3, jsonMap(v.actionData())},
-                             {4, jsonMap(v.previousState())},
-                             {5, v.description()}});
+        writeFields(writer,
+            { { 0, v.id() }, { 1, BoxValue::object(v.type()) }, { 2, date(v.timestamp()) },
+                { 3, jsonMap(v.actionData()) }, { 4, jsonMap(v.previousState()) },
+                { 5, v.description() } });
     }
 };
 
 class TimelineFrameAdapter : public TypeAdapter<TimelineFrame> {
 public:
-    TimelineFrameAdapter() : TypeAdapter(ModelTypeIds::timelineFrame) { }
+    TimelineFrameAdapter()
+        : TypeAdapter(ModelTypeIds::timelineFrame)
+    {
+    }
     QString name() const override { return QStringLiteral("TimelineFrameAdapter"); }
     TimelineFrame readObject(BinaryReader& reader) const override
     {
@@ -419,10 +420,10 @@ public:
         return TimelineFrame({
             .frameNumber = f.integer(0),
             .objectStates = toRecordMap<ObjectState>(f.required(1), 1, "a map of object states"),
-            .undoStack = f.has(2) ? toRecords<HistoryAction>(f[2], 2, actions)
-                                  : std::vector<HistoryAction>(),
-            .redoStack = f.has(3) ? toRecords<HistoryAction>(f[3], 3, actions)
-                                  : std::vector<HistoryAction>(),
+            .undoStack
+            = f.has(2) ? toRecords<HistoryAction>(f[2], 2, actions) : std::vector<HistoryAction>(),
+            .redoStack
+            = f.has(3) ? toRecords<HistoryAction>(f[3], 3, actions) : std::vector<HistoryAction>(),
             .createdAt = f.date(4),
             .modifiedAt = f.optionalDate(5),
             .duration = f.integerOr(6, TimelineFrame::defaultDuration),
@@ -432,21 +433,20 @@ public:
     }
     void writeObject(BinaryWriter& writer, const TimelineFrame& v) const override
     {
-        writeFields(writer, {{0, v.frameNumber()},
-                             {1, recordMap(v.objectStates())},
-                             {2, records(v.undoStack())},
-                             {3, records(v.redoStack())},
-                             {4, date(v.createdAt())},
-                             {5, date(v.modifiedAt())},
-                             {6, v.duration()},
-                             {7, text(v.branchId())},
-                             {8, jsonMap(v.magnetismLinks())}});
+        writeFields(writer,
+            { { 0, v.frameNumber() }, { 1, recordMap(v.objectStates()) },
+                { 2, records(v.undoStack()) }, { 3, records(v.redoStack()) },
+                { 4, date(v.createdAt()) }, { 5, date(v.modifiedAt()) }, { 6, v.duration() },
+                { 7, text(v.branchId()) }, { 8, jsonMap(v.magnetismLinks()) } });
     }
 };
 
 class FieldConfigurationAdapter : public TypeAdapter<FieldConfiguration> {
 public:
-    FieldConfigurationAdapter() : TypeAdapter(ModelTypeIds::fieldConfiguration) { }
+    FieldConfigurationAdapter()
+        : TypeAdapter(ModelTypeIds::fieldConfiguration)
+    {
+    }
     QString name() const override { return QStringLiteral("FieldConfigurationAdapter"); }
     FieldConfiguration readObject(BinaryReader& reader) const override
     {
@@ -458,8 +458,7 @@ public:
             .pixelsPerMeter = f.numberOr(9, 20.0),
             .fieldColor = f.colorOr(3, FieldConfiguration::defaultFieldColor),
             .markingColor = f.colorOr(4, FieldConfiguration::defaultMarkingColor),
-            .canvasBackgroundColor
-            = f.colorOr(8, FieldConfiguration::defaultCanvasBackgroundColor),
+            .canvasBackgroundColor = f.colorOr(8, FieldConfiguration::defaultCanvasBackgroundColor),
             .showGridLines = f.boolOr(5, true),
             .gridSpacing = f.numberOr(6, 5.0),
             .sportSpecificProperties = f.jsonMapOr(7),
@@ -467,22 +466,21 @@ public:
     }
     void writeObject(BinaryWriter& writer, const FieldConfiguration& v) const override
     {
-        writeFields(writer, {{0, BoxValue::object(v.fieldType())},
-                             {1, v.length()},
-                             {2, v.width()},
-                             {3, color(v.fieldColor())},
-                             {4, color(v.markingColor())},
-                             {5, v.showGridLines()},
-                             {6, v.gridSpacing()},
-                             {7, jsonMap(v.sportSpecificProperties())},
-                             {8, color(v.canvasBackgroundColor())},
-                             {9, v.pixelsPerMeter()}});
+        writeFields(writer,
+            { { 0, BoxValue::object(v.fieldType()) }, { 1, v.length() }, { 2, v.width() },
+                { 3, color(v.fieldColor()) }, { 4, color(v.markingColor()) },
+                { 5, v.showGridLines() }, { 6, v.gridSpacing() },
+                { 7, jsonMap(v.sportSpecificProperties()) },
+                { 8, color(v.canvasBackgroundColor()) }, { 9, v.pixelsPerMeter() } });
     }
 };
 
 class TimelineBranchAdapter : public TypeAdapter<TimelineBranch> {
 public:
-    TimelineBranchAdapter() : TypeAdapter(ModelTypeIds::timelineBranch) { }
+    TimelineBranchAdapter()
+        : TypeAdapter(ModelTypeIds::timelineBranch)
+    {
+    }
     QString name() const override { return QStringLiteral("TimelineBranchAdapter"); }
     TimelineBranch readObject(BinaryReader& reader) const override
     {
@@ -501,21 +499,20 @@ public:
     }
     void writeObject(BinaryWriter& writer, const TimelineBranch& v) const override
     {
-        writeFields(writer, {{0, v.id()},
-                             {1, v.name()},
-                             {2, text(v.parentBranchId())},
-                             {3, v.branchPoint()},
-                             {4, BoxValue::intList(v.frameIndices())},
-                             {5, color(v.color())},
-                             {6, date(v.createdAt())},
-                             {7, v.isActive()},
-                             {8, v.isVisible()}});
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.name() }, { 2, text(v.parentBranchId()) },
+                { 3, v.branchPoint() }, { 4, BoxValue::intList(v.frameIndices()) },
+                { 5, color(v.color()) }, { 6, date(v.createdAt()) }, { 7, v.isActive() },
+                { 8, v.isVisible() } });
     }
 };
 
 class VisibilityPresetAdapter : public TypeAdapter<VisibilityPreset> {
 public:
-    VisibilityPresetAdapter() : TypeAdapter(ModelTypeIds::visibilityPreset) { }
+    VisibilityPresetAdapter()
+        : TypeAdapter(ModelTypeIds::visibilityPreset)
+    {
+    }
     QString name() const override { return QStringLiteral("VisibilityPresetAdapter"); }
     VisibilityPreset readObject(BinaryReader& reader) const override
     {
@@ -532,19 +529,19 @@ public:
     }
     void writeObject(BinaryWriter& writer, const VisibilityPreset& v) const override
     {
-        writeFields(writer, {{0, v.id()},
-                             {1, v.name()},
-                             {2, v.description()},
-                             {3, boolMap(v.visibilityMap())},
-                             {4, BoxValue::stringList(v.tags())},
-                             {5, date(v.createdAt())},
-                             {6, boolMap(v.branchVisibilityMap())}});
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.name() }, { 2, v.description() },
+                { 3, boolMap(v.visibilityMap()) }, { 4, BoxValue::stringList(v.tags()) },
+                { 5, date(v.createdAt()) }, { 6, boolMap(v.branchVisibilityMap()) } });
     }
 };
 
 class VideoTimestampAdapter : public TypeAdapter<VideoTimestamp> {
 public:
-    VideoTimestampAdapter() : TypeAdapter(ModelTypeIds::videoTimestamp) { }
+    VideoTimestampAdapter()
+        : TypeAdapter(ModelTypeIds::videoTimestamp)
+    {
+    }
     QString name() const override { return QStringLiteral("VideoTimestampAdapter"); }
     VideoTimestamp readObject(BinaryReader& reader) const override
     {
@@ -558,16 +555,18 @@ public:
     }
     void writeObject(BinaryWriter& writer, const VideoTimestamp& v) const override
     {
-        writeFields(writer, {{0, v.videoPositionMs()},
-                             {1, v.frameIndex()},
-                             {2, text(v.label())},
-                             {3, text(v.branchId())}});
+        writeFields(writer,
+            { { 0, v.videoPositionMs() }, { 1, v.frameIndex() }, { 2, text(v.label()) },
+                { 3, text(v.branchId()) } });
     }
 };
 
 class VideoReferenceAdapter : public TypeAdapter<VideoReference> {
 public:
-    VideoReferenceAdapter() : TypeAdapter(ModelTypeIds::videoReference) { }
+    VideoReferenceAdapter()
+        : TypeAdapter(ModelTypeIds::videoReference)
+    {
+    }
     QString name() const override { return QStringLiteral("VideoReferenceAdapter"); }
     VideoReference readObject(BinaryReader& reader) const override
     {
@@ -584,18 +583,19 @@ public:
     }
     void writeObject(BinaryWriter& writer, const VideoReference& v) const override
     {
-        writeFields(writer, {{0, v.url()},
-                             {1, v.videoId()},
-                             {2, integer(v.trimStartMs())},
-                             {3, integer(v.trimEndMs())},
-                             {4, records(v.timestamps())},
-                             {5, v.syncPace()}});
+        writeFields(writer,
+            { { 0, v.url() }, { 1, v.videoId() }, { 2, integer(v.trimStartMs()) },
+                { 3, integer(v.trimEndMs()) }, { 4, records(v.timestamps()) },
+                { 5, v.syncPace() } });
     }
 };
 
 class StrategyAdapter : public TypeAdapter<Strategy> {
 public:
-    StrategyAdapter() : TypeAdapter(ModelTypeIds::strategy) { }
+    StrategyAdapter()
+        : TypeAdapter(ModelTypeIds::strategy)
+    {
+    }
     QString name() const override { return QStringLiteral("StrategyAdapter"); }
     Strategy readObject(BinaryReader& reader) const override
     {
@@ -614,9 +614,9 @@ public:
             .version = f.integerOr(10, 1),
             .branches = f.has(11) ? toRecordMap<TimelineBranch>(f[11], 11, "a map of branches")
                                   : TimelineBranchMap(),
-            .visibilityPresets = f.has(12) ? toRecordMap<VisibilityPreset>(f[12], 12,
-                                                                            "a map of presets")
-                                           : VisibilityPresetMap(),
+            .visibilityPresets = f.has(12)
+                ? toRecordMap<VisibilityPreset>(f[12], 12, "a map of presets")
+                : VisibilityPresetMap(),
             .activePresetId = f.optionalText(13),
             .activityId = f.textOr(14, QStringLiteral("rugby")),
             .checksum = f.optionalText(15),
@@ -630,33 +630,26 @@ public:
     void writeObject(BinaryWriter& writer, const Strategy& v) const override
     {
         writeFields(writer,
-                    {{0, v.id()},
-                     {1, v.name()},
-                     {2, BoxValue::object(v.fieldConfiguration())},
-                     {3, recordMap(v.objects())},
-                     {4, records(v.frames())},
-                     {5, date(v.createdAt())},
-                     {6, date(v.modifiedAt())},
-                     {7, v.description()},
-                     {8, BoxValue::stringList(v.tags())},
-                     {9, jsonMap(v.metadata())},
-                     {10, v.version()},
-                     {11, recordMap(v.branches())},
-                     {12, recordMap(v.visibilityPresets())},
-                     {13, text(v.activePresetId())},
-                     {14, v.activityId()},
-                     {15, text(v.checksum())},
-                     {16, text(v.lastModifiedByDevice())},
-                     {17, date(v.deletedAt())},
-                     {18, text(v.groupId())},
-                     {19, v.videoReference() ? BoxValue::object(*v.videoReference()) : BoxValue()},
-                     {20, text(v.ownerUserId())}});
+            { { 0, v.id() }, { 1, v.name() }, { 2, BoxValue::object(v.fieldConfiguration()) },
+                { 3, recordMap(v.objects()) }, { 4, records(v.frames()) },
+                { 5, date(v.createdAt()) }, { 6, date(v.modifiedAt()) }, { 7, v.description() },
+                { 8, BoxValue::stringList(v.tags()) }, { 9, jsonMap(v.metadata()) },
+                { 10, v.version() }, { 11, recordMap(v.branches()) },
+                { 12, recordMap(v.visibilityPresets()) }, { 13, text(v.activePresetId()) },
+                { 14, v.activityId() }, { 15, text(v.checksum()) },
+                { 16, text(v.lastModifiedByDevice()) }, { 17, date(v.deletedAt()) },
+                { 18, text(v.groupId()) },
+                { 19, v.videoReference() ? BoxValue::object(*v.videoReference()) : BoxValue() },
+                { 20, text(v.ownerUserId()) } });
     }
 };
 
 class TemplateMetadataAdapter : public TypeAdapter<TemplateMetadata> {
 public:
-    TemplateMetadataAdapter() : TypeAdapter(ModelTypeIds::templateMetadata) { }
+    TemplateMetadataAdapter()
+        : TypeAdapter(ModelTypeIds::templateMetadata)
+    {
+    }
     QString name() const override { return QStringLiteral("TemplateMetadataAdapter"); }
     TemplateMetadata readObject(BinaryReader& reader) const override
     {
@@ -674,20 +667,19 @@ public:
     }
     void writeObject(BinaryWriter& writer, const TemplateMetadata& v) const override
     {
-        writeFields(writer, {{0, v.category()},
-                             {1, BoxValue::stringList(v.tags())},
-                             {2, v.description()},
-                             {3, v.usageCount()},
-                             {4, date(v.lastUsed())},
-                             {5, v.averageRating()},
-                             {6, v.ratingCount()},
-                             {7, jsonMap(v.additionalInfo())}});
+        writeFields(writer,
+            { { 0, v.category() }, { 1, BoxValue::stringList(v.tags()) }, { 2, v.description() },
+                { 3, v.usageCount() }, { 4, date(v.lastUsed()) }, { 5, v.averageRating() },
+                { 6, v.ratingCount() }, { 7, jsonMap(v.additionalInfo()) } });
     }
 };
 
 class TemplateAdapter : public TypeAdapter<Template> {
 public:
-    TemplateAdapter() : TypeAdapter(ModelTypeIds::strategyTemplate) { }
+    TemplateAdapter()
+        : TypeAdapter(ModelTypeIds::strategyTemplate)
+    {
+    }
     QString name() const override { return QStringLiteral("TemplateAdapter"); }
     Template readObject(BinaryReader& reader) const override
     {
@@ -716,32 +708,26 @@ public:
     }
     void writeObject(BinaryWriter& writer, const Template& v) const override
     {
-        writeFields(writer, {{0, v.id()},
-                             {1, v.name()},
-                             {2, BoxValue::object(v.fieldConfiguration())},
-                             {3, recordMap(v.objects())},
-                             {4, recordMap(v.initialStates())},
-                             {5, BoxValue::object(v.metadata())},
-                             {6, date(v.createdAt())},
-                             {7, date(v.modifiedAt())},
-                             {8, v.version()},
-                             {9, records(v.frames())},
-                             {10, text(v.thumbnailPath())},
-                             {11, text(v.groupId())},
-                             {12, v.description()},
-                             {13, v.activityId()},
-                             {14, text(v.checksum())},
-                             {15, text(v.lastModifiedByDevice())},
-                             {16, date(v.deletedAt())},
-                             {17, text(v.ownerUserId())}});
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.name() }, { 2, BoxValue::object(v.fieldConfiguration()) },
+                { 3, recordMap(v.objects()) }, { 4, recordMap(v.initialStates()) },
+                { 5, BoxValue::object(v.metadata()) }, { 6, date(v.createdAt()) },
+                { 7, date(v.modifiedAt()) }, { 8, v.version() }, { 9, records(v.frames()) },
+                { 10, text(v.thumbnailPath()) }, { 11, text(v.groupId()) }, { 12, v.description() },
+                { 13, v.activityId() }, { 14, text(v.checksum()) },
+                { 15, text(v.lastModifiedByDevice()) }, { 16, date(v.deletedAt()) },
+                { 17, text(v.ownerUserId()) } });
     }
 };
 
 // Both kinds of folder share one layout; index 5 is never written and ignored on reading.
-template<typename G>
-class GroupAdapter : public TypeAdapter<G> {
+template<typename G> class GroupAdapter : public TypeAdapter<G> {
 public:
-    GroupAdapter(int typeId, QString name) : TypeAdapter<G>(typeId), m_name(std::move(name)) { }
+    GroupAdapter(int typeId, QString name)
+        : TypeAdapter<G>(typeId)
+        , m_name(std::move(name))
+    {
+    }
     QString name() const override { return m_name; }
     G readObject(BinaryReader& reader) const override
     {
@@ -766,21 +752,13 @@ public:
     }
     void writeObject(BinaryWriter& writer, const G& v) const override
     {
-        writeFields(writer, {{0, v.id()},
-                             {1, v.name()},
-                             {2, v.description()},
-                             {3, color(v.color())},
-                             {4, BoxValue::stringList(v.childGroupIds())},
-                             {6, text(v.parentGroupId())},
-                             {7, date(v.createdAt())},
-                             {8, date(v.modifiedAt())},
-                             {9, v.sortOrder()},
-                             {10, v.isExpanded()},
-                             {11, v.version()},
-                             {12, text(v.checksum())},
-                             {13, text(v.lastModifiedByDevice())},
-                             {14, v.userRole()},
-                             {15, text(v.ownerUserId())}});
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.name() }, { 2, v.description() }, { 3, color(v.color()) },
+                { 4, BoxValue::stringList(v.childGroupIds()) }, { 6, text(v.parentGroupId()) },
+                { 7, date(v.createdAt()) }, { 8, date(v.modifiedAt()) }, { 9, v.sortOrder() },
+                { 10, v.isExpanded() }, { 11, v.version() }, { 12, text(v.checksum()) },
+                { 13, text(v.lastModifiedByDevice()) }, { 14, v.userRole() },
+                { 15, text(v.ownerUserId()) } });
     }
 
 private:
@@ -791,7 +769,10 @@ private:
 // stored under its id; while the engine's colour adapter is registered first, that one writes.
 class ArgbColorAdapter : public TypeAdapter<Color> {
 public:
-    ArgbColorAdapter() : TypeAdapter(ModelTypeIds::color) { }
+    ArgbColorAdapter()
+        : TypeAdapter(ModelTypeIds::color)
+    {
+    }
     QString name() const override { return QStringLiteral("ColorAdapter"); }
     Color readObject(BinaryReader& reader) const override
     {
@@ -806,10 +787,11 @@ public:
 template<typename E>
 using EnumAdapter = box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())>;
 
-template<typename E>
-class NamedEnumAdapter : public EnumAdapter<E> {
+template<typename E> class NamedEnumAdapter : public EnumAdapter<E> {
 public:
-    NamedEnumAdapter(int typeId, QString name) : EnumAdapter<E>(typeId), m_name(std::move(name))
+    NamedEnumAdapter(int typeId, QString name)
+        : EnumAdapter<E>(typeId)
+        , m_name(std::move(name))
     {
     }
     QString name() const override { return m_name; }
@@ -829,58 +811,58 @@ void ModelTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     using Make = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
     const std::pair<int, Make> table[] = {
-        {ModelTypeIds::color, [] { return std::make_shared<ArgbColorAdapter>(); }},
-        {ModelTypeIds::position, [] { return std::make_shared<PositionAdapter>(); }},
-        {ModelTypeIds::objectState, [] { return std::make_shared<ObjectStateAdapter>(); }},
-        {ModelTypeIds::strategyObject, [] { return std::make_shared<StrategyObjectAdapter>(); }},
-        {ModelTypeIds::strategyObjectType,
-         [] {
-             return std::make_shared<NamedEnumAdapter<StrategyObjectType>>(
-                 ModelTypeIds::strategyObjectType, QStringLiteral("StrategyObjectTypeAdapter"));
-         }},
-        {ModelTypeIds::historyAction, [] { return std::make_shared<HistoryActionAdapter>(); }},
-        {ModelTypeIds::historyActionType,
-         [] {
-             return std::make_shared<NamedEnumAdapter<HistoryActionType>>(
-                 ModelTypeIds::historyActionType, QStringLiteral("HistoryActionTypeAdapter"));
-         }},
-        {ModelTypeIds::timelineFrame, [] { return std::make_shared<TimelineFrameAdapter>(); }},
-        {ModelTypeIds::fieldConfiguration,
-         [] { return std::make_shared<FieldConfigurationAdapter>(); }},
-        {ModelTypeIds::fieldType,
-         [] {
-             return std::make_shared<NamedEnumAdapter<FieldType>>(
-                 ModelTypeIds::fieldType, QStringLiteral("FieldTypeAdapter"));
-         }},
-        {ModelTypeIds::strategy, [] { return std::make_shared<StrategyAdapter>(); }},
-        {ModelTypeIds::templateMetadata,
-         [] { return std::make_shared<TemplateMetadataAdapter>(); }},
-        {ModelTypeIds::strategyTemplate, [] { return std::make_shared<TemplateAdapter>(); }},
-        {ModelTypeIds::templateCategory,
-         [] {
-             return std::make_shared<NamedEnumAdapter<TemplateCategory>>(
-                 ModelTypeIds::templateCategory, QStringLiteral("TemplateCategoryAdapter"));
-         }},
-        {ModelTypeIds::templateDifficulty,
-         [] {
-             return std::make_shared<NamedEnumAdapter<TemplateDifficulty>>(
-                 ModelTypeIds::templateDifficulty, QStringLiteral("TemplateDifficultyAdapter"));
-         }},
-        {ModelTypeIds::timelineBranch, [] { return std::make_shared<TimelineBranchAdapter>(); }},
-        {ModelTypeIds::visibilityPreset,
-         [] { return std::make_shared<VisibilityPresetAdapter>(); }},
-        {ModelTypeIds::templateGroup,
-         [] {
-             return std::make_shared<GroupAdapter<TemplateGroup>>(
-                 ModelTypeIds::templateGroup, QStringLiteral("TemplateGroupAdapter"));
-         }},
-        {ModelTypeIds::strategyGroup,
-         [] {
-             return std::make_shared<GroupAdapter<StrategyGroup>>(
-                 ModelTypeIds::strategyGroup, QStringLiteral("StrategyGroupAdapter"));
-         }},
-        {ModelTypeIds::videoTimestamp, [] { return std::make_shared<VideoTimestampAdapter>(); }},
-        {ModelTypeIds::videoReference, [] { return std::make_shared<VideoReferenceAdapter>(); }},
+        { ModelTypeIds::color, [] { return std::make_shared<ArgbColorAdapter>(); } },
+        { ModelTypeIds::position, [] { return std::make_shared<PositionAdapter>(); } },
+        { ModelTypeIds::objectState, [] { return std::make_shared<ObjectStateAdapter>(); } },
+        { ModelTypeIds::strategyObject, [] { return std::make_shared<StrategyObjectAdapter>(); } },
+        { ModelTypeIds::strategyObjectType,
+            [] {
+                return std::make_shared<NamedEnumAdapter<StrategyObjectType>>(
+                    ModelTypeIds::strategyObjectType, QStringLiteral("StrategyObjectTypeAdapter"));
+            } },
+        { ModelTypeIds::historyAction, [] { return std::make_shared<HistoryActionAdapter>(); } },
+        { ModelTypeIds::historyActionType,
+            [] {
+                return std::make_shared<NamedEnumAdapter<HistoryActionType>>(
+                    ModelTypeIds::historyActionType, QStringLiteral("HistoryActionTypeAdapter"));
+            } },
+        { ModelTypeIds::timelineFrame, [] { return std::make_shared<TimelineFrameAdapter>(); } },
+        { ModelTypeIds::fieldConfiguration,
+            [] { return std::make_shared<FieldConfigurationAdapter>(); } },
+        { ModelTypeIds::fieldType,
+            [] {
+                return std::make_shared<NamedEnumAdapter<FieldType>>(
+                    ModelTypeIds::fieldType, QStringLiteral("FieldTypeAdapter"));
+            } },
+        { ModelTypeIds::strategy, [] { return std::make_shared<StrategyAdapter>(); } },
+        { ModelTypeIds::templateMetadata,
+            [] { return std::make_shared<TemplateMetadataAdapter>(); } },
+        { ModelTypeIds::strategyTemplate, [] { return std::make_shared<TemplateAdapter>(); } },
+        { ModelTypeIds::templateCategory,
+            [] {
+                return std::make_shared<NamedEnumAdapter<TemplateCategory>>(
+                    ModelTypeIds::templateCategory, QStringLiteral("TemplateCategoryAdapter"));
+            } },
+        { ModelTypeIds::templateDifficulty,
+            [] {
+                return std::make_shared<NamedEnumAdapter<TemplateDifficulty>>(
+                    ModelTypeIds::templateDifficulty, QStringLiteral("TemplateDifficultyAdapter"));
+            } },
+        { ModelTypeIds::timelineBranch, [] { return std::make_shared<TimelineBranchAdapter>(); } },
+        { ModelTypeIds::visibilityPreset,
+            [] { return std::make_shared<VisibilityPresetAdapter>(); } },
+        { ModelTypeIds::templateGroup,
+            [] {
+                return std::make_shared<GroupAdapter<TemplateGroup>>(
+                    ModelTypeIds::templateGroup, QStringLiteral("TemplateGroupAdapter"));
+            } },
+        { ModelTypeIds::strategyGroup,
+            [] {
+                return std::make_shared<GroupAdapter<StrategyGroup>>(
+                    ModelTypeIds::strategyGroup, QStringLiteral("StrategyGroupAdapter"));
+            } },
+        { ModelTypeIds::videoTimestamp, [] { return std::make_shared<VideoTimestampAdapter>(); } },
+        { ModelTypeIds::videoReference, [] { return std::make_shared<VideoReferenceAdapter>(); } },
     };
     for (const auto& [typeId, make] : table) {
         if (!registry.isAdapterRegistered(typeId))

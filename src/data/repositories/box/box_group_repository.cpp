@@ -51,7 +51,7 @@ struct GroupRepositoryTexts {
 
 namespace {
 
-const GroupRepositoryTexts strategyFolderTexts{
+const GroupRepositoryTexts strategyFolderTexts {
     "strategy_groups",
     "strategy_",
     "Failed to get all strategy folders: ",
@@ -80,7 +80,7 @@ const GroupRepositoryTexts strategyFolderTexts{
     "Invalid strategy data format: expected Map or Strategy, got ",
 };
 
-const GroupRepositoryTexts templateGroupTexts{
+const GroupRepositoryTexts templateGroupTexts {
     "template_groups",
     "template_",
     "Failed to get all template groups: ",
@@ -109,15 +109,12 @@ const GroupRepositoryTexts templateGroupTexts{
     "Invalid template data format: expected Map or Strategy, got ",
 };
 
-template<typename G>
-const GroupRepositoryTexts& textsFor();
-template<>
-const GroupRepositoryTexts& textsFor<StrategyGroup>()
+template<typename G> const GroupRepositoryTexts& textsFor();
+template<> const GroupRepositoryTexts& textsFor<StrategyGroup>()
 {
     return strategyFolderTexts;
 }
-template<>
-const GroupRepositoryTexts& textsFor<TemplateGroup>()
+template<> const GroupRepositoryTexts& textsFor<TemplateGroup>()
 {
     return templateGroupTexts;
 }
@@ -152,8 +149,7 @@ BoxGroupRepository<G>::BoxGroupRepository(const BoxSet& boxes, UserRole role, Re
 {
 }
 
-template<typename G>
-std::optional<G> BoxGroupRepository<G>::readGroup(const QString& id) const
+template<typename G> std::optional<G> BoxGroupRepository<G>::readGroup(const QString& id) const
 {
     const BoxValue value = m_groups->get(BoxKey(id));
     if (value.isNull())
@@ -167,12 +163,11 @@ std::optional<G> BoxGroupRepository<G>::readGroup(const QString& id) const
         }
         return G::fromJson(stored::toStringKeyedMap(value));
     }
-    throw storageError(text(m_texts.invalidGroup) + stored::typeName(value),
-                       m_texts.invalidGroupCode);
+    throw storageError(
+        text(m_texts.invalidGroup) + stored::typeName(value), m_texts.invalidGroupCode);
 }
 
-template<typename G>
-std::vector<G> BoxGroupRepository<G>::allGroups() const
+template<typename G> std::vector<G> BoxGroupRepository<G>::allGroups() const
 {
     std::vector<G> groups;
     for (const BoxKey& key : m_groups->keys()) {
@@ -181,12 +176,11 @@ std::vector<G> BoxGroupRepository<G>::allGroups() const
     }
     groups = m_viewer.only(std::move(groups), [](const G& g) { return g.ownerUserId(); });
     std::stable_sort(groups.begin(), groups.end(),
-                     [](const G& a, const G& b) { return a.sortOrder() < b.sortOrder(); });
+        [](const G& a, const G& b) { return a.sortOrder() < b.sortOrder(); });
     return groups;
 }
 
-template<typename G>
-std::vector<G> BoxGroupRepository<G>::childrenOf(const QString& id) const
+template<typename G> std::vector<G> BoxGroupRepository<G>::childrenOf(const QString& id) const
 {
     std::vector<G> children;
     for (auto& group : allGroups()) {
@@ -196,15 +190,13 @@ std::vector<G> BoxGroupRepository<G>::childrenOf(const QString& id) const
     return children;
 }
 
-template<typename G>
-void BoxGroupRepository<G>::writeUpdated(const G& group)
+template<typename G> void BoxGroupRepository<G>::writeUpdated(const G& group)
 {
-    const G copy = group.copyWith({.modifiedAt = DateTime::now()});
+    const G copy = group.copyWith({ .modifiedAt = DateTime::now() });
     m_groups->put(BoxKey(copy.id()), BoxValue::object(copy));
 }
 
-template<typename G>
-Task<std::vector<G>> BoxGroupRepository<G>::getAllGroups()
+template<typename G> Task<std::vector<G>> BoxGroupRepository<G>::getAllGroups()
 {
     try {
         co_return allGroups();
@@ -213,8 +205,7 @@ Task<std::vector<G>> BoxGroupRepository<G>::getAllGroups()
     }
 }
 
-template<typename G>
-Task<std::optional<G>> BoxGroupRepository<G>::getGroup(QString id)
+template<typename G> Task<std::optional<G>> BoxGroupRepository<G>::getGroup(QString id)
 {
     try {
         co_return readGroup(id);
@@ -223,29 +214,27 @@ Task<std::optional<G>> BoxGroupRepository<G>::getGroup(QString id)
     }
 }
 
-template<typename G>
-Task<std::vector<G>> BoxGroupRepository<G>::getChildGroups(QString parentId)
+template<typename G> Task<std::vector<G>> BoxGroupRepository<G>::getChildGroups(QString parentId)
 {
     try {
         co_return childrenOf(parentId);
     } catch (...) {
-        rethrowAsStorageError(text(m_texts.children) + parentId + QStringLiteral(": "),
-                              m_texts.childrenCode);
+        rethrowAsStorageError(
+            text(m_texts.children) + parentId + QStringLiteral(": "), m_texts.childrenCode);
     }
 }
 
-template<typename G>
-Task<QString> BoxGroupRepository<G>::createGroup(G group)
+template<typename G> Task<QString> BoxGroupRepository<G>::createGroup(G group)
 {
     try {
-        const G copy = group.copyWith({.userRole = userRoleName(m_role)});
+        const G copy = group.copyWith({ .userRole = userRoleName(m_role) });
         m_groups->put(BoxKey(copy.id()), BoxValue::object(copy));
         if (copy.parentGroupId()) {
             if (auto parent = readGroup(*copy.parentGroupId())) {
                 QStringList children = parent->childGroupIds();
                 if (!children.contains(copy.id()))
                     children.push_back(copy.id());
-                writeUpdated(parent->copyWith({.childGroupIds = children}));
+                writeUpdated(parent->copyWith({ .childGroupIds = children }));
             }
         }
         co_return copy.id();
@@ -254,8 +243,7 @@ Task<QString> BoxGroupRepository<G>::createGroup(G group)
     }
 }
 
-template<typename G>
-Task<void> BoxGroupRepository<G>::updateGroup(G group)
+template<typename G> Task<void> BoxGroupRepository<G>::updateGroup(G group)
 {
     try {
         writeUpdated(group);
@@ -265,8 +253,7 @@ Task<void> BoxGroupRepository<G>::updateGroup(G group)
     }
 }
 
-template<typename G>
-void BoxGroupRepository<G>::deleteTree(const QString& id)
+template<typename G> void BoxGroupRepository<G>::deleteTree(const QString& id)
 {
     if (!readGroup(id))
         throw storageError(notFoundText(m_texts.groupNotFound, id), m_texts.groupNotFoundCode);
@@ -275,8 +262,7 @@ void BoxGroupRepository<G>::deleteTree(const QString& id)
     m_groups->deleteKey(BoxKey(id));
 }
 
-template<typename G>
-Task<void> BoxGroupRepository<G>::deleteGroup(QString id)
+template<typename G> Task<void> BoxGroupRepository<G>::deleteGroup(QString id)
 {
     try {
         deleteTree(id);
@@ -298,11 +284,11 @@ void BoxGroupRepository<G>::move(const QString& itemId, const std::optional<QStr
     else if (stored::isMap(value))
         item = Strategy::fromJson(stored::toStringKeyedMap(value));
     else
-        throw storageError(text(m_texts.invalidItem) + stored::typeName(value),
-                           "INVALID_DATA_FORMAT");
+        throw storageError(
+            text(m_texts.invalidItem) + stored::typeName(value), "INVALID_DATA_FORMAT");
     if (targetId && !readGroup(*targetId))
-        throw storageError(notFoundText(m_texts.targetNotFound, *targetId),
-                           m_texts.groupNotFoundCode);
+        throw storageError(
+            notFoundText(m_texts.targetNotFound, *targetId), m_texts.groupNotFoundCode);
     const Strategy moved = item->copyWith({
         .modifiedAt = DateTime::now(),
         .version = item->version() + 1,
@@ -355,9 +341,9 @@ std::vector<StrategyMetadata> BoxGroupRepository<G>::itemsIn(const QString& id) 
             if (!entry || !jsonText(map, "id") || !jsonText(map, "name")
                 || !jsonText(map, "createdAt"))
                 continue;
-            items.push_back(entry->copyWith({.metadata = JsonMap(),
-                                             .visibilityPresetsCount = 0,
-                                             .activityId = QStringLiteral("rugby")}));
+            items.push_back(entry->copyWith({ .metadata = JsonMap(),
+                .visibilityPresetsCount = 0,
+                .activityId = QStringLiteral("rugby") }));
         } catch (const std::exception&) {
             // A play map that cannot be read is left where it is.
         }
@@ -365,8 +351,7 @@ std::vector<StrategyMetadata> BoxGroupRepository<G>::itemsIn(const QString& id) 
     return items;
 }
 
-template<typename G>
-Task<SmartDeletionResult> BoxGroupRepository<G>::deleteGroupSmart(QString id)
+template<typename G> Task<SmartDeletionResult> BoxGroupRepository<G>::deleteGroupSmart(QString id)
 {
     try {
         const std::optional<G> group = readGroup(id);
@@ -376,9 +361,9 @@ Task<SmartDeletionResult> BoxGroupRepository<G>::deleteGroupSmart(QString id)
         const std::vector<StrategyMetadata> items = itemsIn(id);
         SmartDeletionResult result;
         for (const G& child : children) {
-            const G promoted = child.copyWith({.parentGroupId = std::nullopt,
-                                               .modifiedAt = DateTime::now(),
-                                               .version = child.version() + 1});
+            const G promoted = child.copyWith({ .parentGroupId = std::nullopt,
+                .modifiedAt = DateTime::now(),
+                .version = child.version() + 1 });
             writeUpdated(promoted);
             if constexpr (std::is_same_v<G, StrategyGroup>)
                 result.promotedStrategyGroups.push_back(promoted);

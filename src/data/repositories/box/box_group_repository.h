@@ -31,8 +31,7 @@ struct GroupRepositoryTexts;
 // folder box, and the moving of items between them. Folders nest by parentGroupId; a child is
 // added to its parent's childGroupIds on creation and never removed. Every public operation
 // raises its own StorageException with the caught failure as cause. UI thread.
-template<typename G>
-class BoxGroupRepository {
+template<typename G> class BoxGroupRepository {
 public:
     BoxGroupRepository(const BoxSet& boxes, UserRole role, RecordViewer viewer = {});
 

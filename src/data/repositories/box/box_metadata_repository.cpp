@@ -21,9 +21,9 @@ Task<void> BoxMetadataRepository::put(QString key, std::variant<QString, bool, i
         m_box->put(BoxKey(key), std::visit([](auto v) { return BoxValue(v); }, value));
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to set metadata value for key ") + key
-                                  + QStringLiteral(": "),
-                              "METADATA_SET_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to set metadata value for key ") + key + QStringLiteral(": "),
+            "METADATA_SET_FAILED");
     }
 }
 
@@ -42,8 +42,7 @@ Task<void> BoxMetadataRepository::setValue(QString key, int64_t value)
     return put(std::move(key), value);
 }
 
-template<typename T>
-Task<std::optional<T>> BoxMetadataRepository::getValue(QString key)
+template<typename T> Task<std::optional<T>> BoxMetadataRepository::getValue(QString key)
 {
     try {
         const BoxValue value = m_box->get(BoxKey(key));
@@ -56,9 +55,9 @@ Task<std::optional<T>> BoxMetadataRepository::getValue(QString key)
         else
             co_return value.toInt();
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to get metadata value for key ") + key
-                                  + QStringLiteral(": "),
-                              "METADATA_GET_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get metadata value for key ") + key + QStringLiteral(": "),
+            "METADATA_GET_FAILED");
     }
 }
 
@@ -72,9 +71,9 @@ Task<void> BoxMetadataRepository::removeValue(QString key)
         m_box->deleteKey(BoxKey(key));
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to remove metadata value for key ") + key
-                                  + QStringLiteral(": "),
-                              "METADATA_REMOVE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to remove metadata value for key ") + key + QStringLiteral(": "),
+            "METADATA_REMOVE_FAILED");
     }
 }
 

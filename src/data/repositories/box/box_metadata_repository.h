@@ -24,8 +24,7 @@ public:
     Task<void> setValue(QString key, bool value);
     Task<void> setValue(QString key, int64_t value);
     // None when the key is not set; "METADATA_GET_FAILED" when it holds another kind.
-    template<typename T>
-    Task<std::optional<T>> getValue(QString key);
+    template<typename T> Task<std::optional<T>> getValue(QString key);
     Task<void> removeValue(QString key);
 
 private:

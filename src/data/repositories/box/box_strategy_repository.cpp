@@ -38,12 +38,10 @@ bool mapHasDeletedAt(const BoxValue& value)
     return deletedAt && !deletedAt->isNull();
 }
 
-template<typename T>
-void sortByCreatedDesc(std::vector<T>& items)
+template<typename T> void sortByCreatedDesc(std::vector<T>& items)
 {
-    std::stable_sort(items.begin(), items.end(), [](const T& a, const T& b) {
-        return b.createdAt().isBefore(a.createdAt());
-    });
+    std::stable_sort(items.begin(), items.end(),
+        [](const T& a, const T& b) { return b.createdAt().isBefore(a.createdAt()); });
 }
 
 Json metadataJson(const Strategy& strategy)
@@ -58,8 +56,8 @@ void sortNewestCreatedFirst(std::vector<Strategy>& items)
     sortByCreatedDesc(items);
 }
 
-BoxStrategyRepository::BoxStrategyRepository(const BoxSet& boxes, UserRole role,
-                                             RecordViewer viewer)
+BoxStrategyRepository::BoxStrategyRepository(
+    const BoxSet& boxes, UserRole role, RecordViewer viewer)
     : m_strategies(boxFrom(boxes, roleBoxName(QStringLiteral("strategies"), role)))
     , m_backups(boxFrom(boxes, roleBoxName(QStringLiteral("strategy_backups"), role)))
     , m_role(role)
@@ -95,7 +93,7 @@ std::optional<Strategy> BoxStrategyRepository::readStrategy(const QString& id) c
         throw;
     } catch (...) {
         rethrowAsStorageError(QStringLiteral("Failed to get strategy ") + id + QStringLiteral(": "),
-                              "STRATEGY_GET_FAILED");
+            "STRATEGY_GET_FAILED");
     }
 }
 
@@ -103,13 +101,13 @@ Strategy BoxStrategyRepository::tagWithRole(const Strategy& strategy) const
 {
     Json metadata = strategy.metadata().isEmpty() ? Json::object() : strategy.metadata().json();
     metadata["userRole"] = toJson(userRoleName(m_role));
-    return strategy.copyWith({.metadata = JsonMap(std::move(metadata))});
+    return strategy.copyWith({ .metadata = JsonMap(std::move(metadata)) });
 }
 
 void BoxStrategyRepository::writeWithMetadata(const Strategy& strategy)
 {
-    m_strategies->putAll({{BoxKey(strategy.id()), stored::fromJson(strategy.toJson())},
-                          {BoxKey(metaKey(strategy.id())), stored::fromJson(metadataJson(strategy))}});
+    m_strategies->putAll({ { BoxKey(strategy.id()), stored::fromJson(strategy.toJson()) },
+        { BoxKey(metaKey(strategy.id())), stored::fromJson(metadataJson(strategy)) } });
 }
 
 Task<QString> BoxStrategyRepository::createStrategy(Strategy strategy)
@@ -118,8 +116,8 @@ Task<QString> BoxStrategyRepository::createStrategy(Strategy strategy)
         writeWithMetadata(tagWithRole(strategy));
         co_return strategy.id();
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to create strategy: "),
-                              "STRATEGY_CREATE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to create strategy: "), "STRATEGY_CREATE_FAILED");
     }
 }
 
@@ -132,24 +130,24 @@ Task<void> BoxStrategyRepository::updateStrategy(Strategy strategy, bool preserv
 {
     try {
         if (!preserveTimestamps)
-            strategy = tagWithRole(strategy).copyWith({.modifiedAt = DateTime::now()});
+            strategy = tagWithRole(strategy).copyWith({ .modifiedAt = DateTime::now() });
         writeWithMetadata(strategy);
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to update strategy: "),
-                              "STRATEGY_UPDATE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to update strategy: "), "STRATEGY_UPDATE_FAILED");
     }
 }
 
 Task<void> BoxStrategyRepository::updateStrategyRaw(QString id, Json strategy, Json metadata)
 {
     try {
-        m_strategies->putAll({{BoxKey(id), stored::fromJson(strategy)},
-                              {BoxKey(metaKey(id)), stored::fromJson(metadata)}});
+        m_strategies->putAll({ { BoxKey(id), stored::fromJson(strategy) },
+            { BoxKey(metaKey(id)), stored::fromJson(metadata) } });
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to write raw strategy: "),
-                              "RAW_STRATEGY_WRITE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to write raw strategy: "), "RAW_STRATEGY_WRITE_FAILED");
     }
 }
 
@@ -159,17 +157,17 @@ Task<void> BoxStrategyRepository::trashStrategy(QString id)
         const std::optional<Strategy> strategy = readStrategy(id);
         if (!strategy)
             throw storageError(QStringLiteral("Strategy ") + id + QStringLiteral(" not found"),
-                               "STRATEGY_NOT_FOUND");
-        const Strategy trashed = strategy->copyWith({.deletedAt = DateTime::now()});
+                "STRATEGY_NOT_FOUND");
+        const Strategy trashed = strategy->copyWith({ .deletedAt = DateTime::now() });
         m_strategies->put(BoxKey(id), stored::fromJson(trashed.toJson()));
         m_strategies->put(BoxKey(metaKey(id)), stored::fromJson(metadataJson(trashed)));
         co_return;
     } catch (const StorageException&) {
         throw;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to trash strategy ") + id
-                                  + QStringLiteral(": "),
-                              "STRATEGY_TRASH_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to trash strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_TRASH_FAILED");
     }
 }
 
@@ -179,29 +177,29 @@ Task<void> BoxStrategyRepository::restoreStrategy(QString id)
         const std::optional<Strategy> strategy = readStrategy(id);
         if (!strategy)
             throw storageError(QStringLiteral("Strategy ") + id + QStringLiteral(" not found"),
-                               "STRATEGY_NOT_FOUND");
-        const Strategy restored = strategy->copyWith({.deletedAt = std::nullopt});
+                "STRATEGY_NOT_FOUND");
+        const Strategy restored = strategy->copyWith({ .deletedAt = std::nullopt });
         m_strategies->put(BoxKey(id), stored::fromJson(restored.toJson()));
         m_strategies->put(BoxKey(metaKey(id)), stored::fromJson(metadataJson(restored)));
         co_return;
     } catch (const StorageException&) {
         throw;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to restore strategy ") + id
-                                  + QStringLiteral(": "),
-                              "STRATEGY_RESTORE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to restore strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_RESTORE_FAILED");
     }
 }
 
 Task<void> BoxStrategyRepository::permanentDeleteStrategy(QString id)
 {
     try {
-        m_strategies->deleteAll({BoxKey(id), BoxKey(metaKey(id))});
+        m_strategies->deleteAll({ BoxKey(id), BoxKey(metaKey(id)) });
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to permanently delete strategy ") + id
-                                  + QStringLiteral(": "),
-                              "STRATEGY_PERMANENT_DELETE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to permanently delete strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_PERMANENT_DELETE_FAILED");
     }
 }
 
@@ -231,11 +229,11 @@ std::vector<Strategy> BoxStrategyRepository::visible(std::vector<Strategy> items
     return m_viewer.only(std::move(items), [](const Strategy& s) { return s.ownerUserId(); });
 }
 
-std::vector<StrategyMetadata>
-BoxStrategyRepository::visible(std::vector<StrategyMetadata> items) const
+std::vector<StrategyMetadata> BoxStrategyRepository::visible(
+    std::vector<StrategyMetadata> items) const
 {
-    return m_viewer.only(std::move(items),
-                         [](const StrategyMetadata& s) { return s.ownerUserId(); });
+    return m_viewer.only(
+        std::move(items), [](const StrategyMetadata& s) { return s.ownerUserId(); });
 }
 
 Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies()
@@ -249,8 +247,8 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies()
         sortByCreatedDesc(items);
         co_return visible(std::move(items));
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to get all strategies: "),
-                              "STRATEGIES_GET_ALL_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get all strategies: "), "STRATEGIES_GET_ALL_FAILED");
     }
 }
 
@@ -265,8 +263,8 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplates()
         sortByCreatedDesc(items);
         co_return visible(std::move(items));
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to get all templates: "),
-                              "TEMPLATES_GET_ALL_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get all templates: "), "TEMPLATES_GET_ALL_FAILED");
     }
 }
 
@@ -281,7 +279,7 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategiesIncludingTras
         co_return visible(std::move(items));
     } catch (...) {
         rethrowAsStorageError(QStringLiteral("Failed to get all strategies (including trashed): "),
-                              "STRATEGIES_ALL_INCL_TRASHED_FAILED");
+            "STRATEGIES_ALL_INCL_TRASHED_FAILED");
     }
 }
 
@@ -291,7 +289,7 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplatesIncludingTrash
         co_return visible(readAll(Kind::templates));
     } catch (...) {
         rethrowAsStorageError(QStringLiteral("Failed to get all templates (including trashed): "),
-                              "TEMPLATES_ALL_INCL_TRASHED_FAILED");
+            "TEMPLATES_ALL_INCL_TRASHED_FAILED");
     }
 }
 
@@ -312,8 +310,8 @@ Task<std::vector<Strategy>> BoxStrategyRepository::getTrashedStrategies()
         });
         co_return visible(std::move(items));
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to get trashed strategies: "),
-                              "TRASHED_STRATEGIES_GET_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get trashed strategies: "), "TRASHED_STRATEGIES_GET_FAILED");
     }
 }
 
@@ -348,8 +346,8 @@ Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllStrategiesMetad
             }
             if (!stored::isMap(play))
                 continue;
-            auto rebuilt = stored::metadataFromPlayMap(stored::toStringKeyedMap(play), key,
-                                                       QStringLiteral("Unnamed Strategy"));
+            auto rebuilt = stored::metadataFromPlayMap(
+                stored::toStringKeyedMap(play), key, QStringLiteral("Unnamed Strategy"));
             if (!rebuilt)
                 continue;
             entries.push_back(*rebuilt);
@@ -368,7 +366,7 @@ Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllStrategiesMetad
         co_return visible(std::move(kept));
     } catch (...) {
         rethrowAsStorageError(QStringLiteral("Failed to get all strategies metadata: "),
-                              "STRATEGIES_METADATA_GET_ALL_FAILED");
+            "STRATEGIES_METADATA_GET_ALL_FAILED");
     }
 }
 
@@ -397,14 +395,14 @@ Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllTemplatesMetada
             Json metadata = map.contains("metadata") && map["metadata"].is_object()
                 ? map["metadata"]
                 : Json::object();
-            const Json* info = metadata.contains("additionalInfo") ? &metadata["additionalInfo"]
-                                                                   : nullptr;
+            const Json* info
+                = metadata.contains("additionalInfo") ? &metadata["additionalInfo"] : nullptr;
             const bool halfField = info && info->is_object() && info->contains("halfFieldMode")
                 && (*info)["halfFieldMode"].is_boolean() && (*info)["halfFieldMode"].get<bool>();
             if (halfField)
                 metadata["halfFieldMode"] = true;
-            StrategyMetadata entry = rebuilt->copyWith(
-                {.metadata = JsonMap(metadata), .hasVideoReference = false});
+            StrategyMetadata entry
+                = rebuilt->copyWith({ .metadata = JsonMap(metadata), .hasVideoReference = false });
             entries.push_back(entry);
             try {
                 m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(entry.toJson()));
@@ -421,7 +419,7 @@ Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllTemplatesMetada
         co_return visible(std::move(kept));
     } catch (...) {
         rethrowAsStorageError(QStringLiteral("Failed to get all templates metadata: "),
-                              "TEMPLATES_METADATA_GET_ALL_FAILED");
+            "TEMPLATES_METADATA_GET_ALL_FAILED");
     }
 }
 
@@ -439,8 +437,8 @@ Task<int64_t> BoxStrategyRepository::deleteTeamCopies()
             m_strategies->deleteKey(BoxKey(key));
         co_return static_cast<int64_t>(doomed.size() / 2);
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to delete team copies: "),
-                              "TEAM_COPIES_DELETE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to delete team copies: "), "TEAM_COPIES_DELETE_FAILED");
     }
 }
 

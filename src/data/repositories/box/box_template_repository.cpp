@@ -19,8 +19,8 @@ namespace velmora {
 using box_store::BoxKey;
 using box_store::BoxValue;
 
-BoxTemplateRepository::BoxTemplateRepository(const BoxSet& boxes, UserRole role,
-                                             RecordViewer viewer)
+BoxTemplateRepository::BoxTemplateRepository(
+    const BoxSet& boxes, UserRole role, RecordViewer viewer)
     : m_strategies(boxFrom(boxes, roleBoxName(QStringLiteral("strategies"), role)))
     , m_viewer(std::move(viewer))
 {
@@ -60,9 +60,10 @@ std::optional<Strategy> BoxTemplateRepository::readAsPlay(const QString& id) con
         return *record;
     if (stored::isMap(value))
         return Strategy::fromJson(stored::toStringKeyedMap(value));
-    throw storageError(QStringLiteral("Invalid template data format: expected Map or Strategy, got ")
-                           + stored::typeName(value),
-                       "INVALID_DATA_FORMAT");
+    throw storageError(
+        QStringLiteral("Invalid template data format: expected Map or Strategy, got ")
+            + stored::typeName(value),
+        "INVALID_DATA_FORMAT");
 }
 
 std::optional<Template> BoxTemplateRepository::readTemplate(const QString& id) const
@@ -76,7 +77,7 @@ std::optional<Template> BoxTemplateRepository::readTemplate(const QString& id) c
         throw;
     } catch (...) {
         rethrowAsStorageError(QStringLiteral("Failed to get template ") + id + QStringLiteral(": "),
-                              "TEMPLATE_GET_FAILED");
+            "TEMPLATE_GET_FAILED");
     }
 }
 
@@ -88,7 +89,7 @@ Task<std::optional<Template>> BoxTemplateRepository::getTemplate(QString id)
 Task<void> BoxTemplateRepository::updateTemplate(Template value)
 {
     try {
-        const Template copy = value.copyWith({.modifiedAt = DateTime::now()});
+        const Template copy = value.copyWith({ .modifiedAt = DateTime::now() });
         const StrategyMetadata entry({
             .id = copy.id(),
             .name = copy.name(),
@@ -104,25 +105,25 @@ Task<void> BoxTemplateRepository::updateTemplate(Template value)
             .deletedAt = std::nullopt,
             .ownerUserId = std::nullopt,
         });
-        m_strategies->putAll(
-            {{BoxKey(copy.id()), stored::fromJson(copy.toJson())},
-             {BoxKey(BoxStrategyRepository::metaKey(copy.id())), stored::fromJson(entry.toJson())}});
+        m_strategies->putAll({ { BoxKey(copy.id()), stored::fromJson(copy.toJson()) },
+            { BoxKey(BoxStrategyRepository::metaKey(copy.id())),
+                stored::fromJson(entry.toJson()) } });
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to update template: "),
-                              "TEMPLATE_UPDATE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to update template: "), "TEMPLATE_UPDATE_FAILED");
     }
 }
 
 void BoxTemplateRepository::setTrashed(const QString& id, bool trashed)
 {
     if (!readTemplate(id))
-        throw storageError(QStringLiteral("Template ") + id + QStringLiteral(" not found"),
-                           "TEMPLATE_NOT_FOUND");
+        throw storageError(
+            QStringLiteral("Template ") + id + QStringLiteral(" not found"), "TEMPLATE_NOT_FOUND");
     const DateTime now = DateTime::now();
     const Strategy play = *readAsPlay(id);
-    const Strategy changed = trashed ? play.copyWith({.deletedAt = now})
-                                     : play.copyWith({.deletedAt = std::nullopt});
+    const Strategy changed = trashed ? play.copyWith({ .deletedAt = now })
+                                     : play.copyWith({ .deletedAt = std::nullopt });
     m_strategies->put(BoxKey(id), stored::fromJson(changed.toJson()));
 
     const BoxKey metaKey(BoxStrategyRepository::metaKey(id));
@@ -145,9 +146,9 @@ Task<void> BoxTemplateRepository::trashTemplate(QString id)
     } catch (const StorageException&) {
         throw;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to trash template ") + id
-                                  + QStringLiteral(": "),
-                              "TEMPLATE_TRASH_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to trash template ") + id + QStringLiteral(": "),
+            "TEMPLATE_TRASH_FAILED");
     }
 }
 
@@ -159,21 +160,21 @@ Task<void> BoxTemplateRepository::restoreTemplate(QString id)
     } catch (const StorageException&) {
         throw;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to restore template ") + id
-                                  + QStringLiteral(": "),
-                              "TEMPLATE_RESTORE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to restore template ") + id + QStringLiteral(": "),
+            "TEMPLATE_RESTORE_FAILED");
     }
 }
 
 Task<void> BoxTemplateRepository::permanentDeleteTemplate(QString id)
 {
     try {
-        m_strategies->deleteAll({BoxKey(id), BoxKey(BoxStrategyRepository::metaKey(id))});
+        m_strategies->deleteAll({ BoxKey(id), BoxKey(BoxStrategyRepository::metaKey(id)) });
         co_return;
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to permanently delete template ") + id
-                                  + QStringLiteral(": "),
-                              "TEMPLATE_PERMANENT_DELETE_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to permanently delete template ") + id + QStringLiteral(": "),
+            "TEMPLATE_PERMANENT_DELETE_FAILED");
     }
 }
 
@@ -199,11 +200,11 @@ Task<std::vector<Template>> BoxTemplateRepository::getTrashedTemplates()
         std::stable_sort(items.begin(), items.end(), [](const Template& a, const Template& b) {
             return b.deletedAt()->isBefore(*a.deletedAt());
         });
-        co_return m_viewer.only(std::move(items),
-                                [](const Template& t) { return t.ownerUserId(); });
+        co_return m_viewer.only(
+            std::move(items), [](const Template& t) { return t.ownerUserId(); });
     } catch (...) {
-        rethrowAsStorageError(QStringLiteral("Failed to get trashed templates: "),
-                              "TRASHED_TEMPLATES_GET_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get trashed templates: "), "TRASHED_TEMPLATES_GET_FAILED");
     }
 }
 

@@ -99,8 +99,8 @@ int64_t countOf(const Json& play, const char* key, bool mapAllowed, bool listAll
 
 } // namespace
 
-std::optional<StrategyMetadata> metadataFromPlayMap(const Json& play, const QString& key,
-                                                    const QString& unnamed)
+std::optional<StrategyMetadata> metadataFromPlayMap(
+    const Json& play, const QString& key, const QString& unnamed)
 {
     try {
         const auto metadata = play.find("metadata");
@@ -110,8 +110,8 @@ std::optional<StrategyMetadata> metadataFromPlayMap(const Json& play, const QStr
             .name = optionalText(play, "name").value_or(unnamed),
             .createdAt = optionalDate(play, "createdAt").value_or(DateTime::now()),
             .modifiedAt = optionalDate(play, "modifiedAt"),
-            .metadata = metadata != play.end() && metadata->is_object() ? JsonMap(*metadata)
-                                                                         : JsonMap(),
+            .metadata
+            = metadata != play.end() && metadata->is_object() ? JsonMap(*metadata) : JsonMap(),
             .objectCount = countOf(play, "objects", true, true, false),
             .frameCount = countOf(play, "frames", false, true, true),
             .visibilityPresetsCount = countOf(play, "visibilityPresets", true, false, true),

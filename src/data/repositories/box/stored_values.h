@@ -33,8 +33,8 @@ const box_store::BoxValue* entry(const box_store::BoxValue& map, const char* key
 
 // The library entry rebuilt from a play's map by the rules of the lists; nothing when a value
 // has the wrong kind or a date does not parse.
-std::optional<StrategyMetadata> metadataFromPlayMap(const Json& play, const QString& key,
-                                                    const QString& unnamed);
+std::optional<StrategyMetadata> metadataFromPlayMap(
+    const Json& play, const QString& key, const QString& unnamed);
 
 } // namespace stored
 } // namespace velmora

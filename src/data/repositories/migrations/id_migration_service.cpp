@@ -67,7 +67,10 @@ QString IdMigrationResult::toString() const
         .arg(formatDuration(duration));
 }
 
-IdMigrationService::IdMigrationService(BoxOpener opener) : m_opener(std::move(opener)) { }
+IdMigrationService::IdMigrationService(BoxOpener opener)
+    : m_opener(std::move(opener))
+{
+}
 
 bool IdMigrationService::isValidId(const QString& id, const QString& prefix)
 {
@@ -123,18 +126,18 @@ IdMigrationService::EntityResult IdMigrationService::migrateTemplates()
                 if (isValidId(oldId, prefix))
                     continue;
                 const QString newId = prefix + IdUtils::generateUuidV4();
-                Json metadata = record->metadata().isEmpty() ? Json::object()
-                                                             : record->metadata().json();
+                Json metadata
+                    = record->metadata().isEmpty() ? Json::object() : record->metadata().json();
                 metadata["originalId"] = toJson(oldId);
                 metadata["migratedAt"] = toJson(localTimestamp());
                 const Strategy migrated
-                    = record->copyWith({.id = newId, .metadata = JsonMap(std::move(metadata))});
+                    = record->copyWith({ .id = newId, .metadata = JsonMap(std::move(metadata)) });
                 box->put(BoxKey(newId), BoxValue::object(migrated));
                 box->deleteKey(key);
                 ++result.migratedCount;
             } catch (...) {
-                result.errors.push_back(QStringLiteral("Template ") + oldId + QStringLiteral(": ")
-                                        + errorText());
+                result.errors.push_back(
+                    QStringLiteral("Template ") + oldId + QStringLiteral(": ") + errorText());
             }
         }
     } catch (...) {
@@ -144,10 +147,9 @@ IdMigrationService::EntityResult IdMigrationService::migrateTemplates()
 }
 
 template<typename G>
-IdMigrationService::EntityResult
-IdMigrationService::migrateGroups(const QString& boxName, const QString& valueType,
-                                  const QString& prefix, const QString& recordWord,
-                                  const QString& boxWord)
+IdMigrationService::EntityResult IdMigrationService::migrateGroups(const QString& boxName,
+    const QString& valueType, const QString& prefix, const QString& recordWord,
+    const QString& boxWord)
 {
     EntityResult result;
     try {
@@ -162,8 +164,8 @@ IdMigrationService::migrateGroups(const QString& boxName, const QString& valueTy
                 if (!isValidId(group->id(), prefix))
                     renamed.insert(group->id(), prefix + IdUtils::generateUuidV4());
             } catch (...) {
-                result.errors.push_back(recordWord + key.displayText() + QStringLiteral(": ")
-                                        + errorText());
+                result.errors.push_back(
+                    recordWord + key.displayText() + QStringLiteral(": ") + errorText());
             }
         }
         for (const auto& [key, value] : snapshot) {
@@ -200,8 +202,8 @@ IdMigrationService::migrateGroups(const QString& boxName, const QString& valueTy
                     ++result.migratedCount;
                 }
             } catch (...) {
-                result.errors.push_back(recordWord + group->id() + QStringLiteral(": ")
-                                        + errorText());
+                result.errors.push_back(
+                    recordWord + group->id() + QStringLiteral(": ") + errorText());
             }
         }
     } catch (...) {
@@ -223,14 +225,14 @@ Task<IdMigrationResult> IdMigrationService::executeMigration()
             result.alreadyCompleted = true;
         } else {
             const EntityResult templates = migrateTemplates();
-            const EntityResult templateGroups = migrateGroups<TemplateGroup>(
-                QStringLiteral("template_groups"), QStringLiteral("TemplateGroup"),
-                QStringLiteral("templategroup_"), QStringLiteral("TemplateGroup "),
-                QStringLiteral("TemplateGroups box error: "));
-            const EntityResult strategyGroups = migrateGroups<StrategyGroup>(
-                QStringLiteral("strategy_groups"), QStringLiteral("StrategyGroup"),
-                QStringLiteral("strategygroup_"), QStringLiteral("StrategyGroup "),
-                QStringLiteral("StrategyGroups box error: "));
+            const EntityResult templateGroups
+                = migrateGroups<TemplateGroup>(QStringLiteral("template_groups"),
+                    QStringLiteral("TemplateGroup"), QStringLiteral("templategroup_"),
+                    QStringLiteral("TemplateGroup "), QStringLiteral("TemplateGroups box error: "));
+            const EntityResult strategyGroups
+                = migrateGroups<StrategyGroup>(QStringLiteral("strategy_groups"),
+                    QStringLiteral("StrategyGroup"), QStringLiteral("strategygroup_"),
+                    QStringLiteral("StrategyGroup "), QStringLiteral("StrategyGroups box error: "));
             result.errors = templates.errors + templateGroups.errors + strategyGroups.errors;
             if (result.errors.isEmpty())
                 markMigrationComplete();
@@ -245,7 +247,7 @@ Task<IdMigrationResult> IdMigrationService::executeMigration()
             = 0;
     }
     result.duration = elapsed();
-    for (const char* name : {"templates", "template_groups", "strategy_groups"}) {
+    for (const char* name : { "templates", "template_groups", "strategy_groups" }) {
         try {
             const QString boxName = QString::fromLatin1(name);
             if (m_opener.isBoxOpen(boxName))

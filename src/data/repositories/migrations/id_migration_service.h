@@ -17,7 +17,7 @@ struct IdMigrationResult {
     int64_t templatesMigrated = 0;
     int64_t templateGroupsMigrated = 0;
     int64_t strategyGroupsMigrated = 0;
-    std::chrono::microseconds duration{0};
+    std::chrono::microseconds duration { 0 };
     QStringList errors;
 
     bool hasErrors() const { return !errors.isEmpty(); }
@@ -47,8 +47,7 @@ private:
     EntityResult migrateTemplates();
     template<typename G>
     EntityResult migrateGroups(const QString& boxName, const QString& valueType,
-                               const QString& prefix, const QString& recordWord,
-                               const QString& boxWord);
+        const QString& prefix, const QString& recordWord, const QString& boxWord);
     void markMigrationComplete();
     bool readMarker();
 

@@ -10,7 +10,7 @@ namespace velmora {
 
 namespace {
 
-constexpr int64_t microsecondsPerDay = int64_t{86'400} * 1'000'000;
+constexpr int64_t microsecondsPerDay = int64_t { 86'400 } * 1'000'000;
 
 struct TrashedItem {
     QString id;
@@ -42,9 +42,9 @@ Task<void> runCleanup(StorageRepository& storage)
 
     std::vector<TrashedItem> items;
     for (const Strategy& play : co_await strategies.getTrashedStrategies())
-        items.push_back({play.id(), *play.deletedAt(), false});
+        items.push_back({ play.id(), *play.deletedAt(), false });
     for (const Template& item : co_await templates.getTrashedTemplates())
-        items.push_back({item.id(), *item.deletedAt(), true});
+        items.push_back({ item.id(), *item.deletedAt(), true });
     if (items.size() <= static_cast<size_t>(TrashCleanupService::maxEntries))
         co_return;
     std::stable_sort(items.begin(), items.end(), [](const TrashedItem& a, const TrashedItem& b) {

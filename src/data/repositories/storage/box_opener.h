@@ -18,15 +18,14 @@ class BoxOpener {
 public:
     // The engine must outlive the opener. An empty folder is the engine's home folder; no
     // cipher opens plain boxes.
-    BoxOpener(box_store::BoxStore& engine, QString folder,
-              std::shared_ptr<box_store::BoxCipher> cipher);
+    BoxOpener(
+        box_store::BoxStore& engine, QString folder, std::shared_ptr<box_store::BoxCipher> cipher);
 
     box_store::BoxStore& engine() const { return *m_engine; }
     // The open box of that name, opened now when the engine has none; engine errors pass
     // through unchanged.
-    std::shared_ptr<box_store::Box> openBox(const QString& name,
-                                            const QString& valueType = QStringLiteral("dynamic"))
-        const;
+    std::shared_ptr<box_store::Box> openBox(
+        const QString& name, const QString& valueType = QStringLiteral("dynamic")) const;
     bool isBoxOpen(const QString& name) const;
 
 private:

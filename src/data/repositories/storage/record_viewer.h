@@ -22,8 +22,8 @@ public:
     {
     }
 
-    static bool isVisibleTo(const std::optional<QString>& owner,
-                            const std::optional<QString>& viewerId)
+    static bool isVisibleTo(
+        const std::optional<QString>& owner, const std::optional<QString>& viewerId)
     {
         if (!owner)
             return true;

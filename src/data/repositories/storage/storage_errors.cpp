@@ -6,13 +6,14 @@ namespace velmora {
 
 StorageException storageError(const QString& message, const char* code)
 {
-    return StorageException(message, {.code = QString::fromLatin1(code)});
+    return StorageException(message, { .code = QString::fromLatin1(code) });
 }
 
 void rethrowAsStorageError(const QString& prefix, const char* code)
 {
     const ErrorCause cause = ErrorCause::of(std::current_exception());
-    throw StorageException(prefix + cause.text(), {.code = QString::fromLatin1(code), .cause = cause});
+    throw StorageException(
+        prefix + cause.text(), { .code = QString::fromLatin1(code), .cause = cause });
 }
 
 const StorageException& storageNotInitializedError()

@@ -18,7 +18,9 @@
 namespace velmora {
 
 StorageRepository::StorageRepository(BoxOpener opener, UserRole userRole, RecordViewer viewer)
-    : m_opener(std::move(opener)), m_role(userRole), m_viewer(std::move(viewer))
+    : m_opener(std::move(opener))
+    , m_role(userRole)
+    , m_viewer(std::move(viewer))
 {
 }
 
@@ -79,9 +81,9 @@ void StorageRepository::openBoxes()
             try {
                 opened.set(name, m_opener.openBox(name, valueTypeOf(name)));
             } catch (...) {
-                rethrowAsStorageError(QStringLiteral("Failed to open box ") + name
-                                          + QStringLiteral(": "),
-                                      "BOX_OPEN_FAILED");
+                rethrowAsStorageError(
+                    QStringLiteral("Failed to open box ") + name + QStringLiteral(": "),
+                    "BOX_OPEN_FAILED");
             }
         } catch (...) {
             if (!firstFailure)
@@ -112,8 +114,8 @@ Task<void> StorageRepository::initialize()
         m_initialized = true;
     } catch (...) {
         m_boxes = {};
-        rethrowAsStorageError(QStringLiteral("Failed to initialize storage repository: "),
-                              "INITIALIZATION_FAILED");
+        rethrowAsStorageError(
+            QStringLiteral("Failed to initialize storage repository: "), "INITIALIZATION_FAILED");
     }
 }
 

@@ -26,8 +26,8 @@ class BoxTemplateRepository;
 class StorageRepository {
 public:
     // `opener` names the folder and cipher of the boxes.
-    explicit StorageRepository(BoxOpener opener, UserRole userRole = UserRole::coach,
-                               RecordViewer viewer = {});
+    explicit StorageRepository(
+        BoxOpener opener, UserRole userRole = UserRole::coach, RecordViewer viewer = {});
     ~StorageRepository();
     StorageRepository(const StorageRepository&) = delete;
     StorageRepository& operator=(const StorageRepository&) = delete;
