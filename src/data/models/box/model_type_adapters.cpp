@@ -807,60 +807,57 @@ void ModelTypeAdapters::registerAdapters()
     registerAdapters(box_store::BoxStore::instance());
 }
 
+namespace {
+
+using MakeAdapter = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
+
+// The maker of an adapter class that serves several types under its own name.
+template<typename A> MakeAdapter named(int typeId, const char* name)
+{
+    return [typeId, name] { return std::make_shared<A>(typeId, QString::fromLatin1(name)); };
+}
+
+} // namespace
+
 void ModelTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
-    using Make = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
+    using Make = MakeAdapter;
     const std::pair<int, Make> table[] = {
         { ModelTypeIds::color, [] { return std::make_shared<ArgbColorAdapter>(); } },
         { ModelTypeIds::position, [] { return std::make_shared<PositionAdapter>(); } },
         { ModelTypeIds::objectState, [] { return std::make_shared<ObjectStateAdapter>(); } },
         { ModelTypeIds::strategyObject, [] { return std::make_shared<StrategyObjectAdapter>(); } },
         { ModelTypeIds::strategyObjectType,
-            [] {
-                return std::make_shared<NamedEnumAdapter<StrategyObjectType>>(
-                    ModelTypeIds::strategyObjectType, QStringLiteral("StrategyObjectTypeAdapter"));
-            } },
+            named<NamedEnumAdapter<StrategyObjectType>>(
+                ModelTypeIds::strategyObjectType, "StrategyObjectTypeAdapter") },
         { ModelTypeIds::historyAction, [] { return std::make_shared<HistoryActionAdapter>(); } },
         { ModelTypeIds::historyActionType,
-            [] {
-                return std::make_shared<NamedEnumAdapter<HistoryActionType>>(
-                    ModelTypeIds::historyActionType, QStringLiteral("HistoryActionTypeAdapter"));
-            } },
+            named<NamedEnumAdapter<HistoryActionType>>(
+                ModelTypeIds::historyActionType, "HistoryActionTypeAdapter") },
         { ModelTypeIds::timelineFrame, [] { return std::make_shared<TimelineFrameAdapter>(); } },
         { ModelTypeIds::fieldConfiguration,
             [] { return std::make_shared<FieldConfigurationAdapter>(); } },
         { ModelTypeIds::fieldType,
-            [] {
-                return std::make_shared<NamedEnumAdapter<FieldType>>(
-                    ModelTypeIds::fieldType, QStringLiteral("FieldTypeAdapter"));
-            } },
+            named<NamedEnumAdapter<FieldType>>(ModelTypeIds::fieldType, "FieldTypeAdapter") },
         { ModelTypeIds::strategy, [] { return std::make_shared<StrategyAdapter>(); } },
         { ModelTypeIds::templateMetadata,
             [] { return std::make_shared<TemplateMetadataAdapter>(); } },
         { ModelTypeIds::strategyTemplate, [] { return std::make_shared<TemplateAdapter>(); } },
         { ModelTypeIds::templateCategory,
-            [] {
-                return std::make_shared<NamedEnumAdapter<TemplateCategory>>(
-                    ModelTypeIds::templateCategory, QStringLiteral("TemplateCategoryAdapter"));
-            } },
+            named<NamedEnumAdapter<TemplateCategory>>(
+                ModelTypeIds::templateCategory, "TemplateCategoryAdapter") },
         { ModelTypeIds::templateDifficulty,
-            [] {
-                return std::make_shared<NamedEnumAdapter<TemplateDifficulty>>(
-                    ModelTypeIds::templateDifficulty, QStringLiteral("TemplateDifficultyAdapter"));
-            } },
+            named<NamedEnumAdapter<TemplateDifficulty>>(
+                ModelTypeIds::templateDifficulty, "TemplateDifficultyAdapter") },
         { ModelTypeIds::timelineBranch, [] { return std::make_shared<TimelineBranchAdapter>(); } },
         { ModelTypeIds::visibilityPreset,
             [] { return std::make_shared<VisibilityPresetAdapter>(); } },
         { ModelTypeIds::templateGroup,
-            [] {
-                return std::make_shared<GroupAdapter<TemplateGroup>>(
-                    ModelTypeIds::templateGroup, QStringLiteral("TemplateGroupAdapter"));
-            } },
+            named<GroupAdapter<TemplateGroup>>(
+                ModelTypeIds::templateGroup, "TemplateGroupAdapter") },
         { ModelTypeIds::strategyGroup,
-            [] {
-                return std::make_shared<GroupAdapter<StrategyGroup>>(
-                    ModelTypeIds::strategyGroup, QStringLiteral("StrategyGroupAdapter"));
-            } },
+            named<GroupAdapter<StrategyGroup>>(
+                ModelTypeIds::strategyGroup, "StrategyGroupAdapter") },
         { ModelTypeIds::videoTimestamp, [] { return std::make_shared<VideoTimestampAdapter>(); } },
         { ModelTypeIds::videoReference, [] { return std::make_shared<VideoReferenceAdapter>(); } },
     };
