@@ -1,0 +1,501 @@
+#include "data/repositories/box/box_strategy_repository.h"
+
+#include "data/repositories/box/stored_values.h"
+#include "data/repositories/storage/storage_errors.h"
+
+#include "box_store/box/box.h"
+#include "core/json.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace velmora {
+
+using box_store::BoxKey;
+using box_store::BoxValue;
+
+namespace {
+
+bool isTeamCopy(const JsonMap& metadata)
+{
+    const auto it = metadata.json().find("isTeamCopy");
+    return it != metadata.json().end() && it->is_boolean() && it->get<bool>();
+}
+
+bool mapIsTeamCopy(const BoxValue& play)
+{
+    const BoxValue* metadata = stored::entry(play, "metadata");
+    if (!metadata)
+        return false;
+    const BoxValue* flag = stored::entry(*metadata, "isTeamCopy");
+    return flag && flag->kind() == BoxValue::Kind::Bool && flag->toBool();
+}
+
+bool mapHasDeletedAt(const BoxValue& value)
+{
+    const BoxValue* deletedAt = stored::entry(value, "deletedAt");
+    return deletedAt && !deletedAt->isNull();
+}
+
+template<typename T> void sortByCreatedDesc(std::vector<T>& items)
+{
+    std::stable_sort(items.begin(), items.end(),
+        [](const T& a, const T& b) { return b.createdAt().isBefore(a.createdAt()); });
+}
+
+Json metadataJson(const Strategy& strategy)
+{
+    return StrategyMetadata::fromStrategy(strategy).toJson();
+}
+
+} // namespace
+
+void sortNewestCreatedFirst(std::vector<Strategy>& items)
+{
+    sortByCreatedDesc(items);
+}
+
+BoxStrategyRepository::BoxStrategyRepository(
+    const BoxSet& boxes, UserRole role, RecordViewer viewer)
+    : m_strategies(boxFrom(boxes, roleBoxName(QStringLiteral("strategies"), role)))
+    , m_backups(boxFrom(boxes, roleBoxName(QStringLiteral("strategy_backups"), role)))
+    , m_role(role)
+    , m_viewer(std::move(viewer))
+{
+}
+
+bool BoxStrategyRepository::isPlayKey(const QString& key)
+{
+    return !key.startsWith(QLatin1String("template_")) && !key.endsWith(QLatin1String("_meta"));
+}
+
+bool BoxStrategyRepository::isTemplateKey(const QString& key)
+{
+    return key.startsWith(QLatin1String("template_")) && !key.endsWith(QLatin1String("_meta"));
+}
+
+std::optional<Strategy> BoxStrategyRepository::readStrategy(const QString& id) const
+{
+    try {
+        const BoxValue value = m_strategies->get(BoxKey(id));
+        if (value.isNull())
+            return std::nullopt;
+        if (const auto* record = value.objectAs<Strategy>())
+            return *record;
+        if (stored::isMap(value))
+            return Strategy::fromJson(stored::toStringKeyedMap(value));
+        throw storageError(
+            QStringLiteral("Invalid strategy data format: expected Map or Strategy, got ")
+                + stored::typeName(value),
+            "INVALID_DATA_FORMAT");
+    } catch (const StorageException&) {
+        throw;
+    } catch (...) {
+        rethrowAsStorageError(QStringLiteral("Failed to get strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_GET_FAILED");
+    }
+}
+
+Strategy BoxStrategyRepository::tagWithRole(const Strategy& strategy) const
+{
+    Json metadata = strategy.metadata().isEmpty() ? Json::object() : strategy.metadata().json();
+    metadata["userRole"] = toJson(userRoleName(m_role));
+    return strategy.copyWith({ .metadata = JsonMap(std::move(metadata)) });
+}
+
+void BoxStrategyRepository::writeWithMetadata(const Strategy& strategy)
+{
+    m_strategies->putAll({ { BoxKey(strategy.id()), stored::fromJson(strategy.toJson()) },
+        { BoxKey(metaKey(strategy.id())), stored::fromJson(metadataJson(strategy)) } });
+}
+
+Task<QString> BoxStrategyRepository::createStrategy(Strategy strategy)
+{
+    try {
+        writeWithMetadata(tagWithRole(strategy));
+        co_return strategy.id();
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to create strategy: "), "STRATEGY_CREATE_FAILED");
+    }
+}
+
+Task<std::optional<Strategy>> BoxStrategyRepository::getStrategy(QString id)
+{
+    co_return readStrategy(id);
+}
+
+Task<void> BoxStrategyRepository::updateStrategy(Strategy strategy, bool preserveTimestamps)
+{
+    try {
+        if (!preserveTimestamps)
+            strategy = tagWithRole(strategy).copyWith({ .modifiedAt = DateTime::now() });
+        writeWithMetadata(strategy);
+        co_return;
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to update strategy: "), "STRATEGY_UPDATE_FAILED");
+    }
+}
+
+Task<void> BoxStrategyRepository::updateStrategyRaw(QString id, Json strategy, Json metadata)
+{
+    try {
+        m_strategies->putAll({ { BoxKey(id), stored::fromJson(strategy) },
+            { BoxKey(metaKey(id)), stored::fromJson(metadata) } });
+        co_return;
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to write raw strategy: "), "RAW_STRATEGY_WRITE_FAILED");
+    }
+}
+
+Task<void> BoxStrategyRepository::trashStrategy(QString id)
+{
+    try {
+        const std::optional<Strategy> strategy = readStrategy(id);
+        if (!strategy)
+            throw storageError(QStringLiteral("Strategy ") + id + QStringLiteral(" not found"),
+                "STRATEGY_NOT_FOUND");
+        const Strategy trashed = strategy->copyWith({ .deletedAt = DateTime::now() });
+        m_strategies->put(BoxKey(id), stored::fromJson(trashed.toJson()));
+        m_strategies->put(BoxKey(metaKey(id)), stored::fromJson(metadataJson(trashed)));
+        co_return;
+    } catch (const StorageException&) {
+        throw;
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to trash strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_TRASH_FAILED");
+    }
+}
+
+Task<void> BoxStrategyRepository::restoreStrategy(QString id)
+{
+    try {
+        const std::optional<Strategy> strategy = readStrategy(id);
+        if (!strategy)
+            throw storageError(QStringLiteral("Strategy ") + id + QStringLiteral(" not found"),
+                "STRATEGY_NOT_FOUND");
+        const Strategy restored = strategy->copyWith({ .deletedAt = std::nullopt });
+        m_strategies->put(BoxKey(id), stored::fromJson(restored.toJson()));
+        m_strategies->put(BoxKey(metaKey(id)), stored::fromJson(metadataJson(restored)));
+        co_return;
+    } catch (const StorageException&) {
+        throw;
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to restore strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_RESTORE_FAILED");
+    }
+}
+
+Task<void> BoxStrategyRepository::permanentDeleteStrategy(QString id)
+{
+    try {
+        m_strategies->deleteAll({ BoxKey(id), BoxKey(metaKey(id)) });
+        co_return;
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to permanently delete strategy ") + id + QStringLiteral(": "),
+            "STRATEGY_PERMANENT_DELETE_FAILED");
+    }
+}
+
+std::vector<QString> BoxStrategyRepository::keysOf(Kind kind) const
+{
+    std::vector<QString> keys;
+    for (const BoxKey& key : m_strategies->keys()) {
+        const QString text = stored::keyText(key);
+        if (kind == Kind::plays ? isPlayKey(text) : isTemplateKey(text))
+            keys.push_back(text);
+    }
+    return keys;
+}
+
+std::vector<Strategy> BoxStrategyRepository::readAll(Kind kind) const
+{
+    std::vector<Strategy> items;
+    for (const QString& key : keysOf(kind)) {
+        if (auto strategy = readStrategy(key))
+            items.push_back(std::move(*strategy));
+    }
+    return items;
+}
+
+std::vector<Strategy> BoxStrategyRepository::visible(std::vector<Strategy> items) const
+{
+    return m_viewer.only(std::move(items), [](const Strategy& s) { return s.ownerUserId(); });
+}
+
+std::vector<StrategyMetadata> BoxStrategyRepository::visible(
+    std::vector<StrategyMetadata> items) const
+{
+    return m_viewer.only(
+        std::move(items), [](const StrategyMetadata& s) { return s.ownerUserId(); });
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategies()
+{
+    try {
+        std::vector<Strategy> items;
+        for (auto& s : readAll(Kind::plays)) {
+            if (!isTeamCopy(s.metadata()) && !s.deletedAt())
+                items.push_back(std::move(s));
+        }
+        sortByCreatedDesc(items);
+        co_return visible(std::move(items));
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get all strategies: "), "STRATEGIES_GET_ALL_FAILED");
+    }
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplates()
+{
+    try {
+        std::vector<Strategy> items;
+        for (auto& s : readAll(Kind::templates)) {
+            if (!s.deletedAt())
+                items.push_back(std::move(s));
+        }
+        sortByCreatedDesc(items);
+        co_return visible(std::move(items));
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get all templates: "), "TEMPLATES_GET_ALL_FAILED");
+    }
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getAllStrategiesIncludingTrashed()
+{
+    try {
+        std::vector<Strategy> items;
+        for (auto& s : readAll(Kind::plays)) {
+            if (!isTeamCopy(s.metadata()))
+                items.push_back(std::move(s));
+        }
+        co_return visible(std::move(items));
+    } catch (...) {
+        rethrowAsStorageError(QStringLiteral("Failed to get all strategies (including trashed): "),
+            "STRATEGIES_ALL_INCL_TRASHED_FAILED");
+    }
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getAllTemplatesIncludingTrashed()
+{
+    try {
+        co_return visible(readAll(Kind::templates));
+    } catch (...) {
+        rethrowAsStorageError(QStringLiteral("Failed to get all templates (including trashed): "),
+            "TEMPLATES_ALL_INCL_TRASHED_FAILED");
+    }
+}
+
+Task<std::vector<Strategy>> BoxStrategyRepository::getTrashedStrategies()
+{
+    try {
+        std::vector<Strategy> items;
+        for (const QString& key : keysOf(Kind::plays)) {
+            if (!mapHasDeletedAt(m_strategies->get(BoxKey(metaKey(key))))
+                && !mapHasDeletedAt(m_strategies->get(BoxKey(key))))
+                continue;
+            auto strategy = readStrategy(key);
+            if (strategy && strategy->deletedAt() && !isTeamCopy(strategy->metadata()))
+                items.push_back(std::move(*strategy));
+        }
+        std::stable_sort(items.begin(), items.end(), [](const Strategy& a, const Strategy& b) {
+            return b.deletedAt()->isBefore(*a.deletedAt());
+        });
+        co_return visible(std::move(items));
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to get trashed strategies: "), "TRASHED_STRATEGIES_GET_FAILED");
+    }
+}
+
+Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllStrategiesMetadata()
+{
+    try {
+        std::vector<StrategyMetadata> entries;
+        for (const QString& key : keysOf(Kind::plays)) {
+            const BoxValue meta = m_strategies->get(BoxKey(metaKey(key)));
+            const BoxValue play = m_strategies->get(BoxKey(key));
+            if (stored::isMap(meta)) {
+                try {
+                    StrategyMetadata entry
+                        = StrategyMetadata::fromJson(stored::toStringKeyedMap(meta));
+                    bool fresh = entry.objectCount() != 0 || !stored::isMap(play);
+                    if (!fresh) {
+                        const BoxValue* objects = stored::entry(play, "objects");
+                        size_t count = 0;
+                        if (objects && objects->kind() == BoxValue::Kind::Map)
+                            count = objects->toMap().size();
+                        else if (objects && objects->kind() == BoxValue::Kind::List)
+                            count = objects->toList().size();
+                        fresh = count == 0;
+                    }
+                    if (fresh) {
+                        entries.push_back(std::move(entry));
+                        continue;
+                    }
+                } catch (const std::exception&) {
+                    // An unreadable entry is rebuilt from the play below.
+                }
+            }
+            if (!stored::isMap(play))
+                continue;
+            auto rebuilt = stored::metadataFromPlayMap(
+                stored::toStringKeyedMap(play), key, QStringLiteral("Unnamed Strategy"));
+            if (!rebuilt)
+                continue;
+            entries.push_back(*rebuilt);
+            try {
+                m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(rebuilt->toJson()));
+            } catch (const std::exception&) {
+                // The listing keeps the rebuilt entry even when it cannot be stored.
+            }
+        }
+        std::vector<StrategyMetadata> kept;
+        for (auto& entry : entries) {
+            if (!isTeamCopy(entry.metadata()) && !entry.deletedAt())
+                kept.push_back(std::move(entry));
+        }
+        sortByCreatedDesc(kept);
+        co_return visible(std::move(kept));
+    } catch (...) {
+        rethrowAsStorageError(QStringLiteral("Failed to get all strategies metadata: "),
+            "STRATEGIES_METADATA_GET_ALL_FAILED");
+    }
+}
+
+Task<std::vector<StrategyMetadata>> BoxStrategyRepository::getAllTemplatesMetadata()
+{
+    try {
+        std::vector<StrategyMetadata> entries;
+        for (const QString& key : keysOf(Kind::templates)) {
+            const BoxValue meta = m_strategies->get(BoxKey(metaKey(key)));
+            if (stored::isMap(meta)) {
+                try {
+                    entries.push_back(StrategyMetadata::fromJson(stored::toStringKeyedMap(meta)));
+                    continue;
+                } catch (const std::exception&) {
+                    // Rebuilt below.
+                }
+            }
+            const BoxValue value = m_strategies->get(BoxKey(key));
+            if (!stored::isMap(value))
+                continue;
+            Json map = stored::toStringKeyedMap(value);
+            auto rebuilt
+                = stored::metadataFromPlayMap(map, key, QStringLiteral("Unnamed Template"));
+            if (!rebuilt)
+                continue;
+            Json metadata = map.contains("metadata") && map["metadata"].is_object()
+                ? map["metadata"]
+                : Json::object();
+            const Json* info
+                = metadata.contains("additionalInfo") ? &metadata["additionalInfo"] : nullptr;
+            const bool halfField = info && info->is_object() && info->contains("halfFieldMode")
+                && (*info)["halfFieldMode"].is_boolean() && (*info)["halfFieldMode"].get<bool>();
+            if (halfField)
+                metadata["halfFieldMode"] = true;
+            StrategyMetadata entry
+                = rebuilt->copyWith({ .metadata = JsonMap(metadata), .hasVideoReference = false });
+            entries.push_back(entry);
+            try {
+                m_strategies->put(BoxKey(metaKey(key)), stored::fromJson(entry.toJson()));
+            } catch (const std::exception&) {
+                // Listed all the same.
+            }
+        }
+        std::vector<StrategyMetadata> kept;
+        for (auto& entry : entries) {
+            if (!entry.deletedAt())
+                kept.push_back(std::move(entry));
+        }
+        sortByCreatedDesc(kept);
+        co_return visible(std::move(kept));
+    } catch (...) {
+        rethrowAsStorageError(QStringLiteral("Failed to get all templates metadata: "),
+            "TEMPLATES_METADATA_GET_ALL_FAILED");
+    }
+}
+
+Task<int64_t> BoxStrategyRepository::deleteTeamCopies()
+{
+    try {
+        std::vector<QString> doomed;
+        for (const QString& key : keysOf(Kind::plays)) {
+            if (mapIsTeamCopy(m_strategies->get(BoxKey(key)))) {
+                doomed.push_back(key);
+                doomed.push_back(metaKey(key));
+            }
+        }
+        for (const QString& key : doomed)
+            m_strategies->deleteKey(BoxKey(key));
+        co_return static_cast<int64_t>(doomed.size() / 2);
+    } catch (...) {
+        rethrowAsStorageError(
+            QStringLiteral("Failed to delete team copies: "), "TEAM_COPIES_DELETE_FAILED");
+    }
+}
+
+Task<void> BoxStrategyRepository::writeBackup(QString id, QString json)
+{
+    try {
+        m_backups->put(BoxKey(id), BoxValue(json));
+    } catch (const std::exception&) {
+        // A lost backup must never break the save it accompanies.
+    }
+    co_return;
+}
+
+Task<std::optional<QString>> BoxStrategyRepository::readBackup(QString id)
+{
+    try {
+        const BoxValue value = m_backups->get(BoxKey(id));
+        if (value.isNull())
+            co_return std::nullopt;
+        if (value.kind() == BoxValue::Kind::String)
+            co_return value.toString();
+        co_return toQString(dumpJson(stored::toStringKeyedMap(value)));
+    } catch (const std::exception&) {
+    }
+    co_return std::nullopt;
+}
+
+Task<void> BoxStrategyRepository::clearBackup(QString id)
+{
+    try {
+        m_backups->deleteKey(BoxKey(id));
+    } catch (const std::exception&) {
+    }
+    co_return;
+}
+
+Task<void> BoxStrategyRepository::flushBackups()
+{
+    try {
+        m_backups->flush();
+    } catch (const std::exception&) {
+    }
+    co_return;
+}
+
+Task<QStringList> BoxStrategyRepository::listBackupIds()
+{
+    QStringList ids;
+    try {
+        for (const BoxKey& key : m_backups->keys()) {
+            if (key.isString())
+                ids.push_back(key.toString());
+        }
+    } catch (const std::exception&) {
+        ids.clear();
+    }
+    co_return ids;
+}
+
+} // namespace velmora
