@@ -128,7 +128,7 @@ StrategyObject BasketballActivity::createBall(std::optional<int64_t> color) cons
 
 std::vector<StrategyObjectType> BasketballActivity::supportedObjectTypes() const
 {
-    return courtSportObjectTypes();
+    return teamCourtObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr>

@@ -25,7 +25,7 @@ std::vector<ActivityTool> courtSportTools(ActivityTool first, ActivityTool ball,
     return tools;
 }
 
-std::vector<StrategyObjectType> courtSportObjectTypes()
+std::vector<StrategyObjectType> teamCourtObjectTypes()
 {
     using T = StrategyObjectType;
     return {T::player,     T::ball,          T::cone,   T::triangleCone,

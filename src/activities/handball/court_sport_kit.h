@@ -24,7 +24,7 @@ std::vector<ActivityTool> courtSportTools(ActivityTool first, ActivityTool ball,
 
 // player, ball, cone, triangleCone, crossMark, drawing, annotation, marker, areaHighlight,
 // polygonAnnotation, lining, measure.
-std::vector<StrategyObjectType> courtSportObjectTypes();
+std::vector<StrategyObjectType> teamCourtObjectTypes();
 
 // The colour with its alpha replaced by `opacity` (0 to 1).
 QColor withOpacity(QColor color, double opacity);

@@ -101,7 +101,7 @@ StrategyObject HandballActivity::createBall(std::optional<int64_t> color) const
 
 std::vector<StrategyObjectType> HandballActivity::supportedObjectTypes() const
 {
-    return courtSportObjectTypes();
+    return teamCourtObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr> HandballActivity::getObjectProperties(StrategyObjectType type) const

@@ -189,7 +189,7 @@ StrategyObject RocketLeagueActivity::createBall(std::optional<int64_t> color) co
 
 std::vector<StrategyObjectType> RocketLeagueActivity::supportedObjectTypes() const
 {
-    return courtSportObjectTypes();
+    return teamCourtObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr>

@@ -84,7 +84,12 @@ TEST(BootstrapTest, EverySportsDefaultFieldRenders)
         const auto renderer = activity->createFieldRenderer(field);
         const test::FieldRender render(*renderer);
         render.writeIfRequested(activity->id());
-        EXPECT_GT(render.atFieldMeters(field.length() / 4, field.width() / 3).alpha(), 0);
+        // The stages paint marks only; their floor is the field component's.
+        const bool paintsFloor = activity->id() != QStringLiteral("dancing")
+            && activity->id() != QStringLiteral("theater");
+        if (paintsFloor) {
+            EXPECT_GT(render.atFieldMeters(field.length() / 4, field.width() / 3).alpha(), 0);
+        }
         const QRectF bounds = renderer->getValidPositionBounds();
         EXPECT_LT(bounds.left(), 0.0 + 1e-12);
         EXPECT_GT(bounds.right(), 1.0 - 1e-12);
