@@ -294,20 +294,20 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
     }
     Json accepted = Json::array();
     const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
-    for (const auto& spec : changes.is_array() ? changes : Json::array()) {
+    for (const auto& binding : changes.is_array() ? changes : Json::array()) {
         Binding b;
-        b.original = spec;
-        b.event = spec.is_object() ? textOf(spec.value("event", Json("*"))) : "";
-        const std::string schema = spec.is_object() ? textOf(spec.value("schema", Json("public"))) : "";
-        b.table = spec.is_object() ? textOf(spec.value("table", Json())) : "";
-        const std::string filter = spec.is_object() ? textOf(spec.value("filter", Json())) : "";
+        b.original = binding;
+        b.event = binding.is_object() ? textOf(binding.value("event", Json("*"))) : "";
+        const std::string schema = binding.is_object() ? textOf(binding.value("schema", Json("public"))) : "";
+        b.table = binding.is_object() ? textOf(binding.value("table", Json())) : "";
+        const std::string filter = binding.is_object() ? textOf(binding.value("filter", Json())) : "";
         const CatalogTable* table = m_catalog.table(b.table);
         const bool eventOk = b.event == "*" || b.event == "INSERT" || b.event == "UPDATE" || b.event == "DELETE";
         if (schema != "public" || !table || !eventOk) {
             reply(socket, joinRef, ref, topic, "error",
                   {{"reason", "Unable to subscribe to changes with given parameters. "
                               "Please check Realtime is enabled for the given connect parameters: ["
-                              + spec.dump() + "]"}});
+                              + binding.dump() + "]"}});
             return;
         }
         if (!filter.empty()) {
@@ -323,7 +323,7 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
             b.filterValue = expression.substr(3);
         }
         b.id = m_nextBindingId++;
-        Json answer = spec;
+        Json answer = binding;
         answer["id"] = b.id;
         accepted.push_back(answer);
         channel.bindings.push_back(std::move(b));

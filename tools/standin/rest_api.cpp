@@ -53,18 +53,18 @@ void applyRangeHeader(const HttpRequest& request, ParsedQuery& q)
     if (!unit.isEmpty() && unit != "items") {
         return;
     }
-    QByteArray spec = range;
-    if (spec.startsWith("items=")) {
-        spec = spec.mid(6);
+    QByteArray rangeText = range;
+    if (rangeText.startsWith("items=")) {
+        rangeText = rangeText.mid(6);
     }
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = rangeText.indexOf('-');
     bool okFirst = false;
-    const qlonglong first = spec.left(dash).toLongLong(&okFirst);
+    const qlonglong first = rangeText.left(dash).toLongLong(&okFirst);
     if (dash < 0 || !okFirst || first < 0) {
         throw RestError(416, "PGRST103", "Requested range not satisfiable",
                         "The range header is malformed");
     }
-    const QByteArray lastText = spec.mid(dash + 1);
+    const QByteArray lastText = rangeText.mid(dash + 1);
     const std::int64_t offset = std::max<std::int64_t>(first, q.offset.value_or(0));
     q.offset = offset;
     if (!lastText.isEmpty()) {

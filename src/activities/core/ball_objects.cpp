@@ -19,50 +19,50 @@ namespace velmora {
 BallSpec BallSpec::round(QString ballType, double diameter, QString texture, double mass,
                          double bounceFactor, double rollingResistance)
 {
-    BallSpec spec;
-    spec.ballType = std::move(ballType);
-    spec.diameter = diameter;
-    spec.texture = std::move(texture);
-    spec.mass = mass;
-    spec.bounceFactor = bounceFactor;
-    spec.rollingResistance = rollingResistance;
-    return spec;
+    BallSpec ballSpec;
+    ballSpec.ballType = std::move(ballType);
+    ballSpec.diameter = diameter;
+    ballSpec.texture = std::move(texture);
+    ballSpec.mass = mass;
+    ballSpec.bounceFactor = bounceFactor;
+    ballSpec.rollingResistance = rollingResistance;
+    return ballSpec;
 }
 
 BallSpec BallSpec::ovalBall(QString ballType, double length, double width, double height,
                             QString texture, double mass, double bounceFactor,
                             double rollingResistance)
 {
-    BallSpec spec = round(std::move(ballType), 0.0, std::move(texture), mass, bounceFactor,
+    BallSpec ballSpec = round(std::move(ballType), 0.0, std::move(texture), mass, bounceFactor,
                           rollingResistance);
-    spec.oval = true;
-    spec.length = length;
-    spec.width = width;
-    spec.height = height;
-    return spec;
+    ballSpec.oval = true;
+    ballSpec.length = length;
+    ballSpec.width = width;
+    ballSpec.height = height;
+    return ballSpec;
 }
 
-JsonMap ballPropertyMap(const BallSpec& spec)
+JsonMap ballPropertyMap(const BallSpec& ballSpec)
 {
     Json dimensions = Json::object();
-    if (spec.oval) {
-        dimensions["length"] = spec.length;
-        dimensions["width"] = spec.width;
-        dimensions["height"] = spec.height;
+    if (ballSpec.oval) {
+        dimensions["length"] = ballSpec.length;
+        dimensions["width"] = ballSpec.width;
+        dimensions["height"] = ballSpec.height;
     } else {
-        dimensions["diameter"] = spec.diameter;
+        dimensions["diameter"] = ballSpec.diameter;
     }
     Json map = Json::object();
-    map["ballType"] = toJson(spec.ballType);
-    map["ballShape"] = spec.oval ? "oval" : "round";
+    map["ballType"] = toJson(ballSpec.ballType);
+    map["ballShape"] = ballSpec.oval ? "oval" : "round";
     map["ballDimensions"] = std::move(dimensions);
-    map["ballTexture"] = toJson(spec.texture);
+    map["ballTexture"] = toJson(ballSpec.texture);
     map["isSelectable"] = true;
     map["isMovable"] = true;
     map["isEditable"] = true;
-    map["mass"] = spec.mass;
-    map["bounceFactor"] = spec.bounceFactor;
-    map["rollingResistance"] = spec.rollingResistance;
+    map["mass"] = ballSpec.mass;
+    map["bounceFactor"] = ballSpec.bounceFactor;
+    map["rollingResistance"] = ballSpec.rollingResistance;
     map["airResistance"] = 0.01;
     map["isMagnetized"] = false;
     map["linkedPlayerId"] = nullptr;
@@ -73,13 +73,13 @@ JsonMap ballPropertyMap(const BallSpec& spec)
 }
 
 StrategyObject makeSportBall(QStringView activityId, int64_t color, QString name,
-                             const BallSpec& spec)
+                             const BallSpec& ballSpec)
 {
     const StrategyObject ball = StrategyObject::ball(
         color, IdUtils::generateObjectId(activityId.toString() + QStringLiteral("_ball")),
         std::move(name));
     StrategyObject::Changes changes;
-    changes.properties = ballPropertyMap(spec);
+    changes.properties = ballPropertyMap(ballSpec);
     return ball.copyWith(changes);
 }
 

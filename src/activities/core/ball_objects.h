@@ -35,12 +35,12 @@ struct BallSpec {
 // rollingResistance, airResistance (0.01), and the starting state of the ball-to-player link:
 // isMagnetized false, linkedPlayerId null, linkOffset {x 0.0, y 0.0}, linkStrength 1.0,
 // autoLinkRules [].
-JsonMap ballPropertyMap(const BallSpec& spec);
+JsonMap ballPropertyMap(const BallSpec& ballSpec);
 
 // A new ball of a sport: the colour, an object id with the prefix activityId + "_ball", the
-// given name, and the property map of `spec` (the rest as StrategyObject::ball makes it).
+// given name, and the property map of `ballSpec` (the rest as StrategyObject::ball makes it).
 StrategyObject makeSportBall(QStringView activityId, int64_t color, QString name,
-                             const BallSpec& spec);
+                             const BallSpec& ballSpec);
 
 // The plain glyph ball several sports draw top-down: a disc of radius (radius + 4) x scale in the
 // ball's colour with the ball glyph in black over it, at the origin.

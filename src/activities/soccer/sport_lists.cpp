@@ -55,18 +55,18 @@ ObjectPropertyPtr textDropdown(
         std::move(key), activityText(labelKeyPath), std::move(options), std::move(defaultValue));
 }
 
-JsonMap customBallPropertyMap(const CustomBallSpec& spec)
+JsonMap customBallPropertyMap(const CustomBallSpec& ballSpec)
 {
     // The shared map, then the entries these balls differ in; the keys keep their places.
-    Json map = ballPropertyMap(BallSpec::round(spec.ballType, 0.0, spec.texture, spec.mass,
-                                   spec.bounceFactor, spec.rollingResistance))
+    Json map = ballPropertyMap(BallSpec::round(ballSpec.ballType, 0.0, ballSpec.texture, ballSpec.mass,
+                                   ballSpec.bounceFactor, ballSpec.rollingResistance))
                    .json();
     Json dimensions = Json::object();
-    for (const auto& [name, metres] : spec.dimensions)
+    for (const auto& [name, metres] : ballSpec.dimensions)
         dimensions[name.toStdString()] = metres;
-    map["ballShape"] = toJson(spec.ballShape);
+    map["ballShape"] = toJson(ballSpec.ballShape);
     map["ballDimensions"] = std::move(dimensions);
-    map["airResistance"] = spec.airResistance;
+    map["airResistance"] = ballSpec.airResistance;
     return JsonMap(std::move(map));
 }
 

@@ -54,7 +54,7 @@ struct CustomBallSpec {
     double rollingResistance = 0.0;
     double airResistance = 0.0;
 };
-JsonMap customBallPropertyMap(const CustomBallSpec& spec);
+JsonMap customBallPropertyMap(const CustomBallSpec& ballSpec);
 
 // A material-icon glyph at `fontSize` px in `color`, laid out left to right with its centre on
 // the origin (the ball glyphs of volleyball and tennis).

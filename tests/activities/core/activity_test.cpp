@@ -125,15 +125,15 @@ TEST(BallObjectsTest, PropertyMapHoldsTheSixteenEntriesInOrder)
 
 TEST(BallObjectsTest, SportBallKeepsWhatTheBallFactoryGives)
 {
-    const BallSpec spec = BallSpec::round(QStringLiteral("x"), 0.2, QStringLiteral("t"), 1, 0.5, 0.1);
-    const StrategyObject ball = makeSportBall(u"handball", 0xFF112233, QStringLiteral("Ball"), spec);
+    const BallSpec ballSpec = BallSpec::round(QStringLiteral("x"), 0.2, QStringLiteral("t"), 1, 0.5, 0.1);
+    const StrategyObject ball = makeSportBall(u"handball", 0xFF112233, QStringLiteral("Ball"), ballSpec);
     EXPECT_EQ(ball.type(), StrategyObjectType::ball);
     EXPECT_EQ(ball.color(), 0xFF112233);
     EXPECT_EQ(ball.name(), QStringLiteral("Ball"));
     EXPECT_TRUE(ball.id().startsWith(QStringLiteral("handball_ball_")));
     EXPECT_EQ(ball.id().size(), QStringLiteral("handball_ball_").size() + 8);
     EXPECT_TRUE(ball.isGloballyVisible());
-    EXPECT_EQ(ball.properties(), ballPropertyMap(spec));
+    EXPECT_EQ(ball.properties(), ballPropertyMap(ballSpec));
 }
 
 TEST(BallObjectsTest, GlyphBallIsADiscOfRadiusPlusFour)
