@@ -2,6 +2,12 @@
 # declared, so that flags, sanitizers and precompiled headers stay the same everywhere.
 
 set(VELMORA_WARNINGS -Wall -Wextra -Wpedantic -Werror)
+# GCC 12 reports std::string and memcpy bounds it cannot prove at -O3 (inlined library code, no
+# fault of ours); keep them visible but not fatal.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND VELMORA_WARNINGS -Wno-error=array-bounds -Wno-error=stringop-overflow
+       -Wno-error=restrict)
+endif()
 
 function(velmora_target_options target)
   target_compile_options(${target} PRIVATE ${VELMORA_WARNINGS} -ffp-contract=off)
