@@ -12,6 +12,12 @@ inline QString userRoleName(UserRole role)
     return role == UserRole::player ? QStringLiteral("player") : QStringLiteral("coach");
 }
 
+// "UserRole." followed by the name.
+inline QString toString(UserRole role)
+{
+    return QStringLiteral("UserRole.") + userRoleName(role);
+}
+
 // The per-role box of `baseName` ("strategies" gives "strategies_coach" or "strategies_player").
 inline QString roleBoxName(const QString& baseName, UserRole role)
 {

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/async/task.h"
+#include "core/state/future_provider.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// Where the user stands with the backend's authentication.
+enum class AuthStatus { unknown, anonymous, unauthenticated, unverified, authenticated };
+
+// The signed-in backend user, as far as this client reads it.
+struct BackendUser {
+    QString id;
+
+    friend bool operator==(const BackendUser&, const BackendUser&) = default;
+};
+
+// The one authentication state of the application.
+struct AuthState {
+    AuthStatus status = AuthStatus::unauthenticated;
+    std::optional<BackendUser> user;
+
+    // The plain signed-out state.
+    static AuthState signedOut() { return {}; }
+
+    friend bool operator==(const AuthState&, const AuthState&) = default;
+};
+
+// The holder of the authentication state: loading while the sign-in state is being established
+// (it waits for application initialisation), then the state. UI thread.
+class Auth : public state::AsyncNotifier<AuthState> {
+public:
+    Task<AuthState> build() override;
+};
+
+// Kept for the life of the container.
+extern const state::AsyncNotifierProvider<Auth> authProvider;
+
+} // namespace velmora
