@@ -60,6 +60,25 @@ TEST_F(StorageProvidersTest, HoldersWaitForStartUpThenShareTheBoxes)
     EXPECT_TRUE(engine().isBoxOpen(QStringLiteral("strategies_coach")));
 }
 
+TEST_F(StorageProvidersTest, InitialisationRunningAgainReplacesTheInstances)
+{
+    startUp();
+    const auto unfiltered = valueOf(storageRepositoryProvider);
+    const DualStorageRepository pair = valueOf(dualStorageRepositoryProvider);
+    EXPECT_EQ(valueOf(roleAwareStorageRepositoryProvider), pair.coach);
+
+    container().invalidate(appInitializationProvider);
+    scheduler().flushMicrotasks();
+    EXPECT_FALSE(unfiltered->isInitialized());
+    EXPECT_FALSE(pair.coach->isInitialized() || pair.player->isInitialized());
+    const auto newUnfiltered = valueOf(storageRepositoryProvider);
+    const DualStorageRepository newPair = valueOf(dualStorageRepositoryProvider);
+    EXPECT_NE(newUnfiltered, unfiltered);
+    EXPECT_TRUE(newUnfiltered->isInitialized());
+    EXPECT_NE(newPair.coach, pair.coach);
+    EXPECT_EQ(valueOf(roleAwareStorageRepositoryProvider), newPair.coach);
+}
+
 TEST_F(StorageProvidersTest, StoredRoleSelectsTheInstance)
 {
     struct Case {
