@@ -269,7 +269,8 @@ TEST_F(ModelBoxForm, UnknownEnumerationBytesReadAsTheFirstValue)
 TEST_F(ModelBoxForm, RegistrationRunsAgainAndKeepsWhatIsThere)
 {
     EXPECT_NO_THROW(ModelTypeAdapters::registerAdapters(engine));
-    for (int id : { 99, 0, 1, 2, 9, 16, 17, 115, 116 })
+    for (int id :
+        { 99, 0, 1, 2, 9, 16, 17, 106, 107, 108, 109, 110, 111, 112, 113, 114, 118, 115, 116 })
         EXPECT_TRUE(engine.isAdapterRegistered(id)) << id;
 
     // Another adapter under 9 stays in place; plays then have no writer.

@@ -6,40 +6,43 @@
 
 namespace velmora {
 
-// A published play (or drill) of the community feed, with the play as its JSON map.
-class CommunityPost {
-public:
-    struct Fields {
-        QString id {};
-        std::optional<QString> authorId {};
-        QString authorDisplayName {};
-        ContentType contentType = ContentType::strategy;
-        QString title {};
-        QString tacticalContext {};
-        QString activityId = QStringLiteral("rugby");
-        JsonMap strategyData {}; // the play's JSON map; may lack any content
-        std::optional<ExerciseMetadata> exerciseMetadata {};
-        QStringList tags {};
-        ReactionCounts reactionCounts {};
-        int64_t viewCount = 0;
-        int64_t shareCount = 0;
-        bool isQuickReaction = false;
-        std::optional<QString> eventTag {};
-        std::optional<QString> thumbnailUrl {};
-        DateTime createdAt {};
-        std::optional<DateTime> updatedAt {};
-        std::optional<DateTime> deletedAt {};
-        // The column text prepared at publishing; absent in posts read from rows.
-        std::optional<QString> encodedStrategyData {};
-        std::optional<QString> authorHandle {};
-        std::optional<QString> videoUrl {};
-        std::optional<int64_t> videoTrimStartMs {};
-        std::optional<int64_t> videoTrimEndMs {};
-        ModerationState moderationState = ModerationState::visible;
-        std::optional<QString> moderationReason {};
+// The fields of a community post, in their order.
+struct CommunityPostFields {
+    QString id {};
+    std::optional<QString> authorId {};
+    QString authorDisplayName {};
+    ContentType contentType = ContentType::strategy;
+    QString title {};
+    QString tacticalContext {};
+    QString activityId = QStringLiteral("rugby");
+    JsonMap strategyData {}; // the play's JSON map; may lack any content
+    std::optional<ExerciseMetadata> exerciseMetadata {};
+    QStringList tags {};
+    ReactionCounts reactionCounts {};
+    int64_t viewCount = 0;
+    int64_t shareCount = 0;
+    bool isQuickReaction = false;
+    std::optional<QString> eventTag {};
+    std::optional<QString> thumbnailUrl {};
+    DateTime createdAt {};
+    std::optional<DateTime> updatedAt {};
+    std::optional<DateTime> deletedAt {};
+    // The column text prepared at publishing; absent in posts read from rows.
+    std::optional<QString> encodedStrategyData {};
+    std::optional<QString> authorHandle {};
+    std::optional<QString> videoUrl {};
+    std::optional<int64_t> videoTrimStartMs {};
+    std::optional<int64_t> videoTrimEndMs {};
+    ModerationState moderationState = ModerationState::visible;
+    std::optional<QString> moderationReason {};
 
-        friend bool operator==(const Fields&, const Fields&) = default;
-    };
+    friend bool operator==(const CommunityPostFields&, const CommunityPostFields&) = default;
+};
+
+// A published play (or drill) of the community feed, with the play as its JSON map.
+class CommunityPost : public CommunityPostAccessors<CommunityPostFields> {
+public:
+    using Fields = CommunityPostFields;
     struct Changes {
         std::optional<QString> id {};
         CopyArg<QString> authorId {};
@@ -71,36 +74,15 @@ public:
 
     CommunityPost() = default;
     explicit CommunityPost(Fields fields)
-        : m(std::move(fields))
+        : CommunityPostAccessors(std::move(fields))
     {
     }
 
-    const QString& id() const { return m.id; }
-    const std::optional<QString>& authorId() const { return m.authorId; }
-    const QString& authorDisplayName() const { return m.authorDisplayName; }
-    ContentType contentType() const { return m.contentType; }
-    const QString& title() const { return m.title; }
-    const QString& tacticalContext() const { return m.tacticalContext; }
-    const QString& activityId() const { return m.activityId; }
     const JsonMap& strategyData() const { return m.strategyData; }
     const std::optional<ExerciseMetadata>& exerciseMetadata() const { return m.exerciseMetadata; }
-    const QStringList& tags() const { return m.tags; }
-    const ReactionCounts& reactionCounts() const { return m.reactionCounts; }
-    int64_t viewCount() const { return m.viewCount; }
-    int64_t shareCount() const { return m.shareCount; }
-    bool isQuickReaction() const { return m.isQuickReaction; }
-    const std::optional<QString>& eventTag() const { return m.eventTag; }
-    const std::optional<QString>& thumbnailUrl() const { return m.thumbnailUrl; }
-    const DateTime& createdAt() const { return m.createdAt; }
     const std::optional<DateTime>& updatedAt() const { return m.updatedAt; }
     const std::optional<DateTime>& deletedAt() const { return m.deletedAt; }
     const std::optional<QString>& encodedStrategyData() const { return m.encodedStrategyData; }
-    const std::optional<QString>& authorHandle() const { return m.authorHandle; }
-    const std::optional<QString>& videoUrl() const { return m.videoUrl; }
-    const std::optional<int64_t>& videoTrimStartMs() const { return m.videoTrimStartMs; }
-    const std::optional<int64_t>& videoTrimEndMs() const { return m.videoTrimEndMs; }
-    ModerationState moderationState() const { return m.moderationState; }
-    const std::optional<QString>& moderationReason() const { return m.moderationReason; }
 
     CommunityPost copyWith(const Changes& changes) const;
 
@@ -110,9 +92,6 @@ public:
     friend bool operator==(const CommunityPost&, const CommunityPost&) = default;
     std::size_t hash() const;
     QString toString() const;
-
-private:
-    Fields m;
 };
 
 } // namespace velmora
