@@ -11,6 +11,7 @@
 #include "core/color.h"
 #include "core/platform_errors.h"
 
+#include "box_form_support.h"
 #include "model_test_support.h"
 #include "sample_play.h"
 
@@ -32,56 +33,13 @@ using testing::at;
 using testing::parse;
 using testing::samplePlay;
 
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
+using testing::hex;
 
-// A registry set up as at start-up: the engine's colour adapter first, then the model's table.
-class ModelBoxForm : public ::testing::Test {
+class ModelBoxForm : public testing::BoxFormTest {
 protected:
-    void SetUp() override
+    QByteArray storedStrategy(const StoredFields& fields) const
     {
-        engine.registerAdapter(std::make_shared<box_store::ColorAdapter>());
-        ModelTypeAdapters::registerAdapters(engine);
-    }
-
-    QByteArray encode(const BoxValue& value) const
-    {
-        BinaryWriter writer(&engine);
-        writer.write(value);
-        const auto bytes = writer.toBytes();
-        return QByteArray(
-            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    }
-    BoxValue decode(const QByteArray& bytes) const
-    {
-        BinaryReader reader(reinterpret_cast<const uint8_t*>(bytes.constData()),
-            static_cast<size_t>(bytes.size()), &engine);
-        return reader.read();
-    }
-    template<typename T> T roundTrip(const T& value) const
-    {
-        const BoxValue read = decode(encode(BoxValue::object(value)));
-        const T* record = read.objectAs<T>();
-        if (!record)
-            throw FormatError(QStringLiteral("read back another type"));
-        return *record;
-    }
-    // A stored record of type id 9 built from (index, value) pairs, as an older or newer writer
-    // would have left it.
-    QByteArray storedStrategy(std::vector<std::pair<int, BoxValue>> fields) const
-    {
-        BinaryWriter writer(&engine);
-        writer.writeByte(ModelTypeIds::strategy + 32);
-        writer.writeByte(static_cast<int64_t>(fields.size()));
-        for (const auto& [index, value] : fields) {
-            writer.writeByte(index);
-            writer.write(value);
-        }
-        const auto bytes = writer.toBytes();
-        return QByteArray(
-            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        return stored(ModelTypeIds::strategy, fields);
     }
     // The six required fields of a play, taken from the sample.
     std::vector<std::pair<int, BoxValue>> requiredPlayFields() const
@@ -97,8 +55,6 @@ protected:
             { 2, BoxValue::object(play.fieldConfiguration()) }, { 3, BoxValue::map(objects) },
             { 4, BoxValue::list(frames) }, { 5, BoxValue::object(at("2024-03-01T10:00:00.000")) } };
     }
-
-    BoxStore engine;
 };
 
 TEST_F(ModelBoxForm, EveryRecordReadsBackEqual)
@@ -297,12 +253,7 @@ TEST_F(ModelBoxForm, BrokenPlayRecordsFail)
     // Without an owner, the last pair is index 20 holding null: the two bytes "14 00".
     ASSERT_EQ(full.right(2).toHex(' '), hex("14 00").toHex(' '));
     cut.chop(2);
-    try {
-        decode(cut);
-        ADD_FAILURE() << "a short record read";
-    } catch (const RangeError& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Not enough bytes available."));
-    }
+    expectTooShort(cut);
 }
 
 TEST_F(ModelBoxForm, UnknownEnumerationBytesReadAsTheFirstValue)
@@ -318,7 +269,8 @@ TEST_F(ModelBoxForm, UnknownEnumerationBytesReadAsTheFirstValue)
 TEST_F(ModelBoxForm, RegistrationRunsAgainAndKeepsWhatIsThere)
 {
     EXPECT_NO_THROW(ModelTypeAdapters::registerAdapters(engine));
-    for (int id : { 99, 0, 1, 2, 9, 16, 17, 115, 116 })
+    for (int id :
+        { 99, 0, 1, 2, 9, 16, 17, 106, 107, 108, 109, 110, 111, 112, 113, 114, 118, 115, 116 })
         EXPECT_TRUE(engine.isAdapterRegistered(id)) << id;
 
     // Another adapter under 9 stays in place; plays then have no writer.

@@ -1,6 +1,7 @@
 #include "data/models/box/model_type_adapters.h"
 
 #include "data/models/box/box_json.h"
+#include "data/models/box/internal/record_fields.h"
 #include "data/models/field_configuration.h"
 #include "data/models/history_action.h"
 #include "data/models/object_state.h"
@@ -40,152 +41,14 @@ using box_store::TypeAdapter;
 
 namespace {
 
-// ---- values to the box ----
+using namespace box_form;
 
-BoxValue text(const std::optional<QString>& value)
-{
-    return value ? BoxValue(*value) : BoxValue();
-}
-BoxValue date(const DateTime& value)
-{
-    return BoxValue::object(value);
-}
-BoxValue date(const std::optional<DateTime>& value)
-{
-    return value ? date(*value) : BoxValue();
-}
-BoxValue color(int64_t argb)
-{
-    return BoxValue::object(Color::fromArgb(argb));
-}
-BoxValue color(const std::optional<int64_t>& argb)
-{
-    return argb ? color(*argb) : BoxValue();
-}
-BoxValue integer(const std::optional<int64_t>& value)
-{
-    return value ? BoxValue(*value) : BoxValue();
-}
-BoxValue jsonMap(const JsonMap& map)
-{
-    return map.isEmpty() ? BoxValue::map({}) : jsonToBoxValue(map.json());
-}
-template<typename T> BoxValue records(const std::vector<T>& items)
-{
-    std::vector<BoxValue> list;
-    list.reserve(items.size());
-    for (const T& item : items)
-        list.push_back(BoxValue::object(item));
-    return BoxValue::list(std::move(list));
-}
-template<typename T> BoxValue recordMap(const OrderedMap<QString, T>& items)
-{
-    BoxMap map;
-    for (const auto& [key, item] : items)
-        map.set(BoxValue(key), BoxValue::object(item));
-    return BoxValue::map(std::move(map));
-}
 BoxValue boolMap(const VisibilityMap& items)
 {
     BoxMap map;
     for (const auto& [key, item] : items)
         map.set(BoxValue(key), BoxValue(item));
     return BoxValue::map(std::move(map));
-}
-
-// ---- values from the box ----
-
-[[noreturn]] void kindError(int index, const char* expected)
-{
-    throw FormatError(QStringLiteral("Field %1 of the stored record is not %2")
-                          .arg(index)
-                          .arg(QLatin1String(expected)));
-}
-
-int64_t toInteger(const BoxValue& value)
-{
-    if (value.kind() == BoxValue::Kind::Int)
-        return value.toInt();
-    return truncateToInt64(value.toNumber());
-}
-
-DateTime toDate(const BoxValue& value, int index)
-{
-    if (const auto* v = value.objectAs<DateTime>())
-        return *v;
-    kindError(index, "a date-time");
-}
-
-int64_t toColor(const BoxValue& value, int index)
-{
-    if (const auto* v = value.objectAs<Color>())
-        return v->toArgb();
-    if (value.kind() == BoxValue::Kind::Int)
-        return value.toInt() & 0xFFFFFFFFLL;
-    kindError(index, "a colour");
-}
-
-QStringList toStringList(const BoxValue& value, int index)
-{
-    if (value.kind() == BoxValue::Kind::StringList)
-        return value.toStringList();
-    if (value.kind() == BoxValue::Kind::List) {
-        QStringList list;
-        for (const BoxValue& element : value.toList()) {
-            if (element.kind() != BoxValue::Kind::String)
-                kindError(index, "a list of texts");
-            list.push_back(element.toString());
-        }
-        return list;
-    }
-    kindError(index, "a list of texts");
-}
-
-std::vector<int64_t> toIntList(const BoxValue& value, int index)
-{
-    switch (value.kind()) {
-    case BoxValue::Kind::IntList:
-        return value.toIntList();
-    case BoxValue::Kind::DoubleList: {
-        std::vector<int64_t> list;
-        for (double d : value.toDoubleList())
-            list.push_back(truncateToInt64(d));
-        return list;
-    }
-    case BoxValue::Kind::List: {
-        std::vector<int64_t> list;
-        for (const BoxValue& element : value.toList())
-            list.push_back(toInteger(element));
-        return list;
-    }
-    default:
-        kindError(index, "a list of integers");
-    }
-}
-
-const BoxMap& toMap(const BoxValue& value, int index)
-{
-    if (value.kind() != BoxValue::Kind::Map)
-        kindError(index, "a map");
-    return value.toMap();
-}
-
-JsonMap toJsonMap(const BoxValue& value, int index)
-{
-    return JsonMap(boxValueToJson(BoxValue::map(toMap(value, index))));
-}
-
-template<typename T>
-OrderedMap<QString, T> toRecordMap(const BoxValue& value, int index, const char* what)
-{
-    OrderedMap<QString, T> items;
-    for (const auto& [key, element] : toMap(value, index).entries()) {
-        const T* item = element.template objectAs<T>();
-        if (key.kind() != BoxValue::Kind::String || !item)
-            kindError(index, what);
-        items.set(key.toString(), *item);
-    }
-    return items;
 }
 
 VisibilityMap toBoolMap(const BoxValue& value, int index)
@@ -197,102 +60,6 @@ VisibilityMap toBoolMap(const BoxValue& value, int index)
         items.set(key.toString(), element.toBool());
     }
     return items;
-}
-
-template<typename T> std::vector<T> toRecords(const BoxValue& value, int index, const char* what)
-{
-    if (value.kind() != BoxValue::Kind::List)
-        kindError(index, what);
-    std::vector<T> items;
-    items.reserve(value.toList().size());
-    for (const BoxValue& element : value.toList()) {
-        const T* item = element.template objectAs<T>();
-        if (!item)
-            kindError(index, what);
-        items.push_back(*item);
-    }
-    return items;
-}
-
-// The fields of one stored record with the reading rules: required fields must be present and
-// not null; the others take their default when absent or null.
-class Fields {
-public:
-    explicit Fields(BinaryReader& reader)
-        : m(BoxObjectFields::read(reader))
-    {
-    }
-
-    const BoxValue& required(int i) const { return m.required(i); }
-    bool has(int i) const { return !m[i].isNull(); }
-
-    QString text(int i) const { return kindChecked(required(i), i, BoxValue::Kind::String); }
-    QString textOr(int i, const QString& fallback) const
-    {
-        return has(i) ? kindChecked(m[i], i, BoxValue::Kind::String) : fallback;
-    }
-    std::optional<QString> optionalText(int i) const
-    {
-        return has(i) ? std::optional(kindChecked(m[i], i, BoxValue::Kind::String)) : std::nullopt;
-    }
-    double number(int i) const { return required(i).toNumber(); }
-    double numberOr(int i, double fallback) const { return has(i) ? m[i].toNumber() : fallback; }
-    int64_t integer(int i) const { return toInteger(required(i)); }
-    int64_t integerOr(int i, int64_t fallback) const { return has(i) ? toInteger(m[i]) : fallback; }
-    std::optional<int64_t> optionalInteger(int i) const
-    {
-        return has(i) ? std::optional(toInteger(m[i])) : std::nullopt;
-    }
-    bool boolOr(int i, bool fallback) const { return has(i) ? m[i].toBool() : fallback; }
-    DateTime date(int i) const { return toDate(required(i), i); }
-    std::optional<DateTime> optionalDate(int i) const
-    {
-        return has(i) ? std::optional(toDate(m[i], i)) : std::nullopt;
-    }
-    int64_t color(int i) const { return toColor(required(i), i); }
-    int64_t colorOr(int i, int64_t fallback) const { return has(i) ? toColor(m[i], i) : fallback; }
-    std::optional<int64_t> optionalColor(int i) const
-    {
-        return has(i) ? std::optional(toColor(m[i], i)) : std::nullopt;
-    }
-    JsonMap jsonMap(int i) const { return toJsonMap(required(i), i); }
-    JsonMap jsonMapOr(int i) const { return has(i) ? toJsonMap(m[i], i) : JsonMap(); }
-    QStringList textsOr(int i) const { return has(i) ? toStringList(m[i], i) : QStringList(); }
-    std::vector<int64_t> integersOr(int i) const
-    {
-        return has(i) ? toIntList(m[i], i) : std::vector<int64_t>();
-    }
-    template<typename T> T object(int i, const char* what) const
-    {
-        const T* v = required(i).template objectAs<T>();
-        if (!v)
-            kindError(i, what);
-        return *v;
-    }
-    template<typename T> std::optional<T> optionalObject(int i, const char* what) const
-    {
-        if (!has(i))
-            return std::nullopt;
-        const T* v = m[i].template objectAs<T>();
-        if (!v)
-            kindError(i, what);
-        return *v;
-    }
-    const BoxValue& operator[](int i) const { return m[i]; }
-
-private:
-    static QString kindChecked(const BoxValue& value, int i, BoxValue::Kind kind)
-    {
-        if (value.kind() != kind)
-            kindError(i, "a text");
-        return value.toString();
-    }
-    BoxObjectFields m;
-};
-
-void writeFields(BinaryWriter& writer, std::initializer_list<std::pair<int, BoxValue>> fields)
-{
-    box_store::writeObjectFields(writer, fields);
 }
 
 // ---- the record adapters ----
@@ -784,22 +551,6 @@ public:
     }
 };
 
-template<typename E>
-using EnumAdapter = box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())>;
-
-template<typename E> class NamedEnumAdapter : public EnumAdapter<E> {
-public:
-    NamedEnumAdapter(int typeId, QString name)
-        : EnumAdapter<E>(typeId)
-        , m_name(std::move(name))
-    {
-    }
-    QString name() const override { return m_name; }
-
-private:
-    QString m_name;
-};
-
 } // namespace
 
 void ModelTypeAdapters::registerAdapters()
@@ -807,22 +558,10 @@ void ModelTypeAdapters::registerAdapters()
     registerAdapters(box_store::BoxStore::instance());
 }
 
-namespace {
-
-using MakeAdapter = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
-
-// The maker of an adapter class that serves several types under its own name.
-template<typename A> MakeAdapter named(int typeId, const char* name)
-{
-    return [typeId, name] { return std::make_shared<A>(typeId, QString::fromLatin1(name)); };
-}
-
-} // namespace
-
 void ModelTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
-    using Make = MakeAdapter;
-    const std::pair<int, Make> table[] = {
+    using box_form::AdapterRow;
+    std::vector<AdapterRow> table = {
         { ModelTypeIds::color, [] { return std::make_shared<ArgbColorAdapter>(); } },
         { ModelTypeIds::position, [] { return std::make_shared<PositionAdapter>(); } },
         { ModelTypeIds::objectState, [] { return std::make_shared<ObjectStateAdapter>(); } },
@@ -858,9 +597,15 @@ void ModelTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
         { ModelTypeIds::strategyGroup,
             named<GroupAdapter<StrategyGroup>>(
                 ModelTypeIds::strategyGroup, "StrategyGroupAdapter") },
-        { ModelTypeIds::videoTimestamp, [] { return std::make_shared<VideoTimestampAdapter>(); } },
-        { ModelTypeIds::videoReference, [] { return std::make_shared<VideoReferenceAdapter>(); } },
     };
+    // Other subsystems' records share this registration; their rows come between the
+    // folders and the video reference.
+    for (auto rows : { box_form::shareAdapterRows(), box_form::communityAdapterRows() })
+        table.insert(table.end(), rows.begin(), rows.end());
+    table.push_back(
+        { ModelTypeIds::videoTimestamp, [] { return std::make_shared<VideoTimestampAdapter>(); } });
+    table.push_back(
+        { ModelTypeIds::videoReference, [] { return std::make_shared<VideoReferenceAdapter>(); } });
     for (const auto& [typeId, make] : table) {
         if (!registry.isAdapterRegistered(typeId))
             registry.registerAdapter(make());

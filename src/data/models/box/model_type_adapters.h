@@ -28,6 +28,17 @@ struct ModelTypeIds {
     static constexpr int visibilityPreset = 15;
     static constexpr int templateGroup = 16;
     static constexpr int strategyGroup = 17;
+    // Records of sharing and of the community, registered with the model's table.
+    static constexpr int receivedShare = 106;
+    static constexpr int shareUpdateStatus = 107;
+    static constexpr int ownedShare = 108;
+    static constexpr int communityPost = 109;
+    static constexpr int communityPostMetadata = 110;
+    static constexpr int contentType = 111;
+    static constexpr int reactionType = 112;
+    static constexpr int communityReaction = 113;
+    static constexpr int exerciseMetadata = 114;
+    static constexpr int moderationState = 118;
     static constexpr int videoTimestamp = 115;
     static constexpr int videoReference = 116;
 };

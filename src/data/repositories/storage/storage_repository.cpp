@@ -2,6 +2,7 @@
 
 #include "data/repositories/box/box_group_repository.h"
 #include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/box/box_template_repository.h"
 #include "data/repositories/storage/storage_errors.h"
@@ -110,6 +111,8 @@ Task<void> StorageRepository::initialize()
         m_strategyFolders
             = std::make_unique<BoxStrategyFolderRepository>(m_boxes, m_role, m_viewer);
         m_metadata = std::make_unique<BoxMetadataRepository>(m_boxes);
+        m_receivedShares = std::make_unique<BoxReceivedShareRepository>(m_boxes, m_role);
+        m_ownedShares = std::make_unique<BoxOwnedShareRepository>(m_boxes, m_role);
         m_built = true;
         m_initialized = true;
     } catch (...) {
@@ -153,6 +156,18 @@ BoxMetadataRepository& StorageRepository::metadata() const
 {
     ensureInitialized();
     return *m_metadata;
+}
+
+BoxReceivedShareRepository& StorageRepository::receivedShares() const
+{
+    ensureInitialized();
+    return *m_receivedShares;
+}
+
+BoxOwnedShareRepository& StorageRepository::ownedShares() const
+{
+    ensureInitialized();
+    return *m_ownedShares;
 }
 
 Task<void> StorageRepository::flush()

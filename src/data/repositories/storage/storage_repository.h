@@ -14,6 +14,8 @@
 namespace velmora {
 
 class BoxMetadataRepository;
+class BoxOwnedShareRepository;
+class BoxReceivedShareRepository;
 class BoxStrategyFolderRepository;
 class BoxStrategyRepository;
 class BoxTemplateGroupRepository;
@@ -49,6 +51,8 @@ public:
     BoxTemplateGroupRepository& templateGroups() const;
     BoxStrategyFolderRepository& strategyFolders() const;
     BoxMetadataRepository& metadata() const;
+    BoxReceivedShareRepository& receivedShares() const;
+    BoxOwnedShareRepository& ownedShares() const;
 
     // Flushes every box in order; "NOT_INITIALIZED" before initialize().
     Task<void> flush();
@@ -72,6 +76,8 @@ private:
     std::unique_ptr<BoxTemplateGroupRepository> m_templateGroups;
     std::unique_ptr<BoxStrategyFolderRepository> m_strategyFolders;
     std::unique_ptr<BoxMetadataRepository> m_metadata;
+    std::unique_ptr<BoxReceivedShareRepository> m_receivedShares;
+    std::unique_ptr<BoxOwnedShareRepository> m_ownedShares;
 };
 
 } // namespace velmora
