@@ -1,0 +1,493 @@
+#include "data/models/box/plan_type_adapters.h"
+
+#include "data/models/personal_plan_models.h"
+#include "data/models/plan_layout_models.h"
+#include "data/models/training_plan_models.h"
+
+#include "box_store/adapters/builtin_adapters.h"
+#include "box_store/binary/binary_reader.h"
+#include "box_store/binary/binary_writer.h"
+#include "box_store/box_store.h"
+#include "box_store/registry/object_fields.h"
+#include "core/numbers.h"
+#include "core/platform_errors.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+using box_store::BinaryReader;
+using box_store::BinaryWriter;
+using box_store::BoxObjectFields;
+using box_store::BoxValue;
+using box_store::TypeAdapter;
+
+namespace {
+
+// ---- values to the box ----
+
+BoxValue optionalText(const std::optional<QString>& value)
+{
+    return value ? BoxValue(*value) : BoxValue();
+}
+BoxValue date(const DateTime& value)
+{
+    return BoxValue::object(value);
+}
+BoxValue optionalDate(const std::optional<DateTime>& value)
+{
+    return value ? date(*value) : BoxValue();
+}
+BoxValue texts(const QStringList& list)
+{
+    return BoxValue::stringList(list);
+}
+template<typename T> BoxValue records(const std::vector<T>& items)
+{
+    std::vector<BoxValue> list;
+    list.reserve(items.size());
+    for (const T& item : items)
+        list.push_back(BoxValue::object(item));
+    return BoxValue::list(std::move(list));
+}
+BoxValue optionalLayout(const std::optional<PlanLayout>& layout)
+{
+    return layout ? BoxValue::object(*layout) : BoxValue();
+}
+
+// ---- values from the box ----
+
+// The fields of one stored plan record with their reading rules: required fields must be
+// present and not null; the others take their default when absent or null. A value of another
+// kind fails with FormatError naming the field.
+class PlanFields {
+public:
+    explicit PlanFields(BinaryReader& reader)
+        : m(BoxObjectFields::read(reader))
+    {
+    }
+
+    bool has(int i) const { return !m[i].isNull(); }
+
+    QString text(int i) const { return checkedText(m.required(i), i); }
+    QString textOr(int i) const { return has(i) ? checkedText(m[i], i) : QString(); }
+    std::optional<QString> optionalText(int i) const
+    {
+        return has(i) ? std::optional(checkedText(m[i], i)) : std::nullopt;
+    }
+    int64_t integer(int i) const { return toInteger(m.required(i), i); }
+    int64_t integerOr(int i, int64_t fallback) const
+    {
+        return has(i) ? toInteger(m[i], i) : fallback;
+    }
+    bool boolOr(int i) const
+    {
+        if (!has(i))
+            return false;
+        if (m[i].kind() != BoxValue::Kind::Bool)
+            kindError(i, "a boolean");
+        return m[i].toBool();
+    }
+    DateTime date(int i) const { return object<DateTime>(m.required(i), i, "a date-time"); }
+    std::optional<DateTime> optionalDate(int i) const
+    {
+        return optionalObject<DateTime>(i, "a date-time");
+    }
+    QStringList textsOr(int i) const
+    {
+        if (!has(i))
+            return {};
+        const BoxValue& value = m[i];
+        if (value.kind() == BoxValue::Kind::StringList)
+            return value.toStringList();
+        QStringList list;
+        for (const BoxValue& element : listOf(value, i, "a list of texts"))
+            list.push_back(checkedText(element, i));
+        return list;
+    }
+    template<typename T> std::vector<T> recordsOr(int i, const char* what) const
+    {
+        std::vector<T> items;
+        if (!has(i))
+            return items;
+        for (const BoxValue& element : listOf(m[i], i, what))
+            items.push_back(object<T>(element, i, what));
+        return items;
+    }
+    template<typename T> T objectOr(int i, T fallback, const char* what) const
+    {
+        return has(i) ? object<T>(m[i], i, what) : fallback;
+    }
+    template<typename T> std::optional<T> optionalObject(int i, const char* what) const
+    {
+        return has(i) ? std::optional(object<T>(m[i], i, what)) : std::nullopt;
+    }
+
+private:
+    [[noreturn]] static void kindError(int i, const char* expected)
+    {
+        throw FormatError(QStringLiteral("Field %1 of the stored plan record is not %2")
+                              .arg(i)
+                              .arg(QLatin1String(expected)));
+    }
+    static QString checkedText(const BoxValue& value, int i)
+    {
+        if (value.kind() != BoxValue::Kind::String)
+            kindError(i, "a text");
+        return value.toString();
+    }
+    static int64_t toInteger(const BoxValue& value, int i)
+    {
+        if (value.kind() == BoxValue::Kind::Int)
+            return value.toInt();
+        if (value.kind() != BoxValue::Kind::Double)
+            kindError(i, "a number");
+        return truncateToInt64(value.toDouble());
+    }
+    static const std::vector<BoxValue>& listOf(const BoxValue& value, int i, const char* what)
+    {
+        if (value.kind() != BoxValue::Kind::List)
+            kindError(i, what);
+        return value.toList();
+    }
+    template<typename T> static T object(const BoxValue& value, int i, const char* what)
+    {
+        const T* v = value.template objectAs<T>();
+        if (!v)
+            kindError(i, what);
+        return *v;
+    }
+
+    BoxObjectFields m;
+};
+
+void writeFields(BinaryWriter& writer, std::initializer_list<std::pair<int, BoxValue>> fields)
+{
+    box_store::writeObjectFields(writer, fields);
+}
+
+// An adapter class that carries its own class name for the registry's warnings.
+template<typename T> class PlanAdapter : public TypeAdapter<T> {
+public:
+    PlanAdapter(int typeId, const char* name)
+        : TypeAdapter<T>(typeId)
+        , m_name(QString::fromLatin1(name))
+    {
+    }
+    QString name() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// ---- layout records ----
+
+class PlanLayoutAdapter : public PlanAdapter<PlanLayout> {
+public:
+    PlanLayoutAdapter()
+        : PlanAdapter(PlanTypeIds::planLayout, "PlanLayoutAdapter")
+    {
+    }
+    PlanLayout readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return PlanLayout({ .blocks = f.recordsOr<PlanBlock>(0, "a list of blocks") });
+    }
+    void writeObject(BinaryWriter& writer, const PlanLayout& v) const override
+    {
+        writeFields(writer, { { 0, records(v.blocks()) } });
+    }
+};
+
+class PlanBlockAdapter : public PlanAdapter<PlanBlock> {
+public:
+    PlanBlockAdapter()
+        : PlanAdapter(PlanTypeIds::planBlock, "PlanBlockAdapter")
+    {
+    }
+    PlanBlock readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return PlanBlock({
+            .id = f.text(0),
+            .title = f.textOr(1),
+            .note = f.textOr(2),
+            .simultaneous = f.boolOr(3),
+            .entries = f.textsOr(4),
+            .freeSteps = f.recordsOr<PlanFreeStep>(5, "a list of free steps"),
+            .sides = f.recordsOr<PlanSide>(6, "a list of sides"),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanBlock& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.title() }, { 2, v.note() }, { 3, v.simultaneous() },
+                { 4, texts(v.entries()) }, { 5, records(v.freeSteps()) },
+                { 6, records(v.sides()) } });
+    }
+};
+
+class PlanFreeStepAdapter : public PlanAdapter<PlanFreeStep> {
+public:
+    PlanFreeStepAdapter()
+        : PlanAdapter(PlanTypeIds::planFreeStep, "PlanFreeStepAdapter")
+    {
+    }
+    PlanFreeStep readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return PlanFreeStep({
+            .id = f.text(0),
+            .title = f.textOr(1),
+            .minutes = f.integerOr(2, 10),
+            .notes = f.textOr(3),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanFreeStep& v) const override
+    {
+        writeFields(
+            writer, { { 0, v.id() }, { 1, v.title() }, { 2, v.minutes() }, { 3, v.notes() } });
+    }
+};
+
+class PlanSideAdapter : public PlanAdapter<PlanSide> {
+public:
+    PlanSideAdapter()
+        : PlanAdapter(PlanTypeIds::planSide, "PlanSideAdapter")
+    {
+    }
+    PlanSide readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return PlanSide({
+            .id = f.text(0),
+            .bib = f.text(1),
+            .name = f.textOr(2),
+            .memberIds = f.textsOr(3),
+            .guests = f.textsOr(4),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanSide& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.bib() }, { 2, v.name() }, { 3, texts(v.memberIds()) },
+                { 4, texts(v.guests()) } });
+    }
+};
+
+// ---- team plans ----
+
+class TrainingPlanItemAdapter : public PlanAdapter<TrainingPlanItem> {
+public:
+    TrainingPlanItemAdapter()
+        : PlanAdapter(PlanTypeIds::trainingPlanItem, "TrainingPlanItemAdapter")
+    {
+    }
+    TrainingPlanItem readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return TrainingPlanItem({
+            .teamStrategyId = f.text(0),
+            .order = f.integer(1),
+            .notes = f.textOr(2),
+            .difficulty = f.integerOr(3, 3),
+            .estimatedMinutes = f.integerOr(4, 10),
+            .presetId = f.optionalText(5),
+            .uid = f.textOr(6),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const TrainingPlanItem& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.teamStrategyId() }, { 1, v.order() }, { 2, v.notes() }, { 3, v.difficulty() },
+                { 4, v.estimatedMinutes() }, { 5, optionalText(v.presetId()) }, { 6, v.uid() } });
+    }
+};
+
+class TrainingPlanAdapter : public PlanAdapter<TrainingPlan> {
+public:
+    TrainingPlanAdapter()
+        : PlanAdapter(PlanTypeIds::trainingPlan, "TrainingPlanAdapter")
+    {
+    }
+    TrainingPlan readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return TrainingPlan({
+            .id = f.text(0),
+            .teamId = f.text(1),
+            .name = f.text(2),
+            .description = f.textOr(3),
+            .items = f.recordsOr<TrainingPlanItem>(4, "a list of plan items"),
+            .objectives = f.textsOr(5),
+            .type = f.objectOr(6, TrainingPlanType::training, "a plan type"),
+            .status = f.objectOr(7, TrainingPlanStatus::draft, "a plan status"),
+            .scheduledAt = f.optionalDate(8),
+            .publishedAt = f.optionalDate(9),
+            .createdBy = f.optionalText(10),
+            .gskVersion = f.integer(11),
+            .createdAt = f.date(12),
+            .updatedAt = f.optionalDate(13),
+            .layout = f.optionalObject<PlanLayout>(14, "a plan layout"),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const TrainingPlan& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.teamId() }, { 2, v.name() }, { 3, v.description() },
+                { 4, records(v.items()) }, { 5, texts(v.objectives()) },
+                { 6, BoxValue::object(v.type()) }, { 7, BoxValue::object(v.status()) },
+                { 8, optionalDate(v.scheduledAt()) }, { 9, optionalDate(v.publishedAt()) },
+                { 10, optionalText(v.createdBy()) }, { 11, v.gskVersion() },
+                { 12, date(v.createdAt()) }, { 13, optionalDate(v.updatedAt()) },
+                { 14, optionalLayout(v.layout()) } });
+    }
+};
+
+template<typename E>
+class PlanEnumAdapter
+    : public box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())> {
+public:
+    PlanEnumAdapter(int typeId, const char* name)
+        : box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())>(typeId)
+        , m_name(QString::fromLatin1(name))
+    {
+    }
+    QString name() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// ---- personal plans ----
+
+class PersonalPlanItemAdapter : public PlanAdapter<PersonalPlanItem> {
+public:
+    PersonalPlanItemAdapter()
+        : PlanAdapter(PlanTypeIds::personalPlanItem, "PersonalPlanItemAdapter")
+    {
+    }
+    PersonalPlanItem readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return PersonalPlanItem({
+            .strategyId = f.text(0),
+            .order = f.integer(1),
+            .notes = f.textOr(2),
+            .difficulty = f.integerOr(3, 3),
+            .estimatedMinutes = f.integerOr(4, 10),
+            .uid = f.textOr(5),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PersonalPlanItem& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.strategyId() }, { 1, v.order() }, { 2, v.notes() }, { 3, v.difficulty() },
+                { 4, v.estimatedMinutes() }, { 5, v.uid() } });
+    }
+};
+
+class PersonalPlanAdapter : public PlanAdapter<PersonalPlan> {
+public:
+    PersonalPlanAdapter()
+        : PlanAdapter(PlanTypeIds::personalPlan, "PersonalPlanAdapter")
+    {
+    }
+    PersonalPlan readObject(BinaryReader& reader) const override
+    {
+        PlanFields f(reader);
+        return PersonalPlan({
+            .id = f.text(0),
+            .ownerId = f.text(1),
+            .name = f.text(2),
+            .description = f.textOr(3),
+            .items = f.recordsOr<PersonalPlanItem>(4, "a list of plan items"),
+            .objectives = f.textsOr(5),
+            .type = f.objectOr(6, TrainingPlanType::training, "a plan type"),
+            .scheduledAt = f.optionalDate(7),
+            .createdAt = f.date(8),
+            .updatedAt = f.optionalDate(9),
+            .layout = f.optionalObject<PlanLayout>(10, "a plan layout"),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PersonalPlan& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.ownerId() }, { 2, v.name() }, { 3, v.description() },
+                { 4, records(v.items()) }, { 5, texts(v.objectives()) },
+                { 6, BoxValue::object(v.type()) }, { 7, optionalDate(v.scheduledAt()) },
+                { 8, date(v.createdAt()) }, { 9, optionalDate(v.updatedAt()) },
+                { 10, optionalLayout(v.layout()) } });
+    }
+};
+
+using MakeAdapter = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
+
+template<typename A> MakeAdapter make()
+{
+    return [] { return std::make_shared<A>(); };
+}
+
+template<typename E> MakeAdapter makeEnum(int typeId, const char* name)
+{
+    return [typeId, name] { return std::make_shared<PlanEnumAdapter<E>>(typeId, name); };
+}
+
+void registerMissing(
+    box_store::TypeRegistry& registry, std::initializer_list<std::pair<int, MakeAdapter>> table)
+{
+    for (const auto& [typeId, create] : table)
+        if (!registry.isAdapterRegistered(typeId))
+            registry.registerAdapter(create());
+}
+
+} // namespace
+
+void PlanLayoutTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void PlanLayoutTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    registerMissing(registry,
+        { { PlanTypeIds::planLayout, make<PlanLayoutAdapter>() },
+            { PlanTypeIds::planBlock, make<PlanBlockAdapter>() },
+            { PlanTypeIds::planFreeStep, make<PlanFreeStepAdapter>() },
+            { PlanTypeIds::planSide, make<PlanSideAdapter>() } });
+}
+
+void TrainingPlanTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void TrainingPlanTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    PlanLayoutTypeAdapters::registerAdapters(registry);
+    registerMissing(registry,
+        { { PlanTypeIds::trainingPlan, make<TrainingPlanAdapter>() },
+            { PlanTypeIds::trainingPlanItem, make<TrainingPlanItemAdapter>() },
+            { PlanTypeIds::trainingPlanType,
+                makeEnum<TrainingPlanType>(
+                    PlanTypeIds::trainingPlanType, "TrainingPlanTypeAdapter") },
+            { PlanTypeIds::trainingPlanStatus,
+                makeEnum<TrainingPlanStatus>(
+                    PlanTypeIds::trainingPlanStatus, "TrainingPlanStatusAdapter") } });
+}
+
+void PersonalPlanTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void PersonalPlanTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    PlanLayoutTypeAdapters::registerAdapters(registry);
+    registerMissing(registry,
+        { { PlanTypeIds::personalPlan, make<PersonalPlanAdapter>() },
+            { PlanTypeIds::personalPlanItem, make<PersonalPlanItemAdapter>() } });
+}
+
+} // namespace velmora
