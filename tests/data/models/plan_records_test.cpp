@@ -9,6 +9,7 @@
 #include "core/ids.h"
 #include "core/platform_errors.h"
 
+#include "box_test_support.h"
 #include "model_test_support.h"
 
 #include <nlohmann/json.hpp>
@@ -27,12 +28,8 @@ using box_store::BoxValue;
 using testing::at;
 using testing::expectKeys;
 using testing::expectRoundTrip;
+using testing::hex;
 using testing::parse;
-
-QByteArray hex(const char* text)
-{
-    return QByteArray::fromHex(QByteArray(text).replace(' ', ""));
-}
 
 std::string hexOf(const QByteArray& bytes)
 {
@@ -123,53 +120,20 @@ protected:
         PersonalPlanTypeAdapters::registerAdapters(engine);
     }
 
-    QByteArray encode(const BoxValue& value) const
-    {
-        BinaryWriter writer(&engine);
-        writer.write(value);
-        const auto bytes = writer.toBytes();
-        return QByteArray(
-            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-    }
-    BoxValue decode(const QByteArray& bytes) const
-    {
-        BinaryReader reader(reinterpret_cast<const uint8_t*>(bytes.constData()),
-            static_cast<size_t>(bytes.size()), &engine);
-        return reader.read();
-    }
-    template<typename T> T roundTrip(const T& value) const
-    {
-        const BoxValue read = decode(encode(BoxValue::object(value)));
-        const T* record = read.objectAs<T>();
-        if (!record)
-            throw FormatError(QStringLiteral("read back another type"));
-        return *record;
-    }
-    // A stored record of the declared type id built from (index, value) pairs, as an older or
-    // newer writer would have left it.
+    QByteArray encode(const BoxValue& value) const { return codec.encode(value); }
+    BoxValue decode(const QByteArray& bytes) const { return codec.decode(bytes); }
+    template<typename T> T roundTrip(const T& value) const { return codec.roundTrip(value); }
     QByteArray stored(int typeId, const std::vector<std::pair<int, BoxValue>>& fields) const
     {
-        BinaryWriter writer(&engine);
-        writer.writeByte(typeId + 32);
-        writer.writeByte(static_cast<int64_t>(fields.size()));
-        for (const auto& [index, value] : fields) {
-            writer.writeByte(index);
-            writer.write(value);
-        }
-        const auto bytes = writer.toBytes();
-        return QByteArray(
-            reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        return codec.stored(typeId, fields);
     }
     template<typename T> T read(int typeId, const std::vector<std::pair<int, BoxValue>>& fields)
     {
-        const BoxValue value = decode(stored(typeId, fields));
-        const T* record = value.objectAs<T>();
-        if (!record)
-            throw FormatError(QStringLiteral("read back another type"));
-        return *record;
+        return testing::BoxCodec::as<T>(decode(stored(typeId, fields)));
     }
 
     BoxStore engine;
+    testing::BoxCodec codec { engine };
 };
 
 // ---- box form ----
@@ -374,7 +338,7 @@ TEST_F(PlanBoxForm, BrokenRecordsFail)
     }
 }
 
-TEST_F(PlanBoxForm, RegistrationRunsAgainAndKeepsWhatIsThere)
+TEST_F(PlanBoxForm, RegistrationRunsAgainAndBringsTheLayout)
 {
     EXPECT_NO_THROW(TrainingPlanTypeAdapters::registerAdapters(engine));
     EXPECT_NO_THROW(PersonalPlanTypeAdapters::registerAdapters(engine));
@@ -389,26 +353,6 @@ TEST_F(PlanBoxForm, RegistrationRunsAgainAndKeepsWhatIsThere)
         EXPECT_TRUE(personalOnly.isAdapterRegistered(id)) << id;
     for (int id : { 38, 39, 40, 41 })
         EXPECT_FALSE(personalOnly.isAdapterRegistered(id)) << id;
-
-    // Another adapter already under 52 stays in place.
-    BoxStore other;
-    struct Foreign {
-        int x = 0;
-        bool operator==(const Foreign&) const = default;
-    };
-    struct ForeignAdapter : box_store::TypeAdapter<Foreign> {
-        ForeignAdapter()
-            : TypeAdapter(PlanTypeIds::planBlock)
-        {
-        }
-        Foreign readObject(BinaryReader& r) const override { return { r.readByte() }; }
-        void writeObject(BinaryWriter& w, const Foreign& v) const override { w.writeByte(v.x); }
-    };
-    other.registerAdapter(std::make_shared<ForeignAdapter>());
-    EXPECT_NO_THROW(TrainingPlanTypeAdapters::registerAdapters(other));
-    BinaryReader reader(reinterpret_cast<const uint8_t*>("\x54\x05"), 2, &other);
-    EXPECT_EQ(reader.read().objectAs<Foreign>()->x, 5);
-    EXPECT_TRUE(other.isAdapterRegistered(PlanTypeIds::planSide));
 }
 
 // ---- JSON maps ----

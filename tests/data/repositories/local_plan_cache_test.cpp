@@ -2,8 +2,6 @@
 #include "data/repositories/planner/local_personal_plan_repository.h"
 #include "data/repositories/training_plan/local_training_plan_repository.h"
 
-#include "data/models/box/plan_type_adapters.h"
-
 #include "box_store/box_store_error.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
@@ -94,24 +92,11 @@ const QString personalNotReady
 const QString trainingNotReady
     = QStringLiteral("LocalTrainingPlanRepository not initialized. Call initialize() first.");
 
-// The plan adapters registered on the test engine, again after every restart.
+// The caches register the plan adapters on the engine themselves; a restart starts a new engine
+// on the same files.
 class PlanCacheTest : public testing::StorageTest {
 protected:
-    void SetUp() override
-    {
-        StorageTest::SetUp();
-        registerPlans();
-    }
-    void registerPlans()
-    {
-        TrainingPlanTypeAdapters::registerAdapters(engine());
-        PersonalPlanTypeAdapters::registerAdapters(engine());
-    }
-    void reopenFromDisk()
-    {
-        restart();
-        registerPlans();
-    }
+    void reopenFromDisk() { restart(); }
     std::shared_ptr<const BoxOpener> sharedOpener()
     {
         return std::make_shared<const BoxOpener>(opener());

@@ -31,8 +31,9 @@ void LocalPersonalPlanRepository::openBoxes()
 {
     // A failure after the cache box opened leaves the flag clear; the next call opens again and
     // the engine hands out the box it already has.
-    m_cache = plan_cache::openBox(m_opener.get(), cacheBoxName, QStringLiteral("PersonalPlan"));
-    m_pending = plan_cache::openBox(m_opener.get(), pendingBoxName, QStringLiteral("String"));
+    const BoxOpener& opener = plan_cache::readyOpener(m_opener.get());
+    m_cache = opener.openBox(cacheBoxName, QStringLiteral("PersonalPlan"));
+    m_pending = opener.openBox(pendingBoxName, QStringLiteral("String"));
     m_initialized = true;
 }
 

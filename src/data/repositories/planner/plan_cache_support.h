@@ -5,7 +5,10 @@
 
 #include "data/repositories/storage/box_opener.h"
 
+#include "data/models/box/plan_type_adapters.h"
+
 #include "box_store/box/box.h"
+#include "box_store/box_store.h"
 #include "core/date_time.h"
 #include "core/ordered_map.h"
 #include "core/platform_errors.h"
@@ -19,13 +22,16 @@
 
 namespace velmora::plan_cache {
 
-// The open box of that name. StateError when storage has not handed out an opener yet.
-inline std::shared_ptr<box_store::Box> openBox(
-    const BoxOpener* opener, const QString& name, const QString& valueType)
+// The opener, with the plan adapters on its engine (so a cache reads its records even before
+// start-up registers them; registering again changes nothing). StateError when storage has not
+// handed out an opener yet.
+inline const BoxOpener& readyOpener(const BoxOpener* opener)
 {
     if (!opener)
         throw StateError(QStringLiteral("The box opener is not set: storage has not been opened."));
-    return opener->openBox(name, valueType);
+    TrainingPlanTypeAdapters::registerAdapters(opener->engine());
+    PersonalPlanTypeAdapters::registerAdapters(opener->engine());
+    return *opener;
 }
 
 [[noreturn]] inline void notInitialized(const char* repository)

@@ -23,8 +23,9 @@ void LocalTrainingPlanRepository::ensureInitialized() const
 Task<void> LocalTrainingPlanRepository::initialize()
 {
     if (!m_initialized) {
-        m_cache = plan_cache::openBox(
-            m_opener.get(), QStringLiteral("training_plans_cache"), QStringLiteral("TrainingPlan"));
+        const BoxOpener& opener = plan_cache::readyOpener(m_opener.get());
+        m_cache = opener.openBox(
+            QStringLiteral("training_plans_cache"), QStringLiteral("TrainingPlan"));
         m_initialized = true;
     }
     co_return;
