@@ -307,6 +307,24 @@ TEST_F(PlanCacheTest, BoxErrorsPassThroughUnchanged)
     EXPECT_FALSE(orphan.isInitialized());
 }
 
+TEST_F(PlanCacheTest, AFailedInitializeLeavesTheFlagClearAndCanBeRetried)
+{
+    // The pending box is already open for another kind of value, so opening it fails after the
+    // cache box has opened.
+    const auto blocker = opener().openBox(QStringLiteral("personal_plans_pending"));
+    LocalPersonalPlanRepository cache(sharedOpener());
+    EXPECT_THROW(await(cache.initialize()), box_store::BoxStoreError);
+    EXPECT_FALSE(cache.isInitialized());
+    EXPECT_TRUE(engine().isBoxOpen(QStringLiteral("personal_plans_cache")));
+    EXPECT_EQ(stateErrorOf(cache.getPlan(QStringLiteral("p"))), personalNotReady);
+
+    blocker->close();
+    await(cache.initialize());
+    EXPECT_TRUE(cache.isInitialized());
+    await(cache.markPending(QStringLiteral("p"), QStringLiteral("upsert")));
+    EXPECT_EQ(cache.pendingOps().size(), 1u);
+}
+
 TEST_F(PlanCacheTest, ContainerEntriesCreateUninitialisedRepositoriesAndCloseThem)
 {
     {
