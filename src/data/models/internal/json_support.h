@@ -117,6 +117,13 @@ template<typename R> std::vector<R> readRecordList(const Json& json, const char*
     return out;
 }
 
+// An optional list of record maps; absent or null give the empty list.
+template<typename R> std::vector<R> recordListOr(const Json& object, const char* key)
+{
+    const Json* value = presentMember(object, key);
+    return value ? readRecordList<R>(*value, key) : std::vector<R>();
+}
+
 template<typename R> Json writeRecordList(const std::vector<R>& list)
 {
     Json out = Json::array();

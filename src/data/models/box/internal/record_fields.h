@@ -44,6 +44,10 @@ BoxValue color(int64_t argb);
 BoxValue color(const std::optional<int64_t>& argb);
 BoxValue integer(const std::optional<int64_t>& value);
 BoxValue jsonMap(const JsonMap& map);
+inline BoxValue texts(const QStringList& list)
+{
+    return BoxValue::stringList(list);
+}
 
 template<typename T> BoxValue records(const std::vector<T>& items)
 {
@@ -121,7 +125,7 @@ public:
     bool has(int i) const { return !m[i].isNull(); }
 
     QString text(int i) const;
-    QString textOr(int i, const QString& fallback) const;
+    QString textOr(int i, const QString& fallback = {}) const;
     std::optional<QString> optionalText(int i) const;
     double number(int i) const;
     double numberOr(int i, double fallback) const;
@@ -129,7 +133,7 @@ public:
     int64_t integerOr(int i, int64_t fallback) const;
     std::optional<int64_t> optionalInteger(int i) const;
     bool boolean(int i) const;
-    bool boolOr(int i, bool fallback) const;
+    bool boolOr(int i, bool fallback = false) const;
     DateTime date(int i) const;
     std::optional<DateTime> optionalDate(int i) const;
     int64_t color(int i) const;
@@ -154,6 +158,14 @@ public:
         if (!v)
             kindError(i, what);
         return *v;
+    }
+    template<typename T> T objectOr(int i, T fallback, const char* what) const
+    {
+        return has(i) ? object<T>(i, what) : std::move(fallback);
+    }
+    template<typename T> std::vector<T> recordsOr(int i, const char* what) const
+    {
+        return has(i) ? toRecords<T>(m[i], i, what) : std::vector<T>();
     }
     const BoxValue& operator[](int i) const { return m[i]; }
 

@@ -1,0 +1,355 @@
+#include "data/models/box/plan_type_adapters.h"
+
+#include "data/models/box/internal/record_fields.h"
+
+#include "data/models/personal_plan_models.h"
+#include "data/models/plan_layout_models.h"
+#include "data/models/training_plan_models.h"
+
+#include "box_store/adapters/builtin_adapters.h"
+#include "box_store/binary/binary_writer.h"
+#include "box_store/box_store.h"
+#include "box_store/registry/object_fields.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+using box_store::BinaryWriter;
+using box_store::BoxValue;
+using box_store::TypeAdapter;
+
+using namespace box_form;
+
+namespace {
+
+BoxValue optionalLayout(const std::optional<PlanLayout>& layout)
+{
+    return layout ? BoxValue::object(*layout) : BoxValue();
+}
+
+// An adapter class that carries its own class name for the registry's warnings.
+template<typename T> class PlanAdapter : public TypeAdapter<T> {
+public:
+    PlanAdapter(int typeId, const char* name)
+        : TypeAdapter<T>(typeId)
+        , m_name(QString::fromLatin1(name))
+    {
+    }
+    QString name() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// ---- layout records ----
+
+class PlanLayoutAdapter : public PlanAdapter<PlanLayout> {
+public:
+    PlanLayoutAdapter()
+        : PlanAdapter(PlanTypeIds::planLayout, "PlanLayoutAdapter")
+    {
+    }
+    PlanLayout readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PlanLayout({ .blocks = f.recordsOr<PlanBlock>(0, "a list of blocks") });
+    }
+    void writeObject(BinaryWriter& writer, const PlanLayout& v) const override
+    {
+        writeFields(writer, { { 0, records(v.blocks()) } });
+    }
+};
+
+class PlanBlockAdapter : public PlanAdapter<PlanBlock> {
+public:
+    PlanBlockAdapter()
+        : PlanAdapter(PlanTypeIds::planBlock, "PlanBlockAdapter")
+    {
+    }
+    PlanBlock readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PlanBlock({
+            .id = f.text(0),
+            .title = f.textOr(1),
+            .note = f.textOr(2),
+            .simultaneous = f.boolOr(3),
+            .entries = f.textsOr(4),
+            .freeSteps = f.recordsOr<PlanFreeStep>(5, "a list of free steps"),
+            .sides = f.recordsOr<PlanSide>(6, "a list of sides"),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanBlock& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.title() }, { 2, v.note() }, { 3, v.simultaneous() },
+                { 4, texts(v.entries()) }, { 5, records(v.freeSteps()) },
+                { 6, records(v.sides()) } });
+    }
+};
+
+class PlanFreeStepAdapter : public PlanAdapter<PlanFreeStep> {
+public:
+    PlanFreeStepAdapter()
+        : PlanAdapter(PlanTypeIds::planFreeStep, "PlanFreeStepAdapter")
+    {
+    }
+    PlanFreeStep readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PlanFreeStep({
+            .id = f.text(0),
+            .title = f.textOr(1),
+            .minutes = f.integerOr(2, 10),
+            .notes = f.textOr(3),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanFreeStep& v) const override
+    {
+        writeFields(
+            writer, { { 0, v.id() }, { 1, v.title() }, { 2, v.minutes() }, { 3, v.notes() } });
+    }
+};
+
+class PlanSideAdapter : public PlanAdapter<PlanSide> {
+public:
+    PlanSideAdapter()
+        : PlanAdapter(PlanTypeIds::planSide, "PlanSideAdapter")
+    {
+    }
+    PlanSide readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PlanSide({
+            .id = f.text(0),
+            .bib = f.text(1),
+            .name = f.textOr(2),
+            .memberIds = f.textsOr(3),
+            .guests = f.textsOr(4),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanSide& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.bib() }, { 2, v.name() }, { 3, texts(v.memberIds()) },
+                { 4, texts(v.guests()) } });
+    }
+};
+
+// ---- team plans ----
+
+class TrainingPlanItemAdapter : public PlanAdapter<TrainingPlanItem> {
+public:
+    TrainingPlanItemAdapter()
+        : PlanAdapter(PlanTypeIds::trainingPlanItem, "TrainingPlanItemAdapter")
+    {
+    }
+    TrainingPlanItem readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return TrainingPlanItem({
+            .teamStrategyId = f.text(0),
+            .order = f.integer(1),
+            .notes = f.textOr(2),
+            .difficulty = f.integerOr(3, 3),
+            .estimatedMinutes = f.integerOr(4, 10),
+            .presetId = f.optionalText(5),
+            .uid = f.textOr(6),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const TrainingPlanItem& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.teamStrategyId() }, { 1, v.order() }, { 2, v.notes() }, { 3, v.difficulty() },
+                { 4, v.estimatedMinutes() }, { 5, text(v.presetId()) }, { 6, v.uid() } });
+    }
+};
+
+class TrainingPlanAdapter : public PlanAdapter<TrainingPlan> {
+public:
+    TrainingPlanAdapter()
+        : PlanAdapter(PlanTypeIds::trainingPlan, "TrainingPlanAdapter")
+    {
+    }
+    TrainingPlan readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return TrainingPlan({
+            .id = f.text(0),
+            .teamId = f.text(1),
+            .name = f.text(2),
+            .description = f.textOr(3),
+            .items = f.recordsOr<TrainingPlanItem>(4, "a list of plan items"),
+            .objectives = f.textsOr(5),
+            .type = f.objectOr(6, TrainingPlanType::training, "a plan type"),
+            .status = f.objectOr(7, TrainingPlanStatus::draft, "a plan status"),
+            .scheduledAt = f.optionalDate(8),
+            .publishedAt = f.optionalDate(9),
+            .createdBy = f.optionalText(10),
+            .gskVersion = f.integer(11),
+            .createdAt = f.date(12),
+            .updatedAt = f.optionalDate(13),
+            .layout = f.optionalObject<PlanLayout>(14, "a plan layout"),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const TrainingPlan& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.teamId() }, { 2, v.name() }, { 3, v.description() },
+                { 4, records(v.items()) }, { 5, texts(v.objectives()) },
+                { 6, BoxValue::object(v.type()) }, { 7, BoxValue::object(v.status()) },
+                { 8, date(v.scheduledAt()) }, { 9, date(v.publishedAt()) },
+                { 10, text(v.createdBy()) }, { 11, v.gskVersion() },
+                { 12, date(v.createdAt()) }, { 13, date(v.updatedAt()) },
+                { 14, optionalLayout(v.layout()) } });
+    }
+};
+
+template<typename E>
+class PlanEnumAdapter
+    : public box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())> {
+public:
+    PlanEnumAdapter(int typeId, const char* name)
+        : box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())>(typeId)
+        , m_name(QString::fromLatin1(name))
+    {
+    }
+    QString name() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// ---- personal plans ----
+
+class PersonalPlanItemAdapter : public PlanAdapter<PersonalPlanItem> {
+public:
+    PersonalPlanItemAdapter()
+        : PlanAdapter(PlanTypeIds::personalPlanItem, "PersonalPlanItemAdapter")
+    {
+    }
+    PersonalPlanItem readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PersonalPlanItem({
+            .strategyId = f.text(0),
+            .order = f.integer(1),
+            .notes = f.textOr(2),
+            .difficulty = f.integerOr(3, 3),
+            .estimatedMinutes = f.integerOr(4, 10),
+            .uid = f.textOr(5),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PersonalPlanItem& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.strategyId() }, { 1, v.order() }, { 2, v.notes() }, { 3, v.difficulty() },
+                { 4, v.estimatedMinutes() }, { 5, v.uid() } });
+    }
+};
+
+class PersonalPlanAdapter : public PlanAdapter<PersonalPlan> {
+public:
+    PersonalPlanAdapter()
+        : PlanAdapter(PlanTypeIds::personalPlan, "PersonalPlanAdapter")
+    {
+    }
+    PersonalPlan readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PersonalPlan({
+            .id = f.text(0),
+            .ownerId = f.text(1),
+            .name = f.text(2),
+            .description = f.textOr(3),
+            .items = f.recordsOr<PersonalPlanItem>(4, "a list of plan items"),
+            .objectives = f.textsOr(5),
+            .type = f.objectOr(6, TrainingPlanType::training, "a plan type"),
+            .scheduledAt = f.optionalDate(7),
+            .createdAt = f.date(8),
+            .updatedAt = f.optionalDate(9),
+            .layout = f.optionalObject<PlanLayout>(10, "a plan layout"),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PersonalPlan& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.ownerId() }, { 2, v.name() }, { 3, v.description() },
+                { 4, records(v.items()) }, { 5, texts(v.objectives()) },
+                { 6, BoxValue::object(v.type()) }, { 7, date(v.scheduledAt()) },
+                { 8, date(v.createdAt()) }, { 9, date(v.updatedAt()) },
+                { 10, optionalLayout(v.layout()) } });
+    }
+};
+
+using MakeAdapter = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
+
+template<typename A> MakeAdapter make()
+{
+    return [] { return std::make_shared<A>(); };
+}
+
+template<typename E> MakeAdapter makeEnum(int typeId, const char* name)
+{
+    return [typeId, name] { return std::make_shared<PlanEnumAdapter<E>>(typeId, name); };
+}
+
+void registerMissing(
+    box_store::TypeRegistry& registry, std::initializer_list<std::pair<int, MakeAdapter>> table)
+{
+    for (const auto& [typeId, create] : table)
+        if (!registry.isAdapterRegistered(typeId))
+            registry.registerAdapter(create());
+}
+
+} // namespace
+
+void PlanLayoutTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void PlanLayoutTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    registerMissing(registry,
+        { { PlanTypeIds::planLayout, make<PlanLayoutAdapter>() },
+            { PlanTypeIds::planBlock, make<PlanBlockAdapter>() },
+            { PlanTypeIds::planFreeStep, make<PlanFreeStepAdapter>() },
+            { PlanTypeIds::planSide, make<PlanSideAdapter>() } });
+}
+
+void TrainingPlanTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void TrainingPlanTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    PlanLayoutTypeAdapters::registerAdapters(registry);
+    registerMissing(registry,
+        { { PlanTypeIds::trainingPlan, make<TrainingPlanAdapter>() },
+            { PlanTypeIds::trainingPlanItem, make<TrainingPlanItemAdapter>() },
+            { PlanTypeIds::trainingPlanType,
+                makeEnum<TrainingPlanType>(
+                    PlanTypeIds::trainingPlanType, "TrainingPlanTypeAdapter") },
+            { PlanTypeIds::trainingPlanStatus,
+                makeEnum<TrainingPlanStatus>(
+                    PlanTypeIds::trainingPlanStatus, "TrainingPlanStatusAdapter") } });
+}
+
+void PersonalPlanTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void PersonalPlanTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    PlanLayoutTypeAdapters::registerAdapters(registry);
+    registerMissing(registry,
+        { { PlanTypeIds::personalPlan, make<PersonalPlanAdapter>() },
+            { PlanTypeIds::personalPlanItem, make<PersonalPlanItemAdapter>() } });
+}
+
+} // namespace velmora

@@ -1,0 +1,225 @@
+#include "data/models/plan_layout_models.h"
+
+#include "data/models/internal/change.h"
+#include "data/models/internal/hashing.h"
+#include "data/models/internal/json_support.h"
+#include "data/models/internal/text_form.h"
+
+#include "core/ids.h"
+
+#include <exception>
+
+namespace velmora {
+
+using namespace models_internal;
+
+// ---- PlanFreeStep ----
+
+PlanFreeStep PlanFreeStep::create()
+{
+    return PlanFreeStep({ .id = randomUuidV4() });
+}
+
+PlanFreeStep PlanFreeStep::copyWith(const Changes& c) const
+{
+    Fields f = m;
+    change(f.title, c.title);
+    change(f.minutes, c.minutes);
+    change(f.notes, c.notes);
+    return PlanFreeStep(std::move(f));
+}
+
+Json PlanFreeStep::toJson() const
+{
+    return ObjectWriter(4)
+        .add("id", jsonText(m.id))
+        .add("title", jsonText(m.title))
+        .add("minutes", m.minutes)
+        .add("notes", jsonText(m.notes))
+        .take();
+}
+
+PlanFreeStep PlanFreeStep::fromJson(const Json& json)
+{
+    expectRecordObject(json, "PlanFreeStep");
+    return PlanFreeStep({
+        .id = requiredString(json, "id"),
+        .title = stringOr(json, "title", {}),
+        .minutes = intOr(json, "minutes", 10),
+        .notes = stringOr(json, "notes", {}),
+    });
+}
+
+std::size_t PlanFreeStep::hash() const
+{
+    return hashRecord("PlanFreeStep", m.id, m.title, m.minutes, m.notes);
+}
+
+QString PlanFreeStep::toString() const
+{
+    return TextForm("PlanFreeStep")
+        .field("id", m.id)
+        .field("title", m.title)
+        .field("minutes", m.minutes)
+        .field("notes", m.notes)
+        .text();
+}
+
+// ---- PlanSide ----
+
+PlanSide PlanSide::copyWith(const Changes& c) const
+{
+    Fields f = m;
+    change(f.bib, c.bib);
+    change(f.name, c.name);
+    change(f.memberIds, c.memberIds);
+    change(f.guests, c.guests);
+    return PlanSide(std::move(f));
+}
+
+Json PlanSide::toJson() const
+{
+    return ObjectWriter(5)
+        .add("id", jsonText(m.id))
+        .add("bib", jsonText(m.bib))
+        .add("name", jsonText(m.name))
+        .add("memberIds", jsonStringList(m.memberIds))
+        .add("guests", jsonStringList(m.guests))
+        .take();
+}
+
+PlanSide PlanSide::fromJson(const Json& json)
+{
+    expectRecordObject(json, "PlanSide");
+    return PlanSide({
+        .id = requiredString(json, "id"),
+        .bib = requiredString(json, "bib"),
+        .name = stringOr(json, "name", {}),
+        .memberIds = stringListOr(json, "memberIds"),
+        .guests = stringListOr(json, "guests"),
+    });
+}
+
+std::size_t PlanSide::hash() const
+{
+    return hashRecord("PlanSide", m.id, m.bib, m.name, m.memberIds, m.guests);
+}
+
+QString PlanSide::toString() const
+{
+    return TextForm("PlanSide")
+        .field("id", m.id)
+        .field("bib", m.bib)
+        .field("name", m.name)
+        .field("memberIds", m.memberIds)
+        .field("guests", m.guests)
+        .text();
+}
+
+// ---- PlanBlock ----
+
+PlanBlock PlanBlock::create()
+{
+    return PlanBlock({ .id = randomUuidV4() });
+}
+
+PlanBlock PlanBlock::copyWith(const Changes& c) const
+{
+    Fields f = m;
+    change(f.title, c.title);
+    change(f.note, c.note);
+    change(f.simultaneous, c.simultaneous);
+    change(f.entries, c.entries);
+    change(f.freeSteps, c.freeSteps);
+    change(f.sides, c.sides);
+    return PlanBlock(std::move(f));
+}
+
+Json PlanBlock::toJson() const
+{
+    return ObjectWriter(7)
+        .add("id", jsonText(m.id))
+        .add("title", jsonText(m.title))
+        .add("note", jsonText(m.note))
+        .add("simultaneous", m.simultaneous)
+        .add("entries", jsonStringList(m.entries))
+        .add("freeSteps", writeRecordList(m.freeSteps))
+        .add("sides", writeRecordList(m.sides))
+        .take();
+}
+
+PlanBlock PlanBlock::fromJson(const Json& json)
+{
+    expectRecordObject(json, "PlanBlock");
+    return PlanBlock({
+        .id = requiredString(json, "id"),
+        .title = stringOr(json, "title", {}),
+        .note = stringOr(json, "note", {}),
+        .simultaneous = boolOr(json, "simultaneous", false),
+        .entries = stringListOr(json, "entries"),
+        .freeSteps = recordListOr<PlanFreeStep>(json, "freeSteps"),
+        .sides = recordListOr<PlanSide>(json, "sides"),
+    });
+}
+
+std::size_t PlanBlock::hash() const
+{
+    return hashRecord(
+        "PlanBlock", m.id, m.title, m.note, m.simultaneous, m.entries, m.freeSteps, m.sides);
+}
+
+QString PlanBlock::toString() const
+{
+    return TextForm("PlanBlock")
+        .field("id", m.id)
+        .field("title", m.title)
+        .field("note", m.note)
+        .field("simultaneous", m.simultaneous)
+        .field("entries", m.entries)
+        .field("freeSteps", m.freeSteps)
+        .field("sides", m.sides)
+        .text();
+}
+
+// ---- PlanLayout ----
+
+PlanLayout PlanLayout::copyWith(const Changes& c) const
+{
+    Fields f = m;
+    change(f.blocks, c.blocks);
+    return PlanLayout(std::move(f));
+}
+
+Json PlanLayout::toJson() const
+{
+    return ObjectWriter(1).add("blocks", writeRecordList(m.blocks)).take();
+}
+
+PlanLayout PlanLayout::fromJson(const Json& json)
+{
+    expectRecordObject(json, "PlanLayout");
+    return PlanLayout({ .blocks = recordListOr<PlanBlock>(json, "blocks") });
+}
+
+std::size_t PlanLayout::hash() const
+{
+    return hashRecord("PlanLayout", m.blocks);
+}
+
+QString PlanLayout::toString() const
+{
+    return TextForm("PlanLayout").field("blocks", m.blocks).text();
+}
+
+std::optional<PlanLayout> planLayoutFromPayload(const Json& value)
+{
+    if (!value.is_object())
+        return std::nullopt;
+    try {
+        return PlanLayout::fromJson(value);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,304 @@
+#include "data/models/training_plan_models.h"
+
+#include "data/models/internal/change.h"
+#include "data/models/internal/hashing.h"
+#include "data/models/internal/json_support.h"
+#include "data/models/internal/text_form.h"
+
+#include "core/ids.h"
+#include "core/platform_errors.h"
+#include "i18n/locale_settings.h"
+
+#include <QByteArray>
+
+namespace velmora {
+
+using namespace models_internal;
+
+namespace {
+
+QString textAt(const char16_t* keyPath)
+{
+    const QStringView key(keyPath);
+    return i18n::translationOrNull(key).value_or(key.toString());
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+QString jsonTypeName(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+        return QStringLiteral("Null");
+    case Json::value_t::boolean:
+        return QStringLiteral("bool");
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return QStringLiteral("int");
+    case Json::value_t::number_float:
+        return QStringLiteral("double");
+    case Json::value_t::string:
+        return QStringLiteral("String");
+    case Json::value_t::array:
+        return QStringLiteral("List<dynamic>");
+    case Json::value_t::object:
+        return QStringLiteral("Map<String, dynamic>");
+    default:
+        return QStringLiteral("Object");
+    }
+}
+
+[[noreturn]] void unexpectedBytea(const Json& value)
+{
+    throw ArgumentError(QStringLiteral("Unexpected BYTEA type: ") + jsonTypeName(value));
+}
+
+QString hexBytesAsText(const QString& text)
+{
+    // Each byte of the column is one character of the base64 text that was written into it.
+    QByteArray bytes;
+    const qsizetype digits = text.size() - 2;
+    bytes.reserve(digits / 2);
+    for (qsizetype i = 2; i < text.size(); i += 2) {
+        if (i + 1 >= text.size())
+            throw RangeError(QStringLiteral("Odd number of hexadecimal digits: the digit at "
+                                            "index %1 has no pair")
+                                 .arg(i - 2));
+        const int high = hexDigit(text[i]);
+        const int low = hexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            throw FormatError(
+                QStringLiteral("Invalid hexadecimal pair \"%1\"").arg(text.mid(i, 2)));
+        bytes.push_back(static_cast<char>(high * 16 + low));
+    }
+    return QString::fromLatin1(bytes);
+}
+
+} // namespace
+
+QString displayName(TrainingPlanType type)
+{
+    switch (type) {
+    case TrainingPlanType::match:
+        return textAt(u"training.typeMatch");
+    case TrainingPlanType::review:
+        return textAt(u"training.typeReview");
+    case TrainingPlanType::training:
+        break;
+    }
+    return textAt(u"training.typeTraining");
+}
+
+QString displayName(TrainingPlanStatus status)
+{
+    switch (status) {
+    case TrainingPlanStatus::published:
+        return textAt(u"training.statusPublished");
+    case TrainingPlanStatus::archived:
+        return textAt(u"training.statusArchived");
+    case TrainingPlanStatus::draft:
+        break;
+    }
+    return textAt(u"training.statusDraft");
+}
+
+// ---- TrainingPlanItem ----
+
+TrainingPlanItem TrainingPlanItem::withIdentity() const
+{
+    if (!m.uid.isEmpty())
+        return *this;
+    Fields f = m;
+    f.uid = randomUuidV4();
+    return TrainingPlanItem(std::move(f));
+}
+
+TrainingPlanItem TrainingPlanItem::copyWith(const Changes& c) const
+{
+    Fields f = m;
+    change(f.teamStrategyId, c.teamStrategyId);
+    change(f.order, c.order);
+    change(f.notes, c.notes);
+    change(f.difficulty, c.difficulty);
+    change(f.estimatedMinutes, c.estimatedMinutes);
+    change(f.presetId, c.presetId);
+    change(f.uid, c.uid);
+    return TrainingPlanItem(std::move(f));
+}
+
+Json TrainingPlanItem::toJson() const
+{
+    return ObjectWriter(7)
+        .add("teamStrategyId", jsonText(m.teamStrategyId))
+        .add("order", m.order)
+        .add("notes", jsonText(m.notes))
+        .add("difficulty", m.difficulty)
+        .add("estimatedMinutes", m.estimatedMinutes)
+        .add("presetId", jsonOptionalText(m.presetId))
+        .add("uid", jsonText(m.uid))
+        .take();
+}
+
+TrainingPlanItem TrainingPlanItem::fromJson(const Json& json)
+{
+    expectRecordObject(json, "TrainingPlanItem");
+    return TrainingPlanItem({
+        .teamStrategyId = requiredString(json, "teamStrategyId"),
+        .order = requiredInt(json, "order"),
+        .notes = stringOr(json, "notes", {}),
+        .difficulty = intOr(json, "difficulty", 3),
+        .estimatedMinutes = intOr(json, "estimatedMinutes", 10),
+        .presetId = readOptionalString(json, "presetId"),
+        .uid = stringOr(json, "uid", {}),
+    });
+}
+
+std::size_t TrainingPlanItem::hash() const
+{
+    return hashRecord("TrainingPlanItem", m.teamStrategyId, m.order, m.notes, m.difficulty,
+        m.estimatedMinutes, m.presetId, m.uid);
+}
+
+QString TrainingPlanItem::toString() const
+{
+    return TextForm("TrainingPlanItem")
+        .field("teamStrategyId", m.teamStrategyId)
+        .field("order", m.order)
+        .field("notes", m.notes)
+        .field("difficulty", m.difficulty)
+        .field("estimatedMinutes", m.estimatedMinutes)
+        .field("presetId", m.presetId)
+        .field("uid", m.uid)
+        .text();
+}
+
+// ---- TrainingPlan ----
+
+TrainingPlan TrainingPlan::copyWith(const Changes& c) const
+{
+    Fields f = m;
+    change(f.id, c.id);
+    change(f.teamId, c.teamId);
+    change(f.name, c.name);
+    change(f.description, c.description);
+    change(f.items, c.items);
+    change(f.objectives, c.objectives);
+    change(f.type, c.type);
+    change(f.status, c.status);
+    change(f.scheduledAt, c.scheduledAt);
+    change(f.publishedAt, c.publishedAt);
+    change(f.createdBy, c.createdBy);
+    change(f.gskVersion, c.gskVersion);
+    change(f.createdAt, c.createdAt);
+    change(f.updatedAt, c.updatedAt);
+    change(f.layout, c.layout);
+    return TrainingPlan(std::move(f));
+}
+
+Json TrainingPlan::toJson() const
+{
+    return ObjectWriter(15)
+        .add("id", jsonText(m.id))
+        .add("teamId", jsonText(m.teamId))
+        .add("name", jsonText(m.name))
+        .add("description", jsonText(m.description))
+        .add("items", writeRecordList(m.items))
+        .add("objectives", jsonStringList(m.objectives))
+        .add("type", jsonText(enumName(m.type)))
+        .add("status", jsonText(enumName(m.status)))
+        .add("scheduledAt", jsonOptionalDateTime(m.scheduledAt))
+        .add("publishedAt", jsonOptionalDateTime(m.publishedAt))
+        .add("createdBy", jsonOptionalText(m.createdBy))
+        .add("gskVersion", m.gskVersion)
+        .add("createdAt", jsonDateTime(m.createdAt))
+        .add("updatedAt", jsonOptionalDateTime(m.updatedAt))
+        .add("layout", m.layout ? m.layout->toJson() : Json())
+        .take();
+}
+
+std::size_t TrainingPlan::hash() const
+{
+    return hashRecord("TrainingPlan", m.id, m.teamId, m.name, m.description, m.items, m.objectives,
+        m.type, m.status, m.scheduledAt, m.publishedAt, m.createdBy, m.gskVersion, m.createdAt,
+        m.updatedAt, m.layout);
+}
+
+QString TrainingPlan::toString() const
+{
+    return TextForm("TrainingPlan")
+        .field("id", m.id)
+        .field("teamId", m.teamId)
+        .field("name", m.name)
+        .field("description", m.description)
+        .field("items", m.items)
+        .field("objectives", m.objectives)
+        .field("type", m.type)
+        .field("status", m.status)
+        .field("scheduledAt", m.scheduledAt)
+        .field("publishedAt", m.publishedAt)
+        .field("createdBy", m.createdBy)
+        .field("gskVersion", m.gskVersion)
+        .field("createdAt", m.createdAt)
+        .field("updatedAt", m.updatedAt)
+        .field("layout", m.layout)
+        .text();
+}
+
+// ---- rows ----
+
+EncryptedTrainingPlan EncryptedTrainingPlan::fromSupabase(const Json& row)
+{
+    expectRecordObject(row, "EncryptedTrainingPlan");
+    EncryptedTrainingPlan plan;
+    plan.id = requiredString(row, "id");
+    plan.teamId = requiredString(row, "team_id");
+    const Json* data = member(row, "encrypted_data");
+    plan.encryptedData = pgByteaToBase64(data ? *data : Json());
+    const Json* nonce = member(row, "data_nonce");
+    plan.dataNonce = pgByteaToBase64(nonce ? *nonce : Json());
+    const Json& version = required(row, "gsk_version");
+    if (!version.is_number_integer())
+        throw FormatError(QStringLiteral("\"gsk_version\" must be an integer"));
+    plan.gskVersion = version.get<int64_t>();
+    plan.planType = stringOr(row, "plan_type", plan.planType);
+    plan.status = stringOr(row, "status", plan.status);
+    plan.scheduledAt = readOptionalString(row, "scheduled_at");
+    plan.publishedAt = readOptionalString(row, "published_at");
+    plan.createdBy = readOptionalString(row, "created_by");
+    plan.createdAt = requiredString(row, "created_at");
+    plan.updatedAt = readOptionalString(row, "updated_at");
+    return plan;
+}
+
+QString pgByteaToBase64(const Json& value)
+{
+    if (value.is_string()) {
+        const QString text = readString(value, "bytea");
+        if (!text.startsWith(QLatin1String("\\x")))
+            return text;
+        return hexBytesAsText(text);
+    }
+    if (value.is_array()) {
+        QByteArray bytes;
+        bytes.reserve(static_cast<qsizetype>(value.size()));
+        for (const Json& element : value) {
+            if (!element.is_number_integer())
+                unexpectedBytea(value);
+            bytes.push_back(static_cast<char>(element.get<int64_t>() & 0xFF));
+        }
+        return QString::fromLatin1(bytes.toBase64());
+    }
+    unexpectedBytea(value);
+}
+
+} // namespace velmora
