@@ -263,8 +263,12 @@ void fillConvexWithTile(QImage& image, const QPolygonF& polygon, const QImage& t
 {
     constexpr int samples = 4;
     const QRectF bounds = polygon.boundingRect();
-    const int firstRow = std::max(0, static_cast<int>(std::floor(bounds.top())));
-    const int lastRow = std::min(image.height() - 1, static_cast<int>(std::ceil(bounds.bottom())));
+    // Pixel indices within [lo, hi], whatever the zoom put the polygon at.
+    const auto index = [](double v, int lo, int hi) {
+        return static_cast<int>(std::clamp(v, static_cast<double>(lo), static_cast<double>(hi)));
+    };
+    const int firstRow = index(std::floor(bounds.top()), 0, image.height());
+    const int lastRow = index(std::ceil(bounds.bottom()), -1, image.height() - 1);
     const int width = image.width();
     const int tw = tile.width();
     const int th = tile.height();
@@ -292,11 +296,11 @@ void fillConvexWithTile(QImage& image, const QPolygonF& polygon, const QImage& t
         }
         if (!any)
             continue;
-        const int x0 = std::max(0, static_cast<int>(std::floor(outer0)));
-        const int x1 = std::min(width, static_cast<int>(std::ceil(outer1)));
+        const int x0 = index(std::floor(outer0), 0, width);
+        const int x1 = index(std::ceil(outer1), x0, width);
         // Whole pixels inside every sample line.
-        const int full0 = std::clamp(static_cast<int>(std::ceil(inner0)), x0, x1);
-        const int full1 = std::clamp(static_cast<int>(std::floor(inner1)), full0, x1);
+        const int full0 = index(std::ceil(inner0), x0, x1);
+        const int full1 = index(std::floor(inner1), full0, x1);
         auto* line = reinterpret_cast<uint32_t*>(image.scanLine(y));
         const auto* source
             = reinterpret_cast<const uint32_t*>(tile.constScanLine(floorMod(y - origin.y(), th)));
@@ -380,10 +384,15 @@ void fillWithTile(QPainter& canvas, const QPainterPath& area, const QRectF& rect
         textured();
         return;
     }
+    // Only the origin's place within a tile matters, which keeps it in range at any zoom.
     const QPointF deviceOrigin = world.map(origin);
+    const auto within = [](double v, int period) {
+        const double r = std::fmod(std::round(v), period);
+        return static_cast<int>(r < 0 ? r + period : r);
+    };
     fillConvexWithTile(*image, polygon, tile.first.image,
-                       QPoint(static_cast<int>(std::lround(deviceOrigin.x())),
-                              static_cast<int>(std::lround(deviceOrigin.y()))));
+                       QPoint(within(deviceOrigin.x(), tile.first.image.width()),
+                              within(deviceOrigin.y(), tile.first.image.height())));
 }
 
 [[noreturn]] void wrongKind(const QString& key, const char* expected)
