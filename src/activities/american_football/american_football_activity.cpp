@@ -1,7 +1,5 @@
 #include "activities/american_football/american_football_activity.h"
 
-#include "activities/american_football/american_football_field_constants.h"
-#include "activities/american_football/american_football_field_renderer.h"
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
 
@@ -15,35 +13,9 @@ QString AmericanFootballActivity::id() const
     return QStringLiteral("americanFootball");
 }
 
-QString AmericanFootballActivity::displayName() const
-{
-    return activityText(u"activities.americanFootball.name");
-}
-
-QString AmericanFootballActivity::description() const
-{
-    return activityText(u"activities.americanFootball.description");
-}
-
 IconGlyph AmericanFootballActivity::icon() const
 {
     return MaterialIcons::sportsFootball();
-}
-
-std::shared_ptr<const FieldConstantsBase> AmericanFootballActivity::fieldConstants() const
-{
-    return std::make_shared<const AmericanFootballFieldConstants>();
-}
-
-std::unique_ptr<FieldRendererBase>
-AmericanFootballActivity::createFieldRenderer(const FieldConfiguration& configuration) const
-{
-    return std::make_unique<AmericanFootballFieldRenderer>(configuration);
-}
-
-FieldConfiguration AmericanFootballActivity::createDefaultFieldConfiguration() const
-{
-    return fieldConstants()->toFieldConfiguration();
 }
 
 Perspective3DScene

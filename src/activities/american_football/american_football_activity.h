@@ -1,22 +1,19 @@
 #pragma once
 
-#include "activities/core/activity.h"
+#include "activities/american_football/american_football_field_constants.h"
+#include "activities/american_football/american_football_field_renderer.h"
+#include "activities/core/field_sport_activity.h"
 
 namespace velmora {
 
 // American football, on a field measured in yards converted to metres.
-class AmericanFootballActivity : public Activity {
+class AmericanFootballActivity
+    : public FieldSportActivity<AmericanFootballFieldConstants, AmericanFootballFieldRenderer> {
 public:
     QString id() const override;
-    QString displayName() const override;
-    QString description() const override;
     IconGlyph icon() const override;
     int64_t primaryColor() const override { return 0xFF8D4E1C; }
 
-    std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
-    FieldConfiguration createDefaultFieldConfiguration() const override;
     Perspective3DScene
     createPerspective3DScene(const FieldConfiguration& configuration) const override;
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;

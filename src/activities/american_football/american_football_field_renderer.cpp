@@ -43,26 +43,9 @@ QPen outlinePen()
 
 } // namespace
 
-double AmericanFootballFieldRenderer::endZoneDepth() const
+double AmericanFootballFieldRenderer::goalZoneDepth() const
 {
     return numberProperty("endZoneDepth", 9.144);
-}
-
-QSizeF AmericanFootballFieldRenderer::getTotalFieldDimensions() const
-{
-    const FieldConfiguration& c = fieldConfiguration();
-    const double total = 2 * endZoneDepth() + c.length() + 10;
-    return {isHalfFieldMode() ? total / 2 + 5 : total, c.width() + 10};
-}
-
-QPointF AmericanFootballFieldRenderer::getPlayableAreaPixelOffset() const
-{
-    return {(endZoneDepth() + 5) * ppm, 100.0};
-}
-
-QPointF AmericanFootballFieldRenderer::toScreen(double x, double y) const
-{
-    return {x * ppm - (endZoneDepth() + 5) * ppm, y * ppm - 100};
 }
 
 void AmericanFootballFieldRenderer::drawNumeral(QPainter& canvas, const QString& text,
@@ -130,7 +113,7 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
     const FieldConfiguration& c = fieldConfiguration();
     const double length = c.length();
     const double width = c.width();
-    const double ez = endZoneDepth();
+    const double ez = goalZoneDepth();
     const double spacing = numberProperty("yardLineSpacing", 4.572);
     const double hashInset = numberProperty("hashMarkInset", 21.564);
     const double hashLength = numberProperty("hashMarkLength", 0.61);

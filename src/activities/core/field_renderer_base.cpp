@@ -189,22 +189,28 @@ void blendPixels(QImage& image, const QRect& area, const QColor& color, double c
 
 } // namespace
 
+QImage* FieldRendererBase::plainImageDevice(QPainter& canvas)
+{
+    QPaintDevice* device = canvas.device();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform world = canvas.worldTransform();
+    const bool plain = image->format() == QImage::Format_ARGB32_Premultiplied
+        && world.type() <= QTransform::TxScale && canvas.combinedTransform() == world
+        && image->devicePixelRatio() == 1.0 && !canvas.hasClipping() && canvas.opacity() == 1.0
+        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return plain ? image : nullptr;
+}
+
 void FieldRendererBase::fillRectAntialiased(QPainter& canvas, const QRectF& rect,
                                             const QColor& color)
 {
     canvas.setRenderHint(QPainter::Antialiasing);
     const QTransform world = canvas.worldTransform();
-    QPaintDevice* device = canvas.device();
-    QImage* image = device != nullptr && device->devType() == QInternal::Image
-        ? static_cast<QImage*>(device)
-        : nullptr;
-    const bool plainFrame = image != nullptr
-        && image->format() == QImage::Format_ARGB32_Premultiplied
-        && world.type() <= QTransform::TxScale && canvas.combinedTransform() == world
-        && image->devicePixelRatio() == 1.0 && !canvas.hasClipping() && canvas.opacity() == 1.0
-        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
-    const QRectF mapped = plainFrame ? world.mapRect(rect.normalized()) : QRectF();
-    if (!plainFrame || mapped.height() < minRowsForPixelFill) {
+    QImage* image = plainImageDevice(canvas);
+    const QRectF mapped = image != nullptr ? world.mapRect(rect.normalized()) : QRectF();
+    if (image == nullptr || mapped.height() < minRowsForPixelFill) {
         canvas.fillRect(rect, color);
         return;
     }

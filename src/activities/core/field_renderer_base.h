@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class QImage;
 class QPainter;
 class QPainterPath;
 
@@ -80,6 +81,10 @@ public:
     // moves, tall rectangles are painted as whole device pixels with the coverage anti-aliasing
     // would give, which is many times faster than the raster engine's own anti-aliased fill.
     static void fillRectAntialiased(QPainter& canvas, const QRectF& rect, const QColor& color);
+    // The image the painter draws straight onto, one pixel per device pixel, under a frame that
+    // only scales and moves, without clip, opacity or another composition mode: where a renderer
+    // may write pixels itself. Null elsewhere.
+    static QImage* plainImageDevice(QPainter& canvas);
     // The rectangle's outline, butt caps.
     void drawRect(QPainter& canvas, const QRectF& rectangle, double strokeWidth) const;
     // An arc of the ellipse inscribed in `bounds`, width 2, round caps, not joined to the centre.

@@ -12,16 +12,37 @@
 
 class QPainter;
 
-namespace velmora {
+namespace velmora
+{
 
 class CoordinateSystemComponent; // the editor canvas's field-to-screen mapping, held for it
 class FieldRendererBase;
+struct FieldLayer;
+
+// Holds at most one painted field layer; a copy starts empty, so no two components share one.
+class FieldLayerSlot
+{
+public:
+    FieldLayerSlot();
+    FieldLayerSlot(const FieldLayerSlot&);
+    FieldLayerSlot& operator=(const FieldLayerSlot&);
+    FieldLayerSlot(FieldLayerSlot&&) noexcept;
+    FieldLayerSlot& operator=(FieldLayerSlot&&) noexcept;
+    ~FieldLayerSlot();
+
+    std::unique_ptr<FieldLayer> layer;
+};
 
 // The painter through which a canvas draws a field: the rounded field background, then the
 // renderer's markings. A failure while painting never reaches the caller: it becomes a red panel
-// with "Rendering Error" and the error's text. An immutable value built for one configuration;
-// UI thread.
-class FieldRendererComponent {
+// with "Rendering Error" and the error's text. A value built for one configuration; UI thread.
+//
+// The painted field is kept as one image of the device's pixels (the component's only mutable
+// state, never shared with another component): while the playable size, the painter's device
+// transform, the device's pixel ratio and its size stay the same, a repaint copies that image
+// instead of drawing the field again.
+class FieldRendererComponent
+{
 public:
     FieldRendererComponent(std::shared_ptr<const FieldRendererBase> renderer,
                            std::shared_ptr<const CoordinateSystemComponent> coordinateSystem,
@@ -39,8 +60,12 @@ public:
     double quality() const { return m_quality; }
 
     // Paints the field on a canvas whose origin is the playable field's top-left corner;
-    // `size` is the playable field's pixel size.
+    // `size` is the playable field's pixel size. The kept layer is used where the painter is the
+    // raster engine on the UI thread, at full opacity and with source-over composition;
+    // elsewhere (vector output, other threads) this is paintUncached.
     void paint(QPainter& canvas, QSizeF size) const;
+    // The same, drawn from scratch without the kept layer.
+    void paintUncached(QPainter& canvas, QSizeF size) const;
     // True exactly when the two field configurations differ.
     bool shouldRepaint(const FieldRendererComponent& previous) const;
     QRectF validPositionBounds() const;
@@ -58,6 +83,7 @@ private:
     double m_zoom;
     double m_quality;
     QBrush m_fieldPaint;
+    mutable FieldLayerSlot m_layer;
 };
 
 // The component for a play: the play's activity (the rugby activity when the id is unknown) and

@@ -141,9 +141,14 @@ void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
     drawCanvasBackground(canvas);
-    canvas.fillRect(QRectF(0, 0, L * px, W * px), withOpacity(Qt::white, 0.06));
     const QColor area = fieldColor().alpha() == 255 ? over(fieldColor(), Qt::white, 0.06)
                                                     : QColor(Qt::transparent);
+    // The white veil over the opaque field colour is one opaque colour (blending it costs a pass
+    // over the whole field).
+    if (area.alpha() == 255)
+        fillRectAntialiased(canvas, QRectF(0, 0, L * px, W * px), area);
+    else
+        canvas.fillRect(QRectF(0, 0, L * px, W * px), withOpacity(Qt::white, 0.06));
     drawGrids(canvas, L, W, C, area, {showMinor ? minor : 0.0, 0.16, 1.0},
               {showMajor ? major : 0.0, 0.42, 2.0});
 

@@ -2,8 +2,6 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
-#include "activities/rugby/rugby_field_constants.h"
-#include "activities/rugby/rugby_field_renderer.h"
 
 #include "core/json.h"
 
@@ -18,35 +16,9 @@ QString RugbyActivity::id() const
     return QStringLiteral("rugby");
 }
 
-QString RugbyActivity::displayName() const
-{
-    return activityText(u"activities.rugby.name");
-}
-
-QString RugbyActivity::description() const
-{
-    return activityText(u"activities.rugby.description");
-}
-
 IconGlyph RugbyActivity::icon() const
 {
     return MaterialIcons::sportsRugby();
-}
-
-std::shared_ptr<const FieldConstantsBase> RugbyActivity::fieldConstants() const
-{
-    return std::make_shared<const RugbyFieldConstants>();
-}
-
-std::unique_ptr<FieldRendererBase>
-RugbyActivity::createFieldRenderer(const FieldConfiguration& configuration) const
-{
-    return std::make_unique<RugbyFieldRenderer>(configuration);
-}
-
-FieldConfiguration RugbyActivity::createDefaultFieldConfiguration() const
-{
-    return fieldConstants()->toFieldConfiguration();
 }
 
 Perspective3DScene

@@ -1,22 +1,18 @@
 #pragma once
 
-#include "activities/core/activity.h"
+#include "activities/core/field_sport_activity.h"
+#include "activities/rugby/rugby_field_constants.h"
+#include "activities/rugby/rugby_field_renderer.h"
 
 namespace velmora {
 
 // Rugby union: the first activity registered and so the default of the whole system.
-class RugbyActivity : public Activity {
+class RugbyActivity : public FieldSportActivity<RugbyFieldConstants, RugbyFieldRenderer> {
 public:
     QString id() const override;
-    QString displayName() const override;
-    QString description() const override;
     IconGlyph icon() const override;
     int64_t primaryColor() const override { return 0xFF2E7D32; }
 
-    std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
-    FieldConfiguration createDefaultFieldConfiguration() const override;
     Perspective3DScene
     createPerspective3DScene(const FieldConfiguration& configuration) const override;
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;

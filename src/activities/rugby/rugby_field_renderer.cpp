@@ -16,27 +16,9 @@ constexpr QRgb postBlue = 0xFF1565C0;
 
 } // namespace
 
-double RugbyFieldRenderer::inGoalDepth() const
+double RugbyFieldRenderer::goalZoneDepth() const
 {
     return numberProperty("inGoalDepth", 10.0);
-}
-
-QSizeF RugbyFieldRenderer::getTotalFieldDimensions() const
-{
-    const FieldConfiguration& c = fieldConfiguration();
-    const double total = 2 * inGoalDepth() + c.length() + 10;
-    const double width = isHalfFieldMode() ? total / 2 + 5 : total;
-    return {width, c.width() + 10};
-}
-
-QPointF RugbyFieldRenderer::getPlayableAreaPixelOffset() const
-{
-    return {(inGoalDepth() + 5) * ppm, 100.0};
-}
-
-QPointF RugbyFieldRenderer::toScreen(double x, double y) const
-{
-    return {x * ppm - (inGoalDepth() + 5) * ppm, y * ppm - 100};
 }
 
 void RugbyFieldRenderer::drawDashedLine(QPainter& canvas, QPointF start, QPointF end,
@@ -55,7 +37,7 @@ void RugbyFieldRenderer::drawShortMark(QPainter& canvas, double x, double y) con
 {
     double right = x + 2.5;
     if (isHalfFieldMode()) {
-        const double halfway = (fieldConfiguration().length() + 2 * inGoalDepth() + 10) / 2;
+        const double halfway = (fieldConfiguration().length() + 2 * goalZoneDepth() + 10) / 2;
         right = std::min(right, halfway);
     }
     drawDashedLine(canvas, toScreen(x - 2.5, y), toScreen(right, y));
@@ -64,7 +46,7 @@ void RugbyFieldRenderer::drawShortMark(QPainter& canvas, double x, double y) con
 void RugbyFieldRenderer::drawStripedBackground(QPainter& canvas) const
 {
     const FieldConfiguration& c = fieldConfiguration();
-    const double ig = inGoalDepth();
+    const double ig = goalZoneDepth();
     const QPainterPath background = drawCanvasBackground(canvas);
     const double right = isHalfFieldMode() ? c.length() / 2 : c.length() + ig;
     const QRectF stripes(QPointF(-ig * ppm, 0), QPointF(right * ppm, c.width() * ppm));
@@ -91,7 +73,7 @@ void RugbyFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) co
     const FieldConfiguration& c = fieldConfiguration();
     const double length = c.length();
     const double width = c.width();
-    const double ig = inGoalDepth();
+    const double ig = goalZoneDepth();
     const double twentyTwo = numberProperty("twentyTwoMeterLine", 22);
     const double ten = numberProperty("tenMeterLine", 10);
     const double five = numberProperty("fiveMeterLine", 5);
