@@ -6,8 +6,6 @@
 #include "activities/soccer/marking_units.h"
 #include "activities/soccer/sport_lists.h"
 
-#include "data/models/id_utils.h"
-
 #include "core/json.h"
 
 #include <QPainter>
@@ -53,11 +51,6 @@ QString BadmintonActivity::description() const
     return activityText(u"activities.badminton.description");
 }
 
-IconGlyph BadmintonActivity::icon() const
-{
-    return MaterialIcons::sportsTennis();
-}
-
 int64_t BadmintonActivity::primaryColor() const
 {
     return 0xFF00897B;
@@ -84,11 +77,9 @@ FieldConfiguration BadmintonActivity::createDefaultFieldConfiguration() const
     return BadmintonFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene BadmintonActivity::createPerspective3DScene(
-    const FieldConfiguration& configuration) const
+void BadmintonActivity::addCourtStructures(
+    Perspective3DScene& scene, const FieldConfiguration& /*configuration*/) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
     scene.structures.push_back({ .kind = QStringLiteral("net"),
         .from = { 0.5, 0.0 },
         .to = { 0.5, 1.0 },
@@ -96,15 +87,11 @@ Perspective3DScene BadmintonActivity::createPerspective3DScene(
         .height = 0.76,
         .thickness = 0.02,
         .color = 0xFFFFFFFF });
-    return scene;
 }
 
 StrategyObject BadmintonActivity::createBall(std::optional<int64_t> color) const
 {
-    const StrategyObject ball = StrategyObject::ball(color.value_or(0xFFF5F5F5),
-        IdUtils::generateObjectId(u"badminton_ball"), activityText(u"activities.badminton.ball"));
-    StrategyObject::Changes changes;
-    changes.properties = customBallPropertyMap({ .ballType = QStringLiteral("shuttlecock"),
+    return makeBall(color, 0xFFF5F5F5, { .ballType = QStringLiteral("shuttlecock"),
         .ballShape = QStringLiteral("shuttlecock"),
         .dimensions
         = { { QStringLiteral("diameter"), 0.065 }, { QStringLiteral("length"), 0.085 } },
@@ -113,12 +100,6 @@ StrategyObject BadmintonActivity::createBall(std::optional<int64_t> color) const
         .bounceFactor = 0.0,
         .rollingResistance = 0.5,
         .airResistance = 0.6 });
-    return ball.copyWith(changes);
-}
-
-std::vector<StrategyObjectType> BadmintonActivity::supportedObjectTypes() const
-{
-    return courtSportObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr> BadmintonActivity::getObjectProperties(StrategyObjectType type) const
@@ -151,11 +132,6 @@ double BadmintonActivity::defaultGlobalObjectScale() const
 double BadmintonActivity::objectSizeMultiplier(StrategyObjectType type) const
 {
     return type == StrategyObjectType::ball ? 0.8 : 1.0;
-}
-
-double BadmintonActivity::ballCarryElevation() const
-{
-    return 1.0;
 }
 
 double BadmintonActivity::ballInAirElevation() const

@@ -80,11 +80,8 @@ void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/
             lineWidth);
     }
     if (boolProperty("showNet", true)) {
-        canvas.save();
-        canvas.setRenderHint(QPainter::Antialiasing);
-        canvas.setPen(QPen(QColor(0x26, 0x32, 0x38), 2.5 * lineWidth, Qt::SolidLine, Qt::FlatCap));
-        canvas.drawLine(atMetres(netX, 0), atMetres(netX, courtWidth));
-        canvas.restore();
+        strokeLine(canvas, atMetres(netX, 0), atMetres(netX, courtWidth), 2.5 * lineWidth,
+            Qt::FlatCap, QColor(0x26, 0x32, 0x38));
         TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, 0), 2.4, markingColor());
         TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, courtWidth), 2.4, markingColor());
     }

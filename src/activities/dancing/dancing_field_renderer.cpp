@@ -76,37 +76,25 @@ void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     const QPen gridPen(withOpacity(marking, 0.3), 1.0, Qt::SolidLine, Qt::FlatCap);
     const QPen zonePen(withOpacity(marking, 0.5), 1.5, Qt::SolidLine, Qt::FlatCap);
 
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setBrush(Qt::NoBrush);
     // A spacing of zero or less would never end; such a grid is not drawn.
-    if (showGrid && spacing > 0) {
-        canvas.strokePath(gridPath(spacing, L, W), gridPen);
-    }
-    canvas.restore();
+    if (showGrid && spacing > 0)
+        paintGrid(canvas, spacing, L, W, gridPen);
 
     if (showStageZones) {
         drawDashedLine(canvas, atMetres(0, frontZoneDepth), atMetres(L, frontZoneDepth), zonePen);
         drawDashedLine(canvas, atMetres(0, midZoneDepth), atMetres(L, midZoneDepth), zonePen);
     }
 
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(mainPen);
     if (showCenterMarks) {
-        canvas.drawLine(atMetres(L / 2, 0), atMetres(L / 2, W));
-        canvas.drawLine(atMetres(0, W / 2), atMetres(L, W / 2));
-        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter,
-            centerCircleRadius * pixelsPerMeter);
+        strokeStraight(canvas, atMetres(L / 2, 0), atMetres(L / 2, W), mainPen);
+        strokeStraight(canvas, atMetres(0, W / 2), atMetres(L, W / 2), mainPen);
+        strokeCircle(
+            canvas, atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, mainPen);
     }
     if (showWingMarkers) {
-        canvas.drawEllipse(
-            atMetres(L / 2 - wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
-        canvas.drawEllipse(
-            atMetres(L / 2 + wingOffset, 0.05 * W), wingMarkerRadius, wingMarkerRadius);
+        strokeCircle(canvas, atMetres(L / 2 - wingOffset, 0.05 * W), wingMarkerRadius, mainPen);
+        strokeCircle(canvas, atMetres(L / 2 + wingOffset, 0.05 * W), wingMarkerRadius, mainPen);
     }
-    canvas.restore();
 }
 
 } // namespace velmora

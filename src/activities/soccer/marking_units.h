@@ -1,8 +1,10 @@
 #pragma once
 
 #include "activities/core/field_renderer_base.h"
+#include "activities/core/sport_kit_common.h"
 
 #include <QColor>
+#include <QPen>
 #include <QPainterPath>
 #include <QPointF>
 
@@ -14,13 +16,6 @@ namespace velmora {
 inline QPointF atMetres(double x, double y)
 {
     return { x * FieldRendererBase::pixelsPerMeter, y * FieldRendererBase::pixelsPerMeter };
-}
-
-// The colour with its alpha replaced by `opacity` (0..1).
-inline QColor withOpacity(QColor color, double opacity)
-{
-    color.setAlphaF(static_cast<float>(opacity));
-    return color;
 }
 
 // Lines every `spacing` metres strictly inside a length x width floor (none on its edges), as one
@@ -38,5 +33,28 @@ inline QPainterPath gridPath(double spacing, double length, double width)
     }
     return grid;
 }
+
+// A solid, non-cosmetic pen of some width: its stroke of a straight line is exactly a rectangle
+// of its colour.
+bool isPlainPen(const QPen& pen);
+
+// `top` painted over the opaque `bottom` (source over, rounded as the raster engine rounds): the
+// opaque colour a translucent layer shows over a known solid background.
+QColor blendedOver(const QColor& bottom, const QColor& top);
+
+// The grid of gridPath stroked with `pen`. Under a frame that only scales and moves, a solid
+// flat-capped pen's lines are filled as rectangles instead: stroking tall lines costs the raster
+// engine a pass per device row, many times more for translucent ones.
+void paintGrid(QPainter& canvas, double spacing, double length, double width, const QPen& pen);
+
+// A straight stroke with `pen`'s colour, width and cap; horizontal and vertical ones take the
+// base's rectangle fast path.
+void strokeStraight(QPainter& canvas, QPointF from, QPointF to, const QPen& pen);
+
+// A circle's outline stroked with `pen`. On a premultiplied image under a frame that only moves
+// and scales evenly, a solid pen's ring is blended into the pixels directly with the coverage the
+// anti-aliased stroke gives: the raster engine pays heavily per row for small rings, and more for
+// translucent ones.
+void strokeCircle(QPainter& canvas, QPointF centre, double radius, const QPen& pen);
 
 } // namespace velmora

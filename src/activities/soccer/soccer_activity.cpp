@@ -113,7 +113,7 @@ StrategyObject SoccerActivity::createBall(std::optional<int64_t> color) const
 
 std::vector<StrategyObjectType> SoccerActivity::supportedObjectTypes() const
 {
-    return fieldSportObjectTypes();
+    return teamSportObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr> SoccerActivity::getObjectProperties(StrategyObjectType type) const

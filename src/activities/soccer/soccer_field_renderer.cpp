@@ -3,6 +3,7 @@
 #include "activities/soccer/marking_units.h"
 
 #include <QPainterPath>
+#include <QPen>
 
 #include <numbers>
 
@@ -43,7 +44,7 @@ void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) c
     const double W = config.width();
 
     const QPainterPath clip = drawCanvasBackground(canvas);
-    drawMowingStripes(canvas, QRectF(0, 0, L * pixelsPerMeter, W * pixelsPerMeter), fieldColor(),
+    drawMowingStripesOverBase(canvas, QRectF(0, 0, L * pixelsPerMeter, W * pixelsPerMeter), fieldColor(),
         clip, Qt::Horizontal, 100.0, /*symmetric=*/true);
 
     // Boundary, halfway line and centre spot are part of every pitch.
@@ -55,7 +56,8 @@ void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) c
     drawCircle(canvas, atMetres(L / 2, W / 2), 3, 0, true);
 
     if (boolProperty("showCenterCircle", true))
-        drawCircle(canvas, atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, 2, false);
+        strokeCircle(canvas, atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter,
+            QPen(markingColor(), 2, Qt::SolidLine, Qt::FlatCap));
 
     auto endBoxes = [&](double depth, double boxWidth) {
         const double top = (W - boxWidth) / 2;

@@ -5,45 +5,26 @@
 
 #include "core/json.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QPainter>
-
 #include <algorithm>
-#include <cmath>
 
 namespace velmora {
 
 std::vector<ActivityTool> sportTools(std::optional<ActivityTool> ball)
 {
-    std::vector<ActivityTool> tools { CommonTools::player() };
-    if (ball)
-        tools.push_back(std::move(*ball));
-    for (ActivityTool tool :
-        { CommonTools::cone(), CommonTools::triangleCone(), CommonTools::crossMark(),
-            CommonTools::annotation(), CommonTools::areaHighlight(), CommonTools::polygon(),
-            CommonTools::lining(), CommonTools::measure(), CommonTools::measureRadius() })
-        tools.push_back(std::move(tool));
-    return tools;
-}
-
-std::vector<StrategyObjectType> fieldSportObjectTypes()
-{
-    using T = StrategyObjectType;
-    return { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::drawing, T::annotation,
-        T::marker, T::areaHighlight, T::polygonAnnotation, T::lining, T::measure };
+    return markerSportTools(CommonTools::player(), std::move(ball));
 }
 
 std::vector<StrategyObjectType> courtSportObjectTypes()
 {
-    using T = StrategyObjectType;
-    return { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::marker,
-        T::areaHighlight, T::polygonAnnotation, T::lining, T::measure };
+    std::vector<StrategyObjectType> types = teamSportObjectTypes();
+    std::erase(types, StrategyObjectType::drawing);
+    std::erase(types, StrategyObjectType::annotation);
+    return types;
 }
 
 std::vector<StrategyObjectType> stagedObjectTypes()
 {
-    std::vector<StrategyObjectType> types = fieldSportObjectTypes();
+    std::vector<StrategyObjectType> types = teamSportObjectTypes();
     std::erase(types, StrategyObjectType::ball);
     return types;
 }
@@ -68,24 +49,6 @@ JsonMap customBallPropertyMap(const CustomBallSpec& ballSpec)
     map["ballDimensions"] = std::move(dimensions);
     map["airResistance"] = ballSpec.airResistance;
     return JsonMap(std::move(map));
-}
-
-void paintCentredGlyph(
-    QPainter& canvas, const IconGlyph& glyph, double fontSize, const QColor& color)
-{
-    QFont font(QString::fromLatin1(materialIconFontFamily));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
-    const QString text = QString::fromUcs4(&glyph.codePoint, 1);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(text);
-    const double height = metrics.height();
-    canvas.save();
-    canvas.setRenderHint(QPainter::TextAntialiasing);
-    canvas.setFont(font);
-    canvas.setPen(color);
-    canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    canvas.restore();
 }
 
 } // namespace velmora

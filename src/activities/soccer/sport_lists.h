@@ -1,8 +1,7 @@
 #pragma once
 
-#include "activities/core/activity_tool.h"
-#include "activities/core/icon_glyph.h"
 #include "activities/core/object_property.h"
+#include "activities/core/sport_kit_common.h"
 
 #include "data/models/json_map.h"
 #include "data/models/strategy_object.h"
@@ -11,13 +10,9 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <QColor>
-
 #include <optional>
 #include <utility>
 #include <vector>
-
-class QPainter;
 
 namespace velmora {
 
@@ -28,13 +23,11 @@ namespace velmora {
 // mark, text, area highlight, polygon, lining, measure and radius.
 std::vector<ActivityTool> sportTools(std::optional<ActivityTool> ball);
 
-// player, ball, cone, triangleCone, crossMark, drawing, annotation, marker, areaHighlight,
-// polygonAnnotation, lining, measure (soccer, handball, basketball, volleyball, car football).
-std::vector<StrategyObjectType> fieldSportObjectTypes();
+// The field sports (soccer, volleyball) list the shared teamSportObjectTypes().
 // player, ball, cone, triangleCone, crossMark, marker, areaHighlight, polygonAnnotation, lining,
 // measure (tennis, badminton, table tennis, tchoukball).
 std::vector<StrategyObjectType> courtSportObjectTypes();
-// The field-sport list without the ball (dancing, theatre, synchronised swimming).
+// The shared team-sport list without the ball (dancing, theatre, synchronised swimming).
 std::vector<StrategyObjectType> stagedObjectTypes();
 
 // A dropdown whose label is read from the text tree now; each choice shows as itself.
@@ -55,10 +48,5 @@ struct CustomBallSpec {
     double airResistance = 0.0;
 };
 JsonMap customBallPropertyMap(const CustomBallSpec& ballSpec);
-
-// A material-icon glyph at `fontSize` px in `color`, laid out left to right with its centre on
-// the origin (the ball glyphs of volleyball and tennis).
-void paintCentredGlyph(
-    QPainter& canvas, const IconGlyph& glyph, double fontSize, const QColor& color);
 
 } // namespace velmora

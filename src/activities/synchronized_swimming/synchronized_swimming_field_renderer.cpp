@@ -51,12 +51,15 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     const double W = config.width();
     const QColor marking = markingColor();
     const QRectF area = renderCanvasRect();
-    drawCanvasBackground(canvas);
+    const QColor deck = toColor(deckColor);
+    // An opaque deck covers the whole canvas, rounded background included.
+    if (!showPoolDeck || deck.alpha() < 255)
+        drawCanvasBackground(canvas);
 
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     if (showPoolDeck)
-        canvas.fillRect(area, toColor(deckColor));
+        canvas.fillRect(area, deck);
     const QRectF water(atMetres(0, 0), atMetres(L, W));
     QLinearGradient gradient(atMetres(0, 0), atMetres(0, W));
     gradient.setColorAt(0, toColor(waterLight));
@@ -68,19 +71,16 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
         canvas.drawRect(water);
     }
     // A spacing of zero or less would never end; such a grid is not drawn.
-    if (showFormationGrid && g > 0) {
-        canvas.strokePath(
-            gridPath(g, L, W), QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
-    }
+    if (showFormationGrid && g > 0)
+        paintGrid(canvas, g, L, W, QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
     if (showLaneMarkers && laneCount > 1) {
-        canvas.setPen(QPen(marking, 1.5, Qt::SolidLine, Qt::FlatCap));
+        const QPen lanePen(marking, 1.5, Qt::SolidLine, Qt::FlatCap);
         for (int i = 1; i < laneCount; ++i)
-            canvas.drawLine(atMetres(i * laneWidth, 0), atMetres(i * laneWidth, W));
+            strokeStraight(canvas, atMetres(i * laneWidth, 0), atMetres(i * laneWidth, W), lanePen);
     }
-    if (showCenterLine) {
-        canvas.setPen(QPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap));
-        canvas.drawLine(atMetres(L / 2, 0), atMetres(L / 2, W));
-    }
+    if (showCenterLine)
+        strokeStraight(canvas, atMetres(L / 2, 0), atMetres(L / 2, W),
+                       QPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap));
     canvas.restore();
     if (showDepthZones) {
         const QPen zonePen(withOpacity(marking, 0.4), 1.5, Qt::SolidLine, Qt::FlatCap);

@@ -6,8 +6,6 @@
 #include "activities/table_tennis/table_tennis_field_constants.h"
 #include "activities/table_tennis/table_tennis_field_renderer.h"
 
-#include "data/models/id_utils.h"
-
 #include "core/json.h"
 
 #include <QPainter>
@@ -50,11 +48,6 @@ QString TableTennisActivity::description() const
     return activityText(u"activities.tableTennis.description");
 }
 
-IconGlyph TableTennisActivity::icon() const
-{
-    return MaterialIcons::sportsTennis();
-}
-
 int64_t TableTennisActivity::primaryColor() const
 {
     return 0xFFFF8C00;
@@ -81,11 +74,9 @@ FieldConfiguration TableTennisActivity::createDefaultFieldConfiguration() const
     return TableTennisFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene TableTennisActivity::createPerspective3DScene(
-    const FieldConfiguration& configuration) const
+void TableTennisActivity::addCourtStructures(
+    Perspective3DScene& scene, const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
     const double length = configuration.length() > 0 ? configuration.length() : 14.0;
     const double width = configuration.width() > 0 ? configuration.width() : 7.0;
     const double halfTable = 2.74 / 2 / length;
@@ -103,16 +94,11 @@ Perspective3DScene TableTennisActivity::createPerspective3DScene(
         .height = 0.1525,
         .thickness = 0.01,
         .color = 0xFF263238 });
-    return scene;
 }
 
 StrategyObject TableTennisActivity::createBall(std::optional<int64_t> color) const
 {
-    const StrategyObject ball = StrategyObject::ball(color.value_or(0xFFFF8C00),
-        IdUtils::generateObjectId(u"tableTennis_ball"),
-        activityText(u"activities.tableTennis.ball"));
-    StrategyObject::Changes changes;
-    changes.properties = customBallPropertyMap({ .ballType = QStringLiteral("tableTennis"),
+    return makeBall(color, 0xFFFF8C00, { .ballType = QStringLiteral("tableTennis"),
         .ballShape = QStringLiteral("round"),
         .dimensions = { { QStringLiteral("diameter"), 0.04 } },
         .texture = QStringLiteral("plastic"),
@@ -120,12 +106,6 @@ StrategyObject TableTennisActivity::createBall(std::optional<int64_t> color) con
         .bounceFactor = 0.77,
         .rollingResistance = 0.01,
         .airResistance = 0.05 });
-    return ball.copyWith(changes);
-}
-
-std::vector<StrategyObjectType> TableTennisActivity::supportedObjectTypes() const
-{
-    return courtSportObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr> TableTennisActivity::getObjectProperties(
@@ -159,11 +139,6 @@ double TableTennisActivity::defaultGlobalObjectScale() const
 double TableTennisActivity::objectSizeMultiplier(StrategyObjectType type) const
 {
     return type == StrategyObjectType::ball ? 0.6 : 1.0;
-}
-
-double TableTennisActivity::ballCarryElevation() const
-{
-    return 1.0;
 }
 
 double TableTennisActivity::ballInAirElevation() const

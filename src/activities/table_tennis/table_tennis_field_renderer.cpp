@@ -56,14 +56,16 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
 
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.fillRect(QRectF(atMetres(0, 0), atMetres(L, W)), withOpacity(Qt::white, 0.06));
+    // The faint white wash lies over the opaque floor just painted: blended once here, it fills
+    // as an opaque colour, far cheaper than a translucent layer over the whole floor.
+    const QColor wash = withOpacity(Qt::white, 0.06);
+    const QColor floor = fieldColor();
+    FieldRendererBase::fillRectAntialiased(canvas, QRectF(atMetres(0, 0), atMetres(L, W)),
+        floor.alpha() == 255 ? blendedOver(floor, wash) : wash);
 
     if (showSurrounds) {
-        QPainterPath panels;
-        auto panel = [&panels](QPointF from, QPointF to) {
-            panels.moveTo(from);
-            panels.lineTo(to);
-        };
+        const QPen panelPen(QColor(0x1B, 0x2A, 0x3A), 3.6, Qt::SolidLine, Qt::FlatCap);
+        auto panel = [&](QPointF from, QPointF to) { strokeStraight(canvas, from, to, panelPen); };
         for (double s = 0; s < L - sideEpsilon; s += panelLength) {
             const double from = std::clamp(s + panelGap, 0.0, L);
             const double to = std::clamp(s + panelLength - panelGap, 0.0, L);
@@ -76,7 +78,6 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
             panel(atMetres(0, from), atMetres(0, to));
             panel(atMetres(L, from), atMetres(L, to));
         }
-        canvas.strokePath(panels, QPen(QColor(0x1B, 0x2A, 0x3A), 3.6, Qt::SolidLine, Qt::FlatCap));
     }
     if (!showTable) {
         canvas.restore();
@@ -85,11 +86,9 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
 
     const QRectF table(atMetres((L - tableLength) / 2, (W - tableWidth) / 2),
         atMetres((L + tableLength) / 2, (W + tableWidth) / 2));
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(Qt::black, 0.35));
-    canvas.drawRect(table.translated(1.2, 1.6));
-    canvas.setBrush(toColor(tableColor));
-    canvas.drawRect(table);
+    FieldRendererBase::fillRectAntialiased(
+        canvas, table.translated(1.2, 1.6), withOpacity(Qt::black, 0.35));
+    FieldRendererBase::fillRectAntialiased(canvas, table, toColor(tableColor));
     canvas.restore();
     drawRect(canvas, table, 1.5);
 
@@ -101,8 +100,8 @@ void TableTennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size
         const double bottom = W / 2 + tableWidth / 2 + netOverhang;
         canvas.save();
         canvas.setRenderHint(QPainter::Antialiasing);
-        canvas.setPen(QPen(QColor(0x26, 0x32, 0x38), 2.0, Qt::SolidLine, Qt::FlatCap));
-        canvas.drawLine(atMetres(L / 2, top), atMetres(L / 2, bottom));
+        strokeLine(canvas, atMetres(L / 2, top), atMetres(L / 2, bottom), 2.0, Qt::FlatCap,
+            QColor(0x26, 0x32, 0x38));
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(QColor(0x37, 0x47, 0x4F));
         canvas.drawEllipse(atMetres(L / 2, top), 2.0, 2.0);

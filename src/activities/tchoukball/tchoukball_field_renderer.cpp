@@ -33,8 +33,8 @@ QSizeF TchoukballFieldRenderer::getTotalFieldDimensions() const
     return { 31.0, 20.0 };
 }
 
-void TchoukballFieldRenderer::drawForbiddenZone(
-    QPainter& canvas, QPointF centre, const QColor& color, double radius, double facing) const
+void TchoukballFieldRenderer::drawForbiddenZone(QPainter& canvas, QPointF centre,
+    const QColor& color, double radius, double facing, const QColor& baselineColor) const
 {
     const double start = facing - pi / 2;
     const QRectF bounds(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
@@ -49,6 +49,16 @@ void TchoukballFieldRenderer::drawForbiddenZone(
     half.arcTo(bounds, startDegrees, sweepDegrees);
     half.closeSubpath();
     canvas.fillPath(half, color);
+    // Rounded to billionths so that a zone facing along an axis has an exactly vertical or
+    // horizontal diameter, which strokes as a plain rectangle.
+    auto snapped = [](double v) { return std::round(v * 1e9) / 1e9; };
+    const QPointF direction(snapped(std::cos(start)), snapped(std::sin(start)));
+    if (baselineColor.isValid()) {
+        const QPointF inward(snapped(std::cos(facing)) * 0.5, snapped(std::sin(facing)) * 0.5);
+        fillRectAntialiased(canvas,
+            QRectF(centre + radius * direction, centre - radius * direction + inward).normalized(),
+            baselineColor);
+    }
 
     canvas.setPen(QPen(markingColor(), 1.0));
     canvas.setBrush(Qt::NoBrush);
@@ -56,8 +66,8 @@ void TchoukballFieldRenderer::drawForbiddenZone(
     arc.arcMoveTo(bounds, startDegrees);
     arc.arcTo(bounds, startDegrees, sweepDegrees);
     canvas.drawPath(arc);
-    const QPointF direction(std::cos(start), std::sin(start));
-    canvas.drawLine(centre + radius * direction, centre - radius * direction);
+    strokeLine(canvas, centre + radius * direction, centre - radius * direction, 1.0, Qt::SquareCap,
+        markingColor());
     canvas.restore();
 }
 
@@ -77,14 +87,25 @@ void TchoukballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
 
     drawCanvasBackground(canvas);
 
-    if (boolProperty("showCourtBoundary", true))
+    const bool showBoundary = boolProperty("showCourtBoundary", true);
+    if (showBoundary)
         drawRect(canvas, QRectF(0, 0, courtLength, courtWidth), 1);
     if (boolProperty("showCenterLine", true))
         drawLine(canvas, { courtLength / 2, 0 }, { courtLength / 2, courtWidth }, 1);
     if (boolProperty("showForbiddenZones", true)) {
-        const QColor color = toColor(zoneColor);
-        drawForbiddenZone(canvas, { 0, courtWidth / 2 }, color, forbiddenZoneRadius, 0);
-        drawForbiddenZone(canvas, { courtLength, courtWidth / 2 }, color, forbiddenZoneRadius, pi);
+        // A translucent zone over the opaque floor is filled in the colour it shows there (the
+        // engine fills translucent curves many times slower); the baseline under it is then
+        // repainted as the zone tints it.
+        const QColor zone = toColor(zoneColor);
+        const QColor floor = fieldColor();
+        const bool blend = zone.alpha() < 255 && floor.alpha() == 255;
+        const QColor color = blend ? blendedOver(floor, zone) : zone;
+        const QColor baseline = blend && showBoundary
+            ? blendedOver(blendedOver(floor, markingColor()), zone)
+            : QColor();
+        drawForbiddenZone(canvas, { 0, courtWidth / 2 }, color, forbiddenZoneRadius, 0, baseline);
+        drawForbiddenZone(
+            canvas, { courtLength, courtWidth / 2 }, color, forbiddenZoneRadius, pi, baseline);
     }
     if (boolProperty("showRebounders", true)) {
         // A frame tilted at 55 degrees, seen from above.

@@ -16,9 +16,11 @@ public:
     const TchoukballFieldConstants& constants() const { return m_constants; }
 
 private:
-    // A half disc of `radius` px facing `facing` (radians), filled and outlined.
-    void drawForbiddenZone(
-        QPainter& canvas, QPointF centre, const QColor& color, double radius, double facing) const;
+    // A half disc of `radius` px facing `facing` (radians), filled and outlined. A valid
+    // `baselineColor` repaints the inner half of the 1 px baseline the disc covers in that colour
+    // (the zone filled opaque over a line that must show through it).
+    void drawForbiddenZone(QPainter& canvas, QPointF centre, const QColor& color, double radius,
+        double facing, const QColor& baselineColor) const;
     void drawRebounder(QPainter& canvas, const QRectF& frame) const;
 
     TchoukballFieldConstants m_constants;

@@ -55,22 +55,19 @@ void TheaterFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     }
     const QPen markPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap);
     if (showCenterMark) {
-        canvas.setPen(markPen);
-        canvas.drawLine(atMetres(L / 2 - 0.5, W / 2), atMetres(L / 2 + 0.5, W / 2));
-        canvas.drawLine(atMetres(L / 2, W / 2 - 0.5), atMetres(L / 2, W / 2 + 0.5));
-        canvas.drawEllipse(atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter,
-            centerCircleRadius * pixelsPerMeter);
+        strokeStraight(canvas, atMetres(L / 2 - 0.5, W / 2), atMetres(L / 2 + 0.5, W / 2), markPen);
+        strokeStraight(canvas, atMetres(L / 2, W / 2 - 0.5), atMetres(L / 2, W / 2 + 0.5), markPen);
+        strokeCircle(canvas, atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, markPen);
     }
     if (showWingMarkers) {
-        canvas.setPen(markPen);
-        canvas.drawEllipse(atMetres(L / 2 - wingOffset, 0.9 * W), 6.0, 6.0);
-        canvas.drawEllipse(atMetres(L / 2 + wingOffset, 0.9 * W), 6.0, 6.0);
+        strokeCircle(canvas, atMetres(L / 2 - wingOffset, 0.9 * W), 6.0, markPen);
+        strokeCircle(canvas, atMetres(L / 2 + wingOffset, 0.9 * W), 6.0, markPen);
     }
     if (showEntranceMarkers) {
-        canvas.setPen(QPen(withOpacity(marking, 0.5), 1.5, Qt::SolidLine, Qt::FlatCap));
-        canvas.drawEllipse(atMetres(0.2 * L, 0.1 * W), 5.0, 5.0);
-        canvas.drawEllipse(atMetres(0.8 * L, 0.1 * W), 5.0, 5.0);
-        canvas.drawEllipse(atMetres(L / 2, 0.9 * W), 5.0, 5.0);
+        const QPen entrancePen(withOpacity(marking, 0.5), 1.5, Qt::SolidLine, Qt::FlatCap);
+        strokeCircle(canvas, atMetres(0.2 * L, 0.1 * W), 5.0, entrancePen);
+        strokeCircle(canvas, atMetres(0.8 * L, 0.1 * W), 5.0, entrancePen);
+        strokeCircle(canvas, atMetres(L / 2, 0.9 * W), 5.0, entrancePen);
     }
     canvas.restore();
 }

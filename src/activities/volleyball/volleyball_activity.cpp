@@ -103,7 +103,7 @@ StrategyObject VolleyballActivity::createBall(std::optional<int64_t> color) cons
 
 std::vector<StrategyObjectType> VolleyballActivity::supportedObjectTypes() const
 {
-    return fieldSportObjectTypes();
+    return teamSportObjectTypes();
 }
 
 std::vector<ObjectPropertyPtr> VolleyballActivity::getObjectProperties(

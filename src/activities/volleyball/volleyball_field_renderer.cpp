@@ -52,8 +52,7 @@ void VolleyballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
     if (boolProperty("showCenterLine", true) || showNet) {
         const QPointF top = atMetres(L / 2, -netOverrun);
         const QPointF bottom = atMetres(L / 2, W + netOverrun);
-        canvas.setPen(showNet ? netPen : linePen);
-        canvas.drawLine(top, bottom);
+        strokeStraight(canvas, top, bottom, showNet ? netPen : linePen);
         if (showNet) {
             for (const QPointF& post : { top, bottom }) {
                 canvas.setPen(QPen(QColor(0, 0, 0), 0.4));
@@ -64,9 +63,8 @@ void VolleyballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*
         }
     }
     if (boolProperty("showAttackLines", true)) {
-        canvas.setPen(linePen);
-        canvas.drawLine(atMetres(L / 2 - a, 0), atMetres(L / 2 - a, W));
-        canvas.drawLine(atMetres(L / 2 + a, 0), atMetres(L / 2 + a, W));
+        strokeStraight(canvas, atMetres(L / 2 - a, 0), atMetres(L / 2 - a, W), linePen);
+        strokeStraight(canvas, atMetres(L / 2 + a, 0), atMetres(L / 2 + a, W), linePen);
     }
     if (boolProperty("showServiceZone", true)) {
         canvas.setPen(linePen);

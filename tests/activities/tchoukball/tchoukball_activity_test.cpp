@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace velmora {
 namespace {
 
@@ -95,6 +97,17 @@ TEST(TchoukballFieldRenderer, FixedCourtAndDefaultPixels)
             { "boundary", 100, 0, white, 0.4, court },
         });
     EXPECT_EQ(qAlpha(field.atImage(0, 0)), 0);
+    // The baseline's inner half lies under the zone tint and then under the zone's diameter.
+    const QRgb halfLine = over(court, white, 128);
+    for (const auto& [what, x, expected] :
+        { std::tuple { "baseline under the zone", 0,
+              over(over(over(court, white, 128), 0xFFFF0000, 0x33), white, 128) },
+            std::tuple { "baseline outside the zone", -1, over(halfLine, white, 128) },
+            std::tuple { "right baseline under the zone", 539,
+                over(over(over(court, white, 128), 0xFFFF0000, 0x33), white, 128) } }) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(test::colorNear(QColor::fromRgba(field.at(x, 110)), expected, 4));
+    }
 
     const RenderedField oddField(tchoukball, odd);
     expectPixels(oddField,

@@ -1,6 +1,4 @@
-#include "activities/handball/court_sport_kit.h"
-
-#include "activities/core/icon_glyph.h"
+#include "activities/core/sport_kit_common.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -11,11 +9,15 @@
 
 namespace velmora {
 
-std::vector<ActivityTool> courtSportTools(ActivityTool first, ActivityTool ball,
-                                          std::optional<ActivityTool> extraMarker)
+std::vector<ActivityTool> markerSportTools(ActivityTool first, std::optional<ActivityTool> ball,
+                                           std::optional<ActivityTool> extraMarker)
 {
-    std::vector<ActivityTool> tools{std::move(first), std::move(ball), CommonTools::cone(),
-                                    CommonTools::triangleCone(), CommonTools::crossMark()};
+    std::vector<ActivityTool> tools{std::move(first)};
+    if (ball)
+        tools.push_back(std::move(*ball));
+    for (ActivityTool tool :
+         {CommonTools::cone(), CommonTools::triangleCone(), CommonTools::crossMark()})
+        tools.push_back(std::move(tool));
     if (extraMarker)
         tools.push_back(std::move(*extraMarker));
     for (ActivityTool tool : {CommonTools::annotation(), CommonTools::areaHighlight(),
@@ -25,11 +27,11 @@ std::vector<ActivityTool> courtSportTools(ActivityTool first, ActivityTool ball,
     return tools;
 }
 
-std::vector<StrategyObjectType> teamCourtObjectTypes()
+std::vector<StrategyObjectType> teamSportObjectTypes()
 {
     using T = StrategyObjectType;
-    return {T::player,     T::ball,          T::cone,   T::triangleCone,
-            T::crossMark,  T::drawing,       T::annotation, T::marker,
+    return {T::player,       T::ball,          T::cone,   T::triangleCone,
+            T::crossMark,    T::drawing,       T::annotation, T::marker,
             T::areaHighlight, T::polygonAnnotation, T::lining, T::measure};
 }
 
@@ -43,16 +45,16 @@ void paintCentredGlyph(QPainter& canvas, char32_t codePoint, double fontSize, co
 {
     QFont font(QString::fromLatin1(materialIconFontFamily));
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
-    const QString glyph = QString::fromUcs4(&codePoint, 1);
+    const QString text = QString::fromUcs4(&codePoint, 1);
     const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(glyph);
+    const double width = metrics.horizontalAdvance(text);
     const double height = metrics.height();
     canvas.save();
     canvas.setRenderHint(QPainter::TextAntialiasing);
     canvas.setFont(font);
     canvas.setPen(color);
     canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, glyph);
+                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     canvas.restore();
 }
 

@@ -1,0 +1,179 @@
+#include "activities/soccer/marking_units.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace velmora {
+
+namespace {
+
+// The image under the painter when it draws straight into its pixels: a premultiplied image with
+// no clip, no opacity, plain source-over and a frame of no more than an even scale and a move.
+QImage* directImage(QPainter& canvas)
+{
+    QPaintDevice* device = canvas.device();
+    if (device == nullptr || device->devType() != QInternal::Image)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform world = canvas.worldTransform();
+    const bool plain = image->format() == QImage::Format_ARGB32_Premultiplied
+        && image->devicePixelRatio() == 1.0 && world.type() <= QTransform::TxScale
+        && world.m11() == world.m22() && world.m11() > 0 && canvas.combinedTransform() == world
+        && !canvas.hasClipping() && canvas.opacity() == 1.0
+        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
+    return plain ? image : nullptr;
+}
+
+// Source-over of one colour at one coverage onto premultiplied pixels, rounded as the raster
+// engine rounds.
+class PixelBlend {
+public:
+    PixelBlend(const QColor& color, double coverage)
+        : m_alpha(static_cast<uint32_t>(std::lround(color.alphaF() * coverage * 255)))
+    {
+        auto channel = [this](int value) { return (static_cast<uint32_t>(value) * m_alpha + 127) / 255; };
+        m_source = (m_alpha << 24) | (channel(color.red()) << 16) | (channel(color.green()) << 8)
+            | channel(color.blue());
+    }
+
+    bool visible() const { return m_alpha > 0; }
+
+    void apply(uint32_t& pixel) const
+    {
+        // All four channels times (255 - alpha) / 255 at once.
+        const uint32_t inverse = 255 - m_alpha;
+        uint32_t low = (pixel & 0xFF00FF) * inverse;
+        low = ((low + ((low >> 8) & 0xFF00FF) + 0x800080) >> 8) & 0xFF00FF;
+        uint32_t high = ((pixel >> 8) & 0xFF00FF) * inverse;
+        high = (high + ((high >> 8) & 0xFF00FF) + 0x800080) & 0xFF00FF00;
+        pixel = m_source + (high | low);
+    }
+
+private:
+    uint32_t m_alpha;
+    uint32_t m_source = 0;
+};
+
+// Blends the same colour and coverage over pixels [first, last) of a row.
+void blendRun(uint32_t* line, int first, int last, const QColor& color, double coverage)
+{
+    const PixelBlend blend(color, coverage);
+    if (!blend.visible())
+        return;
+    for (int x = first; x < last; ++x)
+        blend.apply(line[x]);
+}
+
+} // namespace
+
+bool isPlainPen(const QPen& pen)
+{
+    return pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern
+        && pen.widthF() > 0 && !pen.isCosmetic();
+}
+
+QColor blendedOver(const QColor& bottom, const QColor& top)
+{
+    const int alpha = top.alpha();
+    auto mix = [alpha](int b, int t) { return (t * alpha + b * (255 - alpha) + 127) / 255; };
+    return QColor(mix(bottom.red(), top.red()), mix(bottom.green(), top.green()),
+        mix(bottom.blue(), top.blue()));
+}
+
+void paintGrid(QPainter& canvas, double spacing, double length, double width, const QPen& pen)
+{
+    PainterStateGuard guard(canvas);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    if (!isPlainPen(pen) || pen.capStyle() != Qt::FlatCap
+        || canvas.transform().type() > QTransform::TxScale) {
+        canvas.strokePath(gridPath(spacing, length, width), pen);
+        return;
+    }
+    // Each line is its own rectangle, the crossings blended twice as the engine's own line
+    // strokes blend them.
+    const QColor color = pen.color();
+    const double half = pen.widthF() / 2;
+    const QPointF far = atMetres(length, width);
+    for (int i = 1; i * spacing < length; ++i) {
+        const double x = atMetres(i * spacing, 0).x();
+        FieldRendererBase::fillRectAntialiased(
+            canvas, QRectF(QPointF(x - half, 0), QPointF(x + half, far.y())), color);
+    }
+    for (int j = 1; j * spacing < width; ++j) {
+        const double y = atMetres(0, j * spacing).y();
+        FieldRendererBase::fillRectAntialiased(
+            canvas, QRectF(QPointF(0, y - half), QPointF(far.x(), y + half)), color);
+    }
+}
+
+void strokeStraight(QPainter& canvas, QPointF from, QPointF to, const QPen& pen)
+{
+    if (!isPlainPen(pen)) {
+        PainterStateGuard guard(canvas);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setPen(pen);
+        canvas.drawLine(from, to);
+        return;
+    }
+    FieldRendererBase::strokeLine(canvas, from, to, pen.widthF(), pen.capStyle(), pen.color());
+}
+
+void strokeCircle(QPainter& canvas, QPointF centre, double radius, const QPen& pen)
+{
+    QImage* image = isPlainPen(pen) && pen.widthF() / 2 < radius ? directImage(canvas) : nullptr;
+    if (image == nullptr) {
+        PainterStateGuard guard(canvas);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.setPen(pen);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawEllipse(centre, radius, radius);
+        return;
+    }
+    const QTransform world = canvas.worldTransform();
+    const QPointF c = world.map(centre);
+    const double scale = world.m11();
+    const double outer = (radius + pen.widthF() / 2) * scale;
+    const double inner = (radius - pen.widthF() / 2) * scale;
+    const QColor color = pen.color();
+    // A pixel's share of the ring, from its centre's distance to the two edges.
+    auto coverage = [&](double d) {
+        return std::clamp(outer + 0.5 - d, 0.0, 1.0) - std::clamp(inner + 0.5 - d, 0.0, 1.0);
+    };
+    const int top = std::max(0, static_cast<int>(std::floor(c.y() - outer - 1)));
+    const int bottom = std::min(image->height() - 1, static_cast<int>(std::ceil(c.y() + outer + 1)));
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y + 0.5 - c.y();
+        const double reach = outer + 1;
+        if (std::abs(dy) >= reach)
+            continue;
+        const double span = std::sqrt(reach * reach - dy * dy);
+        const double gap = std::abs(dy) < inner - 1
+            ? std::sqrt((inner - 1) * (inner - 1) - dy * dy)
+            : 0.0;
+        auto* line = reinterpret_cast<uint32_t*>(image->scanLine(y));
+        auto ringRun = [&](double from, double to) {
+            const int first = std::max(0, static_cast<int>(std::floor(from)));
+            const int last = std::min(image->width() - 1, static_cast<int>(std::ceil(to)));
+            for (int x = first; x <= last; ++x) {
+                const double dx = x + 0.5 - c.x();
+                const double share = coverage(std::sqrt(dx * dx + dy * dy));
+                if (share > 0)
+                    blendRun(line, x, x + 1, color, share);
+            }
+        };
+        // A hole under a pixel wide would let the two runs overlap.
+        const double hole = gap > 1 ? gap : 0.0;
+        if (hole > 0) {
+            ringRun(c.x() - span, c.x() - hole);
+            ringRun(c.x() + hole, c.x() + span);
+        } else {
+            ringRun(c.x() - span, c.x() + span);
+        }
+    }
+}
+
+} // namespace velmora
