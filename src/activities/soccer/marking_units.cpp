@@ -1,5 +1,7 @@
 #include "activities/soccer/marking_units.h"
 
+#include "activities/core/field_renderer_base.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -11,21 +13,13 @@ namespace velmora {
 
 namespace {
 
-// The image under the painter when it draws straight into its pixels: a premultiplied image with
-// no clip, no opacity, plain source-over and a frame of no more than an even scale and a move.
+// The image under the painter when it draws straight into its pixels (see
+// FieldRendererBase::plainImageDevice) and the frame scales evenly, so circles stay circles.
 QImage* directImage(QPainter& canvas)
 {
-    QPaintDevice* device = canvas.device();
-    if (device == nullptr || device->devType() != QInternal::Image)
-        return nullptr;
-    auto* image = static_cast<QImage*>(device);
+    QImage* image = FieldRendererBase::plainImageDevice(canvas);
     const QTransform world = canvas.worldTransform();
-    const bool plain = image->format() == QImage::Format_ARGB32_Premultiplied
-        && image->devicePixelRatio() == 1.0 && world.type() <= QTransform::TxScale
-        && world.m11() == world.m22() && world.m11() > 0 && canvas.combinedTransform() == world
-        && !canvas.hasClipping() && canvas.opacity() == 1.0
-        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver;
-    return plain ? image : nullptr;
+    return image != nullptr && world.m11() == world.m22() && world.m11() > 0 ? image : nullptr;
 }
 
 // Source-over of one colour at one coverage onto premultiplied pixels, rounded as the raster
