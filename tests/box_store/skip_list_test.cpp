@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -105,6 +106,51 @@ TEST(BoxSkipList, AppendingAfterTheLastKeyKeepsPositions)
     int64_t index = 0;
     for (int64_t key : model)
         ASSERT_EQ(list.keyAt(index++), BoxKey(key));
+}
+
+// Reading positions in ascending order steps from the entry read last; changes in between must
+// not leave that shortcut pointing at the wrong entry.
+TEST(BoxSkipList, PositionReadsStayRightAcrossChanges)
+{
+    IndexableSkipList list;
+    std::set<int64_t> model;
+    std::mt19937 random(5);
+    for (int64_t key = 0; key < 400; key += 2) {
+        list.insert(key, Frame::put(key, key));
+        model.insert(key);
+    }
+    const auto expectedAt = [&](int64_t index) { return *std::next(model.begin(), index); };
+    int64_t index = 0;
+    for (int step = 0; step < 3000 && !model.empty(); ++step) {
+        switch (random() % 6) {
+        case 0: { // a key anywhere, often before the entry read last
+            const int64_t key = static_cast<int64_t>(random() % 500);
+            list.insert(key, Frame::put(key, key));
+            model.insert(key);
+            break;
+        }
+        case 1: {
+            const int64_t key = expectedAt(static_cast<int64_t>(random() % model.size()));
+            list.remove(key);
+            model.erase(key);
+            break;
+        }
+        case 2:
+            index = static_cast<int64_t>(random() % model.size()); // a jump
+            break;
+        default:
+            ++index; // the next position
+        }
+        if (model.empty())
+            break;
+        index %= static_cast<int64_t>(model.size());
+        ASSERT_EQ(list.keyAt(index), BoxKey(expectedAt(index))) << "step " << step;
+        ASSERT_EQ(list.valueAt(index)->value, BoxValue(expectedAt(index)));
+        if (step % 100 == 0) {
+            ASSERT_TRUE(list.checkInvariants()) << "step " << step;
+        }
+    }
+    ASSERT_TRUE(list.checkInvariants());
 }
 
 TEST(BoxSkipList, ClearStartsOver)

@@ -2,11 +2,16 @@
 
 #include "core/platform_errors.h"
 
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <unordered_map>
 
 namespace velmora::box_store {
 
-// A node and its links live in one allocation: the links follow the node.
+// A node and its links live in one piece of memory: the links follow the node.
 struct IndexableSkipList::Node {
     struct Link {
         Node* next;
@@ -23,41 +28,91 @@ struct IndexableSkipList::Node {
     int64_t& width(int level) { return links()[level].width; }
     int64_t width(int level) const { return links()[level].width; }
 
-    static Node* make(BoxKey key, FramePtr value, int levels)
+    static size_t sizeFor(int levels)
     {
         static_assert(sizeof(Node) % alignof(Link) == 0);
-        void* memory = ::operator new(sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels));
-        Node* node = new (memory) Node { std::move(key), std::move(value), levels };
-        for (int i = 0; i < levels; ++i)
-            node->links()[i] = Link { nullptr, 0 };
-        return node;
-    }
-    static void destroy(Node* node)
-    {
-        node->~Node();
-        ::operator delete(node);
+        return sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels);
     }
 };
 
-IndexableSkipList::IndexableSkipList()
-    : m_head(Node::make(BoxKey(), nullptr, maxHeight))
-    , m_random(std::random_device {}())
+namespace {
+constexpr size_t kBlockSize = 64 * 1024;
+} // namespace
+
+IndexableSkipList::Node* IndexableSkipList::makeNode(BoxKey key, FramePtr value, int levels)
 {
-    m_tail.fill(m_head);
+    const size_t size = Node::sizeFor(levels);
+    void* memory = m_free[static_cast<size_t>(levels)];
+    if (memory) {
+        m_free[static_cast<size_t>(levels)] = *static_cast<void**>(memory);
+    } else {
+        if (m_blockUsed + size > kBlockSize) {
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
+            m_blockUsed = 0;
+            // Under the address sanitizer, memory that holds no node is unaddressable.
+            ASAN_POISON_MEMORY_REGION(m_blocks.back().get(), kBlockSize);
+        }
+        memory = m_blocks.back().get() + m_blockUsed;
+        m_blockUsed += size;
+    }
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+    Node* node = new (memory) Node { std::move(key), std::move(value), levels };
+    for (int i = 0; i < levels; ++i)
+        node->links()[i] = Node::Link { nullptr, 0 };
+    return node;
+}
+
+void IndexableSkipList::releaseNode(Node* node)
+{
+    const auto levels = static_cast<size_t>(node->levels);
+    node->~Node();
+    void* memory = node;
+    *static_cast<void**>(memory) = m_free[levels];
+    m_free[levels] = memory;
+    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(memory) + sizeof(void*),
+        Node::sizeFor(static_cast<int>(levels)) - sizeof(void*));
+}
+
+IndexableSkipList::IndexableSkipList()
+    : m_random(std::random_device {}())
+{
+    reset();
 }
 
 IndexableSkipList::~IndexableSkipList()
 {
-    clear();
-    Node::destroy(m_head);
+    destroyNodes();
+}
+
+void IndexableSkipList::destroyNodes()
+{
+    for (Node* x = m_head; x;) {
+        Node* next = x->next(0);
+        x->~Node();
+        x = next;
+    }
+}
+
+void IndexableSkipList::reset()
+{
+    for (const auto& block : m_blocks)
+        ASAN_UNPOISON_MEMORY_REGION(block.get(), kBlockSize);
+    m_blocks.clear();
+    m_blockUsed = kBlockSize;
+    m_free.fill(nullptr);
+    m_head = makeNode(BoxKey(), nullptr, maxHeight);
+    m_tail.fill(m_head);
+    m_tailRank.fill(-1);
+    m_cursor = nullptr;
+    m_height = 1;
+    m_length = 0;
 }
 
 int IndexableSkipList::drawLevel()
 {
-    int level = 0;
-    while (level < maxHeight - 1 && (m_random() & 1u) == 0)
-        ++level;
-    return level;
+    // Each bit of one draw is one fair coin: the level is the run of zero bits from the lowest.
+    const auto bits = static_cast<uint32_t>(m_random());
+    return std::min(std::countr_zero(bits), maxHeight - 1);
 }
 
 const IndexableSkipList::Node* IndexableSkipList::findNode(const BoxKey& key) const
@@ -78,23 +133,16 @@ FramePtr IndexableSkipList::get(const BoxKey& key) const
 
 FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 {
-    std::array<Node*, maxHeight> update {};
-    std::array<int64_t, maxHeight> rank {};
+    // Only the levels in use are filled; a new top level sets its own slot below.
+    std::array<Node*, maxHeight> update;
+    std::array<int64_t, maxHeight> rank;
     Node* x = m_head;
     if (m_length > 0 && defaultKeyComparator(key, m_tail[0]->key) > 0) {
         // After the last key (a file loads in key order more often than not): the predecessors
-        // are the last nodes of each level, and their positions follow from the widths between
-        // them.
-        update[0] = m_tail[0];
-        rank[0] = m_length - 1;
-        for (int j = 1; j < m_height; ++j) {
+        // are the last nodes of each level, whose positions are kept.
+        for (int j = 0; j < m_height; ++j) {
             update[j] = m_tail[j];
-            int64_t distance = 0;
-            for (Node* y = update[j]; y != update[j - 1];) {
-                y = y->next(j - 1);
-                distance += y->width(j - 1);
-            }
-            rank[j] = rank[j - 1] - distance;
+            rank[j] = m_tailRank[j];
         }
         x = m_tail[0];
     } else {
@@ -121,11 +169,14 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
         rank[top] = -1;
         ++m_height;
     }
-    Node* node = Node::make(key, std::move(frame), top + 1);
+    m_cursor = nullptr;
+    Node* node = makeNode(key, std::move(frame), top + 1);
     const int64_t newPosition = rank[0] + 1;
     for (int j = m_height - 1; j >= 0; --j) {
         Node* prev = update[j];
         Node* succ = prev->next(j);
+        if (m_tailRank[j] >= newPosition)
+            ++m_tailRank[j]; // the last node of this level moves one step right
         if (j > top) {
             if (succ)
                 ++succ->width(j);
@@ -133,8 +184,10 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
         }
         node->next(j) = succ;
         prev->next(j) = node;
-        if (!succ)
+        if (!succ) {
             m_tail[j] = node;
+            m_tailRank[j] = newPosition;
+        }
         node->width(j) = newPosition - rank[j];
         if (succ)
             succ->width(j) = succ->width(j) + 1 - node->width(j);
@@ -145,26 +198,37 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 
 FramePtr IndexableSkipList::remove(const BoxKey& key)
 {
-    std::array<Node*, maxHeight> update {};
+    std::array<Node*, maxHeight> update;
+    std::array<int64_t, maxHeight> rank;
     Node* x = m_head;
+    int64_t position = -1;
     for (int j = m_height - 1; j >= 0; --j) {
-        while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0)
+        while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0) {
+            position += x->next(j)->width(j);
             x = x->next(j);
+        }
         update[j] = x;
+        rank[j] = position;
     }
     Node* node = x->next(0);
     if (!node || defaultKeyComparator(key, node->key) != 0)
         return nullptr;
+    m_cursor = nullptr;
+    const int64_t removedPosition = position + 1;
     const int top = node->levels - 1;
     for (int i = m_height - 1; i >= 0; --i) {
+        if (m_tail[i] == node) {
+            m_tail[i] = update[i];
+            m_tailRank[i] = rank[i];
+        } else if (m_tailRank[i] > removedPosition) {
+            --m_tailRank[i];
+        }
         if (i > top) {
             if (Node* succ = update[i]->next(i))
                 --succ->width(i);
             continue;
         }
         update[i]->next(i) = node->next(i);
-        if (m_tail[i] == node)
-            m_tail[i] = update[i];
         if (Node* succ = node->next(i))
             succ->width(i) += node->width(i) - 1;
     }
@@ -172,7 +236,7 @@ FramePtr IndexableSkipList::remove(const BoxKey& key)
         --m_height;
     --m_length;
     FramePtr value = std::move(node->value);
-    Node::destroy(node);
+    releaseNode(node);
     return value;
 }
 
@@ -182,6 +246,14 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
         throw RangeError(QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2")
                              .arg(m_length - 1)
                              .arg(index));
+    // Reading entries by ascending position (a scan of the box) steps along level 0.
+    if (m_cursor && index == m_cursorIndex + 1 && m_cursor->next(0)) {
+        m_cursor = m_cursor->next(0);
+        m_cursorIndex = index;
+        return m_cursor;
+    }
+    if (m_cursor && index == m_cursorIndex)
+        return m_cursor;
     const Node* x = m_head;
     int64_t remaining = index;
     for (int j = m_height - 1; j >= 0; --j) {
@@ -193,6 +265,8 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
     const Node* node = x->next(0);
     if (!node)
         throw StateError(QStringLiteral("Skip list is inconsistent."));
+    m_cursor = node;
+    m_cursorIndex = index;
     return node;
 }
 
@@ -208,18 +282,8 @@ const FramePtr& IndexableSkipList::valueAt(int64_t index) const
 
 void IndexableSkipList::clear()
 {
-    Node* x = m_head->next(0);
-    while (x) {
-        Node* next = x->next(0);
-        Node::destroy(x);
-        x = next;
-    }
-    for (int i = 0; i < maxHeight; ++i) {
-        m_head->next(i) = nullptr;
-        m_tail[i] = m_head;
-    }
-    m_height = 1;
-    m_length = 0;
+    destroyNodes();
+    reset(); // gives the node memory back
 }
 
 IndexableSkipList::const_iterator IndexableSkipList::begin() const
@@ -258,18 +322,22 @@ bool IndexableSkipList::checkInvariants() const
     }
     if (count != m_length)
         return false;
-    for (int j = 1; j < maxHeight; ++j) {
+    for (int j = 0; j < maxHeight; ++j) {
         if (j >= m_height) {
             if (m_head->next(j))
                 return false;
             continue;
         }
         int64_t position = -1;
+        const Node* last = m_head;
         for (const Node* x = m_head->next(j); x; x = x->next(j)) {
             position += x->width(j);
             if (positions.at(x) != position)
                 return false;
+            last = x;
         }
+        if (m_tail[j] != last || m_tailRank[j] != position)
+            return false;
     }
     return true;
 }
