@@ -48,6 +48,34 @@ TEST(BoxSkipList, ReplacingKeepsLengthAndPosition)
     EXPECT_TRUE(list.checkInvariants());
 }
 
+// The index reads a key's text from the frame stored under it: replacing the frame, and letting
+// the old one go, must leave lookups reading the new frame's key.
+TEST(BoxSkipList, ReplacedFramesTakeTheirKeysAlong)
+{
+    IndexableSkipList list;
+    for (const char* key : { "b", "a", "c" })
+        list.insert(key, Frame::put(key, 0));
+    {
+        FramePtr old = list.insert(QStringLiteral("a"), Frame::put(QString("xa").mid(1), 1));
+        ASSERT_TRUE(old);
+    } // the old frame of "a" and its key text are gone
+    EXPECT_EQ(list.get("a")->value, BoxValue(1));
+    EXPECT_EQ(list.keyAt(0), BoxKey("a"));
+    EXPECT_TRUE(list.checkInvariants());
+    list.insert("a0", Frame::put("a0", 2)); // searches past "a"
+    EXPECT_TRUE(list.remove("a"));
+    EXPECT_EQ(list.keyAt(0), BoxKey("a0"));
+    EXPECT_TRUE(list.checkInvariants());
+}
+
+TEST(BoxSkipList, RefusesAFrameOfAnotherKey)
+{
+    IndexableSkipList list;
+    EXPECT_THROW(list.insert("a", Frame::put("b", 1)), ArgumentError);
+    EXPECT_THROW(list.insert(1, nullptr), ArgumentError);
+    EXPECT_EQ(list.length(), 0);
+}
+
 TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
 {
     IndexableSkipList list;

@@ -11,15 +11,42 @@
 
 namespace velmora::box_store {
 
-// A node and its links live in one piece of memory: the links follow the node.
+// A node and its links live in one piece of memory: the links follow the node. The node keeps
+// a view of its frame's key rather than a copy: copying the string is an atomic reference count
+// update, which stalls behind the value bytes just written while a box loads. The frame holds
+// the key's text for as long as it is the node's value.
 struct IndexableSkipList::Node {
     struct Link {
         Node* next;
         int64_t width;
     };
-    BoxKey key;
     FramePtr value;
+    int64_t intKey;
+    QStringView textKey;
+    bool isIntKey;
     int levels;
+
+    const BoxKey& key() const { return value->key; }
+    // Where `key` sorts against this node's key (defaultKeyComparator(key, this key)), without
+    // touching the frame.
+    int orderOf(const BoxKey& key) const
+    {
+        if (key.isInt()) {
+            if (!isIntKey)
+                return -1;
+            return key.toInt() < intKey ? -1 : (key.toInt() > intKey ? 1 : 0);
+        }
+        if (isIntKey)
+            return 1;
+        const int c = QStringView(key.toString()).compare(textKey, Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    void viewKeyOf(const Frame& frame)
+    {
+        isIntKey = frame.key.isInt();
+        intKey = isIntKey ? frame.key.toInt() : 0;
+        textKey = isIntKey ? QStringView() : QStringView(frame.key.toString());
+    }
 
     Link* links() { return reinterpret_cast<Link*>(this + 1); }
     const Link* links() const { return reinterpret_cast<const Link*>(this + 1); }
@@ -37,9 +64,10 @@ struct IndexableSkipList::Node {
 
 namespace {
 constexpr size_t kBlockSize = 64 * 1024;
+
 } // namespace
 
-IndexableSkipList::Node* IndexableSkipList::makeNode(BoxKey key, FramePtr value, int levels)
+IndexableSkipList::Node* IndexableSkipList::makeNode(FramePtr value, int levels)
 {
     const size_t size = Node::sizeFor(levels);
     void* memory = m_free[static_cast<size_t>(levels)];
@@ -56,7 +84,9 @@ IndexableSkipList::Node* IndexableSkipList::makeNode(BoxKey key, FramePtr value,
         m_blockUsed += size;
     }
     ASAN_UNPOISON_MEMORY_REGION(memory, size);
-    Node* node = new (memory) Node { std::move(key), std::move(value), levels };
+    Node* node = new (memory) Node { std::move(value), 0, {}, true, levels };
+    if (node->value)
+        node->viewKeyOf(*node->value);
     for (int i = 0; i < levels; ++i)
         node->links()[i] = Node::Link { nullptr, 0 };
     return node;
@@ -100,7 +130,7 @@ void IndexableSkipList::reset()
     m_blocks.clear();
     m_blockUsed = kBlockSize;
     m_free.fill(nullptr);
-    m_head = makeNode(BoxKey(), nullptr, maxHeight);
+    m_head = makeNode(nullptr, maxHeight);
     m_tail.fill(m_head);
     m_tailRank.fill(-1);
     m_cursor = nullptr;
@@ -119,10 +149,10 @@ const IndexableSkipList::Node* IndexableSkipList::findNode(const BoxKey& key) co
 {
     const Node* x = m_head;
     for (int j = m_height - 1; j >= 0; --j)
-        while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0)
+        while (x->next(j) && x->next(j)->orderOf(key) > 0)
             x = x->next(j);
     const Node* candidate = x->next(0);
-    return candidate && defaultKeyComparator(key, candidate->key) == 0 ? candidate : nullptr;
+    return candidate && candidate->orderOf(key) == 0 ? candidate : nullptr;
 }
 
 FramePtr IndexableSkipList::get(const BoxKey& key) const
@@ -131,34 +161,58 @@ FramePtr IndexableSkipList::get(const BoxKey& key) const
     return node ? node->value : nullptr;
 }
 
+IndexableSkipList::Node* IndexableSkipList::findPredecessors(
+    const BoxKey& key, std::array<Node*, maxHeight>& update, std::array<int64_t, maxHeight>& rank)
+{
+    Node* x = m_head;
+    int64_t position = -1;
+    for (int j = m_height - 1; j >= 0; --j) {
+        while (x->next(j) && x->next(j)->orderOf(key) > 0) {
+            position += x->next(j)->width(j);
+            x = x->next(j);
+        }
+        update[j] = x;
+        rank[j] = position;
+    }
+    return x;
+}
+
+void IndexableSkipList::append(FramePtr frame)
+{
+    // The predecessors are the last nodes of each level, whose positions are kept, and no node
+    // follows the new one on any level.
+    int top = drawLevel();
+    if (top >= m_height)
+        top = m_height++; // the new level's last node is the head, at position -1
+    Node* node = makeNode(std::move(frame), top + 1);
+    for (int j = 0; j <= top; ++j) {
+        m_tail[j]->next(j) = node;
+        node->width(j) = m_length - m_tailRank[j];
+        m_tail[j] = node;
+        m_tailRank[j] = m_length;
+    }
+    m_cursor = nullptr;
+    ++m_length;
+}
+
 FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 {
+    if (!frame || (&key != &frame->key && defaultKeyComparator(key, frame->key) != 0))
+        throw ArgumentError(QStringLiteral("The frame must hold the key it is stored under"),
+            QStringLiteral("frame"));
+    // A file loads in key order more often than not: a key after the last one is appended.
+    if (m_length == 0 || m_tail[0]->orderOf(key) > 0) {
+        append(std::move(frame));
+        return nullptr;
+    }
     // Only the levels in use are filled; a new top level sets its own slot below.
     std::array<Node*, maxHeight> update;
     std::array<int64_t, maxHeight> rank;
-    Node* x = m_head;
-    if (m_length > 0 && defaultKeyComparator(key, m_tail[0]->key) > 0) {
-        // After the last key (a file loads in key order more often than not): the predecessors
-        // are the last nodes of each level, whose positions are kept.
-        for (int j = 0; j < m_height; ++j) {
-            update[j] = m_tail[j];
-            rank[j] = m_tailRank[j];
-        }
-        x = m_tail[0];
-    } else {
-        int64_t position = -1;
-        for (int j = m_height - 1; j >= 0; --j) {
-            while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0) {
-                position += x->next(j)->width(j);
-                x = x->next(j);
-            }
-            update[j] = x;
-            rank[j] = position;
-        }
-    }
-    if (Node* existing = x->next(0); existing && defaultKeyComparator(key, existing->key) == 0) {
+    Node* x = findPredecessors(key, update, rank);
+    if (Node* existing = x->next(0); existing && existing->orderOf(key) == 0) {
         FramePtr old = std::move(existing->value);
         existing->value = std::move(frame);
+        existing->viewKeyOf(*existing->value); // the old frame may go, and its key text with it
         return old;
     }
 
@@ -170,7 +224,7 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
         ++m_height;
     }
     m_cursor = nullptr;
-    Node* node = makeNode(key, std::move(frame), top + 1);
+    Node* node = makeNode(std::move(frame), top + 1);
     const int64_t newPosition = rank[0] + 1;
     for (int j = m_height - 1; j >= 0; --j) {
         Node* prev = update[j];
@@ -200,21 +254,12 @@ FramePtr IndexableSkipList::remove(const BoxKey& key)
 {
     std::array<Node*, maxHeight> update;
     std::array<int64_t, maxHeight> rank;
-    Node* x = m_head;
-    int64_t position = -1;
-    for (int j = m_height - 1; j >= 0; --j) {
-        while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0) {
-            position += x->next(j)->width(j);
-            x = x->next(j);
-        }
-        update[j] = x;
-        rank[j] = position;
-    }
+    Node* x = findPredecessors(key, update, rank);
     Node* node = x->next(0);
-    if (!node || defaultKeyComparator(key, node->key) != 0)
+    if (!node || node->orderOf(key) != 0)
         return nullptr;
     m_cursor = nullptr;
-    const int64_t removedPosition = position + 1;
+    const int64_t removedPosition = rank[0] + 1;
     const int top = node->levels - 1;
     for (int i = m_height - 1; i >= 0; --i) {
         if (m_tail[i] == node) {
@@ -272,7 +317,7 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
 
 const BoxKey& IndexableSkipList::keyAt(int64_t index) const
 {
-    return nodeAt(index)->key;
+    return nodeAt(index)->key();
 }
 
 const FramePtr& IndexableSkipList::valueAt(int64_t index) const
@@ -293,7 +338,7 @@ IndexableSkipList::const_iterator IndexableSkipList::begin() const
 
 const BoxKey& IndexableSkipList::const_iterator::key() const
 {
-    return m_node->key;
+    return m_node->key();
 }
 
 const FramePtr& IndexableSkipList::const_iterator::frame() const
@@ -316,7 +361,11 @@ bool IndexableSkipList::checkInvariants() const
     for (const Node* x = m_head->next(0); x; x = x->next(0)) {
         if (x->width(0) != 1)
             return false;
-        if (x->next(0) && defaultKeyComparator(x->key, x->next(0)->key) >= 0)
+        if (x->next(0) && defaultKeyComparator(x->key(), x->next(0)->key()) >= 0)
+            return false;
+        // The node's view must show its own frame's key.
+        if (x->orderOf(x->key()) != 0
+            || (!x->isIntKey && x->textKey.data() != x->key().toString().constData()))
             return false;
         positions[x] = count++;
     }

@@ -26,7 +26,8 @@ public:
     IndexableSkipList(const IndexableSkipList&) = delete;
     IndexableSkipList& operator=(const IndexableSkipList&) = delete;
 
-    // Stores the frame under the key; returns the frame it replaced, or null for a new key.
+    // Stores the frame under the key, which must be the frame's own key (ArgumentError
+    // otherwise); returns the frame it replaced, or null for a new key.
     FramePtr insert(const BoxKey& key, FramePtr frame);
     // Removes the key; returns its frame, or null when it was absent.
     FramePtr remove(const BoxKey& key);
@@ -69,7 +70,11 @@ private:
     const Node* nodeAt(int64_t index) const;
     int drawLevel();
     const Node* findNode(const BoxKey& key) const;
-    Node* makeNode(BoxKey key, FramePtr value, int levels);
+    // The last node before `key` on each level in use, and its position; returns level 0's.
+    Node* findPredecessors(const BoxKey& key, std::array<Node*, maxHeight>& update,
+        std::array<int64_t, maxHeight>& rank);
+    void append(FramePtr frame);
+    Node* makeNode(FramePtr value, int levels);
     void releaseNode(Node* node);
     void destroyNodes();
     void reset();
