@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <openssl/evp.h>
@@ -27,6 +28,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <malloc.h>
 #include <unistd.h>
 #include <vector>
 
@@ -157,25 +159,27 @@ struct WriteFloor : Timed {
     }
 };
 
-// One read of the whole file and CRC-32 over it; plus `extra`.
+// One read of the whole file and CRC-32 over it; plus `extra`. The buffer is made before the
+// timing: neither zeroing it nor how the allocator comes by 20 MB is part of reading the file.
 struct ReadFloor : Timed {
     ReadFloor(QString path, std::function<void()> extra = {})
     {
-        prepare = [] {};
-        work = [path, extra] {
+        prepare = [this, path] { buffer.resize(static_cast<size_t>(QFileInfo(path).size())); };
+        work = [this, path, extra] {
             const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
             const off_t size = ::lseek(fd, 0, SEEK_END);
-            std::vector<Bytef> bytes(static_cast<size_t>(size));
-            if (::pread(fd, bytes.data(), bytes.size(), 0) != size)
+            if (static_cast<size_t>(size) != buffer.size()
+                || ::pread(fd, buffer.data(), buffer.size(), 0) != size)
                 std::abort();
             ::close(fd);
-            const uLong crc = crc32(0, bytes.data(), static_cast<uInt>(bytes.size()));
+            const uLong crc = crc32(0, buffer.data(), static_cast<uInt>(buffer.size()));
             if (crc == 1)
                 std::puts("");
             if (extra)
                 extra();
         };
     }
+    std::vector<Bytef> buffer;
 };
 
 // Opens the box in a new engine and reads every value; closing is not timed.
@@ -200,43 +204,58 @@ struct BoxOpenScan : Timed {
     std::shared_ptr<Box> box;
 };
 
-// AES-256-CBC with a fresh vector per value, one context with its key schedule kept.
-double aesOverValues(const Workload& w, bool decrypt)
-{
-    unsigned char key[32];
-    RAND_bytes(key, 32);
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    std::vector<QByteArray> sealed;
-    for (const QByteArray& v : w.values)
-        sealed.push_back(QByteArray(v.size() + 32 + 5, '\0'));
-    const double seconds = secondsOf([&] {
-        if (decrypt)
-            EVP_DecryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, nullptr);
+// AES-256-CBC over every value with a fresh vector per value, one context with its key schedule
+// kept. Key, context and the sealed inputs are made once, outside the timed run().
+class AesOverValues {
+public:
+    AesOverValues(const Workload& w, bool decrypt)
+        : m_values(w.values)
+        , m_decrypt(decrypt)
+        , m_ctx(EVP_CIPHER_CTX_new())
+        , m_out(kValueSize + 64)
+    {
+        RAND_bytes(m_key, 32);
+        for (const QByteArray& v : w.values)
+            m_sealed.push_back(QByteArray(v.size() + 32 + 5, '\0'));
+    }
+    ~AesOverValues() { EVP_CIPHER_CTX_free(m_ctx); }
+    AesOverValues(const AesOverValues&) = delete;
+    AesOverValues& operator=(const AesOverValues&) = delete;
+
+    void run()
+    {
+        if (m_decrypt)
+            EVP_DecryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr);
         else
-            EVP_EncryptInit_ex(ctx, EVP_aes_256_cbc(), nullptr, key, nullptr);
-        std::vector<unsigned char> out(kValueSize + 64);
-        for (size_t i = 0; i < w.values.size(); ++i) {
+            EVP_EncryptInit_ex(m_ctx, EVP_aes_256_cbc(), nullptr, m_key, nullptr);
+        for (size_t i = 0; i < m_values.size(); ++i) {
             unsigned char iv[16] = {};
-            if (!decrypt)
+            if (!m_decrypt)
                 RAND_bytes(iv, 16); // a fresh vector per sealed value, as the box draws
             int n = 0;
             int last = 0;
             const auto* in = reinterpret_cast<const unsigned char*>(
-                decrypt ? sealed[i].constData() : w.values[i].constData());
-            if (decrypt) {
-                EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, iv);
-                EVP_CIPHER_CTX_set_padding(ctx, 0);
-                EVP_DecryptUpdate(ctx, out.data(), &n, in, kValueSize + 16);
+                m_decrypt ? m_sealed[i].constData() : m_values[i].constData());
+            if (m_decrypt) {
+                EVP_DecryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv);
+                EVP_CIPHER_CTX_set_padding(m_ctx, 0);
+                EVP_DecryptUpdate(m_ctx, m_out.data(), &n, in, kValueSize + 16);
             } else {
-                EVP_EncryptInit_ex(ctx, nullptr, nullptr, nullptr, iv);
-                EVP_EncryptUpdate(ctx, out.data(), &n, in, kValueSize + 5);
-                EVP_EncryptFinal_ex(ctx, out.data() + n, &last);
+                EVP_EncryptInit_ex(m_ctx, nullptr, nullptr, nullptr, iv);
+                EVP_EncryptUpdate(m_ctx, m_out.data(), &n, in, kValueSize + 5);
+                EVP_EncryptFinal_ex(m_ctx, m_out.data() + n, &last);
             }
         }
-    });
-    EVP_CIPHER_CTX_free(ctx);
-    return seconds;
-}
+    }
+
+private:
+    const std::vector<QByteArray>& m_values;
+    bool m_decrypt;
+    EVP_CIPHER_CTX* m_ctx;
+    unsigned char m_key[32];
+    std::vector<QByteArray> m_sealed;
+    std::vector<unsigned char> m_out;
+};
 
 void exec(sqlite3* db, const char* sql)
 {
@@ -317,6 +336,11 @@ void report(const char* name, double seconds)
 
 int main(int argc, char** argv)
 {
+    // Freed memory stays with the process and large buffers come from its heap, so that each run
+    // measures the work, not how fast the system hands out fresh pages (slow in some virtual
+    // machines): otherwise that shifts with whatever the task run before left in the heap.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 1024 * 1024 * 1024);
     QCoreApplication app(argc, argv);
     Logger::setSink([](const QString&) {});
     const Workload w = makeWorkload();
@@ -350,13 +374,14 @@ int main(int argc, char** argv)
     sealedPut.prepare();
     sealedPut.work();
     const QByteArray sealedBytes = fileBytes(sealedFolder.path() + "/bench.box");
-    WriteFloor sealedPutFloor(
-        sealedBytes, kValues / 100, scratch, [&] { aesOverValues(w, false); });
+    AesOverValues sealing(w, false);
+    WriteFloor sealedPutFloor(sealedBytes, kValues / 100, scratch, [&] { sealing.run(); });
     race({ &sealedPut, &sealedPutFloor });
     sealedPut.box.reset();
     sealedPut.engine.reset();
     BoxOpenScan sealedScan(sealedFolder.path(), cipher);
-    ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { aesOverValues(w, true); });
+    AesOverValues opening(w, true);
+    ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { opening.run(); });
     race({ &sealedScan, &sealedScanFloor });
 
     // (d) SQLite, against the plain box figures above.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <set>
 
@@ -45,6 +46,34 @@ TEST(BoxSkipList, ReplacingKeepsLengthAndPosition)
     EXPECT_EQ(list.height(), height);
     EXPECT_EQ(list.length(), 2);
     EXPECT_TRUE(list.checkInvariants());
+}
+
+// The index reads a key's text from the frame stored under it: replacing the frame, and letting
+// the old one go, must leave lookups reading the new frame's key.
+TEST(BoxSkipList, ReplacedFramesTakeTheirKeysAlong)
+{
+    IndexableSkipList list;
+    for (const char* key : { "b", "a", "c" })
+        list.insert(key, Frame::put(key, 0));
+    {
+        FramePtr old = list.insert(QStringLiteral("a"), Frame::put(QString("xa").mid(1), 1));
+        ASSERT_TRUE(old);
+    } // the old frame of "a" and its key text are gone
+    EXPECT_EQ(list.get("a")->value, BoxValue(1));
+    EXPECT_EQ(list.keyAt(0), BoxKey("a"));
+    EXPECT_TRUE(list.checkInvariants());
+    list.insert("a0", Frame::put("a0", 2)); // searches past "a"
+    EXPECT_TRUE(list.remove("a"));
+    EXPECT_EQ(list.keyAt(0), BoxKey("a0"));
+    EXPECT_TRUE(list.checkInvariants());
+}
+
+TEST(BoxSkipList, RefusesAFrameOfAnotherKey)
+{
+    IndexableSkipList list;
+    EXPECT_THROW(list.insert("a", Frame::put("b", 1)), ArgumentError);
+    EXPECT_THROW(list.insert(1, nullptr), ArgumentError);
+    EXPECT_EQ(list.length(), 0);
 }
 
 TEST(BoxSkipList, PositionsStayRightUnderRandomInsertsAndDeletes)
@@ -105,6 +134,51 @@ TEST(BoxSkipList, AppendingAfterTheLastKeyKeepsPositions)
     int64_t index = 0;
     for (int64_t key : model)
         ASSERT_EQ(list.keyAt(index++), BoxKey(key));
+}
+
+// Reading positions in ascending order steps from the entry read last; changes in between must
+// not leave that shortcut pointing at the wrong entry.
+TEST(BoxSkipList, PositionReadsStayRightAcrossChanges)
+{
+    IndexableSkipList list;
+    std::set<int64_t> model;
+    std::mt19937 random(5);
+    for (int64_t key = 0; key < 400; key += 2) {
+        list.insert(key, Frame::put(key, key));
+        model.insert(key);
+    }
+    const auto expectedAt = [&](int64_t index) { return *std::next(model.begin(), index); };
+    int64_t index = 0;
+    for (int step = 0; step < 3000 && !model.empty(); ++step) {
+        switch (random() % 6) {
+        case 0: { // a key anywhere, often before the entry read last
+            const int64_t key = static_cast<int64_t>(random() % 500);
+            list.insert(key, Frame::put(key, key));
+            model.insert(key);
+            break;
+        }
+        case 1: {
+            const int64_t key = expectedAt(static_cast<int64_t>(random() % model.size()));
+            list.remove(key);
+            model.erase(key);
+            break;
+        }
+        case 2:
+            index = static_cast<int64_t>(random() % model.size()); // a jump
+            break;
+        default:
+            ++index; // the next position
+        }
+        if (model.empty())
+            break;
+        index %= static_cast<int64_t>(model.size());
+        ASSERT_EQ(list.keyAt(index), BoxKey(expectedAt(index))) << "step " << step;
+        ASSERT_EQ(list.valueAt(index)->value, BoxValue(expectedAt(index)));
+        if (step % 100 == 0) {
+            ASSERT_TRUE(list.checkInvariants()) << "step " << step;
+        }
+    }
+    ASSERT_TRUE(list.checkInvariants());
 }
 
 TEST(BoxSkipList, ClearStartsOver)

@@ -320,9 +320,10 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
         frame->value = read();
     } else {
         const size_t sealed = m_limit - m_offset;
-        const std::unique_ptr<uint8_t[]> plain(new uint8_t[sealed]);
-        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, plain.get());
-        BinaryReader inner(plain.get(), plainLength, m_registry);
+        if (m_plain.size() < sealed)
+            m_plain.resize(sealed);
+        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, m_plain.data());
+        BinaryReader inner(m_plain.data(), plainLength, m_registry);
         frame->value = inner.read();
     }
     frame->length = length;

@@ -63,6 +63,8 @@ private:
     const TypeRegistry* m_registry;
     size_t m_offset = 0;
     size_t m_limit;
+    // Decrypted value bytes of the frame being read, reused from frame to frame.
+    std::vector<uint8_t> m_plain;
 };
 
 // Decodes strict UTF-8; throws FormatError on malformed bytes.

@@ -18,7 +18,7 @@ int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
         FramePtr frame = reader.readFrame(cipher, offset);
         if (!frame)
             return offset;
-        keystore.insert(frame, false);
+        keystore.insert(std::move(frame), false);
     }
     return -1;
 }
@@ -55,7 +55,7 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
             FramePtr frame = reader.readFrame(cipher, base + static_cast<int64_t>(at));
             if (!frame)
                 return base + static_cast<int64_t>(at);
-            keystore.insert(frame, false);
+            keystore.insert(std::move(frame), false);
             at = reader.offset();
         }
         if (atEnd)

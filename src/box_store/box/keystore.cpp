@@ -4,15 +4,15 @@
 
 namespace velmora::box_store {
 
-FramePtr Keystore::insert(const FramePtr& frame, bool notify)
+FramePtr Keystore::insert(FramePtr frame, bool notify)
 {
+    const Frame& f = *frame; // the list keeps the frame alive once it holds it
     FramePtr previous
-        = frame->deleted ? m_entries.remove(frame->key) : m_entries.insert(frame->key, frame);
+        = f.deleted ? m_entries.remove(f.key) : m_entries.insert(f.key, std::move(frame));
     if (previous)
         ++m_deletedEntries;
-    if (notify && !m_listeners.empty() && (!frame->deleted || previous))
-        publish(BoxEvent {
-            frame->key, frame->deleted ? previous->value : frame->value, frame->deleted });
+    if (notify && !m_listeners.empty() && (!f.deleted || previous))
+        publish(BoxEvent { f.key, f.deleted ? previous->value : f.value, f.deleted });
     return previous;
 }
 

@@ -29,7 +29,7 @@ public:
     using Listener = std::function<void(const BoxEvent&)>;
 
     // Inserts a frame (a deletion removes its key) and returns the frame it superseded.
-    FramePtr insert(const FramePtr& frame, bool notify = true);
+    FramePtr insert(FramePtr frame, bool notify = true);
     FramePtr get(const BoxKey& key) const { return m_entries.get(key); }
     bool containsKey(const BoxKey& key) const { return m_entries.get(key) != nullptr; }
     int64_t length() const { return m_entries.length(); }

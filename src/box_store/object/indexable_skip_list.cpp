@@ -2,19 +2,51 @@
 
 #include "core/platform_errors.h"
 
+#include <sanitizer/asan_interface.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <unordered_map>
 
 namespace velmora::box_store {
 
-// A node and its links live in one allocation: the links follow the node.
+// A node and its links live in one piece of memory: the links follow the node. The node keeps
+// a view of its frame's key rather than a copy: copying the string is an atomic reference count
+// update, which stalls behind the value bytes just written while a box loads. The frame holds
+// the key's text for as long as it is the node's value.
 struct IndexableSkipList::Node {
     struct Link {
         Node* next;
         int64_t width;
     };
-    BoxKey key;
     FramePtr value;
+    int64_t intKey;
+    QStringView textKey;
+    bool isIntKey;
     int levels;
+
+    const BoxKey& key() const { return value->key; }
+    // Where `key` sorts against this node's key (defaultKeyComparator(key, this key)), without
+    // touching the frame.
+    int orderOf(const BoxKey& key) const
+    {
+        if (key.isInt()) {
+            if (!isIntKey)
+                return -1;
+            return key.toInt() < intKey ? -1 : (key.toInt() > intKey ? 1 : 0);
+        }
+        if (isIntKey)
+            return 1;
+        const int c = QStringView(key.toString()).compare(textKey, Qt::CaseSensitive);
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    void viewKeyOf(const Frame& frame)
+    {
+        isIntKey = frame.key.isInt();
+        intKey = isIntKey ? frame.key.toInt() : 0;
+        textKey = isIntKey ? QStringView() : QStringView(frame.key.toString());
+    }
 
     Link* links() { return reinterpret_cast<Link*>(this + 1); }
     const Link* links() const { return reinterpret_cast<const Link*>(this + 1); }
@@ -23,51 +55,104 @@ struct IndexableSkipList::Node {
     int64_t& width(int level) { return links()[level].width; }
     int64_t width(int level) const { return links()[level].width; }
 
-    static Node* make(BoxKey key, FramePtr value, int levels)
+    static size_t sizeFor(int levels)
     {
         static_assert(sizeof(Node) % alignof(Link) == 0);
-        void* memory = ::operator new(sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels));
-        Node* node = new (memory) Node { std::move(key), std::move(value), levels };
-        for (int i = 0; i < levels; ++i)
-            node->links()[i] = Link { nullptr, 0 };
-        return node;
-    }
-    static void destroy(Node* node)
-    {
-        node->~Node();
-        ::operator delete(node);
+        return sizeof(Node) + sizeof(Link) * static_cast<size_t>(levels);
     }
 };
 
-IndexableSkipList::IndexableSkipList()
-    : m_head(Node::make(BoxKey(), nullptr, maxHeight))
-    , m_random(std::random_device {}())
+namespace {
+constexpr size_t kBlockSize = 64 * 1024;
+
+} // namespace
+
+IndexableSkipList::Node* IndexableSkipList::makeNode(FramePtr value, int levels)
 {
-    m_tail.fill(m_head);
+    const size_t size = Node::sizeFor(levels);
+    void* memory = m_free[static_cast<size_t>(levels)];
+    if (memory) {
+        m_free[static_cast<size_t>(levels)] = *static_cast<void**>(memory);
+    } else {
+        if (m_blockUsed + size > kBlockSize) {
+            m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockSize));
+            m_blockUsed = 0;
+            // Under the address sanitizer, memory that holds no node is unaddressable.
+            ASAN_POISON_MEMORY_REGION(m_blocks.back().get(), kBlockSize);
+        }
+        memory = m_blocks.back().get() + m_blockUsed;
+        m_blockUsed += size;
+    }
+    ASAN_UNPOISON_MEMORY_REGION(memory, size);
+    Node* node = new (memory) Node { std::move(value), 0, {}, true, levels };
+    if (node->value)
+        node->viewKeyOf(*node->value);
+    for (int i = 0; i < levels; ++i)
+        node->links()[i] = Node::Link { nullptr, 0 };
+    return node;
+}
+
+void IndexableSkipList::releaseNode(Node* node)
+{
+    const auto levels = static_cast<size_t>(node->levels);
+    node->~Node();
+    void* memory = node;
+    *static_cast<void**>(memory) = m_free[levels];
+    m_free[levels] = memory;
+    ASAN_POISON_MEMORY_REGION(static_cast<std::byte*>(memory) + sizeof(void*),
+        Node::sizeFor(static_cast<int>(levels)) - sizeof(void*));
+}
+
+IndexableSkipList::IndexableSkipList()
+    : m_random(std::random_device {}())
+{
+    reset();
 }
 
 IndexableSkipList::~IndexableSkipList()
 {
-    clear();
-    Node::destroy(m_head);
+    destroyNodes();
+}
+
+void IndexableSkipList::destroyNodes()
+{
+    for (Node* x = m_head; x;) {
+        Node* next = x->next(0);
+        x->~Node();
+        x = next;
+    }
+}
+
+void IndexableSkipList::reset()
+{
+    for (const auto& block : m_blocks)
+        ASAN_UNPOISON_MEMORY_REGION(block.get(), kBlockSize);
+    m_blocks.clear();
+    m_blockUsed = kBlockSize;
+    m_free.fill(nullptr);
+    m_head = makeNode(nullptr, maxHeight);
+    m_tail.fill(m_head);
+    m_tailRank.fill(-1);
+    m_cursor = nullptr;
+    m_height = 1;
+    m_length = 0;
 }
 
 int IndexableSkipList::drawLevel()
 {
-    int level = 0;
-    while (level < maxHeight - 1 && (m_random() & 1u) == 0)
-        ++level;
-    return level;
+    // Each bit of one draw is one fair coin: the level is the run of zero bits from the lowest.
+    const auto bits = static_cast<uint32_t>(m_random());
+    return std::min(std::countr_zero(bits), maxHeight - 1);
 }
 
 const IndexableSkipList::Node* IndexableSkipList::findNode(const BoxKey& key) const
 {
     const Node* x = m_head;
     for (int j = m_height - 1; j >= 0; --j)
-        while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0)
+        while (x->next(j) && x->next(j)->orderOf(key) > 0)
             x = x->next(j);
     const Node* candidate = x->next(0);
-    return candidate && defaultKeyComparator(key, candidate->key) == 0 ? candidate : nullptr;
+    return candidate && candidate->orderOf(key) == 0 ? candidate : nullptr;
 }
 
 FramePtr IndexableSkipList::get(const BoxKey& key) const
@@ -76,41 +161,58 @@ FramePtr IndexableSkipList::get(const BoxKey& key) const
     return node ? node->value : nullptr;
 }
 
+IndexableSkipList::Node* IndexableSkipList::findPredecessors(
+    const BoxKey& key, std::array<Node*, maxHeight>& update, std::array<int64_t, maxHeight>& rank)
+{
+    Node* x = m_head;
+    int64_t position = -1;
+    for (int j = m_height - 1; j >= 0; --j) {
+        while (x->next(j) && x->next(j)->orderOf(key) > 0) {
+            position += x->next(j)->width(j);
+            x = x->next(j);
+        }
+        update[j] = x;
+        rank[j] = position;
+    }
+    return x;
+}
+
+void IndexableSkipList::append(FramePtr frame)
+{
+    // The predecessors are the last nodes of each level, whose positions are kept, and no node
+    // follows the new one on any level.
+    int top = drawLevel();
+    if (top >= m_height)
+        top = m_height++; // the new level's last node is the head, at position -1
+    Node* node = makeNode(std::move(frame), top + 1);
+    for (int j = 0; j <= top; ++j) {
+        m_tail[j]->next(j) = node;
+        node->width(j) = m_length - m_tailRank[j];
+        m_tail[j] = node;
+        m_tailRank[j] = m_length;
+    }
+    m_cursor = nullptr;
+    ++m_length;
+}
+
 FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 {
-    std::array<Node*, maxHeight> update {};
-    std::array<int64_t, maxHeight> rank {};
-    Node* x = m_head;
-    if (m_length > 0 && defaultKeyComparator(key, m_tail[0]->key) > 0) {
-        // After the last key (a file loads in key order more often than not): the predecessors
-        // are the last nodes of each level, and their positions follow from the widths between
-        // them.
-        update[0] = m_tail[0];
-        rank[0] = m_length - 1;
-        for (int j = 1; j < m_height; ++j) {
-            update[j] = m_tail[j];
-            int64_t distance = 0;
-            for (Node* y = update[j]; y != update[j - 1];) {
-                y = y->next(j - 1);
-                distance += y->width(j - 1);
-            }
-            rank[j] = rank[j - 1] - distance;
-        }
-        x = m_tail[0];
-    } else {
-        int64_t position = -1;
-        for (int j = m_height - 1; j >= 0; --j) {
-            while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0) {
-                position += x->next(j)->width(j);
-                x = x->next(j);
-            }
-            update[j] = x;
-            rank[j] = position;
-        }
+    if (!frame || (&key != &frame->key && defaultKeyComparator(key, frame->key) != 0))
+        throw ArgumentError(QStringLiteral("The frame must hold the key it is stored under"),
+            QStringLiteral("frame"));
+    // A file loads in key order more often than not: a key after the last one is appended.
+    if (m_length == 0 || m_tail[0]->orderOf(key) > 0) {
+        append(std::move(frame));
+        return nullptr;
     }
-    if (Node* existing = x->next(0); existing && defaultKeyComparator(key, existing->key) == 0) {
+    // Only the levels in use are filled; a new top level sets its own slot below.
+    std::array<Node*, maxHeight> update;
+    std::array<int64_t, maxHeight> rank;
+    Node* x = findPredecessors(key, update, rank);
+    if (Node* existing = x->next(0); existing && existing->orderOf(key) == 0) {
         FramePtr old = std::move(existing->value);
         existing->value = std::move(frame);
+        existing->viewKeyOf(*existing->value); // the old frame may go, and its key text with it
         return old;
     }
 
@@ -121,11 +223,14 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
         rank[top] = -1;
         ++m_height;
     }
-    Node* node = Node::make(key, std::move(frame), top + 1);
+    m_cursor = nullptr;
+    Node* node = makeNode(std::move(frame), top + 1);
     const int64_t newPosition = rank[0] + 1;
     for (int j = m_height - 1; j >= 0; --j) {
         Node* prev = update[j];
         Node* succ = prev->next(j);
+        if (m_tailRank[j] >= newPosition)
+            ++m_tailRank[j]; // the last node of this level moves one step right
         if (j > top) {
             if (succ)
                 ++succ->width(j);
@@ -133,8 +238,10 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
         }
         node->next(j) = succ;
         prev->next(j) = node;
-        if (!succ)
+        if (!succ) {
             m_tail[j] = node;
+            m_tailRank[j] = newPosition;
+        }
         node->width(j) = newPosition - rank[j];
         if (succ)
             succ->width(j) = succ->width(j) + 1 - node->width(j);
@@ -145,26 +252,28 @@ FramePtr IndexableSkipList::insert(const BoxKey& key, FramePtr frame)
 
 FramePtr IndexableSkipList::remove(const BoxKey& key)
 {
-    std::array<Node*, maxHeight> update {};
-    Node* x = m_head;
-    for (int j = m_height - 1; j >= 0; --j) {
-        while (x->next(j) && defaultKeyComparator(key, x->next(j)->key) > 0)
-            x = x->next(j);
-        update[j] = x;
-    }
+    std::array<Node*, maxHeight> update;
+    std::array<int64_t, maxHeight> rank;
+    Node* x = findPredecessors(key, update, rank);
     Node* node = x->next(0);
-    if (!node || defaultKeyComparator(key, node->key) != 0)
+    if (!node || node->orderOf(key) != 0)
         return nullptr;
+    m_cursor = nullptr;
+    const int64_t removedPosition = rank[0] + 1;
     const int top = node->levels - 1;
     for (int i = m_height - 1; i >= 0; --i) {
+        if (m_tail[i] == node) {
+            m_tail[i] = update[i];
+            m_tailRank[i] = rank[i];
+        } else if (m_tailRank[i] > removedPosition) {
+            --m_tailRank[i];
+        }
         if (i > top) {
             if (Node* succ = update[i]->next(i))
                 --succ->width(i);
             continue;
         }
         update[i]->next(i) = node->next(i);
-        if (m_tail[i] == node)
-            m_tail[i] = update[i];
         if (Node* succ = node->next(i))
             succ->width(i) += node->width(i) - 1;
     }
@@ -172,7 +281,7 @@ FramePtr IndexableSkipList::remove(const BoxKey& key)
         --m_height;
     --m_length;
     FramePtr value = std::move(node->value);
-    Node::destroy(node);
+    releaseNode(node);
     return value;
 }
 
@@ -182,6 +291,14 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
         throw RangeError(QStringLiteral("Invalid value: Not in inclusive range 0..%1: %2")
                              .arg(m_length - 1)
                              .arg(index));
+    // Reading entries by ascending position (a scan of the box) steps along level 0.
+    if (m_cursor && index == m_cursorIndex + 1 && m_cursor->next(0)) {
+        m_cursor = m_cursor->next(0);
+        m_cursorIndex = index;
+        return m_cursor;
+    }
+    if (m_cursor && index == m_cursorIndex)
+        return m_cursor;
     const Node* x = m_head;
     int64_t remaining = index;
     for (int j = m_height - 1; j >= 0; --j) {
@@ -193,12 +310,14 @@ const IndexableSkipList::Node* IndexableSkipList::nodeAt(int64_t index) const
     const Node* node = x->next(0);
     if (!node)
         throw StateError(QStringLiteral("Skip list is inconsistent."));
+    m_cursor = node;
+    m_cursorIndex = index;
     return node;
 }
 
 const BoxKey& IndexableSkipList::keyAt(int64_t index) const
 {
-    return nodeAt(index)->key;
+    return nodeAt(index)->key();
 }
 
 const FramePtr& IndexableSkipList::valueAt(int64_t index) const
@@ -208,18 +327,8 @@ const FramePtr& IndexableSkipList::valueAt(int64_t index) const
 
 void IndexableSkipList::clear()
 {
-    Node* x = m_head->next(0);
-    while (x) {
-        Node* next = x->next(0);
-        Node::destroy(x);
-        x = next;
-    }
-    for (int i = 0; i < maxHeight; ++i) {
-        m_head->next(i) = nullptr;
-        m_tail[i] = m_head;
-    }
-    m_height = 1;
-    m_length = 0;
+    destroyNodes();
+    reset(); // gives the node memory back
 }
 
 IndexableSkipList::const_iterator IndexableSkipList::begin() const
@@ -229,7 +338,7 @@ IndexableSkipList::const_iterator IndexableSkipList::begin() const
 
 const BoxKey& IndexableSkipList::const_iterator::key() const
 {
-    return m_node->key;
+    return m_node->key();
 }
 
 const FramePtr& IndexableSkipList::const_iterator::frame() const
@@ -252,24 +361,32 @@ bool IndexableSkipList::checkInvariants() const
     for (const Node* x = m_head->next(0); x; x = x->next(0)) {
         if (x->width(0) != 1)
             return false;
-        if (x->next(0) && defaultKeyComparator(x->key, x->next(0)->key) >= 0)
+        if (x->next(0) && defaultKeyComparator(x->key(), x->next(0)->key()) >= 0)
+            return false;
+        // The node's view must show its own frame's key.
+        if (x->orderOf(x->key()) != 0
+            || (!x->isIntKey && x->textKey.data() != x->key().toString().constData()))
             return false;
         positions[x] = count++;
     }
     if (count != m_length)
         return false;
-    for (int j = 1; j < maxHeight; ++j) {
+    for (int j = 0; j < maxHeight; ++j) {
         if (j >= m_height) {
             if (m_head->next(j))
                 return false;
             continue;
         }
         int64_t position = -1;
+        const Node* last = m_head;
         for (const Node* x = m_head->next(j); x; x = x->next(j)) {
             position += x->width(j);
             if (positions.at(x) != position)
                 return false;
+            last = x;
         }
+        if (m_tail[j] != last || m_tailRank[j] != position)
+            return false;
     }
     return true;
 }

@@ -4,8 +4,10 @@
 #include "box_store/binary/frame.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -24,7 +26,8 @@ public:
     IndexableSkipList(const IndexableSkipList&) = delete;
     IndexableSkipList& operator=(const IndexableSkipList&) = delete;
 
-    // Stores the frame under the key; returns the frame it replaced, or null for a new key.
+    // Stores the frame under the key, which must be the frame's own key (ArgumentError
+    // otherwise); returns the frame it replaced, or null for a new key.
     FramePtr insert(const BoxKey& key, FramePtr frame);
     // Removes the key; returns its frame, or null when it was absent.
     FramePtr remove(const BoxKey& key);
@@ -67,9 +70,28 @@ private:
     const Node* nodeAt(int64_t index) const;
     int drawLevel();
     const Node* findNode(const BoxKey& key) const;
+    // The last node before `key` on each level in use, and its position; returns level 0's.
+    Node* findPredecessors(const BoxKey& key, std::array<Node*, maxHeight>& update,
+        std::array<int64_t, maxHeight>& rank);
+    void append(FramePtr frame);
+    Node* makeNode(FramePtr value, int levels);
+    void releaseNode(Node* node);
+    void destroyNodes();
+    void reset();
 
-    Node* m_head;
+    // Nodes are carved from large blocks, and a removed node's memory is kept for the next node
+    // of as many levels: loading a box then costs no allocation per entry. clear() returns the
+    // blocks.
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    size_t m_blockUsed = 0;
+    std::array<void*, maxHeight + 1> m_free {};
+    Node* m_head = nullptr;
     std::array<Node*, maxHeight> m_tail; // the last node of each level, or the head
+    std::array<int64_t, maxHeight> m_tailRank; // the position of each m_tail (-1: the head)
+    // The node last found by position, so that reading positions in ascending order steps
+    // along level 0; any change of the list forgets it.
+    mutable const Node* m_cursor = nullptr;
+    mutable int64_t m_cursorIndex = -1;
     int m_height = 1;
     int64_t m_length = 0;
     std::mt19937 m_random;
