@@ -32,14 +32,14 @@ double RacketCourtActivity::ballCarryElevation() const
 }
 
 StrategyObject RacketCourtActivity::makeBall(
-    std::optional<int64_t> color, int64_t fallback, const CustomBallSpec& spec) const
+    std::optional<int64_t> color, int64_t fallback, const CustomBallSpec& description) const
 {
     const QString sport = id();
     const StrategyObject ball = StrategyObject::ball(color.value_or(fallback),
         IdUtils::generateObjectId(QString(sport + QStringLiteral("_ball"))),
         activityText(QString(QStringLiteral("activities.") + sport + QStringLiteral(".ball"))));
     StrategyObject::Changes changes;
-    changes.properties = customBallPropertyMap(spec);
+    changes.properties = customBallPropertyMap(description);
     return ball.copyWith(changes);
 }
 

@@ -22,9 +22,9 @@ protected:
     virtual void addCourtStructures(
         Perspective3DScene& scene, const FieldConfiguration& configuration) const = 0;
     // A ball in `color` (or `fallback`), with an id from "<id>_ball" and the label at
-    // "activities.<id>.ball", described by `spec`.
+    // "activities.<id>.ball", described by `description`.
     StrategyObject makeBall(
-        std::optional<int64_t> color, int64_t fallback, const CustomBallSpec& spec) const;
+        std::optional<int64_t> color, int64_t fallback, const CustomBallSpec& description) const;
 };
 
 } // namespace velmora
