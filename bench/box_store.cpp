@@ -332,6 +332,37 @@ void report(const char* name, double seconds)
     std::printf("%-32s %10.3f ms\n", name, seconds * 1000);
 }
 
+// Fills a plain and an encrypted box once, then races only their open-and-scan runs.
+int openScanOnly(const Workload& w)
+{
+    auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x5a'));
+    Folder plainFolder;
+    Folder sealedFolder;
+    {
+        BoxPut plainPut(w, 100, nullptr, plainFolder);
+        plainPut.prepare();
+        plainPut.work();
+        BoxPut sealedPut(w, 100, cipher, sealedFolder);
+        sealedPut.prepare();
+        sealedPut.work();
+    }
+    BoxOpenScan scan(plainFolder.path(), nullptr);
+    ReadFloor scanFloor(plainFolder.path() + "/bench.box");
+    race({ &scan, &scanFloor });
+    BoxOpenScan sealedScan(sealedFolder.path(), cipher);
+    AesOverValues opening(w, true);
+    ReadFloor sealedScanFloor(sealedFolder.path() + "/bench.box", [&] { opening.run(); });
+    race({ &sealedScan, &sealedScanFloor });
+    report("box open and scan", scan.best);
+    report("floor, read and CRC", scanFloor.best);
+    report("encrypted box open and scan", sealedScan.best);
+    report("floor with AES-256-CBC", sealedScanFloor.best);
+    std::printf("ratio box_open_scan_vs_floor %.3f\n", scan.best / scanFloor.best);
+    std::printf(
+        "ratio box_encrypted_open_scan_vs_floor %.3f\n", sealedScan.best / sealedScanFloor.best);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -345,6 +376,9 @@ int main(int argc, char** argv)
     Logger::setSink([](const QString&) {});
     const Workload w = makeWorkload();
     Folder scratch;
+    // For profiling the reads alone: fills both boxes once, untimed, and times only their scans.
+    if (app.arguments().contains(QStringLiteral("--open-scan-only")))
+        return openScanOnly(w);
 
     // (a) plain puts. One untimed run first gives the file bytes the floors write.
     Folder batch1Folder;

@@ -296,6 +296,28 @@ void BinaryReader::skip(size_t count)
     m_offset += count;
 }
 
+BoxValue BinaryReader::readSealedValue(BoxCipher& cipher)
+{
+    const size_t sealed = m_limit - m_offset;
+    // The value bytes are opened straight into the array that becomes a byte list value: its
+    // type byte and count are then cut from the front and the padding from the back, without
+    // moving the bytes.
+    QByteArray plain(static_cast<qsizetype>(sealed), Qt::Uninitialized);
+    auto* bytes = reinterpret_cast<uint8_t*>(plain.data());
+    const size_t plainLength = cipher.decrypt(m_data + m_offset, sealed, bytes);
+    constexpr size_t kByteListHead = 5;
+    if (plainLength >= kByteListHead && bytes[0] == 5) {
+        const uint32_t count = load<uint32_t>(bytes + 1);
+        if (count <= plainLength - kByteListHead) {
+            plain.truncate(static_cast<qsizetype>(kByteListHead + count));
+            plain.remove(0, kByteListHead);
+            return BoxValue::bytes(std::move(plain));
+        }
+    }
+    BinaryReader inner(bytes, plainLength, m_registry);
+    return inner.read();
+}
+
 FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
 {
     const size_t start = m_offset;
@@ -319,12 +341,7 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
     } else if (!cipher) {
         frame->value = read();
     } else {
-        const size_t sealed = m_limit - m_offset;
-        if (m_plain.size() < sealed)
-            m_plain.resize(sealed);
-        const size_t plainLength = cipher->decrypt(m_data + m_offset, sealed, m_plain.data());
-        BinaryReader inner(m_plain.data(), plainLength, m_registry);
-        frame->value = inner.read();
+        frame->value = readSealedValue(*cipher);
     }
     frame->length = length;
     frame->offset = frameOffset;

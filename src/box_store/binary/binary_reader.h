@@ -56,6 +56,8 @@ public:
 
 private:
     void need(size_t count) const;
+    // Opens the sealed value between the read offset and the limit and decodes it.
+    BoxValue readSealedValue(BoxCipher& cipher);
     template<typename T> T take();
 
     const uint8_t* m_data;
@@ -63,8 +65,6 @@ private:
     const TypeRegistry* m_registry;
     size_t m_offset = 0;
     size_t m_limit;
-    // Decrypted value bytes of the frame being read, reused from frame to frame.
-    std::vector<uint8_t> m_plain;
 };
 
 // Decodes strict UTF-8; throws FormatError on malformed bytes.
