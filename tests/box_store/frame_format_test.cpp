@@ -304,5 +304,50 @@ TEST_F(BoxFrameScan, SkipsValueBytesTheValueDoesNotUse)
     EXPECT_EQ(keystore.get(2)->value, BoxValue("b"));
 }
 
+// Sealed values made from chosen plain bytes under a correct checksum: byte lists are opened
+// straight into their own array, which must keep the reader's rules for counts.
+TEST(BoxFrameSealed, ByteListCountsReadAsThePlainReaderDoes)
+{
+    const auto cipher = fixedCipher();
+    const struct {
+        const char* plain;
+        const char* expected; // hex of the value's bytes, or the error
+    } cases[] = {
+        { "05 03000000 616263", "616263" },
+        { "05 02000000 616263", "6162" }, // a spare byte inside the value is skipped
+        { "05 00000000", "" },
+        { "05 04000000 616263", "RangeError: Not enough bytes available." },
+        { "05 000000", "RangeError: Not enough bytes available." },
+        { "04 03000000 616263", "string abc" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.plain);
+        const QByteArray plain = hex(c.plain);
+        QByteArray frame = hex("00000000 0001000000");
+        std::vector<uint8_t> sealed(static_cast<size_t>(plain.size()) + 32);
+        const size_t n = cipher->encrypt(reinterpret_cast<const uint8_t*>(plain.constData()),
+            static_cast<size_t>(plain.size()), sealed.data());
+        frame.append(reinterpret_cast<const char*>(sealed.data()), static_cast<qsizetype>(n));
+        const auto length = static_cast<uint32_t>(frame.size() + 4);
+        std::memcpy(frame.data(), &length, 4);
+        const uint32_t crc = crc32Compute(reinterpret_cast<const uint8_t*>(frame.constData()),
+            static_cast<size_t>(frame.size()), cipher->keyCrc());
+        frame.append(reinterpret_cast<const char*>(&crc), 4);
+
+        const TypeRegistry registry;
+        FramePtr back;
+        const QString error = thrownText([&] { back = readBack(frame, cipher.get(), &registry); });
+        if (QByteArray(c.expected).startsWith("RangeError")) {
+            EXPECT_EQ(error, QString::fromLatin1(c.expected));
+        } else if (QByteArray(c.expected).startsWith("string ")) {
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->value, BoxValue("abc"));
+        } else {
+            ASSERT_TRUE(back);
+            EXPECT_EQ(back->value, BoxValue::bytes(hex(c.expected)));
+        }
+    }
+}
+
 } // namespace
 } // namespace velmora::box_store::testing
