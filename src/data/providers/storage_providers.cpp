@@ -98,6 +98,7 @@ Task<Repository> RoleAwareStorageRepository::build()
     const Ref ref = this->ref();
     const DualStorageRepository pair = co_await ref.watchFuture(dualStorageRepositoryProvider);
 
+    self->m_followedDuringBuild = false;
     ref.listen(userRoleDataProvider,
         [weak = std::weak_ptr(self), pair](
             const std::optional<AsyncValue<std::optional<UserRole>>>&,
@@ -114,14 +115,20 @@ Task<Repository> RoleAwareStorageRepository::build()
     } catch (...) {
         stored = std::nullopt;
     }
-    const UserRole role = stored.value_or(UserRole::coach);
+    // A role the listener took while the read was waiting to resume is newer than the read.
+    const UserRole role = self->m_followedDuringBuild && self->m_lastRole
+        ? *self->m_lastRole
+        : stored.value_or(UserRole::coach);
     self->m_lastRole = role;
     co_return pair.forRole(role);
 }
 
 void RoleAwareStorageRepository::follow(const DualStorageRepository& pair, UserRole role)
 {
-    if (m_lastRole == role || !mounted())
+    if (!mounted())
+        return;
+    m_followedDuringBuild = true;
+    if (m_lastRole == role)
         return;
     m_lastRole = role;
     setState(AsyncValue<Repository>::data(pair.forRole(role)));

@@ -48,6 +48,7 @@ private:
     void follow(const DualStorageRepository& pair, UserRole role);
 
     std::optional<UserRole> m_lastRole;
+    bool m_followedDuringBuild = false;
 };
 
 // Kept.

@@ -140,6 +140,23 @@ TEST_F(StorageProvidersTest, RoleSwitchesBetweenTheSameTwoInstances)
     EXPECT_EQ(valueOf(dualStorageRepositoryProvider), pair) << "no new instances";
 }
 
+TEST_F(StorageProvidersTest, RoleStoredWhileTheHolderLoadsIsFollowed)
+{
+    // The stored role changes after the holder's own read of it has finished but before its
+    // build has taken that (now stale) result.
+    await(storage()->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+    auto aware
+        = container().listen(roleAwareStorageRepositoryProvider, [](const auto&, const auto&) {});
+    const Task<void> stored
+        = container().notifier(userRoleDataProvider)->persistRole(UserRole::player);
+    startUp();
+    ASSERT_TRUE(stored.isReady());
+    stored.result();
+    ASSERT_EQ(valueOf(userRoleDataProvider), UserRole::player);
+    EXPECT_EQ(
+        valueOf(roleAwareStorageRepositoryProvider), valueOf(dualStorageRepositoryProvider).player);
+}
+
 TEST_F(StorageProvidersTest, ViewerFollowsTheSignInState)
 {
     startUp();
