@@ -111,7 +111,10 @@ std::vector<LayerBand> layerBands(const QImage& image)
                 last.paintedRight = std::max(last.paintedRight, row.paintedRight);
                 if (bothOpaque) {
                     last.opaqueLeft = std::max(last.opaqueLeft, row.opaqueLeft);
-                    last.opaqueRight = std::min(last.opaqueRight, row.opaqueRight);
+                    // Runs side by side have no pixel opaque in both: the edges then meet, so
+                    // that no pixel is blended twice.
+                    last.opaqueRight
+                        = std::max(last.opaqueLeft, std::min(last.opaqueRight, row.opaqueRight));
                 } else {
                     last.opaqueLeft = last.opaqueRight = last.paintedRight;
                 }

@@ -284,8 +284,9 @@ void fillConvexWithTile(QImage& image, const QPolygonF& polygon, const QImage& t
         for (int k = 0; k < samples; ++k) {
             if (!spanAt(polygon, y + (k + 0.5) / samples, from[k], to[k])) {
                 from[k] = to[k] = 0;
-                inner0 = outer0;
-                inner1 = -outer0;
+                // No pixel of the row is then wholly inside.
+                inner0 = std::numeric_limits<double>::infinity();
+                inner1 = -inner0;
                 continue;
             }
             any = true;

@@ -207,6 +207,59 @@ TEST(FieldLayerTest, AFailingRendererStillShowsTheErrorPanel)
     EXPECT_LT(panel.green(), ground.green());
 }
 
+// Paints fixed device pixels (under an identity frame): per row, an opaque run and a translucent
+// run beside it.
+class PixelRowsRenderer : public test::FakeFieldRenderer {
+public:
+    struct Row {
+        int y;
+        int opaqueFrom;
+        int opaqueTo;
+        int translucentFrom;
+        int translucentTo;
+    };
+    PixelRowsRenderer(FieldConfiguration field, std::vector<Row> rows)
+        : FakeFieldRenderer(std::move(field)), m_rows(std::move(rows))
+    {
+    }
+    void drawFieldMarkings(QPainter& canvas, QSizeF) const override
+    {
+        for (const Row& row : m_rows) {
+            canvas.fillRect(QRect(row.opaqueFrom, row.y, row.opaqueTo - row.opaqueFrom, 1),
+                QColor(255, 255, 255));
+            canvas.fillRect(
+                QRect(row.translucentFrom, row.y, row.translucentTo - row.translucentFrom, 1),
+                QColor(255, 0, 0, 128));
+        }
+    }
+
+private:
+    std::vector<Row> m_rows;
+};
+
+TEST(FieldLayerTest, TranslucentPixelsAreBlendedOnceWhereNeighbouringRowsAreOpaqueApart)
+{
+    // Rows whose opaque runs lie side by side, each within a band's slack of the other's, with
+    // translucent pixels where the other row is opaque.
+    const std::vector<std::vector<PixelRowsRenderer::Row>> cases {
+        { { 40, 100, 105, 105, 116 }, { 41, 116, 121, 100, 116 } },
+        { { 40, 116, 121, 100, 116 }, { 41, 100, 105, 105, 116 } },
+        { { 40, 100, 105, 105, 130 }, { 41, 110, 118, 100, 110 }, { 42, 116, 121, 100, 116 } },
+    };
+    const FieldConfiguration field
+        = FieldConfiguration({ .length = 40, .width = 20, .fieldColor = 0x00000000 });
+    int index = 0;
+    for (const auto& rows : cases) {
+        SCOPED_TRACE("case " + std::to_string(index++));
+        const FieldRendererComponent component(
+            std::make_shared<PixelRowsRenderer>(field, rows), nullptr, field);
+        const View view { QTransform(), { 300, 100 }, 0xFF000000 };
+        const QImage direct = render(component, view, false);
+        EXPECT_TRUE(render(component, view, true) == direct);
+        EXPECT_TRUE(render(component, view, true) == direct);
+    }
+}
+
 class FieldRendererProviderTest : public ::testing::Test {
 protected:
     FieldRendererProviderTest() { test::registeredActivities(); }

@@ -283,6 +283,32 @@ TEST(RocketLeagueFieldRendererTest, SettingsChangeTheDrawing)
     EXPECT_FALSE(colorNear(wall, blue, 20));
 }
 
+TEST(RocketLeagueFieldRendererTest, FloorEdgeRowKeepsItsCoverageWhereverTheFloorStarts)
+{
+    // The floor's bottom edge halfway down a device row, its left edge inside the image or far
+    // left of it: the row is half covered either way.
+    const RocketLeagueFieldRenderer renderer(arena());
+    const QPointF offset = renderer.getPlayableAreaPixelOffset();
+    const double floorBottom = renderer.getRenderCanvasSize().height() - offset.y();
+    for (const double left : {50.0, -500.0}) {
+        SCOPED_TRACE(left);
+        QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setWorldTransform(
+                QTransform::fromTranslate(left + offset.x(), 200.5 - floorBottom));
+            renderer.drawFieldMarkings(painter, {2048, 1638.4});
+        }
+        for (const int x : {100, 200, 300}) {
+            SCOPED_TRACE(x);
+            EXPECT_EQ(qAlpha(image.pixel(x, 199)), 255);
+            EXPECT_NEAR(qAlpha(image.pixel(x, 200)), 128, 2);
+            EXPECT_EQ(qAlpha(image.pixel(x, 201)), 0);
+        }
+    }
+}
+
 TEST(RocketLeagueFieldRendererTest, SettingOfTheWrongKindFailsTheDrawing)
 {
     for (const Json& changes : {Json{{"goalWidth", "wide"}}, Json{{"showGoals", 1}},
