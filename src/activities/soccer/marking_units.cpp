@@ -29,7 +29,8 @@ public:
     PixelBlend(const QColor& color, double coverage)
         : m_alpha(static_cast<uint32_t>(std::lround(color.alphaF() * coverage * 255)))
     {
-        auto channel = [this](int value) { return (static_cast<uint32_t>(value) * m_alpha + 127) / 255; };
+        auto channel
+            = [this](int value) { return (static_cast<uint32_t>(value) * m_alpha + 127) / 255; };
         m_source = (m_alpha << 24) | (channel(color.red()) << 16) | (channel(color.green()) << 8)
             | channel(color.blue());
     }
@@ -137,21 +138,25 @@ void strokeCircle(QPainter& canvas, QPointF centre, double radius, const QPen& p
     auto coverage = [&](double d) {
         return std::clamp(outer + 0.5 - d, 0.0, 1.0) - std::clamp(inner + 0.5 - d, 0.0, 1.0);
     };
-    const int top = std::max(0, static_cast<int>(std::floor(c.y() - outer - 1)));
-    const int bottom = std::min(image->height() - 1, static_cast<int>(std::ceil(c.y() + outer + 1)));
+    // Pixel limits are clamped before the cast: a far zoom puts coordinates beyond int's range.
+    const auto pixel = [](double v, int size) {
+        return static_cast<int>(std::isnan(v) ? -1.0 : std::clamp(v, -1.0, double(size)));
+    };
+    const int top = std::max(0, pixel(std::floor(c.y() - outer - 1), image->height()));
+    const int bottom
+        = std::min(image->height() - 1, pixel(std::ceil(c.y() + outer + 1), image->height()));
     for (int y = top; y <= bottom; ++y) {
         const double dy = y + 0.5 - c.y();
         const double reach = outer + 1;
         if (std::abs(dy) >= reach)
             continue;
         const double span = std::sqrt(reach * reach - dy * dy);
-        const double gap = std::abs(dy) < inner - 1
-            ? std::sqrt((inner - 1) * (inner - 1) - dy * dy)
-            : 0.0;
+        const double gap
+            = std::abs(dy) < inner - 1 ? std::sqrt((inner - 1) * (inner - 1) - dy * dy) : 0.0;
         auto* line = reinterpret_cast<uint32_t*>(image->scanLine(y));
         auto ringRun = [&](double from, double to) {
-            const int first = std::max(0, static_cast<int>(std::floor(from)));
-            const int last = std::min(image->width() - 1, static_cast<int>(std::ceil(to)));
+            const int first = std::max(0, pixel(std::floor(from), image->width()));
+            const int last = std::min(image->width() - 1, pixel(std::ceil(to), image->width()));
             for (int x = first; x <= last; ++x) {
                 const double dx = x + 0.5 - c.x();
                 const double share = coverage(std::sqrt(dx * dx + dy * dy));

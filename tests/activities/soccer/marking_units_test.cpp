@@ -26,7 +26,7 @@ QImage render(const QTransform& frame, const std::function<void(QPainter&)>& pai
 }
 
 struct Difference {
-    int largest = 0;      // the largest channel difference of any pixel
+    int largest = 0; // the largest channel difference of any pixel
     double alphaSum[2] {}; // total alpha of each image
 };
 
@@ -37,9 +37,9 @@ Difference compare(const QImage& a, const QImage& b)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y);
             const QRgb q = b.pixel(x, y);
-            d.largest = std::max({ d.largest, std::abs(qAlpha(p) - qAlpha(q)),
-                std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)) });
+            d.largest = std::max(
+                { d.largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
             d.alphaSum[0] += qAlpha(p);
             d.alphaSum[1] += qAlpha(q);
         }
@@ -65,8 +65,7 @@ TEST(MarkingUnits, TranslucentGridMatchesTheStrokedPath)
     const QPen pen(QColor(255, 255, 255, 77), 1.0, Qt::SolidLine, Qt::FlatCap);
     for (const auto& [name, frame] : frames()) {
         SCOPED_TRACE(name);
-        const QImage fast
-            = render(frame, [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
+        const QImage fast = render(frame, [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
         const QImage reference = render(frame, [&](QPainter& p) {
             p.setRenderHint(QPainter::Antialiasing);
             p.strokePath(gridPath(2.0, 9.0, 7.0), pen);
@@ -78,8 +77,8 @@ TEST(MarkingUnits, TranslucentGridMatchesTheStrokedPath)
     }
     // Under a 4x frame: a line pixel shows the pen's alpha, a crossing the line blended twice
     // (as the engine's strokes show it), the floor's edge nothing.
-    const QImage grid = render(QTransform::fromScale(4, 4),
-        [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
+    const QImage grid = render(
+        QTransform::fromScale(4, 4), [&](QPainter& p) { paintGrid(p, 2.0, 9.0, 7.0, pen); });
     EXPECT_NEAR(qAlpha(grid.pixel(160, 20)), 77, 1);
     EXPECT_NEAR(qAlpha(grid.pixel(160, 160)), 77 + 77 * (255 - 77) / 255, 1);
     EXPECT_EQ(qAlpha(grid.pixel(1, 20)), 0);
@@ -94,11 +93,14 @@ TEST(MarkingUnits, CircleRingMatchesTheStroke)
         QPen pen;
     };
     const std::vector<Case> cases {
-        { "small opaque ring", { 40.3, 30.6 }, 6.0, QPen(Qt::white, 2.0, Qt::SolidLine, Qt::FlatCap) },
+        { "small opaque ring", { 40.3, 30.6 }, 6.0,
+            QPen(Qt::white, 2.0, Qt::SolidLine, Qt::FlatCap) },
         { "translucent ring", { 50, 40 }, 5.0,
             QPen(QColor(255, 255, 255, 128), 1.5, Qt::SolidLine, Qt::FlatCap) },
-        { "large ring", { 45, 40 }, 30.0, QPen(QColor(0xFF2E7D32), 2.0, Qt::SolidLine, Qt::FlatCap) },
-        { "partly off the image", { 2, 3 }, 10.0, QPen(Qt::white, 2.0, Qt::SolidLine, Qt::FlatCap) },
+        { "large ring", { 45, 40 }, 30.0,
+            QPen(QColor(0xFF2E7D32), 2.0, Qt::SolidLine, Qt::FlatCap) },
+        { "partly off the image", { 2, 3 }, 10.0,
+            QPen(Qt::white, 2.0, Qt::SolidLine, Qt::FlatCap) },
     };
     for (const auto& [name, frame] : frames()) {
         for (const Case& c : cases) {
@@ -121,7 +123,8 @@ TEST(MarkingUnits, CircleRingMatchesTheStroke)
             EXPECT_NEAR(d.alphaSum[0], d.alphaSum[1], 0.18 * d.alphaSum[1]);
             if (c.centre.x() > c.radius + 2) { // wholly on the image
                 const double scale = frame.m11();
-                const double area = 2 * std::numbers::pi * c.radius * c.pen.widthF() * scale * scale;
+                const double area
+                    = 2 * std::numbers::pi * c.radius * c.pen.widthF() * scale * scale;
                 EXPECT_NEAR(d.alphaSum[0] / 255, area * c.pen.color().alphaF(), 0.015 * area);
             }
         }
@@ -132,6 +135,13 @@ TEST(MarkingUnits, CircleRingMatchesTheStroke)
     EXPECT_EQ(ring.pixel(120, 100), 0xFFFFFFFF) << "on the ring";
     EXPECT_EQ(qAlpha(ring.pixel(100, 100)), 0) << "the centre stays empty";
     EXPECT_EQ(qAlpha(ring.pixel(125, 100)), 0) << "outside the ring";
+
+    // Zoomed so far that the ring's device extent leaves int's range while its band covers the
+    // image: the part on the image is still painted.
+    const QImage far = render(QTransform::fromScale(1e9, 1e9), [](QPainter& p) {
+        strokeCircle(p, { -3, 0 }, 3, QPen(Qt::white, 2.0, Qt::SolidLine, Qt::FlatCap));
+    });
+    EXPECT_EQ(far.pixel(10, 10), 0xFFFFFFFF) << "inside the ring's band";
 }
 
 TEST(MarkingUnits, StraightStrokesKeepTheirCaps)
