@@ -606,10 +606,7 @@ void ModelTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
         { ModelTypeIds::videoTimestamp, [] { return std::make_shared<VideoTimestampAdapter>(); } });
     table.push_back(
         { ModelTypeIds::videoReference, [] { return std::make_shared<VideoReferenceAdapter>(); } });
-    for (const auto& [typeId, make] : table) {
-        if (!registry.isAdapterRegistered(typeId))
-            registry.registerAdapter(make());
-    }
+    box_form::registerMissing(registry, table);
 }
 
 } // namespace velmora

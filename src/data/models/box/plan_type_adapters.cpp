@@ -24,11 +24,6 @@ using namespace box_form;
 
 namespace {
 
-BoxValue optionalLayout(const std::optional<PlanLayout>& layout)
-{
-    return layout ? BoxValue::object(*layout) : BoxValue();
-}
-
 // An adapter class that carries its own class name for the registry's warnings.
 template<typename T> class PlanAdapter : public TypeAdapter<T> {
 public:
@@ -201,25 +196,9 @@ public:
                 { 4, records(v.items()) }, { 5, texts(v.objectives()) },
                 { 6, BoxValue::object(v.type()) }, { 7, BoxValue::object(v.status()) },
                 { 8, date(v.scheduledAt()) }, { 9, date(v.publishedAt()) },
-                { 10, text(v.createdBy()) }, { 11, v.gskVersion() },
-                { 12, date(v.createdAt()) }, { 13, date(v.updatedAt()) },
-                { 14, optionalLayout(v.layout()) } });
+                { 10, text(v.createdBy()) }, { 11, v.gskVersion() }, { 12, date(v.createdAt()) },
+                { 13, date(v.updatedAt()) }, { 14, object(v.layout()) } });
     }
-};
-
-template<typename E>
-class PlanEnumAdapter
-    : public box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())> {
-public:
-    PlanEnumAdapter(int typeId, const char* name)
-        : box_store::EnumAdapter<E, static_cast<int>(EnumInfo<E>::names.size())>(typeId)
-        , m_name(QString::fromLatin1(name))
-    {
-    }
-    QString name() const override { return m_name; }
-
-private:
-    QString m_name;
 };
 
 // ---- personal plans ----
@@ -280,28 +259,13 @@ public:
                 { 4, records(v.items()) }, { 5, texts(v.objectives()) },
                 { 6, BoxValue::object(v.type()) }, { 7, date(v.scheduledAt()) },
                 { 8, date(v.createdAt()) }, { 9, date(v.updatedAt()) },
-                { 10, optionalLayout(v.layout()) } });
+                { 10, object(v.layout()) } });
     }
 };
-
-using MakeAdapter = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
 
 template<typename A> MakeAdapter make()
 {
     return [] { return std::make_shared<A>(); };
-}
-
-template<typename E> MakeAdapter makeEnum(int typeId, const char* name)
-{
-    return [typeId, name] { return std::make_shared<PlanEnumAdapter<E>>(typeId, name); };
-}
-
-void registerMissing(
-    box_store::TypeRegistry& registry, std::initializer_list<std::pair<int, MakeAdapter>> table)
-{
-    for (const auto& [typeId, create] : table)
-        if (!registry.isAdapterRegistered(typeId))
-            registry.registerAdapter(create());
 }
 
 } // namespace
@@ -332,10 +296,10 @@ void TrainingPlanTypeAdapters::registerAdapters(box_store::TypeRegistry& registr
         { { PlanTypeIds::trainingPlan, make<TrainingPlanAdapter>() },
             { PlanTypeIds::trainingPlanItem, make<TrainingPlanItemAdapter>() },
             { PlanTypeIds::trainingPlanType,
-                makeEnum<TrainingPlanType>(
+                named<NamedEnumAdapter<TrainingPlanType>>(
                     PlanTypeIds::trainingPlanType, "TrainingPlanTypeAdapter") },
             { PlanTypeIds::trainingPlanStatus,
-                makeEnum<TrainingPlanStatus>(
+                named<NamedEnumAdapter<TrainingPlanStatus>>(
                     PlanTypeIds::trainingPlanStatus, "TrainingPlanStatusAdapter") } });
 }
 

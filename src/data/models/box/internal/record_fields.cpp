@@ -3,6 +3,7 @@
 #include "data/models/box/box_json.h"
 
 #include "box_store/binary/binary_writer.h"
+#include "box_store/registry/type_registry.h"
 
 #include "core/color.h"
 #include "core/numbers.h"
@@ -249,6 +250,13 @@ QStringList Fields::textsOr(int i) const
 std::vector<int64_t> Fields::integersOr(int i) const
 {
     return has(i) ? toIntList(m[i], i) : std::vector<int64_t>();
+}
+
+void registerMissing(box_store::TypeRegistry& registry, const std::vector<AdapterRow>& rows)
+{
+    for (const auto& [typeId, make] : rows)
+        if (!registry.isAdapterRegistered(typeId))
+            registry.registerAdapter(make());
 }
 
 } // namespace velmora::box_form

@@ -28,6 +28,10 @@
 #include <utility>
 #include <vector>
 
+namespace velmora::box_store {
+class TypeRegistry;
+}
+
 namespace velmora::box_form {
 
 using box_store::BinaryReader;
@@ -182,6 +186,10 @@ struct AdapterRow {
     int typeId;
     MakeAdapter make;
 };
+
+// Registers each row's adapter whose id is still free, in row order; an adapter already present
+// stays, whatever its kind.
+void registerMissing(box_store::TypeRegistry& registry, const std::vector<AdapterRow>& rows);
 
 // The maker of an adapter class that serves several types under its own name.
 template<typename A> MakeAdapter named(int typeId, const char* name)
