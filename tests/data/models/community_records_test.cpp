@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <limits>
 #include <string>
 
 namespace velmora {
@@ -407,6 +408,18 @@ TEST(CommunityRecords, ValueSemanticsAndScores)
                   .trendingScore(),
         19);
     EXPECT_EQ(smallMetadata().copyWith({ .reactionCounts = ReactionCounts() }).trendingScore(), 10);
+    // Counts read from backend rows may be absurd: the score saturates instead of overflowing.
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(smallMetadata()
+                  .copyWith({ .reactionCounts = ReactionCounts { { QStringLiteral("fire"), most },
+                                  { QStringLiteral("love"), most } } })
+                  .trendingScore(),
+        most);
+    EXPECT_EQ(CommunityPostMetadata()
+                  .copyWith({ .reactionCounts = ReactionCounts { { QStringLiteral("fire"), -most } },
+                      .viewCount = std::numeric_limits<int64_t>::min() })
+                  .trendingScore(),
+        std::numeric_limits<int64_t>::min());
 
     EXPECT_EQ(displayName(ReactionType::gameChanger), QStringLiteral("Game-changer"));
     EXPECT_EQ(displayName(ReactionType::beginnerFriendly), QStringLiteral("Beginner-friendly"));

@@ -2,16 +2,30 @@
 
 #include "data/models/community/internal/post_parts.h"
 
+#include <limits>
+
 namespace velmora {
 
 using namespace models_internal;
 
 int64_t CommunityPostMetadata::trendingScore() const
 {
+    // Counts come from backend rows: saturate instead of overflowing on absurd values.
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
+    constexpr int64_t least = std::numeric_limits<int64_t>::min();
+    const auto add = [](int64_t a, int64_t b) {
+        int64_t sum = 0;
+        if (__builtin_add_overflow(a, b, &sum))
+            return b > 0 ? most : least;
+        return sum;
+    };
     int64_t reactions = 0;
     for (const auto& [name, count] : m.reactionCounts)
-        reactions += count;
-    return m.viewCount + 3 * reactions;
+        reactions = add(reactions, count);
+    int64_t tripled = 0;
+    if (__builtin_mul_overflow(reactions, int64_t { 3 }, &tripled))
+        tripled = reactions > 0 ? most : least;
+    return add(m.viewCount, tripled);
 }
 
 CommunityPostMetadata CommunityPostMetadata::fromDatabase(const Json& row)
