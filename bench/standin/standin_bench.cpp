@@ -28,7 +28,7 @@ public:
     explicit KeepAliveClient(unsigned short port)
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
+        sockaddr_in addr {};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(port);
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -43,11 +43,12 @@ public:
 
     // Returns the status and fills body.
     int request(const std::string& method, const std::string& target, const std::string& headers,
-                const std::string& body, std::string* responseBody)
+        const std::string& body, std::string* responseBody)
     {
         std::string out = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers;
         if (!body.empty()) {
-            out += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+            out += "Content-Type: application/json\r\nContent-Length: "
+                + std::to_string(body.size()) + "\r\n";
         }
         out += "\r\n" + body;
         for (size_t sent = 0; sent < out.size();) {
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
     std::string body;
     const std::string email = "bench-" + std::to_string(::getpid()) + "@example.test";
     int status = http.request("POST", "/auth/v1/signup", "apikey: " + key + "\r\n",
-                              nlohmann::json{{"email", email}, {"password", "bench-password"}}.dump(), &body);
+        nlohmann::json { { "email", email }, { "password", "bench-password" } }.dump(), &body);
     const auto session = nlohmann::json::parse(body, nullptr, false);
     if (status != 200 || !session.contains("access_token")) {
         std::fprintf(stderr, "sign-up failed: %d %s\n", status, body.c_str());
@@ -130,9 +131,9 @@ int main(int argc, char** argv)
     const std::string auth = "apikey: " + key + "\r\nAuthorization: Bearer " + token + "\r\n";
     nlohmann::json rows = nlohmann::json::array();
     for (int i = 0; i < kRows; ++i) {
-        rows.push_back({{"id", "bench-" + std::to_string(i)}, {"user_id", userId},
-                        {"encrypted_data", "ZW5jcnlwdGVk"}, {"data_nonce", "bm9uY2U="}, {"version", i},
-                        {"checksum", "c"}, {"last_modified_at", "2026-01-01T00:00:00Z"}});
+        rows.push_back({ { "id", "bench-" + std::to_string(i) }, { "user_id", userId },
+            { "encrypted_data", "ZW5jcnlwdGVk" }, { "data_nonce", "bm9uY2U=" }, { "version", i },
+            { "checksum", "c" }, { "last_modified_at", "2026-01-01T00:00:00Z" } });
     }
     status = http.request("POST", "/rest/v1/strategies", auth, rows.dump(), &body);
     if (status != 201) {
@@ -143,19 +144,27 @@ int main(int argc, char** argv)
     // libpq: the same role and claims for the session, then the same select by primary key.
     velmora::standin::PgConnection db;
     std::string dbError;
-    if (!db.open(standin.socketDir().toStdString(), standin.databaseName().toStdString(), "authenticator", &dbError)) {
+    if (!db.open(standin.socketDir().toStdString(), standin.databaseName().toStdString(),
+            "authenticator", &dbError)) {
         std::fprintf(stderr, "libpq connect failed: %s\n", dbError.c_str());
         return 1;
     }
-    const std::string claims = nlohmann::json{{"sub", userId}, {"role", "authenticated"}}.dump();
-    db.exec("SELECT set_config('role', 'authenticated', false), set_config('request.jwt.claims', $1, false)", {claims});
-    const std::string sql = "SELECT coalesce(json_agg(_s), '[]')::text FROM (SELECT _t.\"id\", _t.\"version\", "
-                            "_t.\"checksum\" FROM \"public\".\"strategies\" AS _t WHERE _t.\"id\" = $1) AS _s";
+    const std::string claims
+        = nlohmann::json { { "sub", userId }, { "role", "authenticated" } }.dump();
+    db.exec("SELECT set_config('role', 'authenticated', false), set_config('request.jwt.claims', "
+            "$1, false)",
+        { claims });
+    const std::string sql
+        = "SELECT coalesce(json_agg(_s), '[]')::text FROM (SELECT _t.\"id\", _t.\"version\", "
+          "_t.\"checksum\" FROM \"public\".\"strategies\" AS _t WHERE _t.\"id\" = $1) AS _s";
 
     // Warm both paths up.
     for (int i = 0; i < 50; ++i) {
-        http.request("GET", "/rest/v1/strategies?select=id,version,checksum&id=eq.bench-" + std::to_string(i % kRows), auth, {}, &body);
-        db.exec(sql, {"bench-" + std::to_string(i % kRows)});
+        http.request("GET",
+            "/rest/v1/strategies?select=id,version,checksum&id=eq.bench-"
+                + std::to_string(i % kRows),
+            auth, {}, &body);
+        db.exec(sql, { "bench-" + std::to_string(i % kRows) });
     }
 
     int failures = 0;
@@ -174,7 +183,9 @@ int main(int argc, char** argv)
         const auto restStart = std::chrono::steady_clock::now();
         for (int j = 0; j < kBlock; ++j) {
             const std::string id = "bench-" + std::to_string((block * kBlock + j) % kRows);
-            if (http.request("GET", "/rest/v1/strategies?select=id,version,checksum&id=eq." + id, auth, {}, &body) != 200
+            if (http.request("GET", "/rest/v1/strategies?select=id,version,checksum&id=eq." + id,
+                    auth, {}, &body)
+                    != 200
                 || body.find(id) == std::string::npos) {
                 ++failures;
             }
@@ -183,7 +194,7 @@ int main(int argc, char** argv)
         const auto pqStart = std::chrono::steady_clock::now();
         for (int j = 0; j < kBlock; ++j) {
             const std::string id = "bench-" + std::to_string((block * kBlock + j) % kRows);
-            const auto r = db.exec(sql, {id});
+            const auto r = db.exec(sql, { id });
             if (!r.ok() || r.value(0, 0).find(id) == std::string::npos) {
                 ++failures;
             }
@@ -194,16 +205,19 @@ int main(int argc, char** argv)
     // The stand-in's own transaction shape, straight through libpq: what the HTTP layer adds
     // on top of it is the difference to the REST figure.
     velmora::standin::PgConnection asServer;
-    asServer.open(standin.socketDir().toStdString(), standin.databaseName().toStdString(), "authenticator", &dbError);
+    asServer.open(standin.socketDir().toStdString(), standin.databaseName().toStdString(),
+        "authenticator", &dbError);
     // The claims exactly as the access token carries them.
-    const std::string payload = token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1);
-    const std::string fullClaims =
-        QByteArray::fromBase64(QByteArray::fromStdString(payload), QByteArray::Base64UrlEncoding).toStdString();
-    const velmora::standin::PgSession asUser{"authenticated", fullClaims, 0};
+    const std::string payload
+        = token.substr(token.find('.') + 1, token.rfind('.') - token.find('.') - 1);
+    const std::string fullClaims
+        = QByteArray::fromBase64(QByteArray::fromStdString(payload), QByteArray::Base64UrlEncoding)
+              .toStdString();
+    const velmora::standin::PgSession asUser { "authenticated", fullClaims, 0 };
     const auto txStart = std::chrono::steady_clock::now();
     for (int i = 0; i < kSelects; ++i) {
         const std::string id = "bench-" + std::to_string(i % kRows);
-        const auto r = asServer.execAs(asUser, sql, {id});
+        const auto r = asServer.execAs(asUser, sql, { id });
         if (!r.ok() || r.value(0, 0).find(id) == std::string::npos) {
             ++failures;
         }

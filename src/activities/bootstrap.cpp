@@ -26,7 +26,7 @@ namespace velmora {
 ActivityRegistry& registerAllActivities()
 {
     // The order is what every chooser shows, and the first one is the default sport.
-    const std::vector<std::shared_ptr<const Activity>> activities{
+    const std::vector<std::shared_ptr<const Activity>> activities {
         std::make_shared<const RugbyActivity>(),
         std::make_shared<const SoccerActivity>(),
         std::make_shared<const HandballActivity>(),

@@ -7,17 +7,24 @@ namespace velmora {
 
 // The argument of a copyWith for an optional field: left out keeps the current value, an
 // explicit empty value (CopyArg<T>::clear() or std::nullopt) clears it, a value sets it.
-template<typename T>
-class CopyArg {
+template<typename T> class CopyArg {
 public:
     CopyArg() = default; // keep
-    CopyArg(std::nullopt_t) : m_state(State::clear) { }
-    CopyArg(T value) : m_state(State::set), m_value(std::move(value)) { }
+    CopyArg(std::nullopt_t)
+        : m_state(State::clear)
+    {
+    }
+    CopyArg(T value)
+        : m_state(State::set)
+        , m_value(std::move(value))
+    {
+    }
     template<typename U>
-        requires std::is_constructible_v<T, U&&> && (!std::is_same_v<std::decay_t<U>, T>)
-        && (!std::is_same_v<std::decay_t<U>, std::nullopt_t>)
-        && (!std::is_same_v<std::decay_t<U>, CopyArg>)
-    CopyArg(U&& value) : m_state(State::set), m_value(T(std::forward<U>(value)))
+    requires std::is_constructible_v<T, U&&> &&(!std::is_same_v<std::decay_t<U>, T>)&&(
+        !std::is_same_v<std::decay_t<U>, std::nullopt_t>)&&(!std::is_same_v<std::decay_t<U>,
+                                                            CopyArg>)CopyArg(U&& value)
+        : m_state(State::set)
+        , m_value(T(std::forward<U>(value)))
     {
     }
     static CopyArg clear() { return CopyArg(std::nullopt); }

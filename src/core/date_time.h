@@ -49,7 +49,7 @@ struct DateTime {
     {
         return microsecondsSinceEpoch > other.microsecondsSinceEpoch;
     }
-    DateTime addMicroseconds(int64_t us) const { return {microsecondsSinceEpoch + us, isUtc}; }
+    DateTime addMicroseconds(int64_t us) const { return { microsecondsSinceEpoch + us, isUtc }; }
     DateTime addMilliseconds(int64_t ms) const { return addMicroseconds(ms * 1000); }
 
     // "DateTime(2024-01-02T03:04:05.000Z)"-like text for records' text forms: the ISO text.

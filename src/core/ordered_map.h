@@ -14,8 +14,7 @@ namespace velmora {
 // A map that keeps its keys in insertion order (re-assigning a key keeps its place; erasing and
 // inserting again moves it to the end). Equality ignores the order. Lookups are O(1); erase is
 // O(n). Value type: copies are deep.
-template<typename K, typename V, typename Hash = std::hash<K>>
-class OrderedMap {
+template<typename K, typename V, typename Hash = std::hash<K>> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
     using const_iterator = typename std::vector<Entry>::const_iterator;

@@ -9,10 +9,9 @@ namespace velmora {
 
 // The small errors for programming and decoding faults. Their text forms are embedded in other
 // messages, so they are fixed:
-//   ArgumentError: "Invalid argument(s): <message>"   (with a name: "Invalid argument(s) (<name>): <message>")
-//   StateError:    "Bad state: <message>"
-//   FormatError:   "FormatException: <message>"       (with a source: "FormatException: <message>\n<source>")
-//   RangeError:    "RangeError: <message>"
+//   ArgumentError: "Invalid argument(s): <message>"   (with a name: "Invalid argument(s) (<name>):
+//   <message>") StateError:    "Bad state: <message>" FormatError:   "FormatException: <message>"
+//   (with a source: "FormatException: <message>\n<source>") RangeError:    "RangeError: <message>"
 class PlatformError : public std::exception {
 public:
     const char* what() const noexcept override { return m_utf8.c_str(); }

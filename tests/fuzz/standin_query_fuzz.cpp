@@ -15,10 +15,10 @@ velmora::standin::CatalogTable makeTable()
 {
     velmora::standin::CatalogTable t;
     t.name = "strategies";
-    for (const char* c : {"id", "user_id", "version", "updated_at", "deleted_at", "status"}) {
-        t.columns.push_back({c, "text", false});
+    for (const char* c : { "id", "user_id", "version", "updated_at", "deleted_at", "status" }) {
+        t.columns.push_back({ c, "text", false });
     }
-    t.primaryKey = {"id"};
+    t.primaryKey = { "id" };
     return t;
 }
 
@@ -44,9 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const velmora::standin::ParsedQuery q = velmora::standin::parseQuery(input);
         check(velmora::standin::buildSelect(table, q, true).sql);
         check(velmora::standin::buildDelete(table, q, true).sql);
-        check(velmora::standin::buildUpdate(table, q, "{}", {"status"}, true).sql);
-        check(velmora::standin::buildInsert(table, q, "[]", {"id", "version"},
-                                            velmora::standin::Conflict::Merge, true).sql);
+        check(velmora::standin::buildUpdate(table, q, "{}", { "status" }, true).sql);
+        check(velmora::standin::buildInsert(
+            table, q, "[]", { "id", "version" }, velmora::standin::Conflict::Merge, true)
+                  .sql);
     } catch (const velmora::standin::QueryError&) {
     } catch (const velmora::standin::RestError&) {
     }

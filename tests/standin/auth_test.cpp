@@ -16,11 +16,15 @@ protected:
         StandinSuite::SetUp();
         setAutoconfirm(true);
     }
-    void setAutoconfirm(bool on) { client().control("PUT", "/settings", {{"autoconfirm", on}}); }
+    void setAutoconfirm(bool on)
+    {
+        client().control("PUT", "/settings", { { "autoconfirm", on } });
+    }
 
     HttpResult post(const QString& path, const Json& body, const QString& token = {})
     {
-        return client().send("POST", "/auth/v1" + path, QByteArray::fromStdString(body.dump()), {}, token);
+        return client().send(
+            "POST", "/auth/v1" + path, QByteArray::fromStdString(body.dump()), {}, token);
     }
     // The path and query of the newest mail's link to this address.
     QString lastLink(const QString& email)
@@ -32,7 +36,10 @@ protected:
         const QUrl link(QString::fromStdString(mails.back()["link"].get<std::string>()));
         return link.path() + "?" + link.query(QUrl::FullyEncoded);
     }
-    int mailCount(const QString& email) { return static_cast<int>(client().control("GET", "/outbox?email=" + email).json().size()); }
+    int mailCount(const QString& email)
+    {
+        return static_cast<int>(client().control("GET", "/outbox?email=" + email).json().size());
+    }
     static QString fragmentValue(const QByteArray& location, const QString& key)
     {
         const QUrl url(QString::fromUtf8(location));
@@ -44,8 +51,9 @@ TEST_F(AuthTest, SignUpWithEmailConfirmation)
 {
     setAutoconfirm(false);
     const QString email = uniqueEmail("confirm");
-    HttpResult r = post("/signup", {{"email", email.toStdString()}, {"password", "first-password"},
-                                    {"data", {{"display_name", "Coach"}, {"pending_handle", "coach_x"}}}});
+    HttpResult r = post("/signup",
+        { { "email", email.toStdString() }, { "password", "first-password" },
+            { "data", { { "display_name", "Coach" }, { "pending_handle", "coach_x" } } } });
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     Json user = r.json();
     EXPECT_FALSE(user.contains("access_token"));
@@ -54,7 +62,8 @@ TEST_F(AuthTest, SignUpWithEmailConfirmation)
     EXPECT_EQ(user["identities"].size(), 1u);
     EXPECT_TRUE(user["email_confirmed_at"].is_null());
 
-    r = post("/token?grant_type=password", {{"email", email.toStdString()}, {"password", "first-password"}});
+    r = post("/token?grant_type=password",
+        { { "email", email.toStdString() }, { "password", "first-password" } });
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.json()["error_code"], "email_not_confirmed");
 
@@ -75,7 +84,7 @@ TEST_F(AuthTest, SignUpWithEmailConfirmation)
     // The address now belongs to a confirmed account: a second sign-up answers without
     // identities and without a session, and sends nothing.
     const int mails = mailCount(email);
-    r = post("/signup", {{"email", email.toStdString()}, {"password", "another-password"}});
+    r = post("/signup", { { "email", email.toStdString() }, { "password", "another-password" } });
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.json()["identities"], Json::array());
     EXPECT_FALSE(r.json().contains("access_token"));
@@ -86,7 +95,9 @@ TEST_F(AuthTest, SignUpWithEmailConfirmation)
 TEST_F(AuthTest, SignUpWithoutConfirmationAndPasswordGrant)
 {
     const QString email = uniqueEmail("direct");
-    HttpResult r = post("/signup", {{"email", ("  " + email.toUpper() + " ").toStdString()}, {"password", "pass-word-1"}});
+    HttpResult r = post("/signup",
+        { { "email", ("  " + email.toUpper() + " ").toStdString() },
+            { "password", "pass-word-1" } });
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     const Json session = r.json();
     EXPECT_EQ(session["token_type"], "bearer");
@@ -94,7 +105,7 @@ TEST_F(AuthTest, SignUpWithoutConfirmationAndPasswordGrant)
     EXPECT_EQ(session["user"]["email"], email.toStdString());
     EXPECT_FALSE(session["user"]["email_confirmed_at"].is_null());
 
-    r = post("/signup", {{"email", email.toStdString()}, {"password", "pass-word-1"}});
+    r = post("/signup", { { "email", email.toStdString() }, { "password", "pass-word-1" } });
     EXPECT_EQ(r.status, 422);
     EXPECT_EQ(r.json()["error_code"], "user_already_exists");
 
@@ -103,35 +114,35 @@ TEST_F(AuthTest, SignUpWithoutConfirmationAndPasswordGrant)
         const char* password;
         int status;
     };
-    const Case cases[] = {{email.toUpper(), "pass-word-1", 200},
-                          {email, "pass-word-2", 400},
-                          {"nobody@example.test", "pass-word-1", 400},
-                          {email, "", 400}};
+    const Case cases[] = { { email.toUpper(), "pass-word-1", 200 }, { email, "pass-word-2", 400 },
+        { "nobody@example.test", "pass-word-1", 400 }, { email, "", 400 } };
     for (const auto& c : cases) {
-        r = post("/token?grant_type=password", {{"email", c.email.toStdString()}, {"password", c.password}});
+        r = post("/token?grant_type=password",
+            { { "email", c.email.toStdString() }, { "password", c.password } });
         EXPECT_EQ(r.status, c.status) << c.email.toStdString();
         if (c.status == 400) {
             EXPECT_EQ(r.json()["error_code"], "invalid_credentials");
         }
     }
-    r = post("/signup", {{"email", "not-an-address"}, {"password", "pass-word-1"}});
+    r = post("/signup", { { "email", "not-an-address" }, { "password", "pass-word-1" } });
     EXPECT_EQ(r.status, 400);
-    r = post("/signup", {{"email", uniqueEmail("short").toStdString()}, {"password", "123"}});
+    r = post("/signup", { { "email", uniqueEmail("short").toStdString() }, { "password", "123" } });
     EXPECT_EQ(r.status, 422);
     EXPECT_EQ(r.json()["error_code"], "weak_password");
 }
 
 TEST_F(AuthTest, AnonymousUsersAndTheirUpgrade)
 {
-    HttpResult r = post("/signup", {{"data", Json::object()}});
+    HttpResult r = post("/signup", { { "data", Json::object() } });
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     const QString token = QString::fromStdString(r.json()["access_token"].get<std::string>());
     EXPECT_EQ(r.json()["user"]["is_anonymous"], true);
     const QString email = uniqueEmail("upgraded");
     r = client().send("PUT", "/auth/v1/user",
-                      QByteArray::fromStdString(Json{{"email", email.toStdString()}, {"password", "upgrade-pass"},
-                                                     {"data", {{"display_name", "Anon"}}}}.dump()),
-                      {}, token);
+        QByteArray::fromStdString(Json { { "email", email.toStdString() },
+            { "password", "upgrade-pass" }, { "data", { { "display_name", "Anon" } } } }
+                                      .dump()),
+        {}, token);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["is_anonymous"], false);
     EXPECT_EQ(r.json()["email"], email.toStdString());
@@ -139,31 +150,33 @@ TEST_F(AuthTest, AnonymousUsersAndTheirUpgrade)
     const Account signedIn = client().signIn(email, "upgrade-pass");
     EXPECT_EQ(signedIn.userId.toStdString(), r.json()["id"].get<std::string>());
 
-    client().control("PUT", "/settings", {{"anonymous_sign_ins", false}});
+    client().control("PUT", "/settings", { { "anonymous_sign_ins", false } });
     EXPECT_EQ(post("/signup", Json::object()).status, 422);
-    client().control("PUT", "/settings", {{"anonymous_sign_ins", true}});
+    client().control("PUT", "/settings", { { "anonymous_sign_ins", true } });
 }
 
 TEST_F(AuthTest, RefreshRotatesAndReuseEndsTheSession)
 {
     const Account a = client().signUp(uniqueEmail("refresh"));
-    HttpResult r = post("/token?grant_type=refresh_token", {{"refresh_token", a.refreshToken.toStdString()}});
+    HttpResult r = post(
+        "/token?grant_type=refresh_token", { { "refresh_token", a.refreshToken.toStdString() } });
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     const std::string next = r.json()["refresh_token"];
     EXPECT_NE(next, a.refreshToken.toStdString());
     const QString newAccess = QString::fromStdString(r.json()["access_token"].get<std::string>());
     EXPECT_EQ(client().send("GET", "/auth/v1/user", {}, {}, newAccess).status, 200);
 
-    r = post("/token?grant_type=refresh_token", {{"refresh_token", a.refreshToken.toStdString()}});
+    r = post(
+        "/token?grant_type=refresh_token", { { "refresh_token", a.refreshToken.toStdString() } });
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.json()["error_code"], "refresh_token_already_used");
     // The reuse revoked the whole session, so the rotated token is dead too.
-    r = post("/token?grant_type=refresh_token", {{"refresh_token", next}});
+    r = post("/token?grant_type=refresh_token", { { "refresh_token", next } });
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.json()["error_code"], "session_expired");
     EXPECT_EQ(client().send("GET", "/auth/v1/user", {}, {}, newAccess).status, 403);
 
-    r = post("/token?grant_type=refresh_token", {{"refresh_token", "made-up"}});
+    r = post("/token?grant_type=refresh_token", { { "refresh_token", "made-up" } });
     EXPECT_EQ(r.json()["error_code"], "refresh_token_not_found");
 }
 
@@ -173,12 +186,12 @@ TEST_F(AuthTest, PkceSignUpThroughTheCallbackAddress)
     const std::string verifier = standin::randomToken(48);
     const std::string challenge = standin::base64Url(standin::sha256Bytes(verifier));
     auto signUp = [&](const QString& email, const QString& redirect) {
-        return client().send("POST", "/auth/v1/signup?redirect_to=" + QUrl::toPercentEncoding(redirect),
-                             QByteArray::fromStdString(Json{{"email", email.toStdString()},
-                                                            {"password", "pkce-password"},
-                                                            {"code_challenge", challenge},
-                                                            {"code_challenge_method", "s256"}}
-                                                           .dump()));
+        return client().send("POST",
+            "/auth/v1/signup?redirect_to=" + QUrl::toPercentEncoding(redirect),
+            QByteArray::fromStdString(Json { { "email", email.toStdString() },
+                { "password", "pkce-password" }, { "code_challenge", challenge },
+                { "code_challenge_method",
+                    "s256" } }.dump()));
     };
     const QString email = uniqueEmail("pkce");
     ASSERT_EQ(signUp(email, "velmora://auth/callback").status, 200);
@@ -190,21 +203,25 @@ TEST_F(AuthTest, PkceSignUpThroughTheCallbackAddress)
     EXPECT_EQ(location.path(), "/callback");
     const QString code = QUrlQuery(location).queryItemValue("code");
     ASSERT_FALSE(code.isEmpty());
-    r = post("/token?grant_type=pkce", {{"auth_code", code.toStdString()}, {"code_verifier", verifier}});
+    r = post("/token?grant_type=pkce",
+        { { "auth_code", code.toStdString() }, { "code_verifier", verifier } });
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["user"]["email"], email.toStdString());
-    r = post("/token?grant_type=pkce", {{"auth_code", code.toStdString()}, {"code_verifier", verifier}});
+    r = post("/token?grant_type=pkce",
+        { { "auth_code", code.toStdString() }, { "code_verifier", verifier } });
     EXPECT_EQ(r.status, 404); // single use
 
     // A wrong verifier fails; a redirect that is not allowed falls back to the callback.
     const QString other = uniqueEmail("pkce-wrong");
     ASSERT_EQ(signUp(other, "https://elsewhere.example/steal").status, 200);
     EXPECT_EQ(QUrlQuery(QUrl(lastLink(other))).queryItemValue("redirect_to", QUrl::FullyDecoded),
-              "velmora://auth/callback");
+        "velmora://auth/callback");
     r = client().send("GET", lastLink(other));
-    const QString otherCode = QUrlQuery(QUrl(QString::fromUtf8(r.header("Location")))).queryItemValue("code");
+    const QString otherCode
+        = QUrlQuery(QUrl(QString::fromUtf8(r.header("Location")))).queryItemValue("code");
     ASSERT_FALSE(otherCode.isEmpty());
-    r = post("/token?grant_type=pkce", {{"auth_code", otherCode.toStdString()}, {"code_verifier", verifier + "x"}});
+    r = post("/token?grant_type=pkce",
+        { { "auth_code", otherCode.toStdString() }, { "code_verifier", verifier + "x" } });
     EXPECT_EQ(r.status, 400);
     EXPECT_EQ(r.json()["error_code"], "bad_code_verifier");
 }
@@ -217,12 +234,15 @@ TEST_F(AuthTest, GetAndUpdateTheUser)
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.json()["id"], a.userId.toStdString());
     r = client().send("PUT", "/auth/v1/user",
-                      QByteArray::fromStdString(Json{{"data", {{"pending_handle", "h"}, {"display_name", "D"}}}}.dump()),
-                      {}, a.accessToken);
+        QByteArray::fromStdString(
+            Json { { "data", { { "pending_handle", "h" }, { "display_name", "D" } } } }.dump()),
+        {}, a.accessToken);
     ASSERT_EQ(r.status, 200);
     r = client().send("PUT", "/auth/v1/user",
-                      QByteArray::fromStdString(Json{{"data", {{"pending_handle", nullptr}}}, {"password", "new-password"}}.dump()),
-                      {}, a.accessToken);
+        QByteArray::fromStdString(Json { { "data", { { "pending_handle", nullptr } } },
+            { "password",
+                "new-password" } }.dump()),
+        {}, a.accessToken);
     ASSERT_EQ(r.status, 200);
     EXPECT_TRUE(r.json()["user_metadata"]["pending_handle"].is_null());
     EXPECT_EQ(r.json()["user_metadata"]["display_name"], "D");
@@ -235,29 +255,33 @@ TEST_F(AuthTest, ResendIsRateLimitedAndRecoverSendsALink)
 {
     setAutoconfirm(false);
     const QString email = uniqueEmail("resend");
-    ASSERT_EQ(post("/signup", {{"email", email.toStdString()}, {"password", "resend-password"}}).status, 200);
+    ASSERT_EQ(
+        post("/signup", { { "email", email.toStdString() }, { "password", "resend-password" } })
+            .status,
+        200);
     const QString firstLink = lastLink(email);
-    HttpResult r = post("/resend", {{"type", "signup"}, {"email", email.toStdString()}});
+    HttpResult r = post("/resend", { { "type", "signup" }, { "email", email.toStdString() } });
     EXPECT_EQ(r.status, 429);
     EXPECT_EQ(r.json()["error_code"], "over_email_send_rate_limit");
     EXPECT_EQ(mailCount(email), 1);
     // A minute later (by the server's clock) the mail goes out again and replaces the link.
-    client().control("PUT", "/clock", {{"offset_ms", 61000}});
-    r = post("/resend", {{"type", "signup"}, {"email", email.toStdString()}});
+    client().control("PUT", "/clock", { { "offset_ms", 61000 } });
+    r = post("/resend", { { "type", "signup" }, { "email", email.toStdString() } });
     EXPECT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(mailCount(email), 2);
-    EXPECT_EQ(fragmentValue(client().send("GET", firstLink).header("Location"), "error_code"), "otp_expired");
+    EXPECT_EQ(fragmentValue(client().send("GET", firstLink).header("Location"), "error_code"),
+        "otp_expired");
     EXPECT_EQ(client().send("GET", lastLink(email)).status, 303);
-    client().control("PUT", "/clock", {{"offset_ms", 0}});
+    client().control("PUT", "/clock", { { "offset_ms", 0 } });
 
     // Recovery: a link that signs the user in for a new password; unknown addresses get the
     // same answer and no mail.
-    r = post("/recover", {{"email", email.toStdString()}});
+    r = post("/recover", { { "email", email.toStdString() } });
     EXPECT_EQ(r.status, 200);
     r = client().send("GET", lastLink(email));
     ASSERT_EQ(r.status, 303);
     EXPECT_EQ(fragmentValue(r.header("Location"), "type"), "recovery");
-    EXPECT_EQ(post("/recover", {{"email", "nobody-here@example.test"}}).status, 200);
+    EXPECT_EQ(post("/recover", { { "email", "nobody-here@example.test" } }).status, 200);
     EXPECT_EQ(mailCount("nobody-here@example.test"), 0);
 }
 
@@ -265,34 +289,42 @@ TEST_F(AuthTest, LogoutEndsTheSession)
 {
     const Account a = client().signUp(uniqueEmail("logout"));
     const Account other = client().signIn(a.email);
-    EXPECT_EQ(client().send("POST", "/auth/v1/logout?scope=local", {}, {}, a.accessToken).status, 204);
+    EXPECT_EQ(
+        client().send("POST", "/auth/v1/logout?scope=local", {}, {}, a.accessToken).status, 204);
     EXPECT_EQ(client().send("GET", "/auth/v1/user", {}, {}, a.accessToken).status, 403);
-    EXPECT_EQ(post("/token?grant_type=refresh_token", {{"refresh_token", a.refreshToken.toStdString()}}).status, 400);
+    EXPECT_EQ(post("/token?grant_type=refresh_token",
+                  { { "refresh_token", a.refreshToken.toStdString() } })
+                  .status,
+        400);
     // The other session of the account lives on until a global sign-out.
     EXPECT_EQ(client().send("GET", "/auth/v1/user", {}, {}, other.accessToken).status, 200);
-    EXPECT_EQ(client().send("POST", "/auth/v1/logout?scope=global", {}, {}, other.accessToken).status, 204);
+    EXPECT_EQ(
+        client().send("POST", "/auth/v1/logout?scope=global", {}, {}, other.accessToken).status,
+        204);
     EXPECT_EQ(client().send("GET", "/auth/v1/user", {}, {}, other.accessToken).status, 403);
 }
 
 TEST_F(AuthTest, AccessTokensAreSignedAndExpire)
 {
-    client().control("PUT", "/settings", {{"access_token_lifetime_seconds", 120}});
+    client().control("PUT", "/settings", { { "access_token_lifetime_seconds", 120 } });
     const Account a = client().signUp(uniqueEmail("expiry"));
-    client().control("PUT", "/settings", {{"access_token_lifetime_seconds", 3600}});
+    client().control("PUT", "/settings", { { "access_token_lifetime_seconds", 3600 } });
     EXPECT_EQ(client().rest("GET", "/strategies", &a).status, 200);
     // A token with a changed payload fails the signature check.
     QStringList parts = a.accessToken.split('.');
-    parts[1] = QString::fromStdString(standin::base64Url(R"({"sub":"x","role":"authenticated","exp":9999999999})"));
+    parts[1] = QString::fromStdString(
+        standin::base64Url(R"({"sub":"x","role":"authenticated","exp":9999999999})"));
     Account forged = a;
     forged.accessToken = parts.join('.');
     EXPECT_EQ(client().rest("GET", "/strategies", &forged).status, 401);
     // Past its lifetime by the server's clock, the token is refused.
-    client().control("PUT", "/clock", {{"offset_ms", 121000}});
+    client().control("PUT", "/clock", { { "offset_ms", 121000 } });
     const HttpResult r = client().rest("GET", "/strategies", &a);
     EXPECT_EQ(r.status, 401);
     EXPECT_EQ(r.json()["code"], "PGRST303");
-    client().control("PUT", "/clock", {{"offset_ms", 0}});
-    EXPECT_EQ(client().send("GET", "/rest/v1/strategies", {}, {{"apikey", "wrong"}}).status, 401);
+    client().control("PUT", "/clock", { { "offset_ms", 0 } });
+    EXPECT_EQ(
+        client().send("GET", "/rest/v1/strategies", {}, { { "apikey", "wrong" } }).status, 401);
 }
 
 } // namespace

@@ -16,7 +16,11 @@ protected:
     {
         StandinSuite::SetUp();
         owner = client().signUp(uniqueEmail("target"));
-        ASSERT_EQ(client().rest("POST", "/strategies", &owner, libraryRow("victim-" + owner.userId.left(8), owner)).status, 201);
+        ASSERT_EQ(client()
+                      .rest("POST", "/strategies", &owner,
+                          libraryRow("victim-" + owner.userId.left(8), owner))
+                      .status,
+            201);
     }
     void expectIntact()
     {
@@ -63,13 +67,14 @@ TEST_F(InjectionTest, HostileQueryStringsAreRefused)
 
 TEST_F(InjectionTest, QuotesAndFragmentsInValuesAreJustValues)
 {
-    const char* const values[] = {"x'%20or%20'1'='1", "x%22%3B%20delete%20from%20strategies%3B--",
-                                  "%27)%3B--", "%5C'", "victim-%25"};
+    const char* const values[] = { "x'%20or%20'1'='1", "x%22%3B%20delete%20from%20strategies%3B--",
+        "%27)%3B--", "%5C'", "victim-%25" };
     for (const char* v : values) {
         const HttpResult r = client().rest("GET", QStringLiteral("/strategies?id=eq.") + v, &owner);
         EXPECT_EQ(r.status, 200) << v << " " << r.body.toStdString();
         EXPECT_EQ(r.json(), Json::array()) << v;
-        const HttpResult inList = client().rest("GET", QStringLiteral("/strategies?id=in.(%22") + v + "%22,a)", &owner);
+        const HttpResult inList
+            = client().rest("GET", QStringLiteral("/strategies?id=in.(%22") + v + "%22,a)", &owner);
         // A bare quote inside a quoted list item is malformed; either way nothing matches.
         EXPECT_TRUE(inList.status == 200 || inList.status == 400) << v << inList.body.toStdString();
         if (inList.status == 200) {
@@ -85,35 +90,45 @@ TEST_F(InjectionTest, BodiesAndArgumentsAreData)
 {
     const QString hostileId = "x'); delete from strategies; --";
     Json row = libraryRow(hostileId, owner);
-    HttpResult r = client().rest("POST", "/strategies", &owner, row, {{"Prefer", "return=representation"}});
+    HttpResult r = client().rest(
+        "POST", "/strategies", &owner, row, { { "Prefer", "return=representation" } });
     ASSERT_EQ(r.status, 201) << r.body.toStdString();
     EXPECT_EQ(r.json()[0]["id"], hostileId.toStdString());
-    EXPECT_EQ(client().rest("DELETE", "/strategies?id=eq." + QString::fromUtf8(QUrl::toPercentEncoding(hostileId)), &owner).status, 204);
+    EXPECT_EQ(client()
+                  .rest("DELETE",
+                      "/strategies?id=eq." + QString::fromUtf8(QUrl::toPercentEncoding(hostileId)),
+                      &owner)
+                  .status,
+        204);
 
     // Unknown or hostile column names in a body are refused.
-    r = client().rest("POST", "/strategies", &owner, {{"id\"; drop table strategies; --", 1}});
+    r = client().rest("POST", "/strategies", &owner, { { "id\"; drop table strategies; --", 1 } });
     EXPECT_EQ(r.status, 400);
-    r = client().rest("PATCH", "/strategies?id=eq.victim-" + owner.userId.left(8), &owner, {{"version = 5, user_id", 1}});
+    r = client().rest("PATCH", "/strategies?id=eq.victim-" + owner.userId.left(8), &owner,
+        { { "version = 5, user_id", 1 } });
     EXPECT_EQ(r.status, 400);
     // Columns and conflict targets go through the catalog as well.
     r = client().rest("POST", "/strategies?columns=id,version%3Bdrop", &owner, row);
     EXPECT_EQ(r.status, 400);
     r = client().rest("POST", "/strategies?on_conflict=id)%20do%20nothing%3B--", &owner, row,
-                      {{"Prefer", "resolution=merge-duplicates"}});
+        { { "Prefer", "resolution=merge-duplicates" } });
     EXPECT_EQ(r.status, 400);
 
     // Function arguments: hostile names do not resolve, hostile values are values.
-    r = client().rest("POST", "/rpc/check_handle_available", &owner, {{"p_handle); select 1; --", "x"}});
+    r = client().rest(
+        "POST", "/rpc/check_handle_available", &owner, { { "p_handle); select 1; --", "x" } });
     EXPECT_EQ(r.status, 404);
-    r = client().rest("POST", "/rpc/check_handle_available", &owner, {{"p_handle", "x'); delete from user_profiles; --"}});
+    r = client().rest("POST", "/rpc/check_handle_available", &owner,
+        { { "p_handle", "x'); delete from user_profiles; --" } });
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.json(), false);
-    r = client().rest("POST", "/rpc/pg_sleep", &owner, {{"seconds", 1}});
+    r = client().rest("POST", "/rpc/pg_sleep", &owner, { { "seconds", 1 } });
     EXPECT_EQ(r.status, 404);
     // Helpers of the migrations are not functions the REST layer offers.
     EXPECT_EQ(client().rest("POST", "/rpc/require_uid", &owner, Json::object()).status, 404);
     // Tables are looked up too: nothing outside the public tables is reachable.
-    for (const char* path : {"/pg_user", "/auth.users", "/strategies;drop", "/..%2Fauth%2Fusers"}) {
+    for (const char* path :
+        { "/pg_user", "/auth.users", "/strategies;drop", "/..%2Fauth%2Fusers" }) {
         EXPECT_EQ(client().rest("GET", QString::fromUtf8(path), &owner).status, 404) << path;
     }
     expectIntact();

@@ -25,13 +25,18 @@ TEST(QueryParser, ReadsEveryOperator)
         const char* value;
     };
     const Case cases[] = {
-        {"eq.5", FilterOp::Eq, false, "5"},         {"neq.a", FilterOp::Neq, false, "a"},
-        {"gt.2026-01-01", FilterOp::Gt, false, "2026-01-01"},
-        {"gte.1", FilterOp::Gte, false, "1"},       {"lt.1", FilterOp::Lt, false, "1"},
-        {"lte.1", FilterOp::Lte, false, "1"},       {"like.*x*", FilterOp::Like, false, "*x*"},
-        {"ilike.A*", FilterOp::Ilike, false, "A*"}, {"is.null", FilterOp::Is, false, "null"},
-        {"not.eq.3", FilterOp::Eq, true, "3"},      {"eq.a.b.c", FilterOp::Eq, false, "a.b.c"},
-        {"eq.", FilterOp::Eq, false, ""},
+        { "eq.5", FilterOp::Eq, false, "5" },
+        { "neq.a", FilterOp::Neq, false, "a" },
+        { "gt.2026-01-01", FilterOp::Gt, false, "2026-01-01" },
+        { "gte.1", FilterOp::Gte, false, "1" },
+        { "lt.1", FilterOp::Lt, false, "1" },
+        { "lte.1", FilterOp::Lte, false, "1" },
+        { "like.*x*", FilterOp::Like, false, "*x*" },
+        { "ilike.A*", FilterOp::Ilike, false, "A*" },
+        { "is.null", FilterOp::Is, false, "null" },
+        { "not.eq.3", FilterOp::Eq, true, "3" },
+        { "eq.a.b.c", FilterOp::Eq, false, "a.b.c" },
+        { "eq.", FilterOp::Eq, false, "" },
     };
     for (const auto& c : cases) {
         const FilterNode node = parseFilter("col", c.expression);
@@ -44,14 +49,14 @@ TEST(QueryParser, ReadsEveryOperator)
 TEST(QueryParser, InListsKeepQuotedCommas)
 {
     const FilterNode node = parseFilter("id", R"(in.(a,"b,c",  d ,"e\"f"))");
-    EXPECT_EQ(node.condition.items, (std::vector<std::string>{"a", "b,c", "d", "e\"f"}));
+    EXPECT_EQ(node.condition.items, (std::vector<std::string> { "a", "b,c", "d", "e\"f" }));
     EXPECT_TRUE(parseFilter("id", "in.()").condition.items.empty());
 }
 
 TEST(QueryParser, LogicTreesNest)
 {
-    const FilterNode tree =
-        parseLogicTree("or", "(deleted_at.is.null,deleted_at.gt.2026-01-01T00:00:00Z,and(a.eq.1,b.not.in.(2,3)))");
+    const FilterNode tree = parseLogicTree(
+        "or", "(deleted_at.is.null,deleted_at.gt.2026-01-01T00:00:00Z,and(a.eq.1,b.not.in.(2,3)))");
     ASSERT_EQ(tree.kind, FilterNode::Kind::Or);
     ASSERT_EQ(tree.children.size(), 3u);
     EXPECT_EQ(tree.children[1].condition.value, "2026-01-01T00:00:00Z");
@@ -64,9 +69,9 @@ TEST(QueryParser, LogicTreesNest)
 
 TEST(QueryParser, SelectOrderAndPaging)
 {
-    const ParsedQuery q = parseQuery(
-        "select=id,%20version,when:updated_at&order=updated_at.desc.nullslast,id&limit=50&offset=100"
-        "&on_conflict=user_id,device_id&apikey=ignored");
+    const ParsedQuery q = parseQuery("select=id,%20version,when:updated_at&order=updated_at.desc."
+                                     "nullslast,id&limit=50&offset=100"
+                                     "&on_conflict=user_id,device_id&apikey=ignored");
     ASSERT_EQ(q.select.size(), 3u);
     EXPECT_EQ(q.select[1].column, "version");
     EXPECT_EQ(q.select[2].alias, "when");
@@ -77,7 +82,7 @@ TEST(QueryParser, SelectOrderAndPaging)
     EXPECT_FALSE(q.order[1].descending);
     EXPECT_EQ(q.limit, 50);
     EXPECT_EQ(q.offset, 100);
-    EXPECT_EQ(q.onConflict, (std::vector<std::string>{"user_id", "device_id"}));
+    EXPECT_EQ(q.onConflict, (std::vector<std::string> { "user_id", "device_id" }));
     EXPECT_TRUE(q.filters.empty());
     EXPECT_TRUE(parseQuery("select=*").select.empty());
 }
@@ -85,13 +90,27 @@ TEST(QueryParser, SelectOrderAndPaging)
 TEST(QueryParser, RefusesWhatItCannotReadSafely)
 {
     const char* const bad[] = {
-        "select=id;drop table strategies",  "select=id)--",          "select=a::text",
-        "select=owner(*)",                  "order=id;delete",        "order=id.sideways",
-        "limit=-1",                         "limit=1e3",              "offset=abc",
-        "id=zz.1",                          "id=eq",                  "id=is.1);drop",
-        "id=in.(1,2",                       "or=(id.eq.1",            "or=id.eq.1",
-        "or=(id)",                          "na%22me=eq.1",           "or=(a.eq.1,b';--.eq.2)",
-        "columns=a,b c",                    "on_conflict=id)",        "id=in.1,2",
+        "select=id;drop table strategies",
+        "select=id)--",
+        "select=a::text",
+        "select=owner(*)",
+        "order=id;delete",
+        "order=id.sideways",
+        "limit=-1",
+        "limit=1e3",
+        "offset=abc",
+        "id=zz.1",
+        "id=eq",
+        "id=is.1);drop",
+        "id=in.(1,2",
+        "or=(id.eq.1",
+        "or=id.eq.1",
+        "or=(id)",
+        "na%22me=eq.1",
+        "or=(a.eq.1,b';--.eq.2)",
+        "columns=a,b c",
+        "on_conflict=id)",
+        "id=in.1,2",
     };
     for (const char* query : bad) {
         EXPECT_THROW(parseQuery(query), QueryError) << query;

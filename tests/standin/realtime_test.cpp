@@ -22,10 +22,11 @@ public:
             m_inbox.push_back(Json::parse(t.toStdString(), nullptr, false));
         });
         QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
-        const QString url = QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=%3")
-                                .arg(standin.port())
-                                .arg(key.isEmpty() ? standin.anonKey() : key)
-                                .arg(arrayForm ? "2.0.0" : "1.0.0");
+        const QString url
+            = QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=%3")
+                  .arg(standin.port())
+                  .arg(key.isEmpty() ? standin.anonKey() : key)
+                  .arg(arrayForm ? "2.0.0" : "1.0.0");
         m_socket.open(QUrl(url));
         waitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || m_closed; });
     }
@@ -34,15 +35,16 @@ public:
     bool closed() const { return m_closed; }
 
     void push(const std::string& topic, const std::string& event, const Json& payload,
-              const std::string& joinRef = {})
+        const std::string& joinRef = {})
     {
         const std::string ref = std::to_string(++m_ref);
         Json message;
         if (m_arrayForm) {
-            message = Json::array({joinRef.empty() ? Json() : Json(joinRef), ref, topic, event, payload});
+            message = Json::array(
+                { joinRef.empty() ? Json() : Json(joinRef), ref, topic, event, payload });
         } else {
-            message = {{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", ref},
-                       {"join_ref", joinRef.empty() ? Json() : Json(joinRef)}};
+            message = { { "topic", topic }, { "event", event }, { "payload", payload },
+                { "ref", ref }, { "join_ref", joinRef.empty() ? Json() : Json(joinRef) } };
         }
         m_lastRef = ref;
         m_socket.sendTextMessage(QString::fromStdString(message.dump()));
@@ -52,7 +54,8 @@ public:
     static Json normal(const Json& m)
     {
         if (m.is_array() && m.size() == 5) {
-            return {{"join_ref", m[0]}, {"ref", m[1]}, {"topic", m[2]}, {"event", m[3]}, {"payload", m[4]}};
+            return { { "join_ref", m[0] }, { "ref", m[1] }, { "topic", m[2] }, { "event", m[3] },
+                { "payload", m[4] } };
         }
         return m;
     }
@@ -61,17 +64,19 @@ public:
     std::optional<Json> next(const std::function<bool(const Json&)>& match, int timeoutMs = 5000)
     {
         std::optional<Json> found;
-        waitFor([&] {
-            for (auto it = m_inbox.begin(); it != m_inbox.end(); ++it) {
-                const Json n = normal(*it);
-                if (match(n)) {
-                    found = n;
-                    m_inbox.erase(it);
-                    return true;
+        waitFor(
+            [&] {
+                for (auto it = m_inbox.begin(); it != m_inbox.end(); ++it) {
+                    const Json n = normal(*it);
+                    if (match(n)) {
+                        found = n;
+                        m_inbox.erase(it);
+                        return true;
+                    }
                 }
-            }
-            return m_closed;
-        }, timeoutMs);
+                return m_closed;
+            },
+            timeoutMs);
         return found;
     }
 
@@ -83,12 +88,12 @@ public:
     std::optional<Json> join(const std::string& topic, const Json& changes, const QString& token)
     {
         push(topic, "phx_join",
-             {{"config", {{"broadcast", {{"ack", false}, {"self", true}}},
-                          {"presence", {{"key", ""}, {"enabled", false}}},
-                          {"postgres_changes", changes},
-                          {"private", false}}},
-              {"access_token", token.toStdString()}},
-             std::to_string(m_ref + 1));
+            { { "config",
+                  { { "broadcast", { { "ack", false }, { "self", true } } },
+                      { "presence", { { "key", "" }, { "enabled", false } } },
+                      { "postgres_changes", changes }, { "private", false } } },
+                { "access_token", token.toStdString() } },
+            std::to_string(m_ref + 1));
         m_joinRefs[topic] = m_lastRef;
         return replyTo(m_lastRef);
     }
@@ -135,17 +140,21 @@ private:
     std::map<std::string, std::string> m_joinRefs;
 };
 
-class RealtimeTest : public StandinSuite {};
+class RealtimeTest : public StandinSuite { };
 
-bool isChange(const Json& m) { return m["event"] == "postgres_changes"; }
+bool isChange(const Json& m)
+{
+    return m["event"] == "postgres_changes";
+}
 
 TEST_F(RealtimeTest, HeartbeatChannelJoinHeartbeatAndLeave)
 {
-    for (const bool arrayForm : {true, false}) {
+    for (const bool arrayForm : { true, false }) {
         SCOPED_TRACE(arrayForm ? "array form" : "object form");
         ChannelClient c(*s_standin, arrayForm);
         ASSERT_TRUE(c.connected());
-        const auto joined = c.join("realtime:connectivity-heartbeat", Json::array(), s_standin->anonKey());
+        const auto joined
+            = c.join("realtime:connectivity-heartbeat", Json::array(), s_standin->anonKey());
         ASSERT_TRUE(joined);
         EXPECT_EQ((*joined)["payload"]["status"], "ok");
         EXPECT_EQ((*joined)["payload"]["response"]["postgres_changes"], Json::array());
@@ -158,14 +167,14 @@ TEST_F(RealtimeTest, HeartbeatChannelJoinHeartbeatAndLeave)
 
         // Broadcast with self: the sender hears its own message.
         c.push("realtime:connectivity-heartbeat", "broadcast",
-               {{"type", "broadcast"}, {"event", "ping"}, {"payload", {{"n", 1}}}},
-               c.joinRef("realtime:connectivity-heartbeat"));
+            { { "type", "broadcast" }, { "event", "ping" }, { "payload", { { "n", 1 } } } },
+            c.joinRef("realtime:connectivity-heartbeat"));
         const auto echoed = c.next([](const Json& m) { return m["event"] == "broadcast"; });
         ASSERT_TRUE(echoed);
         EXPECT_EQ((*echoed)["payload"]["payload"]["n"], 1);
 
         c.push("realtime:connectivity-heartbeat", "phx_leave", Json::object(),
-               c.joinRef("realtime:connectivity-heartbeat"));
+            c.joinRef("realtime:connectivity-heartbeat"));
         EXPECT_TRUE(c.replyTo(c.lastRef()));
         EXPECT_TRUE(c.next([](const Json& m) { return m["event"] == "phx_close"; }));
     }
@@ -178,13 +187,16 @@ TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)
 {
     const Account a = client().signUp(uniqueEmail("listener"));
     const Account b = client().signUp(uniqueEmail("eavesdropper"));
-    for (const char* device : {"dev-a", "dev-b"}) {
-        ASSERT_EQ(client().rest("POST", "/device_sessions", &a,
-                                {{"user_id", a.userId.toStdString()}, {"device_id", device}, {"status", "active"}}).status,
-                  201);
+    for (const char* device : { "dev-a", "dev-b" }) {
+        ASSERT_EQ(client()
+                      .rest("POST", "/device_sessions", &a,
+                          { { "user_id", a.userId.toStdString() }, { "device_id", device },
+                              { "status", "active" } })
+                      .status,
+            201);
     }
-    const Json filter = Json::array({{{"event", "UPDATE"}, {"schema", "public"}, {"table", "device_sessions"},
-                                      {"filter", "device_id=eq.dev-a"}}});
+    const Json filter = Json::array({ { { "event", "UPDATE" }, { "schema", "public" },
+        { "table", "device_sessions" }, { "filter", "device_id=eq.dev-a" } } });
     ChannelClient listener(*s_standin);
     const std::string topic = "realtime:device_sessions:" + a.userId.toStdString();
     const auto joined = listener.join(topic, filter, a.accessToken);
@@ -197,13 +209,22 @@ TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)
     EXPECT_TRUE(listener.next([](const Json& m) { return m["event"] == "system"; }));
 
     ChannelClient eavesdropper(*s_standin);
-    ASSERT_TRUE(eavesdropper.join("realtime:device_sessions:" + a.userId.toStdString(), filter, b.accessToken));
+    ASSERT_TRUE(eavesdropper.join(
+        "realtime:device_sessions:" + a.userId.toStdString(), filter, b.accessToken));
     ChannelClient anonymous(*s_standin);
     ASSERT_TRUE(anonymous.join("realtime:x", filter, s_standin->anonKey()));
 
     // A change of the other device's row is not delivered; this device's row is.
-    ASSERT_EQ(client().rest("PATCH", "/device_sessions?device_id=eq.dev-b", &a, {{"status", "revoked"}}).status, 204);
-    ASSERT_EQ(client().rest("PATCH", "/device_sessions?device_id=eq.dev-a", &a, {{"status", "revoked"}}).status, 204);
+    ASSERT_EQ(
+        client()
+            .rest("PATCH", "/device_sessions?device_id=eq.dev-b", &a, { { "status", "revoked" } })
+            .status,
+        204);
+    ASSERT_EQ(
+        client()
+            .rest("PATCH", "/device_sessions?device_id=eq.dev-a", &a, { { "status", "revoked" } })
+            .status,
+        204);
     const auto change = listener.next(isChange);
     ASSERT_TRUE(change);
     const Json data = (*change)["payload"]["data"];
@@ -211,7 +232,7 @@ TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)
     EXPECT_EQ(data["table"], "device_sessions");
     EXPECT_EQ(data["record"]["device_id"], "dev-a");
     EXPECT_EQ(data["record"]["status"], "revoked");
-    EXPECT_EQ((*change)["payload"]["ids"], Json::array({bindingId}));
+    EXPECT_EQ((*change)["payload"]["ids"], Json::array({ bindingId }));
     EXPECT_FALSE(listener.hasMessage(isChange));
 
     // Both notifications have been handled for every subscriber by now.
@@ -219,9 +240,13 @@ TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)
     EXPECT_FALSE(anonymous.hasMessage(isChange));
 
     // After an access-token update the anonymous channel reads as the account.
-    anonymous.push("realtime:x", "access_token", {{"access_token", a.accessToken.toStdString()}},
-                   anonymous.joinRef("realtime:x"));
-    ASSERT_EQ(client().rest("PATCH", "/device_sessions?device_id=eq.dev-a", &a, {{"device_name", "renamed"}}).status, 204);
+    anonymous.push("realtime:x", "access_token",
+        { { "access_token", a.accessToken.toStdString() } }, anonymous.joinRef("realtime:x"));
+    ASSERT_EQ(client()
+                  .rest("PATCH", "/device_sessions?device_id=eq.dev-a", &a,
+                      { { "device_name", "renamed" } })
+                  .status,
+        204);
     const auto seen = anonymous.next(isChange);
     ASSERT_TRUE(seen);
     EXPECT_EQ((*seen)["payload"]["data"]["record"]["device_name"], "renamed");
@@ -234,15 +259,20 @@ TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
     const Account a = client().signUp(uniqueEmail("refused"));
     ChannelClient c(*s_standin);
     const Json cases[] = {
-        Json::array({{{"event", "UPDATE"}, {"schema", "public"}, {"table", "no_such_table"}}}),
-        Json::array({{{"event", "UPDATE"}, {"schema", "auth"}, {"table", "users"}}}),
-        Json::array({{{"event", "UPDATE"}, {"schema", "public"}, {"table", "strategies"}, {"filter", "id=gt.1"}}}),
-        Json::array({{{"event", "UPDATE"}, {"schema", "public"}, {"table", "strategies"}, {"filter", "nope=eq.1"}}}),
-        Json::array({{{"event", "TRUNCATE"}, {"schema", "public"}, {"table", "strategies"}}}),
+        Json::array(
+            { { { "event", "UPDATE" }, { "schema", "public" }, { "table", "no_such_table" } } }),
+        Json::array({ { { "event", "UPDATE" }, { "schema", "auth" }, { "table", "users" } } }),
+        Json::array({ { { "event", "UPDATE" }, { "schema", "public" }, { "table", "strategies" },
+            { "filter", "id=gt.1" } } }),
+        Json::array({ { { "event", "UPDATE" }, { "schema", "public" }, { "table", "strategies" },
+            { "filter", "nope=eq.1" } } }),
+        Json::array(
+            { { { "event", "TRUNCATE" }, { "schema", "public" }, { "table", "strategies" } } }),
     };
     int n = 0;
     for (const auto& changes : cases) {
-        const auto reply = c.join("realtime:refused-" + std::to_string(n++), changes, a.accessToken);
+        const auto reply
+            = c.join("realtime:refused-" + std::to_string(n++), changes, a.accessToken);
         ASSERT_TRUE(reply);
         EXPECT_EQ((*reply)["payload"]["status"], "error") << changes.dump();
     }
@@ -251,7 +281,9 @@ TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
     EXPECT_EQ((*badToken)["payload"]["status"], "error");
 
     // Malformed messages are dropped; the connection and the server go on.
-    c.push("realtime:odd", "phx_join", {{"config", {{"broadcast", {{"self", "yes"}}}, {"postgres_changes", "all"}}}});
+    c.push("realtime:odd", "phx_join",
+        { { "config",
+            { { "broadcast", { { "self", "yes" } } }, { "postgres_changes", "all" } } } });
     c.push("realtime:odd", "phx_join", "not an object");
     c.push("phoenix", "heartbeat", Json::object());
     const auto beat = c.replyTo(c.lastRef());

@@ -16,7 +16,8 @@ protected:
         // Five plays with versions 1..5, the fourth soft-deleted.
         Json rows = Json::array();
         for (int i = 1; i <= 5; ++i) {
-            Json row = libraryRow(QStringLiteral("%1-p%2").arg(owner.userId.left(8)).arg(i), owner, i);
+            Json row
+                = libraryRow(QStringLiteral("%1-p%2").arg(owner.userId.left(8)).arg(i), owner, i);
             row["deleted_at"] = i == 4 ? Json("2026-02-01T00:00:00Z") : Json();
             row["group_id"] = i % 2 ? Json("g1") : Json();
             rows.push_back(row);
@@ -27,7 +28,8 @@ protected:
 
     std::vector<int> versions(const QString& query)
     {
-        const HttpResult r = client().rest("GET", "/strategies?select=version&order=version.asc&" + query, &owner);
+        const HttpResult r
+            = client().rest("GET", "/strategies?select=version&order=version.asc&" + query, &owner);
         EXPECT_EQ(r.status, 200) << query.toStdString() << " " << r.body.toStdString();
         std::vector<int> out;
         for (const auto& row : r.json()) {
@@ -46,26 +48,26 @@ TEST_F(RestTest, FiltersSelectTheRightRows)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"version=eq.3", {3}},
-        {"version=neq.3", {1, 2, 4, 5}},
-        {"version=gt.3", {4, 5}},
-        {"version=gte.3", {3, 4, 5}},
-        {"version=lt.3", {1, 2}},
-        {"version=lte.3", {1, 2, 3}},
-        {"deleted_at=is.null", {1, 2, 3, 5}},
-        {"deleted_at=not.is.null", {4}},
-        {"group_id=is.null", {2, 4}},
-        {"version=in.(1,3,9)", {1, 3}},
-        {"version=not.in.(1,3)", {2, 4, 5}},
-        {"or=(version.eq.1,version.eq.5)", {1, 5}},
-        {"or=(deleted_at.is.null,deleted_at.gt.2026-01-15T00:00:00Z)", {1, 2, 3, 4, 5}},
-        {"or=(deleted_at.is.null,deleted_at.gt.2026-03-01T00:00:00Z)", {1, 2, 3, 5}},
-        {"or=(version.eq.1,and(version.gt.3,group_id.eq.g1))", {1, 5}},
-        {"version=gt.1&version=lt.4", {2, 3}},
-        {"checksum=like.c0*", {1, 2, 3, 4, 5}},
-        {"checksum=ilike.C0F*", {1, 2, 3, 4, 5}},
-        {"limit=2", {1, 2}},
-        {"limit=2&offset=3", {4, 5}},
+        { "version=eq.3", { 3 } },
+        { "version=neq.3", { 1, 2, 4, 5 } },
+        { "version=gt.3", { 4, 5 } },
+        { "version=gte.3", { 3, 4, 5 } },
+        { "version=lt.3", { 1, 2 } },
+        { "version=lte.3", { 1, 2, 3 } },
+        { "deleted_at=is.null", { 1, 2, 3, 5 } },
+        { "deleted_at=not.is.null", { 4 } },
+        { "group_id=is.null", { 2, 4 } },
+        { "version=in.(1,3,9)", { 1, 3 } },
+        { "version=not.in.(1,3)", { 2, 4, 5 } },
+        { "or=(version.eq.1,version.eq.5)", { 1, 5 } },
+        { "or=(deleted_at.is.null,deleted_at.gt.2026-01-15T00:00:00Z)", { 1, 2, 3, 4, 5 } },
+        { "or=(deleted_at.is.null,deleted_at.gt.2026-03-01T00:00:00Z)", { 1, 2, 3, 5 } },
+        { "or=(version.eq.1,and(version.gt.3,group_id.eq.g1))", { 1, 5 } },
+        { "version=gt.1&version=lt.4", { 2, 3 } },
+        { "checksum=like.c0*", { 1, 2, 3, 4, 5 } },
+        { "checksum=ilike.C0F*", { 1, 2, 3, 4, 5 } },
+        { "limit=2", { 1, 2 } },
+        { "limit=2&offset=3", { 4, 5 } },
     };
     for (const auto& c : cases) {
         EXPECT_EQ(versions(c.query), c.expected) << c.query;
@@ -74,8 +76,9 @@ TEST_F(RestTest, FiltersSelectTheRightRows)
 
 TEST_F(RestTest, OrderRangeHeadersAndContentRange)
 {
-    const Headers range{{"Range", "1-2"}, {"Range-Unit", "items"}};
-    HttpResult r = client().rest("GET", "/strategies?select=id,version&order=version.desc", &owner, nullptr, range);
+    const Headers range { { "Range", "1-2" }, { "Range-Unit", "items" } };
+    HttpResult r = client().rest(
+        "GET", "/strategies?select=id,version&order=version.desc", &owner, nullptr, range);
     ASSERT_EQ(r.status, 200);
     const Json rows = r.json();
     ASSERT_EQ(rows.size(), 2u);
@@ -84,20 +87,22 @@ TEST_F(RestTest, OrderRangeHeadersAndContentRange)
     EXPECT_EQ(r.header("Content-Range"), "1-2/*");
 
     r = client().rest("GET", "/strategies?select=id", &owner, nullptr,
-                      {{"Range", "50-99"}, {"Range-Unit", "items"}});
+        { { "Range", "50-99" }, { "Range-Unit", "items" } });
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.json(), Json::array());
     EXPECT_EQ(r.header("Content-Range"), "*/*");
 
-    r = client().rest("GET", "/strategies?select=id&limit=2", &owner, nullptr, {{"Prefer", "count=exact"}});
+    r = client().rest(
+        "GET", "/strategies?select=id&limit=2", &owner, nullptr, { { "Prefer", "count=exact" } });
     EXPECT_EQ(r.status, 206);
     EXPECT_EQ(r.header("Content-Range"), "0-1/5");
 }
 
 TEST_F(RestTest, SingleObjectReads)
 {
-    const Headers object{{"Accept", "application/vnd.pgrst.object+json"}};
-    HttpResult r = client().rest("GET", "/strategies?select=version,encrypted_data&version=eq.2", &owner, nullptr, object);
+    const Headers object { { "Accept", "application/vnd.pgrst.object+json" } };
+    HttpResult r = client().rest(
+        "GET", "/strategies?select=version,encrypted_data&version=eq.2", &owner, nullptr, object);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_TRUE(r.json().is_object());
     EXPECT_EQ(r.json()["version"], 2);
@@ -114,7 +119,7 @@ TEST_F(RestTest, SingleObjectReads)
 
 TEST_F(RestTest, InsertUpsertUpdateDeleteWithRepresentation)
 {
-    const Headers rep{{"Prefer", "return=representation"}};
+    const Headers rep { { "Prefer", "return=representation" } };
     const QString id = owner.userId.left(8) + "-x";
     HttpResult r = client().rest("POST", "/strategies", &owner, libraryRow(id, owner), rep);
     ASSERT_EQ(r.status, 201) << r.body.toStdString();
@@ -128,20 +133,22 @@ TEST_F(RestTest, InsertUpsertUpdateDeleteWithRepresentation)
 
     Json row = libraryRow(id, owner, 7);
     r = client().rest("POST", "/strategies?on_conflict=id", &owner, row,
-                      {{"Prefer", "return=representation,resolution=merge-duplicates"}});
+        { { "Prefer", "return=representation,resolution=merge-duplicates" } });
     ASSERT_EQ(r.status, 201) << r.body.toStdString();
     EXPECT_EQ(r.json()[0]["version"], 7);
 
-    const QString updatedBefore = QString::fromStdString(r.json()[0]["updated_at"].get<std::string>());
+    const QString updatedBefore
+        = QString::fromStdString(r.json()[0]["updated_at"].get<std::string>());
     r = client().rest("PATCH", "/strategies?id=eq." + id + "&version=eq.7", &owner,
-                      {{"version", 8}, {"deleted_at", "2026-05-01T00:00:00Z"}}, rep);
+        { { "version", 8 }, { "deleted_at", "2026-05-01T00:00:00Z" } }, rep);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     ASSERT_EQ(r.json().size(), 1u);
     EXPECT_EQ(r.json()[0]["version"], 8);
     EXPECT_NE(QString::fromStdString(r.json()[0]["updated_at"].get<std::string>()), updatedBefore);
 
     // A version-checked update that lost the race changes nothing.
-    r = client().rest("PATCH", "/strategies?id=eq." + id + "&version=eq.7", &owner, {{"version", 9}}, rep);
+    r = client().rest(
+        "PATCH", "/strategies?id=eq." + id + "&version=eq.7", &owner, { { "version", 9 } }, rep);
     EXPECT_EQ(r.status, 200);
     EXPECT_EQ(r.json(), Json::array());
 
@@ -154,13 +161,15 @@ TEST_F(RestTest, InsertUpsertUpdateDeleteWithRepresentation)
 
 TEST_F(RestTest, UpsertOnACompositeKey)
 {
-    const Headers upsert{{"Prefer", "return=representation,resolution=merge-duplicates"}};
-    Json session = {{"user_id", owner.userId.toStdString()}, {"device_id", "dev-1"},
-                    {"device_name", "first"}, {"status", "active"}};
-    HttpResult r = client().rest("POST", "/device_sessions?on_conflict=user_id,device_id", &owner, session, upsert);
+    const Headers upsert { { "Prefer", "return=representation,resolution=merge-duplicates" } };
+    Json session = { { "user_id", owner.userId.toStdString() }, { "device_id", "dev-1" },
+        { "device_name", "first" }, { "status", "active" } };
+    HttpResult r = client().rest(
+        "POST", "/device_sessions?on_conflict=user_id,device_id", &owner, session, upsert);
     ASSERT_EQ(r.status, 201) << r.body.toStdString();
     session["device_name"] = "second";
-    r = client().rest("POST", "/device_sessions?on_conflict=user_id,device_id", &owner, session, upsert);
+    r = client().rest(
+        "POST", "/device_sessions?on_conflict=user_id,device_id", &owner, session, upsert);
     ASSERT_EQ(r.status, 201) << r.body.toStdString();
     r = client().rest("GET", "/device_sessions?select=device_name&device_id=eq.dev-1", &owner);
     EXPECT_EQ(r.json(), Json::parse(R"([{"device_name":"second"}])"));
@@ -168,10 +177,11 @@ TEST_F(RestTest, UpsertOnACompositeKey)
 
 TEST_F(RestTest, FunctionsTakeNamedArguments)
 {
-    HttpResult r = client().rest("POST", "/rpc/check_handle_available", &owner, {{"p_handle", "fresh_handle"}});
+    HttpResult r = client().rest(
+        "POST", "/rpc/check_handle_available", &owner, { { "p_handle", "fresh_handle" } });
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json(), true);
-    r = client().rest("POST", "/rpc/set_user_handle", &owner, {{"p_handle", "Fresh_Handle"}});
+    r = client().rest("POST", "/rpc/set_user_handle", &owner, { { "p_handle", "Fresh_Handle" } });
     EXPECT_EQ(r.status, 204) << r.body.toStdString();
     r = client().rest("GET", "/user_profiles?select=handle", &owner);
     EXPECT_EQ(r.json(), Json::parse(R"([{"handle":"fresh_handle"}])"));
@@ -181,8 +191,8 @@ TEST_F(RestTest, FunctionsTakeNamedArguments)
     EXPECT_TRUE(r.json()["server_time"].is_string());
 
     r = client().rest("POST", "/rpc/touch_device_session", &owner,
-                      {{"p_device_id", "d"}, {"p_device_type", "windows"}, {"p_device_name", "n"},
-                       {"p_device_model", "m"}, {"p_os_version", "o"}, {"p_app_version", "1.0+1"}});
+        { { "p_device_id", "d" }, { "p_device_type", "windows" }, { "p_device_name", "n" },
+            { "p_device_model", "m" }, { "p_os_version", "o" }, { "p_app_version", "1.0+1" } });
     EXPECT_EQ(r.status, 204) << r.body.toStdString();
 }
 
@@ -198,15 +208,21 @@ TEST_F(RestTest, ErrorsCarryTheDatabaseCodeAndStatus)
     };
     const QString existing = owner.userId.left(8) + "-p1";
     const Case cases[] = {
-        {"POST", "/rpc/no_such_function", Json{{"a", 1}}, 404, "PGRST202", "no_such_function(a)"},
-        {"POST", "/rpc/set_user_handle", Json{{"wrong_name", "x"}}, 404, "PGRST202", "set_user_handle"},
-        {"POST", "/strategies", libraryRow(existing, owner), 409, "23505", "strategies_pkey"},
-        {"POST", "/rpc/set_user_handle", Json{{"p_handle", "a!"}}, 400, "P0001", "Invalid handle"},
-        {"GET", "/no_such_table", nullptr, 404, "PGRST205", "no_such_table"},
-        {"GET", "/strategies?nope=eq.1", nullptr, 400, "42703", "nope"},
-        {"GET", "/strategies?version=eq.notanumber", nullptr, 400, "22P02", "integer"},
-        {"POST", "/strategies", Json{{"id", "q"}, {"no_such_column", 1}}, 400, "PGRST204", "no_such_column"},
-        {"PATCH", "/strategies?id=eq." + existing, Json{{"user_id", "00000000-0000-0000-0000-000000000001"}}, 403, "42501", "row-level security"},
+        { "POST", "/rpc/no_such_function", Json { { "a", 1 } }, 404, "PGRST202",
+            "no_such_function(a)" },
+        { "POST", "/rpc/set_user_handle", Json { { "wrong_name", "x" } }, 404, "PGRST202",
+            "set_user_handle" },
+        { "POST", "/strategies", libraryRow(existing, owner), 409, "23505", "strategies_pkey" },
+        { "POST", "/rpc/set_user_handle", Json { { "p_handle", "a!" } }, 400, "P0001",
+            "Invalid handle" },
+        { "GET", "/no_such_table", nullptr, 404, "PGRST205", "no_such_table" },
+        { "GET", "/strategies?nope=eq.1", nullptr, 400, "42703", "nope" },
+        { "GET", "/strategies?version=eq.notanumber", nullptr, 400, "22P02", "integer" },
+        { "POST", "/strategies", Json { { "id", "q" }, { "no_such_column", 1 } }, 400, "PGRST204",
+            "no_such_column" },
+        { "PATCH", "/strategies?id=eq." + existing,
+            Json { { "user_id", "00000000-0000-0000-0000-000000000001" } }, 403, "42501",
+            "row-level security" },
     };
     for (const auto& c : cases) {
         const HttpResult r = client().rest(c.method, c.path, &owner, c.body);
@@ -216,8 +232,9 @@ TEST_F(RestTest, ErrorsCarryTheDatabaseCodeAndStatus)
         }
         const Json j = r.json();
         EXPECT_EQ(j.value("code", ""), c.code) << c.path.toStdString();
-        EXPECT_NE(j.value("message", "").find(c.messagePart), std::string::npos) << r.body.toStdString();
-        for (const char* key : {"code", "message", "details", "hint"}) {
+        EXPECT_NE(j.value("message", "").find(c.messagePart), std::string::npos)
+            << r.body.toStdString();
+        for (const char* key : { "code", "message", "details", "hint" }) {
             EXPECT_TRUE(j.contains(key)) << key;
         }
     }
@@ -238,7 +255,8 @@ TEST_F(RestTest, RoleErrorsDependOnTheCaller)
     r = client().rest("POST", "/strategies", &owner, foreign);
     EXPECT_EQ(r.status, 403);
     EXPECT_EQ(r.json()["code"], "42501");
-    r = client().rest("POST", "/rpc/delete_my_account", nullptr, {{"p_unpublish_posts", false}});
+    r = client().rest(
+        "POST", "/rpc/delete_my_account", nullptr, { { "p_unpublish_posts", false } });
     EXPECT_EQ(r.status, 401);
 }
 
@@ -249,10 +267,10 @@ TEST(SqlStateStatus, FollowsTheHostedMapping)
         bool signedIn;
         int status;
     };
-    const Case cases[] = {{"23505", true, 409}, {"23503", true, 409}, {"42501", true, 403},
-                          {"42501", false, 401}, {"P0001", true, 400}, {"22P02", true, 400},
-                          {"42883", true, 404}, {"40001", true, 500}, {"08006", true, 503},
-                          {"23514", true, 400}, {"57014", true, 500}};
+    const Case cases[] = { { "23505", true, 409 }, { "23503", true, 409 }, { "42501", true, 403 },
+        { "42501", false, 401 }, { "P0001", true, 400 }, { "22P02", true, 400 },
+        { "42883", true, 404 }, { "40001", true, 500 }, { "08006", true, 503 },
+        { "23514", true, 400 }, { "57014", true, 500 } };
     for (const auto& c : cases) {
         EXPECT_EQ(standin::statusForSqlState(c.state, c.signedIn), c.status) << c.state;
     }

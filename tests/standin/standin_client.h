@@ -13,7 +13,7 @@ namespace velmora::test {
 class StandinProcess;
 
 struct HttpResult {
-    int status = 0;            // 0: no HTTP answer
+    int status = 0; // 0: no HTTP answer
     bool transportError = false;
     bool timedOut = false;
     QByteArray body;
@@ -41,12 +41,12 @@ public:
     ~StandinClient();
 
     HttpResult send(const QByteArray& method, const QString& pathAndQuery,
-                    const QByteArray& body = {}, const Headers& headers = {},
-                    const QString& accessToken = {}, int timeoutMs = 15000);
+        const QByteArray& body = {}, const Headers& headers = {}, const QString& accessToken = {},
+        int timeoutMs = 15000);
     HttpResult rest(const QByteArray& method, const QString& pathAndQuery, const Account* account,
-                    const nlohmann::ordered_json& body = nullptr, const Headers& headers = {});
+        const nlohmann::ordered_json& body = nullptr, const Headers& headers = {});
     HttpResult control(const QByteArray& method, const QString& path,
-                       const nlohmann::ordered_json& body = nullptr);
+        const nlohmann::ordered_json& body = nullptr);
 
     // Signs up (the stand-in confirms at once by default) and returns the account with tokens.
     Account signUp(const QString& email, const QString& password = "correct-horse-9");

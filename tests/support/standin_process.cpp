@@ -15,12 +15,13 @@ namespace velmora::test {
 
 namespace {
 
-std::atomic<int> g_cloneCounter{0};
+std::atomic<int> g_cloneCounter { 0 };
 
 QString clusterDir()
 {
     const QByteArray overridden = qgetenv("VELMORA_STANDIN_DIR");
-    return overridden.isEmpty() ? QStringLiteral(VELMORA_STANDIN_DIR) : QString::fromLocal8Bit(overridden);
+    return overridden.isEmpty() ? QStringLiteral(VELMORA_STANDIN_DIR)
+                                : QString::fromLocal8Bit(overridden);
 }
 
 bool ensureCluster(QString* error)
@@ -31,8 +32,9 @@ bool ensureCluster(QString* error)
     QProcess up;
     up.setProcessChannelMode(QProcess::MergedChannels);
     up.start(QStringLiteral(VELMORA_SOURCE_DIR) + "/scripts/standin",
-             {"up", "--profile", "test", "--dir", clusterDir()});
-    if (!up.waitForFinished(180000) || up.exitStatus() != QProcess::NormalExit || up.exitCode() != 0) {
+        { "up", "--profile", "test", "--dir", clusterDir() });
+    if (!up.waitForFinished(180000) || up.exitStatus() != QProcess::NormalExit
+        || up.exitCode() != 0) {
         *error = "scripts/standin up failed: " + QString::fromLocal8Bit(up.readAll());
         return false;
     }
@@ -57,15 +59,30 @@ bool adminExec(const std::string& sql, QString* error)
 
 } // namespace
 
-StandinProcess::StandinProcess() : StandinProcess(Options{}) {}
+StandinProcess::StandinProcess()
+    : StandinProcess(Options {})
+{
+}
 
-StandinProcess::StandinProcess(Options options) : m_options(options) {}
+StandinProcess::StandinProcess(Options options)
+    : m_options(options)
+{
+}
 
-StandinProcess::~StandinProcess() { stop(); }
+StandinProcess::~StandinProcess()
+{
+    stop();
+}
 
-QString StandinProcess::socketDir() const { return clusterDir() + "/run"; }
+QString StandinProcess::socketDir() const
+{
+    return clusterDir() + "/run";
+}
 
-QString StandinProcess::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+QString StandinProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
 
 QString StandinProcess::controlUrl() const
 {
@@ -92,7 +109,7 @@ bool StandinProcess::start(QString* errorOut)
                      .arg(QCoreApplication::applicationPid())
                      .arg(g_cloneCounter.fetch_add(1));
     if (!adminExec("CREATE DATABASE \"" + m_database.toStdString() + "\" TEMPLATE velmora_template",
-                   error)) {
+            error)) {
         m_database.clear();
         return false;
     }
@@ -105,10 +122,10 @@ bool StandinProcess::start(QString* errorOut)
     m_process = std::make_unique<QProcess>();
     m_process->setProcessEnvironment(env);
     m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args{"--socket-dir", socketDir(), "--database", m_database, "--port", "0",
-                     "--control-port", "0", "--bcrypt-cost", QString::number(m_options.bcryptCost),
-                     "--access-token-lifetime", QString::number(m_options.accessTokenLifetimeSeconds),
-                     "--email-interval", QString::number(m_options.emailIntervalSeconds)};
+    QStringList args { "--socket-dir", socketDir(), "--database", m_database, "--port", "0",
+        "--control-port", "0", "--bcrypt-cost", QString::number(m_options.bcryptCost),
+        "--access-token-lifetime", QString::number(m_options.accessTokenLifetimeSeconds),
+        "--email-interval", QString::number(m_options.emailIntervalSeconds) };
     if (m_options.autoconfirm) {
         args << "--autoconfirm";
     }
@@ -157,7 +174,8 @@ void StandinProcess::stop()
     }
     if (!m_database.isEmpty()) {
         QString ignored;
-        adminExec("DROP DATABASE IF EXISTS \"" + m_database.toStdString() + "\" WITH (FORCE)", &ignored);
+        adminExec(
+            "DROP DATABASE IF EXISTS \"" + m_database.toStdString() + "\" WITH (FORCE)", &ignored);
         m_database.clear();
     }
     m_port = 0;

@@ -18,7 +18,7 @@ namespace {
 
 int g_argc = 1;
 char g_arg0[] = "velmora_tests";
-char* g_argv[] = {g_arg0, nullptr};
+char* g_argv[] = { g_arg0, nullptr };
 
 // The application object lives for the whole run; it is made here rather than in a static
 // initialiser so that Qt starts after the test framework has parsed its flags.
@@ -26,14 +26,14 @@ class ApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty()
-                                       ? QByteArray("offscreen")
-                                       : qgetenv("QT_QPA_PLATFORM"));
+        qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
+                                                 : qgetenv("QT_QPA_PLATFORM"));
         if (qgetenv("XDG_RUNTIME_DIR").isEmpty()) {
             const QString dir = QDir::tempPath() + QStringLiteral("/velmora-xdg-runtime");
             QDir().mkpath(dir);
-            QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                           | QFileDevice::ExeOwner);
+            QFile::setPermissions(
+                dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
         }
         QStandardPaths::setTestModeEnabled(true);

@@ -19,16 +19,17 @@ struct StandinSettings;
 class AuthApi {
 public:
     AuthApi(StandinSettings& settings, PgConnection& connection, Faults& faults,
-            std::function<long long()> nowMs, std::function<std::string()> publicUrl);
+        std::function<long long()> nowMs, std::function<std::string()> publicUrl);
 
     // path is the part after "/auth/v1"; problem is what was wrong with the caller's token.
     HttpResponse handle(const HttpRequest& request, const QByteArray& path, const Caller& caller,
-                        CallerProblem problem);
+        CallerProblem problem);
 
     // The mails written for an address (all when empty), oldest first.
     nlohmann::ordered_json outbox(const std::string& email);
     // Marks sessions revoked in the database (refresh fails afterwards); returns their ids.
-    std::vector<std::string> revokeSessions(const std::string& userId, const std::string& sessionId);
+    std::vector<std::string> revokeSessions(
+        const std::string& userId, const std::string& sessionId);
 
 private:
     HttpResponse signUp(const HttpRequest& request);
@@ -41,17 +42,17 @@ private:
 
     HttpResponse sessionResponse(const std::string& userId);
     HttpResponse tokenResponse(const std::string& userId, const std::string& sessionId,
-                               const std::string& refreshToken, const std::string& method);
-    std::string verifyLink(const std::string& token, const std::string& type,
-                           const std::string& redirect) const;
+        const std::string& refreshToken, const std::string& method);
+    std::string verifyLink(
+        const std::string& token, const std::string& type, const std::string& redirect) const;
     std::optional<HttpResponse> rateLimited(long long lastSentMs) const;
     std::string createSession(const std::string& userId, std::string* refreshToken);
     std::string accessToken(const std::string& userId, const std::string& sessionId,
-                            const std::string& method, long long* expiresAt);
+        const std::string& method, long long* expiresAt);
     std::string redirectTarget(const std::string& requested) const;
     void sendMail(const std::string& to, const std::string& kind, const std::string& link);
-    std::string issueEmailToken(const std::string& userId, const char* column,
-                                const char* sentColumn);
+    std::string issueEmailToken(
+        const std::string& userId, const char* column, const char* sentColumn);
 
     StandinSettings& m_settings;
     PgConnection& m_db;

@@ -13,12 +13,12 @@ namespace {
 // Passwords that tests may treat as known from breaches. Each is long enough for the
 // application's length rule, so that only the breach check refuses it.
 const std::pair<const char*, int> kBreached[] = {
-    {"password1234567890", 215771},
-    {"correcthorsebatterystaple", 4523},
-    {"qwertyuiopasdfgh", 2310},
-    {"iloveyouiloveyou", 1880},
-    {"Velmora-breached-1", 1},
-    {"Velmora breached password", 42},
+    { "password1234567890", 215771 },
+    { "correcthorsebatterystaple", 4523 },
+    { "qwertyuiopasdfgh", 2310 },
+    { "iloveyouiloveyou", 1880 },
+    { "Velmora-breached-1", 1 },
+    { "Velmora breached password", 42 },
 };
 
 constexpr int kPaddedLines = 800;

@@ -74,7 +74,8 @@ bool Catalog::load(PgConnection& connection, std::string* error)
     for (int r = 0; r < columns.rows(); ++r) {
         CatalogTable& table = m_tables[columns.value(r, 0)];
         table.name = columns.value(r, 0);
-        table.columns.push_back({columns.value(r, 1), columns.value(r, 2), columns.value(r, 3) == "t"});
+        table.columns.push_back(
+            { columns.value(r, 1), columns.value(r, 2), columns.value(r, 3) == "t" });
     }
     const PgResult keys = connection.exec(
         "SELECT c.relname, a.attname FROM pg_index i "
@@ -96,9 +97,11 @@ bool Catalog::load(PgConnection& connection, std::string* error)
         "SELECT p.proname, coalesce(p.proargnames, '{}'::text[])::text, "
         "  coalesce(p.proargmodes::text, ''), "
         "  coalesce((SELECT array_agg(format_type(t, NULL) ORDER BY o)::text "
-        "            FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY AS x(t, o)), '{}'), "
+        "            FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY "
+        "AS x(t, o)), '{}'), "
         "  coalesce((SELECT array_agg(ty.typcategory = 'A' ORDER BY o)::text "
-        "            FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY AS x(t, o) "
+        "            FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY "
+        "AS x(t, o) "
         "            JOIN pg_type ty ON ty.oid = x.t), '{}'), "
         "  p.pronargdefaults, p.proretset, p.prorettype = 'void'::regtype, rt.typtype = 'c' "
         "FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "

@@ -54,14 +54,13 @@ nlohmann::ordered_json Faults::journalJson() const
         for (const auto& [name, value] : e.headers) {
             headers[name] = value;
         }
-        out.push_back({{"id", e.id},
-                       {"received_at_ms", e.receivedAtMs},
-                       {"method", e.method},
-                       {"target", e.target},
-                       {"headers", headers},
-                       {"user_id", e.userId.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(e.userId)},
-                       {"status", e.status},
-                       {"fault", e.fault.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(e.fault)}});
+        out.push_back({ { "id", e.id }, { "received_at_ms", e.receivedAtMs },
+            { "method", e.method }, { "target", e.target }, { "headers", headers },
+            { "user_id",
+                e.userId.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(e.userId) },
+            { "status", e.status },
+            { "fault",
+                e.fault.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(e.fault) } });
     }
     return out;
 }
@@ -90,7 +89,8 @@ FaultRule faultRuleFromJson(const nlohmann::ordered_json& json)
     rule.latencyMs = json.value("latency_ms", 0);
     rule.status = json.value("status", 503);
     if (json.contains("body")) {
-        rule.body = json["body"].is_string() ? json["body"].get<std::string>() : json["body"].dump();
+        rule.body
+            = json["body"].is_string() ? json["body"].get<std::string>() : json["body"].dump();
     }
     if (rule.remaining == 0 || rule.latencyMs < 0 || rule.latencyMs > 600000 || rule.status < 100
         || rule.status > 599) {

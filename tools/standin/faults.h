@@ -14,8 +14,8 @@ namespace velmora::standin {
 struct FaultRule {
     enum class Kind { Latency, Status, Drop, Hang } kind = Kind::Latency;
     std::string pathPrefix; // empty: every path
-    std::string method;     // empty: every method
-    int remaining = -1;     // -1: until cleared
+    std::string method; // empty: every method
+    int remaining = -1; // -1: until cleared
     int latencyMs = 0;
     int status = 503;
     std::string body;

@@ -16,29 +16,52 @@ constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 206: return "Partial Content";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 406: return "Not Acceptable";
-    case 409: return "Conflict";
-    case 411: return "Length Required";
-    case 413: return "Payload Too Large";
-    case 416: return "Range Not Satisfiable";
-    case 422: return "Unprocessable Entity";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    case 504: return "Gateway Timeout";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 206:
+        return "Partial Content";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 406:
+        return "Not Acceptable";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Payload Too Large";
+    case 416:
+        return "Range Not Satisfiable";
+    case 422:
+        return "Unprocessable Entity";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    case 504:
+        return "Gateway Timeout";
+    default:
+        return "Status";
     }
 }
 
@@ -71,8 +94,8 @@ bool parseHead(const QByteArray& head, HttpRequest& request)
         if (colon <= 0) {
             return false;
         }
-        request.headers.emplace_back(line.left(colon).trimmed().toLower(),
-                                     line.mid(colon + 1).trimmed());
+        request.headers.emplace_back(
+            line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
     }
     return true;
 }
@@ -80,8 +103,8 @@ bool parseHead(const QByteArray& head, HttpRequest& request)
 void writeSimple(QTcpSocket* socket, int status, const QByteArray& body)
 {
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-                     + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
-                     + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        + "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     socket->write(out);
     socket->disconnectFromHost();
 }
@@ -129,7 +152,9 @@ HttpResponse HttpResponse::json(int status, const QByteArray& body)
 }
 
 HttpExchange::HttpExchange(QTcpSocket* socket, bool keepAlive, std::function<void()> onAnswered)
-    : m_socket(socket), m_keepAlive(keepAlive), m_onAnswered(std::move(onAnswered))
+    : m_socket(socket)
+    , m_keepAlive(keepAlive)
+    , m_onAnswered(std::move(onAnswered))
 {
 }
 
@@ -144,8 +169,8 @@ void HttpExchange::respond(HttpResponse response)
     }
     QByteArray out;
     out.reserve(256 + response.body.size());
-    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-           + reasonPhrase(response.status) + "\r\n";
+    out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
+        + "\r\n";
     bool hasType = false;
     for (const auto& [name, value] : response.headers) {
         hasType = hasType || name.compare("content-type", Qt::CaseInsensitive) == 0;
@@ -182,7 +207,9 @@ void HttpExchange::drop()
 }
 
 HttpServer::HttpServer(Handler handler, QObject* parent)
-    : QObject(parent), m_server(new QTcpServer(this)), m_handler(std::move(handler))
+    : QObject(parent)
+    , m_server(new QTcpServer(this))
+    , m_handler(std::move(handler))
 {
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::onNewConnection);
 }
@@ -194,7 +221,10 @@ bool HttpServer::listen(quint16 port)
     return m_server->listen(QHostAddress::LocalHost, port);
 }
 
-quint16 HttpServer::port() const { return m_server->serverPort(); }
+quint16 HttpServer::port() const
+{
+    return m_server->serverPort();
+}
 
 void HttpServer::closeAllConnections()
 {
@@ -218,7 +248,7 @@ void HttpServer::onNewConnection()
             continue;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_connections[socket] = ConnectionState{};
+        m_connections[socket] = ConnectionState {};
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.erase(socket); });
@@ -294,7 +324,12 @@ void HttpServer::onReadyRead(QTcpSocket* socket)
             // Bytes of a following request may already be waiting; otherwise readyRead comes.
             if (!it->second.buffer.isEmpty() || guard->bytesAvailable() > 0) {
                 QMetaObject::invokeMethod(
-                    this, [this, guard] { if (guard) { onReadyRead(guard.data()); } },
+                    this,
+                    [this, guard] {
+                        if (guard) {
+                            onReadyRead(guard.data());
+                        }
+                    },
                     Qt::QueuedConnection);
             }
         }
@@ -303,7 +338,8 @@ void HttpServer::onReadyRead(QTcpSocket* socket)
         m_handler(*request, exchange);
     } catch (const std::exception& e) {
         // Nothing a request does may end the server; it gets an answer instead.
-        std::fprintf(stderr, "velmora-standin: %s failed: %s\n", request->path.constData(), e.what());
+        std::fprintf(
+            stderr, "velmora-standin: %s failed: %s\n", request->path.constData(), e.what());
         exchange->respond(HttpResponse::json(500, R"({"message":"Internal failure"})"));
     }
 }

@@ -12,14 +12,13 @@
 
 class QTcpServer;
 
-
 namespace velmora::standin {
 
 struct HttpRequest {
     QByteArray method;
     QByteArray target; // path and query as received
-    QByteArray path;   // percent-decoded path
-    QByteArray query;  // raw query, without "?"
+    QByteArray path; // percent-decoded path
+    QByteArray query; // raw query, without "?"
     std::vector<std::pair<QByteArray, QByteArray>> headers; // names in lower case
     QByteArray body;
     QByteArray peerAddress;
@@ -80,7 +79,7 @@ private:
 
     struct ConnectionState {
         QByteArray buffer;
-        bool busy = false;       // a request is being answered; later bytes wait
+        bool busy = false; // a request is being answered; later bytes wait
         bool anyRequest = false; // a request was already read from this connection
     };
 

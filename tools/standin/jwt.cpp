@@ -18,14 +18,13 @@ std::string hmacSha256(const std::string& key, const std::string& data)
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-         reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &length);
+        reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &length);
     return std::string(reinterpret_cast<char*>(out), length);
 }
 
 std::optional<std::string> fromBase64Url(const std::string& text)
 {
-    const auto result = QByteArray::fromBase64Encoding(
-        QByteArray::fromStdString(text),
+    const auto result = QByteArray::fromBase64Encoding(QByteArray::fromStdString(text),
         QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
     if (!result) {
         return std::nullopt;
@@ -58,13 +57,13 @@ std::string base64Url(const std::string& bytes)
 
 std::string signJwt(const std::string& secret, const std::string& claimsJson)
 {
-    const std::string signingInput =
-        base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + base64Url(claimsJson);
+    const std::string signingInput
+        = base64Url(R"({"alg":"HS256","typ":"JWT"})") + "." + base64Url(claimsJson);
     return signingInput + "." + base64Url(hmacSha256(secret, signingInput));
 }
 
 JwtCheck verifyJwt(const std::string& secret, const std::string& token, long long nowSeconds,
-                   std::string* claimsJson)
+    std::string* claimsJson)
 {
     const size_t dot1 = token.find('.');
     const size_t dot2 = dot1 == std::string::npos ? dot1 : token.find('.', dot1 + 1);

@@ -13,7 +13,7 @@ std::string signJwt(const std::string& secret, const std::string& claimsJson);
 enum class JwtCheck { Valid, Malformed, BadSignature, Expired };
 
 JwtCheck verifyJwt(const std::string& secret, const std::string& token, long long nowSeconds,
-                   std::string* claimsJson);
+    std::string* claimsJson);
 
 std::string base64Url(const std::string& bytes);
 std::string sha256Hex(const std::string& bytes);

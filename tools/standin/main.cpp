@@ -15,7 +15,7 @@
 
 namespace {
 
-int g_signalPipe[2] = {-1, -1};
+int g_signalPipe[2] = { -1, -1 };
 
 void onSignal(int)
 {
@@ -32,10 +32,10 @@ std::string env(const char* name)
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: velmora-standin --socket-dir DIR [--database NAME] [--port N]\n"
-                 "       [--control-port N] [--public-url URL] [--autoconfirm]\n"
-                 "       [--access-token-lifetime SECONDS] [--bcrypt-cost N]\n"
-                 "       [--email-interval SECONDS] [--allow-redirect URL]...\n");
+        "usage: velmora-standin --socket-dir DIR [--database NAME] [--port N]\n"
+        "       [--control-port N] [--public-url URL] [--autoconfirm]\n"
+        "       [--access-token-lifetime SECONDS] [--bcrypt-cost N]\n"
+        "       [--email-interval SECONDS] [--allow-redirect URL]...\n");
     return 2;
 }
 
@@ -112,7 +112,7 @@ int main(int argc, char** argv)
         std::signal(SIGINT, onSignal);
     }
     std::printf("READY port=%u control_port=%u control_token=%s anon_key=%s\n", server.port(),
-                server.controlPort(), s.controlToken.c_str(), s.anonKey.c_str());
+        server.controlPort(), s.controlToken.c_str(), s.anonKey.c_str());
     std::fflush(stdout);
     return app.exec();
 }

@@ -39,7 +39,8 @@ struct ParamArrays {
 
 } // namespace
 
-PgResult::PgResult(pg_result* result) : m_result(result, PQclear)
+PgResult::PgResult(pg_result* result)
+    : m_result(result, PQclear)
 {
     const auto status = PQresultStatus(result);
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -54,8 +55,14 @@ PgResult PgResult::failure(PgError error)
     return r;
 }
 
-int PgResult::rows() const { return m_result ? PQntuples(m_result.get()) : 0; }
-int PgResult::columns() const { return m_result ? PQnfields(m_result.get()) : 0; }
+int PgResult::rows() const
+{
+    return m_result ? PQntuples(m_result.get()) : 0;
+}
+int PgResult::columns() const
+{
+    return m_result ? PQnfields(m_result.get()) : 0;
+}
 bool PgResult::isNull(int row, int column) const
 {
     return !m_result || PQgetisnull(m_result.get(), row, column);
@@ -66,7 +73,7 @@ std::string PgResult::value(int row, int column) const
         return {};
     }
     return std::string(PQgetvalue(m_result.get(), row, column),
-                       static_cast<size_t>(PQgetlength(m_result.get(), row, column)));
+        static_cast<size_t>(PQgetlength(m_result.get(), row, column)));
 }
 std::optional<std::string> PgResult::optionalValue(int row, int column) const
 {
@@ -92,12 +99,12 @@ PgConnection::~PgConnection()
 }
 
 bool PgConnection::open(const std::string& socketDir, const std::string& database,
-                        const std::string& user, std::string* error)
+    const std::string& user, std::string* error)
 {
-    const char* keys[] = {"host", "dbname", "user", "application_name", "client_encoding",
-                          nullptr};
-    const char* values[] = {socketDir.c_str(), database.c_str(), user.c_str(), "velmora-standin",
-                            "UTF8", nullptr};
+    const char* keys[]
+        = { "host", "dbname", "user", "application_name", "client_encoding", nullptr };
+    const char* values[]
+        = { socketDir.c_str(), database.c_str(), user.c_str(), "velmora-standin", "UTF8", nullptr };
     m_conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         if (error) {
@@ -113,22 +120,22 @@ bool PgConnection::open(const std::string& socketDir, const std::string& databas
 PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
 {
     if (!m_conn) {
-        return PgResult::failure({"08003", "no database connection", "", ""});
+        return PgResult::failure({ "08003", "no database connection", "", "" });
     }
     ParamArrays p(params);
     PGresult* r = PQexecParams(m_conn, sql.c_str(), static_cast<int>(params.size()), nullptr,
-                               p.values.data(), nullptr, nullptr, 0);
+        p.values.data(), nullptr, nullptr, 0);
     if (!r) {
         return PgResult::failure(errorOf(nullptr, m_conn));
     }
     return PgResult(r);
 }
 
-PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
-                              const PgParams& params)
+PgResult PgConnection::execAs(
+    const PgSession& session, const std::string& sql, const PgParams& params)
 {
     if (!m_conn) {
-        return PgResult::failure({"08003", "no database connection", "", ""});
+        return PgResult::failure({ "08003", "no database connection", "", "" });
     }
     // Statements are prepared inside the request's transaction, after the role switch, so that
     // the preparation is checked with the request role's rights; the plan cache re-checks
@@ -151,21 +158,20 @@ PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
         return PgResult::failure(errorOf(nullptr, m_conn));
     }
     const std::string offset = std::to_string(session.clockOffsetMs);
-    const PgParams settings{session.role, session.claimsJson, offset};
+    const PgParams settings { session.role, session.claimsJson, offset };
     ParamArrays sp(settings);
     ParamArrays mp(params);
     const int count = static_cast<int>(params.size());
     bool sent = PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-                && PQsendQueryParams(m_conn,
-                                     "SELECT set_config('role', $1, true), "
-                                     "set_config('request.jwt.claims', $2, true), "
-                                     "set_config('standin.clock_offset_ms', $3, true)",
-                                     3, nullptr, sp.values.data(), nullptr, nullptr, 0)
-                && (known || PQsendPrepare(m_conn, name.c_str(), sql.c_str(), count, nullptr))
-                && PQsendQueryPrepared(m_conn, name.c_str(), count, mp.values.data(), nullptr,
-                                       nullptr, 0)
-                && PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)
-                && PQpipelineSync(m_conn);
+        && PQsendQueryParams(m_conn,
+            "SELECT set_config('role', $1, true), "
+            "set_config('request.jwt.claims', $2, true), "
+            "set_config('standin.clock_offset_ms', $3, true)",
+            3, nullptr, sp.values.data(), nullptr, nullptr, 0)
+        && (known || PQsendPrepare(m_conn, name.c_str(), sql.c_str(), count, nullptr))
+        && PQsendQueryPrepared(m_conn, name.c_str(), count, mp.values.data(), nullptr, nullptr, 0)
+        && PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)
+        && PQpipelineSync(m_conn);
     const int mainIndex = known ? 2 : 3;
     std::optional<PgError> firstError;
     PgResult mainResult;
@@ -213,7 +219,10 @@ PgResult PgConnection::execAs(const PgSession& session, const std::string& sql,
     return mainResult;
 }
 
-int PgConnection::socket() const { return m_conn ? PQsocket(m_conn) : -1; }
+int PgConnection::socket() const
+{
+    return m_conn ? PQsocket(m_conn) : -1;
+}
 
 std::vector<std::string> PgConnection::consumeNotifications()
 {

@@ -2,8 +2,8 @@
 
 #include <memory>
 #include <optional>
-#include <unordered_map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -44,7 +44,7 @@ private:
 
 // The settings one request transaction runs under: the database role and its claims.
 struct PgSession {
-    std::string role;       // "anon" or "authenticated"
+    std::string role; // "anon" or "authenticated"
     std::string claimsJson; // the token's claims, "{}" for anon
     long long clockOffsetMs = 0;
 };
@@ -59,7 +59,7 @@ public:
 
     // conninfo is built from parts so that no text is spliced into it.
     bool open(const std::string& socketDir, const std::string& database, const std::string& user,
-              std::string* error);
+        std::string* error);
     bool isOpen() const { return m_conn != nullptr; }
 
     PgResult exec(const std::string& sql, const PgParams& params = {});

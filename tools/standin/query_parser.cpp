@@ -28,8 +28,8 @@ std::string decodeComponent(std::string_view s)
         const char c = s[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < s.size()
-                   && hexValue(s[i + 1]) >= 0 && hexValue(s[i + 2]) >= 0) {
+        } else if (c == '%' && i + 2 < s.size() && hexValue(s[i + 1]) >= 0
+            && hexValue(s[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(s[i + 1]) * 16 + hexValue(s[i + 2]));
             i += 2;
         } else {
@@ -58,21 +58,20 @@ std::string parseName(std::string_view text, const char* what)
         std::string name(text.substr(1, text.size() - 2));
         if (name.empty() || name.find('"') != std::string::npos) {
             throw QueryError("PGRST100", std::string("failed to parse ") + what,
-                             "unexpected quote in \"" + std::string(text) + "\"");
+                "unexpected quote in \"" + std::string(text) + "\"");
         }
         return name;
     }
     if (text.empty()) {
-        throw QueryError("PGRST100", std::string("failed to parse ") + what,
-                         "expecting a column name");
+        throw QueryError(
+            "PGRST100", std::string("failed to parse ") + what, "expecting a column name");
     }
     for (const char c : text) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                        || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
+            || c == '_' || c == '$' || static_cast<unsigned char>(c) >= 0x80;
         if (!ok) {
             throw QueryError("PGRST100", std::string("failed to parse ") + what,
-                             "unexpected \"" + std::string(1, c) + "\" in \"" + std::string(text)
-                                 + "\"");
+                "unexpected \"" + std::string(1, c) + "\" in \"" + std::string(text) + "\"");
         }
     }
     return std::string(text);
@@ -99,8 +98,8 @@ std::vector<std::string_view> splitTopLevel(std::string_view text, const char* w
             ++depth;
         } else if (c == ')') {
             if (--depth < 0) {
-                throw QueryError("PGRST100", std::string("failed to parse ") + what,
-                                 "unbalanced parentheses");
+                throw QueryError(
+                    "PGRST100", std::string("failed to parse ") + what, "unbalanced parentheses");
             }
         } else if (c == ',' && depth == 0) {
             parts.push_back(text.substr(start, i - start));
@@ -108,8 +107,8 @@ std::vector<std::string_view> splitTopLevel(std::string_view text, const char* w
         }
     }
     if (quoted || depth != 0) {
-        throw QueryError("PGRST100", std::string("failed to parse ") + what,
-                         "unbalanced quotes or parentheses");
+        throw QueryError(
+            "PGRST100", std::string("failed to parse ") + what, "unbalanced quotes or parentheses");
     }
     parts.push_back(text.substr(start));
     return parts;
@@ -144,14 +143,13 @@ Condition parseCondition(std::string column, std::string_view expression, bool i
     const std::string_view op = rest.substr(0, dot);
     if (dot == std::string_view::npos) {
         throw QueryError("PGRST100", "failed to parse filter (" + std::string(expression) + ")",
-                         "unexpected end of input, expecting operator");
+            "unexpected end of input, expecting operator");
     }
     const std::string_view operand = rest.substr(dot + 1);
-    static const std::pair<std::string_view, FilterOp> ops[] = {
-        {"eq", FilterOp::Eq},     {"neq", FilterOp::Neq},     {"gt", FilterOp::Gt},
-        {"gte", FilterOp::Gte},   {"lt", FilterOp::Lt},       {"lte", FilterOp::Lte},
-        {"like", FilterOp::Like}, {"ilike", FilterOp::Ilike}, {"is", FilterOp::Is},
-        {"in", FilterOp::In}};
+    static const std::pair<std::string_view, FilterOp> ops[] = { { "eq", FilterOp::Eq },
+        { "neq", FilterOp::Neq }, { "gt", FilterOp::Gt }, { "gte", FilterOp::Gte },
+        { "lt", FilterOp::Lt }, { "lte", FilterOp::Lte }, { "like", FilterOp::Like },
+        { "ilike", FilterOp::Ilike }, { "is", FilterOp::Is }, { "in", FilterOp::In } };
     bool known = false;
     for (const auto& [name, value] : ops) {
         if (op == name) {
@@ -161,12 +159,12 @@ Condition parseCondition(std::string column, std::string_view expression, bool i
     }
     if (!known) {
         throw QueryError("PGRST100", "failed to parse filter (" + std::string(expression) + ")",
-                         "unknown operator \"" + std::string(op) + "\"");
+            "unknown operator \"" + std::string(op) + "\"");
     }
     if (c.op == FilterOp::In) {
         if (operand.size() < 2 || operand.front() != '(' || operand.back() != ')') {
             throw QueryError("PGRST100", "failed to parse filter (" + std::string(expression) + ")",
-                             "expecting a list in parentheses");
+                "expecting a list in parentheses");
         }
         const std::string_view inner = operand.substr(1, operand.size() - 2);
         if (!inner.empty()) {
@@ -175,14 +173,15 @@ Condition parseCondition(std::string column, std::string_view expression, bool i
             }
         }
     } else if (c.op == FilterOp::Is) {
-        static const std::string_view allowed[] = {"null", "not_null", "true", "false", "unknown"};
+        static const std::string_view allowed[]
+            = { "null", "not_null", "true", "false", "unknown" };
         bool ok = false;
         for (const auto a : allowed) {
             ok = ok || operand == a;
         }
         if (!ok) {
             throw QueryError("PGRST100", "failed to parse filter (" + std::string(expression) + ")",
-                             "is takes null, not_null, true, false or unknown");
+                "is takes null, not_null, true, false or unknown");
         }
         c.value = std::string(operand);
     } else {
@@ -195,7 +194,7 @@ FilterNode parseTreeBody(bool isAnd, bool negated, std::string_view body)
 {
     if (body.size() < 2 || body.front() != '(' || body.back() != ')') {
         throw QueryError("PGRST100", "failed to parse logic tree (" + std::string(body) + ")",
-                         "expecting \"(\"");
+            "expecting \"(\"");
     }
     FilterNode node;
     node.kind = isAnd ? FilterNode::Kind::And : FilterNode::Kind::Or;
@@ -211,17 +210,18 @@ FilterNode parseTreeBody(bool isAnd, bool negated, std::string_view body)
         }
         if (p.substr(0, 3) == "or(" || p.substr(0, 4) == "and(") {
             const bool childAnd = p[0] == 'a';
-            node.children.push_back(parseTreeBody(childAnd, childNegated, p.substr(childAnd ? 3 : 2)));
+            node.children.push_back(
+                parseTreeBody(childAnd, childNegated, p.substr(childAnd ? 3 : 2)));
             continue;
         }
         const size_t dot = part.find('.');
         if (dot == std::string_view::npos || dot == 0) {
             throw QueryError("PGRST100", "failed to parse logic tree (" + std::string(body) + ")",
-                             "expecting column.operator.value");
+                "expecting column.operator.value");
         }
         FilterNode leaf;
-        leaf.condition = parseCondition(parseName(part.substr(0, dot), "logic tree"),
-                                        part.substr(dot + 1), true);
+        leaf.condition = parseCondition(
+            parseName(part.substr(0, dot), "logic tree"), part.substr(dot + 1), true);
         node.children.push_back(std::move(leaf));
     }
     return node;
@@ -232,8 +232,8 @@ std::int64_t parseCount(std::string_view text, const char* what)
     std::int64_t v = 0;
     const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || ptr != text.data() + text.size() || v < 0 || text.empty()) {
-        throw QueryError("PGRST100", std::string("failed to parse ") + what,
-                         "expecting a non-negative integer");
+        throw QueryError(
+            "PGRST100", std::string("failed to parse ") + what, "expecting a non-negative integer");
     }
     return v;
 }
@@ -255,8 +255,8 @@ std::vector<std::pair<std::string, std::string>> splitQueryString(std::string_vi
             if (eq == std::string_view::npos) {
                 out.emplace_back(decodeComponent(part), std::string());
             } else {
-                out.emplace_back(decodeComponent(part.substr(0, eq)),
-                                 decodeComponent(part.substr(eq + 1)));
+                out.emplace_back(
+                    decodeComponent(part.substr(0, eq)), decodeComponent(part.substr(eq + 1)));
             }
         }
         start = end + 1;
@@ -275,9 +275,9 @@ std::vector<SelectItem> parseSelect(std::string_view text)
         }
         if (part.find('(') != std::string_view::npos || part.find("::") != std::string_view::npos
             || part.find("->") != std::string_view::npos) {
-            throw QueryError("PGRST100", "failed to parse select parameter (" + std::string(text)
-                                             + ")",
-                             "embedded resources, casts and JSON paths are not served here");
+            throw QueryError("PGRST100",
+                "failed to parse select parameter (" + std::string(text) + ")",
+                "embedded resources, casts and JSON paths are not served here");
         }
         SelectItem item;
         const size_t colon = part.find(':');
@@ -334,7 +334,7 @@ std::vector<OrderTerm> parseOrder(std::string_view text)
                 term.nullsFirst = false;
             } else {
                 throw QueryError("PGRST100", "failed to parse order (" + std::string(text) + ")",
-                                 "unexpected \"" + std::string(pieces[i]) + "\"");
+                    "unexpected \"" + std::string(pieces[i]) + "\"");
             }
         }
         terms.push_back(std::move(term));

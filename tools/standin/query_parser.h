@@ -13,7 +13,9 @@ namespace velmora::standin {
 // A request the query text cannot describe; answered with 400 and PostgREST's code.
 struct QueryError : std::runtime_error {
     QueryError(std::string code, const std::string& message, std::string details = {})
-        : std::runtime_error(message), code(std::move(code)), details(std::move(details))
+        : std::runtime_error(message)
+        , code(std::move(code))
+        , details(std::move(details))
     {
     }
     std::string code;
@@ -28,7 +30,7 @@ struct Condition {
     std::string column;
     FilterOp op = FilterOp::Eq;
     bool negated = false;
-    std::string value;              // all operators but In
+    std::string value; // all operators but In
     std::vector<std::string> items; // In
 };
 

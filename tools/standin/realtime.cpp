@@ -1,10 +1,10 @@
 #include "standin/realtime.h"
 
 #include "standin/catalog.h"
+#include "standin/jwt.h"
 #include "standin/pg.h"
 #include "standin/query_parser.h"
 #include "standin/settings.h"
-#include "standin/jwt.h"
 
 #include <QSocketNotifier>
 #include <QTcpSocket>
@@ -37,8 +37,7 @@ Json nullable(const std::string& s)
 
 constexpr int kUserBroadcastPush = 3;
 
-template <typename F>
-void guarded(F&& f)
+template<typename F> void guarded(F&& f)
 {
     try {
         f();
@@ -50,14 +49,17 @@ void guarded(F&& f)
 } // namespace
 
 RealtimeHub::RealtimeHub(const StandinSettings& settings, Catalog& catalog,
-                         PgConnection& readConnection, PgConnection& listenConnection,
-                         TokenResolver resolveToken, std::function<long long()> clockOffsetMs,
-                         QObject* parent)
-    : QObject(parent), m_settings(settings), m_catalog(catalog), m_read(readConnection),
-      m_listen(listenConnection), m_resolveToken(std::move(resolveToken)),
-      m_clockOffsetMs(std::move(clockOffsetMs)),
-      m_server(new QWebSocketServer(QStringLiteral("velmora-standin"),
-                                    QWebSocketServer::NonSecureMode, this))
+    PgConnection& readConnection, PgConnection& listenConnection, TokenResolver resolveToken,
+    std::function<long long()> clockOffsetMs, QObject* parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_catalog(catalog)
+    , m_read(readConnection)
+    , m_listen(listenConnection)
+    , m_resolveToken(std::move(resolveToken))
+    , m_clockOffsetMs(std::move(clockOffsetMs))
+    , m_server(new QWebSocketServer(
+          QStringLiteral("velmora-standin"), QWebSocketServer::NonSecureMode, this))
 {
     connect(m_server, &QWebSocketServer::newConnection, this, &RealtimeHub::onNewConnection);
 }
@@ -73,7 +75,7 @@ bool RealtimeHub::start(std::string* error)
     }
     m_notifier = new QSocketNotifier(m_listen.socket(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this,
-            [this] { guarded([this] { onNotification(); }); });
+        [this] { guarded([this] { onNotification(); }); });
     return true;
 }
 
@@ -108,11 +110,10 @@ void RealtimeHub::onNewConnection()
         client.arrayForm = query.queryItemValue("vsn") != "1.0.0";
         m_clients[socket] = std::move(client);
         // A malformed message must not end the server: whatever it throws stays here.
-        connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString& t) {
-            guarded([&] { onText(socket, t); });
-        });
+        connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, socket](const QString& t) { guarded([&] { onText(socket, t); }); });
         connect(socket, &QWebSocket::binaryMessageReceived, this,
-                [this, socket](const QByteArray& d) { guarded([&] { onBinary(socket, d); }); });
+            [this, socket](const QByteArray& d) { guarded([&] { onBinary(socket, d); }); });
         connect(socket, &QWebSocket::disconnected, this, [this, socket] {
             m_clients.erase(socket);
             socket->deleteLater();
@@ -121,7 +122,7 @@ void RealtimeHub::onNewConnection()
 }
 
 void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-                       const std::string& topic, const std::string& event, const Json& payload)
+    const std::string& topic, const std::string& event, const Json& payload)
 {
     const auto it = m_clients.find(socket);
     if (it == m_clients.end()) {
@@ -129,18 +130,19 @@ void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std
     }
     Json message;
     if (it->second.arrayForm) {
-        message = Json::array({nullable(joinRef), nullable(ref), topic, event, payload});
+        message = Json::array({ nullable(joinRef), nullable(ref), topic, event, payload });
     } else {
-        message = {{"topic", topic}, {"event", event}, {"payload", payload}, {"ref", nullable(ref)},
-                   {"join_ref", nullable(joinRef)}};
+        message = { { "topic", topic }, { "event", event }, { "payload", payload },
+            { "ref", nullable(ref) }, { "join_ref", nullable(joinRef) } };
     }
     socket->sendTextMessage(QString::fromStdString(message.dump()));
 }
 
 void RealtimeHub::reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-                        const std::string& topic, const std::string& status, const Json& response)
+    const std::string& topic, const std::string& status, const Json& response)
 {
-    send(socket, joinRef, ref, topic, "phx_reply", {{"status", status}, {"response", response}});
+    send(socket, joinRef, ref, topic, "phx_reply",
+        { { "status", status }, { "response", response } });
 }
 
 void RealtimeHub::onText(QWebSocket* socket, const QString& text)
@@ -180,7 +182,7 @@ void RealtimeHub::onText(QWebSocket* socket, const QString& text)
     }
     const auto channel = client.channels.find(topic);
     if (channel == client.channels.end()) {
-        reply(socket, joinRef, ref, topic, "error", {{"reason", "unmatched topic"}});
+        reply(socket, joinRef, ref, topic, "error", { { "reason", "unmatched topic" } });
         return;
     }
     if (event == "phx_leave") {
@@ -191,13 +193,12 @@ void RealtimeHub::onText(QWebSocket* socket, const QString& text)
     }
     if (event == "access_token") {
         Caller caller;
-        const std::string token = payload.is_object() ? textOf(payload.value("access_token", Json())) : "";
+        const std::string token
+            = payload.is_object() ? textOf(payload.value("access_token", Json())) : "";
         if (token.empty() || !m_resolveToken(token, caller)) {
             send(socket, channel->second.joinRef, {}, topic, "system",
-                 {{"channel", topic.substr(topic.find(':') + 1)},
-                  {"extension", "system"},
-                  {"message", "Invalid token"},
-                  {"status", "error"}});
+                { { "channel", topic.substr(topic.find(':') + 1) }, { "extension", "system" },
+                    { "message", "Invalid token" }, { "status", "error" } });
             send(socket, channel->second.joinRef, {}, topic, "phx_close", Json::object());
             client.channels.erase(channel);
             return;
@@ -251,7 +252,8 @@ void RealtimeHub::onBinary(QWebSocket* socket, const QByteArray& data)
     if (channel->second.broadcastAck) {
         reply(socket, joinRef, ref, topic, "ok", Json::object());
     }
-    relayBroadcast(socket, topic, {{"type", "broadcast"}, {"event", userEvent}, {"payload", inner}});
+    relayBroadcast(
+        socket, topic, { { "type", "broadcast" }, { "event", userEvent }, { "payload", inner } });
 }
 
 void RealtimeHub::relayBroadcast(QWebSocket* sender, const std::string& topic, const Json& payload)
@@ -269,20 +271,22 @@ void RealtimeHub::relayBroadcast(QWebSocket* sender, const std::string& topic, c
 }
 
 void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& joinRef,
-                       const std::string& ref, const std::string& topic, const Json& payload)
+    const std::string& ref, const std::string& topic, const Json& payload)
 {
     if (topic.rfind("realtime:", 0) != 0) {
-        reply(socket, joinRef, ref, topic, "error", {{"reason", "unmatched topic"}});
+        reply(socket, joinRef, ref, topic, "error", { { "reason", "unmatched topic" } });
         return;
     }
     Channel channel;
     channel.topic = topic;
     channel.joinRef = joinRef;
     channel.caller = client.caller;
-    const Json config = payload.is_object() ? payload.value("config", Json::object()) : Json::object();
-    const std::string token = payload.is_object() ? textOf(payload.value("access_token", Json())) : "";
+    const Json config
+        = payload.is_object() ? payload.value("config", Json::object()) : Json::object();
+    const std::string token
+        = payload.is_object() ? textOf(payload.value("access_token", Json())) : "";
     if (!token.empty() && token != m_settings.anonKey && !m_resolveToken(token, channel.caller)) {
-        reply(socket, joinRef, ref, topic, "error", {{"reason", "Invalid token"}});
+        reply(socket, joinRef, ref, topic, "error", { { "reason", "Invalid token" } });
         return;
     }
     if (config.is_object()) {
@@ -293,21 +297,26 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
         }
     }
     Json accepted = Json::array();
-    const Json changes = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
+    const Json changes
+        = config.is_object() ? config.value("postgres_changes", Json::array()) : Json::array();
     for (const auto& binding : changes.is_array() ? changes : Json::array()) {
         Binding b;
         b.original = binding;
         b.event = binding.is_object() ? textOf(binding.value("event", Json("*"))) : "";
-        const std::string schema = binding.is_object() ? textOf(binding.value("schema", Json("public"))) : "";
+        const std::string schema
+            = binding.is_object() ? textOf(binding.value("schema", Json("public"))) : "";
         b.table = binding.is_object() ? textOf(binding.value("table", Json())) : "";
-        const std::string filter = binding.is_object() ? textOf(binding.value("filter", Json())) : "";
+        const std::string filter
+            = binding.is_object() ? textOf(binding.value("filter", Json())) : "";
         const CatalogTable* table = m_catalog.table(b.table);
-        const bool eventOk = b.event == "*" || b.event == "INSERT" || b.event == "UPDATE" || b.event == "DELETE";
+        const bool eventOk
+            = b.event == "*" || b.event == "INSERT" || b.event == "UPDATE" || b.event == "DELETE";
         if (schema != "public" || !table || !eventOk) {
             reply(socket, joinRef, ref, topic, "error",
-                  {{"reason", "Unable to subscribe to changes with given parameters. "
-                              "Please check Realtime is enabled for the given connect parameters: ["
-                              + binding.dump() + "]"}});
+                { { "reason",
+                    "Unable to subscribe to changes with given parameters. "
+                    "Please check Realtime is enabled for the given connect parameters: ["
+                        + binding.dump() + "]" } });
             return;
         }
         if (!filter.empty()) {
@@ -316,7 +325,8 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
             const std::string expression = eq == std::string::npos ? "" : filter.substr(eq + 1);
             if (!table->column(column) || expression.rfind("eq.", 0) != 0) {
                 reply(socket, joinRef, ref, topic, "error",
-                      {{"reason", "Invalid filter: only column=eq.value on a known column is served"}});
+                    { { "reason",
+                        "Invalid filter: only column=eq.value on a known column is served" } });
                 return;
             }
             b.filterColumn = table->column(column)->name;
@@ -330,13 +340,11 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
     }
     const bool hasChanges = !channel.bindings.empty();
     client.channels[topic] = std::move(channel);
-    reply(socket, joinRef, ref, topic, "ok", {{"postgres_changes", accepted}});
+    reply(socket, joinRef, ref, topic, "ok", { { "postgres_changes", accepted } });
     if (hasChanges) {
         send(socket, joinRef, {}, topic, "system",
-             {{"channel", topic.substr(9)},
-              {"extension", "postgres_changes"},
-              {"message", "Subscribed to PostgreSQL"},
-              {"status", "ok"}});
+            { { "channel", topic.substr(9) }, { "extension", "postgres_changes" },
+                { "message", "Subscribed to PostgreSQL" }, { "status", "ok" } });
     }
 }
 
@@ -361,7 +369,7 @@ void RealtimeHub::deliverChange(const Json& change)
     const Json pk = change.value("pk", Json::object());
     Json columns = Json::array();
     for (const auto& c : table->columns) {
-        columns.push_back({{"name", c.name}, {"type", c.type}});
+        columns.push_back({ { "name", c.name }, { "type", c.type } });
     }
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
@@ -380,20 +388,25 @@ void RealtimeHub::deliverChange(const Json& change)
                     continue;
                 }
                 std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"."
-                                  + quoteIdentifier(table->name) + " AS _t WHERE true";
+                    + quoteIdentifier(table->name) + " AS _t WHERE true";
                 PgParams params;
                 for (const auto& key : table->primaryKey) {
                     const auto v = pk.find(key);
                     params.push_back(v == pk.end() || v->is_null()
-                                         ? std::optional<std::string>()
-                                         : std::optional<std::string>(v->is_string() ? v->get<std::string>() : v->dump()));
-                    sql += " AND _t." + quoteIdentifier(key) + " = $" + std::to_string(params.size());
+                            ? std::optional<std::string>()
+                            : std::optional<std::string>(
+                                v->is_string() ? v->get<std::string>() : v->dump()));
+                    sql += " AND _t." + quoteIdentifier(key) + " = $"
+                        + std::to_string(params.size());
                 }
                 if (!b.filterColumn.empty()) {
                     params.push_back(b.filterValue);
-                    sql += " AND _t." + quoteIdentifier(b.filterColumn) + " = $" + std::to_string(params.size());
+                    sql += " AND _t." + quoteIdentifier(b.filterColumn) + " = $"
+                        + std::to_string(params.size());
                 }
-                const PgResult r = m_read.execAs({channel.caller.role, channel.caller.claimsJson, m_clockOffsetMs()}, sql, params);
+                const PgResult r = m_read.execAs(
+                    { channel.caller.role, channel.caller.claimsJson, m_clockOffsetMs() }, sql,
+                    params);
                 if (r.ok() && r.rows() == 1) {
                     record = Json::parse(r.value(0, 0), nullptr, false);
                     ids.push_back(b.id);
@@ -402,19 +415,17 @@ void RealtimeHub::deliverChange(const Json& change)
             if (ids.empty()) {
                 continue;
             }
-            Json data = {{"schema", "public"},
-                         {"table", tableName},
-                         {"commit_timestamp", change.value("commit_timestamp", Json())},
-                         {"type", type},
-                         {"columns", columns},
-                         {"errors", Json()}};
+            Json data = { { "schema", "public" }, { "table", tableName },
+                { "commit_timestamp", change.value("commit_timestamp", Json()) }, { "type", type },
+                { "columns", columns }, { "errors", Json() } };
             if (type != "DELETE") {
                 data["record"] = record;
             }
             if (type != "INSERT") {
                 data["old_record"] = pk;
             }
-            send(socket, channel.joinRef, {}, topic, "postgres_changes", {{"ids", ids}, {"data", data}});
+            send(socket, channel.joinRef, {}, topic, "postgres_changes",
+                { { "ids", ids }, { "data", data } });
         }
     }
 }

@@ -32,8 +32,8 @@ public:
     using TokenResolver = std::function<bool(const std::string& token, Caller& caller)>;
 
     RealtimeHub(const StandinSettings& settings, Catalog& catalog, PgConnection& readConnection,
-                PgConnection& listenConnection, TokenResolver resolveToken,
-                std::function<long long()> clockOffsetMs, QObject* parent = nullptr);
+        PgConnection& listenConnection, TokenResolver resolveToken,
+        std::function<long long()> clockOffsetMs, QObject* parent = nullptr);
     ~RealtimeHub() override;
 
     bool start(std::string* error);
@@ -71,16 +71,14 @@ private:
     void onNotification();
     void deliverChange(const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-              const std::string& topic, const std::string& event,
-              const nlohmann::ordered_json& payload);
+        const std::string& topic, const std::string& event, const nlohmann::ordered_json& payload);
     void reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-               const std::string& topic, const std::string& status,
-               const nlohmann::ordered_json& response);
+        const std::string& topic, const std::string& status,
+        const nlohmann::ordered_json& response);
     void join(QWebSocket* socket, Client& client, const std::string& joinRef,
-              const std::string& ref, const std::string& topic,
-              const nlohmann::ordered_json& payload);
-    void relayBroadcast(QWebSocket* sender, const std::string& topic,
-                        const nlohmann::ordered_json& payload);
+        const std::string& ref, const std::string& topic, const nlohmann::ordered_json& payload);
+    void relayBroadcast(
+        QWebSocket* sender, const std::string& topic, const nlohmann::ordered_json& payload);
 
     const StandinSettings& m_settings;
     Catalog& m_catalog;

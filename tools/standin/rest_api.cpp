@@ -30,7 +30,8 @@ Preferences parsePrefer(const QByteArray& header)
             p.conflict = Conflict::Merge;
         } else if (token == "resolution=ignore-duplicates") {
             p.conflict = Conflict::Ignore;
-        } else if (token == "count=exact" || token == "count=planned" || token == "count=estimated") {
+        } else if (token == "count=exact" || token == "count=planned"
+            || token == "count=estimated") {
             p.exactCount = true;
         }
     }
@@ -61,8 +62,8 @@ void applyRangeHeader(const HttpRequest& request, ParsedQuery& q)
     bool okFirst = false;
     const qlonglong first = rangeText.left(dash).toLongLong(&okFirst);
     if (dash < 0 || !okFirst || first < 0) {
-        throw RestError(416, "PGRST103", "Requested range not satisfiable",
-                        "The range header is malformed");
+        throw RestError(
+            416, "PGRST103", "Requested range not satisfiable", "The range header is malformed");
     }
     const QByteArray lastText = rangeText.mid(dash + 1);
     const std::int64_t offset = std::max<std::int64_t>(first, q.offset.value_or(0));
@@ -72,7 +73,7 @@ void applyRangeHeader(const HttpRequest& request, ParsedQuery& q)
         const qlonglong last = lastText.toLongLong(&okLast);
         if (!okLast || last < first) {
             throw RestError(416, "PGRST103", "Requested range not satisfiable",
-                            "The range header is malformed");
+                "The range header is malformed");
         }
         const std::int64_t count = last - first + 1;
         q.limit = q.limit ? std::min<std::int64_t>(*q.limit, count) : count;
@@ -109,18 +110,18 @@ QByteArray contentRange(long long offset, long long rows, std::optional<long lon
         return "*/" + totalText;
     }
     return QByteArray::number(offset) + "-" + QByteArray::number(offset + rows - 1) + "/"
-           + totalText;
+        + totalText;
 }
 
 // The rows of a statement answered as an array or, when asked for, as a single object.
-HttpResponse rowsResponse(const HttpRequest& request, int status, const std::string& rowsJson,
-                          long long rows)
+HttpResponse rowsResponse(
+    const HttpRequest& request, int status, const std::string& rowsJson, long long rows)
 {
     if (wantsObject(request)) {
         if (rows != 1) {
-            return HttpResponse::json(
-                406, errorBody("PGRST116", "JSON object requested, multiple (or no) rows returned",
-                               "The result contains " + std::to_string(rows) + " rows"));
+            return HttpResponse::json(406,
+                errorBody("PGRST116", "JSON object requested, multiple (or no) rows returned",
+                    "The result contains " + std::to_string(rows) + " rows"));
         }
         const Json array = Json::parse(rowsJson);
         HttpResponse r = HttpResponse::json(status, QByteArray::fromStdString(array[0].dump()));
@@ -133,12 +134,10 @@ HttpResponse rowsResponse(const HttpRequest& request, int status, const std::str
 } // namespace
 
 QByteArray errorBody(const std::string& code, const std::string& message,
-                     const std::string& details, const std::string& hint)
+    const std::string& details, const std::string& hint)
 {
-    Json body = {{"code", code},
-                 {"details", details.empty() ? Json() : Json(details)},
-                 {"hint", hint.empty() ? Json() : Json(hint)},
-                 {"message", message}};
+    Json body = { { "code", code }, { "details", details.empty() ? Json() : Json(details) },
+        { "hint", hint.empty() ? Json() : Json(hint) }, { "message", message } };
     return QByteArray::fromStdString(body.dump());
 }
 
@@ -169,9 +168,9 @@ int statusForSqlState(const std::string& s, bool signedIn)
     if (starts("28") || starts("0L") || starts("0P")) {
         return 403;
     }
-    if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39")
-        || starts("3B") || starts("40") || starts("55") || starts("57") || starts("58")
-        || starts("F0") || starts("HV") || starts("P0") || starts("XX") || s == "42P17") {
+    if (starts("09") || starts("25") || starts("2D") || starts("38") || starts("39") || starts("3B")
+        || starts("40") || starts("55") || starts("57") || starts("58") || starts("F0")
+        || starts("HV") || starts("P0") || starts("XX") || s == "42P17") {
         return 500;
     }
     return 400;
@@ -180,20 +179,20 @@ int statusForSqlState(const std::string& s, bool signedIn)
 HttpResponse databaseErrorResponse(const PgError& error, bool signedIn)
 {
     return HttpResponse::json(statusForSqlState(error.sqlState, signedIn),
-                              errorBody(error.sqlState, error.message, error.detail, error.hint));
+        errorBody(error.sqlState, error.message, error.detail, error.hint));
 }
 
 HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
-                             const Caller& caller, long long clockOffsetMs)
+    const Caller& caller, long long clockOffsetMs)
 {
     try {
-        for (const char* header : {"accept-profile", "content-profile"}) {
+        for (const char* header : { "accept-profile", "content-profile" }) {
             const QByteArray profile = request.header(header);
             if (!profile.isEmpty() && profile != "public") {
                 throw RestError(406, "PGRST106", "The schema must be one of the following: public");
             }
         }
-        const PgSession session{caller.role, caller.claimsJson, clockOffsetMs};
+        const PgSession session { caller.role, caller.claimsJson, clockOffsetMs };
         const QByteArray method = request.method;
         if (path.startsWith("/rpc/")) {
             const std::string name = path.mid(5).toStdString();
@@ -209,7 +208,8 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
                     }
                 }
             } else {
-                throw RestError(405, "PGRST117", "Unsupported HTTP method: " + method.toStdString());
+                throw RestError(
+                    405, "PGRST117", "Unsupported HTTP method: " + method.toStdString());
             }
             if (!arguments.is_object()) {
                 throw RestError(400, "PGRST102", "Function arguments must be a JSON object");
@@ -238,8 +238,7 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
         const CatalogTable* table = m_catalog.table(tableName);
         if (!table) {
             throw RestError(404, "PGRST205",
-                            "Could not find the table 'public." + tableName
-                                + "' in the schema cache");
+                "Could not find the table 'public." + tableName + "' in the schema cache");
         }
         ParsedQuery query = parseQuery(request.query.toStdString());
         const Preferences prefer = parsePrefer(request.header("prefer"));
@@ -270,7 +269,7 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
             std::string rowsJson;
             if (method == "POST") {
                 if (body.is_object()) {
-                    body = Json::array({body});
+                    body = Json::array({ body });
                 }
                 if (!body.is_array()) {
                     throw RestError(400, "PGRST102", "Empty or invalid json");
@@ -304,8 +303,8 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
             rowsJson = body.dump();
             SqlStatement statement;
             if (method == "POST") {
-                statement = buildInsert(*table, query, rowsJson, columns, prefer.conflict,
-                                        prefer.representation);
+                statement = buildInsert(
+                    *table, query, rowsJson, columns, prefer.conflict, prefer.representation);
             } else {
                 if (columns.empty()) {
                     throw RestError(400, "PGRST102", "Empty or invalid json");

@@ -12,11 +12,15 @@ struct PgError;
 // The table and function endpoints under /rest/v1, in PostgREST's dialect.
 class RestApi {
 public:
-    RestApi(Catalog& catalog, PgConnection& connection) : m_catalog(catalog), m_db(connection) {}
+    RestApi(Catalog& catalog, PgConnection& connection)
+        : m_catalog(catalog)
+        , m_db(connection)
+    {
+    }
 
     // path is the part after "/rest/v1".
     HttpResponse handle(const HttpRequest& request, const QByteArray& path, const Caller& caller,
-                        long long clockOffsetMs);
+        long long clockOffsetMs);
 
 private:
     Catalog& m_catalog;
@@ -25,7 +29,7 @@ private:
 
 // {code, message, details, hint} with nulls for empty fields.
 QByteArray errorBody(const std::string& code, const std::string& message,
-                     const std::string& details = {}, const std::string& hint = {});
+    const std::string& details = {}, const std::string& hint = {});
 // The HTTP status PostgREST gives a database error.
 int statusForSqlState(const std::string& sqlState, bool signedIn);
 HttpResponse databaseErrorResponse(const PgError& error, bool signedIn);

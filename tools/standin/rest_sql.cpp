@@ -14,8 +14,7 @@ const CatalogColumn& requireColumn(const CatalogTable& table, const std::string&
 {
     const CatalogColumn* column = table.column(name);
     if (!column) {
-        throw RestError(400, "42703",
-                        "column " + table.name + "." + name + " does not exist");
+        throw RestError(400, "42703", "column " + table.name + "." + name + " does not exist");
     }
     return *column;
 }
@@ -42,15 +41,33 @@ std::string conditionSql(const CatalogTable& table, const Condition& c, SqlState
     const std::string col = columnRef(table, c.column);
     std::string expr;
     switch (c.op) {
-    case FilterOp::Eq: expr = col + " = " + s.bind(c.value); break;
-    case FilterOp::Neq: expr = col + " <> " + s.bind(c.value); break;
-    case FilterOp::Gt: expr = col + " > " + s.bind(c.value); break;
-    case FilterOp::Gte: expr = col + " >= " + s.bind(c.value); break;
-    case FilterOp::Lt: expr = col + " < " + s.bind(c.value); break;
-    case FilterOp::Lte: expr = col + " <= " + s.bind(c.value); break;
-    case FilterOp::Like: expr = col + "::text LIKE " + s.bind(likePattern(c.value)); break;
-    case FilterOp::Ilike: expr = col + "::text ILIKE " + s.bind(likePattern(c.value)); break;
-    case FilterOp::In: expr = col + " = ANY(" + s.bind(arrayLiteral(c.items)) + ")"; break;
+    case FilterOp::Eq:
+        expr = col + " = " + s.bind(c.value);
+        break;
+    case FilterOp::Neq:
+        expr = col + " <> " + s.bind(c.value);
+        break;
+    case FilterOp::Gt:
+        expr = col + " > " + s.bind(c.value);
+        break;
+    case FilterOp::Gte:
+        expr = col + " >= " + s.bind(c.value);
+        break;
+    case FilterOp::Lt:
+        expr = col + " < " + s.bind(c.value);
+        break;
+    case FilterOp::Lte:
+        expr = col + " <= " + s.bind(c.value);
+        break;
+    case FilterOp::Like:
+        expr = col + "::text LIKE " + s.bind(likePattern(c.value));
+        break;
+    case FilterOp::Ilike:
+        expr = col + "::text ILIKE " + s.bind(likePattern(c.value));
+        break;
+    case FilterOp::In:
+        expr = col + " = ANY(" + s.bind(arrayLiteral(c.items)) + ")";
+        break;
     case FilterOp::Is:
         if (c.value == "null") {
             expr = col + " IS NULL";
@@ -134,14 +151,16 @@ std::string orderSql(const CatalogTable& table, const ParsedQuery& q)
 }
 
 // Wraps a data-changing statement so that it answers like a select.
-std::string wrapReturning(const CatalogTable& table, const ParsedQuery& q, const std::string& dml,
-                          bool returning)
+std::string wrapReturning(
+    const CatalogTable& table, const ParsedQuery& q, const std::string& dml, bool returning)
 {
     if (!returning) {
         return "WITH _m AS (" + dml + " RETURNING 1) SELECT '[]'::text, count(*) FROM _m";
     }
-    return "WITH _m AS (" + dml + " RETURNING _t.*) SELECT coalesce(json_agg(_s), '[]')::text, "
-           "count(*) FROM (SELECT " + selectList(table, q) + " FROM _m AS _t) AS _s";
+    return "WITH _m AS (" + dml
+        + " RETURNING _t.*) SELECT coalesce(json_agg(_s), '[]')::text, "
+          "count(*) FROM (SELECT "
+        + selectList(table, q) + " FROM _m AS _t) AS _s";
 }
 
 std::string columnNames(const CatalogTable& table, const std::vector<std::string>& columns)
@@ -150,8 +169,8 @@ std::string columnNames(const CatalogTable& table, const std::vector<std::string
     for (const auto& c : columns) {
         if (!table.column(c)) {
             throw RestError(400, "PGRST204",
-                            "Could not find the '" + c + "' column of '" + table.name
-                                + "' in the schema cache");
+                "Could not find the '" + c + "' column of '" + table.name
+                    + "' in the schema cache");
         }
         if (!out.empty()) {
             out += ", ";
@@ -212,7 +231,7 @@ SqlStatement buildSelect(const CatalogTable& table, const ParsedQuery& q, bool e
     SqlStatement s;
     const std::string where = whereSql(table, q, s);
     std::string inner = "SELECT " + selectList(table, q) + " FROM " + qualified(table) + " AS _t"
-                        + where + orderSql(table, q);
+        + where + orderSql(table, q);
     if (q.limit) {
         inner += " LIMIT " + s.bind(std::to_string(*q.limit)) + "::bigint";
     }
@@ -228,8 +247,8 @@ SqlStatement buildSelect(const CatalogTable& table, const ParsedQuery& q, bool e
 }
 
 SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& q,
-                         const std::string& rowsJson, const std::vector<std::string>& columns,
-                         Conflict conflict, bool returning)
+    const std::string& rowsJson, const std::vector<std::string>& columns, Conflict conflict,
+    bool returning)
 {
     SqlStatement s;
     const std::string names = columnNames(table, columns);
@@ -238,7 +257,7 @@ SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& q,
         dml += "DEFAULT VALUES"; // an empty object: one row of defaults
     } else {
         dml += "(" + names + ") SELECT " + names + " FROM json_populate_recordset(NULL::"
-               + qualified(table) + ", " + s.bind(rowsJson) + "::json)";
+            + qualified(table) + ", " + s.bind(rowsJson) + "::json)";
     }
     if (conflict != Conflict::None) {
         std::vector<std::string> target = q.onConflict.empty() ? table.primaryKey : q.onConflict;
@@ -265,8 +284,7 @@ SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& q,
 }
 
 SqlStatement buildUpdate(const CatalogTable& table, const ParsedQuery& q,
-                         const std::string& rowJson, const std::vector<std::string>& columns,
-                         bool returning)
+    const std::string& rowJson, const std::vector<std::string>& columns, bool returning)
 {
     SqlStatement s;
     columnNames(table, columns); // checks every name
@@ -280,8 +298,8 @@ SqlStatement buildUpdate(const CatalogTable& table, const ParsedQuery& q,
     }
     const std::string body = s.bind(rowJson);
     std::string dml = "UPDATE " + qualified(table) + " AS _t SET " + sets
-                      + " FROM json_populate_record(NULL::" + qualified(table) + ", " + body
-                      + "::json) AS _b" + whereSql(table, q, s);
+        + " FROM json_populate_record(NULL::" + qualified(table) + ", " + body + "::json) AS _b"
+        + whereSql(table, q, s);
     s.sql = wrapReturning(table, q, dml, returning);
     return s;
 }
@@ -294,8 +312,8 @@ SqlStatement buildDelete(const CatalogTable& table, const ParsedQuery& q, bool r
     return s;
 }
 
-const CatalogFunction& resolveFunction(const Catalog& catalog, const std::string& name,
-                                       const nlohmann::ordered_json& arguments)
+const CatalogFunction& resolveFunction(
+    const Catalog& catalog, const std::string& name, const nlohmann::ordered_json& arguments)
 {
     std::set<std::string> given;
     for (const auto& [key, value] : arguments.items()) {
@@ -322,12 +340,10 @@ const CatalogFunction& resolveFunction(const Catalog& catalog, const std::string
         list += (list.empty() ? "" : ", ") + g;
     }
     throw RestError(404, "PGRST202",
-                    "Could not find the function public." + name + "(" + list
-                        + ") in the schema cache",
-                    "Searched for the function public." + name
-                        + (given.empty() ? std::string(" without parameters")
-                                         : " with parameters " + list)
-                        + ", but no matches were found in the schema cache.");
+        "Could not find the function public." + name + "(" + list + ") in the schema cache",
+        "Searched for the function public." + name
+            + (given.empty() ? std::string(" without parameters") : " with parameters " + list)
+            + ", but no matches were found in the schema cache.");
 }
 
 SqlStatement buildCall(const CatalogFunction& f, const nlohmann::ordered_json& arguments)
@@ -343,7 +359,8 @@ SqlStatement buildCall(const CatalogFunction& f, const nlohmann::ordered_json& a
             args += ", ";
         }
         // The cast names a type from the catalog, never from the request.
-        args += quoteIdentifier(a.name) + " := " + s.bind(jsonToText(*it, a.isArray)) + "::" + a.type;
+        args += quoteIdentifier(a.name) + " := " + s.bind(jsonToText(*it, a.isArray))
+            + "::" + a.type;
     }
     const std::string call = "\"public\"." + quoteIdentifier(f.name) + "(" + args + ")";
     if (f.returnsVoid) {

@@ -15,9 +15,12 @@ class Catalog;
 // A failure that the REST layer answers with this status and body fields.
 struct RestError : std::runtime_error {
     RestError(int status, std::string code, const std::string& message, std::string details = {},
-              std::string hint = {})
-        : std::runtime_error(message), status(status), code(std::move(code)),
-          details(std::move(details)), hint(std::move(hint))
+        std::string hint = {})
+        : std::runtime_error(message)
+        , status(status)
+        , code(std::move(code))
+        , details(std::move(details))
+        , hint(std::move(hint))
     {
     }
     int status;
@@ -40,16 +43,15 @@ enum class Conflict { None, Merge, Ignore };
 // selected rows as text and their count (and, for selects with exactCount, the total).
 SqlStatement buildSelect(const CatalogTable& table, const ParsedQuery& query, bool exactCount);
 SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& query,
-                         const std::string& rowsJson, const std::vector<std::string>& columns,
-                         Conflict conflict, bool returning);
+    const std::string& rowsJson, const std::vector<std::string>& columns, Conflict conflict,
+    bool returning);
 SqlStatement buildUpdate(const CatalogTable& table, const ParsedQuery& query,
-                         const std::string& rowJson, const std::vector<std::string>& columns,
-                         bool returning);
+    const std::string& rowJson, const std::vector<std::string>& columns, bool returning);
 SqlStatement buildDelete(const CatalogTable& table, const ParsedQuery& query, bool returning);
 
 // Picks the overload whose argument names fit the given object, or throws 404 PGRST202.
-const CatalogFunction& resolveFunction(const Catalog& catalog, const std::string& name,
-                                       const nlohmann::ordered_json& arguments);
+const CatalogFunction& resolveFunction(
+    const Catalog& catalog, const std::string& name, const nlohmann::ordered_json& arguments);
 SqlStatement buildCall(const CatalogFunction& function, const nlohmann::ordered_json& arguments);
 
 // A value of a JSON document as PostgreSQL's text input for a column or argument of that kind.

@@ -25,13 +25,12 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // Headers kept in the journal; credentials are recorded as present, never with their value.
-const char* const kJournalHeaders[] = {"accept", "accept-profile", "content-profile", "content-type",
-                                       "prefer", "range", "range-unit", "user-agent", "add-padding",
-                                       "x-client-info"};
+const char* const kJournalHeaders[] = { "accept", "accept-profile", "content-profile",
+    "content-type", "prefer", "range", "range-unit", "user-agent", "add-padding", "x-client-info" };
 
 HttpResponse gatewayError(int status, const std::string& message, const std::string& hint = {})
 {
-    Json body = {{"message", message}};
+    Json body = { { "message", message } };
     if (!hint.empty()) {
         body["hint"] = hint;
     }
@@ -53,9 +52,13 @@ Json parseObject(const QByteArray& body)
 } // namespace
 
 StandinServer::StandinServer(StandinSettings settings, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_restDb(std::make_unique<PgConnection>()),
-      m_authDb(std::make_unique<PgConnection>()), m_listenDb(std::make_unique<PgConnection>()),
-      m_catalog(std::make_unique<Catalog>()), m_faults(std::make_unique<Faults>())
+    : QObject(parent)
+    , m_settings(std::move(settings))
+    , m_restDb(std::make_unique<PgConnection>())
+    , m_authDb(std::make_unique<PgConnection>())
+    , m_listenDb(std::make_unique<PgConnection>())
+    , m_catalog(std::make_unique<Catalog>())
+    , m_faults(std::make_unique<Faults>())
 {
 }
 
@@ -86,7 +89,8 @@ bool StandinServer::start(std::string* error)
     }
     if (!m_restDb->open(m_settings.socketDir, m_settings.database, m_settings.restUser, error)
         || !m_authDb->open(m_settings.socketDir, m_settings.database, m_settings.authUser, error)
-        || !m_listenDb->open(m_settings.socketDir, m_settings.database, m_settings.authUser, error)) {
+        || !m_listenDb->open(
+            m_settings.socketDir, m_settings.database, m_settings.authUser, error)) {
         return false;
     }
     if (!m_catalog->load(*m_authDb, error)) {
@@ -94,7 +98,8 @@ bool StandinServer::start(std::string* error)
     }
     m_rest = std::make_unique<RestApi>(*m_catalog, *m_restDb);
     m_auth = std::make_unique<AuthApi>(
-        m_settings, *m_authDb, *m_faults, [this] { return nowMs(); }, [this] { return publicUrl(); });
+        m_settings, *m_authDb, *m_faults, [this] { return nowMs(); },
+        [this] { return publicUrl(); });
     m_realtime = new RealtimeHub(
         m_settings, *m_catalog, *m_restDb, *m_listenDb,
         [this](const std::string& token, Caller& caller) {
@@ -105,8 +110,8 @@ bool StandinServer::start(std::string* error)
     if (!m_realtime->start(error)) {
         return false;
     }
-    m_http = new HttpServer(
-        [this](const HttpRequest& r, std::shared_ptr<HttpExchange> e) { dispatch(r, std::move(e)); },
+    m_http = new HttpServer([this](const HttpRequest& r,
+                                std::shared_ptr<HttpExchange> e) { dispatch(r, std::move(e)); },
         this);
     m_http->setAcceptFilter([this] { return !m_faults->offline; });
     m_http->setUpgradeHandler([this](QTcpSocket* socket) {
@@ -140,14 +145,17 @@ bool StandinServer::start(std::string* error)
     return true;
 }
 
-unsigned short StandinServer::port() const { return m_http ? m_http->port() : 0; }
+unsigned short StandinServer::port() const
+{
+    return m_http ? m_http->port() : 0;
+}
 unsigned short StandinServer::controlPort() const
 {
     return m_controlHttp ? m_controlHttp->port() : 0;
 }
 
-bool StandinServer::resolveToken(const std::string& token, Caller& caller,
-                                 CallerProblem* problem) const
+bool StandinServer::resolveToken(
+    const std::string& token, Caller& caller, CallerProblem* problem) const
 {
     std::string claimsText;
     const JwtCheck check = verifyJwt(m_settings.jwtSecret, token, nowMs() / 1000, &claimsText);
@@ -210,7 +218,7 @@ CallerProblem StandinServer::resolveCaller(const HttpRequest& request, Caller& c
     if (authorization.size() > 7 && authorization.left(7).toLower() == "bearer ") {
         token = authorization.mid(7).trimmed().toStdString();
     }
-    caller = Caller{};
+    caller = Caller {};
     if (token.empty() || constantTimeEquals(token, m_settings.anonKey)) {
         return CallerProblem::None;
     }
@@ -230,7 +238,7 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
             entry.headers.emplace_back(name, request.header(name).toStdString());
         }
     }
-    for (const char* secret : {"apikey", "authorization"}) {
+    for (const char* secret : { "apikey", "authorization" }) {
         if (request.hasHeader(secret)) {
             entry.headers.emplace_back(secret, "(present)");
         }
@@ -258,10 +266,9 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
     case FaultRule::Kind::Status: {
         recorded->fault = "status";
         recorded->status = fault->status;
-        exchange->respond(HttpResponse::json(
-            fault->status, fault->body.empty()
-                               ? errorBody("STANDIN_FAULT", "Injected failure")
-                               : QByteArray::fromStdString(fault->body)));
+        exchange->respond(HttpResponse::json(fault->status,
+            fault->body.empty() ? errorBody("STANDIN_FAULT", "Injected failure")
+                                : QByteArray::fromStdString(fault->body)));
         return;
     }
     case FaultRule::Kind::Latency: {
@@ -281,7 +288,7 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
 }
 
 void StandinServer::serve(const HttpRequest& request, const Caller& caller, CallerProblem problem,
-                          const std::shared_ptr<HttpExchange>& exchange, long long journalId)
+    const std::shared_ptr<HttpExchange>& exchange, long long journalId)
 {
     HttpResponse response;
     try {
@@ -289,7 +296,7 @@ void StandinServer::serve(const HttpRequest& request, const Caller& caller, Call
     } catch (const std::exception& e) {
         // A fault of the stand-in itself; the request gets an answer and the server goes on.
         std::fprintf(stderr, "velmora-standin: %s %s failed: %s\n", request.method.constData(),
-                     request.path.constData(), e.what());
+            request.path.constData(), e.what());
         response = HttpResponse::json(500, errorBody("STANDIN_INTERNAL", "Internal failure"));
     }
     if (request.method == "HEAD") {
@@ -301,8 +308,8 @@ void StandinServer::serve(const HttpRequest& request, const Caller& caller, Call
     exchange->respond(std::move(response));
 }
 
-HttpResponse StandinServer::route(const HttpRequest& request, const Caller& caller,
-                                  CallerProblem problem)
+HttpResponse StandinServer::route(
+    const HttpRequest& request, const Caller& caller, CallerProblem problem)
 {
     HttpResponse response;
     const QByteArray& path = request.path;
@@ -311,26 +318,28 @@ HttpResponse StandinServer::route(const HttpRequest& request, const Caller& call
     } else if (path.startsWith("/breach/range/") && request.method == "GET") {
         std::string body;
         if (breachRange(path.mid(14).toStdString(),
-                        request.header("add-padding").toLower() == "true", &body)) {
+                request.header("add-padding").toLower() == "true", &body)) {
             response.status = 200;
             response.body = QByteArray::fromStdString(body);
             response.setHeader("Content-Type", "text/plain");
         } else {
-            response = HttpResponse::json(400, R"({"message":"The hash prefix was not in a valid format"})");
+            response = HttpResponse::json(
+                400, R"({"message":"The hash prefix was not in a valid format"})");
         }
     } else if (path.startsWith("/rest/v1/") || path.startsWith("/auth/v1/")) {
         const bool rest = path.startsWith("/rest/v1/");
         if (problem == CallerProblem::NoApiKey) {
             response = gatewayError(401, "No API key found in request",
-                                    "No `apikey` request header or url param was found.");
+                "No `apikey` request header or url param was found.");
         } else if (problem == CallerProblem::BadApiKey) {
-            response = gatewayError(401, "Invalid API key",
-                                    "Double check your publishable API key.");
+            response
+                = gatewayError(401, "Invalid API key", "Double check your publishable API key.");
         } else if (rest) {
             if (problem == CallerProblem::Expired) {
                 response = HttpResponse::json(401, errorBody("PGRST303", "JWT expired"));
             } else if (problem == CallerProblem::Revoked) {
-                response = HttpResponse::json(401, errorBody("PGRST301", "JWT session was revoked"));
+                response
+                    = HttpResponse::json(401, errorBody("PGRST301", "JWT session was revoked"));
             } else if (problem == CallerProblem::BadToken) {
                 response = HttpResponse::json(401, errorBody("PGRST301", "Invalid JWT"));
             } else {
@@ -381,7 +390,7 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
         return HttpResponse::json(200, QByteArray::fromStdString(body.dump()));
     };
     if (p == "/healthz") {
-        return ok({{"status", "ok"}});
+        return ok({ { "status", "ok" } });
     }
     if (p == "/journal" && m == "GET") {
         return ok(m_faults->journalJson());
@@ -409,11 +418,11 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
     }
     if (p == "/offline" && m == "PUT") {
         setOffline(parseObject(request.body).value("offline", true));
-        return ok({{"offline", m_faults->offline}});
+        return ok({ { "offline", m_faults->offline } });
     }
     if (p == "/clock" && m == "PUT") {
         m_faults->clockOffsetMs = parseObject(request.body).value("offset_ms", 0LL);
-        return ok({{"offset_ms", m_faults->clockOffsetMs}});
+        return ok({ { "offset_ms", m_faults->clockOffsetMs } });
     }
     if ((p == "/sessions/expire" || p == "/sessions/revoke") && m == "POST") {
         const Json body = parseObject(request.body);
@@ -431,7 +440,7 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
             }
             return ok(Json::object());
         }
-        return ok({{"revoked", m_auth->revokeSessions(userId, sessionId)}});
+        return ok({ { "revoked", m_auth->revokeSessions(userId, sessionId) } });
     }
     if (p == "/outbox" && m == "GET") {
         std::string email;
@@ -446,14 +455,14 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
         const Json body = parseObject(request.body);
         m_settings.autoconfirm = body.value("autoconfirm", m_settings.autoconfirm);
         m_settings.anonymousSignIns = body.value("anonymous_sign_ins", m_settings.anonymousSignIns);
-        m_settings.accessTokenLifetimeSeconds =
-            body.value("access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds);
-        m_settings.emailIntervalSeconds =
-            body.value("email_interval_seconds", m_settings.emailIntervalSeconds);
-        return ok({{"autoconfirm", m_settings.autoconfirm},
-                   {"anonymous_sign_ins", m_settings.anonymousSignIns},
-                   {"access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds},
-                   {"email_interval_seconds", m_settings.emailIntervalSeconds}});
+        m_settings.accessTokenLifetimeSeconds
+            = body.value("access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds);
+        m_settings.emailIntervalSeconds
+            = body.value("email_interval_seconds", m_settings.emailIntervalSeconds);
+        return ok({ { "autoconfirm", m_settings.autoconfirm },
+            { "anonymous_sign_ins", m_settings.anonymousSignIns },
+            { "access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds },
+            { "email_interval_seconds", m_settings.emailIntervalSeconds } });
     }
     if (p == "/reload-schema" && m == "POST") {
         std::string error;

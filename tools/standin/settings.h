@@ -28,7 +28,7 @@ struct StandinSettings {
     int emailIntervalSeconds = 60;
     int minimumPasswordLength = 6;
     std::string defaultRedirect = "velmora://auth/callback";
-    std::vector<std::string> redirectAllowList{"velmora://auth/callback"};
+    std::vector<std::string> redirectAllowList { "velmora://auth/callback" };
 };
 
 } // namespace velmora::standin

@@ -18,13 +18,13 @@ IconGlyph AmericanFootballActivity::icon() const
     return MaterialIcons::sportsFootball();
 }
 
-Perspective3DScene
-AmericanFootballActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene AmericanFootballActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
     AmericanFootballFieldRenderer renderer(configuration);
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, StripeDirection::acrossLength,
-        renderer.numberProperty("yardLineSpacing", 4.572), QStringLiteral("outdoor"));
+    Perspective3DScene scene
+        = Perspective3DScene::withFieldOutline(configuration, StripeDirection::acrossLength,
+            renderer.numberProperty("yardLineSpacing", 4.572), QStringLiteral("outdoor"));
     const double length = configuration.length();
     const double width = configuration.width();
     const double ez = renderer.numberProperty("endZoneDepth", 9.144);
@@ -37,15 +37,15 @@ AmericanFootballActivity::createPerspective3DScene(const FieldConfiguration& con
     const double lower = (width / 2 + postWidth / 2) / width;
     const int64_t amber = 0xFFFFC107;
     // The posts stand on the end lines, an end zone behind each goal line.
-    for (double x : {-ez / length, 1 + ez / length}) {
-        scene.structures.push_back({QStringLiteral("crossbar"), {x, upper}, {x, lower}, crossbar,
-                                    crossbar, 0.1, amber});
-        scene.structures.push_back({QStringLiteral("post"), {x, upper}, {x, upper}, crossbar,
-                                    crossbar + upright, 0.1, amber});
-        scene.structures.push_back({QStringLiteral("post"), {x, lower}, {x, lower}, crossbar,
-                                    crossbar + upright, 0.1, amber});
-        scene.structures.push_back({QStringLiteral("post"), {x, 0.5}, {x, 0.5}, 0, crossbar, 0.15,
-                                    amber});
+    for (double x : { -ez / length, 1 + ez / length }) {
+        scene.structures.push_back({ QStringLiteral("crossbar"), { x, upper }, { x, lower },
+            crossbar, crossbar, 0.1, amber });
+        scene.structures.push_back({ QStringLiteral("post"), { x, upper }, { x, upper }, crossbar,
+            crossbar + upright, 0.1, amber });
+        scene.structures.push_back({ QStringLiteral("post"), { x, lower }, { x, lower }, crossbar,
+            crossbar + upright, 0.1, amber });
+        scene.structures.push_back(
+            { QStringLiteral("post"), { x, 0.5 }, { x, 0.5 }, 0, crossbar, 0.15, amber });
     }
     return scene;
 }
@@ -53,45 +53,37 @@ AmericanFootballActivity::createPerspective3DScene(const FieldConfiguration& con
 StrategyObject AmericanFootballActivity::createBall(std::optional<int64_t> color) const
 {
     return makeSportBall(id(), color.value_or(defaultBallColor),
-                         activityText(u"activities.americanFootball.ball"),
-                         BallSpec::ovalBall(QStringLiteral("americanFootball"), 0.28, 0.17, 0.17,
-                                            QStringLiteral("leather"), 0.415, 0.45, 0.03));
+        activityText(u"activities.americanFootball.ball"),
+        BallSpec::ovalBall(QStringLiteral("americanFootball"), 0.28, 0.17, 0.17,
+            QStringLiteral("leather"), 0.415, 0.45, 0.03));
 }
 
 std::vector<StrategyObjectType> AmericanFootballActivity::supportedObjectTypes() const
 {
     using T = StrategyObjectType;
-    return {T::player,        T::ball,   T::cone,          T::triangleCone,
-            T::crossMark,     T::tacklingBag, T::marker,   T::areaHighlight,
-            T::polygonAnnotation, T::lining, T::measure};
+    return { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::tacklingBag, T::marker,
+        T::areaHighlight, T::polygonAnnotation, T::lining, T::measure };
 }
 
-std::vector<ObjectPropertyPtr>
-AmericanFootballActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> AmericanFootballActivity::getObjectProperties(
+    StrategyObjectType type) const
 {
     if (type != StrategyObjectType::player)
         return {};
-    return {positionDropdown(positionCatalog(), QStringLiteral(" \u2014 ")),
-            ObjectProperty::dropdown(QStringLiteral("throwingHand"),
-                                     activityText(u"activities.properties.throwingHand"),
-                                     {QStringLiteral("Right"), QStringLiteral("Left")},
-                                     QStringLiteral("Right"))};
+    return { positionDropdown(positionCatalog(), QStringLiteral(" \u2014 ")),
+        ObjectProperty::dropdown(QStringLiteral("throwingHand"),
+            activityText(u"activities.properties.throwingHand"),
+            { QStringLiteral("Right"), QStringLiteral("Left") }, QStringLiteral("Right")) };
 }
 
 std::vector<ActivityTool> AmericanFootballActivity::getAvailableTools() const
 {
-    return {CommonTools::player(),
-            ballTool(MaterialIcons::sportsFootball(), u"activities.americanFootball.ball"),
-            CommonTools::cone(),
-            CommonTools::triangleCone(),
-            CommonTools::crossMark(),
-            tacklingBagTool(u"activities.americanFootball.tacklingBag"),
-            CommonTools::annotation(),
-            CommonTools::areaHighlight(),
-            CommonTools::polygon(),
-            CommonTools::lining(),
-            CommonTools::measure(),
-            CommonTools::measureRadius()};
+    return { CommonTools::player(),
+        ballTool(MaterialIcons::sportsFootball(), u"activities.americanFootball.ball"),
+        CommonTools::cone(), CommonTools::triangleCone(), CommonTools::crossMark(),
+        tacklingBagTool(u"activities.americanFootball.tacklingBag"), CommonTools::annotation(),
+        CommonTools::areaHighlight(), CommonTools::polygon(), CommonTools::lining(),
+        CommonTools::measure(), CommonTools::measureRadius() };
 }
 
 PositionCatalog AmericanFootballActivity::positionCatalog() const
@@ -100,28 +92,25 @@ PositionCatalog AmericanFootballActivity::positionCatalog() const
         const char* code;
         const char16_t* group;
     };
-    static constexpr Entry entries[] = {
-        {"QB", u"offense"},      {"RB", u"offense"},      {"FB", u"offense"},
-        {"WR", u"offense"},      {"TE", u"offense"},      {"C", u"offense"},
-        {"G", u"offense"},       {"T", u"offense"},       {"DE", u"defense"},
-        {"DT", u"defense"},      {"NT", u"defense"},      {"MLB", u"defense"},
-        {"OLB", u"defense"},     {"CB", u"defense"},      {"FS", u"defense"},
-        {"SS", u"defense"},      {"K", u"specialTeams"},  {"P", u"specialTeams"},
-        {"LS", u"specialTeams"}, {"H", u"specialTeams"},  {"KR", u"specialTeams"},
-        {"PR", u"specialTeams"}};
+    static constexpr Entry entries[] = { { "QB", u"offense" }, { "RB", u"offense" },
+        { "FB", u"offense" }, { "WR", u"offense" }, { "TE", u"offense" }, { "C", u"offense" },
+        { "G", u"offense" }, { "T", u"offense" }, { "DE", u"defense" }, { "DT", u"defense" },
+        { "NT", u"defense" }, { "MLB", u"defense" }, { "OLB", u"defense" }, { "CB", u"defense" },
+        { "FS", u"defense" }, { "SS", u"defense" }, { "K", u"specialTeams" },
+        { "P", u"specialTeams" }, { "LS", u"specialTeams" }, { "H", u"specialTeams" },
+        { "KR", u"specialTeams" }, { "PR", u"specialTeams" } };
     PositionCatalog catalog;
     for (const Entry& entry : entries) {
         const QString code = QString::fromLatin1(entry.code);
-        catalog.push_back(PlayerPosition::fromKeys(
-            code, QStringLiteral("activities.americanFootball.positions.") + code.toLower(),
+        catalog.push_back(PlayerPosition::fromKeys(code,
+            QStringLiteral("activities.americanFootball.positions.") + code.toLower(),
             positionGroupKey(QStringView(entry.group))));
     }
     return catalog;
 }
 
 void AmericanFootballActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                                 QPointF /*center*/, double radius,
-                                                 double scale) const
+    QPointF /*center*/, double radius, double scale) const
 {
     const double r = radius;
     const QColor color = FieldRendererBase::toColor(ball.color());
@@ -130,7 +119,7 @@ void AmericanFootballActivity::renderBallOnField(QPainter& canvas, const Strateg
         return static_cast<int>(std::lround(from + (to - from) * t));
     };
     const QColor light(mix(color.red(), 255, 0.18), mix(color.green(), 255, 0.18),
-                       mix(color.blue(), 255, 0.18), mix(color.alpha(), 255, 0.18));
+        mix(color.blue(), 255, 0.18), mix(color.alpha(), 255, 0.18));
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
 
@@ -158,8 +147,8 @@ void AmericanFootballActivity::renderBallOnField(QPainter& canvas, const Strateg
     canvas.restore();
 }
 
-bool AmericanFootballActivity::renderBall3D(QPainter& canvas, QPointF point,
-                                            const Perspective3DBallContext& ballContext) const
+bool AmericanFootballActivity::renderBall3D(
+    QPainter& canvas, QPointF point, const Perspective3DBallContext& ballContext) const
 {
     drawProlateBall3D(canvas, point, ballContext, 0.28, 0.165, 0xFFFFFFFF, false);
     return true;

@@ -14,8 +14,8 @@ public:
     IconGlyph icon() const override;
     int64_t primaryColor() const override { return 0xFF8D4E1C; }
 
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
 
     std::vector<StrategyObjectType> supportedObjectTypes() const override;
@@ -25,12 +25,12 @@ public:
 
     // An oval of 2r by r with a white seam and laces and a black outline.
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
     // A prolate ball 0.28 m by 0.165 m with white lacing, no seam rings.
     bool renderBall3D(QPainter& canvas, QPointF point,
-                      const Perspective3DBallContext& ballContext) const override;
+        const Perspective3DBallContext& ballContext) const override;
 
-    std::vector<double> measurePresetsMeters() const override { return {4.572, 9.144}; }
+    std::vector<double> measurePresetsMeters() const override { return { 4.572, 9.144 }; }
     double defaultGlobalObjectScale() const override { return 0.4; }
     double ballCarryElevation() const override { return 0.9; }
     double ballInAirElevation() const override { return 2.5; }

@@ -30,8 +30,8 @@ QColor towardBlack(const QColor& color, double t)
     auto mix = [t](int channel, int target) {
         return static_cast<int>(std::lround(channel + (target - channel) * t));
     };
-    return QColor(mix(color.red(), 0), mix(color.green(), 0), mix(color.blue(), 0),
-                  mix(color.alpha(), 255));
+    return QColor(
+        mix(color.red(), 0), mix(color.green(), 0), mix(color.blue(), 0), mix(color.alpha(), 255));
 }
 
 QPen outlinePen()
@@ -49,9 +49,8 @@ double AmericanFootballFieldRenderer::goalZoneDepth() const
 }
 
 void AmericanFootballFieldRenderer::drawNumeral(QPainter& canvas, const QString& text,
-                                                const QFont& font, const QColor& color,
-                                                int arrowDirection, QPointF center,
-                                                double arrowSize, double rotation) const
+    const QFont& font, const QColor& color, int arrowDirection, QPointF center, double arrowSize,
+    double rotation) const
 {
     const QFontMetricsF metrics(font);
     const double width = metrics.horizontalAdvance(text);
@@ -67,22 +66,21 @@ void AmericanFootballFieldRenderer::drawNumeral(QPainter& canvas, const QString&
     canvas.setFont(font);
     canvas.setPen(color);
     canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
     if (arrowDirection != 0) {
         const double d = arrowDirection;
         const double a = arrowSize;
         const double baseX = d * (width / 2 + 0.9 * a);
-        const QPointF triangle[] = {{d * (width / 2 + 0.9 * a + 0.8 * a), 0},
-                                    {baseX, -a / 2},
-                                    {baseX, a / 2}};
+        const QPointF triangle[]
+            = { { d * (width / 2 + 0.9 * a + 0.8 * a), 0 }, { baseX, -a / 2 }, { baseX, a / 2 } };
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(color);
         canvas.drawPolygon(triangle, 3);
     }
 }
 
-void AmericanFootballFieldRenderer::drawGoalPost(QPainter& canvas, double x, double centerY,
-                                                 double postWidth) const
+void AmericanFootballFieldRenderer::drawGoalPost(
+    QPainter& canvas, double x, double centerY, double postWidth) const
 {
     const QPointF upper = toScreen(x, centerY - postWidth / 2);
     const QPointF lower = toScreen(x, centerY + postWidth / 2);
@@ -92,7 +90,7 @@ void AmericanFootballFieldRenderer::drawGoalPost(QPainter& canvas, double x, dou
     bar.setCapStyle(Qt::RoundCap);
     canvas.setPen(bar);
     canvas.drawLine(upper, lower);
-    for (QPointF upright : {upper, lower}) {
+    for (QPointF upright : { upper, lower }) {
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(QColor::fromRgba(postAmber));
         canvas.drawEllipse(upright, 5, 5);
@@ -149,8 +147,9 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
 
     // 1-2. Background and stripes between the goal lines.
     const QPainterPath background = drawCanvasBackground(canvas);
-    drawMowingStripesOverBase(canvas, screenRect(goalLeft, top, half ? midfield : goalRight, bottom),
-                      fieldColor(), background, Qt::Vertical, spacing * ppm);
+    drawMowingStripesOverBase(canvas,
+        screenRect(goalLeft, top, half ? midfield : goalRight, bottom), fieldColor(), background,
+        Qt::Vertical, spacing * ppm);
 
     // 3. End zones.
     if (showEndZones) {
@@ -164,12 +163,13 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
     if (showBorder) {
         const QColor band = withOpacity(markingColor(), 0.55);
         fillRectAntialiased(canvas, screenRect(endLeft - border, top - border, xRight, top), band);
-        fillRectAntialiased(canvas, screenRect(endLeft - border, bottom, xRight, bottom + border), band);
-        fillRectAntialiased(canvas, screenRect(endLeft - border, top - border, endLeft, bottom + border),
-                        band);
+        fillRectAntialiased(
+            canvas, screenRect(endLeft - border, bottom, xRight, bottom + border), band);
+        fillRectAntialiased(
+            canvas, screenRect(endLeft - border, top - border, endLeft, bottom + border), band);
         if (!half)
-            fillRectAntialiased(canvas, screenRect(endRight, top - border, endRight + border, bottom + border),
-                            band);
+            fillRectAntialiased(canvas,
+                screenRect(endRight, top - border, endRight + border, bottom + border), band);
     }
 
     // 5. Sidelines, end lines and goal lines.
@@ -207,14 +207,13 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
                 break;
             if (i % 5 == 0)
                 continue;
-            const double spans[][2] = {
-                {top + hashInset - hashLength / 2, top + hashInset + hashLength / 2},
-                {bottom - hashInset - hashLength / 2, bottom - hashInset + hashLength / 2},
-                {top, top + hashLength},
-                {bottom - hashLength, bottom}};
+            const double spans[][2]
+                = { { top + hashInset - hashLength / 2, top + hashInset + hashLength / 2 },
+                      { bottom - hashInset - hashLength / 2, bottom - hashInset + hashLength / 2 },
+                      { top, top + hashLength }, { bottom - hashLength, bottom } };
             for (const auto& span : spans)
-                strokeLine(canvas, toScreen(x, span[0]), toScreen(x, span[1]), 2, Qt::FlatCap,
-                           color);
+                strokeLine(
+                    canvas, toScreen(x, span[0]), toScreen(x, span[1]), 2, Qt::FlatCap, color);
         }
     }
 
@@ -234,33 +233,32 @@ void AmericanFootballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /
             const QString label = QString::number(i <= 5 ? i * 10 : (10 - i) * 10);
             const int direction = i < 5 ? -1 : (i == 5 ? 0 : 1);
             drawNumeral(canvas, label, font, color, direction,
-                        toScreen(x, bottom - numeralInset - numeralHeight / 2), arrowSize, 0);
+                toScreen(x, bottom - numeralInset - numeralHeight / 2), arrowSize, 0);
             drawNumeral(canvas, label, font, color, -direction,
-                        toScreen(x, top + numeralInset + numeralHeight / 2), arrowSize,
-                        std::numbers::pi);
+                toScreen(x, top + numeralInset + numeralHeight / 2), arrowSize, std::numbers::pi);
         }
     }
 
     // 9. Two-point lines.
     if (showTwoPointLine) {
         const double x1 = goalLeft + twoPointDistance;
-        drawLine(canvas, toScreen(x1, yc - twoPointLength / 2), toScreen(x1, yc + twoPointLength / 2),
-                 2.5);
+        drawLine(canvas, toScreen(x1, yc - twoPointLength / 2),
+            toScreen(x1, yc + twoPointLength / 2), 2.5);
         if (shown(goalRight)) {
             const double x2 = goalRight - twoPointDistance;
             drawLine(canvas, toScreen(x2, yc - twoPointLength / 2),
-                     toScreen(x2, yc + twoPointLength / 2), 2.5);
+                toScreen(x2, yc + twoPointLength / 2), 2.5);
         }
     }
 
     // 10. Pylons at the corners of the end zones, always drawn.
-    std::vector<double> pylonXs{endLeft, goalLeft};
+    std::vector<double> pylonXs { endLeft, goalLeft };
     if (shown(goalRight)) {
         pylonXs.push_back(goalRight);
         pylonXs.push_back(endRight);
     }
     for (double x : pylonXs)
-        for (double y : {top, bottom}) {
+        for (double y : { top, bottom }) {
             const QPointF p = toScreen(x, y);
             canvas.fillRect(QRectF(p.x() - 4.5, p.y() - 4.5, 9, 9), QColor::fromRgba(pylonOrange));
         }

@@ -23,7 +23,7 @@ private:
     // "endZoneDepth", 10 yards.
     double goalZoneDepth() const override;
     void drawNumeral(QPainter& canvas, const QString& text, const QFont& font, const QColor& color,
-                     int arrowDirection, QPointF center, double arrowSize, double rotation) const;
+        int arrowDirection, QPointF center, double arrowSize, double rotation) const;
     void drawGoalPost(QPainter& canvas, double x, double centerY, double postWidth) const;
 };
 

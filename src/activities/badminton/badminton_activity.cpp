@@ -91,15 +91,16 @@ void BadmintonActivity::addCourtStructures(
 
 StrategyObject BadmintonActivity::createBall(std::optional<int64_t> color) const
 {
-    return makeBall(color, 0xFFF5F5F5, { .ballType = QStringLiteral("shuttlecock"),
-        .ballShape = QStringLiteral("shuttlecock"),
-        .dimensions
-        = { { QStringLiteral("diameter"), 0.065 }, { QStringLiteral("length"), 0.085 } },
-        .texture = QStringLiteral("feather"),
-        .mass = 0.005,
-        .bounceFactor = 0.0,
-        .rollingResistance = 0.5,
-        .airResistance = 0.6 });
+    return makeBall(color, 0xFFF5F5F5,
+        { .ballType = QStringLiteral("shuttlecock"),
+            .ballShape = QStringLiteral("shuttlecock"),
+            .dimensions
+            = { { QStringLiteral("diameter"), 0.065 }, { QStringLiteral("length"), 0.085 } },
+            .texture = QStringLiteral("feather"),
+            .mass = 0.005,
+            .bounceFactor = 0.0,
+            .rollingResistance = 0.5,
+            .airResistance = 0.6 });
 }
 
 std::vector<ObjectPropertyPtr> BadmintonActivity::getObjectProperties(StrategyObjectType type) const

@@ -43,62 +43,65 @@ JsonMap BaseballFieldConstants::sportSpecificDimensions() const
 
 QPointF BaseballFieldConstants::getHomePlatePosition() const
 {
-    return {70.0, 120.0};
+    return { 70.0, 120.0 };
 }
 
 QPointF BaseballFieldConstants::getFirstBasePosition() const
 {
-    return {89.39735325405874, 100.60264674594126};
+    return { 89.39735325405874, 100.60264674594126 };
 }
 
 QPointF BaseballFieldConstants::getSecondBasePosition() const
 {
-    return {70.0, 81.20529362207999};
+    return { 70.0, 81.20529362207999 };
 }
 
 QPointF BaseballFieldConstants::getThirdBasePosition() const
 {
-    return {50.60264674594126, 100.60264674594126};
+    return { 50.60264674594126, 100.60264674594126 };
 }
 
 QPointF BaseballFieldConstants::getPitcherMoundPosition() const
 {
-    return {70.0, 101.5596};
+    return { 70.0, 101.5596 };
 }
 
 QPointF BaseballFieldConstants::getCatcherBoxPosition() const
 {
     const QPointF h = getHomePlatePosition();
-    return {h.x(), h.y() + 0.5461 + 0.8};
+    return { h.x(), h.y() + 0.5461 + 0.8 };
 }
 
 QPointF BaseballFieldConstants::getRightBatterBoxPosition() const
 {
     const QPointF h = getHomePlatePosition();
-    return {h.x() + 0.9755, h.y() - 0.6096 + 0.5};
+    return { h.x() + 0.9755, h.y() - 0.6096 + 0.5 };
 }
 
 QPointF BaseballFieldConstants::getLeftBatterBoxPosition() const
 {
     const QPointF h = getHomePlatePosition();
-    return {h.x() - 0.9755, h.y() - 0.6096 + 0.5};
+    return { h.x() - 0.9755, h.y() - 0.6096 + 0.5 };
 }
 
 QPointF BaseballFieldConstants::getRightFieldFencePoint() const
 {
     const QPointF h = getHomePlatePosition();
-    return {h.x() + foulLineFence * std::cos(rightFieldAngle),
-            h.y() - foulLineFence * std::sin(rightFieldAngle)};
+    return { h.x() + foulLineFence * std::cos(rightFieldAngle),
+        h.y() - foulLineFence * std::sin(rightFieldAngle) };
 }
 
 QPointF BaseballFieldConstants::getLeftFieldFencePoint() const
 {
     const QPointF h = getHomePlatePosition();
-    return {h.x() + foulLineFence * std::cos(leftFieldAngle),
-            h.y() - foulLineFence * std::sin(leftFieldAngle)};
+    return { h.x() + foulLineFence * std::cos(leftFieldAngle),
+        h.y() - foulLineFence * std::sin(leftFieldAngle) };
 }
 
-BaseballActivity::BaseballActivity() : m_constants(std::make_shared<BaseballFieldConstants>()) { }
+BaseballActivity::BaseballActivity()
+    : m_constants(std::make_shared<BaseballFieldConstants>())
+{
+}
 
 QString BaseballActivity::id() const
 {
@@ -125,56 +128,54 @@ std::shared_ptr<const FieldConstantsBase> BaseballActivity::fieldConstants() con
     return m_constants;
 }
 
-std::unique_ptr<FieldRendererBase>
-BaseballActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> BaseballActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
-    return std::make_unique<BaseballFieldRenderer>(configuration,
-                                                   std::make_shared<BaseballFieldConstants>());
+    return std::make_unique<BaseballFieldRenderer>(
+        configuration, std::make_shared<BaseballFieldConstants>());
 }
 
 FieldConfiguration BaseballActivity::createDefaultFieldConfiguration() const
 {
-    return FieldConfiguration({.fieldType = FieldType::baseball,
-                               .length = 140.0,
-                               .width = 140.0,
-                               .pixelsPerMeter = 20.0,
-                               .fieldColor = 0x00000000,
-                               .markingColor = FieldConstantsBase::white,
-                               .canvasBackgroundColor = FieldConstantsBase::black,
-                               .showGridLines = true,
-                               .gridSpacing = 5.0,
-                               .sportSpecificProperties = m_constants->sportSpecificDimensions()});
+    return FieldConfiguration({ .fieldType = FieldType::baseball,
+        .length = 140.0,
+        .width = 140.0,
+        .pixelsPerMeter = 20.0,
+        .fieldColor = 0x00000000,
+        .markingColor = FieldConstantsBase::white,
+        .canvasBackgroundColor = FieldConstantsBase::black,
+        .showGridLines = true,
+        .gridSpacing = 5.0,
+        .sportSpecificProperties = m_constants->sportSpecificDimensions() });
 }
 
-Perspective3DScene
-BaseballActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene BaseballActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene =
-        Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"outdoor"_s);
+    Perspective3DScene scene
+        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"outdoor"_s);
     const double length = configuration.length() > 0 ? configuration.length() : 140.0;
     const double width = configuration.width() > 0 ? configuration.width() : 140.0;
     const auto normalised = [&](QPointF p) { return QPointF(p.x() / length, p.y() / width); };
     const BaseballFieldConstants& c = *m_constants;
     const QPointF home = normalised(c.getHomePlatePosition());
-    scene.lines.push_back({home, normalised(c.getRightFieldFencePoint()), 0.1, 0xFFFFFFFF});
-    scene.lines.push_back({home, normalised(c.getLeftFieldFencePoint()), 0.1, 0xFFFFFFFF});
-    const QPointF diamond[] = {home, normalised(c.getFirstBasePosition()),
-                               normalised(c.getSecondBasePosition()),
-                               normalised(c.getThirdBasePosition())};
+    scene.lines.push_back({ home, normalised(c.getRightFieldFencePoint()), 0.1, 0xFFFFFFFF });
+    scene.lines.push_back({ home, normalised(c.getLeftFieldFencePoint()), 0.1, 0xFFFFFFFF });
+    const QPointF diamond[] = { home, normalised(c.getFirstBasePosition()),
+        normalised(c.getSecondBasePosition()), normalised(c.getThirdBasePosition()) };
     for (int i = 1; i < 4; ++i)
-        scene.lines.push_back({diamond[i], diamond[(i + 1) % 4], 0.1, 0xFFFFFFFF});
+        scene.lines.push_back({ diamond[i], diamond[(i + 1) % 4], 0.1, 0xFFFFFFFF });
     return scene;
 }
 
 StrategyObject BaseballActivity::createBall(std::optional<int64_t> color) const
 {
-    const StrategyObject ball = StrategyObject::ball(
-        color.value_or(0xFFFFFFFF), IdUtils::generateObjectId(u"baseball_ball"),
-        activityText(u"activities.baseball.ball"));
+    const StrategyObject ball = StrategyObject::ball(color.value_or(0xFFFFFFFF),
+        IdUtils::generateObjectId(u"baseball_ball"), activityText(u"activities.baseball.ball"));
     Json map = Json::object();
     map["ballType"] = "baseball";
     map["ballShape"] = "round";
-    map["ballDimensions"] = Json{{"diameter", 0.073}};
+    map["ballDimensions"] = Json { { "diameter", 0.073 } };
     map["ballTexture"] = "leather with stitching";
     map["isSelectable"] = true;
     map["isMovable"] = true;
@@ -186,40 +187,40 @@ StrategyObject BaseballActivity::createBall(std::optional<int64_t> color) const
     map["hasStitching"] = true;
     map["stitchingColor"] = "red";
     map["sport"] = "baseball";
-    return ball.copyWith({.properties = JsonMap(std::move(map))});
+    return ball.copyWith({ .properties = JsonMap(std::move(map)) });
 }
 
 std::vector<StrategyObjectType> BaseballActivity::supportedObjectTypes() const
 {
     using T = StrategyObjectType;
-    return {T::player,     T::ball,   T::cone,   T::crossMark, T::annotation, T::polygonAnnotation,
-            T::lining, T::measure};
+    return { T::player, T::ball, T::cone, T::crossMark, T::annotation, T::polygonAnnotation,
+        T::lining, T::measure };
 }
 
 std::vector<ObjectPropertyPtr> BaseballActivity::getObjectProperties(StrategyObjectType type) const
 {
     if (type != StrategyObjectType::player)
         return {};
-    return {ObjectProperty::dropdown(u"position"_s, activityText(u"activities.properties.position"),
-                                     {u"P"_s, u"C"_s, u"1B"_s, u"2B"_s, u"3B"_s, u"SS"_s, u"LF"_s,
-                                      u"CF"_s, u"RF"_s},
-                                     u"P"_s),
-            ObjectProperty::dropdown(u"battingHand"_s,
-                                     activityText(u"activities.properties.battingHand"),
-                                     {u"Right"_s, u"Left"_s, u"Switch"_s}, u"Right"_s),
-            ObjectProperty::dropdown(u"throwingHand"_s,
-                                     activityText(u"activities.properties.throwingHand"),
-                                     {u"Right"_s, u"Left"_s}, u"Right"_s)};
+    return { ObjectProperty::dropdown(u"position"_s,
+                 activityText(u"activities.properties.position"),
+                 { u"P"_s, u"C"_s, u"1B"_s, u"2B"_s, u"3B"_s, u"SS"_s, u"LF"_s, u"CF"_s, u"RF"_s },
+                 u"P"_s),
+        ObjectProperty::dropdown(u"battingHand"_s,
+            activityText(u"activities.properties.battingHand"),
+            { u"Right"_s, u"Left"_s, u"Switch"_s }, u"Right"_s),
+        ObjectProperty::dropdown(u"throwingHand"_s,
+            activityText(u"activities.properties.throwingHand"), { u"Right"_s, u"Left"_s },
+            u"Right"_s) };
 }
 
 std::vector<ActivityTool> BaseballActivity::getAvailableTools() const
 {
     return courtSportTools(CommonTools::player(),
-                           ballTool(MaterialIcons::sportsBaseball(), u"activities.baseball.ball"));
+        ballTool(MaterialIcons::sportsBaseball(), u"activities.baseball.ball"));
 }
 
-void BaseballActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                         QPointF center, double radius, double scale) const
+void BaseballActivity::renderBallOnField(
+    QPainter& canvas, const StrategyObject& ball, QPointF center, double radius, double scale) const
 {
     PainterStateGuard guard(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);

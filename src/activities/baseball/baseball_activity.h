@@ -39,12 +39,12 @@ public:
     int64_t primaryColor() const override { return 0xFFFFFFFF; }
 
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override;
     // Built directly: a transparent field colour, since the renderer paints its own grass.
     FieldConfiguration createDefaultFieldConfiguration() const override;
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
 
     // White by default; its property map has no ball-to-player link keys.
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
@@ -54,7 +54,7 @@ public:
 
     // The baseball glyph in the ball's colour on a black disc (light balls) or a white one.
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
     double defaultGlobalObjectScale() const override { return 0.6; }
 
 private:

@@ -93,7 +93,8 @@ void fillAndOutline(QPainter& canvas, const QPainterPath& path, const QColor& fi
 
 BaseballFieldRenderer::BaseballFieldRenderer(
     FieldConfiguration configuration, std::shared_ptr<const BaseballFieldConstants> constants)
-    : FieldRendererBase(std::move(configuration)), m_constants(std::move(constants))
+    : FieldRendererBase(std::move(configuration))
+    , m_constants(std::move(constants))
 {
 }
 
@@ -101,7 +102,7 @@ BaseballFieldRenderer::~BaseballFieldRenderer() = default;
 
 QSizeF BaseballFieldRenderer::getTotalFieldDimensions() const
 {
-    return {fieldConfiguration().length(), fieldConfiguration().width()};
+    return { fieldConfiguration().length(), fieldConfiguration().width() };
 }
 
 void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) const
@@ -131,13 +132,13 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
         const QPointF PL(FL.x() - 2 * k, FL.y());
         const QPointF start(H.x() + 17.92, H.y() + k);
         QPainterPath grass(toScreen(start));
-        grass.lineTo(toScreen({PR.x() - q, PR.y() + q}));
-        grass.quadTo(toScreen(PR), toScreen({PR.x() - q, PR.y() - q}));
-        smallArcTo(grass, toScreen({PR.x() - q, PR.y() - q}), toScreen({PL.x() + q, PL.y() - q}),
-                   131.92 * px, false);
-        grass.quadTo(toScreen(PL), toScreen({PL.x() + q, PL.y() + q}));
-        grass.lineTo(toScreen({H.x() - 17.92, H.y() + k}));
-        grass.quadTo(toScreen({H.x(), H.y() + 17.92 + 3}), toScreen(start));
+        grass.lineTo(toScreen({ PR.x() - q, PR.y() + q }));
+        grass.quadTo(toScreen(PR), toScreen({ PR.x() - q, PR.y() - q }));
+        smallArcTo(grass, toScreen({ PR.x() - q, PR.y() - q }),
+            toScreen({ PL.x() + q, PL.y() - q }), 131.92 * px, false);
+        grass.quadTo(toScreen(PL), toScreen({ PL.x() + q, PL.y() + q }));
+        grass.lineTo(toScreen({ H.x() - 17.92, H.y() + k }));
+        grass.quadTo(toScreen({ H.x(), H.y() + 17.92 + 3 }), toScreen(start));
         grass.closeSubpath();
         canvas.fillPath(grass, grassColor);
     }
@@ -147,17 +148,17 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(dirtColor);
         canvas.drawEllipse(toScreen(H), 7.92 * px, 7.92 * px);
-        for (const auto& [base, f] : {std::pair{B1, f1}, std::pair{B3, f3}}) {
+        for (const auto& [base, f] : { std::pair { B1, f1 }, std::pair { B3, f3 } }) {
             const QPointF E = base + 0.382 * (base - H);
             constexpr double a = -0.91;
             constexpr double b = 1.82;
-            canvas.drawPolygon(screenPolygon({H + f * a, H + f * b, E + f * b, E + f * a}));
+            canvas.drawPolygon(screenPolygon({ H + f * a, H + f * b, E + f * b, E + f * a }));
         }
-        for (const auto& [P, Q] : {std::pair{B1, B2}, std::pair{B2, B3}}) {
+        for (const auto& [P, Q] : { std::pair { B1, B2 }, std::pair { B2, B3 } }) {
             const QPointF d = unit(Q - P);
             const QPointF n(-d.y(), d.x());
             canvas.drawPolygon(
-                screenPolygon({P + n * 0.91, P - n * 0.91, Q - n * 0.91, Q + n * 0.91}));
+                screenPolygon({ P + n * 0.91, P - n * 0.91, Q - n * 0.91, Q + n * 0.91 }));
         }
     }
 
@@ -168,16 +169,17 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
         disc.addEllipse(toScreen(M), 28.96 * px, 28.96 * px);
         QPainterPath wedge;
         wedge.addPolygon(
-            screenPolygon({H, H + reach * u1 + 9.555 * f1, H + reach * u3 + 9.555 * f3}));
+            screenPolygon({ H, H + reach * u1 + 9.555 * f1, H + reach * u3 + 9.555 * f3 }));
         wedge.closeSubpath();
         QPainterPath diamond;
-        diamond.addPolygon(screenPolygon({H, B1, B2, B3}));
+        diamond.addPolygon(screenPolygon({ H, B1, B2, B3 }));
         diamond.closeSubpath();
         canvas.fillPath(disc.intersected(wedge).subtracted(diamond), dirtColor);
     }
 
     // Quarter discs at the bases, between the directions to their neighbours on the diamond.
-    for (const auto& [base, e] : {std::pair{B1, 45.0}, std::pair{B2, 0.0}, std::pair{B3, -45.0}}) {
+    for (const auto& [base, e] :
+        { std::pair { B1, 45.0 }, std::pair { B2, 0.0 }, std::pair { B3, -45.0 } }) {
         const double theta = std::atan2(H.y() - base.y(), H.x() - base.x()) * toDegrees;
         const double start = theta + e - 45.0;
         const QPointF centre = toScreen(base);
@@ -192,8 +194,8 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(moundColor);
     canvas.drawEllipse(toScreen(M), 2.7432 * px, 2.7432 * px);
-    canvas.fillRect(QRectF(toScreen(M - QPointF(0.305, 0.075)), QSizeF(0.61, 0.15) * px),
-                    Qt::white);
+    canvas.fillRect(
+        QRectF(toScreen(M - QPointF(0.305, 0.075)), QSizeF(0.61, 0.15) * px), Qt::white);
 
     // Foul lines start at the top edge of the batter's boxes, not at home plate.
     const double boxTop = H.y() - 0.6096 + 0.5 - 0.9144;
@@ -230,19 +232,19 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     boxAround(c.getCatcherBoxPosition(), 1.0922, 1.0922);
 
     // Coach's boxes beside first and third base, in foul territory.
-    for (const auto& [base, u, f] : {std::tuple{B1, u1, f1}, std::tuple{B3, u3, f3}}) {
+    for (const auto& [base, u, f] : { std::tuple { B1, u1, f1 }, std::tuple { B3, u3, f3 } }) {
         QPainterPath box;
-        box.addPolygon(screenPolygon({base - 3.6576 * u + 2.7432 * f, base + 2.7432 * f,
-                                      base + 4.572 * f, base - 3.6576 * u + 4.572 * f}));
+        box.addPolygon(screenPolygon({ base - 3.6576 * u + 2.7432 * f, base + 2.7432 * f,
+            base + 4.572 * f, base - 3.6576 * u + 4.572 * f }));
         box.closeSubpath();
         fillAndOutline(canvas, box, dirtColor);
     }
 
     // On-deck circles, the right one first.
-    for (const double side : {1.0, -1.0}) {
+    for (const double side : { 1.0, -1.0 }) {
         QPainterPath circle;
-        circle.addEllipse(toScreen({H.x() + side * 13.716, H.y() + 4.572}), 0.762 * px,
-                          0.762 * px);
+        circle.addEllipse(
+            toScreen({ H.x() + side * 13.716, H.y() + 4.572 }), 0.762 * px, 0.762 * px);
         fillAndOutline(canvas, circle, dirtColor);
     }
 
@@ -250,16 +252,15 @@ void BaseballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF size) con
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(Qt::white);
     const double halfDiagonal = 0.381 / std::sqrt(2.0);
-    for (const QPointF base : {B1, B2, B3}) {
-        canvas.drawPolygon(screenPolygon({base + QPointF(0, -halfDiagonal),
-                                          base + QPointF(halfDiagonal, 0),
-                                          base + QPointF(0, halfDiagonal),
-                                          base + QPointF(-halfDiagonal, 0)}));
+    for (const QPointF base : { B1, B2, B3 }) {
+        canvas.drawPolygon(
+            screenPolygon({ base + QPointF(0, -halfDiagonal), base + QPointF(halfDiagonal, 0),
+                base + QPointF(0, halfDiagonal), base + QPointF(-halfDiagonal, 0) }));
     }
     const double s = std::sqrt(0.3048 * 0.3048 - 0.2159 * 0.2159);
     const QPolygonF plate = screenPolygon(
-        {{H.x() - 0.2159, H.y() - s - 0.2159}, {H.x() + 0.2159, H.y() - s - 0.2159},
-         {H.x() + 0.2159, H.y() - s}, H, {H.x() - 0.2159, H.y() - s}});
+        { { H.x() - 0.2159, H.y() - s - 0.2159 }, { H.x() + 0.2159, H.y() - s - 0.2159 },
+            { H.x() + 0.2159, H.y() - s }, H, { H.x() - 0.2159, H.y() - s } });
     canvas.setPen(QPen(homePlateOutline, 1.5, Qt::SolidLine, Qt::FlatCap));
     canvas.drawPolygon(plate);
 }

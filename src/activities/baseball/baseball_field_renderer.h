@@ -14,13 +14,13 @@ class BaseballFieldConstants;
 // it reads no colours or settings from the configuration and always draws the whole field.
 class BaseballFieldRenderer : public FieldRendererBase {
 public:
-    BaseballFieldRenderer(FieldConfiguration configuration,
-                          std::shared_ptr<const BaseballFieldConstants> constants);
+    BaseballFieldRenderer(
+        FieldConfiguration configuration, std::shared_ptr<const BaseballFieldConstants> constants);
     ~BaseballFieldRenderer() override;
 
     // The configuration's length by width: no run-off.
     QSizeF getTotalFieldDimensions() const override;
-    QPointF getPlayableAreaPixelOffset() const override { return {0.0, 0.0}; }
+    QPointF getPlayableAreaPixelOffset() const override { return { 0.0, 0.0 }; }
     // `size` (the playable field in pixels) sets how far the infield wedge reaches.
     void drawFieldMarkings(QPainter& canvas, QSizeF size) const override;
 

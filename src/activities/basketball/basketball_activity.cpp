@@ -37,11 +37,10 @@ JsonMap BasketballFieldConstants::sportSpecificDimensions() const
     map["backboardWidth"] = 1.8;
     map["backboardHeight"] = 1.05;
     map["lineWidth"] = 0.05;
-    map["keyPaintColor"] = int64_t{0xFFE8E8E8}; // stored as an ARGB integer
-    for (const char* key : {"showCourtBoundary", "showCenterLine", "showCenterCircle",
-                            "showThreePointLines", "showKeyAreas", "showFreeThrowLines",
-                            "showFreeThrowCircles", "showNoChargeZones", "showBaskets",
-                            "supportsHalfField"})
+    map["keyPaintColor"] = int64_t { 0xFFE8E8E8 }; // stored as an ARGB integer
+    for (const char* key : { "showCourtBoundary", "showCenterLine", "showCenterCircle",
+             "showThreePointLines", "showKeyAreas", "showFreeThrowLines", "showFreeThrowCircles",
+             "showNoChargeZones", "showBaskets", "supportsHalfField" })
         map[key] = true;
     map["halfFieldMode"] = false;
     return JsonMap(std::move(map));
@@ -50,7 +49,7 @@ JsonMap BasketballFieldConstants::sportSpecificDimensions() const
 FieldConfiguration BasketballFieldConstants::toFieldConfiguration() const
 {
     return FieldConstantsBase::toFieldConfiguration().copyWith(
-        {.markingColor = defaultMarkingColor(), .canvasBackgroundColor = 0xFFCC6633});
+        { .markingColor = defaultMarkingColor(), .canvasBackgroundColor = 0xFFCC6633 });
 }
 
 QString BasketballActivity::id() const
@@ -78,8 +77,8 @@ std::shared_ptr<const FieldConstantsBase> BasketballActivity::fieldConstants() c
     return std::make_shared<BasketballFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-BasketballActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> BasketballActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<BasketballFieldRenderer>(configuration);
 }
@@ -89,16 +88,15 @@ FieldConfiguration BasketballActivity::createDefaultFieldConfiguration() const
     return BasketballFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-BasketballActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene BasketballActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene =
-        Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"indoor"_s);
+    Perspective3DScene scene
+        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"indoor"_s);
     const Json& map = configuration.sportSpecificProperties().json();
     const auto value = [&map](const char* key, double fallback) {
-        return map.is_object() && map.contains(key) && map[key].is_number()
-                   ? map[key].get<double>()
-                   : fallback;
+        return map.is_object() && map.contains(key) && map[key].is_number() ? map[key].get<double>()
+                                                                            : fallback;
     };
     const double length = configuration.length() > 0 ? configuration.length() : 28.0;
     const double width = configuration.width() > 0 ? configuration.width() : 15.0;
@@ -107,22 +105,21 @@ BasketballActivity::createPerspective3DScene(const FieldConfiguration& configura
     const double halfBoard = value("backboardWidth", 1.8) / width / 2;
     const double height = value("basketHeight", 3.05);
     const double boardHeight = value("backboardHeight", 1.05);
-    for (const bool left : {true, false}) {
+    for (const bool left : { true, false }) {
         const double bx = left ? board : 1.0 - board;
         const double rx = left ? rim : 1.0 - rim;
-        scene.structures.push_back({u"backboard"_s, {bx, 0.5 - halfBoard}, {bx, 0.5 + halfBoard},
-                                    height - 0.15, boardHeight, 0.05, 0xFFFFFFFF});
-        scene.structures.push_back(
-            {u"basket"_s, {rx, 0.5}, {rx, 0.5}, height, 0.0, value("rimDiameter", 0.45),
-             0xFFFF5722});
+        scene.structures.push_back({ u"backboard"_s, { bx, 0.5 - halfBoard },
+            { bx, 0.5 + halfBoard }, height - 0.15, boardHeight, 0.05, 0xFFFFFFFF });
+        scene.structures.push_back({ u"basket"_s, { rx, 0.5 }, { rx, 0.5 }, height, 0.0,
+            value("rimDiameter", 0.45), 0xFFFF5722 });
     }
     return scene;
 }
 
 StrategyObject BasketballActivity::createBall(std::optional<int64_t> color) const
 {
-    return makeSportBall(
-        id(), color.value_or(0xFFFF7F00), activityText(u"activities.basketball.ball"),
+    return makeSportBall(id(), color.value_or(0xFFFF7F00),
+        activityText(u"activities.basketball.ball"),
         BallSpec::round(u"basketball"_s, 0.24, u"leather/synthetic"_s, 0.62, 0.75, 0.02));
 }
 
@@ -131,26 +128,27 @@ std::vector<StrategyObjectType> BasketballActivity::supportedObjectTypes() const
     return teamCourtObjectTypes();
 }
 
-std::vector<ObjectPropertyPtr>
-BasketballActivity::getObjectProperties(StrategyObjectType type) const
+std::vector<ObjectPropertyPtr> BasketballActivity::getObjectProperties(
+    StrategyObjectType type) const
 {
     if (type != StrategyObjectType::player)
         return {};
-    return {ObjectProperty::dropdown(u"position"_s, activityText(u"activities.properties.position"),
-                                     {u"PG"_s, u"SG"_s, u"SF"_s, u"PF"_s, u"C"_s}, u"PG"_s),
-            ObjectProperty::dropdown(u"shootingHand"_s,
-                                     activityText(u"activities.properties.shootingHand"),
-                                     {u"Left"_s, u"Right"_s, u"Ambidextrous"_s}, u"Right"_s)};
+    return { ObjectProperty::dropdown(u"position"_s,
+                 activityText(u"activities.properties.position"),
+                 { u"PG"_s, u"SG"_s, u"SF"_s, u"PF"_s, u"C"_s }, u"PG"_s),
+        ObjectProperty::dropdown(u"shootingHand"_s,
+            activityText(u"activities.properties.shootingHand"),
+            { u"Left"_s, u"Right"_s, u"Ambidextrous"_s }, u"Right"_s) };
 }
 
 std::vector<ActivityTool> BasketballActivity::getAvailableTools() const
 {
     return courtSportTools(CommonTools::player(),
-                           ballTool(MaterialIcons::sportsBasketball(), u"activities.tools.ball"));
+        ballTool(MaterialIcons::sportsBasketball(), u"activities.tools.ball"));
 }
 
-void BasketballActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF,
-                                           double radius, double scale) const
+void BasketballActivity::renderBallOnField(
+    QPainter& canvas, const StrategyObject& ball, QPointF, double radius, double scale) const
 {
     PainterStateGuard guard(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);

@@ -30,11 +30,11 @@ public:
     int64_t primaryColor() const override { return 0xFFFF7F00; }
 
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override;
     FieldConfiguration createDefaultFieldConfiguration() const override;
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
 
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
     std::vector<StrategyObjectType> supportedObjectTypes() const override;
@@ -44,7 +44,7 @@ public:
     // A black disc of radius (radius + 6) x scale with the basketball glyph in the ball's colour
     // and a black rim.
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
     double defaultGlobalObjectScale() const override { return 0.5; }
 };
 

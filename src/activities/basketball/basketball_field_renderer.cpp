@@ -19,12 +19,12 @@ constexpr int64_t courtWood = 0xFFD2B48C;
 
 QPointF toScreen(double x, double y)
 {
-    return {x * px - surround * px, y * px - surround * px};
+    return { x * px - surround * px, y * px - surround * px };
 }
 
 QRectF circleBounds(QPointF centre, double radius)
 {
-    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+    return { centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius };
 }
 
 // An arc (screen angles, radians clockwise from +x) stroked with the current pen.
@@ -52,7 +52,7 @@ QSizeF BasketballFieldRenderer::getTotalFieldDimensions() const
 {
     const FieldConfiguration& c = fieldConfiguration();
     const double total = c.length() + 2 * surround;
-    return {isHalfFieldMode() ? total / 2 + surround : total, c.width() + 2 * surround};
+    return { isHalfFieldMode() ? total / 2 + surround : total, c.width() + 2 * surround };
 }
 
 void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
@@ -94,9 +94,8 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     const double yc = W / 2 + surround;
     const auto visible = [&](double x) { return !half || x <= total / 2; };
 
-    const auto at = [](double baseline, double into, double distance) {
-        return baseline + into * distance;
-    };
+    const auto at
+        = [](double baseline, double into, double distance) { return baseline + into * distance; };
 
     QPen line(markingColor(), lineWidth * px);
     line.setCapStyle(Qt::FlatCap);
@@ -111,7 +110,7 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
 
     const auto keyRect = [&](double baseline, double into) {
         return QRectF(toScreen(baseline, yc - keyWidth / 2),
-                      toScreen(at(baseline, into, keyDepth), yc + keyWidth / 2))
+            toScreen(at(baseline, into, keyDepth), yc + keyWidth / 2))
             .normalized();
     };
     const bool rightKey = visible(right);
@@ -163,9 +162,9 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     const auto collect = [&](double distance) {
         std::vector<Side> list;
         if (visible(at(left, 1, distance)))
-            list.push_back({left, 1});
+            list.push_back({ left, 1 });
         if (visible(at(right, -1, distance)))
-            list.push_back({right, -1});
+            list.push_back({ right, -1 });
         return list;
     };
 
@@ -190,9 +189,9 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     }
 
     // Keys share the right-baseline test of their fill.
-    sides = {{left, 1}};
+    sides = { { left, 1 } };
     if (rightKey)
-        sides.push_back({right, -1});
+        sides.push_back({ right, -1 });
 
     if (showKeys) {
         for (const Side& side : sides)
@@ -202,7 +201,7 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
         QPen block(markingColor(), 3.0);
         block.setCapStyle(Qt::FlatCap);
         for (const Side& side : sides) {
-            for (const double d : {1.75, 3.85, 4.7}) {
+            for (const double d : { 1.75, 3.85, 4.7 }) {
                 const double x = at(side.baseline, side.into, d);
                 const QPointF up = toScreen(x, upperEdge);
                 const QPointF down = toScreen(x, lowerEdge);
@@ -222,18 +221,18 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     for (const Side& side : sides) {
         const double x = at(side.baseline, side.into, backboardFromBaseline + freeThrowDistance);
         if (showFreeThrowLines)
-            canvas.drawLine(toScreen(x, yc - freeThrowLength / 2),
-                            toScreen(x, yc + freeThrowLength / 2));
+            canvas.drawLine(
+                toScreen(x, yc - freeThrowLength / 2), toScreen(x, yc + freeThrowLength / 2));
         if (showFreeThrowCircles) {
             const QPointF centre = toScreen(x, yc);
             const double r = freeThrowRadius * px;
             const bool isLeft = side.into > 0;
             strokeArc(canvas, centre, r, isLeft ? -pi / 2 : pi / 2, pi);
             strokeDashedHalfCircle(canvas, centre, r, isLeft ? pi / 2 : -pi / 2);
-            canvas.drawLine(toScreen(x, yc - freeThrowRadius),
-                            toScreen(side.baseline, yc - freeThrowRadius));
-            canvas.drawLine(toScreen(x, yc + freeThrowRadius),
-                            toScreen(side.baseline, yc + freeThrowRadius));
+            canvas.drawLine(
+                toScreen(x, yc - freeThrowRadius), toScreen(side.baseline, yc - freeThrowRadius));
+            canvas.drawLine(
+                toScreen(x, yc + freeThrowRadius), toScreen(side.baseline, yc + freeThrowRadius));
         }
     }
 
@@ -242,11 +241,11 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
             const double rimX = at(side.baseline, side.into, rimFromBaseline);
             const double boardX = at(side.baseline, side.into, backboardFromBaseline);
             strokeArc(canvas, toScreen(rimX, yc), noChargeRadius * px,
-                      side.into > 0 ? -pi / 2 : pi / 2, pi);
-            canvas.drawLine(toScreen(rimX, yc - noChargeRadius),
-                            toScreen(boardX, yc - noChargeRadius));
-            canvas.drawLine(toScreen(rimX, yc + noChargeRadius),
-                            toScreen(boardX, yc + noChargeRadius));
+                side.into > 0 ? -pi / 2 : pi / 2, pi);
+            canvas.drawLine(
+                toScreen(rimX, yc - noChargeRadius), toScreen(boardX, yc - noChargeRadius));
+            canvas.drawLine(
+                toScreen(rimX, yc + noChargeRadius), toScreen(boardX, yc + noChargeRadius));
         }
     }
 
@@ -255,7 +254,7 @@ void BasketballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
             const double boardX = at(side.baseline, side.into, backboardFromBaseline);
             const double rimX = at(side.baseline, side.into, rimFromBaseline);
             canvas.drawLine(toScreen(boardX, yc - backboardWidth / 2),
-                            toScreen(boardX, yc + backboardWidth / 2));
+                toScreen(boardX, yc + backboardWidth / 2));
             canvas.drawEllipse(toScreen(rimX, yc), rimDiameter / 2 * px, rimDiameter / 2 * px);
         }
     }

@@ -28,12 +28,12 @@ PositionCatalog Activity::positionCatalog() const
 }
 
 void Activity::renderBallOnField(QPainter& /*canvas*/, const StrategyObject& /*ball*/,
-                                 QPointF /*center*/, double /*radius*/, double /*scale*/) const
+    QPointF /*center*/, double /*radius*/, double /*scale*/) const
 {
 }
 
 void Activity::renderPlayerOnField(QPainter& /*canvas*/, const StrategyObject& /*player*/,
-                                   double /*radius*/, double /*scale*/) const
+    double /*radius*/, double /*scale*/) const
 {
 }
 
@@ -42,8 +42,8 @@ bool Activity::usesCustomPlayerRendering() const
     return false;
 }
 
-bool Activity::renderBall3D(QPainter& /*canvas*/, QPointF /*point*/,
-                            const Perspective3DBallContext& /*ballContext*/) const
+bool Activity::renderBall3D(
+    QPainter& /*canvas*/, QPointF /*point*/, const Perspective3DBallContext& /*ballContext*/) const
 {
     return false;
 }

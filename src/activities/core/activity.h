@@ -59,11 +59,11 @@ public:
     virtual std::shared_ptr<const FieldConstantsBase> fieldConstants() const = 0;
     std::shared_ptr<const FieldConstantsInfo> fieldConstantsInfo() const override;
     // A new renderer of the sport's field holding `configuration`.
-    virtual std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const = 0;
+    virtual std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const = 0;
     FieldConfiguration createDefaultFieldConfiguration() const override = 0;
-    virtual Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const = 0;
+    virtual Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const = 0;
 
     // What can be placed (every sport, except supportsObjectType and positionCatalog).
     virtual std::vector<StrategyObjectType> supportedObjectTypes() const = 0;
@@ -81,24 +81,24 @@ public:
     // are multiples of `scale`.
     // Default: draws nothing.
     virtual void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                                   double radius, double scale) const;
+        double radius, double scale) const;
     // Default: draws nothing.
-    virtual void renderPlayerOnField(QPainter& canvas, const StrategyObject& player, double radius,
-                                     double scale) const;
+    virtual void renderPlayerOnField(
+        QPainter& canvas, const StrategyObject& player, double radius, double scale) const;
     // Default false: players get the standard disc.
     virtual bool usesCustomPlayerRendering() const;
     // True when the sport drew its ball in the perspective view; default false, nothing drawn.
-    virtual bool renderBall3D(QPainter& canvas, QPointF point,
-                              const Perspective3DBallContext& ballContext) const;
+    virtual bool renderBall3D(
+        QPainter& canvas, QPointF point, const Perspective3DBallContext& ballContext) const;
     // A custom icon replacing icon(); none by default.
     virtual IconViewPtr buildIconWidget(int64_t color, double size) const;
 
     // Sizes and heights.
     virtual std::vector<double> measurePresetsMeters() const; // default empty
-    virtual double defaultGlobalObjectScale() const;          // default 1.0
+    virtual double defaultGlobalObjectScale() const; // default 1.0
     virtual double objectSizeMultiplier(StrategyObjectType type) const; // default 1.0
-    virtual double ballCarryElevation() const;  // metres, default 0.99
-    virtual double ballInAirElevation() const;  // metres, default 1.5
+    virtual double ballCarryElevation() const; // metres, default 0.99
+    virtual double ballInAirElevation() const; // metres, default 1.5
     virtual double ballGroundElevation() const; // metres, default 0.0
 
     // The height of a ball in the perspective view from its per-frame state properties:

@@ -49,8 +49,8 @@ std::unique_ptr<BallCreatorRegistry> BallCreatorRegistry::createDetached()
     return std::unique_ptr<BallCreatorRegistry>(new BallCreatorRegistry());
 }
 
-void BallCreatorRegistry::registerCreator(const QString& activityId,
-                                          std::shared_ptr<const BallCreator> creator)
+void BallCreatorRegistry::registerCreator(
+    const QString& activityId, std::shared_ptr<const BallCreator> creator)
 {
     m_creators.insert(activityId, std::move(creator));
 }
@@ -72,7 +72,8 @@ ActivityRegistry& ActivityRegistry::instance()
     return registry;
 }
 
-std::unique_ptr<ActivityRegistry> ActivityRegistry::createDetached(BallCreatorRegistry& ballCreators)
+std::unique_ptr<ActivityRegistry> ActivityRegistry::createDetached(
+    BallCreatorRegistry& ballCreators)
 {
     return std::unique_ptr<ActivityRegistry>(new ActivityRegistry(ballCreators));
 }
@@ -114,8 +115,8 @@ std::optional<QString> ActivityRegistry::defaultActivityId() const
     return m_ids.first();
 }
 
-QRectF ActivityRegistry::positionBoundsFor(QStringView activityId,
-                                           const FieldConfiguration& configuration) const
+QRectF ActivityRegistry::positionBoundsFor(
+    QStringView activityId, const FieldConfiguration& configuration) const
 {
     const std::shared_ptr<const Activity> activity = tryGet(activityId);
     if (!activity)

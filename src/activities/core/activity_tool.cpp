@@ -6,8 +6,8 @@
 
 namespace velmora {
 
-ActivityTool ActivityTool::standard(QString id, IconGlyph icon, QString label,
-                                    std::optional<QString> category)
+ActivityTool ActivityTool::standard(
+    QString id, IconGlyph icon, QString label, std::optional<QString> category)
 {
     ActivityTool tool;
     tool.m_id = std::move(id);
@@ -18,10 +18,10 @@ ActivityTool ActivityTool::standard(QString id, IconGlyph icon, QString label,
 }
 
 ActivityTool ActivityTool::custom(QString id, IconGlyph icon, QString label, IconViewPtr customIcon,
-                                  std::optional<QString> category)
+    std::optional<QString> category)
 {
-    ActivityTool tool = standard(std::move(id), std::move(icon), std::move(label),
-                                 std::move(category));
+    ActivityTool tool
+        = standard(std::move(id), std::move(icon), std::move(label), std::move(category));
     tool.m_customIcon = std::move(customIcon);
     return tool;
 }
@@ -39,11 +39,10 @@ QString ActivityTool::toString() const
 
 namespace {
 
-ActivityTool common(const char* id, IconGlyph icon, const char* labelKey,
-                    const char* category = nullptr)
+ActivityTool common(
+    const char* id, IconGlyph icon, const char* labelKey, const char* category = nullptr)
 {
-    return ActivityTool::standard(
-        QString::fromLatin1(id), std::move(icon),
+    return ActivityTool::standard(QString::fromLatin1(id), std::move(icon),
         activityText(QStringLiteral("activities.tools.") + QString::fromLatin1(labelKey)),
         category ? std::optional<QString>(QString::fromLatin1(category)) : std::nullopt);
 }
@@ -51,13 +50,22 @@ ActivityTool common(const char* id, IconGlyph icon, const char* labelKey,
 } // namespace
 
 namespace CommonTools {
-ActivityTool player() { return common("player", MaterialIcons::person(), "player"); }
-ActivityTool cone() { return common("cone", MaterialIcons::traffic(), "cone", "marker"); }
+ActivityTool player()
+{
+    return common("player", MaterialIcons::person(), "player");
+}
+ActivityTool cone()
+{
+    return common("cone", MaterialIcons::traffic(), "cone", "marker");
+}
 ActivityTool triangleCone()
 {
     return common("triangleCone", MaterialIcons::changeHistory(), "triangleCone", "marker");
 }
-ActivityTool crossMark() { return common("crossMark", MaterialIcons::add(), "crossMark", "marker"); }
+ActivityTool crossMark()
+{
+    return common("crossMark", MaterialIcons::add(), "crossMark", "marker");
+}
 ActivityTool annotation()
 {
     return common("annotation", MaterialIcons::textFields(), "text", "annotation");
@@ -74,7 +82,10 @@ ActivityTool lining()
 {
     return common("lining", MaterialIcons::horizontalRule(), "lining", "annotation");
 }
-ActivityTool measure() { return common("measure", MaterialIcons::straighten(), "measure", "measure"); }
+ActivityTool measure()
+{
+    return common("measure", MaterialIcons::straighten(), "measure", "measure");
+}
 ActivityTool measureRadius()
 {
     return common("measureRadius", MaterialIcons::radar(), "measureRadius", "measure");
@@ -83,8 +94,8 @@ ActivityTool measureRadius()
 
 ActivityTool ballTool(IconGlyph icon, QStringView labelKeyPath)
 {
-    return ActivityTool::standard(QStringLiteral("ball"), std::move(icon),
-                                  activityText(labelKeyPath));
+    return ActivityTool::standard(
+        QStringLiteral("ball"), std::move(icon), activityText(labelKeyPath));
 }
 
 ActivityTool tacklingBagTool(QStringView labelKeyPath)
@@ -92,7 +103,7 @@ ActivityTool tacklingBagTool(QStringView labelKeyPath)
     // One shared view: the icon is stateless and never repaints.
     static const IconViewPtr cylinder = std::make_shared<const CylinderIcon>(18.0);
     return ActivityTool::custom(QStringLiteral("tacklingBag"), MaterialIcons::sports(),
-                                activityText(labelKeyPath), cylinder, QStringLiteral("marker"));
+        activityText(labelKeyPath), cylinder, QStringLiteral("marker"));
 }
 
 } // namespace velmora

@@ -14,10 +14,10 @@ namespace velmora {
 // of the group). Equal when the ids are equal.
 class ActivityTool {
 public:
-    static ActivityTool standard(QString id, IconGlyph icon, QString label,
-                                 std::optional<QString> category = std::nullopt);
+    static ActivityTool standard(
+        QString id, IconGlyph icon, QString label, std::optional<QString> category = std::nullopt);
     static ActivityTool custom(QString id, IconGlyph icon, QString label, IconViewPtr customIcon,
-                               std::optional<QString> category = std::nullopt);
+        std::optional<QString> category = std::nullopt);
 
     const QString& id() const { return m_id; }
     const IconGlyph& icon() const { return m_icon; }
@@ -27,7 +27,10 @@ public:
     const IconViewPtr& customIcon() const { return m_customIcon; }
     bool enabled() const { return m_enabled; }
 
-    friend bool operator==(const ActivityTool& a, const ActivityTool& b) { return a.m_id == b.m_id; }
+    friend bool operator==(const ActivityTool& a, const ActivityTool& b)
+    {
+        return a.m_id == b.m_id;
+    }
     std::size_t hash() const;
     // "ActivityTool(id: ..., label: ..., enabled: true)"
     QString toString() const;

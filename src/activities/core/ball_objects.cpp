@@ -17,7 +17,7 @@
 namespace velmora {
 
 BallSpec BallSpec::round(QString ballType, double diameter, QString texture, double mass,
-                         double bounceFactor, double rollingResistance)
+    double bounceFactor, double rollingResistance)
 {
     BallSpec ballSpec;
     ballSpec.ballType = std::move(ballType);
@@ -30,11 +30,10 @@ BallSpec BallSpec::round(QString ballType, double diameter, QString texture, dou
 }
 
 BallSpec BallSpec::ovalBall(QString ballType, double length, double width, double height,
-                            QString texture, double mass, double bounceFactor,
-                            double rollingResistance)
+    QString texture, double mass, double bounceFactor, double rollingResistance)
 {
-    BallSpec ballSpec = round(std::move(ballType), 0.0, std::move(texture), mass, bounceFactor,
-                          rollingResistance);
+    BallSpec ballSpec = round(
+        std::move(ballType), 0.0, std::move(texture), mass, bounceFactor, rollingResistance);
     ballSpec.oval = true;
     ballSpec.length = length;
     ballSpec.width = width;
@@ -66,17 +65,17 @@ JsonMap ballPropertyMap(const BallSpec& ballSpec)
     map["airResistance"] = 0.01;
     map["isMagnetized"] = false;
     map["linkedPlayerId"] = nullptr;
-    map["linkOffset"] = Json{{"x", 0.0}, {"y", 0.0}};
+    map["linkOffset"] = Json { { "x", 0.0 }, { "y", 0.0 } };
     map["linkStrength"] = 1.0;
     map["autoLinkRules"] = Json::array();
     return JsonMap(std::move(map));
 }
 
-StrategyObject makeSportBall(QStringView activityId, int64_t color, QString name,
-                             const BallSpec& ballSpec)
+StrategyObject makeSportBall(
+    QStringView activityId, int64_t color, QString name, const BallSpec& ballSpec)
 {
-    const StrategyObject ball = StrategyObject::ball(
-        color, IdUtils::generateObjectId(activityId.toString() + QStringLiteral("_ball")),
+    const StrategyObject ball = StrategyObject::ball(color,
+        IdUtils::generateObjectId(activityId.toString() + QStringLiteral("_ball")),
         std::move(name));
     StrategyObject::Changes changes;
     changes.properties = ballPropertyMap(ballSpec);
@@ -103,7 +102,7 @@ void drawGlyphBall(QPainter& canvas, const StrategyObject& ball, double radius, 
     canvas.setFont(font);
     canvas.setPen(Qt::black);
     canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, glyph);
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, glyph);
     canvas.restore();
 }
 

@@ -16,7 +16,7 @@ namespace velmora {
 struct BallSpec {
     QString ballType;
     bool oval = false;
-    double diameter = 0.0;                         // metres, round balls
+    double diameter = 0.0; // metres, round balls
     double length = 0.0, width = 0.0, height = 0.0; // metres, oval balls
     QString texture;
     double mass = 0.0; // kilograms
@@ -24,10 +24,9 @@ struct BallSpec {
     double rollingResistance = 0.0;
 
     static BallSpec round(QString ballType, double diameter, QString texture, double mass,
-                          double bounceFactor, double rollingResistance);
+        double bounceFactor, double rollingResistance);
     static BallSpec ovalBall(QString ballType, double length, double width, double height,
-                             QString texture, double mass, double bounceFactor,
-                             double rollingResistance);
+        QString texture, double mass, double bounceFactor, double rollingResistance);
 };
 
 // The ball property map, keys in this order: ballType, ballShape ("round"/"oval"),
@@ -39,8 +38,8 @@ JsonMap ballPropertyMap(const BallSpec& ballSpec);
 
 // A new ball of a sport: the colour, an object id with the prefix activityId + "_ball", the
 // given name, and the property map of `ballSpec` (the rest as StrategyObject::ball makes it).
-StrategyObject makeSportBall(QStringView activityId, int64_t color, QString name,
-                             const BallSpec& ballSpec);
+StrategyObject makeSportBall(
+    QStringView activityId, int64_t color, QString name, const BallSpec& ballSpec);
 
 // The plain glyph ball several sports draw top-down: a disc of radius (radius + 4) x scale in the
 // ball's colour with the ball glyph in black over it, at the origin.

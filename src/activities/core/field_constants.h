@@ -11,7 +11,7 @@ namespace velmora {
 class FieldConstantsInfo {
 public:
     virtual ~FieldConstantsInfo() = default;
-    virtual int64_t defaultFieldColor() const = 0;   // 0xAARRGGBB
+    virtual int64_t defaultFieldColor() const = 0; // 0xAARRGGBB
     virtual int64_t defaultMarkingColor() const = 0; // 0xAARRGGBB
     // The sport's measurements (metres) and display switches; a new field's sport settings.
     virtual JsonMap sportSpecificDimensions() const = 0;
@@ -26,7 +26,7 @@ public:
 
     virtual FieldType getFieldType() const = 0;
     virtual double fieldLength() const = 0; // metres, x
-    virtual double fieldWidth() const = 0;  // metres, y
+    virtual double fieldWidth() const = 0; // metres, y
     int64_t defaultMarkingColor() const override { return white; }
 
     // The sport's field type and size, 20 px per metre, its field colour, white markings, a black

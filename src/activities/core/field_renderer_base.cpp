@@ -43,12 +43,13 @@ const Json* findProperty(const FieldConfiguration& configuration, const char* ke
 {
     throw ArgumentError(QStringLiteral("type error: the field setting \"%1\" is not %2")
                             .arg(QString::fromLatin1(key), QString::fromLatin1(expected)),
-                        QString::fromLatin1(key));
+        QString::fromLatin1(key));
 }
 
 } // namespace
 
-PainterStateGuard::PainterStateGuard(QPainter& painter) : m_painter(painter)
+PainterStateGuard::PainterStateGuard(QPainter& painter)
+    : m_painter(painter)
 {
     m_painter.save();
 }
@@ -72,7 +73,7 @@ QSizeF FieldRendererBase::getRenderCanvasSize() const
 
 QPointF FieldRendererBase::getPlayableAreaPixelOffset() const
 {
-    return {40.0, 40.0};
+    return { 40.0, 40.0 };
 }
 
 QRectF FieldRendererBase::getValidPositionBounds() const
@@ -88,14 +89,14 @@ QRectF FieldRendererBase::getValidPositionBounds() const
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-void FieldRendererBase::drawLine(QPainter& canvas, QPointF start, QPointF end,
-                                 double strokeWidth) const
+void FieldRendererBase::drawLine(
+    QPainter& canvas, QPointF start, QPointF end, double strokeWidth) const
 {
     strokeLine(canvas, start, end, strokeWidth, Qt::SquareCap, markingColor());
 }
 
-void FieldRendererBase::strokeLine(QPainter& canvas, QPointF start, QPointF end,
-                                   double strokeWidth, Qt::PenCapStyle cap, const QColor& color)
+void FieldRendererBase::strokeLine(QPainter& canvas, QPointF start, QPointF end, double strokeWidth,
+    Qt::PenCapStyle cap, const QColor& color)
 {
     canvas.setRenderHint(QPainter::Antialiasing);
     // Markings are nearly all horizontal or vertical: under a frame that only scales and moves,
@@ -133,16 +134,16 @@ int pixelSpans(double from, double to, PixelSpan (&spans)[3])
     const double inner0 = std::ceil(from);
     const double inner1 = std::floor(to);
     if (inner0 > inner1) { // both ends inside one pixel
-        spans[0] = {static_cast<int>(std::floor(from)), 1, to - from};
+        spans[0] = { static_cast<int>(std::floor(from)), 1, to - from };
         return 1;
     }
     int n = 0;
     if (from < inner0)
-        spans[n++] = {static_cast<int>(inner0) - 1, 1, inner0 - from};
+        spans[n++] = { static_cast<int>(inner0) - 1, 1, inner0 - from };
     if (inner0 < inner1)
-        spans[n++] = {static_cast<int>(inner0), static_cast<int>(inner1 - inner0), 1.0};
+        spans[n++] = { static_cast<int>(inner0), static_cast<int>(inner1 - inner0), 1.0 };
     if (to > inner1)
-        spans[n++] = {static_cast<int>(inner1), 1, to - inner1};
+        spans[n++] = { static_cast<int>(inner1), 1, to - inner1 };
     return n;
 }
 
@@ -165,9 +166,8 @@ void blendPixels(QImage& image, const QRect& area, const QColor& color, double c
     if (alpha <= 0)
         return;
     const auto inverse = static_cast<uint32_t>(255 - alpha);
-    const auto channel = [alpha](int value) {
-        return static_cast<uint32_t>((value * alpha + 127) / 255);
-    };
+    const auto channel
+        = [alpha](int value) { return static_cast<uint32_t>((value * alpha + 127) / 255); };
     const uint32_t source = (static_cast<uint32_t>(alpha) << 24) | (channel(color.red()) << 16)
         | (channel(color.green()) << 8) | channel(color.blue());
     // All four channels times inverse / 255 at once, rounded as the raster engine rounds.
@@ -203,8 +203,8 @@ QImage* FieldRendererBase::plainImageDevice(QPainter& canvas)
     return plain ? image : nullptr;
 }
 
-void FieldRendererBase::fillRectAntialiased(QPainter& canvas, const QRectF& rect,
-                                            const QColor& color)
+void FieldRendererBase::fillRectAntialiased(
+    QPainter& canvas, const QRectF& rect, const QColor& color)
 {
     canvas.setRenderHint(QPainter::Antialiasing);
     const QTransform world = canvas.worldTransform();
@@ -239,8 +239,8 @@ void FieldRendererBase::fillRectAntialiased(QPainter& canvas, const QRectF& rect
     canvas.setWorldTransform(world);
 }
 
-void FieldRendererBase::drawRect(QPainter& canvas, const QRectF& rectangle,
-                                 double strokeWidth) const
+void FieldRendererBase::drawRect(
+    QPainter& canvas, const QRectF& rectangle, double strokeWidth) const
 {
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setPen(markingPen(markingColor(), strokeWidth, Qt::FlatCap));
@@ -248,8 +248,8 @@ void FieldRendererBase::drawRect(QPainter& canvas, const QRectF& rectangle,
     canvas.drawRect(rectangle);
 }
 
-void FieldRendererBase::drawArc(QPainter& canvas, const QRectF& bounds, double startAngle,
-                                double sweepAngle) const
+void FieldRendererBase::drawArc(
+    QPainter& canvas, const QRectF& bounds, double startAngle, double sweepAngle) const
 {
     // Qt measures angles counter-clockwise on screen, in degrees.
     const double start = -startAngle * radiansToDegrees;
@@ -263,8 +263,8 @@ void FieldRendererBase::drawArc(QPainter& canvas, const QRectF& bounds, double s
     canvas.drawPath(path);
 }
 
-void FieldRendererBase::drawCircle(QPainter& canvas, QPointF centre, double radius,
-                                   double strokeWidth, bool filled) const
+void FieldRendererBase::drawCircle(
+    QPainter& canvas, QPointF centre, double radius, double strokeWidth, bool filled) const
 {
     canvas.setRenderHint(QPainter::Antialiasing);
     if (filled) {
@@ -278,26 +278,23 @@ void FieldRendererBase::drawCircle(QPainter& canvas, QPointF centre, double radi
 }
 
 void FieldRendererBase::drawMowingStripes(QPainter& canvas, const QRectF& field,
-                                          const QColor& baseColor, const QPainterPath& clip,
-                                          Qt::Orientation axis, double bandWidth,
-                                          bool symmetric) const
+    const QColor& baseColor, const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
+    bool symmetric) const
 {
     paintStripes(canvas, field, baseColor, clip, axis, bandWidth, symmetric, false);
 }
 
 void FieldRendererBase::drawMowingStripesOverBase(QPainter& canvas, const QRectF& field,
-                                                  const QColor& baseColor,
-                                                  const QPainterPath& clip, Qt::Orientation axis,
-                                                  double bandWidth, bool symmetric) const
+    const QColor& baseColor, const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
+    bool symmetric) const
 {
-    paintStripes(canvas, field, baseColor, clip, axis, bandWidth, symmetric,
-                 baseColor.alpha() == 255);
+    paintStripes(
+        canvas, field, baseColor, clip, axis, bandWidth, symmetric, baseColor.alpha() == 255);
 }
 
-void FieldRendererBase::paintStripes(QPainter& canvas, const QRectF& field,
-                                     const QColor& baseColor, const QPainterPath& clip,
-                                     Qt::Orientation axis, double bandWidth, bool symmetric,
-                                     bool skipBaseBands)
+void FieldRendererBase::paintStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
+    const QPainterPath& clip, Qt::Orientation axis, double bandWidth, bool symmetric,
+    bool skipBaseBands)
 {
     if (!(field.left() < field.right()) || !(field.top() < field.bottom()) || !(bandWidth > 0))
         return;
@@ -310,7 +307,7 @@ void FieldRendererBase::paintStripes(QPainter& canvas, const QRectF& field,
     const QColor colorA = baseColor;
     QColor colorB;
     colorB.setHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                   std::clamp(hsl.lightnessF() * 1.2f, 0.0f, 1.0f), hsl.alphaF());
+        std::clamp(hsl.lightnessF() * 1.2f, 0.0f, 1.0f), hsl.alphaF());
 
     PainterStateGuard guard(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -321,8 +318,9 @@ void FieldRendererBase::paintStripes(QPainter& canvas, const QRectF& field,
     for (int i = skipBaseBands ? 1 : 0; i < count; i += skipBaseBands ? 2 : 1) {
         const double from = start + extent * i / count;
         const double to = start + extent * (i + 1) / count;
-        const QRectF band = vertical ? QRectF(QPointF(from, field.top()), QPointF(to, field.bottom()))
-                                     : QRectF(QPointF(field.left(), from), QPointF(field.right(), to));
+        const QRectF band = vertical
+            ? QRectF(QPointF(from, field.top()), QPointF(to, field.bottom()))
+            : QRectF(QPointF(field.left(), from), QPointF(field.right(), to));
         fillRectAntialiased(canvas, band, i % 2 == 0 ? colorA : colorB);
     }
 }
@@ -363,8 +361,8 @@ QPainterPath FieldRendererBase::drawCanvasBackground(QPainter& canvas) const
     QPaintDevice* device = canvas.device();
     const QTransform world = canvas.worldTransform();
     if (device != nullptr && world.isInvertible() && world.type() <= QTransform::TxScale) {
-        const QRectF visible =
-            world.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+        const QRectF visible
+            = world.inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
         const QRectF shown = rect.intersected(visible);
         if (shown.isEmpty())
             return path;

@@ -76,7 +76,7 @@ public:
     // A line of any colour and cap, anti-aliased (drawLine is this with square caps in the
     // marking colour).
     static void strokeLine(QPainter& canvas, QPointF start, QPointF end, double strokeWidth,
-                           Qt::PenCapStyle cap, const QColor& color);
+        Qt::PenCapStyle cap, const QColor& color);
     // Fills a rectangle of the drawing frame, anti-aliased. Under a frame that only scales and
     // moves, tall rectangles are painted as whole device pixels with the coverage anti-aliasing
     // would give, which is many times faster than the raster engine's own anti-aliased fill.
@@ -88,23 +88,23 @@ public:
     // The rectangle's outline, butt caps.
     void drawRect(QPainter& canvas, const QRectF& rectangle, double strokeWidth) const;
     // An arc of the ellipse inscribed in `bounds`, width 2, round caps, not joined to the centre.
-    void drawArc(QPainter& canvas, const QRectF& bounds, double startAngle,
-                 double sweepAngle) const;
-    void drawCircle(QPainter& canvas, QPointF centre, double radius, double strokeWidth,
-                    bool filled) const;
+    void drawArc(
+        QPainter& canvas, const QRectF& bounds, double startAngle, double sweepAngle) const;
+    void drawCircle(
+        QPainter& canvas, QPointF centre, double radius, double strokeWidth, bool filled) const;
     // Alternating stripes over `field` in the base colour and the base colour with its HSL
     // lightness x 1.2, clipped to `clip`. Qt::Vertical: vertical bands splitting the width;
     // Qt::Horizontal: horizontal bands splitting the height. The count comes from
     // mowingBandCount, so each band is extent / count wide. Nothing for an empty rectangle or
     // a band width not above 0.
     void drawMowingStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
-                           const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
-                           bool symmetric = false) const;
+        const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
+        bool symmetric = false) const;
     // The same over a rectangle that already shows the opaque base colour (the background just
     // painted): only the lighter bands need painting.
     void drawMowingStripesOverBase(QPainter& canvas, const QRectF& field, const QColor& baseColor,
-                                   const QPainterPath& clip, Qt::Orientation axis,
-                                   double bandWidth, bool symmetric = false) const;
+        const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
+        bool symmetric = false) const;
 
     // Shared pieces of the sport renderers.
     QColor markingColor() const;
@@ -131,8 +131,8 @@ public:
 
 private:
     static void paintStripes(QPainter& canvas, const QRectF& field, const QColor& baseColor,
-                             const QPainterPath& clip, Qt::Orientation axis, double bandWidth,
-                             bool symmetric, bool skipBaseBands);
+        const QPainterPath& clip, Qt::Orientation axis, double bandWidth, bool symmetric,
+        bool skipBaseBands);
 
     FieldConfiguration m_configuration;
 };

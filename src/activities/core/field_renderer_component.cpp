@@ -27,11 +27,9 @@
 #include <exception>
 #include <vector>
 
-namespace velmora
-{
+namespace velmora {
 
-namespace
-{
+namespace {
 
 constexpr QRgb materialRed = 0xFFF44336;
 
@@ -63,7 +61,7 @@ LayerBand rowLayout(const uint32_t* line, int width, int y)
     while (left < width && (line[left] >> 24) == 0)
         ++left;
     if (left == width)
-        return {y, 1, 0, 0, 0, 0};
+        return { y, 1, 0, 0, 0, 0 };
     int right = width;
     while ((line[right - 1] >> 24) == 0)
         --right;
@@ -78,7 +76,7 @@ LayerBand rowLayout(const uint32_t* line, int width, int y)
         all &= line[x];
     if ((all >> 24) != 0xFF)
         opaqueLeft = opaqueRight = right;
-    return {y, 1, left, opaqueLeft, opaqueRight, right};
+    return { y, 1, left, opaqueLeft, opaqueRight, right };
 }
 
 // How far, in pixels, the opaque runs of a band's rows may differ from its first row's.
@@ -89,8 +87,8 @@ std::vector<LayerBand> layerBands(const QImage& image)
     std::vector<LayerBand> bands;
     LayerBand first {}; // the first row of the last band
     for (int y = 0; y < image.height(); ++y) {
-        const LayerBand row = rowLayout(reinterpret_cast<const uint32_t*>(image.constScanLine(y)),
-                                        image.width(), y);
+        const LayerBand row = rowLayout(
+            reinterpret_cast<const uint32_t*>(image.constScanLine(y)), image.width(), y);
         if (row.paintedLeft == row.paintedRight)
             continue;
         // Rows whose opaque runs nearly agree go together, copying what is opaque in all of them
@@ -104,7 +102,7 @@ std::vector<LayerBand> layerBands(const QImage& image)
                 = row.opaqueLeft == row.opaqueRight && first.opaqueLeft == first.opaqueRight;
             if (last.top + last.rows == y
                 && ((bothOpaque && std::abs(row.opaqueLeft - first.opaqueLeft) <= bandSlack
-                     && std::abs(row.opaqueRight - first.opaqueRight) <= bandSlack)
+                        && std::abs(row.opaqueRight - first.opaqueRight) <= bandSlack)
                     || neither)) {
                 ++last.rows;
                 last.paintedLeft = std::min(last.paintedLeft, row.paintedLeft);
@@ -136,8 +134,8 @@ QSize devicePixelSize(const QPaintDevice& device)
     if (device.devType() == QInternal::Pixmap)
         return static_cast<const QPixmap&>(device).size();
     const qreal ratio = device.devicePixelRatio();
-    return {static_cast<int>(std::ceil(device.width() * ratio)),
-            static_cast<int>(std::ceil(device.height() * ratio))};
+    return { static_cast<int>(std::ceil(device.width() * ratio)),
+        static_cast<int>(std::ceil(device.height() * ratio)) };
 }
 
 bool onUiThread()
@@ -170,8 +168,7 @@ FieldLayerSlot::FieldLayerSlot(FieldLayerSlot&&) noexcept = default;
 FieldLayerSlot& FieldLayerSlot::operator=(FieldLayerSlot&&) noexcept = default;
 FieldLayerSlot::~FieldLayerSlot() = default;
 
-FieldRendererComponent::FieldRendererComponent(
-    std::shared_ptr<const FieldRendererBase> renderer,
+FieldRendererComponent::FieldRendererComponent(std::shared_ptr<const FieldRendererBase> renderer,
     std::shared_ptr<const CoordinateSystemComponent> coordinateSystem,
     FieldConfiguration fieldConfiguration, bool showGrid, double zoom, double quality)
     : m_fieldConfiguration(std::move(fieldConfiguration))
@@ -189,10 +186,9 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
     QPaintDevice* device = canvas.device();
     // Anything but the raster engine drawing opaquely may not get pixels in place of drawing
     // (vector output, translucent or other composition); the layer belongs to the UI thread.
-    const bool layered
-        = device != nullptr && canvas.paintEngine() != nullptr
-          && canvas.paintEngine()->type() == QPaintEngine::Raster && canvas.opacity() == 1.0
-          && canvas.compositionMode() == QPainter::CompositionMode_SourceOver && onUiThread();
+    const bool layered = device != nullptr && canvas.paintEngine() != nullptr
+        && canvas.paintEngine()->type() == QPaintEngine::Raster && canvas.opacity() == 1.0
+        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver && onUiThread();
     if (!layered) {
         paintUncached(canvas, size);
         return;
@@ -228,7 +224,8 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
             painter.setRenderHints(canvas.renderHints());
             painter.setFont(canvas.font());
             // The layer's painter scales by the pixel ratio itself, as the device's does.
-            painter.setWorldTransform(deviceTransform * QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.setWorldTransform(
+                deviceTransform * QTransform::fromScale(1 / ratio, 1 / ratio));
             paintUncached(painter, size);
         }
         layer->bands = layerBands(layer->image);
@@ -240,8 +237,8 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
     const QImage& image = layer->image;
     const auto copy = [&](int top, int rows, int from, int to) {
         if (from < to)
-            canvas.drawImage(QPointF(from / ratio, top / ratio), image,
-                             QRectF(from, top, to - from, rows));
+            canvas.drawImage(
+                QPointF(from / ratio, top / ratio), image, QRectF(from, top, to - from, rows));
     };
     for (const LayerBand& band : layer->bands) {
         canvas.setCompositionMode(QPainter::CompositionMode_Source);
@@ -267,8 +264,8 @@ void FieldRendererComponent::paintUncached(QPainter& canvas, QSizeF size) const
     }
 }
 
-void FieldRendererComponent::paintErrorState(QPainter& canvas, QSizeF size,
-                                             const QString& error) const
+void FieldRendererComponent::paintErrorState(
+    QPainter& canvas, QSizeF size, const QString& error) const
 {
     PainterStateGuard guard(canvas);
     QColor panel = QColor::fromRgba(materialRed);
@@ -285,8 +282,8 @@ void FieldRendererComponent::paintErrorState(QPainter& canvas, QSizeF size,
     const QRectF bounds
         = metrics.boundingRect(QRectF(0, 0, std::max(1.0, size.width()), 1e6), flags, text);
     canvas.drawText(QRectF(10, size.height() / 2 - bounds.height() / 2, std::max(1.0, size.width()),
-                           bounds.height()),
-                    flags, text);
+                        bounds.height()),
+        flags, text);
 }
 
 bool FieldRendererComponent::shouldRepaint(const FieldRendererComponent& previous) const
@@ -305,13 +302,12 @@ QString FieldRendererComponent::toString() const
     return QStringLiteral("FieldRendererComponent(fieldType: %1, showGrid: %2, zoom: %3, "
                           "quality: %4)")
         .arg(enumText(m_fieldConfiguration.fieldType()), b(m_showGrid), formatDouble(m_zoom),
-             formatDouble(m_quality));
+            formatDouble(m_quality));
 }
 
-std::optional<FieldRendererComponent>
-fieldRendererComponentForPlay(QStringView activityId,
-                              const std::optional<FieldConfiguration>& playConfiguration,
-                              std::shared_ptr<const CoordinateSystemComponent> coordinateSystem)
+std::optional<FieldRendererComponent> fieldRendererComponentForPlay(QStringView activityId,
+    const std::optional<FieldConfiguration>& playConfiguration,
+    std::shared_ptr<const CoordinateSystemComponent> coordinateSystem)
 {
     const ActivityLookup& lookup = ActivityLookup::instance();
     std::shared_ptr<const Activity> activity = lookup.tryGet(activityId);
@@ -323,8 +319,8 @@ fieldRendererComponentForPlay(QStringView activityId,
         = playConfiguration ? *playConfiguration : activity->createDefaultFieldConfiguration();
     std::shared_ptr<const FieldRendererBase> renderer
         = activity->createFieldRenderer(configuration);
-    return FieldRendererComponent(std::move(renderer), std::move(coordinateSystem),
-                                  std::move(configuration));
+    return FieldRendererComponent(
+        std::move(renderer), std::move(coordinateSystem), std::move(configuration));
 }
 
 } // namespace velmora

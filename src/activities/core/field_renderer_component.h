@@ -12,16 +12,14 @@
 
 class QPainter;
 
-namespace velmora
-{
+namespace velmora {
 
 class CoordinateSystemComponent; // the editor canvas's field-to-screen mapping, held for it
 class FieldRendererBase;
 struct FieldLayer;
 
 // Holds at most one painted field layer; a copy starts empty, so no two components share one.
-class FieldLayerSlot
-{
+class FieldLayerSlot {
 public:
     FieldLayerSlot();
     FieldLayerSlot(const FieldLayerSlot&);
@@ -41,13 +39,12 @@ public:
 // state, never shared with another component): while the playable size, the painter's device
 // transform, the device's pixel ratio and its size stay the same, a repaint copies that image
 // instead of drawing the field again.
-class FieldRendererComponent
-{
+class FieldRendererComponent {
 public:
     FieldRendererComponent(std::shared_ptr<const FieldRendererBase> renderer,
-                           std::shared_ptr<const CoordinateSystemComponent> coordinateSystem,
-                           FieldConfiguration fieldConfiguration, bool showGrid = false,
-                           double zoom = 1.0, double quality = 1.0);
+        std::shared_ptr<const CoordinateSystemComponent> coordinateSystem,
+        FieldConfiguration fieldConfiguration, bool showGrid = false, double zoom = 1.0,
+        double quality = 1.0);
 
     const FieldConfiguration& fieldConfiguration() const { return m_fieldConfiguration; }
     const std::shared_ptr<const CoordinateSystemComponent>& coordinateSystem() const
@@ -89,9 +86,8 @@ private:
 // The component for a play: the play's activity (the rugby activity when the id is unknown) and
 // its field configuration (the activity's default when the play has none). None only when not
 // even the rugby activity is registered. Throws StateError when no activity lookup is installed.
-std::optional<FieldRendererComponent>
-fieldRendererComponentForPlay(QStringView activityId,
-                              const std::optional<FieldConfiguration>& playConfiguration,
-                              std::shared_ptr<const CoordinateSystemComponent> coordinateSystem);
+std::optional<FieldRendererComponent> fieldRendererComponentForPlay(QStringView activityId,
+    const std::optional<FieldConfiguration>& playConfiguration,
+    std::shared_ptr<const CoordinateSystemComponent> coordinateSystem);
 
 } // namespace velmora

@@ -15,7 +15,7 @@ namespace velmora {
 namespace {
 
 QPen strokePen(int64_t color, double width, Qt::PenCapStyle cap = Qt::FlatCap,
-               Qt::PenJoinStyle join = Qt::MiterJoin)
+    Qt::PenJoinStyle join = Qt::MiterJoin)
 {
     QPen pen(argbColor(color));
     pen.setWidthF(width);
@@ -34,7 +34,9 @@ bool IconView::shouldRepaint(const IconView& /*previous*/) const
 }
 
 GlyphIconView::GlyphIconView(IconGlyph glyph, double size, int64_t color)
-    : m_glyph(std::move(glyph)), m_size(size), m_color(color)
+    : m_glyph(std::move(glyph))
+    , m_size(size)
+    , m_color(color)
 {
 }
 
@@ -48,13 +50,13 @@ void GlyphIconView::paint(QPainter& painter, const IconContext& /*context*/) con
     painter.setFont(font);
     painter.setPen(argbColor(m_color));
     const char32_t code = m_glyph.codePoint;
-    painter.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter,
-                     QString::fromUcs4(&code, 1));
+    painter.drawText(QRectF(0, 0, m_size, m_size), Qt::AlignCenter, QString::fromUcs4(&code, 1));
     painter.restore();
 }
 
 CylinderIcon::CylinderIcon(double size, std::optional<int64_t> color)
-    : m_size(size), m_color(color)
+    : m_size(size)
+    , m_color(color)
 {
 }
 
@@ -102,7 +104,11 @@ bool CylinderIcon::shouldRepaint(const IconView& /*previous*/) const
     return false;
 }
 
-BadmintonIcon::BadmintonIcon(double size, int64_t color) : m_size(size), m_color(color) { }
+BadmintonIcon::BadmintonIcon(double size, int64_t color)
+    : m_size(size)
+    , m_color(color)
+{
+}
 
 void BadmintonIcon::paintShuttlecock(QPainter& painter, QSizeF box, int64_t color)
 {
@@ -116,10 +122,10 @@ void BadmintonIcon::paintShuttlecock(QPainter& painter, QSizeF box, int64_t colo
     painter.drawEllipse(QPointF(0, 0.28 * s), 0.16 * s, 0.16 * s);
     painter.setPen(strokePen(color, 0.08 * s, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
-    const QPointF skirt[] = {{-0.13 * s, 0.14 * s}, {-0.36 * s, -0.42 * s},
-                             {0.36 * s, -0.42 * s}, {0.13 * s, 0.14 * s}};
+    const QPointF skirt[] = { { -0.13 * s, 0.14 * s }, { -0.36 * s, -0.42 * s },
+        { 0.36 * s, -0.42 * s }, { 0.13 * s, 0.14 * s } };
     painter.drawPolygon(skirt, 4);
-    for (double k : {-0.5, 0.0, 0.5})
+    for (double k : { -0.5, 0.0, 0.5 })
         painter.drawLine(QPointF(0.1 * k * s, 0.1 * s), QPointF(0.32 * k * s, -0.38 * s));
     painter.restore();
 }
@@ -135,7 +141,11 @@ bool BadmintonIcon::shouldRepaint(const IconView& previous) const
     return old == nullptr || old->m_color != m_color;
 }
 
-TableTennisIcon::TableTennisIcon(double size, int64_t color) : m_size(size), m_color(color) { }
+TableTennisIcon::TableTennisIcon(double size, int64_t color)
+    : m_size(size)
+    , m_color(color)
+{
+}
 
 void TableTennisIcon::paintBatAndBall(QPainter& painter, QSizeF box, int64_t color)
 {
@@ -150,8 +160,8 @@ void TableTennisIcon::paintBatAndBall(QPainter& painter, QSizeF box, int64_t col
     painter.setPen(Qt::NoPen);
     painter.setBrush(argbColor(color));
     painter.drawEllipse(QPointF(0, -0.12 * s), 0.3 * s, 0.3 * s);
-    painter.drawRoundedRect(QRectF(-0.08 * s, 0.3 * s - 0.17 * s, 0.16 * s, 0.34 * s), 0.06 * s,
-                            0.06 * s);
+    painter.drawRoundedRect(
+        QRectF(-0.08 * s, 0.3 * s - 0.17 * s, 0.16 * s, 0.34 * s), 0.06 * s, 0.06 * s);
     painter.restore();
     painter.setPen(strokePen(color, 0.09 * s, Qt::RoundCap));
     painter.setBrush(Qt::NoBrush);

@@ -16,15 +16,15 @@ enum class Brightness { light, dark };
 
 // The icon theme around a view (a tool button, a chip): its colour and opacity when it sets them.
 struct IconTheme {
-    std::optional<int64_t> color{}; // 0xAARRGGBB
-    std::optional<double> opacity{};
+    std::optional<int64_t> color {}; // 0xAARRGGBB
+    std::optional<double> opacity {};
 };
 
 // What a view knows of where it is painted.
 struct IconContext {
     Brightness brightness = Brightness::light;
-    IconTheme iconTheme{};
-    std::optional<int64_t> appIconColor{}; // the app theme's icon colour
+    IconTheme iconTheme {};
+    std::optional<int64_t> appIconColor {}; // the app theme's icon colour
 };
 
 // A small stateless picture of size() logical pixels, painted with its top-left corner at the
@@ -44,7 +44,7 @@ using IconViewPtr = std::shared_ptr<const IconView>;
 class GlyphIconView : public IconView {
 public:
     GlyphIconView(IconGlyph glyph, double size, int64_t color);
-    QSizeF size() const override { return {m_size, m_size}; }
+    QSizeF size() const override { return { m_size, m_size }; }
     void paint(QPainter& painter, const IconContext& context) const override;
     const IconGlyph& glyph() const { return m_glyph; }
     int64_t color() const { return m_color; }
@@ -59,7 +59,7 @@ private:
 class CylinderIcon : public IconView {
 public:
     explicit CylinderIcon(double size, std::optional<int64_t> color = std::nullopt);
-    QSizeF size() const override { return {m_size, m_size}; }
+    QSizeF size() const override { return { m_size, m_size }; }
     void paint(QPainter& painter, const IconContext& context) const override;
     bool shouldRepaint(const IconView& previous) const override;
 
@@ -76,7 +76,7 @@ private:
 class BadmintonIcon : public IconView {
 public:
     BadmintonIcon(double size, int64_t color);
-    QSizeF size() const override { return {m_size, m_size}; }
+    QSizeF size() const override { return { m_size, m_size }; }
     void paint(QPainter& painter, const IconContext& context) const override;
     bool shouldRepaint(const IconView& previous) const override;
     int64_t color() const { return m_color; }
@@ -92,7 +92,7 @@ private:
 class TableTennisIcon : public IconView {
 public:
     TableTennisIcon(double size, int64_t color);
-    QSizeF size() const override { return {m_size, m_size}; }
+    QSizeF size() const override { return { m_size, m_size }; }
     void paint(QPainter& painter, const IconContext& context) const override;
     bool shouldRepaint(const IconView& previous) const override;
     int64_t color() const { return m_color; }

@@ -12,10 +12,9 @@ namespace velmora {
 // renderers pass a painter axis instead.
 enum class StripeDirection { acrossLength, alongLength };
 
-template<>
-struct EnumInfo<StripeDirection> {
+template<> struct EnumInfo<StripeDirection> {
     static constexpr const char* typeName = "StripeDirection";
-    static constexpr std::array<const char*, 2> names = {"acrossLength", "alongLength"};
+    static constexpr std::array<const char*, 2> names = { "acrossLength", "alongLength" };
 };
 
 // "StripeDirection.acrossLength"

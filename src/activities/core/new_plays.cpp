@@ -27,12 +27,12 @@ bool isHalfField(const FieldConfiguration& configuration)
 } // namespace
 
 Strategy createStrategy(const QString& name, const QString& activityId,
-                        const std::optional<FieldConfiguration>& fieldConfiguration)
+    const std::optional<FieldConfiguration>& fieldConfiguration)
 {
     if (name.size() < 1 || name.size() > 100)
         throw DataValidationException(
             QStringLiteral("Strategy name must be between 1 and 100 characters"),
-            {.code = QStringLiteral("INVALID_STRATEGY_NAME_LENGTH")});
+            { .code = QStringLiteral("INVALID_STRATEGY_NAME_LENGTH") });
     QString id = IdUtils::generateStrategyId();
     const ActivityLookup& lookup = ActivityLookup::instance();
 
@@ -51,15 +51,15 @@ Strategy createStrategy(const QString& name, const QString& activityId,
     if (isHalfField(configuration))
         metadata["halfFieldMode"] = true;
 
-    return Strategy({.id = std::move(id),
-                     .name = name,
-                     .fieldConfiguration = std::move(configuration),
-                     .objects = StrategyObjectMap(),
-                     .frames = std::vector<TimelineFrame>{TimelineFrame::createEmpty()},
-                     .createdAt = DateTime::now(),
-                     .metadata = JsonMap(std::move(metadata)),
-                     .version = 1,
-                     .activityId = activityId});
+    return Strategy({ .id = std::move(id),
+        .name = name,
+        .fieldConfiguration = std::move(configuration),
+        .objects = StrategyObjectMap(),
+        .frames = std::vector<TimelineFrame> { TimelineFrame::createEmpty() },
+        .createdAt = DateTime::now(),
+        .metadata = JsonMap(std::move(metadata)),
+        .version = 1,
+        .activityId = activityId });
 }
 
 FieldConfiguration rugbyField()
@@ -89,16 +89,16 @@ FieldConfiguration rugbyFieldConstant()
     settings["showGoalPosts"] = true;
     settings["supportsHalfField"] = true;
     settings["halfFieldMode"] = false;
-    return FieldConfiguration({.fieldType = FieldType::rugby,
-                               .length = 100.0,
-                               .width = 70.0,
-                               .pixelsPerMeter = 20.0,
-                               .fieldColor = 0xFF2E7D32,
-                               .markingColor = 0xFFFFFFFF,
-                               .canvasBackgroundColor = 0xFF000000,
-                               .showGridLines = true,
-                               .gridSpacing = 5.0,
-                               .sportSpecificProperties = JsonMap(std::move(settings))});
+    return FieldConfiguration({ .fieldType = FieldType::rugby,
+        .length = 100.0,
+        .width = 70.0,
+        .pixelsPerMeter = 20.0,
+        .fieldColor = 0xFF2E7D32,
+        .markingColor = 0xFFFFFFFF,
+        .canvasBackgroundColor = 0xFF000000,
+        .showGridLines = true,
+        .gridSpacing = 5.0,
+        .sportSpecificProperties = JsonMap(std::move(settings)) });
 }
 
 } // namespace velmora

@@ -18,7 +18,7 @@ namespace velmora {
 // Throws DataValidationException "INVALID_STRATEGY_NAME_LENGTH" for a name outside 1 to 100
 // UTF-16 code units, and StateError when no lookup is installed.
 Strategy createStrategy(const QString& name, const QString& activityId,
-                        const std::optional<FieldConfiguration>& fieldConfiguration = std::nullopt);
+    const std::optional<FieldConfiguration>& fieldConfiguration = std::nullopt);
 
 // The registered rugby activity's default field, else rugbyFieldConstant(). Throws StateError
 // when no lookup is installed.

@@ -12,33 +12,30 @@ QString toString(ObjectPropertyType type)
 }
 
 ObjectProperty::ObjectProperty(QString key, QString label, ObjectPropertyType type,
-                               Json defaultValue, std::optional<QStringList> options,
-                               OptionLabel optionLabel)
-    : m_key(std::move(key)),
-      m_label(std::move(label)),
-      m_type(type),
-      m_defaultValue(std::make_unique<const Json>(std::move(defaultValue))),
-      m_options(std::move(options)),
-      m_optionLabel(std::move(optionLabel))
+    Json defaultValue, std::optional<QStringList> options, OptionLabel optionLabel)
+    : m_key(std::move(key))
+    , m_label(std::move(label))
+    , m_type(type)
+    , m_defaultValue(std::make_unique<const Json>(std::move(defaultValue)))
+    , m_options(std::move(options))
+    , m_optionLabel(std::move(optionLabel))
 {
 }
 
 ObjectProperty::~ObjectProperty() = default;
 
-ObjectPropertyPtr ObjectProperty::dropdown(QString key, QString label, QStringList options,
-                                           QString defaultValue, OptionLabel optionLabel)
+ObjectPropertyPtr ObjectProperty::dropdown(
+    QString key, QString label, QStringList options, QString defaultValue, OptionLabel optionLabel)
 {
-    return ObjectPropertyPtr(new ObjectProperty(std::move(key), std::move(label),
-                                                ObjectPropertyType::dropdown,
-                                                toJson(defaultValue), std::move(options),
-                                                std::move(optionLabel)));
+    return ObjectPropertyPtr(
+        new ObjectProperty(std::move(key), std::move(label), ObjectPropertyType::dropdown,
+            toJson(defaultValue), std::move(options), std::move(optionLabel)));
 }
 
 ObjectPropertyPtr ObjectProperty::toggle(QString key, QString label)
 {
     return ObjectPropertyPtr(new ObjectProperty(std::move(key), std::move(label),
-                                                ObjectPropertyType::toggle, Json(false),
-                                                std::nullopt, {}));
+        ObjectPropertyType::toggle, Json(false), std::nullopt, {}));
 }
 
 QString ObjectProperty::labelFor(const QString& value) const

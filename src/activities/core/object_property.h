@@ -18,10 +18,9 @@ class JsonMap;
 // The editor kind of an extra object property.
 enum class ObjectPropertyType { dropdown, toggle };
 
-template<>
-struct EnumInfo<ObjectPropertyType> {
+template<> struct EnumInfo<ObjectPropertyType> {
     static constexpr const char* typeName = "ObjectPropertyType";
-    static constexpr std::array<const char*, 2> names = {"dropdown", "toggle"};
+    static constexpr std::array<const char*, 2> names = { "dropdown", "toggle" };
 };
 
 // "ObjectPropertyType.dropdown"
@@ -38,7 +37,7 @@ public:
     using OptionLabel = std::function<QString(const QString& value)>;
 
     static ObjectPropertyPtr dropdown(QString key, QString label, QStringList options,
-                                      QString defaultValue, OptionLabel optionLabel = {});
+        QString defaultValue, OptionLabel optionLabel = {});
     // Default false, no options.
     static ObjectPropertyPtr toggle(QString key, QString label);
 
@@ -65,7 +64,7 @@ public:
 
 private:
     ObjectProperty(QString key, QString label, ObjectPropertyType type, Json defaultValue,
-                   std::optional<QStringList> options, OptionLabel optionLabel);
+        std::optional<QStringList> options, OptionLabel optionLabel);
 
     QString m_key;
     QString m_label;

@@ -15,9 +15,7 @@ namespace {
 } // namespace
 
 Perspective3DScene Perspective3DScene::withFieldOutline(const FieldConfiguration& configuration,
-                                                        std::optional<StripeDirection> stripes,
-                                                        double stripeWidthMeters,
-                                                        QString environment)
+    std::optional<StripeDirection> stripes, double stripeWidthMeters, QString environment)
 {
     Perspective3DScene scene;
     scene.groundStyle.baseColor = configuration.fieldColor();
@@ -25,15 +23,14 @@ Perspective3DScene Perspective3DScene::withFieldOutline(const FieldConfiguration
     scene.groundStyle.stripeWidthMeters = stripeWidthMeters;
     scene.environment = std::move(environment);
     const int64_t c = configuration.markingColor();
-    const QPointF corners[] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const QPointF corners[] = { { 0, 0 }, { 1, 0 }, { 1, 1 }, { 0, 1 } };
     for (int i = 0; i < 4; ++i)
-        scene.lines.push_back({corners[i], corners[(i + 1) % 4], 0.1, c});
+        scene.lines.push_back({ corners[i], corners[(i + 1) % 4], 0.1, c });
     return scene;
 }
 
 void drawProlateBall3D(QPainter& canvas, QPointF point, const Perspective3DBallContext& context,
-                       double lengthMeters, double widthMeters,
-                       std::optional<int64_t> lacingColor, bool seamRings)
+    double lengthMeters, double widthMeters, std::optional<int64_t> lacingColor, bool seamRings)
 {
     const double scale = std::max(context.pixelsPerMeter, 0.0);
     const double rx = std::max(lengthMeters * scale / 2, 2.0);

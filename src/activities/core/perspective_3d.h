@@ -39,7 +39,7 @@ struct Scene3DArc {
 struct Scene3DStructure {
     QString kind;
     QPointF from;
-    QPointF to;         // equal to `from` for a single post
+    QPointF to; // equal to `from` for a single post
     double baseHeight = 0.0;
     double height = 0.0;
     double thickness = 0.1;
@@ -53,7 +53,7 @@ struct Scene3DGroundZone {
 
 struct Scene3DGroundStyle {
     int64_t baseColor = 0xFF2E7D32;
-    std::optional<StripeDirection> stripes{};
+    std::optional<StripeDirection> stripes {};
     double stripeWidthMeters = 5.0;
     bool stripesSymmetric = false;
 };
@@ -64,19 +64,19 @@ struct Perspective3DScene {
     std::vector<Scene3DStructure> structures;
     std::vector<Scene3DGroundZone> groundZones;
     Scene3DGroundStyle groundStyle;
-    QString environment = QStringLiteral("outdoor"); // "outdoor", "indoor", "arena", "stage", "pool"
+    QString environment
+        = QStringLiteral("outdoor"); // "outdoor", "indoor", "arena", "stage", "pool"
 
     // The ground of the configuration (its field colour) and the outline of the playable field
     // in its marking colour: the common start of every sport's scene.
     static Perspective3DScene withFieldOutline(const FieldConfiguration& configuration,
-                                               std::optional<StripeDirection> stripes,
-                                               double stripeWidthMeters, QString environment);
+        std::optional<StripeDirection> stripes, double stripeWidthMeters, QString environment);
 };
 
 // What the perspective view hands a sport that draws its own ball.
 struct Perspective3DBallContext {
-    QPointF position;             // field-normalised
-    double elevation = 0.0;       // metres
+    QPointF position; // field-normalised
+    double elevation = 0.0; // metres
     double pixelsPerMeter = 20.0; // projected scale at the ball
     int64_t ballColor = 0xFF8B4513;
     std::function<void()> drawStandardBall; // the view's own round ball
@@ -85,7 +85,6 @@ struct Perspective3DBallContext {
 // The shared prolate-ball drawing of the perspective view: an ellipse of the given size in metres
 // at the projected point, with optional lacing and seam rings.
 void drawProlateBall3D(QPainter& canvas, QPointF point, const Perspective3DBallContext& context,
-                       double lengthMeters, double widthMeters,
-                       std::optional<int64_t> lacingColor, bool seamRings);
+    double lengthMeters, double widthMeters, std::optional<int64_t> lacingColor, bool seamRings);
 
 } // namespace velmora

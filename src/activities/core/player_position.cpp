@@ -6,9 +6,9 @@ namespace velmora {
 
 PlayerPosition PlayerPosition::fromKeys(QString code, QString labelKeyPath, QString groupKeyPath)
 {
-    return PlayerPosition{std::move(code),
-                          [key = std::move(labelKeyPath)] { return activityText(key); },
-                          [key = std::move(groupKeyPath)] { return activityText(key); }};
+    return PlayerPosition { std::move(code),
+        [key = std::move(labelKeyPath)] { return activityText(key); },
+        [key = std::move(groupKeyPath)] { return activityText(key); } };
 }
 
 QString positionGroupKey(QStringView group)
@@ -18,7 +18,7 @@ QString positionGroupKey(QStringView group)
 
 ObjectPropertyPtr positionDropdown(const PositionCatalog& catalog, QString separator)
 {
-    QStringList options{QString()};
+    QStringList options { QString() };
     for (const PlayerPosition& position : catalog)
         options << position.code;
     auto label = [catalog, separator = std::move(separator)](const QString& value) -> QString {
@@ -30,8 +30,8 @@ ObjectPropertyPtr positionDropdown(const PositionCatalog& catalog, QString separ
         return value;
     };
     return ObjectProperty::dropdown(QStringLiteral("positionCode"),
-                                    activityText(u"activities.properties.position"),
-                                    std::move(options), QString(), std::move(label));
+        activityText(u"activities.properties.position"), std::move(options), QString(),
+        std::move(label));
 }
 
 } // namespace velmora

@@ -9,20 +9,20 @@
 
 namespace velmora {
 
-std::vector<ActivityTool> markerSportTools(ActivityTool first, std::optional<ActivityTool> ball,
-                                           std::optional<ActivityTool> extraMarker)
+std::vector<ActivityTool> markerSportTools(
+    ActivityTool first, std::optional<ActivityTool> ball, std::optional<ActivityTool> extraMarker)
 {
-    std::vector<ActivityTool> tools{std::move(first)};
+    std::vector<ActivityTool> tools { std::move(first) };
     if (ball)
         tools.push_back(std::move(*ball));
     for (ActivityTool tool :
-         {CommonTools::cone(), CommonTools::triangleCone(), CommonTools::crossMark()})
+        { CommonTools::cone(), CommonTools::triangleCone(), CommonTools::crossMark() })
         tools.push_back(std::move(tool));
     if (extraMarker)
         tools.push_back(std::move(*extraMarker));
-    for (ActivityTool tool : {CommonTools::annotation(), CommonTools::areaHighlight(),
-                              CommonTools::polygon(), CommonTools::lining(),
-                              CommonTools::measure(), CommonTools::measureRadius()})
+    for (ActivityTool tool :
+        { CommonTools::annotation(), CommonTools::areaHighlight(), CommonTools::polygon(),
+            CommonTools::lining(), CommonTools::measure(), CommonTools::measureRadius() })
         tools.push_back(std::move(tool));
     return tools;
 }
@@ -30,9 +30,8 @@ std::vector<ActivityTool> markerSportTools(ActivityTool first, std::optional<Act
 std::vector<StrategyObjectType> teamSportObjectTypes()
 {
     using T = StrategyObjectType;
-    return {T::player,       T::ball,          T::cone,   T::triangleCone,
-            T::crossMark,    T::drawing,       T::annotation, T::marker,
-            T::areaHighlight, T::polygonAnnotation, T::lining, T::measure};
+    return { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::drawing, T::annotation,
+        T::marker, T::areaHighlight, T::polygonAnnotation, T::lining, T::measure };
 }
 
 QColor withOpacity(QColor color, double opacity)
@@ -54,7 +53,7 @@ void paintCentredGlyph(QPainter& canvas, char32_t codePoint, double fontSize, co
     canvas.setFont(font);
     canvas.setPen(color);
     canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-                    Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     canvas.restore();
 }
 

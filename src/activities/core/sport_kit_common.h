@@ -21,7 +21,7 @@ namespace velmora {
 // triangle cone, cross mark, `extraMarker` when given, then text, area highlight, polygon,
 // lining, measure and radius. Built anew on every call so that labels follow the language.
 std::vector<ActivityTool> markerSportTools(ActivityTool first, std::optional<ActivityTool> ball,
-                                           std::optional<ActivityTool> extraMarker = std::nullopt);
+    std::optional<ActivityTool> extraMarker = std::nullopt);
 
 // player, ball, cone, triangleCone, crossMark, drawing, annotation, marker, areaHighlight,
 // polygonAnnotation, lining, measure.
@@ -33,8 +33,8 @@ QColor withOpacity(QColor color, double opacity);
 // Paints one glyph of the material icon font centred on the origin, laid out left to right, at a
 // pixel size of `fontSize` (rounded, at least 1), in `color`.
 void paintCentredGlyph(QPainter& canvas, char32_t codePoint, double fontSize, const QColor& color);
-inline void paintCentredGlyph(QPainter& canvas, const IconGlyph& glyph, double fontSize,
-                              const QColor& color)
+inline void paintCentredGlyph(
+    QPainter& canvas, const IconGlyph& glyph, double fontSize, const QColor& color)
 {
     paintCentredGlyph(canvas, glyph.codePoint, fontSize, color);
 }

@@ -88,8 +88,7 @@ void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     if (showCenterMarks) {
         strokeStraight(canvas, atMetres(L / 2, 0), atMetres(L / 2, W), mainPen);
         strokeStraight(canvas, atMetres(0, W / 2), atMetres(L, W / 2), mainPen);
-        strokeCircle(
-            canvas, atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, mainPen);
+        strokeCircle(canvas, atMetres(L / 2, W / 2), centerCircleRadius * pixelsPerMeter, mainPen);
     }
     if (showWingMarkers) {
         strokeCircle(canvas, atMetres(L / 2 - wingOffset, 0.05 * W), wingMarkerRadius, mainPen);

@@ -30,10 +30,10 @@ JsonMap HandballFieldConstants::sportSpecificDimensions() const
     map["substitutionAreaDistance"] = 4.5;
     map["lineWidth"] = 0.05;
     map["goalLineWidth"] = 0.08;
-    map["goalAreaColor"] = int64_t{0xFFFFA500}; // stored as an ARGB integer
-    for (const char* key : {"showCourtBoundary", "showCenterLine", "showGoalAreas",
-                            "showFreeThrowLines", "showPenaltyLines", "showGoalkeeperLines",
-                            "showSubstitutionAreas", "showGoals", "supportsHalfField"})
+    map["goalAreaColor"] = int64_t { 0xFFFFA500 }; // stored as an ARGB integer
+    for (const char* key : { "showCourtBoundary", "showCenterLine", "showGoalAreas",
+             "showFreeThrowLines", "showPenaltyLines", "showGoalkeeperLines",
+             "showSubstitutionAreas", "showGoals", "supportsHalfField" })
         map[key] = true;
     map["halfFieldMode"] = false;
     return JsonMap(std::move(map));
@@ -64,8 +64,8 @@ std::shared_ptr<const FieldConstantsBase> HandballActivity::fieldConstants() con
     return std::make_shared<HandballFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-HandballActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> HandballActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
     return std::make_unique<HandballFieldRenderer>(configuration);
 }
@@ -75,28 +75,28 @@ FieldConfiguration HandballActivity::createDefaultFieldConfiguration() const
     return HandballFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-HandballActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene HandballActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene =
-        Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"indoor"_s);
+    Perspective3DScene scene
+        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"indoor"_s);
     const Json& map = configuration.sportSpecificProperties().json();
     const double goalWidth = map.is_object() ? map.value("goalWidth", 3.0) : 3.0;
     const double goalHeight = map.is_object() ? map.value("goalHeight", 2.0) : 2.0;
     const double w = configuration.width() > 0 ? configuration.width() : 20.0;
     const double top = 0.5 - goalWidth / w / 2;
     const double bottom = 0.5 + goalWidth / w / 2;
-    for (const double x : {0.0, 1.0})
-        scene.structures.push_back({u"goal"_s, {x, top}, {x, bottom}, 0.0, goalHeight, 0.08,
-                                    configuration.markingColor()});
+    for (const double x : { 0.0, 1.0 })
+        scene.structures.push_back({ u"goal"_s, { x, top }, { x, bottom }, 0.0, goalHeight, 0.08,
+            configuration.markingColor() });
     return scene;
 }
 
 StrategyObject HandballActivity::createBall(std::optional<int64_t> color) const
 {
     return makeSportBall(id(), color.value_or(0xFF2196F3),
-                         activityText(u"activities.handball.ball"),
-                         BallSpec::round(u"handball"_s, 0.19, u"synthetic"_s, 0.45, 0.6, 0.03));
+        activityText(u"activities.handball.ball"),
+        BallSpec::round(u"handball"_s, 0.19, u"synthetic"_s, 0.45, 0.6, 0.03));
 }
 
 std::vector<StrategyObjectType> HandballActivity::supportedObjectTypes() const
@@ -108,22 +108,22 @@ std::vector<ObjectPropertyPtr> HandballActivity::getObjectProperties(StrategyObj
 {
     if (type != StrategyObjectType::player)
         return {};
-    return {ObjectProperty::dropdown(u"position"_s, activityText(u"activities.properties.position"),
-                                     {u"GK"_s, u"LW"_s, u"LB"_s, u"CB"_s, u"P"_s, u"RB"_s, u"RW"_s},
-                                     u"CB"_s),
-            ObjectProperty::dropdown(u"throwingHand"_s,
-                                     activityText(u"activities.properties.throwingHand"),
-                                     {u"Left"_s, u"Right"_s, u"Both"_s}, u"Right"_s)};
+    return { ObjectProperty::dropdown(u"position"_s,
+                 activityText(u"activities.properties.position"),
+                 { u"GK"_s, u"LW"_s, u"LB"_s, u"CB"_s, u"P"_s, u"RB"_s, u"RW"_s }, u"CB"_s),
+        ObjectProperty::dropdown(u"throwingHand"_s,
+            activityText(u"activities.properties.throwingHand"),
+            { u"Left"_s, u"Right"_s, u"Both"_s }, u"Right"_s) };
 }
 
 std::vector<ActivityTool> HandballActivity::getAvailableTools() const
 {
-    return courtSportTools(CommonTools::player(),
-                           ballTool(MaterialIcons::sportsSoccer(), u"activities.tools.ball"));
+    return courtSportTools(
+        CommonTools::player(), ballTool(MaterialIcons::sportsSoccer(), u"activities.tools.ball"));
 }
 
-void HandballActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF,
-                                         double radius, double scale) const
+void HandballActivity::renderBallOnField(
+    QPainter& canvas, const StrategyObject& ball, QPointF, double radius, double scale) const
 {
     drawGlyphBall(canvas, ball, radius, scale);
 }

@@ -24,11 +24,11 @@ public:
     int64_t primaryColor() const override { return 0xFF2196F3; }
 
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override;
     FieldConfiguration createDefaultFieldConfiguration() const override;
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
 
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
     std::vector<StrategyObjectType> supportedObjectTypes() const override;
@@ -36,8 +36,8 @@ public:
     std::vector<ActivityTool> getAvailableTools() const override;
 
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
-    std::vector<double> measurePresetsMeters() const override { return {3.0}; }
+        double radius, double scale) const override;
+    std::vector<double> measurePresetsMeters() const override { return { 3.0 }; }
     double defaultGlobalObjectScale() const override { return 0.6; }
 };
 

@@ -20,12 +20,12 @@ constexpr double toDegrees = 180.0 / pi;
 // Canvas metres to the drawing frame (the playable field's corner lies at (40, 40) px).
 QPointF toScreen(double x, double y)
 {
-    return {x * px - surround * px, y * px - surround * px};
+    return { x * px - surround * px, y * px - surround * px };
 }
 
 QRectF circleBounds(QPointF centre, double radius)
 {
-    return {centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius};
+    return { centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius };
 }
 
 // A point on a circle at a screen angle (radians, clockwise from +x).
@@ -64,14 +64,14 @@ QSizeF HandballFieldRenderer::getTotalFieldDimensions() const
     const FieldConfiguration& c = fieldConfiguration();
     const double length = isHalfFieldMode() ? (c.length() + 2 * surround) / 2 + surround
                                             : c.length() + 2 * surround;
-    return {length, c.width() + 2 * surround};
+    return { length, c.width() + 2 * surround };
 }
 
 void HandballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
 {
     const FieldConfiguration& config = fieldConfiguration();
-    const Court court{config.length(), config.width(), numberProperty("goalWidth", 3.0),
-                      config.length() + 2 * surround};
+    const Court court { config.length(), config.width(), numberProperty("goalWidth", 3.0),
+        config.length() + 2 * surround };
     const double r = numberProperty("goalAreaRadius", 6.0);
     const double f = numberProperty("freeThrowDistance", 9.0);
     const double penalty = numberProperty("penaltyDistance", 7.0);
@@ -118,20 +118,20 @@ void HandballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
 
     // Sidelines and goal lines.
     const double sideEnd = half ? court.centreX() : court.rightGoal();
-    drawLine(canvas, toScreen(court.leftGoal(), court.topSide()),
-             toScreen(sideEnd, court.topSide()), 3);
+    drawLine(
+        canvas, toScreen(court.leftGoal(), court.topSide()), toScreen(sideEnd, court.topSide()), 3);
     drawLine(canvas, toScreen(court.leftGoal(), court.bottomSide()),
-             toScreen(sideEnd, court.bottomSide()), 3);
+        toScreen(sideEnd, court.bottomSide()), 3);
     drawLine(canvas, toScreen(court.leftGoal(), court.topSide()),
-             toScreen(court.leftGoal(), court.bottomSide()), 3);
+        toScreen(court.leftGoal(), court.bottomSide()), 3);
     if (rightGoal)
         drawLine(canvas, toScreen(court.rightGoal(), court.topSide()),
-                 toScreen(court.rightGoal(), court.bottomSide()), 3);
+            toScreen(court.rightGoal(), court.bottomSide()), 3);
 
     // The centre line and its dot have no switch.
     if (visible(court.centreX())) {
         drawLine(canvas, toScreen(court.centreX(), court.topSide()),
-                 toScreen(court.centreX(), court.bottomSide()), 2);
+            toScreen(court.centreX(), court.bottomSide()), 2);
         drawCircle(canvas, toScreen(court.centreX(), yc), 2, 0, true);
     }
 
@@ -140,9 +140,9 @@ void HandballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
         double goalLine;
         double into;
     };
-    std::vector<Side> sides{{court.leftGoal(), 1.0}};
+    std::vector<Side> sides { { court.leftGoal(), 1.0 } };
     if (rightGoal)
-        sides.push_back({court.rightGoal(), -1.0});
+        sides.push_back({ court.rightGoal(), -1.0 });
 
     // Arcs around the two posts of a side; `start` and `sweep` are those of the left goal's upper
     // post, mirrored for the others.
@@ -183,22 +183,22 @@ void HandballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
                     canvas.drawLine(a + unit * t, a + unit * std::min(t + 5.0, length));
             }
             postArcs(side, f * px, pi / 2 - 0.25,
-                     [&](QPointF c, double radius, double start, double sweep) {
-                         const double d = radius * std::abs(sweep);
-                         const int dashes = static_cast<int>(std::floor(d / 15.0));
-                         const double sign = sweep < 0 ? -1.0 : 1.0;
-                         const QRectF bounds = circleBounds(c, radius);
-                         for (int i = 0; i < dashes; ++i) {
-                             const double from = 15.0 * i;
-                             const double to = std::min(from + 5.0, d);
-                             const double a0 = start + sign * from / radius;
-                             QPainterPath dash;
-                             dash.moveTo(onCircle(c, radius, a0));
-                             dash.arcTo(bounds, -a0 * toDegrees,
-                                        -sign * (to - from) / radius * toDegrees);
-                             canvas.drawPath(dash);
-                         }
-                     });
+                [&](QPointF c, double radius, double start, double sweep) {
+                    const double d = radius * std::abs(sweep);
+                    const int dashes = static_cast<int>(std::floor(d / 15.0));
+                    const double sign = sweep < 0 ? -1.0 : 1.0;
+                    const QRectF bounds = circleBounds(c, radius);
+                    for (int i = 0; i < dashes; ++i) {
+                        const double from = 15.0 * i;
+                        const double to = std::min(from + 5.0, d);
+                        const double a0 = start + sign * from / radius;
+                        QPainterPath dash;
+                        dash.moveTo(onCircle(c, radius, a0));
+                        dash.arcTo(
+                            bounds, -a0 * toDegrees, -sign * (to - from) / radius * toDegrees);
+                        canvas.drawPath(dash);
+                    }
+                });
         }
     }
 
@@ -214,10 +214,10 @@ void HandballFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
     }
 
     if (showSubstitution) {
-        for (const double x : {court.centreX() - substitution, court.centreX() + substitution}) {
+        for (const double x : { court.centreX() - substitution, court.centreX() + substitution }) {
             if (visible(x))
                 drawLine(canvas, toScreen(x, court.bottomSide()),
-                         toScreen(x, court.bottomSide() - 0.15), 2);
+                    toScreen(x, court.bottomSide() - 0.15), 2);
         }
     }
 

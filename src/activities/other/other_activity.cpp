@@ -20,8 +20,8 @@ JsonMap OtherFieldConstants::sportSpecificDimensions() const
     Json map = Json::object();
     map["minorGridSpacing"] = 10.0;
     map["majorGridSpacing"] = 50.0;
-    for (const char* key : {"showBorder", "showMinorGrid", "showMajorGrid", "showDistanceLabels",
-                            "showCentreMark"})
+    for (const char* key :
+        { "showBorder", "showMinorGrid", "showMajorGrid", "showDistanceLabels", "showCentreMark" })
         map[key] = true;
     return JsonMap(std::move(map));
 }
@@ -43,7 +43,7 @@ QString OtherActivity::description() const
 
 IconGlyph OtherActivity::icon() const
 {
-    return {u"grid_4x4"_s, 0xf016};
+    return { u"grid_4x4"_s, 0xf016 };
 }
 
 std::shared_ptr<const FieldConstantsBase> OtherActivity::fieldConstants() const
@@ -51,11 +51,11 @@ std::shared_ptr<const FieldConstantsBase> OtherActivity::fieldConstants() const
     return std::make_shared<OtherFieldConstants>();
 }
 
-std::unique_ptr<FieldRendererBase>
-OtherActivity::createFieldRenderer(const FieldConfiguration& configuration) const
+std::unique_ptr<FieldRendererBase> OtherActivity::createFieldRenderer(
+    const FieldConfiguration& configuration) const
 {
-    return std::make_unique<OtherFieldRenderer>(configuration,
-                                                std::make_shared<OtherFieldConstants>());
+    return std::make_unique<OtherFieldRenderer>(
+        configuration, std::make_shared<OtherFieldConstants>());
 }
 
 FieldConfiguration OtherActivity::createDefaultFieldConfiguration() const
@@ -63,49 +63,46 @@ FieldConfiguration OtherActivity::createDefaultFieldConfiguration() const
     return OtherFieldConstants().toFieldConfiguration();
 }
 
-Perspective3DScene
-OtherActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene OtherActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
     return Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"outdoor"_s);
 }
 
 StrategyObject OtherActivity::createBall(std::optional<int64_t> color) const
 {
-    const StrategyObject object = StrategyObject::ball(
-        color.value_or(0xFF616161), IdUtils::generateObjectId(u"other_object"),
-        activityText(u"activities.other.ball"));
-    Json map =
-        ballPropertyMap(BallSpec::round(u"object"_s, 0.3, u"generic"_s, 1.0, 0.0, 1.0)).json();
+    const StrategyObject object = StrategyObject::ball(color.value_or(0xFF616161),
+        IdUtils::generateObjectId(u"other_object"), activityText(u"activities.other.ball"));
+    Json map
+        = ballPropertyMap(BallSpec::round(u"object"_s, 0.3, u"generic"_s, 1.0, 0.0, 1.0)).json();
     map["airResistance"] = 1.0;
-    return object.copyWith({.properties = JsonMap(std::move(map))});
+    return object.copyWith({ .properties = JsonMap(std::move(map)) });
 }
 
 std::vector<StrategyObjectType> OtherActivity::supportedObjectTypes() const
 {
     using T = StrategyObjectType;
-    return {T::player,      T::ball,   T::cone,          T::triangleCone,
-            T::crossMark,   T::tacklingBag, T::marker,   T::areaHighlight,
-            T::polygonAnnotation, T::lining, T::measure};
+    return { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::tacklingBag, T::marker,
+        T::areaHighlight, T::polygonAnnotation, T::lining, T::measure };
 }
 
 std::vector<ObjectPropertyPtr> OtherActivity::getObjectProperties(StrategyObjectType type) const
 {
     if (type != StrategyObjectType::player)
         return {};
-    return {ObjectProperty::dropdown(
-        u"role"_s, activityText(u"activities.properties.role"),
-        {u"Person"_s, u"Leader"_s, u"Vehicle"_s, u"Observer"_s, u"Target"_s}, u"Person"_s)};
+    return { ObjectProperty::dropdown(u"role"_s, activityText(u"activities.properties.role"),
+        { u"Person"_s, u"Leader"_s, u"Vehicle"_s, u"Observer"_s, u"Target"_s }, u"Person"_s) };
 }
 
 std::vector<ActivityTool> OtherActivity::getAvailableTools() const
 {
     return courtSportTools(CommonTools::player(),
-                           ballTool(MaterialIcons::circle(), u"activities.other.ball"),
-                           tacklingBagTool(u"activities.other.obstacle"));
+        ballTool(MaterialIcons::circle(), u"activities.other.ball"),
+        tacklingBagTool(u"activities.other.obstacle"));
 }
 
-void OtherActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                      QPointF center, double radius, double scale) const
+void OtherActivity::renderBallOnField(
+    QPainter& canvas, const StrategyObject& ball, QPointF center, double radius, double scale) const
 {
     PainterStateGuard guard(canvas);
     canvas.setRenderHint(QPainter::Antialiasing);
@@ -123,7 +120,7 @@ void OtherActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ba
 
 std::vector<double> OtherActivity::measurePresetsMeters() const
 {
-    return {10.0, 25.0, 50.0, 100.0};
+    return { 10.0, 25.0, 50.0, 100.0 };
 }
 
 } // namespace velmora

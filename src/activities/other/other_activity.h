@@ -26,11 +26,11 @@ public:
     int64_t primaryColor() const override { return 0xFF607D8B; }
 
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override;
     FieldConfiguration createDefaultFieldConfiguration() const override;
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
 
     // Grey 0xFF616161 by default, with an "other_object" id.
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
@@ -40,7 +40,7 @@ public:
 
     // A disc of `radius` (not scaled) with a highlight and a thin dark rim.
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
     std::vector<double> measurePresetsMeters() const override;
     double defaultGlobalObjectScale() const override { return 0.5; }
     double ballCarryElevation() const override { return 1.0; }

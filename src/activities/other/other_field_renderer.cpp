@@ -43,9 +43,10 @@ struct Grid {
 // `color` at `opacity` over the opaque `base`, as one opaque colour.
 QColor over(const QColor& base, const QColor& color, double opacity)
 {
-    const auto mix = [opacity](float b, float c) { return b + static_cast<float>(opacity) * (c - b); };
+    const auto mix
+        = [opacity](float b, float c) { return b + static_cast<float>(opacity) * (c - b); };
     return QColor::fromRgbF(mix(base.redF(), color.redF()), mix(base.greenF(), color.greenF()),
-                            mix(base.blueF(), color.blueF()));
+        mix(base.blueF(), color.blueF()));
 }
 
 // Both grids over the field area of colour `area`. Straight lines with flat caps are rectangles.
@@ -55,13 +56,13 @@ QColor over(const QColor& base, const QColor& color, double opacity)
 // area (the same pixels, antialiased edges included) where a line of the other grid coincides
 // with both opacities combined.
 void drawGrids(QPainter& canvas, double length, double width, const QColor& marking,
-               const QColor& area, const Grid& minor, const Grid& major)
+    const QColor& area, const Grid& minor, const Grid& major)
 {
     const auto horizontal = [&](const Grid& grid) {
         const QColor color = withOpacity(marking, grid.opacity);
         grid.forEachLine(width, [&](double y) {
-            canvas.fillRect(QRectF(0, y * px - grid.lineWidth / 2, length * px, grid.lineWidth),
-                            color);
+            canvas.fillRect(
+                QRectF(0, y * px - grid.lineWidth / 2, length * px, grid.lineWidth), color);
         });
     };
     horizontal(minor);
@@ -71,7 +72,7 @@ void drawGrids(QPainter& canvas, double length, double width, const QColor& mark
         canvas.fillRect(QRectF(x * px - lineWidth / 2, 0, lineWidth, width * px), color);
     };
     if (area.alpha() < 255) {
-        for (const Grid* grid : {&minor, &major}) {
+        for (const Grid* grid : { &minor, &major }) {
             const QColor color = withOpacity(marking, grid->opacity);
             grid->forEachLine(length, [&](double x) { column(x, grid->lineWidth, color); });
         }
@@ -96,9 +97,10 @@ QString metresLabel(double metres)
 
 } // namespace
 
-OtherFieldRenderer::OtherFieldRenderer(FieldConfiguration configuration,
-                                       std::shared_ptr<const OtherFieldConstants> constants)
-    : FieldRendererBase(std::move(configuration)), m_constants(std::move(constants))
+OtherFieldRenderer::OtherFieldRenderer(
+    FieldConfiguration configuration, std::shared_ptr<const OtherFieldConstants> constants)
+    : FieldRendererBase(std::move(configuration))
+    , m_constants(std::move(constants))
 {
 }
 
@@ -106,12 +108,11 @@ OtherFieldRenderer::~OtherFieldRenderer() = default;
 
 QSizeF OtherFieldRenderer::getTotalFieldDimensions() const
 {
-    return {fieldConfiguration().length() + 20.0, fieldConfiguration().width() + 20.0};
+    return { fieldConfiguration().length() + 20.0, fieldConfiguration().width() + 20.0 };
 }
 
 void OtherFieldRenderer::drawLabel(QPainter& canvas, const QString& text, const QFont& font,
-                                   const QColor& color, QPointF anchor, std::optional<bool> below,
-                                   std::optional<bool> left)
+    const QColor& color, QPointF anchor, std::optional<bool> below, std::optional<bool> left)
 {
     const QFontMetricsF metrics(font);
     const double w = metrics.horizontalAdvance(text);
@@ -149,8 +150,8 @@ void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
         fillRectAntialiased(canvas, QRectF(0, 0, L * px, W * px), area);
     else
         canvas.fillRect(QRectF(0, 0, L * px, W * px), withOpacity(Qt::white, 0.06));
-    drawGrids(canvas, L, W, C, area, {showMinor ? minor : 0.0, 0.16, 1.0},
-              {showMajor ? major : 0.0, 0.42, 2.0});
+    drawGrids(canvas, L, W, C, area, { showMinor ? minor : 0.0, 0.16, 1.0 },
+        { showMajor ? major : 0.0, 0.42, 2.0 });
 
     if (showLabels && major > 0) {
         QFont font;
@@ -166,10 +167,9 @@ void OtherFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) const
         for (int i = 1; i * major < W - edgeTolerance; ++i) {
             const double y = i * major;
             const QString text = metresLabel(y);
-            drawLabel(canvas, text, font, labelColor, QPointF(-1 * px, y * px), std::nullopt,
-                      true);
-            drawLabel(canvas, text, font, labelColor, QPointF((L + 1) * px, y * px),
-                      std::nullopt, false);
+            drawLabel(canvas, text, font, labelColor, QPointF(-1 * px, y * px), std::nullopt, true);
+            drawLabel(
+                canvas, text, font, labelColor, QPointF((L + 1) * px, y * px), std::nullopt, false);
         }
     }
 

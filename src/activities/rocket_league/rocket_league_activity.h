@@ -30,11 +30,11 @@ public:
     IconViewPtr buildIconWidget(int64_t color, double size) const override;
 
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override;
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override;
     FieldConfiguration createDefaultFieldConfiguration() const override;
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
 
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
     std::vector<StrategyObjectType> supportedObjectTypes() const override;
@@ -42,11 +42,11 @@ public:
     std::vector<ActivityTool> getAvailableTools() const override;
 
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
     // A car seen from above, front towards +x, in the player's colour; lengths scale with
     // `radius`, stroke widths with `scale`.
-    void renderPlayerOnField(QPainter& canvas, const StrategyObject& player, double radius,
-                             double scale) const override;
+    void renderPlayerOnField(
+        QPainter& canvas, const StrategyObject& player, double radius, double scale) const override;
     bool usesCustomPlayerRendering() const override { return true; }
     // Cars are drawn twice and the ball four times the usual size.
     double objectSizeMultiplier(StrategyObjectType type) const override;

@@ -19,11 +19,9 @@
 #include <utility>
 #include <vector>
 
-namespace velmora
-{
+namespace velmora {
 
-namespace
-{
+namespace {
 
 constexpr double pi = std::numbers::pi;
 constexpr double px = FieldRendererBase::pixelsPerMeter;
@@ -57,17 +55,17 @@ void ring(QPainter& canvas, QPointF centre, double radius, const QColor& color, 
 QPointF polar(double angleDegrees)
 {
     const double a = angleDegrees * pi / 180.0;
-    return {std::cos(a), std::sin(a)};
+    return { std::cos(a), std::sin(a) };
 }
 
 // Three wings around a pad at -90, 30 and 150 degrees, each the closed polygon of `shape`
 // (pairs of distance along the wing and offset across it, in pad sizes).
 void wings(QPainter& canvas, QPointF centre, double size,
-           std::initializer_list<std::pair<double, double>> shape, const QColor& color)
+    std::initializer_list<std::pair<double, double>> shape, const QColor& color)
 {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    for (const double angle : {-90.0, 30.0, 150.0}) {
+    for (const double angle : { -90.0, 30.0, 150.0 }) {
         const QPointF u = polar(angle);
         const QPointF n = polar(angle + 90.0);
         QPolygonF wing;
@@ -80,8 +78,9 @@ void wings(QPainter& canvas, QPointF centre, double size,
 void drawLargeBoostPad(QPainter& canvas, QPointF centre, double size)
 {
     disc(canvas, centre, size, floorColor);
-    wings(canvas, centre, size, {{0.45, 0.18}, {0.95, 0.28}, {0.95, -0.28}, {0.45, -0.18}},
-          QColor::fromRgba(0xFFD4960A));
+    wings(canvas, centre, size,
+        { { 0.45, 0.18 }, { 0.95, 0.28 }, { 0.95, -0.28 }, { 0.45, -0.18 } },
+        QColor::fromRgba(0xFFD4960A));
     disc(canvas, centre, 0.42 * size, floorColor);
     ring(canvas, centre, 0.38 * size, QColor::fromRgba(0xFFFFB800), 0.08 * size);
     disc(canvas, centre, 0.25 * size, floorColor);
@@ -95,8 +94,8 @@ void drawSmallBoostPad(QPainter& canvas, QPointF centre, double size)
     const QColor silver = QColor::fromRgba(0xFFCCCCCC);
     disc(canvas, centre, size, base);
     wings(canvas, centre, size,
-          {{0.42, 0.10}, {0.65, 0.22}, {0.92, 0.0}, {0.65, -0.22}, {0.42, -0.10}},
-          QColor::fromRgba(0xFFB0B8C0));
+        { { 0.42, 0.10 }, { 0.65, 0.22 }, { 0.92, 0.0 }, { 0.65, -0.22 }, { 0.42, -0.10 } },
+        QColor::fromRgba(0xFFB0B8C0));
     disc(canvas, centre, 0.4 * size, base);
     ring(canvas, centre, 0.35 * size, silver, 0.07 * size);
     disc(canvas, centre, 0.22 * size, base);
@@ -194,7 +193,7 @@ MeshTile meshTile(const MeshTileKey& key)
         cache.erase(cache.begin());
     QImage image = key.kind == 0 ? renderMeshTile(key) : renderPadSprite(key);
     const bool opaque = isOpaque(image);
-    cache.push_back({key, std::move(image), opaque});
+    cache.push_back({ key, std::move(image), opaque });
     return cache.back();
 }
 
@@ -212,9 +211,8 @@ QColor blendedOver(const QColor& base, const QColor& color)
 
 // The honeycomb's tile at the canvas's device scale, with the scale; none when the canvas has
 // no extent.
-std::optional<std::pair<MeshTile, QPointF>> meshTileFor(const QPainter& canvas, const QColor& fill,
-                                                        const QColor& stroke, double hexRadius,
-                                                        QRgb base)
+std::optional<std::pair<MeshTile, QPointF>> meshTileFor(
+    const QPainter& canvas, const QColor& fill, const QColor& stroke, double hexRadius, QRgb base)
 {
     // One tile at the device's resolution, whole device pixels in size, so that the painter
     // copies it without resampling; a period may then be a fraction of a pixel off its exact
@@ -224,10 +222,10 @@ std::optional<std::pair<MeshTile, QPointF>> meshTileFor(const QPainter& canvas, 
     const double sy = std::hypot(device.m21(), device.m22());
     if (!(sx > 0) || !(sy > 0))
         return std::nullopt;
-    return std::pair {
-        meshTile({0, fill.rgba(), stroke.rgba(), hexRadius, tileExtent(3 * hexRadius * sx),
-                  tileExtent(std::sqrt(3.0) * hexRadius * sy), base}),
-        QPointF(sx, sy)};
+    return std::pair { meshTile({ 0, fill.rgba(), stroke.rgba(), hexRadius,
+                           tileExtent(3 * hexRadius * sx),
+                           tileExtent(std::sqrt(3.0) * hexRadius * sy), base }),
+        QPointF(sx, sy) };
 }
 
 int floorMod(int value, int modulus)
@@ -320,7 +318,7 @@ void fillConvexWithTile(QImage& image, const QPolygonF& polygon, const QImage& t
                 for (int shift = 0; shift < 32; shift += 8) {
                     const uint32_t v
                         = (((s >> shift) & 0xFF) * alpha + ((d >> shift) & 0xFF) * inverse + 127)
-                          / 255;
+                        / 255;
                     result |= v << shift;
                 }
                 line[x] = result;
@@ -365,7 +363,7 @@ bool isConvex(const QPolygonF& polygon)
 // an image under a frame that only scales and moves, a convex area is filled from an opaque
 // tile by copying its pixels.
 void fillWithTile(QPainter& canvas, const QPainterPath& area, const QRectF& rect,
-                  const std::pair<MeshTile, QPointF>& tile, double hexRadius)
+    const std::pair<MeshTile, QPointF>& tile, double hexRadius)
 {
     const QPointF origin = rect.topLeft() - QPointF(hexRadius, hexRadius);
     const auto textured = [&] {
@@ -392,15 +390,15 @@ void fillWithTile(QPainter& canvas, const QPainterPath& area, const QRectF& rect
         return static_cast<int>(r < 0 ? r + period : r);
     };
     fillConvexWithTile(*image, polygon, tile.first.image,
-                       QPoint(within(deviceOrigin.x(), tile.first.image.width()),
-                              within(deviceOrigin.y(), tile.first.image.height())));
+        QPoint(within(deviceOrigin.x(), tile.first.image.width()),
+            within(deviceOrigin.y(), tile.first.image.height())));
 }
 
 [[noreturn]] void wrongKind(const QString& key, const char* expected)
 {
     throw ArgumentError(QStringLiteral("type error: the field setting \"%1\" is not %2")
                             .arg(key, QString::fromLatin1(expected)),
-                        key);
+        key);
 }
 
 // The pad positions under `key`, relative to the pitch centre: elements that are not maps are
@@ -439,17 +437,16 @@ QSizeF RocketLeagueFieldRenderer::getTotalFieldDimensions() const
     const double m = numberProperty("endMargin", 11.0);
     const double s = numberProperty("sideMargin", 2.0);
     const double full = c.length() + 2 * m;
-    return {isHalfFieldMode() ? full / 2 + m : full, c.width() + 2 * s};
+    return { isHalfFieldMode() ? full / 2 + m : full, c.width() + 2 * s };
 }
 
 QPointF RocketLeagueFieldRenderer::getPlayableAreaPixelOffset() const
 {
-    return {numberProperty("endMargin", 11.0) * px, numberProperty("sideMargin", 2.0) * px};
+    return { numberProperty("endMargin", 11.0) * px, numberProperty("sideMargin", 2.0) * px };
 }
 
 void RocketLeagueFieldRenderer::drawHexagonalMesh(QPainter& canvas, const QPainterPath& area,
-                                                  const QRectF& rect, const QColor& fill,
-                                                  const QColor& stroke, double hexRadius)
+    const QRectF& rect, const QColor& fill, const QColor& stroke, double hexRadius)
 {
     if (!(hexRadius > 0) || rect.isEmpty() || (fill.alpha() == 0 && stroke.alpha() == 0))
         return;
@@ -494,10 +491,9 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
 
     // The pitch: an octagon, its corners cut by `c`.
     QPainterPath octagon;
-    octagon.addPolygon(QPolygonF {toScreen(xL + c, top), toScreen(xR - c, top),
-                                  toScreen(xR, top + c), toScreen(xR, bottom - c),
-                                  toScreen(xR - c, bottom), toScreen(xL + c, bottom),
-                                  toScreen(xL, bottom - c), toScreen(xL, top + c)});
+    octagon.addPolygon(QPolygonF { toScreen(xL + c, top), toScreen(xR - c, top),
+        toScreen(xR, top + c), toScreen(xR, bottom - c), toScreen(xR - c, bottom),
+        toScreen(xL + c, bottom), toScreen(xL, bottom - c), toScreen(xL, top + c) });
     octagon.closeSubpath();
 
     // Floor: the honeycomb over the rounded canvas (on the floor colour where the tile is not
@@ -536,14 +532,14 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
         double into;
         QColor color;
     };
-    std::vector<Side> sides {{xL, 1.0, blue}};
+    std::vector<Side> sides { { xL, 1.0, blue } };
     if (!half || xR <= cx)
-        sides.push_back({xR, -1.0, orange});
+        sides.push_back({ xR, -1.0, orange });
 
     if (showGoals) {
         for (const Side& side : sides) {
-            const QRectF box = QRectF(toScreen(side.goalLine - side.into * goalDepth, yT),
-                                      toScreen(side.goalLine, yB))
+            const QRectF box = QRectF(
+                toScreen(side.goalLine - side.into * goalDepth, yT), toScreen(side.goalLine, yB))
                                    .normalized();
             canvas.fillRect(
                 box, blendedOver(QColor::fromRgba(0xFF111111), withOpacity(side.color, 0.25)));
@@ -569,7 +565,7 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
             penalty.lineTo(toScreen(g, b));
             penalty.closeSubpath();
             meshed(penalty, side.color, QColor::fromRgba(0xFF181818), QColor::fromRgba(0xFF282828),
-                   45.0);
+                45.0);
         }
         for (const Side& side : sides) {
             const double g = side.goalLine;
@@ -581,8 +577,8 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
             area.quadTo(toScreen(g + 11 * d, (t + b) / 2), toScreen(g + 5 * d, b));
             area.lineTo(toScreen(g, b));
             area.closeSubpath();
-            meshed(area, side.color, QColor::fromRgba(0xFF222222), QColor::fromRgba(0xFF333333),
-                   30.0);
+            meshed(
+                area, side.color, QColor::fromRgba(0xFF222222), QColor::fromRgba(0xFF333333), 30.0);
         }
     }
 
@@ -593,17 +589,19 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
                   for (const auto& [from, to] : lines)
                       canvas.drawLine(from, to);
               };
-        strokeLines(blue, {{toScreen(xL, top + c), toScreen(xL + c, top)},
-                           {toScreen(xL + c, top), toScreen(cx, top)},
-                           {toScreen(cx, bottom), toScreen(xL + c, bottom)},
-                           {toScreen(xL + c, bottom), toScreen(xL, bottom - c)},
-                           {toScreen(xL, bottom - c), toScreen(xL, top + c)}});
+        strokeLines(blue,
+            { { toScreen(xL, top + c), toScreen(xL + c, top) },
+                { toScreen(xL + c, top), toScreen(cx, top) },
+                { toScreen(cx, bottom), toScreen(xL + c, bottom) },
+                { toScreen(xL + c, bottom), toScreen(xL, bottom - c) },
+                { toScreen(xL, bottom - c), toScreen(xL, top + c) } });
         if (!half)
-            strokeLines(orange, {{toScreen(cx, top), toScreen(xR - c, top)},
-                                 {toScreen(xR - c, top), toScreen(xR, top + c)},
-                                 {toScreen(xR, top + c), toScreen(xR, bottom - c)},
-                                 {toScreen(xR, bottom - c), toScreen(xR - c, bottom)},
-                                 {toScreen(xR - c, bottom), toScreen(cx, bottom)}});
+            strokeLines(orange,
+                { { toScreen(cx, top), toScreen(xR - c, top) },
+                    { toScreen(xR - c, top), toScreen(xR, top + c) },
+                    { toScreen(xR, top + c), toScreen(xR, bottom - c) },
+                    { toScreen(xR, bottom - c), toScreen(xR - c, bottom) },
+                    { toScreen(xR - c, bottom), toScreen(cx, bottom) } });
     }
 
     if (showCentreLine) {
@@ -647,10 +645,10 @@ void RocketLeagueFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF) cons
     constexpr double padSize = 24.0;
     const auto pads = [&](const char* key, int kind, auto&& drawPad) {
         const double reach = padSpriteHalf * padSize;
-        const MeshTile sprite
-            = upright ? meshTile({kind, 0, 0, padSize, tileExtent(2 * reach * world.m11()),
-                                  tileExtent(2 * reach * world.m22())})
-                      : MeshTile {};
+        const MeshTile sprite = upright
+            ? meshTile({ kind, 0, 0, padSize, tileExtent(2 * reach * world.m11()),
+                tileExtent(2 * reach * world.m22()) })
+            : MeshTile {};
         for (const QPointF pad : boostPads(config, key)) {
             if (half && cx + pad.x() > cx)
                 continue;

@@ -25,9 +25,8 @@ public:
     // with `fill` and outlined 3 px in `stroke`. The honeycomb is one repeating tile, drawn once
     // at the painter's scale and kept for reuse, so large meshes cost about one textured fill.
     static void drawHexagonalMesh(QPainter& canvas, const QPainterPath& area, const QRectF& rect,
-                                  const QColor& fill = QColor::fromRgba(0xFF222222),
-                                  const QColor& stroke = QColor::fromRgba(0xFF333333),
-                                  double hexRadius = 30.0);
+        const QColor& fill = QColor::fromRgba(0xFF222222),
+        const QColor& stroke = QColor::fromRgba(0xFF333333), double hexRadius = 30.0);
 };
 
 } // namespace velmora

@@ -21,8 +21,8 @@ IconGlyph RugbyActivity::icon() const
     return MaterialIcons::sportsRugby();
 }
 
-Perspective3DScene
-RugbyActivity::createPerspective3DScene(const FieldConfiguration& configuration) const
+Perspective3DScene RugbyActivity::createPerspective3DScene(
+    const FieldConfiguration& configuration) const
 {
     RugbyFieldRenderer renderer(configuration);
     Perspective3DScene scene = Perspective3DScene::withFieldOutline(
@@ -33,17 +33,17 @@ RugbyActivity::createPerspective3DScene(const FieldConfiguration& configuration)
     const double upper = w > 0 ? (w / 2 - postWidth / 2) / w : 0.5;
     const double lower = w > 0 ? (w / 2 + postWidth / 2) / w : 0.5;
     const int64_t white = 0xFFFFFFFF;
-    for (double x : {0.0, 1.0}) {
-        scene.structures.push_back({QStringLiteral("post"), {x, upper}, {x, upper}, 0, 16, 0.12,
-                                    white});
-        scene.structures.push_back({QStringLiteral("post"), {x, lower}, {x, lower}, 0, 16, 0.12,
-                                    white});
-        scene.structures.push_back({QStringLiteral("crossbar"), {x, upper}, {x, lower},
-                                    postHeight, postHeight, 0.1, white});
-        scene.structures.push_back({QStringLiteral("pad"), {x, upper}, {x, upper}, 0, 2, 0.5,
-                                    0xFF1565C0});
-        scene.structures.push_back({QStringLiteral("pad"), {x, lower}, {x, lower}, 0, 2, 0.5,
-                                    0xFF1565C0});
+    for (double x : { 0.0, 1.0 }) {
+        scene.structures.push_back(
+            { QStringLiteral("post"), { x, upper }, { x, upper }, 0, 16, 0.12, white });
+        scene.structures.push_back(
+            { QStringLiteral("post"), { x, lower }, { x, lower }, 0, 16, 0.12, white });
+        scene.structures.push_back({ QStringLiteral("crossbar"), { x, upper }, { x, lower },
+            postHeight, postHeight, 0.1, white });
+        scene.structures.push_back(
+            { QStringLiteral("pad"), { x, upper }, { x, upper }, 0, 2, 0.5, 0xFF1565C0 });
+        scene.structures.push_back(
+            { QStringLiteral("pad"), { x, lower }, { x, lower }, 0, 2, 0.5, 0xFF1565C0 });
     }
     return scene;
 }
@@ -51,43 +51,35 @@ RugbyActivity::createPerspective3DScene(const FieldConfiguration& configuration)
 StrategyObject RugbyActivity::createBall(std::optional<int64_t> color) const
 {
     return makeSportBall(id(), color.value_or(defaultBallColor),
-                         activityText(u"activities.rugby.ball"),
-                         BallSpec::ovalBall(QStringLiteral("rugby"), 0.28, 0.19, 0.19,
-                                            QStringLiteral("leather"), 0.435, 0.5, 0.02));
+        activityText(u"activities.rugby.ball"),
+        BallSpec::ovalBall(QStringLiteral("rugby"), 0.28, 0.19, 0.19, QStringLiteral("leather"),
+            0.435, 0.5, 0.02));
 }
 
 std::vector<StrategyObjectType> RugbyActivity::supportedObjectTypes() const
 {
     using T = StrategyObjectType;
-    return {T::player,     T::ball,        T::cone,         T::tacklingBag,
-            T::triangleCone, T::crossMark, T::drawing,      T::annotation,
-            T::marker,     T::areaHighlight, T::polygonAnnotation, T::lining,
-            T::measure};
+    return { T::player, T::ball, T::cone, T::tacklingBag, T::triangleCone, T::crossMark, T::drawing,
+        T::annotation, T::marker, T::areaHighlight, T::polygonAnnotation, T::lining, T::measure };
 }
 
 std::vector<ObjectPropertyPtr> RugbyActivity::getObjectProperties(StrategyObjectType type) const
 {
     if (type != StrategyObjectType::player)
         return {};
-    return {ObjectProperty::toggle(QStringLiteral("hasTacklingShield"),
-                                   activityText(u"activities.properties.tacklingShield")),
-            positionDropdown(positionCatalog(), QStringLiteral(" \u00B7 "))};
+    return { ObjectProperty::toggle(QStringLiteral("hasTacklingShield"),
+                 activityText(u"activities.properties.tacklingShield")),
+        positionDropdown(positionCatalog(), QStringLiteral(" \u00B7 ")) };
 }
 
 std::vector<ActivityTool> RugbyActivity::getAvailableTools() const
 {
-    return {CommonTools::player(),
-            ballTool(MaterialIcons::sportsRugby(), u"activities.rugby.ball"),
-            CommonTools::cone(),
-            CommonTools::triangleCone(),
-            CommonTools::crossMark(),
-            tacklingBagTool(u"activities.rugby.tacklingBag"),
-            CommonTools::annotation(),
-            CommonTools::areaHighlight(),
-            CommonTools::polygon(),
-            CommonTools::lining(),
-            CommonTools::measure(),
-            CommonTools::measureRadius()};
+    return { CommonTools::player(),
+        ballTool(MaterialIcons::sportsRugby(), u"activities.rugby.ball"), CommonTools::cone(),
+        CommonTools::triangleCone(), CommonTools::crossMark(),
+        tacklingBagTool(u"activities.rugby.tacklingBag"), CommonTools::annotation(),
+        CommonTools::areaHighlight(), CommonTools::polygon(), CommonTools::lining(),
+        CommonTools::measure(), CommonTools::measureRadius() };
 }
 
 PositionCatalog RugbyActivity::positionCatalog() const
@@ -95,15 +87,15 @@ PositionCatalog RugbyActivity::positionCatalog() const
     PositionCatalog catalog;
     for (int number = 1; number <= 15; ++number) {
         const QString code = QString::number(number);
-        catalog.push_back(PlayerPosition::fromKeys(
-            code, QStringLiteral("activities.rugby.positions.p") + code,
-            positionGroupKey(number <= 8 ? u"forwards" : u"backs")));
+        catalog.push_back(
+            PlayerPosition::fromKeys(code, QStringLiteral("activities.rugby.positions.p") + code,
+                positionGroupKey(number <= 8 ? u"forwards" : u"backs")));
     }
     return catalog;
 }
 
 void RugbyActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ball,
-                                      QPointF /*center*/, double radius, double scale) const
+    QPointF /*center*/, double radius, double scale) const
 {
     const double r = radius;
     const QColor color = FieldRendererBase::toColor(ball.color());
@@ -127,7 +119,7 @@ void RugbyActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ba
     seam.setWidthF(0.8 * scale);
     canvas.setPen(seam);
     canvas.setBrush(Qt::NoBrush);
-    for (double x : {-0.7 * r, 0.7 * r}) {
+    for (double x : { -0.7 * r, 0.7 * r }) {
         QPainterPath path(QPointF(x, -0.4 * r));
         path.quadTo(QPointF(x, 0), QPointF(x, 0.4 * r));
         canvas.drawPath(path);
@@ -137,7 +129,7 @@ void RugbyActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ba
     lace.setWidthF(0.6 * scale);
     lace.setCapStyle(Qt::RoundCap);
     canvas.setPen(lace);
-    for (double y : {-0.15 * r, 0.0, 0.15 * r})
+    for (double y : { -0.15 * r, 0.0, 0.15 * r })
         canvas.drawLine(QPointF(-0.3 * r, y), QPointF(0.3 * r, y));
 
     QPen outline(Qt::black);
@@ -147,8 +139,8 @@ void RugbyActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ba
     canvas.restore();
 }
 
-bool RugbyActivity::renderBall3D(QPainter& canvas, QPointF point,
-                                 const Perspective3DBallContext& ballContext) const
+bool RugbyActivity::renderBall3D(
+    QPainter& canvas, QPointF point, const Perspective3DBallContext& ballContext) const
 {
     drawProlateBall3D(canvas, point, ballContext, 0.30, 0.18, std::nullopt, true);
     return true;

@@ -13,8 +13,8 @@ public:
     IconGlyph icon() const override;
     int64_t primaryColor() const override { return 0xFF2E7D32; }
 
-    Perspective3DScene
-    createPerspective3DScene(const FieldConfiguration& configuration) const override;
+    Perspective3DScene createPerspective3DScene(
+        const FieldConfiguration& configuration) const override;
     StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
 
     std::vector<StrategyObjectType> supportedObjectTypes() const override;
@@ -24,12 +24,12 @@ public:
 
     // An oval of 2r by r with end seams, lacing and a black outline.
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-                           double radius, double scale) const override;
+        double radius, double scale) const override;
     // A prolate ball 0.30 m by 0.18 m.
     bool renderBall3D(QPainter& canvas, QPointF point,
-                      const Perspective3DBallContext& ballContext) const override;
+        const Perspective3DBallContext& ballContext) const override;
 
-    std::vector<double> measurePresetsMeters() const override { return {5.0, 10.0, 22.0}; }
+    std::vector<double> measurePresetsMeters() const override { return { 5.0, 10.0, 22.0 }; }
     double defaultGlobalObjectScale() const override { return 0.4; }
     double ballCarryElevation() const override { return 0.8; }
 

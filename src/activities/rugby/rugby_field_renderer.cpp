@@ -21,8 +21,8 @@ double RugbyFieldRenderer::goalZoneDepth() const
     return numberProperty("inGoalDepth", 10.0);
 }
 
-void RugbyFieldRenderer::drawDashedLine(QPainter& canvas, QPointF start, QPointF end,
-                                        double dashOffset) const
+void RugbyFieldRenderer::drawDashedLine(
+    QPainter& canvas, QPointF start, QPointF end, double dashOffset) const
 {
     const QLineF line(start, end);
     const double distance = line.length();
@@ -30,7 +30,7 @@ void RugbyFieldRenderer::drawDashedLine(QPainter& canvas, QPointF start, QPointF
         return;
     for (double s = dashOffset; s < distance; s += 200)
         drawLine(canvas, line.pointAt(s / distance),
-                 line.pointAt(std::min(s + 100, distance) / distance), 4);
+            line.pointAt(std::min(s + 100, distance) / distance), 4);
 }
 
 void RugbyFieldRenderer::drawShortMark(QPainter& canvas, double x, double y) const
@@ -125,7 +125,7 @@ void RugbyFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) co
     // The marks on the 22 m, 10 m and halfway lines, then the dashes beside both 5 m lines, at
     // the two heights `inset` in from the touchlines.
     auto marks = [&](double inset) {
-        const double heights[] = {inset + 5, width + 5 - inset};
+        const double heights[] = { inset + 5, width + 5 - inset };
         std::vector<double> lines;
         if (show22) {
             lines.push_back(tryLeft + twentyTwo);
@@ -168,7 +168,7 @@ void RugbyFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) co
 
     if (showPosts) {
         const double centre = width / 2 + 5;
-        for (double x : {tryLeft, tryRight}) {
+        for (double x : { tryLeft, tryRight }) {
             if (!shown(x))
                 continue;
             const QPointF upper = toScreen(x, centre - postWidth / 2);

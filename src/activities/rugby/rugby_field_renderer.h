@@ -16,8 +16,8 @@ public:
     void drawFieldMarkings(QPainter& canvas, QSizeF size) const override;
 
     // Dashes of 100 px every 200 px from `dashOffset` on, width 4, square caps, cut at `end`.
-    void drawDashedLine(QPainter& canvas, QPointF start, QPointF end,
-                        double dashOffset = 0.0) const;
+    void drawDashedLine(
+        QPainter& canvas, QPointF start, QPointF end, double dashOffset = 0.0) const;
     // A 5 m dash centred on (x, y) canvas metres, its right end held at the halfway line in
     // half-field mode.
     void drawShortMark(QPainter& canvas, double x, double y) const;

@@ -4,8 +4,8 @@
 #include "activities/core/sport_kit_common.h"
 
 #include <QColor>
-#include <QPen>
 #include <QPainterPath>
+#include <QPen>
 #include <QPointF>
 
 namespace velmora {

@@ -44,8 +44,8 @@ void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) c
     const double W = config.width();
 
     const QPainterPath clip = drawCanvasBackground(canvas);
-    drawMowingStripesOverBase(canvas, QRectF(0, 0, L * pixelsPerMeter, W * pixelsPerMeter), fieldColor(),
-        clip, Qt::Horizontal, 100.0, /*symmetric=*/true);
+    drawMowingStripesOverBase(canvas, QRectF(0, 0, L * pixelsPerMeter, W * pixelsPerMeter),
+        fieldColor(), clip, Qt::Horizontal, 100.0, /*symmetric=*/true);
 
     // Boundary, halfway line and centre spot are part of every pitch.
     drawLine(canvas, atMetres(0, 0), atMetres(L, 0), 3);

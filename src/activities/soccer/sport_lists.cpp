@@ -39,9 +39,10 @@ ObjectPropertyPtr textDropdown(
 JsonMap customBallPropertyMap(const CustomBallSpec& ballSpec)
 {
     // The shared map, then the entries these balls differ in; the keys keep their places.
-    Json map = ballPropertyMap(BallSpec::round(ballSpec.ballType, 0.0, ballSpec.texture, ballSpec.mass,
-                                   ballSpec.bounceFactor, ballSpec.rollingResistance))
-                   .json();
+    Json map
+        = ballPropertyMap(BallSpec::round(ballSpec.ballType, 0.0, ballSpec.texture, ballSpec.mass,
+                              ballSpec.bounceFactor, ballSpec.rollingResistance))
+              .json();
     Json dimensions = Json::object();
     for (const auto& [name, metres] : ballSpec.dimensions)
         dimensions[name.toStdString()] = metres;

@@ -72,7 +72,8 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     }
     // A spacing of zero or less would never end; such a grid is not drawn.
     if (showFormationGrid && g > 0)
-        paintGrid(canvas, g, L, W, QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
+        paintGrid(
+            canvas, g, L, W, QPen(withOpacity(marking, 0.2), 1.0, Qt::SolidLine, Qt::FlatCap));
     if (showLaneMarkers && laneCount > 1) {
         const QPen lanePen(marking, 1.5, Qt::SolidLine, Qt::FlatCap);
         for (int i = 1; i < laneCount; ++i)
@@ -80,7 +81,7 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     }
     if (showCenterLine)
         strokeStraight(canvas, atMetres(L / 2, 0), atMetres(L / 2, W),
-                       QPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap));
+            QPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap));
     canvas.restore();
     if (showDepthZones) {
         const QPen zonePen(withOpacity(marking, 0.4), 1.5, Qt::SolidLine, Qt::FlatCap);

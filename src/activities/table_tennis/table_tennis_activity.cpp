@@ -98,14 +98,15 @@ void TableTennisActivity::addCourtStructures(
 
 StrategyObject TableTennisActivity::createBall(std::optional<int64_t> color) const
 {
-    return makeBall(color, 0xFFFF8C00, { .ballType = QStringLiteral("tableTennis"),
-        .ballShape = QStringLiteral("round"),
-        .dimensions = { { QStringLiteral("diameter"), 0.04 } },
-        .texture = QStringLiteral("plastic"),
-        .mass = 0.0027,
-        .bounceFactor = 0.77,
-        .rollingResistance = 0.01,
-        .airResistance = 0.05 });
+    return makeBall(color, 0xFFFF8C00,
+        { .ballType = QStringLiteral("tableTennis"),
+            .ballShape = QStringLiteral("round"),
+            .dimensions = { { QStringLiteral("diameter"), 0.04 } },
+            .texture = QStringLiteral("plastic"),
+            .mass = 0.0027,
+            .bounceFactor = 0.77,
+            .rollingResistance = 0.01,
+            .airResistance = 0.05 });
 }
 
 std::vector<ObjectPropertyPtr> TableTennisActivity::getObjectProperties(

@@ -320,8 +320,8 @@ int64_t BinaryWriter::writeFrame(const Frame& frame, BoxCipher* cipher)
         }
     }
     if (m_offset - start + 4 > 0xFFFFFFFFu)
-        throw ArgumentError(QStringLiteral("A frame of more than 4 GB cannot be stored"),
-                            QStringLiteral("value"));
+        throw ArgumentError(
+            QStringLiteral("A frame of more than 4 GB cannot be stored"), QStringLiteral("value"));
     const uint32_t length = static_cast<uint32_t>(m_offset - start + 4);
     std::memcpy(m_buffer.get() + start, &length, 4);
     const uint32_t crc

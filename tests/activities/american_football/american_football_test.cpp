@@ -23,8 +23,8 @@ constexpr QRgb grass = 0xFF357A38;
 
 FieldConfiguration footballWith(const Json& changes)
 {
-    return test::withSettings(AmericanFootballActivity().createDefaultFieldConfiguration(),
-                              changes);
+    return test::withSettings(
+        AmericanFootballActivity().createDefaultFieldConfiguration(), changes);
 }
 
 TEST(AmericanFootballActivityTest, IdentityFieldAndDefaultConfiguration)
@@ -36,7 +36,8 @@ TEST(AmericanFootballActivityTest, IdentityFieldAndDefaultConfiguration)
     {
         test::ScopedKeyTexts keys;
         EXPECT_EQ(football.displayName(), QStringLiteral("activities.americanFootball.name"));
-        EXPECT_EQ(football.description(), QStringLiteral("activities.americanFootball.description"));
+        EXPECT_EQ(
+            football.description(), QStringLiteral("activities.americanFootball.description"));
     }
     const auto constants = football.fieldConstants();
     EXPECT_EQ(constants->getFieldType(), FieldType::americanFootball);
@@ -56,16 +57,16 @@ TEST(AmericanFootballActivityTest, IdentityFieldAndDefaultConfiguration)
     EXPECT_EQ(constants->sportSpecificDimensions().json(), expected);
 
     EXPECT_EQ(football.createDefaultFieldConfiguration(),
-              FieldConfiguration({.fieldType = FieldType::americanFootball,
-                                  .length = 91.44,
-                                  .width = 48.768,
-                                  .pixelsPerMeter = 20,
-                                  .fieldColor = 0xFF357A38,
-                                  .markingColor = 0xFFFFFFFF,
-                                  .canvasBackgroundColor = 0xFF000000,
-                                  .showGridLines = true,
-                                  .gridSpacing = 5,
-                                  .sportSpecificProperties = JsonMap(expected)}));
+        FieldConfiguration({ .fieldType = FieldType::americanFootball,
+            .length = 91.44,
+            .width = 48.768,
+            .pixelsPerMeter = 20,
+            .fieldColor = 0xFF357A38,
+            .markingColor = 0xFFFFFFFF,
+            .canvasBackgroundColor = 0xFF000000,
+            .showGridLines = true,
+            .gridSpacing = 5,
+            .sportSpecificProperties = JsonMap(expected) }));
 }
 
 TEST(AmericanFootballActivityTest, ObjectKindsAndTools)
@@ -73,17 +74,17 @@ TEST(AmericanFootballActivityTest, ObjectKindsAndTools)
     const AmericanFootballActivity football;
     using T = StrategyObjectType;
     EXPECT_EQ(football.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
-                              T::tacklingBag, T::marker, T::areaHighlight, T::polygonAnnotation,
-                              T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
+            T::tacklingBag, T::marker, T::areaHighlight, T::polygonAnnotation, T::lining,
+            T::measure }));
     test::ScopedKeyTexts keys;
     const std::vector<ActivityTool> tools = football.getAvailableTools();
     QStringList ids;
     for (const ActivityTool& tool : tools)
         ids << tool.id();
-    EXPECT_EQ(ids, (QStringList{"player", "ball", "cone", "triangleCone", "crossMark",
-                                "tacklingBag", "annotation", "area", "polygon", "lining",
-                                "measure", "measureRadius"}));
+    EXPECT_EQ(ids,
+        (QStringList { "player", "ball", "cone", "triangleCone", "crossMark", "tacklingBag",
+            "annotation", "area", "polygon", "lining", "measure", "measureRadius" }));
     EXPECT_EQ(tools[1].icon().name, QStringLiteral("sports_football"));
     EXPECT_EQ(tools[1].label(), QStringLiteral("activities.americanFootball.ball"));
     EXPECT_FALSE(tools[1].category().has_value());
@@ -105,32 +106,32 @@ TEST(AmericanFootballActivityTest, PlayerPropertiesAndPositions)
     EXPECT_EQ(properties[0]->key(), QStringLiteral("positionCode"));
     EXPECT_EQ(properties[0]->options()->size(), 23);
     EXPECT_EQ(properties[0]->labelFor(QStringLiteral("QB")),
-              QStringLiteral("QB \u2014 activities.americanFootball.positions.qb"));
+        QStringLiteral("QB \u2014 activities.americanFootball.positions.qb"));
     EXPECT_EQ(properties[1]->key(), QStringLiteral("throwingHand"));
     EXPECT_EQ(properties[1]->label(), QStringLiteral("activities.properties.throwingHand"));
-    EXPECT_EQ(*properties[1]->options(), (QStringList{"Right", "Left"}));
+    EXPECT_EQ(*properties[1]->options(), (QStringList { "Right", "Left" }));
     EXPECT_EQ(properties[1]->defaultValue(), Json("Right"));
 
     struct Row {
         const char* code;
         const char* group;
     };
-    const Row rows[] = {
-        {"QB", "offense"},  {"RB", "offense"},  {"FB", "offense"},      {"WR", "offense"},
-        {"TE", "offense"},  {"C", "offense"},   {"G", "offense"},       {"T", "offense"},
-        {"DE", "defense"},  {"DT", "defense"},  {"NT", "defense"},      {"MLB", "defense"},
-        {"OLB", "defense"}, {"CB", "defense"},  {"FS", "defense"},      {"SS", "defense"},
-        {"K", "specialTeams"}, {"P", "specialTeams"}, {"LS", "specialTeams"},
-        {"H", "specialTeams"}, {"KR", "specialTeams"}, {"PR", "specialTeams"}};
+    const Row rows[]
+        = { { "QB", "offense" }, { "RB", "offense" }, { "FB", "offense" }, { "WR", "offense" },
+              { "TE", "offense" }, { "C", "offense" }, { "G", "offense" }, { "T", "offense" },
+              { "DE", "defense" }, { "DT", "defense" }, { "NT", "defense" }, { "MLB", "defense" },
+              { "OLB", "defense" }, { "CB", "defense" }, { "FS", "defense" }, { "SS", "defense" },
+              { "K", "specialTeams" }, { "P", "specialTeams" }, { "LS", "specialTeams" },
+              { "H", "specialTeams" }, { "KR", "specialTeams" }, { "PR", "specialTeams" } };
     const PositionCatalog catalog = football.positionCatalog();
     ASSERT_EQ(catalog.size(), std::size(rows));
     for (size_t i = 0; i < catalog.size(); ++i) {
         const QString code = QLatin1String(rows[i].code);
         EXPECT_EQ(catalog[i].code, code);
         EXPECT_EQ(catalog[i].label(),
-                  QStringLiteral("activities.americanFootball.positions.") + code.toLower());
+            QStringLiteral("activities.americanFootball.positions.") + code.toLower());
         EXPECT_EQ(catalog[i].group(),
-                  QStringLiteral("activities.positionGroups.") + QLatin1String(rows[i].group));
+            QStringLiteral("activities.positionGroups.") + QLatin1String(rows[i].group));
     }
 }
 
@@ -142,11 +143,10 @@ TEST(AmericanFootballActivityTest, BallAndOtherMembers)
     EXPECT_EQ(ball.name(), QStringLiteral("Football"));
     EXPECT_TRUE(ball.id().startsWith(QStringLiteral("americanFootball_ball_")));
     EXPECT_EQ(ball.properties(),
-              ballPropertyMap(BallSpec::ovalBall(QStringLiteral("americanFootball"), 0.28, 0.17,
-                                                 0.17, QStringLiteral("leather"), 0.415, 0.45,
-                                                 0.03)));
+        ballPropertyMap(BallSpec::ovalBall(QStringLiteral("americanFootball"), 0.28, 0.17, 0.17,
+            QStringLiteral("leather"), 0.415, 0.45, 0.03)));
     EXPECT_EQ(football.createBall(0xFF123456).color(), 0xFF123456);
-    EXPECT_EQ(football.measurePresetsMeters(), (std::vector<double>{4.572, 9.144}));
+    EXPECT_EQ(football.measurePresetsMeters(), (std::vector<double> { 4.572, 9.144 }));
     EXPECT_EQ(football.defaultGlobalObjectScale(), 0.4);
     EXPECT_EQ(football.ballCarryElevation(), 0.9);
     EXPECT_EQ(football.ballInAirElevation(), 2.5);
@@ -177,7 +177,7 @@ TEST(AmericanFootballGeometryTest, DefaultAndHalfField)
     EXPECT_NEAR(renderer.getPlayableAreaPixelOffset().x(), 282.88, 1e-9);
     EXPECT_EQ(renderer.getPlayableAreaPixelOffset().y(), 100.0);
 
-    const AmericanFootballFieldRenderer half(footballWith({{"halfFieldMode", true}}));
+    const AmericanFootballFieldRenderer half(footballWith({ { "halfFieldMode", true } }));
     EXPECT_NEAR(half.getTotalFieldDimensions().width(), 119.728 / 2 + 5, 1e-9);
 }
 
@@ -211,25 +211,25 @@ TEST(AmericanFootballFieldRenderTest, DefaultFieldSamples)
         QRgb expected;
     };
     const Sample samples[] = {
-        {"left goal line", goalLeft, 25, white},
-        {"right goal line", goalLeft + 91.44, 25, white},
-        {"left end line", 5, 25, white},
-        {"right end line", endRight, 25, white},
-        {"top sideline", 30, 5, white},
-        {"bottom sideline", 30, 53.768, white},
-        {"first yard line", goalLeft + s, 25, white},
-        {"midfield line", midfield, 25, white},
-        {"hash mark from the top sideline", goalLeft + 0.9144, 5.4, white},
-        {"inbound hash mark", goalLeft + 0.9144, 26.564, white},
-        {"two-point line", goalLeft + 1.8288, yc, white},
-        {"stripe", goalLeft + s / 2, 25, grass},
-        {"lighter stripe", goalLeft + 1.5 * s, 25, light},
-        {"end zone", 9, 25, 0xFF295F2C},
-        {"border band", 30, 4, blend(white, 0.55, grass)},
-        {"run-off", 30, 1.5, grass},
-        {"pylon", 5, 5, 0xFFFF6D00},
-        {"goal post", 5.3, yc + 0.3, 0xFF1565C0},
-        {"upright", 5, yc - 5.639 / 2, 0xFFFFC107},
+        { "left goal line", goalLeft, 25, white },
+        { "right goal line", goalLeft + 91.44, 25, white },
+        { "left end line", 5, 25, white },
+        { "right end line", endRight, 25, white },
+        { "top sideline", 30, 5, white },
+        { "bottom sideline", 30, 53.768, white },
+        { "first yard line", goalLeft + s, 25, white },
+        { "midfield line", midfield, 25, white },
+        { "hash mark from the top sideline", goalLeft + 0.9144, 5.4, white },
+        { "inbound hash mark", goalLeft + 0.9144, 26.564, white },
+        { "two-point line", goalLeft + 1.8288, yc, white },
+        { "stripe", goalLeft + s / 2, 25, grass },
+        { "lighter stripe", goalLeft + 1.5 * s, 25, light },
+        { "end zone", 9, 25, 0xFF295F2C },
+        { "border band", 30, 4, blend(white, 0.55, grass) },
+        { "run-off", 30, 1.5, grass },
+        { "pylon", 5, 5, 0xFFFF6D00 },
+        { "goal post", 5.3, yc + 0.3, 0xFF1565C0 },
+        { "upright", 5, yc - 5.639 / 2, 0xFFFFC107 },
     };
     for (const Sample& sample : samples)
         EXPECT_TRUE(colorNear(render.atCanvasMeters(sample.x, sample.y), sample.expected))
@@ -248,17 +248,17 @@ int whiteishPixels(const FieldRender& render, double x0, double y0, double x1, d
 TEST(AmericanFootballFieldRenderTest, SwitchesRemoveExactlyTheirMarking)
 {
     const FieldRender all = FieldRender::defaultField(QStringLiteral("americanFootball"));
-    const FieldRender noNumbers = FieldRender::of(QStringLiteral("americanFootball"),
-                                                  footballWith({{"showYardNumbers", false}}));
+    const FieldRender noNumbers = FieldRender::of(
+        QStringLiteral("americanFootball"), footballWith({ { "showYardNumbers", false } }));
     // Around the bottom "10" on the yard line 10 yards out.
     const double x = goalLeft + 9.144;
     EXPECT_GT(whiteishPixels(all, x - 2, 40.5, x + 2, 43.3),
-              whiteishPixels(noNumbers, x - 2, 40.5, x + 2, 43.3) + 100);
+        whiteishPixels(noNumbers, x - 2, 40.5, x + 2, 43.3) + 100);
 
-    const FieldRender bare = FieldRender::of(
-        QStringLiteral("americanFootball"),
-        footballWith({{"showEndZones", false}, {"showYardLines", false}, {"showHashMarks", false},
-                      {"showTwoPointLine", false}, {"showBorder", false}, {"showGoalPosts", false}}));
+    const FieldRender bare = FieldRender::of(QStringLiteral("americanFootball"),
+        footballWith({ { "showEndZones", false }, { "showYardLines", false },
+            { "showHashMarks", false }, { "showTwoPointLine", false }, { "showBorder", false },
+            { "showGoalPosts", false } }));
     EXPECT_TRUE(colorNear(bare.atCanvasMeters(9, 25), grass));
     EXPECT_FALSE(colorNear(bare.atCanvasMeters(goalLeft + 4.572, 25), white));
     EXPECT_FALSE(colorNear(bare.atCanvasMeters(goalLeft + 0.9144, 5.4), white));
@@ -272,8 +272,8 @@ TEST(AmericanFootballFieldRenderTest, SwitchesRemoveExactlyTheirMarking)
 
 TEST(AmericanFootballFieldRenderTest, HalfFieldStopsAtMidfield)
 {
-    const FieldRender half = FieldRender::of(QStringLiteral("americanFootball"),
-                                             footballWith({{"halfFieldMode", true}}));
+    const FieldRender half = FieldRender::of(
+        QStringLiteral("americanFootball"), footballWith({ { "halfFieldMode", true } }));
     EXPECT_EQ(half.image().width(), 1298);
     EXPECT_TRUE(colorNear(half.atCanvasMeters(midfield, 25), white));
     // The 50 is drawn, centred on midfield.
@@ -285,9 +285,9 @@ TEST(AmericanFootballFieldRenderTest, HalfFieldStopsAtMidfield)
 
 TEST(AmericanFootballFieldRenderTest, DegenerateSpacingsStillFinish)
 {
-    for (double spacing : {0.0, -4.0, 0.01}) {
+    for (double spacing : { 0.0, -4.0, 0.01 }) {
         const FieldRender render = FieldRender::of(
-            QStringLiteral("americanFootball"), footballWith({{"yardLineSpacing", spacing}}));
+            QStringLiteral("americanFootball"), footballWith({ { "yardLineSpacing", spacing } }));
         EXPECT_TRUE(colorNear(render.atCanvasMeters(goalLeft, 25), white)) << spacing;
     }
 }

@@ -55,30 +55,28 @@ TEST(BaseballActivityTest, Definition)
 
     // A transparent field: the renderer paints its own grass.
     EXPECT_EQ(baseball.createDefaultFieldConfiguration(),
-              test::defaultFieldOf(FieldType::baseball, 140.0, 140.0, 0x00000000, 0xFFFFFFFF, 0xFF000000,
-                                    constants->sportSpecificDimensions()));
+        test::defaultFieldOf(FieldType::baseball, 140.0, 140.0, 0x00000000, 0xFFFFFFFF, 0xFF000000,
+            constants->sportSpecificDimensions()));
 
     using T = StrategyObjectType;
     EXPECT_EQ(baseball.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::crossMark, T::annotation,
-                              T::polygonAnnotation, T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::crossMark, T::annotation,
+            T::polygonAnnotation, T::lining, T::measure }));
     EXPECT_FALSE(baseball.supportsObjectType(T::triangleCone));
 
     test::ScopedKeyTexts keys;
     EXPECT_EQ(baseball.displayName(), QStringLiteral("activities.baseball.name"));
     EXPECT_EQ(baseball.description(), QStringLiteral("activities.baseball.description"));
     test::expectTools(baseball.getAvailableTools(),
-                      test::courtToolsAfter(
-                          {{"player", "person", "activities.tools.player", std::nullopt},
-                           {"ball", "sports_baseball", "activities.baseball.ball",
-                            std::nullopt}}));
-    test::expectDropdowns(
-        baseball.getObjectProperties(T::player),
-        {{"position", "activities.properties.position",
-          {"P", "C", "1B", "2B", "3B", "SS", "LF", "CF", "RF"}, "P"},
-         {"battingHand", "activities.properties.battingHand", {"Right", "Left", "Switch"},
-          "Right"},
-         {"throwingHand", "activities.properties.throwingHand", {"Right", "Left"}, "Right"}});
+        test::courtToolsAfter({ { "player", "person", "activities.tools.player", std::nullopt },
+            { "ball", "sports_baseball", "activities.baseball.ball", std::nullopt } }));
+    test::expectDropdowns(baseball.getObjectProperties(T::player),
+        { { "position", "activities.properties.position",
+              { "P", "C", "1B", "2B", "3B", "SS", "LF", "CF", "RF" }, "P" },
+            { "battingHand", "activities.properties.battingHand", { "Right", "Left", "Switch" },
+                "Right" },
+            { "throwingHand", "activities.properties.throwingHand", { "Right", "Left" },
+                "Right" } });
     EXPECT_TRUE(baseball.getObjectProperties(T::cone).empty());
 }
 
@@ -91,14 +89,14 @@ TEST(BaseballActivityTest, Positions)
         QPointF expected;
     };
     const Row rows[] = {
-        {"home", c.getHomePlatePosition(), {70, 120}},
-        {"first", c.getFirstBasePosition(), {89.39735325405874, 100.60264674594126}},
-        {"second", c.getSecondBasePosition(), {70, 81.20529362207999}},
-        {"third", c.getThirdBasePosition(), {50.60264674594126, 100.60264674594126}},
-        {"mound", c.getPitcherMoundPosition(), {70, 101.5596}},
-        {"catcher", c.getCatcherBoxPosition(), {70, 120 + 0.5461 + 0.8}},
-        {"right batter", c.getRightBatterBoxPosition(), {70 + 0.9755, 120 - 0.6096 + 0.5}},
-        {"left batter", c.getLeftBatterBoxPosition(), {70 - 0.9755, 120 - 0.6096 + 0.5}},
+        { "home", c.getHomePlatePosition(), { 70, 120 } },
+        { "first", c.getFirstBasePosition(), { 89.39735325405874, 100.60264674594126 } },
+        { "second", c.getSecondBasePosition(), { 70, 81.20529362207999 } },
+        { "third", c.getThirdBasePosition(), { 50.60264674594126, 100.60264674594126 } },
+        { "mound", c.getPitcherMoundPosition(), { 70, 101.5596 } },
+        { "catcher", c.getCatcherBoxPosition(), { 70, 120 + 0.5461 + 0.8 } },
+        { "right batter", c.getRightBatterBoxPosition(), { 70 + 0.9755, 120 - 0.6096 + 0.5 } },
+        { "left batter", c.getLeftBatterBoxPosition(), { 70 - 0.9755, 120 - 0.6096 + 0.5 } },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -114,7 +112,7 @@ TEST(BaseballActivityTest, Positions)
     EXPECT_NEAR(std::hypot(right.x() - 70, right.y() - 120), 99.06, 1e-9);
     // The bases sit on a 27.432 m square turned by 45 degrees.
     EXPECT_NEAR(std::hypot(c.getFirstBasePosition().x() - 70, c.getFirstBasePosition().y() - 120),
-                27.432, 1e-6);
+        27.432, 1e-6);
 }
 
 TEST(BaseballActivityTest, BallHasStitchingAndNoLinkState)
@@ -137,8 +135,8 @@ TEST(BaseballActivityTest, BallHasStitchingAndNoLinkState)
 TEST(BaseballActivityTest, TopDownBallSitsOnADiscOfTheContrastingShade)
 {
     const BaseballActivity baseball;
-    for (const auto& [color, disc] : {std::pair{int64_t{0xFFFFFFFF}, QRgb{0xFF000000}},
-                                      std::pair{int64_t{0xFF202020}, QRgb{0xFFFFFFFF}}}) {
+    for (const auto& [color, disc] : { std::pair { int64_t { 0xFFFFFFFF }, QRgb { 0xFF000000 } },
+             std::pair { int64_t { 0xFF202020 }, QRgb { 0xFFFFFFFF } } }) {
         QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
@@ -175,18 +173,18 @@ TEST(BaseballFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
         QRgb color;
     };
     const Sample samples[] = {
-        {"outfield grass", 70.0, 60.0, grass},
-        {"grass inside the diamond", 62.0, 105.0, grass},
-        {"infield dirt behind second base", 70.0, 76.0, dirt},
-        {"dirt around home plate", 75.0, 123.0, dirt},
-        {"mound", 70.0, 103.0, mound},
-        {"pitcher's plate", 70.0, 101.56, white},
-        {"first base", 89.4, 100.6, white},
-        {"home plate", 70.0, 119.7, white},
-        {"left batter's box, outer edge", 68.42, 119.5, white},
-        {"outfield fence at centre field", 70.0, 27.85, fence},
-        {"first-base coach's box", 90.69, 104.48, dirt},
-        {"right on-deck circle", 83.716, 124.572, dirt},
+        { "outfield grass", 70.0, 60.0, grass },
+        { "grass inside the diamond", 62.0, 105.0, grass },
+        { "infield dirt behind second base", 70.0, 76.0, dirt },
+        { "dirt around home plate", 75.0, 123.0, dirt },
+        { "mound", 70.0, 103.0, mound },
+        { "pitcher's plate", 70.0, 101.56, white },
+        { "first base", 89.4, 100.6, white },
+        { "home plate", 70.0, 119.7, white },
+        { "left batter's box, outer edge", 68.42, 119.5, white },
+        { "outfield fence at centre field", 70.0, 27.85, fence },
+        { "first-base coach's box", 90.69, 104.48, dirt },
+        { "right on-deck circle", 83.716, 124.572, dirt },
     };
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.what);
@@ -201,10 +199,11 @@ TEST(BaseballFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
 TEST(BaseballFieldRendererTest, IgnoresTheConfiguredColoursAndSettings)
 {
     const BaseballActivity baseball;
-    const FieldConfiguration odd = baseball.createDefaultFieldConfiguration().copyWith(
-        {.fieldColor = 0xFFFF0000,
-         .markingColor = 0xFF0000FF,
-         .sportSpecificProperties = JsonMap(Json{{"halfFieldMode", true}, {"lineWidth", "x"}})});
+    const FieldConfiguration odd
+        = baseball.createDefaultFieldConfiguration().copyWith({ .fieldColor = 0xFFFF0000,
+            .markingColor = 0xFF0000FF,
+            .sportSpecificProperties
+            = JsonMap(Json { { "halfFieldMode", true }, { "lineWidth", "x" } }) });
     const FieldRender render(*baseball.createFieldRenderer(odd));
     EXPECT_TRUE(colorNear(render.atCanvasMeters(70.0, 60.0), grass));
     EXPECT_TRUE(colorNear(render.atCanvasMeters(68.42, 119.5), white));

@@ -62,27 +62,25 @@ TEST(BasketballActivityTest, Definition)
 
     // Black markings on an orange-brown background, unlike most sports.
     EXPECT_EQ(basketball.createDefaultFieldConfiguration(),
-              test::defaultFieldOf(FieldType::basketball, 28.0, 15.0, 0xFFCD853F, 0xFF000000, 0xFFCC6633,
-                                    constants->sportSpecificDimensions()));
+        test::defaultFieldOf(FieldType::basketball, 28.0, 15.0, 0xFFCD853F, 0xFF000000, 0xFFCC6633,
+            constants->sportSpecificDimensions()));
 
     using T = StrategyObjectType;
     EXPECT_EQ(basketball.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
-                              T::drawing, T::annotation, T::marker, T::areaHighlight,
-                              T::polygonAnnotation, T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::drawing,
+            T::annotation, T::marker, T::areaHighlight, T::polygonAnnotation, T::lining,
+            T::measure }));
 
     test::ScopedKeyTexts keys;
     EXPECT_EQ(basketball.displayName(), QStringLiteral("activities.basketball.name"));
     EXPECT_EQ(basketball.description(), QStringLiteral("activities.basketball.description"));
     test::expectTools(basketball.getAvailableTools(),
-                      test::courtToolsAfter(
-                          {{"player", "person", "activities.tools.player", std::nullopt},
-                           {"ball", "sports_basketball", "activities.tools.ball", std::nullopt}}));
+        test::courtToolsAfter({ { "player", "person", "activities.tools.player", std::nullopt },
+            { "ball", "sports_basketball", "activities.tools.ball", std::nullopt } }));
     test::expectDropdowns(basketball.getObjectProperties(T::player),
-                          {{"position", "activities.properties.position",
-                            {"PG", "SG", "SF", "PF", "C"}, "PG"},
-                           {"shootingHand", "activities.properties.shootingHand",
-                            {"Left", "Right", "Ambidextrous"}, "Right"}});
+        { { "position", "activities.properties.position", { "PG", "SG", "SF", "PF", "C" }, "PG" },
+            { "shootingHand", "activities.properties.shootingHand",
+                { "Left", "Right", "Ambidextrous" }, "Right" } });
     EXPECT_TRUE(basketball.getObjectProperties(T::ball).empty());
 
     const StrategyObject ball = basketball.createBall();
@@ -90,9 +88,8 @@ TEST(BasketballActivityTest, Definition)
     EXPECT_EQ(ball.color(), 0xFFFF7F00);
     EXPECT_TRUE(ball.id().startsWith(QStringLiteral("basketball_ball_")));
     EXPECT_EQ(ball.properties(),
-              ballPropertyMap(BallSpec::round(QStringLiteral("basketball"), 0.24,
-                                              QStringLiteral("leather/synthetic"), 0.62, 0.75,
-                                              0.02)));
+        ballPropertyMap(BallSpec::round(QStringLiteral("basketball"), 0.24,
+            QStringLiteral("leather/synthetic"), 0.62, 0.75, 0.02)));
 }
 
 TEST(BasketballActivityTest, TopDownBallIsABlackDiscOfRadiusPlusSix)
@@ -112,11 +109,11 @@ TEST(BasketballActivityTest, TopDownBallIsABlackDiscOfRadiusPlusSix)
 TEST(BasketballFieldRendererTest, Geometry)
 {
     EXPECT_EQ(BasketballFieldRenderer(basketballField()).getRenderCanvasSize(), QSizeF(640, 380));
-    EXPECT_EQ(BasketballFieldRenderer(basketballField()).getPlayableAreaPixelOffset(),
-              QPointF(40, 40));
-    EXPECT_EQ(BasketballFieldRenderer(basketballField({{"halfFieldMode", true}}))
+    EXPECT_EQ(
+        BasketballFieldRenderer(basketballField()).getPlayableAreaPixelOffset(), QPointF(40, 40));
+    EXPECT_EQ(BasketballFieldRenderer(basketballField({ { "halfFieldMode", true } }))
                   .getRenderCanvasSize(),
-              QSizeF(360, 380));
+        QSizeF(360, 380));
 }
 
 struct Sample {
@@ -140,52 +137,58 @@ TEST(BasketballFieldRendererTest, DefaultCourtAtTwentyPixelsPerMetre)
     const FieldRender render(
         *basketball.createFieldRenderer(basketball.createDefaultFieldConfiguration()));
     render.writeIfRequested(QStringLiteral("basketball"));
-    expectSamples(render, {
-        {"surround", 1.0, 1.0, surround},
-        {"surround behind the basket", 1.0, 9.5, surround},
-        {"wooden court", 10.0, 4.0, wood},
-        {"wood inside the three-point line", 8.5, 13.0, wood},
-        {"left key's paint", 5.0, 8.5, surround},
-        {"right key's paint", 27.0, 10.5, surround},
-        {"top sideline", 10.0, 2.0, halfLineOnWood, 20},
-        {"centre line", 16.0, 4.0, halfLineOnWood, 20},
-        {"centre dot", 16.05, 9.55, black},
-        {"lane block above the left key", 4.8, 7.025, black},
-        {"lane block below the right key", 27.2, 11.975, black},
-        {"right three-point corner line", 28.0, 16.1, halfLineOnWood, 20},
-    });
+    expectSamples(render,
+        {
+            { "surround", 1.0, 1.0, surround },
+            { "surround behind the basket", 1.0, 9.5, surround },
+            { "wooden court", 10.0, 4.0, wood },
+            { "wood inside the three-point line", 8.5, 13.0, wood },
+            { "left key's paint", 5.0, 8.5, surround },
+            { "right key's paint", 27.0, 10.5, surround },
+            { "top sideline", 10.0, 2.0, halfLineOnWood, 20 },
+            { "centre line", 16.0, 4.0, halfLineOnWood, 20 },
+            { "centre dot", 16.05, 9.55, black },
+            { "lane block above the left key", 4.8, 7.025, black },
+            { "lane block below the right key", 27.2, 11.975, black },
+            { "right three-point corner line", 28.0, 16.1, halfLineOnWood, 20 },
+        });
     EXPECT_TRUE(test::isTransparent(render.atPixel(0, 0)));
 }
 
 TEST(BasketballFieldRendererTest, HalfCourtShowsOnlyTheLeftHalf)
 {
-    const FieldRender render(BasketballFieldRenderer(basketballField({{"halfFieldMode", true}})));
+    const FieldRender render(
+        BasketballFieldRenderer(basketballField({ { "halfFieldMode", true } })));
     EXPECT_EQ(render.image().size(), QSize(360, 380));
-    expectSamples(render, {
-        {"wood stops at the centre line", 17.0, 5.0, surround},
-        {"no centre dot", 16.1, 9.5, surround},
-        {"the left half of the centre circle", 14.2, 9.5, halfLineOnWood, 20},
-        {"no right half of it", 17.8, 9.5, surround},
-        {"left key", 5.0, 8.5, surround},
-        {"left lane block", 4.8, 7.025, black},
-    });
+    expectSamples(render,
+        {
+            { "wood stops at the centre line", 17.0, 5.0, surround },
+            { "no centre dot", 16.1, 9.5, surround },
+            { "the left half of the centre circle", 14.2, 9.5, halfLineOnWood, 20 },
+            { "no right half of it", 17.8, 9.5, surround },
+            { "left key", 5.0, 8.5, surround },
+            { "left lane block", 4.8, 7.025, black },
+        });
 }
 
 TEST(BasketballFieldRendererTest, SettingsChangeTheDrawing)
 {
     // Doubled line width: the baseline covers two whole pixels; the lane blocks stay 3 px.
-    const FieldRender wide(BasketballFieldRenderer(basketballField({{"lineWidth", 0.1}})));
-    expectSamples(wide, {{"left baseline", 1.975, 5.0, black}, {"left baseline", 2.025, 5.0, black}});
+    const FieldRender wide(BasketballFieldRenderer(basketballField({ { "lineWidth", 0.1 } })));
+    expectSamples(
+        wide, { { "left baseline", 1.975, 5.0, black }, { "left baseline", 2.025, 5.0, black } });
     EXPECT_TRUE(colorNear(wide.atPixel(92, 138), wood));
     EXPECT_TRUE(colorNear(wide.atPixel(92, 139), black));
 
-    const FieldRender noKeys(BasketballFieldRenderer(basketballField({{"showKeyAreas", false}})));
-    expectSamples(noKeys, {{"key left wooden", 5.0, 8.5, wood},
-                           {"no lane block", 4.8, 7.025, wood}});
+    const FieldRender noKeys(
+        BasketballFieldRenderer(basketballField({ { "showKeyAreas", false } })));
+    expectSamples(
+        noKeys, { { "key left wooden", 5.0, 8.5, wood }, { "no lane block", 4.8, 7.025, wood } });
 
-    const FieldRender bare(BasketballFieldRenderer(basketballField(
-        {{"showCourtBoundary", false}, {"showCenterLine", false}, {"showCenterCircle", false}})));
-    expectSamples(bare, {{"no sideline", 10.0, 2.0, wood}, {"no centre dot", 16.05, 9.55, wood}});
+    const FieldRender bare(BasketballFieldRenderer(basketballField({ { "showCourtBoundary", false },
+        { "showCenterLine", false }, { "showCenterCircle", false } })));
+    expectSamples(
+        bare, { { "no sideline", 10.0, 2.0, wood }, { "no centre dot", 16.05, 9.55, wood } });
 }
 
 } // namespace

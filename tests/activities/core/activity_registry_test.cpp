@@ -39,9 +39,9 @@ TEST_F(ActivityRegistryTest, KeepsRegistrationOrderAndTheFirstIdAsDefault)
     QStringList ids;
     for (const auto& activity : registry->getAllActivities())
         ids << activity->id();
-    EXPECT_EQ(ids, (QStringList{"rugby", "soccer", "handball"}));
+    EXPECT_EQ(ids, (QStringList { "rugby", "soccer", "handball" }));
     EXPECT_EQ(registry->toString(),
-              QStringLiteral("ActivityRegistry(count: 3, activities: rugby, soccer, handball)"));
+        QStringLiteral("ActivityRegistry(count: 3, activities: rugby, soccer, handball)"));
     EXPECT_EQ(registry->tryGet(u"soccer")->id(), QStringLiteral("soccer"));
     EXPECT_EQ(registry->tryGet(u"Soccer"), nullptr); // ids are exact
     EXPECT_EQ(registry->tryGet(u""), nullptr);
@@ -55,9 +55,10 @@ TEST_F(ActivityRegistryTest, DuplicateIdFailsAndKeepsTheEarlierEntry)
         registry->registerActivity(fakeActivity(QStringLiteral("rugby"), 0xFF000002));
         FAIL() << "expected the duplicate-id error";
     } catch (const ArgumentError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Activity with id \"rugby\" is already "
-                                                  "registered. Each activity must have a unique "
-                                                  "ID."));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Activity with id \"rugby\" is already "
+                           "registered. Each activity must have a unique "
+                           "ID."));
     }
     EXPECT_EQ(registry->count(), 1);
     EXPECT_EQ(registry->tryGet(u"rugby"), first);
@@ -67,7 +68,7 @@ TEST_F(ActivityRegistryTest, OnlySportsWithBallsBecomeBallCreators)
 {
     const auto withBall = fakeActivity(QStringLiteral("soccer"));
     auto withoutBall = fakeActivity(QStringLiteral("dancing"));
-    withoutBall->m_types = {StrategyObjectType::player, StrategyObjectType::cone};
+    withoutBall->m_types = { StrategyObjectType::player, StrategyObjectType::cone };
     registry->registerActivity(withBall);
     registry->registerActivity(withoutBall);
 
@@ -79,7 +80,7 @@ TEST_F(ActivityRegistryTest, OnlySportsWithBallsBecomeBallCreators)
 TEST_F(ActivityRegistryTest, PositionBoundsComeFromTheSportsRenderer)
 {
     registry->registerActivity(fakeActivity(QStringLiteral("fake")));
-    const FieldConfiguration field({.length = 40, .width = 20});
+    const FieldConfiguration field({ .length = 40, .width = 20 });
     // 2 m of run-off at 20 px/m on a 800 x 400 px field, the field 40 px in.
     const QRectF bounds = registry->positionBoundsFor(u"fake", field);
     EXPECT_DOUBLE_EQ(bounds.left(), -40.0 / 800);
@@ -98,8 +99,9 @@ TEST(ActivityLookupTest, UnsetLookupIsAStateError)
         (void)ActivityLookup::instance();
         FAIL() << "expected a state error";
     } catch (const StateError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("ActivityLookup.instance has not been set. Call "
-                                                  "ActivityLookup.setInstance() at app startup."));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("ActivityLookup.instance has not been set. Call "
+                           "ActivityLookup.setInstance() at app startup."));
     }
 }
 

@@ -49,12 +49,12 @@ TEST(ActivityDefaultsTest, BallElevationBlendsCarryGroundAndFlight)
         double expected;
     };
     const Case cases[] = {
-        {Json::object(), 0.99},
-        {Json{{"onGround", true}}, 0.0},
-        {Json{{"inAir", true}}, 0.99 + 1.5},
-        {Json{{"onGroundProgress", 0.5}, {"onGround", false}}, 0.99 - 0.99 * 0.5},
-        {Json{{"inAirProgress", 0.25}, {"inAir", true}}, 0.99 + 0.25 * 1.5},
-        {Json{{"onGround", "yes"}}, 0.99},
+        { Json::object(), 0.99 },
+        { Json { { "onGround", true } }, 0.0 },
+        { Json { { "inAir", true } }, 0.99 + 1.5 },
+        { Json { { "onGroundProgress", 0.5 }, { "onGround", false } }, 0.99 - 0.99 * 0.5 },
+        { Json { { "inAirProgress", 0.25 }, { "inAir", true } }, 0.99 + 0.25 * 1.5 },
+        { Json { { "onGround", "yes" } }, 0.99 },
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(activity->ballElevationFor(JsonMap(c.state)), c.expected)
@@ -69,13 +69,13 @@ TEST(ActivityIconColorTest, FollowsLuminanceAndTheme)
         int64_t expected;
     };
     const Case cases[] = {
-        {0xFFCCFF00, Brightness::light, 0xDD000000}, // tennis, luminance 0.84
-        {0xFFFFFFFF, Brightness::light, 0xDD000000}, // baseball
-        {0xFFFFD700, Brightness::light, 0xFFFFD700}, // volleyball, 0.699 keeps its colour
-        {0xFF2196F3, Brightness::dark, 0xFFFFFFFF},  // handball, 0.286
-        {0xFF4CAF50, Brightness::dark, 0xFF4CAF50},  // soccer, 0.328
-        {0xFFCCFF00, Brightness::dark, 0xFFCCFF00},
-        {0xFF2196F3, Brightness::light, 0xFF2196F3},
+        { 0xFFCCFF00, Brightness::light, 0xDD000000 }, // tennis, luminance 0.84
+        { 0xFFFFFFFF, Brightness::light, 0xDD000000 }, // baseball
+        { 0xFFFFD700, Brightness::light, 0xFFFFD700 }, // volleyball, 0.699 keeps its colour
+        { 0xFF2196F3, Brightness::dark, 0xFFFFFFFF }, // handball, 0.286
+        { 0xFF4CAF50, Brightness::dark, 0xFF4CAF50 }, // soccer, 0.328
+        { 0xFFCCFF00, Brightness::dark, 0xFFCCFF00 },
+        { 0xFF2196F3, Brightness::light, 0xFF2196F3 },
     };
     for (const Case& c : cases) {
         const auto activity = fakeActivity(QStringLiteral("x"), c.primary);
@@ -103,30 +103,33 @@ TEST(BallObjectsTest, PropertyMapHoldsTheSixteenEntriesInOrder)
     std::vector<std::string> keys;
     for (const auto& item : oval.json().items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{
-                        "ballType", "ballShape", "ballDimensions", "ballTexture", "isSelectable",
-                        "isMovable", "isEditable", "mass", "bounceFactor", "rollingResistance",
-                        "airResistance", "isMagnetized", "linkedPlayerId", "linkOffset",
-                        "linkStrength", "autoLinkRules"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> { "ballType", "ballShape", "ballDimensions", "ballTexture",
+            "isSelectable", "isMovable", "isEditable", "mass", "bounceFactor", "rollingResistance",
+            "airResistance", "isMagnetized", "linkedPlayerId", "linkOffset", "linkStrength",
+            "autoLinkRules" }));
     const Json& j = oval.json();
     EXPECT_EQ(j["ballShape"], "oval");
-    EXPECT_EQ(j["ballDimensions"], (Json{{"length", 0.28}, {"width", 0.19}, {"height", 0.19}}));
+    EXPECT_EQ(
+        j["ballDimensions"], (Json { { "length", 0.28 }, { "width", 0.19 }, { "height", 0.19 } }));
     EXPECT_EQ(j["airResistance"], 0.01);
     EXPECT_TRUE(j["linkedPlayerId"].is_null());
-    EXPECT_EQ(j["linkOffset"], (Json{{"x", 0.0}, {"y", 0.0}}));
+    EXPECT_EQ(j["linkOffset"], (Json { { "x", 0.0 }, { "y", 0.0 } }));
     EXPECT_EQ(j["linkStrength"], 1.0);
     EXPECT_EQ(j["autoLinkRules"], Json::array());
 
-    const JsonMap round = ballPropertyMap(BallSpec::round(
-        QStringLiteral("soccer"), 0.22, QStringLiteral("panels"), 0.43, 0.7, 0.02));
+    const JsonMap round = ballPropertyMap(
+        BallSpec::round(QStringLiteral("soccer"), 0.22, QStringLiteral("panels"), 0.43, 0.7, 0.02));
     EXPECT_EQ(round.json()["ballShape"], "round");
-    EXPECT_EQ(round.json()["ballDimensions"], (Json{{"diameter", 0.22}}));
+    EXPECT_EQ(round.json()["ballDimensions"], (Json { { "diameter", 0.22 } }));
 }
 
 TEST(BallObjectsTest, SportBallKeepsWhatTheBallFactoryGives)
 {
-    const BallSpec ballSpec = BallSpec::round(QStringLiteral("x"), 0.2, QStringLiteral("t"), 1, 0.5, 0.1);
-    const StrategyObject ball = makeSportBall(u"handball", 0xFF112233, QStringLiteral("Ball"), ballSpec);
+    const BallSpec ballSpec
+        = BallSpec::round(QStringLiteral("x"), 0.2, QStringLiteral("t"), 1, 0.5, 0.1);
+    const StrategyObject ball
+        = makeSportBall(u"handball", 0xFF112233, QStringLiteral("Ball"), ballSpec);
     EXPECT_EQ(ball.type(), StrategyObjectType::ball);
     EXPECT_EQ(ball.color(), 0xFF112233);
     EXPECT_EQ(ball.name(), QStringLiteral("Ball"));

@@ -14,12 +14,9 @@ namespace velmora {
 namespace {
 
 // The fixed registration order of all sixteen sports.
-const QStringList fixedOrder{"rugby",      "soccer",       "handball",
-                             "basketball", "volleyball",   "baseball",
-                             "tennis",     "badminton",    "tableTennis",
-                             "americanFootball", "tchoukball", "rocketLeague",
-                             "dancing",    "theater",      "synchronized_swimming",
-                             "other"};
+const QStringList fixedOrder { "rugby", "soccer", "handball", "basketball", "volleyball",
+    "baseball", "tennis", "badminton", "tableTennis", "americanFootball", "tchoukball",
+    "rocketLeague", "dancing", "theater", "synchronized_swimming", "other" };
 
 TEST(BootstrapTest, RegistersInTheFixedOrderWithRugbyAsDefault)
 {
@@ -34,7 +31,7 @@ TEST(BootstrapTest, RegistersInTheFixedOrderWithRugbyAsDefault)
 TEST(BootstrapTest, BallCreatorsFollowTheBallKind)
 {
     test::registeredActivities();
-    for (const char* id : {"dancing", "theater", "synchronized_swimming", "unknown"})
+    for (const char* id : { "dancing", "theater", "synchronized_swimming", "unknown" })
         EXPECT_EQ(BallCreatorRegistry::instance().get(QString::fromLatin1(id)), nullptr) << id;
     for (const auto& activity : ActivityRegistry::instance().getAllActivities()) {
         if (activity->supportsObjectType(StrategyObjectType::ball)) {
@@ -51,9 +48,10 @@ TEST(BootstrapTest, ASecondCallFailsOnRugbyAndKeepsTheRegistry)
         registerAllActivities();
         FAIL() << "expected the duplicate-id error";
     } catch (const ArgumentError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Activity with id \"rugby\" is already "
-                                                  "registered. Each activity must have a unique "
-                                                  "ID."));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Activity with id \"rugby\" is already "
+                           "registered. Each activity must have a unique "
+                           "ID."));
     }
     EXPECT_EQ(registry.ids(), before);
 }
@@ -68,7 +66,7 @@ TEST(BootstrapTest, NewPlaysForEverySportGetItsDefaultField)
     }
     const Strategy unknown = createStrategy(QStringLiteral("Play"), QStringLiteral("quidditch"));
     EXPECT_EQ(unknown.fieldConfiguration(),
-              test::registeredActivities().tryGet(u"rugby")->createDefaultFieldConfiguration());
+        test::registeredActivities().tryGet(u"rugby")->createDefaultFieldConfiguration());
     EXPECT_EQ(unknown.activityId(), QStringLiteral("quidditch"));
     EXPECT_EQ(rugbyField(), rugbyFieldConstant());
 }
@@ -93,8 +91,8 @@ TEST(BootstrapTest, EverySportsDefaultFieldRenders)
         const QRectF bounds = renderer->getValidPositionBounds();
         EXPECT_LT(bounds.left(), 0.0 + 1e-12);
         EXPECT_GT(bounds.right(), 1.0 - 1e-12);
-        EXPECT_EQ(activity->createPerspective3DScene(field).groundStyle.baseColor,
-                  field.fieldColor());
+        EXPECT_EQ(
+            activity->createPerspective3DScene(field).groundStyle.baseColor, field.fieldColor());
     }
 }
 

@@ -24,11 +24,11 @@ using test::FakeFieldRenderer;
 
 FieldConfiguration fieldWith(Json settings)
 {
-    return FieldConfiguration({.length = 40,
-                               .width = 20,
-                               .fieldColor = 0xFF2E7D32,
-                               .markingColor = 0xFFFFFFFF,
-                               .sportSpecificProperties = JsonMap(std::move(settings))});
+    return FieldConfiguration({ .length = 40,
+        .width = 20,
+        .fieldColor = 0xFF2E7D32,
+        .markingColor = 0xFFFFFFFF,
+        .sportSpecificProperties = JsonMap(std::move(settings)) });
 }
 
 QImage blank(int w, int h)
@@ -47,11 +47,19 @@ TEST(MowingBandCountTest, Table)
         int expected;
     };
     const Case cases[] = {
-        {false, 2400, 100, 24}, {false, 2450, 100, 25}, {false, 2449, 100, 24},
-        {false, 40, 100, 1},    {false, 0, 100, 1},     {false, 100, 0, 1},
-        {false, -5, 10, 1},     {true, 2400, 100, 25},  {true, 2500, 100, 25},
-        {true, 2600, 100, 27}, // (26 - 1) / 2 = 12.5 rounds away from zero
-        {true, 50, 100, 1},     {true, 0, 100, 1},      {false, 100, -1, 1},
+        { false, 2400, 100, 24 },
+        { false, 2450, 100, 25 },
+        { false, 2449, 100, 24 },
+        { false, 40, 100, 1 },
+        { false, 0, 100, 1 },
+        { false, 100, 0, 1 },
+        { false, -5, 10, 1 },
+        { true, 2400, 100, 25 },
+        { true, 2500, 100, 25 },
+        { true, 2600, 100, 27 }, // (26 - 1) / 2 = 12.5 rounds away from zero
+        { true, 50, 100, 1 },
+        { true, 0, 100, 1 },
+        { false, 100, -1, 1 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(mowingBandCount(c.symmetric, c.length, c.band), c.expected)
@@ -60,13 +68,15 @@ TEST(MowingBandCountTest, Table)
 
 TEST(StripeDirectionTest, TextForm)
 {
-    EXPECT_EQ(toString(StripeDirection::acrossLength), QStringLiteral("StripeDirection.acrossLength"));
-    EXPECT_EQ(toString(StripeDirection::alongLength), QStringLiteral("StripeDirection.alongLength"));
+    EXPECT_EQ(
+        toString(StripeDirection::acrossLength), QStringLiteral("StripeDirection.acrossLength"));
+    EXPECT_EQ(
+        toString(StripeDirection::alongLength), QStringLiteral("StripeDirection.alongLength"));
 }
 
 class MowingStripesTest : public ::testing::Test {
 protected:
-    FakeFieldRenderer renderer{fieldWith(Json::object())};
+    FakeFieldRenderer renderer { fieldWith(Json::object()) };
     QImage image = blank(400, 100);
     QPainterPath everywhere = FieldRendererBase::roundedBackground(QRectF(-10, -10, 420, 120));
     const QRgb base = 0xFF2E7D32;
@@ -75,12 +85,12 @@ protected:
 TEST_F(MowingStripesTest, EmptyRectangleOrNoBandWidthDrawsNothing)
 {
     QPainter painter(&image);
-    renderer.drawMowingStripes(painter, QRectF(10, 0, 0, 100), QColor::fromRgba(base), everywhere,
-                               Qt::Vertical, 100);
-    renderer.drawMowingStripes(painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), everywhere,
-                               Qt::Vertical, 0);
-    renderer.drawMowingStripes(painter, QRectF(50, 0, -20, 100), QColor::fromRgba(base),
-                               everywhere, Qt::Horizontal, 10);
+    renderer.drawMowingStripes(
+        painter, QRectF(10, 0, 0, 100), QColor::fromRgba(base), everywhere, Qt::Vertical, 100);
+    renderer.drawMowingStripes(
+        painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), everywhere, Qt::Vertical, 0);
+    renderer.drawMowingStripes(
+        painter, QRectF(50, 0, -20, 100), QColor::fromRgba(base), everywhere, Qt::Horizontal, 10);
     painter.end();
     for (int x = 0; x < 400; x += 7)
         ASSERT_TRUE(test::isTransparent(image.pixelColor(x, 50))) << x;
@@ -90,8 +100,8 @@ TEST_F(MowingStripesTest, VerticalBandsAlternateAndShareTheExtent)
 {
     QPainter painter(&image);
     // 400 px at 150 px a band: round(2.67) = 3 bands of 133.3 px.
-    renderer.drawMowingStripes(painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), everywhere,
-                               Qt::Vertical, 150);
+    renderer.drawMowingStripes(
+        painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), everywhere, Qt::Vertical, 150);
     painter.end();
     const QRgb light = test::lighterStripe(base);
     EXPECT_TRUE(colorNear(image.pixelColor(60, 50), base, 0));
@@ -107,10 +117,10 @@ TEST_F(MowingStripesTest, SymmetricBandsAreOddSoThePatternIsCentred)
     QPainter painter(&image);
     // 100 px high at 25 px a band: 4 bands asked, 5 drawn (odd), of 20 px, both ends alike.
     renderer.drawMowingStripes(painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), everywhere,
-                               Qt::Horizontal, 25, true);
+        Qt::Horizontal, 25, true);
     painter.end();
     const QRgb light = test::lighterStripe(base);
-    const QRgb expected[] = {base, light, base, light, base};
+    const QRgb expected[] = { base, light, base, light, base };
     for (int band = 0; band < 5; ++band) {
         EXPECT_TRUE(colorNear(image.pixelColor(200, band * 20 + 1), expected[band], 0)) << band;
         EXPECT_TRUE(colorNear(image.pixelColor(200, band * 20 + 18), expected[band], 0)) << band;
@@ -121,8 +131,8 @@ TEST_F(MowingStripesTest, StripesStayInsideTheClip)
 {
     QPainter painter(&image);
     const QPainterPath clip = FieldRendererBase::roundedBackground(QRectF(0, 0, 200, 100));
-    renderer.drawMowingStripes(painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), clip,
-                               Qt::Vertical, 100);
+    renderer.drawMowingStripes(
+        painter, QRectF(0, 0, 400, 100), QColor::fromRgba(base), clip, Qt::Vertical, 100);
     painter.end();
     EXPECT_TRUE(colorNear(image.pixelColor(150, 50), test::lighterStripe(base), 0));
     EXPECT_TRUE(test::isTransparent(image.pixelColor(250, 50)));
@@ -138,10 +148,10 @@ TEST(DrawingOperationsTest, ArcAnglesTurnClockwiseOnScreen)
     renderer.drawArc(painter, QRectF(10, 10, 80, 80), 0, std::numbers::pi / 2);
     painter.end();
     const double d = 40 / std::numbers::sqrt2;
-    EXPECT_TRUE(colorNear(image.pixelColor(static_cast<int>(50 + d), static_cast<int>(50 + d)),
-                          0xFFFFFFFF, 90));
-    EXPECT_TRUE(test::isTransparent(
-        image.pixelColor(static_cast<int>(50 + d), static_cast<int>(50 - d))));
+    EXPECT_TRUE(colorNear(
+        image.pixelColor(static_cast<int>(50 + d), static_cast<int>(50 + d)), 0xFFFFFFFF, 90));
+    EXPECT_TRUE(
+        test::isTransparent(image.pixelColor(static_cast<int>(50 + d), static_cast<int>(50 - d))));
     EXPECT_TRUE(test::isTransparent(image.pixelColor(50, 50))); // not joined to the centre
 }
 
@@ -169,10 +179,10 @@ TEST(DrawingOperationsTest, PixelFillMatchesTheEnginesAntialiasedFill)
         QRgb color;
     };
     const Case cases[] = {
-        {QRectF(3.3, 2.7, 40.45, 120.2), 0xFFFFFFFF},
-        {QRectF(10.1, 0.2, 0.4, 130.9), 0xFF2E7D32},
-        {QRectF(-20, -20, 90.7, 200), 0x8CFFFFFF},
-        {QRectF(5.5, 5.5, 60, 3.2), 0xFFFF6D00},
+        { QRectF(3.3, 2.7, 40.45, 120.2), 0xFFFFFFFF },
+        { QRectF(10.1, 0.2, 0.4, 130.9), 0xFF2E7D32 },
+        { QRectF(-20, -20, 90.7, 200), 0x8CFFFFFF },
+        { QRectF(5.5, 5.5, 60, 3.2), 0xFFFF6D00 },
     };
     for (const Case& c : cases) {
         QImage fast = blank(80, 110);
@@ -195,9 +205,9 @@ TEST(DrawingOperationsTest, PixelFillMatchesTheEnginesAntialiasedFill)
             for (int x = 0; x < fast.width(); ++x) {
                 const QColor a = fast.pixelColor(x, y);
                 const QColor b = engine.pixelColor(x, y);
-                worst = std::max({worst, std::abs(a.red() - b.red()),
-                                  std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()),
-                                  std::abs(a.alpha() - b.alpha())});
+                worst = std::max(
+                    { worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                        std::abs(a.blue() - b.blue()), std::abs(a.alpha() - b.alpha()) });
             }
         EXPECT_LE(worst, 4) << c.rect.x() << " " << std::hex << c.color;
     }
@@ -205,11 +215,8 @@ TEST(DrawingOperationsTest, PixelFillMatchesTheEnginesAntialiasedFill)
 
 TEST(SportSettingsTest, MissingOrNullTakesTheDefaultAndAWrongKindThrows)
 {
-    FakeFieldRenderer renderer(fieldWith(Json{{"depth", 3},
-                                              {"nothing", nullptr},
-                                              {"flag", false},
-                                              {"text", "x"},
-                                              {"colour", 0xFF00FF00}}));
+    FakeFieldRenderer renderer(fieldWith(Json { { "depth", 3 }, { "nothing", nullptr },
+        { "flag", false }, { "text", "x" }, { "colour", 0xFF00FF00 } }));
     EXPECT_EQ(renderer.numberProperty("depth", 1), 3.0);
     EXPECT_EQ(renderer.numberProperty("nothing", 1.5), 1.5);
     EXPECT_EQ(renderer.numberProperty("absent", 2.5), 2.5);
@@ -230,7 +237,8 @@ TEST(GeometryTest, DefaultOffsetAndBoundsCoverTheRunOff)
     EXPECT_EQ(renderer.getRenderCanvasSize(), QSizeF(880, 480));
     EXPECT_EQ(renderer.renderCanvasRect(), QRectF(-40, -40, 880, 480));
     // The bounds follow the configuration's own pixel scale.
-    const FieldConfiguration coarse = fieldWith(Json::object()).copyWith({.pixelsPerMeter = 10.0});
+    const FieldConfiguration coarse
+        = fieldWith(Json::object()).copyWith({ .pixelsPerMeter = 10.0 });
     FakeFieldRenderer scaled(coarse);
     EXPECT_DOUBLE_EQ(scaled.getValidPositionBounds().left(), -40.0 / 400);
     EXPECT_DOUBLE_EQ(scaled.getValidPositionBounds().right(), 840.0 / 400);
@@ -240,8 +248,8 @@ class ComponentTest : public ::testing::Test {
 protected:
     static FieldRendererComponent component(const FieldConfiguration& field, bool fail = false)
     {
-        return FieldRendererComponent(std::make_shared<FakeFieldRenderer>(field, fail), nullptr,
-                                      field);
+        return FieldRendererComponent(
+            std::make_shared<FakeFieldRenderer>(field, fail), nullptr, field);
     }
 };
 
@@ -273,7 +281,8 @@ TEST_F(ComponentTest, AFailingRendererLeavesTheRedErrorPanel)
         int ink = 0;
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
-                ink += image.pixelColor(x, y) != corner && image.pixelColor(x, y) != image.pixelColor(395, 180);
+                ink += image.pixelColor(x, y) != corner
+                    && image.pixelColor(x, y) != image.pixelColor(395, 180);
         return ink;
     };
     EXPECT_GT(inkIn(10, 200, 70, 130), 20);
@@ -283,9 +292,9 @@ TEST_F(ComponentTest, AFailingRendererLeavesTheRedErrorPanel)
 
 TEST_F(ComponentTest, RepaintsOnlyWhenTheConfigurationChanges)
 {
-    const FieldConfiguration a = fieldWith(Json{{"showGoals", true}});
-    const FieldConfiguration b = fieldWith(Json{{"showGoals", true}});
-    const FieldConfiguration c = fieldWith(Json{{"showGoals", false}});
+    const FieldConfiguration a = fieldWith(Json { { "showGoals", true } });
+    const FieldConfiguration b = fieldWith(Json { { "showGoals", true } });
+    const FieldConfiguration c = fieldWith(Json { { "showGoals", false } });
     EXPECT_FALSE(component(a).shouldRepaint(component(b)));
     EXPECT_TRUE(component(a).shouldRepaint(component(c)));
     EXPECT_EQ(component(a).validPositionBounds(), FakeFieldRenderer(a).getValidPositionBounds());
@@ -293,10 +302,11 @@ TEST_F(ComponentTest, RepaintsOnlyWhenTheConfigurationChanges)
 
 TEST_F(ComponentTest, TextForm)
 {
-    const FieldConfiguration field = fieldWith(Json::object()).copyWith({.fieldType = FieldType::soccer});
+    const FieldConfiguration field
+        = fieldWith(Json::object()).copyWith({ .fieldType = FieldType::soccer });
     EXPECT_EQ(component(field).toString(),
-              QStringLiteral("FieldRendererComponent(fieldType: FieldType.soccer, showGrid: false, "
-                             "zoom: 1.0, quality: 1.0)"));
+        QStringLiteral("FieldRendererComponent(fieldType: FieldType.soccer, showGrid: false, "
+                       "zoom: 1.0, quality: 1.0)"));
 }
 
 } // namespace

@@ -219,7 +219,8 @@ public:
         int translucentTo;
     };
     PixelRowsRenderer(FieldConfiguration field, std::vector<Row> rows)
-        : FakeFieldRenderer(std::move(field)), m_rows(std::move(rows))
+        : FakeFieldRenderer(std::move(field))
+        , m_rows(std::move(rows))
     {
     }
     void drawFieldMarkings(QPainter& canvas, QSizeF) const override

@@ -19,7 +19,7 @@ class NewPlaysTest : public ::testing::Test {
 protected:
     std::unique_ptr<BallCreatorRegistry> balls = BallCreatorRegistry::createDetached();
     std::unique_ptr<ActivityRegistry> registry = ActivityRegistry::createDetached(*balls);
-    test::ScopedLookup lookup{registry.get()};
+    test::ScopedLookup lookup { registry.get() };
 };
 
 TEST_F(NewPlaysTest, NameMustHaveOneToHundredCodeUnits)
@@ -30,12 +30,12 @@ TEST_F(NewPlaysTest, NameMustHaveOneToHundredCodeUnits)
         bool valid;
     };
     const Case cases[] = {
-        {QString(), false},
-        {QStringLiteral("a"), true},
-        {QString(100, u'x'), true},
-        {QString(101, u'x'), false},
-        {QString(50, QChar(0xD83D)).replace(QChar(0xD83D), QStringLiteral("\U0001F3C9")), true},
-        {QString(51, QChar(0xD83D)).replace(QChar(0xD83D), QStringLiteral("\U0001F3C9")), false},
+        { QString(), false },
+        { QStringLiteral("a"), true },
+        { QString(100, u'x'), true },
+        { QString(101, u'x'), false },
+        { QString(50, QChar(0xD83D)).replace(QChar(0xD83D), QStringLiteral("\U0001F3C9")), true },
+        { QString(51, QChar(0xD83D)).replace(QChar(0xD83D), QStringLiteral("\U0001F3C9")), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.size());
@@ -49,7 +49,7 @@ TEST_F(NewPlaysTest, NameMustHaveOneToHundredCodeUnits)
         } catch (const DataValidationException& error) {
             EXPECT_EQ(error.code(), QStringLiteral("INVALID_STRATEGY_NAME_LENGTH"));
             EXPECT_EQ(error.message(),
-                      QStringLiteral("Strategy name must be between 1 and 100 characters"));
+                QStringLiteral("Strategy name must be between 1 and 100 characters"));
             EXPECT_EQ(error.severity(), ErrorSeverity::warning);
             EXPECT_EQ(error.category(), ErrorCategory::validation);
             EXPECT_TRUE(error.isRecoverable());
@@ -63,7 +63,8 @@ TEST_F(NewPlaysTest, ANewPlayIsEmptyWithOneKeyframe)
     const Strategy play = createStrategy(QStringLiteral("Drill"), QStringLiteral("fake"));
     EXPECT_TRUE(play.id().startsWith(QStringLiteral("strategy_")));
     EXPECT_EQ(play.activityId(), QStringLiteral("fake"));
-    EXPECT_EQ(play.fieldConfiguration(), registry->tryGet(u"fake")->createDefaultFieldConfiguration());
+    EXPECT_EQ(
+        play.fieldConfiguration(), registry->tryGet(u"fake")->createDefaultFieldConfiguration());
     EXPECT_TRUE(play.objects().isEmpty());
     ASSERT_EQ(play.frames().size(), 1u);
     EXPECT_EQ(play.frames()[0].frameNumber(), 0);
@@ -76,11 +77,11 @@ TEST_F(NewPlaysTest, ANewPlayIsEmptyWithOneKeyframe)
     EXPECT_TRUE(play.branches().isEmpty());
     EXPECT_TRUE(play.visibilityPresets().isEmpty());
     EXPECT_EQ(play.metadata().json(),
-              (Json{{"creator", "Velmora Coach App"}, {"platform", "qt"}}));
+        (Json { { "creator", "Velmora Coach App" }, { "platform", "qt" } }));
     std::vector<std::string> keys;
     for (const auto& item : play.metadata().json().items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"creator", "platform"}));
+    EXPECT_EQ(keys, (std::vector<std::string> { "creator", "platform" }));
     EXPECT_NE(createStrategy(QStringLiteral("Drill"), QStringLiteral("fake")).id(), play.id());
 }
 
@@ -88,18 +89,19 @@ TEST_F(NewPlaysTest, HalfFieldDefaultAddsTheThirdMetadataEntry)
 {
     auto half = fakeActivity(QStringLiteral("half"));
     half->m_field = half->m_field.copyWith(
-        {.sportSpecificProperties = JsonMap(Json{{"halfFieldMode", true}})});
+        { .sportSpecificProperties = JsonMap(Json { { "halfFieldMode", true } }) });
     registry->registerActivity(half);
     const Strategy play = createStrategy(QStringLiteral("Half"), QStringLiteral("half"));
     std::vector<std::string> keys;
     for (const auto& item : play.metadata().json().items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"creator", "platform", "halfFieldMode"}));
+    EXPECT_EQ(keys, (std::vector<std::string> { "creator", "platform", "halfFieldMode" }));
     EXPECT_EQ(play.metadata().json()["halfFieldMode"], true);
 
     // An explicit field wins over the activity's default, and decides the metadata.
-    const FieldConfiguration given({.length = 10, .width = 5});
-    const Strategy explicitField = createStrategy(QStringLiteral("x"), QStringLiteral("half"), given);
+    const FieldConfiguration given({ .length = 10, .width = 5 });
+    const Strategy explicitField
+        = createStrategy(QStringLiteral("x"), QStringLiteral("half"), given);
     EXPECT_EQ(explicitField.fieldConfiguration(), given);
     EXPECT_EQ(explicitField.metadata().size(), 2u);
 }
@@ -146,8 +148,8 @@ TEST(NewPlaysJsonTest, AFreshPlayRoundTripsThroughItsJsonMap)
     const Strategy play = createStrategy(QStringLiteral("Round trip"), QStringLiteral("rugby"));
     const Json json = play.toJson();
     EXPECT_EQ(json.size(), 21u);
-    for (const char* key : {"modifiedAt", "activePresetId", "checksum", "lastModifiedByDevice",
-                            "deletedAt", "groupId", "videoReference", "ownerUserId"})
+    for (const char* key : { "modifiedAt", "activePresetId", "checksum", "lastModifiedByDevice",
+             "deletedAt", "groupId", "videoReference", "ownerUserId" })
         EXPECT_TRUE(json.at(key).is_null()) << key;
     EXPECT_EQ(Strategy::fromJson(json), play);
 }

@@ -28,16 +28,16 @@ TEST(CommonToolsTest, EntriesReadTheirLabelsFromTheToolKeys)
         std::optional<QString> category;
     };
     const Case cases[] = {
-        {CommonTools::player(), "player", "person", "player", std::nullopt},
-        {CommonTools::cone(), "cone", "traffic", "cone", "marker"},
-        {CommonTools::triangleCone(), "triangleCone", "change_history", "triangleCone", "marker"},
-        {CommonTools::crossMark(), "crossMark", "add", "crossMark", "marker"},
-        {CommonTools::annotation(), "annotation", "text_fields", "text", "annotation"},
-        {CommonTools::areaHighlight(), "area", "crop_square", "areaHighlight", "annotation"},
-        {CommonTools::polygon(), "polygon", "pentagon_outlined", "polygon", "annotation"},
-        {CommonTools::lining(), "lining", "horizontal_rule", "lining", "annotation"},
-        {CommonTools::measure(), "measure", "straighten", "measure", "measure"},
-        {CommonTools::measureRadius(), "measureRadius", "radar", "measureRadius", "measure"},
+        { CommonTools::player(), "player", "person", "player", std::nullopt },
+        { CommonTools::cone(), "cone", "traffic", "cone", "marker" },
+        { CommonTools::triangleCone(), "triangleCone", "change_history", "triangleCone", "marker" },
+        { CommonTools::crossMark(), "crossMark", "add", "crossMark", "marker" },
+        { CommonTools::annotation(), "annotation", "text_fields", "text", "annotation" },
+        { CommonTools::areaHighlight(), "area", "crop_square", "areaHighlight", "annotation" },
+        { CommonTools::polygon(), "polygon", "pentagon_outlined", "polygon", "annotation" },
+        { CommonTools::lining(), "lining", "horizontal_rule", "lining", "annotation" },
+        { CommonTools::measure(), "measure", "straighten", "measure", "measure" },
+        { CommonTools::measureRadius(), "measureRadius", "radar", "measureRadius", "measure" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
@@ -59,12 +59,12 @@ TEST(CommonToolsTest, EnglishLabelsComeFromTheTextTree)
 
 TEST(ActivityToolTest, EqualityAndHashFollowTheId)
 {
-    const ActivityTool a = ActivityTool::standard(QStringLiteral("ball"), MaterialIcons::sports(),
-                                                  QStringLiteral("Ball"));
-    const ActivityTool b = ActivityTool::standard(QStringLiteral("ball"), MaterialIcons::add(),
-                                                  QStringLiteral("Other"), QStringLiteral("x"));
-    const ActivityTool c = ActivityTool::standard(QStringLiteral("cone"), MaterialIcons::sports(),
-                                                  QStringLiteral("Ball"));
+    const ActivityTool a = ActivityTool::standard(
+        QStringLiteral("ball"), MaterialIcons::sports(), QStringLiteral("Ball"));
+    const ActivityTool b = ActivityTool::standard(
+        QStringLiteral("ball"), MaterialIcons::add(), QStringLiteral("Other"), QStringLiteral("x"));
+    const ActivityTool c = ActivityTool::standard(
+        QStringLiteral("cone"), MaterialIcons::sports(), QStringLiteral("Ball"));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.hash(), b.hash());
     EXPECT_FALSE(a == c);
@@ -77,30 +77,30 @@ TEST(ActivityToolTest, EqualityAndHashFollowTheId)
 
 TEST(ObjectPropertyTest, ValuesFallBackToTheDefault)
 {
-    const ObjectPropertyPtr toggle = ObjectProperty::toggle(QStringLiteral("shield"),
-                                                            QStringLiteral("Shield"));
-    const ObjectPropertyPtr hand = ObjectProperty::dropdown(
-        QStringLiteral("hand"), QStringLiteral("Hand"), {"Right", "Left"}, QStringLiteral("Right"));
+    const ObjectPropertyPtr toggle
+        = ObjectProperty::toggle(QStringLiteral("shield"), QStringLiteral("Shield"));
+    const ObjectPropertyPtr hand = ObjectProperty::dropdown(QStringLiteral("hand"),
+        QStringLiteral("Hand"), { "Right", "Left" }, QStringLiteral("Right"));
     EXPECT_EQ(toggle->type(), ObjectPropertyType::toggle);
     EXPECT_EQ(toggle->defaultValue(), Json(false));
     EXPECT_FALSE(toggle->options().has_value());
-    EXPECT_EQ(toString(ObjectPropertyType::dropdown), QStringLiteral("ObjectPropertyType.dropdown"));
+    EXPECT_EQ(
+        toString(ObjectPropertyType::dropdown), QStringLiteral("ObjectPropertyType.dropdown"));
 
-    EXPECT_TRUE(toggle->toggleValue(JsonMap(Json{{"shield", true}})));
-    EXPECT_FALSE(toggle->toggleValue(JsonMap(Json{{"shield", "true"}}))); // not a boolean
+    EXPECT_TRUE(toggle->toggleValue(JsonMap(Json { { "shield", true } })));
+    EXPECT_FALSE(toggle->toggleValue(JsonMap(Json { { "shield", "true" } }))); // not a boolean
     EXPECT_FALSE(toggle->toggleValue(JsonMap()));
     EXPECT_EQ(hand->dropdownValue(JsonMap()), QStringLiteral("Right"));
-    EXPECT_EQ(hand->dropdownValue(JsonMap(Json{{"hand", "Left"}})), QStringLiteral("Left"));
-    EXPECT_EQ(hand->dropdownValue(JsonMap(Json{{"hand", 3}})), QStringLiteral("Right"));
+    EXPECT_EQ(hand->dropdownValue(JsonMap(Json { { "hand", "Left" } })), QStringLiteral("Left"));
+    EXPECT_EQ(hand->dropdownValue(JsonMap(Json { { "hand", 3 } })), QStringLiteral("Right"));
     EXPECT_EQ(hand->labelFor(QStringLiteral("Left")), QStringLiteral("Left"));
-    EXPECT_EQ(*hand->options(), (QStringList{"Right", "Left"}));
+    EXPECT_EQ(*hand->options(), (QStringList { "Right", "Left" }));
 }
 
 TEST(PlayerPositionTest, LabelsFollowALaterLanguageChange)
 {
-    const PlayerPosition position = PlayerPosition::fromKeys(
-        QStringLiteral("9"), QStringLiteral("activities.rugby.positions.p9"),
-        positionGroupKey(u"backs"));
+    const PlayerPosition position = PlayerPosition::fromKeys(QStringLiteral("9"),
+        QStringLiteral("activities.rugby.positions.p9"), positionGroupKey(u"backs"));
     const QString before = position.label();
     {
         test::ScopedKeyTexts keys;
@@ -113,14 +113,14 @@ TEST(PlayerPositionTest, LabelsFollowALaterLanguageChange)
 TEST(PlayerPositionTest, DropdownListsTheCodesAfterTheEmptyChoice)
 {
     test::ScopedKeyTexts keys;
-    const PositionCatalog catalog{
-        PlayerPosition::fromKeys(QStringLiteral("A"), QStringLiteral("k.a"), QStringLiteral("g")),
-        PlayerPosition::fromKeys(QStringLiteral("B"), QStringLiteral("k.b"), QStringLiteral("g"))};
+    const PositionCatalog catalog { PlayerPosition::fromKeys(QStringLiteral("A"),
+                                        QStringLiteral("k.a"), QStringLiteral("g")),
+        PlayerPosition::fromKeys(QStringLiteral("B"), QStringLiteral("k.b"), QStringLiteral("g")) };
     const ObjectPropertyPtr dropdown = positionDropdown(catalog, QStringLiteral(" / "));
     EXPECT_EQ(dropdown->key(), QStringLiteral("positionCode"));
     EXPECT_EQ(dropdown->label(), QStringLiteral("activities.properties.position"));
     EXPECT_EQ(dropdown->defaultValue(), Json(""));
-    EXPECT_EQ(*dropdown->options(), (QStringList{"", "A", "B"}));
+    EXPECT_EQ(*dropdown->options(), (QStringList { "", "A", "B" }));
     EXPECT_EQ(dropdown->labelFor({}), QStringLiteral("activities.positionNone"));
     EXPECT_EQ(dropdown->labelFor(QStringLiteral("B")), QStringLiteral("B / k.b"));
     EXPECT_EQ(dropdown->labelFor(QStringLiteral("Z")), QStringLiteral("Z"));
@@ -132,23 +132,23 @@ public:
     double fieldLength() const override { return 40; }
     double fieldWidth() const override { return 20; }
     int64_t defaultFieldColor() const override { return 0xFF123456; }
-    JsonMap sportSpecificDimensions() const override { return JsonMap(Json{{"a", 1.0}}); }
+    JsonMap sportSpecificDimensions() const override { return JsonMap(Json { { "a", 1.0 } }); }
 };
 
 TEST(FieldConstantsTest, DefaultConfigurationUsesWhiteMarkingsAndTheStandardGrid)
 {
     const FieldConfiguration field = PlainConstants().toFieldConfiguration();
     EXPECT_EQ(field,
-              FieldConfiguration({.fieldType = FieldType::handball,
-                                  .length = 40,
-                                  .width = 20,
-                                  .pixelsPerMeter = 20,
-                                  .fieldColor = 0xFF123456,
-                                  .markingColor = 0xFFFFFFFF,
-                                  .canvasBackgroundColor = 0xFF000000,
-                                  .showGridLines = true,
-                                  .gridSpacing = 5,
-                                  .sportSpecificProperties = JsonMap(Json{{"a", 1.0}})}));
+        FieldConfiguration({ .fieldType = FieldType::handball,
+            .length = 40,
+            .width = 20,
+            .pixelsPerMeter = 20,
+            .fieldColor = 0xFF123456,
+            .markingColor = 0xFFFFFFFF,
+            .canvasBackgroundColor = 0xFF000000,
+            .showGridLines = true,
+            .gridSpacing = 5,
+            .sportSpecificProperties = JsonMap(Json { { "a", 1.0 } }) }));
     EXPECT_EQ(PlainConstants().defaultMarkingColor(), 0xFFFFFFFF);
 }
 
@@ -160,16 +160,18 @@ TEST(CylinderIconTest, ColourComesFromOwnThemeAppThenBrightness)
         int64_t expected;
     };
     const Case cases[] = {
-        {0xFF112233, {Brightness::dark, {0xFF445566, std::nullopt}, 0xFF778899}, 0xFF112233},
-        {std::nullopt, {Brightness::dark, {0xFF445566, std::nullopt}, 0xFF778899}, 0xFF445566},
-        {std::nullopt, {Brightness::dark, {}, 0xFF778899}, 0xFF778899},
-        {std::nullopt, {Brightness::dark, {}, std::nullopt}, 0xFFFFFFFF},
-        {std::nullopt, {Brightness::light, {}, std::nullopt}, 0xDD000000},
-        {std::nullopt, {Brightness::dark, {std::nullopt, 0.5}, std::nullopt}, 0x80FFFFFF},
-        {std::nullopt, {Brightness::dark, {std::nullopt, 1.0}, std::nullopt}, 0xFFFFFFFF},
+        { 0xFF112233, { Brightness::dark, { 0xFF445566, std::nullopt }, 0xFF778899 }, 0xFF112233 },
+        { std::nullopt, { Brightness::dark, { 0xFF445566, std::nullopt }, 0xFF778899 },
+            0xFF445566 },
+        { std::nullopt, { Brightness::dark, {}, 0xFF778899 }, 0xFF778899 },
+        { std::nullopt, { Brightness::dark, {}, std::nullopt }, 0xFFFFFFFF },
+        { std::nullopt, { Brightness::light, {}, std::nullopt }, 0xDD000000 },
+        { std::nullopt, { Brightness::dark, { std::nullopt, 0.5 }, std::nullopt }, 0x80FFFFFF },
+        { std::nullopt, { Brightness::dark, { std::nullopt, 1.0 }, std::nullopt }, 0xFFFFFFFF },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CylinderIcon::resolveColor(c.own, c.context), c.expected) << std::hex << c.expected;
+        EXPECT_EQ(CylinderIcon::resolveColor(c.own, c.context), c.expected)
+            << std::hex << c.expected;
 }
 
 QImage paintIcon(const IconView& view, const IconContext& context = {})
@@ -184,8 +186,8 @@ QImage paintIcon(const IconView& view, const IconContext& context = {})
 TEST(CylinderIconTest, DrawsRimsAndSidesHalfAsOpaqueUnderAHalfOpacityTheme)
 {
     const CylinderIcon icon(100);
-    const QImage full = paintIcon(icon, {Brightness::dark, {}, std::nullopt});
-    const QImage faded = paintIcon(icon, {Brightness::dark, {std::nullopt, 0.5}, std::nullopt});
+    const QImage full = paintIcon(icon, { Brightness::dark, {}, std::nullopt });
+    const QImage faded = paintIcon(icon, { Brightness::dark, { std::nullopt, 0.5 }, std::nullopt });
     // The left side at x = 15, the middle of the body empty.
     EXPECT_EQ(full.pixelColor(15, 50).rgba(), 0xFFFFFFFF);
     EXPECT_EQ(full.pixelColor(50, 50).alpha(), 0);

@@ -27,7 +27,7 @@ TEST(HandballActivityTest, Definition)
     EXPECT_EQ(handball.id(), QStringLiteral("handball"));
     EXPECT_EQ(handball.icon().name, QStringLiteral("sports_handball"));
     EXPECT_EQ(handball.primaryColor(), 0xFF2196F3);
-    EXPECT_EQ(handball.measurePresetsMeters(), std::vector<double>{3.0});
+    EXPECT_EQ(handball.measurePresetsMeters(), std::vector<double> { 3.0 });
     EXPECT_EQ(handball.defaultGlobalObjectScale(), 0.6);
     EXPECT_EQ(handball.objectSizeMultiplier(StrategyObjectType::ball), 1.0);
     EXPECT_EQ(handball.ballCarryElevation(), 0.99);
@@ -53,14 +53,15 @@ TEST(HandballActivityTest, Definition)
         "supportsHalfField": true, "halfFieldMode": false})");
 
     const FieldConfiguration field = handball.createDefaultFieldConfiguration();
-    EXPECT_EQ(field, test::defaultFieldOf(FieldType::handball, 40.0, 20.0, 0xFF0099CC, 0xFFFFFFFF, 0xFF000000,
-                                    constants->sportSpecificDimensions()));
+    EXPECT_EQ(field,
+        test::defaultFieldOf(FieldType::handball, 40.0, 20.0, 0xFF0099CC, 0xFFFFFFFF, 0xFF000000,
+            constants->sportSpecificDimensions()));
 
     using T = StrategyObjectType;
     EXPECT_EQ(handball.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
-                              T::drawing, T::annotation, T::marker, T::areaHighlight,
-                              T::polygonAnnotation, T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::drawing,
+            T::annotation, T::marker, T::areaHighlight, T::polygonAnnotation, T::lining,
+            T::measure }));
     EXPECT_TRUE(handball.supportsObjectType(T::ball));
     EXPECT_FALSE(handball.supportsObjectType(T::tacklingBag));
 
@@ -68,16 +69,14 @@ TEST(HandballActivityTest, Definition)
     EXPECT_EQ(handball.displayName(), QStringLiteral("activities.handball.name"));
     EXPECT_EQ(handball.description(), QStringLiteral("activities.handball.description"));
     test::expectTools(handball.getAvailableTools(),
-                      test::courtToolsAfter(
-                          {{"player", "person", "activities.tools.player", std::nullopt},
-                           {"ball", "sports_soccer", "activities.tools.ball", std::nullopt}}));
-    test::expectDropdowns(
-        handball.getObjectProperties(T::player),
-        {{"position", "activities.properties.position",
-          {"GK", "LW", "LB", "CB", "P", "RB", "RW"}, "CB"},
-         {"throwingHand", "activities.properties.throwingHand", {"Left", "Right", "Both"},
-          "Right"}});
-    for (const T kind : {T::ball, T::cone, T::annotation, T::measure})
+        test::courtToolsAfter({ { "player", "person", "activities.tools.player", std::nullopt },
+            { "ball", "sports_soccer", "activities.tools.ball", std::nullopt } }));
+    test::expectDropdowns(handball.getObjectProperties(T::player),
+        { { "position", "activities.properties.position",
+              { "GK", "LW", "LB", "CB", "P", "RB", "RW" }, "CB" },
+            { "throwingHand", "activities.properties.throwingHand", { "Left", "Right", "Both" },
+                "Right" } });
+    for (const T kind : { T::ball, T::cone, T::annotation, T::measure })
         EXPECT_TRUE(handball.getObjectProperties(kind).empty());
 }
 
@@ -92,8 +91,8 @@ TEST(HandballActivityTest, TheBallToolSaysBallWhileTheBallIsNamedHandball)
     EXPECT_EQ(ball.color(), 0xFF2196F3);
     EXPECT_TRUE(ball.id().startsWith(QStringLiteral("handball_ball_")));
     EXPECT_EQ(ball.properties(),
-              ballPropertyMap(BallSpec::round(QStringLiteral("handball"), 0.19,
-                                              QStringLiteral("synthetic"), 0.45, 0.6, 0.03)));
+        ballPropertyMap(BallSpec::round(
+            QStringLiteral("handball"), 0.19, QStringLiteral("synthetic"), 0.45, 0.6, 0.03)));
     EXPECT_EQ(handball.createBall(0xFF112233).color(), 0xFF112233);
 }
 
@@ -106,7 +105,7 @@ TEST(HandballActivityTest, TopDownBallIsTheGlyphBall)
     painter.translate(30, 30);
     handball.renderBallOnField(painter, handball.createBall(0xFFFF0000), {}, 11, 1);
     painter.end();
-    EXPECT_GT(image.pixelColor(30 + 14, 30).alpha(), 0);  // radius (11 + 4) x 1
+    EXPECT_GT(image.pixelColor(30 + 14, 30).alpha(), 0); // radius (11 + 4) x 1
     EXPECT_EQ(image.pixelColor(30 + 16, 30).alpha(), 0);
 }
 
@@ -117,14 +116,15 @@ TEST(HandballFieldRendererTest, Geometry)
     EXPECT_EQ(full.getRenderCanvasSize(), QSizeF(880, 480));
     EXPECT_EQ(full.getPlayableAreaPixelOffset(), QPointF(40, 40));
     EXPECT_EQ(full.getValidPositionBounds(), QRectF(QPointF(-0.05, -0.1), QPointF(1.05, 1.1)));
-    const HandballFieldRenderer half(test::withSettings(field, {{"halfFieldMode", true}}));
+    const HandballFieldRenderer half(test::withSettings(field, { { "halfFieldMode", true } }));
     EXPECT_EQ(half.getRenderCanvasSize(), QSizeF(480, 480));
 }
 
 TEST(HandballFieldRendererTest, DefaultCourtAtTwentyPixelsPerMetre)
 {
     const HandballActivity handball;
-    const FieldRender render(*handball.createFieldRenderer(handball.createDefaultFieldConfiguration()));
+    const FieldRender render(
+        *handball.createFieldRenderer(handball.createDefaultFieldConfiguration()));
     render.writeIfRequested(QStringLiteral("handball"));
     struct Sample {
         const char* what;
@@ -132,23 +132,23 @@ TEST(HandballFieldRendererTest, DefaultCourtAtTwentyPixelsPerMetre)
         QRgb color;
     };
     const Sample samples[] = {
-        {"surround outside the court", 1.0, 1.0, handballBlue},
-        {"surround beside the goal", 0.5, 12.0, handballBlue},
-        {"court between the lines", 12.0, 5.0, handballBlue},
-        {"court between free-throw line and centre", 16.0, 12.0, handballBlue},
-        {"top sideline", 10.0, 2.0, 0xFFFFFFFF},
-        {"bottom sideline", 30.0, 22.0, 0xFFFFFFFF},
-        {"left goal line", 2.0, 5.0, 0xFFFFFFFF},
-        {"right goal line", 42.0, 18.0, 0xFFFFFFFF},
-        {"centre line", 22.0, 5.0, 0xFFFFFFFF},
-        {"left goal area", 4.0, 12.0, goalAreaOrange},
-        {"right goal area", 40.0, 12.0, goalAreaOrange},
-        {"goal-area arc's slice", 5.0, 7.0, goalAreaOrange},
-        {"left goal-area line", 8.0, 12.0, 0xFFFFFFFF},
-        {"left penalty mark", 9.0, 12.0, 0xFFFFFFFF},
-        {"left goal's back", 1.0, 12.0, 0xFFFFFFFF},
-        {"right goal's post", 42.5, 10.5, 0xFFFFFFFF},
-        {"left substitution mark", 17.5, 21.92, 0xFFFFFFFF},
+        { "surround outside the court", 1.0, 1.0, handballBlue },
+        { "surround beside the goal", 0.5, 12.0, handballBlue },
+        { "court between the lines", 12.0, 5.0, handballBlue },
+        { "court between free-throw line and centre", 16.0, 12.0, handballBlue },
+        { "top sideline", 10.0, 2.0, 0xFFFFFFFF },
+        { "bottom sideline", 30.0, 22.0, 0xFFFFFFFF },
+        { "left goal line", 2.0, 5.0, 0xFFFFFFFF },
+        { "right goal line", 42.0, 18.0, 0xFFFFFFFF },
+        { "centre line", 22.0, 5.0, 0xFFFFFFFF },
+        { "left goal area", 4.0, 12.0, goalAreaOrange },
+        { "right goal area", 40.0, 12.0, goalAreaOrange },
+        { "goal-area arc's slice", 5.0, 7.0, goalAreaOrange },
+        { "left goal-area line", 8.0, 12.0, 0xFFFFFFFF },
+        { "left penalty mark", 9.0, 12.0, 0xFFFFFFFF },
+        { "left goal's back", 1.0, 12.0, 0xFFFFFFFF },
+        { "right goal's post", 42.5, 10.5, 0xFFFFFFFF },
+        { "left substitution mark", 17.5, 21.92, 0xFFFFFFFF },
     };
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.what);
@@ -161,11 +161,11 @@ TEST(HandballFieldRendererTest, DefaultCourtAtTwentyPixelsPerMetre)
 TEST(HandballFieldRendererTest, HalfCourtStopsAtTheCentreLine)
 {
     const HandballActivity handball;
-    const FieldConfiguration field =
-        test::withSettings(handball.createDefaultFieldConfiguration(), {{"halfFieldMode", true}});
+    const FieldConfiguration field = test::withSettings(
+        handball.createDefaultFieldConfiguration(), { { "halfFieldMode", true } });
     const FieldRender render(*handball.createFieldRenderer(field));
     EXPECT_EQ(render.image().size(), QSize(480, 480));
-    EXPECT_TRUE(colorNear(render.atCanvasMeters(22.0, 5.0), 0xFFFFFFFF));  // centre line
+    EXPECT_TRUE(colorNear(render.atCanvasMeters(22.0, 5.0), 0xFFFFFFFF)); // centre line
     EXPECT_TRUE(colorNear(render.atCanvasMeters(22.0, 12.0), 0xFFFFFFFF)); // its dot
     EXPECT_TRUE(colorNear(render.atCanvasMeters(23.0, 2.0), handballBlue)); // no sideline beyond
     EXPECT_TRUE(colorNear(render.atCanvasMeters(10.0, 2.0), 0xFFFFFFFF));
@@ -177,22 +177,23 @@ TEST(HandballFieldRendererTest, SettingsChangeTheDrawing)
 {
     const FieldConfiguration field = HandballActivity().createDefaultFieldConfiguration();
     // A translucent goal-area colour lets the floor show through.
-    const FieldRender translucent(
-        HandballFieldRenderer(test::withSettings(field, {{"goalAreaColor", int64_t{0x80FF0000}}})));
+    const FieldRender translucent(HandballFieldRenderer(
+        test::withSettings(field, { { "goalAreaColor", int64_t { 0x80FF0000 } } })));
     const QColor tinted = translucent.atCanvasMeters(4.0, 12.0);
     EXPECT_NEAR(tinted.red(), 128, 3);
     EXPECT_NEAR(tinted.blue(), 0xCC / 2, 3);
     EXPECT_EQ(tinted.alpha(), 255);
 
-    const FieldRender bare(HandballFieldRenderer(test::withSettings(
-        field, {{"showGoalAreas", false}, {"showGoals", false}, {"showPenaltyLines", false}})));
+    const FieldRender bare(HandballFieldRenderer(test::withSettings(field,
+        { { "showGoalAreas", false }, { "showGoals", false }, { "showPenaltyLines", false } })));
     EXPECT_TRUE(colorNear(bare.atCanvasMeters(4.0, 12.0), handballBlue));
     EXPECT_TRUE(colorNear(bare.atCanvasMeters(1.0, 12.0), handballBlue));
     EXPECT_TRUE(colorNear(bare.atCanvasMeters(9.0, 12.0), handballBlue));
     EXPECT_TRUE(colorNear(bare.atCanvasMeters(22.0, 5.0), 0xFFFFFFFF)); // no switch
 
     // Missing settings take the defaults (the goal-area orange is then 0xFFFF9500).
-    const FieldRender defaults(HandballFieldRenderer(field.copyWith({.sportSpecificProperties = JsonMap()})));
+    const FieldRender defaults(
+        HandballFieldRenderer(field.copyWith({ .sportSpecificProperties = JsonMap() })));
     EXPECT_TRUE(colorNear(defaults.atCanvasMeters(4.0, 12.0), 0xFFFF9500));
     EXPECT_TRUE(colorNear(defaults.atCanvasMeters(8.0, 12.0), 0xFFFFFFFF));
 }
@@ -200,14 +201,13 @@ TEST(HandballFieldRendererTest, SettingsChangeTheDrawing)
 TEST(HandballFieldRendererTest, SettingOfTheWrongKindFailsTheDrawing)
 {
     const FieldConfiguration field = HandballActivity().createDefaultFieldConfiguration();
-    for (const auto& [key, value] : {std::pair{"goalWidth", Json("wide")},
-                                     std::pair{"showGoals", Json(1)},
-                                     std::pair{"goalAreaColor", Json("orange")}}) {
+    for (const auto& [key, value] : { std::pair { "goalWidth", Json("wide") },
+             std::pair { "showGoals", Json(1) }, std::pair { "goalAreaColor", Json("orange") } }) {
         SCOPED_TRACE(key);
-        const HandballFieldRenderer renderer(test::withSettings(field, {{key, value}}));
+        const HandballFieldRenderer renderer(test::withSettings(field, { { key, value } }));
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        EXPECT_THROW(renderer.drawFieldMarkings(painter, {800, 400}), ArgumentError);
+        EXPECT_THROW(renderer.drawFieldMarkings(painter, { 800, 400 }), ArgumentError);
     }
 }
 

@@ -44,21 +44,21 @@ inline void expectTools(const std::vector<ActivityTool>& tools, const std::vecto
 }
 
 // The tools after the ball that every court sport shares, from the cone to the radius.
-inline std::vector<ToolRow> courtToolsAfter(std::vector<ToolRow> head,
-                                            std::optional<ToolRow> extraMarker = std::nullopt)
+inline std::vector<ToolRow> courtToolsAfter(
+    std::vector<ToolRow> head, std::optional<ToolRow> extraMarker = std::nullopt)
 {
     std::vector<ToolRow> rows = std::move(head);
-    rows.push_back({"cone", "traffic", "activities.tools.cone", "marker"});
-    rows.push_back({"triangleCone", "change_history", "activities.tools.triangleCone", "marker"});
-    rows.push_back({"crossMark", "add", "activities.tools.crossMark", "marker"});
+    rows.push_back({ "cone", "traffic", "activities.tools.cone", "marker" });
+    rows.push_back({ "triangleCone", "change_history", "activities.tools.triangleCone", "marker" });
+    rows.push_back({ "crossMark", "add", "activities.tools.crossMark", "marker" });
     if (extraMarker)
         rows.push_back(*extraMarker);
-    rows.push_back({"annotation", "text_fields", "activities.tools.text", "annotation"});
-    rows.push_back({"area", "crop_square", "activities.tools.areaHighlight", "annotation"});
-    rows.push_back({"polygon", "pentagon_outlined", "activities.tools.polygon", "annotation"});
-    rows.push_back({"lining", "horizontal_rule", "activities.tools.lining", "annotation"});
-    rows.push_back({"measure", "straighten", "activities.tools.measure", "measure"});
-    rows.push_back({"measureRadius", "radar", "activities.tools.measureRadius", "measure"});
+    rows.push_back({ "annotation", "text_fields", "activities.tools.text", "annotation" });
+    rows.push_back({ "area", "crop_square", "activities.tools.areaHighlight", "annotation" });
+    rows.push_back({ "polygon", "pentagon_outlined", "activities.tools.polygon", "annotation" });
+    rows.push_back({ "lining", "horizontal_rule", "activities.tools.lining", "annotation" });
+    rows.push_back({ "measure", "straighten", "activities.tools.measure", "measure" });
+    rows.push_back({ "measureRadius", "radar", "activities.tools.measureRadius", "measure" });
     return rows;
 }
 
@@ -70,8 +70,8 @@ struct DropdownRow {
     const char* defaultValue;
 };
 
-inline void expectDropdowns(const std::vector<ObjectPropertyPtr>& properties,
-                            const std::vector<DropdownRow>& rows)
+inline void expectDropdowns(
+    const std::vector<ObjectPropertyPtr>& properties, const std::vector<DropdownRow>& rows)
 {
     ASSERT_EQ(properties.size(), rows.size());
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -98,24 +98,23 @@ inline FieldConfiguration withSettings(const FieldConfiguration& field, const Js
     Json map = field.sportSpecificProperties().json();
     for (const auto& [key, value] : changes.items())
         map[key] = value;
-    return field.copyWith({.sportSpecificProperties = JsonMap(std::move(map))});
+    return field.copyWith({ .sportSpecificProperties = JsonMap(std::move(map)) });
 }
 
 // A sport's default field: 20 px per metre and the grid shown every 5 m.
 inline FieldConfiguration defaultFieldOf(FieldType type, double length, double width,
-                                         int64_t fieldColor, int64_t markingColor,
-                                         int64_t background, JsonMap settings)
+    int64_t fieldColor, int64_t markingColor, int64_t background, JsonMap settings)
 {
-    return FieldConfiguration({.fieldType = type,
-                               .length = length,
-                               .width = width,
-                               .pixelsPerMeter = 20.0,
-                               .fieldColor = fieldColor,
-                               .markingColor = markingColor,
-                               .canvasBackgroundColor = background,
-                               .showGridLines = true,
-                               .gridSpacing = 5.0,
-                               .sportSpecificProperties = std::move(settings)});
+    return FieldConfiguration({ .fieldType = type,
+        .length = length,
+        .width = width,
+        .pixelsPerMeter = 20.0,
+        .fieldColor = fieldColor,
+        .markingColor = markingColor,
+        .canvasBackgroundColor = background,
+        .showGridLines = true,
+        .gridSpacing = 5.0,
+        .sportSpecificProperties = std::move(settings) });
 }
 
 // `over` at `opacity` on the opaque `under`.
@@ -125,7 +124,7 @@ inline QRgb blendOver(QRgb under, QRgb over, double opacity)
         return static_cast<int>(std::lround(a * (1 - opacity) + b * opacity));
     };
     return qRgb(mix(qRed(under), qRed(over)), mix(qGreen(under), qGreen(over)),
-                mix(qBlue(under), qBlue(over)));
+        mix(qBlue(under), qBlue(over)));
 }
 
 } // namespace velmora::test

@@ -27,7 +27,7 @@ const QRgb fieldArea = test::blendOver(grey, 0xFFFFFFFF, 0.06);
 FieldConfiguration freeField(double length, double width, const Json& changes = Json::object())
 {
     return test::withSettings(OtherActivity().createDefaultFieldConfiguration(), changes)
-        .copyWith({.length = length, .width = width});
+        .copyWith({ .length = length, .width = width });
 }
 
 // Pixels clearly brighter than the surface inside a rectangle of field metres: where labels are.
@@ -51,7 +51,7 @@ TEST(OtherActivityTest, Definition)
     EXPECT_EQ(other.primaryColor(), 0xFF607D8B);
     EXPECT_EQ(other.buildIconWidget(0xFF000000, 24), nullptr);
     EXPECT_TRUE(other.positionCatalog().empty());
-    EXPECT_EQ(other.measurePresetsMeters(), (std::vector<double>{10, 25, 50, 100}));
+    EXPECT_EQ(other.measurePresetsMeters(), (std::vector<double> { 10, 25, 50, 100 }));
     EXPECT_EQ(other.defaultGlobalObjectScale(), 0.5);
     EXPECT_EQ(other.ballCarryElevation(), 1.0);
     EXPECT_EQ(other.ballInAirElevation(), 1.5);
@@ -71,30 +71,30 @@ TEST(OtherActivityTest, Definition)
         "showCentreMark": true})");
     EXPECT_EQ(other.createDefaultFieldConfiguration(), constants->toFieldConfiguration());
     EXPECT_EQ(other.createDefaultFieldConfiguration(),
-              test::defaultFieldOf(FieldType::custom, 400.0, 400.0, 0xFF8E9399, 0xFFFFFFFF, 0xFF000000,
-                                    constants->sportSpecificDimensions()));
+        test::defaultFieldOf(FieldType::custom, 400.0, 400.0, 0xFF8E9399, 0xFFFFFFFF, 0xFF000000,
+            constants->sportSpecificDimensions()));
 
     using T = StrategyObjectType;
     EXPECT_EQ(other.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
-                              T::tacklingBag, T::marker, T::areaHighlight, T::polygonAnnotation,
-                              T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
+            T::tacklingBag, T::marker, T::areaHighlight, T::polygonAnnotation, T::lining,
+            T::measure }));
 
     test::ScopedKeyTexts keys;
     EXPECT_EQ(other.displayName(), QStringLiteral("activities.other.name"));
     EXPECT_EQ(other.description(), QStringLiteral("activities.other.description"));
     const std::vector<ActivityTool> tools = other.getAvailableTools();
-    test::expectTools(tools, test::courtToolsAfter(
-                                 {{"player", "person", "activities.tools.player", std::nullopt},
-                                  {"ball", "circle", "activities.other.ball", std::nullopt}},
-                                 test::ToolRow{"tacklingBag", "sports",
-                                               "activities.other.obstacle", "marker", true}));
+    test::expectTools(tools,
+        test::courtToolsAfter({ { "player", "person", "activities.tools.player", std::nullopt },
+                                  { "ball", "circle", "activities.other.ball", std::nullopt } },
+            test::ToolRow {
+                "tacklingBag", "sports", "activities.other.obstacle", "marker", true }));
     const auto* cylinder = dynamic_cast<const CylinderIcon*>(tools[5].customIcon().get());
     ASSERT_NE(cylinder, nullptr);
     EXPECT_EQ(cylinder->size(), QSizeF(18, 18));
     test::expectDropdowns(other.getObjectProperties(T::player),
-                          {{"role", "activities.properties.role",
-                            {"Person", "Leader", "Vehicle", "Observer", "Target"}, "Person"}});
+        { { "role", "activities.properties.role",
+            { "Person", "Leader", "Vehicle", "Observer", "Target" }, "Person" } });
     EXPECT_TRUE(other.getObjectProperties(T::tacklingBag).empty());
 }
 
@@ -124,7 +124,8 @@ TEST(OtherActivityTest, TopDownObjectIgnoresTheScaleForItsSize)
     other.renderBallOnField(painter, other.createBall(), QPointF(30, 30), 20, 3);
     painter.end();
     EXPECT_TRUE(colorNear(image.pixelColor(30 + 10, 30 + 10), 0xFF616161));
-    EXPECT_TRUE(colorNear(image.pixelColor(30 - 6, 30 - 6), test::blendOver(0xFF616161, 0xFFFFFFFF, 0.45)));
+    EXPECT_TRUE(
+        colorNear(image.pixelColor(30 - 6, 30 - 6), test::blendOver(0xFF616161, 0xFFFFFFFF, 0.45)));
     EXPECT_EQ(image.pixelColor(30 + 23, 30).alpha(), 0); // radius 20, rim 3 px wide
     EXPECT_GT(image.pixelColor(30 + 21, 30).alpha(), 0);
 }
@@ -135,8 +136,8 @@ TEST(OtherFieldRendererTest, Geometry)
     EXPECT_EQ(renderer.getTotalFieldDimensions(), QSizeF(420, 420));
     EXPECT_EQ(renderer.getRenderCanvasSize(), QSizeF(8400, 8400));
     EXPECT_EQ(renderer.getPlayableAreaPixelOffset(), QPointF(200, 200));
-    EXPECT_EQ(renderer.getValidPositionBounds(),
-              QRectF(QPointF(-0.025, -0.025), QPointF(1.025, 1.025)));
+    EXPECT_EQ(
+        renderer.getValidPositionBounds(), QRectF(QPointF(-0.025, -0.025), QPointF(1.025, 1.025)));
 }
 
 TEST(OtherFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
@@ -144,7 +145,8 @@ TEST(OtherFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
     const OtherActivity other;
     const FieldRender render(*other.createFieldRenderer(other.createDefaultFieldConfiguration()));
     render.writeIfRequested(QStringLiteral("other"));
-    const QRgb minorPair = test::blendOver(fieldArea, 0xFFFFFFFF, 0.16 / 2); // a 1 px line, half a pixel
+    const QRgb minorPair
+        = test::blendOver(fieldArea, 0xFFFFFFFF, 0.16 / 2); // a 1 px line, half a pixel
     const QRgb majorLine = test::blendOver(minorPair, 0xFFFFFFFF, 0.42);
     struct Sample {
         const char* what;
@@ -152,17 +154,17 @@ TEST(OtherFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
         QRgb color;
     };
     const Sample samples[] = {
-        {"margin", -5.0, -5.0, grey},
-        {"margin on the far side", 405.0, 300.0, grey},
-        {"field between the lines", 5.0, 5.0, fieldArea},
-        {"field between the lines", 333.0, 277.0, fieldArea},
-        {"minor line", 10.0, 5.0, minorPair},
-        {"last minor line", 390.0, 5.0, minorPair},
-        {"major line", 50.0, 5.0, majorLine},
-        {"major line, row", 5.0, 350.0, majorLine},
-        {"border", 0.0, 100.0, 0xFFFFFFFF},
-        {"border at the far edge", 399.96, 100.0, 0xFFFFFFFF},
-        {"centre mark", 202.25, 200.0, test::blendOver(majorLine, 0xFFFFFFFF, 0.8)},
+        { "margin", -5.0, -5.0, grey },
+        { "margin on the far side", 405.0, 300.0, grey },
+        { "field between the lines", 5.0, 5.0, fieldArea },
+        { "field between the lines", 333.0, 277.0, fieldArea },
+        { "minor line", 10.0, 5.0, minorPair },
+        { "last minor line", 390.0, 5.0, minorPair },
+        { "major line", 50.0, 5.0, majorLine },
+        { "major line, row", 5.0, 350.0, majorLine },
+        { "border", 0.0, 100.0, 0xFFFFFFFF },
+        { "border at the far edge", 399.96, 100.0, 0xFFFFFFFF },
+        { "centre mark", 202.25, 200.0, test::blendOver(majorLine, 0xFFFFFFFF, 0.8) },
     };
     for (const Sample& s : samples) {
         SCOPED_TRACE(s.what);
@@ -170,20 +172,20 @@ TEST(OtherFieldRendererTest, DefaultFieldAtTwentyPixelsPerMetre)
     }
     // The labels: columns above and below at every 50 m including 0 and 400, rows at 50 to 350
     // only.
-    EXPECT_GT(brightPixels(render, QRectF(-1, -3.5, 2, 2.5)), 10);   // "0" above
-    EXPECT_GT(brightPixels(render, QRectF(398, 401, 4, 2.5)), 10);   // "400" below
-    EXPECT_GT(brightPixels(render, QRectF(-4, 349, 3, 2)), 10);      // "350" left
-    EXPECT_GT(brightPixels(render, QRectF(401, 49, 4, 2)), 10);      // "50" right
-    EXPECT_EQ(brightPixels(render, QRectF(-4, -1, 3, 2)), 0);        // no row label at 0
-    EXPECT_EQ(brightPixels(render, QRectF(401, 399, 4, 2)), 0);      // nor at the far edge
+    EXPECT_GT(brightPixels(render, QRectF(-1, -3.5, 2, 2.5)), 10); // "0" above
+    EXPECT_GT(brightPixels(render, QRectF(398, 401, 4, 2.5)), 10); // "400" below
+    EXPECT_GT(brightPixels(render, QRectF(-4, 349, 3, 2)), 10); // "350" left
+    EXPECT_GT(brightPixels(render, QRectF(401, 49, 4, 2)), 10); // "50" right
+    EXPECT_EQ(brightPixels(render, QRectF(-4, -1, 3, 2)), 0); // no row label at 0
+    EXPECT_EQ(brightPixels(render, QRectF(401, 399, 4, 2)), 0); // nor at the far edge
     EXPECT_TRUE(test::isTransparent(render.atPixel(0, 0)));
 }
 
 TEST(OtherFieldRendererTest, LabelsAndGridFollowTheSpacings)
 {
     const auto render = [](double length, const Json& changes) {
-        return FieldRender(OtherFieldRenderer(freeField(length, 60, changes),
-                                              std::make_shared<OtherFieldConstants>()));
+        return FieldRender(OtherFieldRenderer(
+            freeField(length, 60, changes), std::make_shared<OtherFieldConstants>()));
     };
     // A far edge on a multiple of the major spacing gets its label; another does not.
     EXPECT_GT(brightPixels(render(100, {}), QRectF(98, -3.5, 4, 2.5)), 10);
@@ -192,26 +194,28 @@ TEST(OtherFieldRendererTest, LabelsAndGridFollowTheSpacings)
     EXPECT_GT(brightPixels(odd, QRectF(98, -3.5, 4, 2.5)), 10);
 
     // Spacings of zero or less switch their grid off (the major one takes the labels with it).
-    const FieldRender none = render(100, {{"minorGridSpacing", 0.0}, {"majorGridSpacing", -5.0}});
+    const FieldRender none
+        = render(100, { { "minorGridSpacing", 0.0 }, { "majorGridSpacing", -5.0 } });
     EXPECT_TRUE(colorNear(none.atFieldMeters(10, 5), fieldArea, 3));
     EXPECT_TRUE(colorNear(none.atFieldMeters(50, 5), fieldArea, 3));
     EXPECT_EQ(brightPixels(none, QRectF(-1, -3.5, 2, 2.5)), 0);
 
-    const FieldRender hidden = render(
-        100, {{"showBorder", false}, {"showCentreMark", false}, {"showDistanceLabels", false}});
+    const FieldRender hidden = render(100,
+        { { "showBorder", false }, { "showCentreMark", false }, { "showDistanceLabels", false } });
     EXPECT_TRUE(colorNear(hidden.atFieldMeters(0.0, 25.0), grey, 40)); // half covered by nothing
     EXPECT_EQ(brightPixels(hidden, QRectF(-1, -3.5, 2, 2.5)), 0);
 }
 
 TEST(OtherFieldRendererTest, SettingOfTheWrongKindFailsTheDrawing)
 {
-    for (const Json& changes : {Json{{"minorGridSpacing", "10"}}, Json{{"showBorder", "yes"}}}) {
+    for (const Json& changes :
+        { Json { { "minorGridSpacing", "10" } }, Json { { "showBorder", "yes" } } }) {
         SCOPED_TRACE(dumpJson(changes));
-        const OtherFieldRenderer renderer(freeField(40, 40, changes),
-                                          std::make_shared<OtherFieldConstants>());
+        const OtherFieldRenderer renderer(
+            freeField(40, 40, changes), std::make_shared<OtherFieldConstants>());
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        EXPECT_THROW(renderer.drawFieldMarkings(painter, {800, 800}), ArgumentError);
+        EXPECT_THROW(renderer.drawFieldMarkings(painter, { 800, 800 }), ArgumentError);
     }
 }
 
@@ -226,17 +230,17 @@ TEST(OtherFieldRendererTest, LabelAnchoring)
         bool leftOfAnchor, rightOfAnchor, aboveAnchor, belowAnchor;
     };
     const Row rows[] = {
-        {std::nullopt, std::nullopt, true, true, true, true},
-        {false, std::nullopt, true, true, true, false},
-        {true, std::nullopt, true, true, false, true},
-        {std::nullopt, true, true, false, true, true},
-        {std::nullopt, false, false, true, true, true},
+        { std::nullopt, std::nullopt, true, true, true, true },
+        { false, std::nullopt, true, true, true, false },
+        { true, std::nullopt, true, true, false, true },
+        { std::nullopt, true, true, false, true, true },
+        { std::nullopt, false, false, true, true, true },
     };
     for (const Row& row : rows) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        OtherFieldRenderer::drawLabel(painter, QStringLiteral("888"), font, Qt::white, anchor,
-                                      row.below, row.left);
+        OtherFieldRenderer::drawLabel(
+            painter, QStringLiteral("888"), font, Qt::white, anchor, row.below, row.left);
         painter.end();
         bool left = false, right = false, above = false, below = false;
         for (int y = 0; y < 200; ++y) {

@@ -47,7 +47,7 @@ TEST(RocketLeagueActivityTest, Definition)
     using T = StrategyObjectType;
     EXPECT_EQ(game.objectSizeMultiplier(T::player), 2.0);
     EXPECT_EQ(game.objectSizeMultiplier(T::ball), 4.0);
-    for (const T kind : {T::cone, T::annotation, T::measure})
+    for (const T kind : { T::cone, T::annotation, T::measure })
         EXPECT_EQ(game.objectSizeMultiplier(kind), 1.0);
 
     const auto constants = game.fieldConstants();
@@ -79,27 +79,27 @@ TEST(RocketLeagueActivityTest, Definition)
         "supportsHalfField": true, "halfFieldMode": false})");
 
     EXPECT_EQ(game.createDefaultFieldConfiguration(),
-              test::defaultFieldOf(FieldType::rocketLeague, 102.4, 81.92, 0xFF2D2D2D, 0xFFCCCCCC, 0xFF1A1A1A,
-                                    constants->sportSpecificDimensions()));
+        test::defaultFieldOf(FieldType::rocketLeague, 102.4, 81.92, 0xFF2D2D2D, 0xFFCCCCCC,
+            0xFF1A1A1A, constants->sportSpecificDimensions()));
 
     EXPECT_EQ(game.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::triangleCone, T::crossMark,
-                              T::drawing, T::annotation, T::marker, T::areaHighlight,
-                              T::polygonAnnotation, T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::triangleCone, T::crossMark, T::drawing,
+            T::annotation, T::marker, T::areaHighlight, T::polygonAnnotation, T::lining,
+            T::measure }));
 
     test::ScopedKeyTexts keys;
     EXPECT_EQ(game.displayName(), QStringLiteral("activities.rocketLeague.name"));
     EXPECT_EQ(game.description(), QStringLiteral("activities.rocketLeague.description"));
     // The car takes the player tool's place (and id).
     test::expectTools(game.getAvailableTools(),
-                      test::courtToolsAfter(
-                          {{"player", "directions_car", "activities.tools.car", std::nullopt},
-                           {"ball", "sports_soccer", "activities.tools.ball", std::nullopt}}));
+        test::courtToolsAfter(
+            { { "player", "directions_car", "activities.tools.car", std::nullopt },
+                { "ball", "sports_soccer", "activities.tools.ball", std::nullopt } }));
     test::expectDropdowns(game.getObjectProperties(T::player),
-                          {{"position", "activities.properties.position",
-                            {"Striker", "Second Man", "Last Man"}, "Striker"},
-                           {"role", "activities.properties.role",
-                            {"Attacker", "Midfielder", "Defender", "Goalkeeper"}, "Attacker"}});
+        { { "position", "activities.properties.position", { "Striker", "Second Man", "Last Man" },
+              "Striker" },
+            { "role", "activities.properties.role",
+                { "Attacker", "Midfielder", "Defender", "Goalkeeper" }, "Attacker" } });
     EXPECT_TRUE(game.getObjectProperties(T::ball).empty());
 }
 
@@ -127,26 +127,25 @@ QImage drawCar(double radius, double scale)
     QPainter painter(&image);
     painter.translate(80, 60);
     const RocketLeagueActivity game;
-    const StrategyObject car =
-        StrategyObject::player(QStringLiteral("p1"), QStringLiteral("7"), 0xFFFFFFFF,
-                               QStringLiteral("Car"), 0xFFFF0000);
+    const StrategyObject car = StrategyObject::player(
+        QStringLiteral("p1"), QStringLiteral("7"), 0xFFFFFFFF, QStringLiteral("Car"), 0xFFFF0000);
     game.renderPlayerOnField(painter, car, radius, scale);
     return image;
 }
 
 TEST(RocketLeagueActivityTest, PlayersAreCarsThatScaleWithTheirSize)
 {
-    for (const double s : {10.0, 20.0}) {
+    for (const double s : { 10.0, 20.0 }) {
         SCOPED_TRACE(s);
         const QImage car = drawCar(s, 1);
         const auto at = [&](double x, double y) { return car.pixelColor(80 + x * s, 60 + y * s); };
-        EXPECT_TRUE(colorNear(at(0, 0), 0xFFFF0000));                 // body between the windows
-        EXPECT_TRUE(colorNear(at(0.6, 0), qRgb(115, 0, 0), 8));        // windscreen, 55 % black
-        EXPECT_TRUE(colorNear(at(-0.95, 0), qRgb(166, 0, 0), 8));      // rear window, 35 % black
-        EXPECT_TRUE(colorNear(at(-0.77, 0.95), 0xFF222222, 8));       // a wheel beyond the side
-        EXPECT_EQ(at(0, 1.1).alpha(), 0);                              // beyond the wheels
-        EXPECT_EQ(at(1.5, 0).alpha(), 0);                              // in front of the bonnet
-        EXPECT_GT(at(-1.55, 0).alpha(), 0);                            // the boost flame
+        EXPECT_TRUE(colorNear(at(0, 0), 0xFFFF0000)); // body between the windows
+        EXPECT_TRUE(colorNear(at(0.6, 0), qRgb(115, 0, 0), 8)); // windscreen, 55 % black
+        EXPECT_TRUE(colorNear(at(-0.95, 0), qRgb(166, 0, 0), 8)); // rear window, 35 % black
+        EXPECT_TRUE(colorNear(at(-0.77, 0.95), 0xFF222222, 8)); // a wheel beyond the side
+        EXPECT_EQ(at(0, 1.1).alpha(), 0); // beyond the wheels
+        EXPECT_EQ(at(1.5, 0).alpha(), 0); // in front of the bonnet
+        EXPECT_GT(at(-1.55, 0).alpha(), 0); // the boost flame
     }
 }
 
@@ -187,9 +186,9 @@ TEST(RocketLeagueFieldRendererTest, Geometry)
     EXPECT_NEAR(full.getRenderCanvasSize().width(), 2488, 1e-9);
     EXPECT_NEAR(full.getRenderCanvasSize().height(), 1718.4, 1e-9);
     EXPECT_EQ(full.getPlayableAreaPixelOffset(), QPointF(220, 40));
-    const RocketLeagueFieldRenderer half(arena({{"halfFieldMode", true}}));
+    const RocketLeagueFieldRenderer half(arena({ { "halfFieldMode", true } }));
     EXPECT_NEAR(half.getTotalFieldDimensions().width(), 73.2, 1e-9);
-    const RocketLeagueFieldRenderer wider(arena({{"endMargin", 5.0}, {"sideMargin", 4.0}}));
+    const RocketLeagueFieldRenderer wider(arena({ { "endMargin", 5.0 }, { "sideMargin", 4.0 } }));
     EXPECT_EQ(wider.getPlayableAreaPixelOffset(), QPointF(100, 80));
 }
 
@@ -217,38 +216,41 @@ TEST(RocketLeagueFieldRendererTest, DefaultArenaAtTwentyPixelsPerMetre)
     const RocketLeagueActivity game;
     const FieldRender render(*game.createFieldRenderer(game.createDefaultFieldConfiguration()));
     render.writeIfRequested(QStringLiteral("rocketLeague"));
-    expectSamples(render, {
-        {"floor behind the goal line", floorHexX, floorHexY, floorHex},
-        {"floor in a cut corner", 12.0, 3.696, floorHex},
-        {"blue half of the pitch", blueHexX, pitchHexY, test::blendOver(pitch, blue, 0.12)},
-        {"orange half of the pitch", orangeHexX, pitchHexY, test::blendOver(pitch, orange, 0.12)},
-        {"blue wall", 11.0, 20.0, blue},
-        {"orange wall", 113.4, 20.0, orange},
-        {"halfway line's dark core", 62.2, 20.0, darkGold},
-        {"halfway line's gold", 62.4, 20.0, gold},
-        {"centre dot", 62.2, 42.96, gold},
-        {"inner centre disc", 66.2, 42.96, 0xFF2A2A2A},
-        {"outer centre disc", 69.7, 42.96, floorBase},
-        {"blue goal box", 6.6, 42.96, test::blendOver(0xFF111111, blue, 0.25)},
-        {"orange goal box", 117.8, 42.96, test::blendOver(0xFF111111, orange, 0.25)},
-        {"large boost pad's core", 21.24, 12.24, 0xFFFF8C00},
-        {"small boost pad's core", 19.8, 42.96, 0xFFFFB800},
-        {"pad on the halfway line, over it", 62.2, 5.12, 0xFFFF8C00},
-    });
+    expectSamples(render,
+        {
+            { "floor behind the goal line", floorHexX, floorHexY, floorHex },
+            { "floor in a cut corner", 12.0, 3.696, floorHex },
+            { "blue half of the pitch", blueHexX, pitchHexY, test::blendOver(pitch, blue, 0.12) },
+            { "orange half of the pitch", orangeHexX, pitchHexY,
+                test::blendOver(pitch, orange, 0.12) },
+            { "blue wall", 11.0, 20.0, blue },
+            { "orange wall", 113.4, 20.0, orange },
+            { "halfway line's dark core", 62.2, 20.0, darkGold },
+            { "halfway line's gold", 62.4, 20.0, gold },
+            { "centre dot", 62.2, 42.96, gold },
+            { "inner centre disc", 66.2, 42.96, 0xFF2A2A2A },
+            { "outer centre disc", 69.7, 42.96, floorBase },
+            { "blue goal box", 6.6, 42.96, test::blendOver(0xFF111111, blue, 0.25) },
+            { "orange goal box", 117.8, 42.96, test::blendOver(0xFF111111, orange, 0.25) },
+            { "large boost pad's core", 21.24, 12.24, 0xFFFF8C00 },
+            { "small boost pad's core", 19.8, 42.96, 0xFFFFB800 },
+            { "pad on the halfway line, over it", 62.2, 5.12, 0xFFFF8C00 },
+        });
     EXPECT_TRUE(test::isTransparent(render.atPixel(0, 0))); // the floor's rounded corner
 }
 
 TEST(RocketLeagueFieldRendererTest, HalfArenaShowsTheBlueSideOnly)
 {
-    const FieldRender render(RocketLeagueFieldRenderer(arena({{"halfFieldMode", true}})));
+    const FieldRender render(RocketLeagueFieldRenderer(arena({ { "halfFieldMode", true } })));
     EXPECT_EQ(render.image().width(), 1464);
-    expectSamples(render, {
-        {"blue half", blueHexX, pitchHexY, test::blendOver(pitch, blue, 0.12)},
-        {"no orange tint", 66.5, 6.79, pitch},
-        {"pad on the halfway line stays", 62.2, 32.72, 0xFFFFB800},
-        {"left half of the centre circle", 54.7, 42.96, floorBase},
-        {"halfway line", 62.2, 20.0, darkGold},
-    });
+    expectSamples(render,
+        {
+            { "blue half", blueHexX, pitchHexY, test::blendOver(pitch, blue, 0.12) },
+            { "no orange tint", 66.5, 6.79, pitch },
+            { "pad on the halfway line stays", 62.2, 32.72, 0xFFFFB800 },
+            { "left half of the centre circle", 54.7, 42.96, floorBase },
+            { "halfway line", 62.2, 20.0, darkGold },
+        });
     // No pad beyond the halfway line, no right half of the circle.
     EXPECT_FALSE(colorNear(render.atCanvasMeters(72.44, 42.96), 0xFFFFB800, 40));
     EXPECT_FALSE(colorNear(render.atCanvasMeters(69.7, 42.96), floorBase, 8));
@@ -258,27 +260,29 @@ TEST(RocketLeagueFieldRendererTest, SettingsChangeTheDrawing)
 {
     // Empty settings: every default, but no pads (the lists have no default of their own).
     const FieldRender empty(
-        RocketLeagueFieldRenderer(arena().copyWith({.sportSpecificProperties = JsonMap()})));
-    expectSamples(empty, {{"blue wall", 11.0, 20.0, blue}, {"centre dot", 62.2, 42.96, gold}});
+        RocketLeagueFieldRenderer(arena().copyWith({ .sportSpecificProperties = JsonMap() })));
+    expectSamples(
+        empty, { { "blue wall", 11.0, 20.0, blue }, { "centre dot", 62.2, 42.96, gold } });
     EXPECT_FALSE(colorNear(empty.atCanvasMeters(21.24, 12.24), 0xFFFF8C00, 40));
 
     const FieldRender hidden(RocketLeagueFieldRenderer(
-        arena({{"showGoals", false}, {"showCenterLine", false}, {"showBoundary", false}})));
-    expectSamples(hidden, {{"no goal box", 6.6, 42.96, floorBase, 40},
-                           {"no halfway line", 62.2, 20.0, test::blendOver(pitch, blue, 0.12), 30}});
+        arena({ { "showGoals", false }, { "showCenterLine", false }, { "showBoundary", false } })));
+    expectSamples(hidden,
+        { { "no goal box", 6.6, 42.96, floorBase, 40 },
+            { "no halfway line", 62.2, 20.0, test::blendOver(pitch, blue, 0.12), 30 } });
     EXPECT_FALSE(colorNear(hidden.atCanvasMeters(11.0, 20.0), blue, 30));
 
     // Pads: entries that are not maps are skipped, a missing coordinate is 0, a list that is
     // not a list draws nothing.
     const FieldRender odd(RocketLeagueFieldRenderer(
-        arena({{"largeBoostPads", Json::array({5, Json{{"x", -40.96}}})},
-               {"smallBoostPads", "none"}})));
-    expectSamples(odd, {{"pad at y 0", 21.24, 42.96, 0xFFFF8C00}});
+        arena({ { "largeBoostPads", Json::array({ 5, Json { { "x", -40.96 } } }) },
+            { "smallBoostPads", "none" } })));
+    expectSamples(odd, { { "pad at y 0", 21.24, 42.96, 0xFFFF8C00 } });
     EXPECT_FALSE(colorNear(odd.atCanvasMeters(19.8, 42.96), 0xFFFFB800, 40));
 
     // A translucent team colour keeps its alpha on the lines.
     const FieldRender translucent(
-        RocketLeagueFieldRenderer(arena({{"blueTeamColor", int64_t{0x801565C0}}})));
+        RocketLeagueFieldRenderer(arena({ { "blueTeamColor", int64_t { 0x801565C0 } } })));
     const QColor wall = translucent.atCanvasMeters(11.0, 20.0);
     EXPECT_FALSE(colorNear(wall, blue, 20));
 }
@@ -290,7 +294,7 @@ TEST(RocketLeagueFieldRendererTest, FloorEdgeRowKeepsItsCoverageWhereverTheFloor
     const RocketLeagueFieldRenderer renderer(arena());
     const QPointF offset = renderer.getPlayableAreaPixelOffset();
     const double floorBottom = renderer.getRenderCanvasSize().height() - offset.y();
-    for (const double left : {50.0, -500.0}) {
+    for (const double left : { 50.0, -500.0 }) {
         SCOPED_TRACE(left);
         QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
@@ -298,9 +302,9 @@ TEST(RocketLeagueFieldRendererTest, FloorEdgeRowKeepsItsCoverageWhereverTheFloor
             QPainter painter(&image);
             painter.setWorldTransform(
                 QTransform::fromTranslate(left + offset.x(), 200.5 - floorBottom));
-            renderer.drawFieldMarkings(painter, {2048, 1638.4});
+            renderer.drawFieldMarkings(painter, { 2048, 1638.4 });
         }
-        for (const int x : {100, 200, 300}) {
+        for (const int x : { 100, 200, 300 }) {
             SCOPED_TRACE(x);
             EXPECT_EQ(qAlpha(image.pixel(x, 199)), 255);
             EXPECT_NEAR(qAlpha(image.pixel(x, 200)), 128, 2);
@@ -311,14 +315,14 @@ TEST(RocketLeagueFieldRendererTest, FloorEdgeRowKeepsItsCoverageWhereverTheFloor
 
 TEST(RocketLeagueFieldRendererTest, SettingOfTheWrongKindFailsTheDrawing)
 {
-    for (const Json& changes : {Json{{"goalWidth", "wide"}}, Json{{"showGoals", 1}},
-                                Json{{"blueTeamColor", "blue"}},
-                                Json{{"largeBoostPads", Json::array({Json{{"x", "left"}}})}}}) {
+    for (const Json& changes : { Json { { "goalWidth", "wide" } }, Json { { "showGoals", 1 } },
+             Json { { "blueTeamColor", "blue" } },
+             Json { { "largeBoostPads", Json::array({ Json { { "x", "left" } } }) } } }) {
         SCOPED_TRACE(dumpJson(changes));
         const RocketLeagueFieldRenderer renderer(arena(changes));
         QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        EXPECT_THROW(renderer.drawFieldMarkings(painter, {2048, 1638.4}), ArgumentError);
+        EXPECT_THROW(renderer.drawFieldMarkings(painter, { 2048, 1638.4 }), ArgumentError);
     }
 }
 

@@ -33,7 +33,7 @@ TEST(RugbyActivityTest, FieldConstantsAndDefaultField)
     EXPECT_EQ(constants->defaultFieldColor(), 0xFF2E7D32);
     EXPECT_EQ(constants->defaultMarkingColor(), 0xFFFFFFFF);
     EXPECT_EQ(rugby.fieldConstantsInfo()->sportSpecificDimensions(),
-              constants->sportSpecificDimensions());
+        constants->sportSpecificDimensions());
 
     const Json expected = Json::parse(R"({
         "inGoalDepth": 10.0, "twentyTwoMeterLine": 22.0, "tenMeterLine": 10.0,
@@ -65,9 +65,9 @@ TEST(RugbyActivityTest, ObjectKindsAndTools)
     const RugbyActivity rugby;
     using T = StrategyObjectType;
     EXPECT_EQ(rugby.supportedObjectTypes(),
-              (std::vector<T>{T::player, T::ball, T::cone, T::tacklingBag, T::triangleCone,
-                              T::crossMark, T::drawing, T::annotation, T::marker,
-                              T::areaHighlight, T::polygonAnnotation, T::lining, T::measure}));
+        (std::vector<T> { T::player, T::ball, T::cone, T::tacklingBag, T::triangleCone,
+            T::crossMark, T::drawing, T::annotation, T::marker, T::areaHighlight,
+            T::polygonAnnotation, T::lining, T::measure }));
 
     test::ScopedKeyTexts keys;
     struct Row {
@@ -78,18 +78,18 @@ TEST(RugbyActivityTest, ObjectKindsAndTools)
         bool custom;
     };
     const Row rows[] = {
-        {"player", "person", "activities.tools.player", std::nullopt, false},
-        {"ball", "sports_rugby", "activities.rugby.ball", std::nullopt, false},
-        {"cone", "traffic", "activities.tools.cone", "marker", false},
-        {"triangleCone", "change_history", "activities.tools.triangleCone", "marker", false},
-        {"crossMark", "add", "activities.tools.crossMark", "marker", false},
-        {"tacklingBag", "sports", "activities.rugby.tacklingBag", "marker", true},
-        {"annotation", "text_fields", "activities.tools.text", "annotation", false},
-        {"area", "crop_square", "activities.tools.areaHighlight", "annotation", false},
-        {"polygon", "pentagon_outlined", "activities.tools.polygon", "annotation", false},
-        {"lining", "horizontal_rule", "activities.tools.lining", "annotation", false},
-        {"measure", "straighten", "activities.tools.measure", "measure", false},
-        {"measureRadius", "radar", "activities.tools.measureRadius", "measure", false},
+        { "player", "person", "activities.tools.player", std::nullopt, false },
+        { "ball", "sports_rugby", "activities.rugby.ball", std::nullopt, false },
+        { "cone", "traffic", "activities.tools.cone", "marker", false },
+        { "triangleCone", "change_history", "activities.tools.triangleCone", "marker", false },
+        { "crossMark", "add", "activities.tools.crossMark", "marker", false },
+        { "tacklingBag", "sports", "activities.rugby.tacklingBag", "marker", true },
+        { "annotation", "text_fields", "activities.tools.text", "annotation", false },
+        { "area", "crop_square", "activities.tools.areaHighlight", "annotation", false },
+        { "polygon", "pentagon_outlined", "activities.tools.polygon", "annotation", false },
+        { "lining", "horizontal_rule", "activities.tools.lining", "annotation", false },
+        { "measure", "straighten", "activities.tools.measure", "measure", false },
+        { "measureRadius", "radar", "activities.tools.measureRadius", "measure", false },
     };
     const std::vector<ActivityTool> tools = rugby.getAvailableTools();
     ASSERT_EQ(tools.size(), std::size(rows));
@@ -120,13 +120,13 @@ TEST(RugbyActivityTest, PlayersHaveTheShieldToggleAndThePositionDropdown)
     const ObjectPropertyPtr& position = properties[1];
     EXPECT_EQ(position->key(), QStringLiteral("positionCode"));
     EXPECT_EQ(position->type(), ObjectPropertyType::dropdown);
-    QStringList options{QString()};
+    QStringList options { QString() };
     for (int i = 1; i <= 15; ++i)
         options << QString::number(i);
     EXPECT_EQ(*position->options(), options);
     EXPECT_EQ(position->labelFor({}), QStringLiteral("activities.positionNone"));
     EXPECT_EQ(position->labelFor(QStringLiteral("9")),
-              QStringLiteral("9 \u00B7 activities.rugby.positions.p9"));
+        QStringLiteral("9 \u00B7 activities.rugby.positions.p9"));
     EXPECT_EQ(position->labelFor(QStringLiteral("16")), QStringLiteral("16"));
 }
 
@@ -139,8 +139,9 @@ TEST(RugbyActivityTest, PositionCatalogNumbersOneToFifteen)
         const QString code = QString::number(i + 1);
         EXPECT_EQ(catalog[i].code, code);
         EXPECT_EQ(catalog[i].label(), QStringLiteral("activities.rugby.positions.p") + code);
-        EXPECT_EQ(catalog[i].group(), i < 8 ? QStringLiteral("activities.positionGroups.forwards")
-                                            : QStringLiteral("activities.positionGroups.backs"));
+        EXPECT_EQ(catalog[i].group(),
+            i < 8 ? QStringLiteral("activities.positionGroups.forwards")
+                  : QStringLiteral("activities.positionGroups.backs"));
     }
 }
 
@@ -152,12 +153,12 @@ TEST(RugbyActivityTest, BallAndOtherMembers)
     EXPECT_EQ(ball.name(), QStringLiteral("Rugby Ball"));
     EXPECT_TRUE(ball.id().startsWith(QStringLiteral("rugby_ball_")));
     EXPECT_EQ(ball.properties(),
-              ballPropertyMap(BallSpec::ovalBall(QStringLiteral("rugby"), 0.28, 0.19, 0.19,
-                                                 QStringLiteral("leather"), 0.435, 0.5, 0.02)));
+        ballPropertyMap(BallSpec::ovalBall(QStringLiteral("rugby"), 0.28, 0.19, 0.19,
+            QStringLiteral("leather"), 0.435, 0.5, 0.02)));
     EXPECT_EQ(ball.properties().size(), 16u);
     EXPECT_EQ(rugby.createBall(0xFF00FF00).color(), 0xFF00FF00);
 
-    EXPECT_EQ(rugby.measurePresetsMeters(), (std::vector<double>{5.0, 10.0, 22.0}));
+    EXPECT_EQ(rugby.measurePresetsMeters(), (std::vector<double> { 5.0, 10.0, 22.0 }));
     EXPECT_EQ(rugby.defaultGlobalObjectScale(), 0.4);
     EXPECT_EQ(rugby.ballCarryElevation(), 0.8);
     EXPECT_EQ(rugby.ballInAirElevation(), 1.5);
@@ -167,12 +168,12 @@ TEST(RugbyActivityTest, BallAndOtherMembers)
     EXPECT_EQ(rugby.buildIconWidget(0xFF000000, 24), nullptr);
     EXPECT_NE(dynamic_cast<RugbyFieldRenderer*>(
                   rugby.createFieldRenderer(rugby.createDefaultFieldConfiguration()).get()),
-              nullptr);
-    const Perspective3DScene scene =
-        rugby.createPerspective3DScene(rugby.createDefaultFieldConfiguration());
+        nullptr);
+    const Perspective3DScene scene
+        = rugby.createPerspective3DScene(rugby.createDefaultFieldConfiguration());
     EXPECT_EQ(std::count_if(scene.structures.begin(), scene.structures.end(),
-                            [](const Scene3DStructure& s) { return s.kind == "post"; }),
-              4);
+                  [](const Scene3DStructure& s) { return s.kind == "post"; }),
+        4);
 }
 
 TEST(RugbyActivityTest, TopDownBallIsAnOvalTwiceAsLongAsTall)
@@ -190,8 +191,8 @@ TEST(RugbyActivityTest, TopDownBallIsAnOvalTwiceAsLongAsTall)
     painter3d.end();
     painter.end();
     EXPECT_EQ(image.pixelColor(30 + 8, 30 + 6).rgba(), 0xFF8B4513); // inside, off seams and laces
-    EXPECT_EQ(image.pixelColor(30, 30 + 12).alpha(), 0);             // above r/2: outside
-    EXPECT_GT(image.pixelColor(30 + 19, 30).alpha(), 0);             // the long axis reaches r
+    EXPECT_EQ(image.pixelColor(30, 30 + 12).alpha(), 0); // above r/2: outside
+    EXPECT_GT(image.pixelColor(30 + 19, 30).alpha(), 0); // the long axis reaches r
     EXPECT_GT(ball3d.pixelColor(30, 30).alpha(), 0);
 }
 

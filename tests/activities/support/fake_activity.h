@@ -17,13 +17,14 @@ namespace velmora::test {
 class FakeFieldRenderer : public FieldRendererBase {
 public:
     explicit FakeFieldRenderer(FieldConfiguration configuration, bool fail = false)
-        : FieldRendererBase(std::move(configuration)), m_fail(fail)
+        : FieldRendererBase(std::move(configuration))
+        , m_fail(fail)
     {
     }
     QSizeF getTotalFieldDimensions() const override
     {
         const FieldConfiguration& c = fieldConfiguration();
-        return {c.length() + 4, c.width() + 4};
+        return { c.length() + 4, c.width() + 4 };
     }
     void drawFieldMarkings(QPainter& canvas, QSizeF size) const override
     {
@@ -41,8 +42,9 @@ class FakeActivity : public Activity {
 public:
     QString m_id = QStringLiteral("fake");
     int64_t m_color = 0xFF2E7D32;
-    std::vector<StrategyObjectType> m_types{StrategyObjectType::player, StrategyObjectType::ball};
-    FieldConfiguration m_field{FieldConfiguration::Fields{.length = 40, .width = 20}};
+    std::vector<StrategyObjectType> m_types { StrategyObjectType::player,
+        StrategyObjectType::ball };
+    FieldConfiguration m_field { FieldConfiguration::Fields { .length = 40, .width = 20 } };
 
     QString id() const override { return m_id; }
     QString displayName() const override { return m_id; }
@@ -50,8 +52,8 @@ public:
     IconGlyph icon() const override { return MaterialIcons::sports(); }
     int64_t primaryColor() const override { return m_color; }
     std::shared_ptr<const FieldConstantsBase> fieldConstants() const override { return nullptr; }
-    std::unique_ptr<FieldRendererBase>
-    createFieldRenderer(const FieldConfiguration& configuration) const override
+    std::unique_ptr<FieldRendererBase> createFieldRenderer(
+        const FieldConfiguration& configuration) const override
     {
         return std::make_unique<FakeFieldRenderer>(configuration);
     }
@@ -62,8 +64,8 @@ public:
     }
     StrategyObject createBall(std::optional<int64_t> color) const override
     {
-        return StrategyObject::ball(color.value_or(0xFFFFFFFF), m_id + QStringLiteral("_ball_x"),
-                                    QStringLiteral("Ball"));
+        return StrategyObject::ball(
+            color.value_or(0xFFFFFFFF), m_id + QStringLiteral("_ball_x"), QStringLiteral("Ball"));
     }
     std::vector<StrategyObjectType> supportedObjectTypes() const override { return m_types; }
     std::vector<ObjectPropertyPtr> getObjectProperties(StrategyObjectType) const override
@@ -102,7 +104,8 @@ class ScopedKeyTexts {
 public:
     ScopedKeyTexts()
     {
-        setActivityTextSource([](QStringView key) { return std::optional<QString>(key.toString()); });
+        setActivityTextSource(
+            [](QStringView key) { return std::optional<QString>(key.toString()); });
     }
     ~ScopedKeyTexts() { setActivityTextSource({}); }
     ScopedKeyTexts(const ScopedKeyTexts&) = delete;

@@ -26,15 +26,14 @@ FieldRender::FieldRender(const FieldRendererBase& renderer)
 {
     const QSizeF canvas = renderer.getRenderCanvasSize();
     m_image = QImage(static_cast<int>(std::ceil(canvas.width())),
-                     static_cast<int>(std::ceil(canvas.height())),
-                     QImage::Format_ARGB32_Premultiplied);
+        static_cast<int>(std::ceil(canvas.height())), QImage::Format_ARGB32_Premultiplied);
     m_image.fill(Qt::transparent);
     const FieldConfiguration& configuration = renderer.fieldConfiguration();
     QPainter painter(&m_image);
     painter.translate(m_offset);
-    renderer.drawFieldMarkings(painter, QSizeF(configuration.baseCanvasWidth(),
-                                               configuration.width()
-                                                   * configuration.pixelsPerMeter()));
+    renderer.drawFieldMarkings(painter,
+        QSizeF(configuration.baseCanvasWidth(),
+            configuration.width() * configuration.pixelsPerMeter()));
 }
 
 FieldRender FieldRender::defaultField(const QString& activityId)
@@ -70,7 +69,7 @@ QColor FieldRender::atCanvasMeters(double x, double y) const
 QColor FieldRender::atFieldMeters(double x, double y) const
 {
     return atPixel(m_offset.x() + x * FieldRendererBase::pixelsPerMeter,
-                   m_offset.y() + y * FieldRendererBase::pixelsPerMeter);
+        m_offset.y() + y * FieldRendererBase::pixelsPerMeter);
 }
 
 QString FieldRender::writeIfRequested(const QString& name) const
@@ -86,10 +85,9 @@ QString FieldRender::writeIfRequested(const QString& name) const
 ::testing::AssertionResult colorNear(const QColor& actual, QRgb expected, int tolerance)
 {
     const QColor want = QColor::fromRgba(expected);
-    const int worst = std::max({std::abs(actual.alpha() - want.alpha()),
-                                std::abs(actual.red() - want.red()),
-                                std::abs(actual.green() - want.green()),
-                                std::abs(actual.blue() - want.blue())});
+    const int worst
+        = std::max({ std::abs(actual.alpha() - want.alpha()), std::abs(actual.red() - want.red()),
+            std::abs(actual.green() - want.green()), std::abs(actual.blue() - want.blue()) });
     if (worst <= tolerance)
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
@@ -112,7 +110,7 @@ FieldConfiguration withSettings(const FieldConfiguration& base, const Json& chan
         settings = Json::object();
     for (const auto& item : changes.items())
         settings[item.key()] = item.value();
-    return base.copyWith({.sportSpecificProperties = JsonMap(std::move(settings))});
+    return base.copyWith({ .sportSpecificProperties = JsonMap(std::move(settings)) });
 }
 
 QRgb lighterStripe(QRgb fieldColor)
@@ -120,7 +118,7 @@ QRgb lighterStripe(QRgb fieldColor)
     const QColor hsl = QColor::fromRgba(fieldColor).toHsl();
     QColor lighter;
     lighter.setHslF(hsl.hslHueF(), hsl.hslSaturationF(),
-                    std::clamp(hsl.lightnessF() * 1.2f, 0.0f, 1.0f), hsl.alphaF());
+        std::clamp(hsl.lightnessF() * 1.2f, 0.0f, 1.0f), hsl.alphaF());
     return lighter.rgba();
 }
 

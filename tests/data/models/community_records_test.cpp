@@ -415,10 +415,11 @@ TEST(CommunityRecords, ValueSemanticsAndScores)
                                   { QStringLiteral("love"), most } } })
                   .trendingScore(),
         most);
-    EXPECT_EQ(CommunityPostMetadata()
-                  .copyWith({ .reactionCounts = ReactionCounts { { QStringLiteral("fire"), -most } },
-                      .viewCount = std::numeric_limits<int64_t>::min() })
-                  .trendingScore(),
+    EXPECT_EQ(
+        CommunityPostMetadata()
+            .copyWith({ .reactionCounts = ReactionCounts { { QStringLiteral("fire"), -most } },
+                .viewCount = std::numeric_limits<int64_t>::min() })
+            .trendingScore(),
         std::numeric_limits<int64_t>::min());
 
     EXPECT_EQ(displayName(ReactionType::gameChanger), QStringLiteral("Game-changer"));
