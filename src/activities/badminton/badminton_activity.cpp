@@ -1,10 +1,8 @@
 #include "activities/badminton/badminton_activity.h"
 
-#include "activities/badminton/badminton_field_constants.h"
-#include "activities/badminton/badminton_field_renderer.h"
 #include "activities/core/activity_texts.h"
-#include "activities/soccer/marking_units.h"
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/marking_units.h"
+#include "activities/kit/sport_lists.h"
 
 #include "core/json.h"
 
@@ -36,49 +34,9 @@ JsonMap BadmintonFieldConstants::sportSpecificDimensions() const
     });
 }
 
-QString BadmintonActivity::id() const
-{
-    return QStringLiteral("badminton");
-}
+namespace {
 
-QString BadmintonActivity::displayName() const
-{
-    return activityText(u"activities.badminton.name");
-}
-
-QString BadmintonActivity::description() const
-{
-    return activityText(u"activities.badminton.description");
-}
-
-int64_t BadmintonActivity::primaryColor() const
-{
-    return 0xFF00897B;
-}
-
-IconViewPtr BadmintonActivity::buildIconWidget(int64_t color, double size) const
-{
-    return std::make_shared<BadmintonIcon>(size, color);
-}
-
-std::shared_ptr<const FieldConstantsBase> BadmintonActivity::fieldConstants() const
-{
-    return std::make_shared<BadmintonFieldConstants>();
-}
-
-std::unique_ptr<FieldRendererBase> BadmintonActivity::createFieldRenderer(
-    const FieldConfiguration& configuration) const
-{
-    return std::make_unique<BadmintonFieldRenderer>(configuration, BadmintonFieldConstants());
-}
-
-FieldConfiguration BadmintonActivity::createDefaultFieldConfiguration() const
-{
-    return BadmintonFieldConstants().toFieldConfiguration();
-}
-
-void BadmintonActivity::addCourtStructures(
-    Perspective3DScene& scene, const FieldConfiguration& /*configuration*/) const
+void addNet(Perspective3DScene& scene, const FieldConfiguration& /*configuration*/)
 {
     scene.structures.push_back({ .kind = QStringLiteral("net"),
         .from = { 0.5, 0.0 },
@@ -89,69 +47,16 @@ void BadmintonActivity::addCourtStructures(
         .color = 0xFFFFFFFF });
 }
 
-StrategyObject BadmintonActivity::createBall(std::optional<int64_t> color) const
+ActivityTool shuttlecockTool()
 {
-    return makeBall(color, 0xFFF5F5F5,
-        { .ballType = QStringLiteral("shuttlecock"),
-            .ballShape = QStringLiteral("shuttlecock"),
-            .dimensions
-            = { { QStringLiteral("diameter"), 0.065 }, { QStringLiteral("length"), 0.085 } },
-            .texture = QStringLiteral("feather"),
-            .mass = 0.005,
-            .bounceFactor = 0.0,
-            .rollingResistance = 0.5,
-            .airResistance = 0.6 });
-}
-
-std::vector<ObjectPropertyPtr> BadmintonActivity::getObjectProperties(StrategyObjectType type) const
-{
-    if (type != StrategyObjectType::player)
-        return {};
-    return {
-        textDropdown(QStringLiteral("position"), u"activities.properties.position",
-            { "Front court", "Mid court", "Rear court" }, QStringLiteral("Mid court")),
-        textDropdown(QStringLiteral("handedness"), u"activities.properties.handedness",
-            { "Right-handed", "Left-handed" }, QStringLiteral("Right-handed")),
-        textDropdown(QStringLiteral("playingStyle"), u"activities.properties.playingStyle",
-            { "Attacking", "Defensive", "All-round", "Doubles specialist" },
-            QStringLiteral("All-round")),
-    };
-}
-
-std::vector<ActivityTool> BadmintonActivity::getAvailableTools() const
-{
-    return sportTools(ActivityTool::custom(QStringLiteral("ball"), MaterialIcons::sportsTennis(),
+    return ActivityTool::custom(QStringLiteral("ball"), MaterialIcons::sportsTennis(),
         activityText(u"activities.badminton.ball"),
-        std::make_shared<BadmintonIcon>(18.0, 0xFF9E9E9E)));
+        std::make_shared<BadmintonIcon>(18.0, 0xFF9E9E9E));
 }
 
-double BadmintonActivity::defaultGlobalObjectScale() const
-{
-    return 0.5;
-}
-
-double BadmintonActivity::objectSizeMultiplier(StrategyObjectType type) const
-{
-    return type == StrategyObjectType::ball ? 0.8 : 1.0;
-}
-
-double BadmintonActivity::ballInAirElevation() const
-{
-    return 2.5;
-}
-
-double BadmintonActivity::ballGroundElevation() const
-{
-    return 0.0;
-}
-
-void BadmintonActivity::renderBallOnField(
-    QPainter& canvas, const StrategyObject& ball, QPointF center, double radius, double scale) const
+void paintShuttlecock(QPainter& canvas, const StrategyObject& ball, double radius, double scale)
 {
     // A shuttlecock seen from above; its size does not follow the scale, its outlines do.
-    PainterStateGuard guard(canvas);
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.translate(center);
     const double r = radius;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(FieldRendererBase::toColor(ball.color()));
@@ -173,6 +78,35 @@ void BadmintonActivity::renderBallOnField(
     canvas.setBrush(Qt::NoBrush);
     canvas.setPen(QPen(withOpacity(Qt::black, 0.5), 0.8 * scale));
     canvas.drawEllipse(QPointF(0, 0), 0.32 * r, 0.32 * r);
+}
+
+} // namespace
+
+BadmintonActivity::BadmintonActivity()
+    : RacketCourtSport({ .id = QStringLiteral("badminton"),
+        .primaryColor = 0xFF00897B,
+        .ballColor = 0xFFF5F5F5,
+        .ball = { .ballType = QStringLiteral("shuttlecock"),
+            .ballShape = QStringLiteral("shuttlecock"),
+            .dimensions
+            = { { QStringLiteral("diameter"), 0.065 }, { QStringLiteral("length"), 0.085 } },
+            .texture = QStringLiteral("feather"),
+            .mass = 0.005,
+            .bounceFactor = 0.0,
+            .rollingResistance = 0.5,
+            .airResistance = 0.6 },
+        .positions = { { "Front court", "Mid court", "Rear court" }, QStringLiteral("Mid court") },
+        .grips = std::nullopt,
+        .playingStyles = { { "Attacking", "Defensive", "All-round", "Doubles specialist" },
+            QStringLiteral("All-round") },
+        .ballTool = shuttlecockTool,
+        .paintBall = paintShuttlecock,
+        .addCourtStructures = addNet,
+        .defaultGlobalObjectScale = 0.5,
+        .ballSizeMultiplier = 0.8,
+        .ballInAirElevation = 2.5,
+        .ballGroundElevation = 0.0 })
+{
 }
 
 } // namespace velmora

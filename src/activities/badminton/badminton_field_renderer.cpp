@@ -1,8 +1,6 @@
 #include "activities/badminton/badminton_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
-
-#include "activities/tennis/tennis_field_renderer.h"
+#include "activities/kit/marking_units.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -82,8 +80,8 @@ void BadmintonFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/
     if (boolProperty("showNet", true)) {
         strokeLine(canvas, atMetres(netX, 0), atMetres(netX, courtWidth), 2.5 * lineWidth,
             Qt::FlatCap, QColor(0x26, 0x32, 0x38));
-        TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, 0), 2.4, markingColor());
-        TennisFieldRenderer::drawNetPost(canvas, atMetres(netX, courtWidth), 2.4, markingColor());
+        drawNetPost(canvas, atMetres(netX, 0), 2.4, markingColor());
+        drawNetPost(canvas, atMetres(netX, courtWidth), 2.4, markingColor());
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include "activities/baseball/baseball_field_renderer.h"
 #include "activities/core/activity_texts.h"
-#include "activities/handball/court_sport_kit.h"
+#include "activities/kit/court_sport_kit.h"
 
 #include "data/models/id_utils.h"
 

@@ -3,7 +3,7 @@
 #include "activities/basketball/basketball_field_renderer.h"
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
-#include "activities/handball/court_sport_kit.h"
+#include "activities/kit/court_sport_kit.h"
 
 #include "core/json.h"
 

@@ -3,7 +3,7 @@
 #include "activities/core/activity_texts.h"
 #include "activities/dancing/dancing_field_constants.h"
 #include "activities/dancing/dancing_field_renderer.h"
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/sport_lists.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"

@@ -1,6 +1,6 @@
 #include "activities/dancing/dancing_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -13,8 +13,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double dashLength = 5.0;
-constexpr double gapLength = 3.0;
 constexpr double wingMarkerRadius = 6.0;
 
 } // namespace
@@ -27,32 +25,6 @@ QSizeF DancingFieldRenderer::getTotalFieldDimensions() const
 QPointF DancingFieldRenderer::getPlayableAreaPixelOffset() const
 {
     return { 0, 0 };
-}
-
-void DancingFieldRenderer::drawDashedLine(
-    QPainter& canvas, QPointF from, QPointF to, const QPen& pen)
-{
-    const QLineF line(from, to);
-    const double d = line.length();
-    if (d <= 0)
-        return;
-    const QPointF u = (to - from) / d;
-    // All dashes go into one path, stroked once: far cheaper than a stroke per dash.
-    QPainterPath dashes;
-    bool dash = true;
-    for (double e = 0; e < d;) {
-        const double next = std::clamp(e + (dash ? dashLength : gapLength), 0.0, d);
-        if (dash) {
-            dashes.moveTo(from + u * e);
-            dashes.lineTo(from + u * next);
-        }
-        dash = !dash;
-        e = next;
-    }
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.strokePath(dashes, pen);
-    canvas.restore();
 }
 
 void DancingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const

@@ -2,8 +2,8 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
-#include "activities/handball/court_sport_kit.h"
 #include "activities/handball/handball_field_renderer.h"
+#include "activities/kit/court_sport_kit.h"
 
 #include "core/json.h"
 

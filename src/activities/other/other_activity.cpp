@@ -2,7 +2,7 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
-#include "activities/handball/court_sport_kit.h"
+#include "activities/kit/court_sport_kit.h"
 #include "activities/other/other_field_renderer.h"
 
 #include "data/models/id_utils.h"

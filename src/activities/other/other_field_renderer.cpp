@@ -1,6 +1,6 @@
 #include "activities/other/other_field_renderer.h"
 
-#include "activities/handball/court_sport_kit.h"
+#include "activities/kit/court_sport_kit.h"
 #include "activities/other/other_activity.h"
 
 #include <QFont>

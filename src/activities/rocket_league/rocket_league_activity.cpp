@@ -2,7 +2,7 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
-#include "activities/handball/court_sport_kit.h"
+#include "activities/kit/court_sport_kit.h"
 #include "activities/rocket_league/rocket_league_field_renderer.h"
 
 #include "core/json.h"

@@ -1,6 +1,6 @@
 #include "activities/rocket_league/rocket_league_field_renderer.h"
 
-#include "activities/handball/court_sport_kit.h"
+#include "activities/kit/court_sport_kit.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"

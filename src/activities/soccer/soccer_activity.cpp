@@ -2,9 +2,9 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
+#include "activities/kit/sport_lists.h"
 #include "activities/soccer/soccer_field_constants.h"
 #include "activities/soccer/soccer_field_renderer.h"
-#include "activities/soccer/sport_lists.h"
 
 #include "core/json.h"
 

@@ -1,6 +1,6 @@
 #include "activities/soccer/soccer_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include <QPainterPath>
 #include <QPen>
@@ -8,22 +8,6 @@
 #include <numbers>
 
 namespace velmora {
-
-namespace {
-
-constexpr double surround = 100.0; // 5 m of grass around the lines, in pixels
-
-} // namespace
-
-QSizeF SurroundedFieldRenderer::getTotalFieldDimensions() const
-{
-    return { fieldConfiguration().length() + 10.0, fieldConfiguration().width() + 10.0 };
-}
-
-QPointF SurroundedFieldRenderer::getPlayableAreaPixelOffset() const
-{
-    return { surround, surround };
-}
 
 void SoccerFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const
 {

@@ -1,7 +1,7 @@
 #include "activities/synchronized_swimming/synchronized_swimming_activity.h"
 
 #include "activities/core/activity_texts.h"
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/sport_lists.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_constants.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_renderer.h"
 

@@ -1,8 +1,6 @@
 #include "activities/synchronized_swimming/synchronized_swimming_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
-
-#include "activities/dancing/dancing_field_renderer.h"
+#include "activities/kit/marking_units.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -85,10 +83,8 @@ void SynchronizedSwimmingFieldRenderer::drawFieldMarkings(QPainter& canvas, QSiz
     canvas.restore();
     if (showDepthZones) {
         const QPen zonePen(withOpacity(marking, 0.4), 1.5, Qt::SolidLine, Qt::FlatCap);
-        DancingFieldRenderer::drawDashedLine(
-            canvas, atMetres(0, depth1), atMetres(L, depth1), zonePen);
-        DancingFieldRenderer::drawDashedLine(
-            canvas, atMetres(0, depth2), atMetres(L, depth2), zonePen);
+        drawDashedLine(canvas, atMetres(0, depth1), atMetres(L, depth1), zonePen);
+        drawDashedLine(canvas, atMetres(0, depth2), atMetres(L, depth2), zonePen);
     }
 }
 

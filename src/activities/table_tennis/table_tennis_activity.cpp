@@ -1,10 +1,8 @@
 #include "activities/table_tennis/table_tennis_activity.h"
 
 #include "activities/core/activity_texts.h"
-#include "activities/soccer/marking_units.h"
-#include "activities/soccer/sport_lists.h"
-#include "activities/table_tennis/table_tennis_field_constants.h"
-#include "activities/table_tennis/table_tennis_field_renderer.h"
+#include "activities/kit/marking_units.h"
+#include "activities/kit/sport_lists.h"
 
 #include "core/json.h"
 
@@ -33,49 +31,9 @@ JsonMap TableTennisFieldConstants::sportSpecificDimensions() const
     });
 }
 
-QString TableTennisActivity::id() const
-{
-    return QStringLiteral("tableTennis");
-}
+namespace {
 
-QString TableTennisActivity::displayName() const
-{
-    return activityText(u"activities.tableTennis.name");
-}
-
-QString TableTennisActivity::description() const
-{
-    return activityText(u"activities.tableTennis.description");
-}
-
-int64_t TableTennisActivity::primaryColor() const
-{
-    return 0xFFFF8C00;
-}
-
-IconViewPtr TableTennisActivity::buildIconWidget(int64_t color, double size) const
-{
-    return std::make_shared<TableTennisIcon>(size, color);
-}
-
-std::shared_ptr<const FieldConstantsBase> TableTennisActivity::fieldConstants() const
-{
-    return std::make_shared<TableTennisFieldConstants>();
-}
-
-std::unique_ptr<FieldRendererBase> TableTennisActivity::createFieldRenderer(
-    const FieldConfiguration& configuration) const
-{
-    return std::make_unique<TableTennisFieldRenderer>(configuration, TableTennisFieldConstants());
-}
-
-FieldConfiguration TableTennisActivity::createDefaultFieldConfiguration() const
-{
-    return TableTennisFieldConstants().toFieldConfiguration();
-}
-
-void TableTennisActivity::addCourtStructures(
-    Perspective3DScene& scene, const FieldConfiguration& configuration) const
+void addTableAndNet(Perspective3DScene& scene, const FieldConfiguration& configuration)
 {
     const double length = configuration.length() > 0 ? configuration.length() : 14.0;
     const double width = configuration.width() > 0 ? configuration.width() : 7.0;
@@ -96,68 +54,13 @@ void TableTennisActivity::addCourtStructures(
         .color = 0xFF263238 });
 }
 
-StrategyObject TableTennisActivity::createBall(std::optional<int64_t> color) const
+ActivityTool pingPongBallTool()
 {
-    return makeBall(color, 0xFFFF8C00,
-        { .ballType = QStringLiteral("tableTennis"),
-            .ballShape = QStringLiteral("round"),
-            .dimensions = { { QStringLiteral("diameter"), 0.04 } },
-            .texture = QStringLiteral("plastic"),
-            .mass = 0.0027,
-            .bounceFactor = 0.77,
-            .rollingResistance = 0.01,
-            .airResistance = 0.05 });
+    return ballTool(MaterialIcons::circle(), u"activities.tableTennis.ball");
 }
 
-std::vector<ObjectPropertyPtr> TableTennisActivity::getObjectProperties(
-    StrategyObjectType type) const
+void paintPingPongBall(QPainter& canvas, const StrategyObject& ball, double radius, double scale)
 {
-    if (type != StrategyObjectType::player)
-        return {};
-    return {
-        textDropdown(QStringLiteral("position"), u"activities.properties.position",
-            { "Close to table", "Mid-distance", "Far from table" },
-            QStringLiteral("Close to table")),
-        textDropdown(QStringLiteral("handedness"), u"activities.properties.handedness",
-            { "Right-handed", "Left-handed" }, QStringLiteral("Right-handed")),
-        textDropdown(QStringLiteral("grip"), u"activities.properties.grip",
-            { "Shakehand", "Penhold" }, QStringLiteral("Shakehand")),
-        textDropdown(QStringLiteral("playingStyle"), u"activities.properties.playingStyle",
-            { "Attacker", "All-round", "Blocker", "Chopper" }, QStringLiteral("All-round")),
-    };
-}
-
-std::vector<ActivityTool> TableTennisActivity::getAvailableTools() const
-{
-    return sportTools(ballTool(MaterialIcons::circle(), u"activities.tableTennis.ball"));
-}
-
-double TableTennisActivity::defaultGlobalObjectScale() const
-{
-    return 0.3;
-}
-
-double TableTennisActivity::objectSizeMultiplier(StrategyObjectType type) const
-{
-    return type == StrategyObjectType::ball ? 0.6 : 1.0;
-}
-
-double TableTennisActivity::ballInAirElevation() const
-{
-    return 0.5;
-}
-
-double TableTennisActivity::ballGroundElevation() const
-{
-    return 0.76; // the table top
-}
-
-void TableTennisActivity::renderBallOnField(
-    QPainter& canvas, const StrategyObject& ball, QPointF center, double radius, double scale) const
-{
-    PainterStateGuard guard(canvas);
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.translate(center);
     const double r = radius;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(FieldRendererBase::toColor(ball.color()));
@@ -167,6 +70,37 @@ void TableTennisActivity::renderBallOnField(
     canvas.setBrush(Qt::NoBrush);
     canvas.setPen(QPen(withOpacity(Qt::black, 0.7), scale));
     canvas.drawEllipse(QPointF(0, 0), r, r);
+}
+
+} // namespace
+
+TableTennisActivity::TableTennisActivity()
+    : RacketCourtSport({
+        .id = QStringLiteral("tableTennis"),
+        .primaryColor = 0xFFFF8C00,
+        .ballColor = 0xFFFF8C00,
+        .ball = { .ballType = QStringLiteral("tableTennis"),
+            .ballShape = QStringLiteral("round"),
+            .dimensions = { { QStringLiteral("diameter"), 0.04 } },
+            .texture = QStringLiteral("plastic"),
+            .mass = 0.0027,
+            .bounceFactor = 0.77,
+            .rollingResistance = 0.01,
+            .airResistance = 0.05 },
+        .positions = { { "Close to table", "Mid-distance", "Far from table" },
+            QStringLiteral("Close to table") },
+        .grips = RacketChoices { { "Shakehand", "Penhold" }, QStringLiteral("Shakehand") },
+        .playingStyles
+        = { { "Attacker", "All-round", "Blocker", "Chopper" }, QStringLiteral("All-round") },
+        .ballTool = pingPongBallTool,
+        .paintBall = paintPingPongBall,
+        .addCourtStructures = addTableAndNet,
+        .defaultGlobalObjectScale = 0.3,
+        .ballSizeMultiplier = 0.6,
+        .ballInAirElevation = 0.5,
+        .ballGroundElevation = 0.76, // the table top
+    })
+{
 }
 
 } // namespace velmora

@@ -1,36 +1,16 @@
 #pragma once
 
-#include "activities/soccer/racket_court_activity.h"
+#include "activities/kit/racket_court_activity.h"
+#include "activities/table_tennis/table_tennis_field_constants.h"
+#include "activities/table_tennis/table_tennis_field_renderer.h"
 
 namespace velmora {
 
 // Table tennis on a 14 x 7 m playing space; ninth in registration order.
-class TableTennisActivity final : public RacketCourtActivity {
+class TableTennisActivity final : public RacketCourtSport<TableTennisFieldConstants,
+                                      TableTennisFieldRenderer, TableTennisIcon> {
 public:
-    QString id() const override;
-    QString displayName() const override;
-    QString description() const override;
-    int64_t primaryColor() const override;
-
-    std::shared_ptr<const FieldConstantsBase> fieldConstants() const override;
-    std::unique_ptr<FieldRendererBase> createFieldRenderer(
-        const FieldConfiguration& configuration) const override;
-    FieldConfiguration createDefaultFieldConfiguration() const override;
-
-    StrategyObject createBall(std::optional<int64_t> color = std::nullopt) const override;
-    std::vector<ObjectPropertyPtr> getObjectProperties(StrategyObjectType type) const override;
-    std::vector<ActivityTool> getAvailableTools() const override;
-    double defaultGlobalObjectScale() const override;
-    void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
-        double radius, double scale) const override;
-    IconViewPtr buildIconWidget(int64_t color, double size) const override;
-    double objectSizeMultiplier(StrategyObjectType type) const override;
-    double ballInAirElevation() const override;
-    double ballGroundElevation() const override;
-
-protected:
-    void addCourtStructures(
-        Perspective3DScene& scene, const FieldConfiguration& configuration) const override;
+    TableTennisActivity();
 };
 
 } // namespace velmora

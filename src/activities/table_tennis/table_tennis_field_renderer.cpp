@@ -1,6 +1,6 @@
 #include "activities/table_tennis/table_tennis_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -2,7 +2,7 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/sport_lists.h"
 #include "activities/tchoukball/tchoukball_field_constants.h"
 #include "activities/tchoukball/tchoukball_field_renderer.h"
 

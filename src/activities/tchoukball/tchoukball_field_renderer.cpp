@@ -1,6 +1,6 @@
 #include "activities/tchoukball/tchoukball_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include <QPainter>
 #include <QPainterPath>

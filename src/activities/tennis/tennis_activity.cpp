@@ -1,7 +1,7 @@
 #include "activities/tennis/tennis_activity.h"
 
 #include "activities/core/activity_texts.h"
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/sport_lists.h"
 #include "activities/tennis/tennis_field_constants.h"
 #include "activities/tennis/tennis_field_renderer.h"
 

@@ -1,6 +1,6 @@
 #include "activities/tennis/tennis_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -34,26 +34,6 @@ TennisFieldRenderer::TennisFieldRenderer(
 QSizeF TennisFieldRenderer::getTotalFieldDimensions() const
 {
     return { 27.77, 14.97 };
-}
-
-void TennisFieldRenderer::drawNetPost(
-    QPainter& canvas, QPointF centre, double radius, const QColor& ring)
-{
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(QColor(0x40, 0x40, 0x40));
-    canvas.drawEllipse(centre, radius, radius);
-    canvas.setPen(QPen(ring, 1.0));
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawEllipse(centre, radius, radius);
-    QColor highlight(255, 255, 255);
-    highlight.setAlphaF(0.4);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(highlight);
-    const double r = 0.4 * radius;
-    canvas.drawEllipse(centre - QPointF(0.3 * radius, 0.3 * radius), r, r);
-    canvas.restore();
 }
 
 void TennisFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) const

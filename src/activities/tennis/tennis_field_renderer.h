@@ -15,9 +15,6 @@ public:
 
     const TennisFieldConstants& constants() const { return m_constants; }
 
-    // A net post: a dark disc, a ring in the marking colour and a small highlight up-left.
-    static void drawNetPost(QPainter& canvas, QPointF centre, double radius, const QColor& ring);
-
 private:
     TennisFieldConstants m_constants;
 };

@@ -1,7 +1,7 @@
 #include "activities/theater/theater_activity.h"
 
 #include "activities/core/activity_texts.h"
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/sport_lists.h"
 #include "activities/theater/theater_field_constants.h"
 #include "activities/theater/theater_field_renderer.h"
 

@@ -1,8 +1,6 @@
 #include "activities/theater/theater_field_renderer.h"
 
-#include "activities/soccer/marking_units.h"
-
-#include "activities/dancing/dancing_field_renderer.h"
+#include "activities/kit/marking_units.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -48,9 +46,8 @@ void TheaterFieldRenderer::drawFieldMarkings(QPainter& canvas, QSizeF /*size*/) 
     }
     if (showStageZones) {
         const QPen zonePen(withOpacity(marking, 0.6), 1.5, Qt::SolidLine, Qt::FlatCap);
-        DancingFieldRenderer::drawDashedLine(
-            canvas, atMetres(0, downstageDepth), atMetres(L, downstageDepth), zonePen);
-        DancingFieldRenderer::drawDashedLine(
+        drawDashedLine(canvas, atMetres(0, downstageDepth), atMetres(L, downstageDepth), zonePen);
+        drawDashedLine(
             canvas, atMetres(0, centerStageDepth), atMetres(L, centerStageDepth), zonePen);
     }
     const QPen markPen(marking, 2.0, Qt::SolidLine, Qt::FlatCap);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activities/soccer/soccer_field_renderer.h"
+#include "activities/kit/surrounded_field_renderer.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
 #include "activities/badminton/badminton_activity.h"
 
 #include "activities/badminton/badminton_field_renderer.h"
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "activities/baseball/baseball_activity.h"
 
 #include "activities/baseball/baseball_field_renderer.h"
-#include "activities/handball/sport_definition_checks.h"
 #include "activities/support/fake_activity.h"
 #include "activities/support/field_render.h"
+#include "activities/support/sport_definition_checks.h"
 
 #include <gtest/gtest.h>
 

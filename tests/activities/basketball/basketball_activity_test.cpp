@@ -2,9 +2,9 @@
 
 #include "activities/basketball/basketball_field_renderer.h"
 #include "activities/core/ball_objects.h"
-#include "activities/handball/sport_definition_checks.h"
 #include "activities/support/fake_activity.h"
 #include "activities/support/field_render.h"
+#include "activities/support/sport_definition_checks.h"
 
 #include <gtest/gtest.h>
 

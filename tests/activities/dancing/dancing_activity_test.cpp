@@ -2,14 +2,13 @@
 
 #include "activities/core/field_renderer_component.h"
 #include "activities/dancing/dancing_field_renderer.h"
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 
 #include "core/platform_errors.h"
 
 #include <gtest/gtest.h>
 
 #include <QPainter>
-#include <QPen>
 
 namespace velmora {
 namespace {
@@ -147,31 +146,6 @@ TEST(DancingFieldRenderer, GridSpacingEdges)
                 { { "gridSpacing", c.spacing }, { "showCenterMarks", false } }));
         EXPECT_EQ(qAlpha(field.at(40, 250)) > 0, c.lineAtTwoMetres);
     }
-}
-
-TEST(DancingFieldRenderer, DashedLinePattern)
-{
-    QImage image(420, 3, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter painter(&image);
-        DancingFieldRenderer::drawDashedLine(painter, QPointF(0, 1.5), QPointF(402, 1.5),
-            QPen(Qt::white, 1.0, Qt::SolidLine, Qt::FlatCap));
-        DancingFieldRenderer::drawDashedLine(painter, QPointF(410, 1.5), QPointF(410, 1.5),
-            QPen(Qt::white, 1.0, Qt::SolidLine, Qt::FlatCap));
-    }
-    int dashes = 0;
-    bool inDash = false;
-    for (int x = 0; x < 402; ++x) {
-        const bool on = qAlpha(image.pixel(x, 1)) > 0;
-        if (on && !inDash)
-            ++dashes;
-        inDash = on;
-    }
-    EXPECT_EQ(dashes, 51); // 50 whole dashes over 400 px and the cut one from 400 to 402
-    EXPECT_GT(qAlpha(image.pixel(401, 1)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(403, 1)), 0);
-    EXPECT_EQ(qAlpha(image.pixel(410, 1)), 0) << "equal points draw nothing";
 }
 
 } // namespace

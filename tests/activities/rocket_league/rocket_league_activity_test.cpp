@@ -1,10 +1,10 @@
 #include "activities/rocket_league/rocket_league_activity.h"
 
 #include "activities/core/ball_objects.h"
-#include "activities/handball/sport_definition_checks.h"
 #include "activities/rocket_league/rocket_league_field_renderer.h"
 #include "activities/support/fake_activity.h"
 #include "activities/support/field_render.h"
+#include "activities/support/sport_definition_checks.h"
 
 #include "core/platform_errors.h"
 

@@ -2,7 +2,7 @@
 
 #include "activities/core/field_renderer_base.h"
 #include "activities/soccer/soccer_field_renderer.h"
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 
 #include "data/models/field_configuration.h"
 

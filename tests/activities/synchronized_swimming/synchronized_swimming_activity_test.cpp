@@ -1,6 +1,6 @@
 #include "activities/synchronized_swimming/synchronized_swimming_activity.h"
 
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_renderer.h"
 
 #include "core/platform_errors.h"

@@ -1,6 +1,6 @@
 #include "activities/table_tennis/table_tennis_activity.h"
 
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 #include "activities/table_tennis/table_tennis_field_renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "activities/tchoukball/tchoukball_activity.h"
 
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 #include "activities/tchoukball/tchoukball_field_renderer.h"
 
 #include <gtest/gtest.h>

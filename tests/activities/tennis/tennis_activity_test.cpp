@@ -1,6 +1,6 @@
 #include "activities/tennis/tennis_activity.h"
 
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 #include "activities/tennis/tennis_field_renderer.h"
 
 #include <gtest/gtest.h>

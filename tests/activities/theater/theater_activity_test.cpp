@@ -1,6 +1,6 @@
 #include "activities/theater/theater_activity.h"
 
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 #include "activities/theater/theater_field_constants.h"
 #include "activities/theater/theater_field_renderer.h"
 

@@ -1,6 +1,6 @@
 #include "activities/volleyball/volleyball_activity.h"
 
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 #include "activities/volleyball/volleyball_field_constants.h"
 #include "activities/volleyball/volleyball_field_renderer.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "activities/core/sport_kit_common.h"
+#include "activities/kit/sport_kit_common.h"
 
 #include <optional>
 #include <vector>

@@ -1,9 +1,10 @@
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QTransform>
 
 #include <algorithm>
@@ -177,6 +178,31 @@ TEST(MarkingUnits, BlendedOverMatchesPaintingTheLayer)
         EXPECT_NEAR(actual.green(), expected.green(), 1);
         EXPECT_NEAR(actual.blue(), expected.blue(), 1);
     }
+}
+
+TEST(MarkingUnits, DashedLinePattern)
+{
+    QImage image(420, 3, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        drawDashedLine(painter, QPointF(0, 1.5), QPointF(402, 1.5),
+            QPen(Qt::white, 1.0, Qt::SolidLine, Qt::FlatCap));
+        drawDashedLine(painter, QPointF(410, 1.5), QPointF(410, 1.5),
+            QPen(Qt::white, 1.0, Qt::SolidLine, Qt::FlatCap));
+    }
+    int dashes = 0;
+    bool inDash = false;
+    for (int x = 0; x < 402; ++x) {
+        const bool on = qAlpha(image.pixel(x, 1)) > 0;
+        if (on && !inDash)
+            ++dashes;
+        inDash = on;
+    }
+    EXPECT_EQ(dashes, 51); // 50 whole dashes over 400 px and the cut one from 400 to 402
+    EXPECT_GT(qAlpha(image.pixel(401, 1)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(403, 1)), 0);
+    EXPECT_EQ(qAlpha(image.pixel(410, 1)), 0) << "equal points draw nothing";
 }
 
 } // namespace

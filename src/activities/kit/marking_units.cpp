@@ -1,8 +1,9 @@
-#include "activities/soccer/marking_units.h"
+#include "activities/kit/marking_units.h"
 
 #include "activities/core/field_renderer_base.h"
 
 #include <QImage>
+#include <QLineF>
 #include <QPainter>
 
 #include <algorithm>
@@ -12,6 +13,9 @@
 namespace velmora {
 
 namespace {
+
+constexpr double dashLength = 5.0;
+constexpr double gapLength = 3.0;
 
 // The image under the painter when it draws straight into its pixels (see
 // FieldRendererBase::plainImageDevice) and the frame scales evenly, so circles stay circles.
@@ -173,6 +177,50 @@ void strokeCircle(QPainter& canvas, QPointF centre, double radius, const QPen& p
             ringRun(c.x() - span, c.x() + span);
         }
     }
+}
+
+void drawDashedLine(QPainter& canvas, QPointF from, QPointF to, const QPen& pen)
+{
+    const QLineF line(from, to);
+    const double d = line.length();
+    if (d <= 0)
+        return;
+    const QPointF u = (to - from) / d;
+    // All dashes go into one path, stroked once: far cheaper than a stroke per dash.
+    QPainterPath dashes;
+    bool dash = true;
+    for (double e = 0; e < d;) {
+        const double next = std::clamp(e + (dash ? dashLength : gapLength), 0.0, d);
+        if (dash) {
+            dashes.moveTo(from + u * e);
+            dashes.lineTo(from + u * next);
+        }
+        dash = !dash;
+        e = next;
+    }
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.strokePath(dashes, pen);
+    canvas.restore();
+}
+
+void drawNetPost(QPainter& canvas, QPointF centre, double radius, const QColor& ring)
+{
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(QColor(0x40, 0x40, 0x40));
+    canvas.drawEllipse(centre, radius, radius);
+    canvas.setPen(QPen(ring, 1.0));
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawEllipse(centre, radius, radius);
+    QColor highlight(255, 255, 255);
+    highlight.setAlphaF(0.4);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(highlight);
+    const double r = 0.4 * radius;
+    canvas.drawEllipse(centre - QPointF(0.3 * radius, 0.3 * radius), r, r);
+    canvas.restore();
 }
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "activities/core/sport_kit_common.h"
+#include "activities/kit/sport_kit_common.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activities/core/object_property.h"
-#include "activities/core/sport_kit_common.h"
+#include "activities/kit/sport_kit_common.h"
 
 #include "data/models/json_map.h"
 #include "data/models/strategy_object.h"

@@ -1,4 +1,4 @@
-#include "activities/soccer/sport_lists.h"
+#include "activities/kit/sport_lists.h"
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"

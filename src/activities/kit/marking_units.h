@@ -1,7 +1,7 @@
 #pragma once
 
 #include "activities/core/field_renderer_base.h"
-#include "activities/core/sport_kit_common.h"
+#include "activities/kit/sport_kit_common.h"
 
 #include <QColor>
 #include <QPainterPath>
@@ -56,5 +56,13 @@ void strokeStraight(QPainter& canvas, QPointF from, QPointF to, const QPen& pen)
 // anti-aliased stroke gives: the raster engine pays heavily per row for small rings, and more for
 // translucent ones.
 void strokeCircle(QPainter& canvas, QPointF centre, double radius, const QPen& pen);
+
+// 5 px dashes and 3 px gaps from `from`, the last dash cut at `to`; equal points draw nothing
+// (the dance floor, the pool and the theatre stage).
+void drawDashedLine(QPainter& canvas, QPointF from, QPointF to, const QPen& pen);
+
+// A net post: a dark disc, a ring in the marking colour and a small highlight up-left (tennis,
+// badminton).
+void drawNetPost(QPainter& canvas, QPointF centre, double radius, const QColor& ring);
 
 } // namespace velmora

@@ -1,4 +1,4 @@
-#include "activities/soccer/sport_test_support.h"
+#include "activities/support/sport_test_support.h"
 
 #include "activities/core/field_renderer_base.h"
 
