@@ -9,7 +9,7 @@
 //       key-to-blob table).
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
-#include "box_store/util/logger.h"
+#include "box_store/internal/logger.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

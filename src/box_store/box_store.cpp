@@ -1,9 +1,10 @@
 #include "box_store/box_store.h"
 
 #include "box_store/adapters/builtin_adapters.h"
-#include "box_store/backend/storage_backend.h"
 #include "box_store/box_store_error.h"
-#include "box_store/util/logger.h"
+#include "box_store/internal/box_store_internal.h"
+#include "box_store/internal/logger.h"
+#include "box_store/internal/storage_backend.h"
 #include "core/platform_errors.h"
 
 #include <QCoreApplication>
@@ -38,13 +39,13 @@ void BoxStore::init(const QString& path)
     const QCoreApplication* app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         const QString worker = QThread::currentThread()->objectName();
-        Logger::i(QStringLiteral(
+        Logger::info(QStringLiteral(
             "-------------------------------------------------------------------------\n"
             "WARNING: BoxStore is used from the worker \"%1\", not the main one.\n"
             "Boxes are not designed for concurrent access from several workers;\n"
             "doing so can corrupt their data.\n"
             "-------------------------------------------------------------------------")
-                      .arg(worker));
+                         .arg(worker));
     }
     m_homePath = path;
 }
@@ -60,11 +61,11 @@ std::shared_ptr<Box> BoxStore::openBox(const QString& name, const OpenBoxOptions
         auto backend = BackendManager::open(lower,
             options.path.isEmpty() ? m_homePath : options.path, true, options.encryptionCipher);
         opened = std::make_shared<Box>(this, lower, std::move(backend), options.valueType);
-        opened->initialize();
+        BoxStoreInternal::initialize(*opened);
     } catch (...) {
         if (opened) {
             try {
-                opened->backend().close();
+                BoxStoreInternal::backend(*opened).close();
             } catch (...) {
                 // The open's own error is the one to report.
             }
@@ -108,7 +109,13 @@ void BoxStore::unregisterBox(const QString& name)
     m_boxes.erase(name.toLower());
 }
 
-std::shared_ptr<Box> BoxStore::getBoxWithoutCheckInternal(const QString& name) const
+void BoxStore::closeBox(const QString& name)
+{
+    if (const std::shared_ptr<Box> open = getBoxWithoutCheck(name))
+        open->close();
+}
+
+std::shared_ptr<Box> BoxStore::getBoxWithoutCheck(const QString& name) const
 {
     const auto it = m_boxes.find(name.toLower());
     return it == m_boxes.end() ? nullptr : it->second;
@@ -116,7 +123,7 @@ std::shared_ptr<Box> BoxStore::getBoxWithoutCheckInternal(const QString& name) c
 
 std::vector<BoxValue> resolveBoxList(const BoxListRef& list, const BoxStore& engine)
 {
-    const std::shared_ptr<Box> box = engine.getBoxWithoutCheckInternal(list.boxName);
+    const std::shared_ptr<Box> box = BoxStoreInternal::getBoxWithoutCheck(engine, list.boxName);
     if (!box)
         throw BoxStoreError(
             QStringLiteral("To use this list, you have to open the box \"%1\" first.")

@@ -8,9 +8,14 @@
 #include <map>
 #include <memory>
 
+// The box store's face: this header, box/, binary/box_key.h, box_value.h, box_object.h and the
+// reader and writer (type adapters take them), registry/, adapters/, crypto/box_cipher.h and
+// box_aes_cipher.h, and the two error types. Everything in internal/ is the engine's own, reached
+// from its tests through BoxStoreInternal.
 namespace velmora::box_store {
 
 class BoxCipher;
+class BoxStoreInternal;
 
 struct OpenBoxOptions {
     // The box's folder; the home folder when empty.
@@ -45,10 +50,17 @@ public:
     bool isBoxOpen(const QString& name) const;
     // Deletes the box's files; an open box closes first.
     void deleteBoxFromDisk(const QString& name, const QString& path = {});
-    void unregisterBox(const QString& name);
-    std::shared_ptr<Box> getBoxWithoutCheckInternal(const QString& name) const;
+    // Closes the open box of that name whatever value type it was opened for; nothing when no
+    // box of that name is open. The box's close errors pass through.
+    void closeBox(const QString& name);
 
 private:
+    friend class BoxStoreInternal;
+
+    void unregisterBox(const QString& name);
+    // The open box of that name, or null; no value-type check.
+    std::shared_ptr<Box> getBoxWithoutCheck(const QString& name) const;
+
     QString m_homePath;
     std::map<QString, std::shared_ptr<Box>> m_boxes;
 };

@@ -1,8 +1,9 @@
 #include "box_test_support.h"
 
-#include "box_store/backend/storage_backend.h"
 #include "box_store/crypto/box_aes_cipher.h"
-#include "box_store/crypto/crc32.h"
+#include "box_store/internal/box_store_internal.h"
+#include "box_store/internal/crc32.h"
+#include "box_store/internal/storage_backend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -108,7 +109,7 @@ TEST_F(BoxRecovery, TornOrDamagedLastBatchKeepsEveryEarlierRecord)
         }
         box->deleteKey("s1");
         earlier = box->toMap();
-        const int64_t lastStart = box->backend().writeOffset();
+        const int64_t lastStart = BoxStoreInternal::backend(*box).writeOffset();
         box->putAll(
             { { 0, "changed" }, { "s9", BoxValue::intList({ 1, 2, 3 }) }, { "new", true } });
         box->close();
@@ -130,7 +131,8 @@ TEST_F(BoxRecovery, TornOrDamagedLastBatchKeepsEveryEarlierRecord)
                     EXPECT_EQ(it->second, value);
                 }
             }
-            EXPECT_EQ(reopened->backend().writeOffset(), readFile(boxPath(name)).size());
+            EXPECT_EQ(
+                BoxStoreInternal::backend(*reopened).writeOffset(), readFile(boxPath(name)).size());
             reopened->put("after", 7);
             restart();
             auto again = open(name, cipher);
@@ -161,13 +163,15 @@ TEST_F(BoxRecovery, InterruptedCompactionLosesNothing)
 
     std::vector<std::pair<QString, StorageBackend::CompactionStep>> snapshots;
     QTemporaryDir copies;
-    box->backend().setCompactionHookForTesting([&](StorageBackend::CompactionStep step) {
-        const QString dir = copies.path() + QStringLiteral("/step%1").arg(static_cast<int>(step));
-        QDir().mkpath(dir);
-        for (const char* ext : { ".box", ".boxc" })
-            QFile::copy(folder() + "/plays" + ext, dir + "/plays" + ext);
-        snapshots.emplace_back(dir, step);
-    });
+    BoxStoreInternal::setCompactionHookForTesting(
+        BoxStoreInternal::backend(*box), [&](StorageBackend::CompactionStep step) {
+            const QString dir
+                = copies.path() + QStringLiteral("/step%1").arg(static_cast<int>(step));
+            QDir().mkpath(dir);
+            for (const char* ext : { ".box", ".boxc" })
+                QFile::copy(folder() + "/plays" + ext, dir + "/plays" + ext);
+            snapshots.emplace_back(dir, step);
+        });
     box->put(99, "last"); // starts the compaction
     ASSERT_EQ(snapshots.size(), 3u);
     EXPECT_TRUE(QFile::exists(snapshots[0].first + "/plays.boxc"));

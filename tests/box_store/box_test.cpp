@@ -1,7 +1,9 @@
 #include "box_test_support.h"
 
-#include "box_store/backend/storage_backend.h"
-#include "box_store/binary/frame_helper.h"
+#include "box_store/internal/box_store_internal.h"
+#include "box_store/internal/frame_helper.h"
+#include "box_store/internal/keystore.h"
+#include "box_store/internal/storage_backend.h"
 
 #include <QFile>
 
@@ -47,7 +49,7 @@ TEST_F(BoxOps, DeletingAKeyTwiceInOneBatchCountsOnce)
     auto box = open("plays");
     box->put("k", 1);
     std::vector<BoxEvent> events;
-    box->watch([&](const BoxEvent& e) { events.push_back(e); });
+    const Subscription watching = box->watch([&](const BoxEvent& e) { events.push_back(e); });
     const auto before = readFile(boxPath("plays")).size();
     box->deleteAll({ "k", "k" });
     EXPECT_EQ(readFile(boxPath("plays")).size() - before, 2 * 11); // two deletion frames of key "k"
@@ -57,20 +59,87 @@ TEST_F(BoxOps, DeletingAKeyTwiceInOneBatchCountsOnce)
     EXPECT_EQ(box->deletedEntries(), 1);
 }
 
+TEST_F(BoxOps, AWatchLastsAsLongAsItsSubscription)
+{
+    auto box = open("plays");
+    std::vector<QString> seen;
+    auto listener = [&](const QString& tag) {
+        return [&seen, tag](const BoxEvent& e) { seen.push_back(tag + e.key.toString()); };
+    };
+
+    Subscription kept = box->watch(listener("kept:"));
+    {
+        const Subscription scoped = box->watch(listener("scoped:"));
+        box->put("a", 1);
+    }
+    box->put("b", 2);
+    EXPECT_EQ(seen, (std::vector<QString> { "kept:a", "scoped:a", "kept:b" }));
+
+    // The moved-to subscription owns the watch; resetting the moved-from one does nothing.
+    seen.clear();
+    Subscription moved = std::move(kept);
+    kept.reset();
+    EXPECT_FALSE(kept.isActive());
+    box->put("c", 3);
+    EXPECT_EQ(seen, (std::vector<QString> { "kept:c" }));
+
+    seen.clear();
+    moved.reset();
+    moved.reset();
+    box->put("d", 4);
+    EXPECT_TRUE(seen.empty());
+
+    // Assigning over a subscription ends the watch it held.
+    Subscription assigned = box->watch(listener("first:"));
+    assigned = box->watch(listener("second:"));
+    box->put("e", 5);
+    EXPECT_EQ(seen, (std::vector<QString> { "second:e" }));
+}
+
+TEST_F(BoxOps, AListenerMayEndItsOwnWatch)
+{
+    auto box = open("plays");
+    int calls = 0;
+    Subscription self;
+    self = box->watch([&](const BoxEvent&) {
+        ++calls;
+        self.reset();
+    });
+    box->putAll({ { "a", 1 }, { "b", 2 } });
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(self.isActive());
+}
+
+TEST_F(BoxOps, ASubscriptionOutlivingItsBoxIsHarmless)
+{
+    auto box = open("plays");
+    int calls = 0;
+    Subscription late = box->watch([&](const BoxEvent&) { ++calls; });
+    Subscription alsoLate = box->watch([&](const BoxEvent&) { ++calls; });
+    box->close();
+    const std::weak_ptr<Box> gone = box;
+    box.reset();
+    ASSERT_TRUE(gone.expired());
+    late.reset();
+    EXPECT_EQ(calls, 0);
+    // alsoLate ends in its destructor, after the box.
+}
+
 TEST_F(BoxOps, AFailedWriteRollsBackAndLeavesNoBytes)
 {
     auto box = open("plays");
     box->put("kept", 1);
     const QByteArray committed = readFile(boxPath("plays"));
-    box->backend().setWriteFaultForTesting([](size_t size) { return std::optional(size / 2); });
+    BoxStoreInternal::setWriteFaultForTesting(
+        BoxStoreInternal::backend(*box), [](size_t size) { return std::optional(size / 2); });
     EXPECT_THROW(box->putAll({ { "kept", 2 }, { "new", 3 } }), FileSystemError);
     EXPECT_EQ(box->get("kept"), BoxValue(1));
     EXPECT_FALSE(box->containsKey("new"));
     EXPECT_EQ(readFile(boxPath("plays")), committed);
 
-    box->backend().setWriteFaultForTesting({});
+    BoxStoreInternal::setWriteFaultForTesting(BoxStoreInternal::backend(*box), {});
     box->put("after", 4);
-    EXPECT_EQ(box->backend().writeOffset(), readFile(boxPath("plays")).size());
+    EXPECT_EQ(BoxStoreInternal::backend(*box).writeOffset(), readFile(boxPath("plays")).size());
     restart();
     auto again = open("plays");
     EXPECT_EQ(again->toMap(), (std::vector<Box::Entry> { { "after", 4 }, { "kept", 1 } }));
@@ -165,7 +234,7 @@ TEST_F(BoxOps, CompactionKeepsOneFramePerKeyInFileOrder)
     EXPECT_EQ(keys[39], 0);
     EXPECT_EQ(keys.back(), 99);
     EXPECT_EQ(expected, bytes.size());
-    EXPECT_EQ(box->backend().writeOffset(), bytes.size());
+    EXPECT_EQ(BoxStoreInternal::backend(*box).writeOffset(), bytes.size());
 
     // A second compaction copies from the new offsets the first one gave the live frames.
     box->put("next", 1);

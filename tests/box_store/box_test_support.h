@@ -4,8 +4,8 @@
 #include "box_store/binary/binary_writer.h"
 #include "box_store/box_store.h"
 #include "box_store/box_store_error.h"
-#include "box_store/io/file_system_error.h"
-#include "box_store/util/logger.h"
+#include "box_store/file_system_error.h"
+#include "box_store/internal/logger.h"
 #include "core/platform_errors.h"
 
 #include <QByteArray>

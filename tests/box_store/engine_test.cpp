@@ -1,8 +1,8 @@
 #include "box_test_support.h"
 
 #include "box_store/adapters/builtin_adapters.h"
-#include "box_store/backend/storage_backend.h"
 #include "box_store/crypto/box_aes_cipher.h"
+#include "box_store/internal/storage_backend.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,10 @@
 #include "box_test_support.h"
 
-#include "box_store/binary/frame_helper.h"
-#include "box_store/box/keystore.h"
 #include "box_store/crypto/box_aes_cipher.h"
-#include "box_store/crypto/crc32.h"
+#include "box_store/internal/box_store_internal.h"
+#include "box_store/internal/crc32.h"
+#include "box_store/internal/frame_helper.h"
+#include "box_store/internal/keystore.h"
 
 #include <openssl/evp.h>
 
@@ -79,7 +80,7 @@ std::shared_ptr<BoxAesCipher> fixedCipher()
     for (int i = 0; i < 32; ++i)
         key[static_cast<size_t>(i)] = i;
     auto cipher = std::make_shared<BoxAesCipher>(key);
-    cipher->setIvSourceForTesting([](uint8_t* iv) {
+    BoxStoreInternal::setIvSourceForTesting(*cipher, [](uint8_t* iv) {
         for (int i = 0; i < 16; ++i)
             iv[i] = static_cast<uint8_t>(0xa0 + i);
     });

@@ -1,4 +1,4 @@
-#include "box_store/box/keystore.h"
+#include "box_store/internal/keystore.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ TEST(BoxKeystore, RollbackOfADeletionRestoresTheValue)
     Keystore store;
     store.insert(Frame::put("k", "v"), false);
     std::vector<BoxEvent> events;
-    store.watch([&](const BoxEvent& e) { events.push_back(e); });
+    const Subscription watching = store.watch([&](const BoxEvent& e) { events.push_back(e); });
     ASSERT_TRUE(store.beginTransaction({ Frame::deletion("k") }));
     EXPECT_FALSE(store.containsKey("k"));
     store.cancelTransaction();

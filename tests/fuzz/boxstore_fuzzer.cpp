@@ -4,12 +4,12 @@
 // decoders behind the checksum are reached), bit 1 reads the bytes as an encrypted box, bit 2
 // also runs the file reader (slower, so not on every input).
 #include "box_store/adapters/builtin_adapters.h"
-#include "box_store/binary/frame_helper.h"
-#include "box_store/box/keystore.h"
 #include "box_store/box_store_error.h"
 #include "box_store/crypto/box_aes_cipher.h"
-#include "box_store/crypto/crc32.h"
-#include "box_store/io/random_access_file.h"
+#include "box_store/internal/crc32.h"
+#include "box_store/internal/frame_helper.h"
+#include "box_store/internal/keystore.h"
+#include "box_store/internal/random_access_file.h"
 #include "box_store/registry/type_registry.h"
 #include "core/platform_errors.h"
 

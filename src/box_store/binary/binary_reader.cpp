@@ -2,7 +2,8 @@
 
 #include "box_store/box_store_error.h"
 #include "box_store/crypto/box_cipher.h"
-#include "box_store/crypto/crc32.h"
+#include "box_store/internal/crc32.h"
+#include "box_store/internal/frame.h"
 #include "box_store/registry/type_registry.h"
 #include "core/platform_errors.h"
 

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "box_store/binary/box_value.h"
-#include "box_store/binary/frame.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -14,6 +14,7 @@ namespace velmora::box_store {
 
 class BoxCipher;
 class TypeRegistry;
+struct Frame; // the engine's record in memory (internal)
 
 // Reads box bytes back from a buffer under a moving limit. It does not own the bytes: they and
 // the registry must outlive it. Every read past the limit throws RangeError
@@ -52,7 +53,7 @@ public:
     // One frame starting at the read offset, or null when its framing is bad (too short, length
     // below 8 or past the end, checksum mismatch). A good checksum over undecodable contents
     // throws the decoder's error.
-    FramePtr readFrame(BoxCipher* cipher, int64_t frameOffset);
+    std::shared_ptr<Frame> readFrame(BoxCipher* cipher, int64_t frameOffset);
 
 private:
     void need(size_t count) const;

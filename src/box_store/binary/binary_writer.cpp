@@ -2,9 +2,10 @@
 
 #include "box_store/box_store_error.h"
 #include "box_store/crypto/box_cipher.h"
-#include "box_store/crypto/crc32.h"
+#include "box_store/internal/crc32.h"
+#include "box_store/internal/frame.h"
+#include "box_store/internal/logger.h"
 #include "box_store/registry/type_registry.h"
-#include "box_store/util/logger.h"
 #include "core/platform_errors.h"
 
 #include <bit>
@@ -102,7 +103,7 @@ void BinaryWriter::writeUint32(int64_t v)
 void BinaryWriter::writeInt(int64_t v)
 {
     if (v >= kMaxExactInt)
-        Logger::i(QStringLiteral(
+        Logger::info(QStringLiteral(
             "WARNING: Writing integer values greater than 2^53 will result in precision loss. "
             "This is due to BoxStore storing all numbers as 64 bit floats. Consider using a "
             "BigInt."));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "box_store/binary/box_value.h"
-#include "box_store/binary/frame.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,6 +14,7 @@ namespace velmora::box_store {
 
 class BoxCipher;
 class TypeRegistry;
+struct Frame; // the engine's record in memory (internal)
 
 // Builds box bytes (little-endian) in a growable buffer: keys, typed values and whole frames.
 // Single-use, one thread. The registry must outlive the writer.

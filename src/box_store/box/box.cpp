@@ -1,8 +1,10 @@
 #include "box_store/box/box.h"
 
-#include "box_store/backend/storage_backend.h"
 #include "box_store/box_store.h"
 #include "box_store/box_store_error.h"
+#include "box_store/internal/box_store_internal.h"
+#include "box_store/internal/keystore.h"
+#include "box_store/internal/storage_backend.h"
 
 namespace velmora::box_store {
 
@@ -11,6 +13,7 @@ Box::Box(BoxStore* engine, QString name, std::unique_ptr<StorageBackend> backend
     , m_name(std::move(name))
     , m_backend(std::move(backend))
     , m_valueType(std::move(valueType))
+    , m_keystore(std::make_unique<Keystore>())
 {
 }
 
@@ -24,25 +27,35 @@ void Box::checkOpen() const
 
 void Box::initialize()
 {
-    m_backend->initialize(m_engine, m_keystore);
+    m_backend->initialize(m_engine, *m_keystore);
+}
+
+Subscription Box::watch(BoxListener listener)
+{
+    return m_keystore->watch(std::move(listener));
+}
+
+int64_t Box::deletedEntries() const
+{
+    return m_keystore->deletedEntries();
 }
 
 int64_t Box::length() const
 {
     checkOpen();
-    return m_keystore.length();
+    return m_keystore->length();
 }
 
 bool Box::containsKey(const BoxKey& key) const
 {
     checkOpen();
-    return m_keystore.containsKey(key);
+    return m_keystore->containsKey(key);
 }
 
 BoxValue Box::get(const BoxKey& key, BoxValue defaultValue) const
 {
     checkOpen();
-    const FramePtr frame = m_keystore.get(key);
+    const FramePtr frame = m_keystore->get(key);
     return frame ? frame->value : std::move(defaultValue);
 }
 
@@ -50,8 +63,8 @@ std::vector<BoxKey> Box::keys() const
 {
     checkOpen();
     std::vector<BoxKey> out;
-    out.reserve(static_cast<size_t>(m_keystore.length()));
-    for (auto it = m_keystore.entries().begin(); it != m_keystore.entries().end(); ++it)
+    out.reserve(static_cast<size_t>(m_keystore->length()));
+    for (auto it = m_keystore->entries().begin(); it != m_keystore->entries().end(); ++it)
         out.push_back(it.key());
     return out;
 }
@@ -60,8 +73,8 @@ std::vector<BoxValue> Box::values() const
 {
     checkOpen();
     std::vector<BoxValue> out;
-    out.reserve(static_cast<size_t>(m_keystore.length()));
-    for (auto it = m_keystore.entries().begin(); it != m_keystore.entries().end(); ++it)
+    out.reserve(static_cast<size_t>(m_keystore->length()));
+    for (auto it = m_keystore->entries().begin(); it != m_keystore->entries().end(); ++it)
         out.push_back(it.frame()->value);
     return out;
 }
@@ -69,20 +82,20 @@ std::vector<BoxValue> Box::values() const
 BoxKey Box::keyAt(int64_t index) const
 {
     checkOpen();
-    return m_keystore.entries().keyAt(index);
+    return m_keystore->entries().keyAt(index);
 }
 
 BoxValue Box::getAt(int64_t index) const
 {
     checkOpen();
-    return m_keystore.entries().valueAt(index)->value;
+    return m_keystore->entries().valueAt(index)->value;
 }
 
 std::vector<Box::Entry> Box::toMap() const
 {
     std::vector<Entry> out;
-    out.reserve(static_cast<size_t>(m_keystore.length()));
-    for (auto it = m_keystore.entries().begin(); it != m_keystore.entries().end(); ++it)
+    out.reserve(static_cast<size_t>(m_keystore->length()));
+    for (auto it = m_keystore->entries().begin(); it != m_keystore->entries().end(); ++it)
         out.emplace_back(it.key(), it.frame()->value);
     return out;
 }
@@ -114,7 +127,7 @@ void Box::deleteAll(const std::vector<BoxKey>& keys)
     checkOpen();
     std::vector<FramePtr> frames;
     for (const BoxKey& key : keys)
-        if (m_keystore.containsKey(key))
+        if (m_keystore->containsKey(key))
             frames.push_back(Frame::deletion(key));
     writeFrames(frames);
 }
@@ -122,15 +135,15 @@ void Box::deleteAll(const std::vector<BoxKey>& keys)
 void Box::writeFrames(const std::vector<FramePtr>& frames)
 {
     checkOpen();
-    if (!m_keystore.beginTransaction(frames))
+    if (!m_keystore->beginTransaction(frames))
         return;
     try {
         m_backend->writeFrames(frames);
     } catch (...) {
-        m_keystore.cancelTransaction();
+        m_keystore->cancelTransaction();
         throw;
     }
-    m_keystore.commitTransaction();
+    m_keystore->commitTransaction();
     performCompactionIfNeeded();
 }
 
@@ -144,7 +157,7 @@ bool Box::defaultCompactionStrategy(int64_t entries, int64_t deletedEntries)
 
 void Box::performCompactionIfNeeded()
 {
-    if (defaultCompactionStrategy(m_keystore.length(), m_keystore.deletedEntries()))
+    if (defaultCompactionStrategy(m_keystore->length(), m_keystore->deletedEntries()))
         compact();
 }
 
@@ -152,7 +165,7 @@ int64_t Box::clear()
 {
     checkOpen();
     m_backend->clear();
-    return m_keystore.clear();
+    return m_keystore->clear();
 }
 
 void Box::flush()
@@ -163,17 +176,17 @@ void Box::flush()
 void Box::compact()
 {
     checkOpen();
-    if (m_keystore.deletedEntries() == 0)
+    if (m_keystore->deletedEntries() == 0)
         return;
-    m_backend->compact(m_keystore.frames());
-    m_keystore.resetDeletedEntries();
+    m_backend->compact(m_keystore->frames());
+    m_keystore->resetDeletedEntries();
 }
 
 void Box::detach()
 {
     m_isOpen = false;
-    m_keystore.closeWatchers();
-    m_engine->unregisterBox(m_name);
+    m_keystore->closeWatchers();
+    BoxStoreInternal::unregisterBox(*m_engine, m_name);
 }
 
 void Box::close()

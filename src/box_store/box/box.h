@@ -2,7 +2,8 @@
 
 #include "box_store/binary/box_key.h"
 #include "box_store/binary/box_value.h"
-#include "box_store/box/keystore.h"
+#include "box_store/box/box_event.h"
+#include "core/subscription.h"
 
 #include <QString>
 
@@ -13,6 +14,9 @@
 namespace velmora::box_store {
 
 class BoxStore;
+class BoxStoreInternal;
+class Keystore;
+struct Frame;
 class StorageBackend;
 
 // A named, open key-value table. Every live entry is held in memory; every change is appended
@@ -64,20 +68,23 @@ public:
     void close();
     void deleteFromDisk();
 
-    int watch(Keystore::Listener listener) { return m_keystore.watch(std::move(listener)); }
-    void unwatch(int id) { m_keystore.unwatch(id); }
+    // Calls the listener with every change until the subscription ends (or the box closes).
+    // The subscription may outlive the box; ending it then does nothing.
+    [[nodiscard]] Subscription watch(BoxListener listener);
 
-    // Used by BoxStore when the box opens: takes the lock and loads the file.
-    void initialize();
-    int64_t deletedEntries() const { return m_keystore.deletedEntries(); }
-    StorageBackend& backend() { return *m_backend; }
+    // Frames in the file that no longer hold a live value.
+    int64_t deletedEntries() const;
 
     // Compact when more than 60 superseded frames make up more than 15% of the live entries.
     static bool defaultCompactionStrategy(int64_t entries, int64_t deletedEntries);
 
 private:
+    friend class BoxStoreInternal;
+
+    // Used by BoxStore when the box opens: takes the lock and loads the file.
+    void initialize();
     void checkOpen() const;
-    void writeFrames(const std::vector<FramePtr>& frames);
+    void writeFrames(const std::vector<std::shared_ptr<Frame>>& frames);
     void performCompactionIfNeeded();
     void detach();
 
@@ -85,7 +92,7 @@ private:
     QString m_name;
     std::unique_ptr<StorageBackend> m_backend;
     QString m_valueType;
-    Keystore m_keystore;
+    std::unique_ptr<Keystore> m_keystore;
     bool m_isOpen = true;
 };
 

@@ -1,6 +1,6 @@
 #include "box_store/crypto/box_aes_cipher.h"
 
-#include "box_store/crypto/crc32.h"
+#include "box_store/internal/crc32.h"
 #include "core/platform_errors.h"
 
 #include <openssl/evp.h>

@@ -10,6 +10,8 @@
 
 namespace velmora::box_store {
 
+class BoxStoreInternal;
+
 // AES-256-CBC with PKCS#7 padding and a fresh random 16-byte vector in front of every value.
 // The key schedule is expanded once per direction and kept.
 class BoxAesCipher : public BoxCipher {
@@ -30,13 +32,11 @@ public:
 
     // 16 bytes from the secure random source.
     static QByteArray generateIv();
-    // Tests only: fixes the vectors, so sealed bytes can be compared with known ones.
-    void setIvSourceForTesting(std::function<void(uint8_t* iv)> source)
-    {
-        m_ivSource = std::move(source);
-    }
 
 private:
+    // Tests fix the vectors through BoxStoreInternal, so sealed bytes compare with known ones.
+    friend class BoxStoreInternal;
+
     struct Contexts;
     void init(const QByteArray& key);
     QByteArray m_key;

@@ -2,7 +2,7 @@
 
 #include "box_store/adapters/builtin_adapters.h"
 #include "box_store/box_store_error.h"
-#include "box_store/util/logger.h"
+#include "box_store/internal/logger.h"
 
 namespace velmora::box_store {
 
@@ -48,11 +48,12 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapterBase> adapte
             const QString b = QStringLiteral("%1 (typeId %2)")
                                   .arg(existing->adapter->name())
                                   .arg(existing->adapter->typeId());
-            Logger::i(QStringLiteral("WARNING: You are trying to register %1 for type %2 but there "
-                                     "is already a TypeAdapter for this type: %3. Note that %1 "
-                                     "will have no effect as %3 takes precedence. If you want to "
-                                     "override the existing adapter, set override: true.")
-                          .arg(a, demangledTypeName(adapter->type()), b));
+            Logger::info(
+                QStringLiteral("WARNING: You are trying to register %1 for type %2 but there "
+                               "is already a TypeAdapter for this type: %3. Note that %1 "
+                               "will have no effect as %3 takes precedence. If you want to "
+                               "override the existing adapter, set override: true.")
+                    .arg(a, demangledTypeName(adapter->type()), b));
         }
     }
     m_valueCache.clear();

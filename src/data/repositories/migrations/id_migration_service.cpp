@@ -251,7 +251,7 @@ Task<IdMigrationResult> IdMigrationService::executeMigration()
         try {
             const QString boxName = QString::fromLatin1(name);
             if (m_opener.isBoxOpen(boxName))
-                m_opener.engine().getBoxWithoutCheckInternal(boxName)->close();
+                m_opener.engine().closeBox(boxName);
         } catch (const std::exception&) {
             // A box that will not close is left as it is.
         }

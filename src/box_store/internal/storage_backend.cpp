@@ -1,12 +1,12 @@
-#include "box_store/backend/storage_backend.h"
+#include "box_store/internal/storage_backend.h"
 
 #include "box_store/binary/binary_writer.h"
-#include "box_store/binary/frame_helper.h"
-#include "box_store/box/keystore.h"
 #include "box_store/box_store_error.h"
 #include "box_store/crypto/box_cipher.h"
-#include "box_store/io/file_system_error.h"
-#include "box_store/util/logger.h"
+#include "box_store/file_system_error.h"
+#include "box_store/internal/frame_helper.h"
+#include "box_store/internal/keystore.h"
+#include "box_store/internal/logger.h"
 #include "core/platform_errors.h"
 
 #include <nlohmann/json.hpp>
@@ -77,10 +77,10 @@ void StorageBackend::initialize(const TypeRegistry* registry, Keystore& keystore
             isolated = false;
         }
         if (isolated)
-            Logger::i(QStringLiteral(
+            Logger::info(QStringLiteral(
                 "WARNING: The box \"%1\" was last opened through a separate, isolate-aware "
                 "access path. Using it from several workers at once can corrupt its data.")
-                          .arg(m_boxPath));
+                             .arg(m_boxPath));
     }
 
     // Lock before writing: a process that cannot get the lock must leave the holder's lock file
@@ -114,7 +114,7 @@ void StorageBackend::initialize(const TypeRegistry* registry, Keystore& keystore
                                                    "may be wrong or the box may be corrupted."));
         }
     }
-    Logger::i(QStringLiteral("Recovering corrupted box."));
+    Logger::info(QStringLiteral("Recovering corrupted box."));
     m_file.truncate(bad);
     m_writeOffset = bad;
 }
@@ -307,7 +307,7 @@ QString BackendManager::findBoxFileAndCleanUp(const QString& name, const QString
         return box;
     }
     if (fileExists(compaction)) {
-        Logger::i(QStringLiteral("Restoring compacted file."));
+        Logger::info(QStringLiteral("Restoring compacted file."));
         renameFile(compaction, box);
         return box;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "box_store/binary/frame.h"
-#include "box_store/io/random_access_file.h"
+#include "box_store/internal/frame.h"
+#include "box_store/internal/random_access_file.h"
 
 #include <QString>
 
@@ -13,6 +13,7 @@
 namespace velmora::box_store {
 
 class BoxCipher;
+class BoxStoreInternal;
 class Keystore;
 class TypeRegistry;
 
@@ -47,17 +48,14 @@ public:
     void close();
     void deleteFromDisk();
 
-    // Test seams. A write fault gets the batch size and returns how many bytes reach the file
-    // before the write fails (none: the write goes through).
+    // A write fault gets the batch size and returns how many bytes reach the file before the
+    // write fails (none: the write goes through). Set through BoxStoreInternal (tests only).
     using WriteFault = std::function<std::optional<size_t>(size_t)>;
-    void setWriteFaultForTesting(WriteFault fault) { m_writeFault = std::move(fault); }
     enum class CompactionStep { CompactionFileOpened, CompactionFileWritten, Renamed };
-    void setCompactionHookForTesting(std::function<void(CompactionStep)> hook)
-    {
-        m_compactionHook = std::move(hook);
-    }
 
 private:
+    friend class BoxStoreInternal;
+
     void step(CompactionStep s)
     {
         if (m_compactionHook)

@@ -1,4 +1,4 @@
-#include "box_store/io/file_system_error.h"
+#include "box_store/file_system_error.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "box_store/object/indexable_skip_list.h"
+#include "box_store/internal/indexable_skip_list.h"
 
 #include "core/platform_errors.h"
 

@@ -1,6 +1,6 @@
-#include "box_store/io/random_access_file.h"
+#include "box_store/internal/random_access_file.h"
 
-#include "box_store/io/file_system_error.h"
+#include "box_store/file_system_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "box_store/crypto/crc32.h"
+#include "box_store/internal/crc32.h"
 
 #include <zlib.h>
 

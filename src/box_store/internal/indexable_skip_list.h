@@ -1,7 +1,7 @@
 #pragma once
 
 #include "box_store/binary/box_key.h"
-#include "box_store/binary/frame.h"
+#include "box_store/internal/frame.h"
 
 #include <array>
 #include <cstddef>

@@ -11,7 +11,7 @@ namespace velmora::box_store {
 class Logger {
 public:
     using Sink = std::function<void(const QString&)>;
-    static void i(const QString& line);
+    static void info(const QString& line);
     // Replaces the sink and returns the previous one; an empty sink restores standard output.
     static Sink setSink(Sink sink);
 };

@@ -1,8 +1,13 @@
-#include "box_store/box/keystore.h"
+#include "box_store/internal/keystore.h"
 
 #include <algorithm>
 
 namespace velmora::box_store {
+
+Keystore::Keystore()
+    : m_listeners(std::make_shared<Listeners>())
+{
+}
 
 FramePtr Keystore::insert(FramePtr frame, bool notify)
 {
@@ -11,7 +16,7 @@ FramePtr Keystore::insert(FramePtr frame, bool notify)
         = f.deleted ? m_entries.remove(f.key) : m_entries.insert(f.key, std::move(frame));
     if (previous)
         ++m_deletedEntries;
-    if (notify && !m_listeners.empty() && (!f.deleted || previous))
+    if (notify && !m_listeners->entries.empty() && (!f.deleted || previous))
         publish(BoxEvent { f.key, f.deleted ? previous->value : f.value, f.deleted });
     return previous;
 }
@@ -94,21 +99,20 @@ int64_t Keystore::clear()
     return static_cast<int64_t>(removed.size());
 }
 
-int Keystore::watch(Listener listener)
+Subscription Keystore::watch(Listener listener)
 {
-    const int id = m_nextListenerId++;
-    m_listeners.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void Keystore::unwatch(int id)
-{
-    std::erase_if(m_listeners, [id](const auto& entry) { return entry.first == id; });
+    const int id = m_listeners->nextId++;
+    m_listeners->entries.emplace_back(id, std::move(listener));
+    return Subscription([weak = std::weak_ptr(m_listeners), id] {
+        if (const auto listeners = weak.lock())
+            std::erase_if(
+                listeners->entries, [id](const auto& entry) { return entry.first == id; });
+    });
 }
 
 void Keystore::publish(const BoxEvent& event)
 {
-    const auto listeners = m_listeners; // a listener may unwatch itself
+    const auto listeners = m_listeners->entries; // a listener may end its own watch
     for (const auto& [id, listener] : listeners)
         listener(event);
 }

@@ -1,8 +1,8 @@
-#include "box_store/binary/frame_helper.h"
+#include "box_store/internal/frame_helper.h"
 
 #include "box_store/binary/binary_reader.h"
-#include "box_store/box/keystore.h"
-#include "box_store/io/random_access_file.h"
+#include "box_store/internal/keystore.h"
+#include "box_store/internal/random_access_file.h"
 
 #include <cstring>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "box_store/util/logger.h"
+#include "box_store/internal/logger.h"
 
 #include <cstdio>
 
@@ -12,7 +12,7 @@ Logger::Sink& sink()
 }
 } // namespace
 
-void Logger::i(const QString& line)
+void Logger::info(const QString& line)
 {
     if (sink()) {
         sink()(line);

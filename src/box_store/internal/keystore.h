@@ -1,32 +1,27 @@
 #pragma once
 
-#include "box_store/binary/frame.h"
-#include "box_store/object/indexable_skip_list.h"
+#include "box_store/box/box_event.h"
+#include "box_store/internal/frame.h"
+#include "box_store/internal/indexable_skip_list.h"
+#include "core/subscription.h"
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
 namespace velmora::box_store {
 
-// One change of a box: for a write the new value, for a deletion the value removed.
-struct BoxEvent {
-    BoxKey key;
-    BoxValue value;
-    bool deleted = false;
-    // The deleted flag does not take part, as two events of one key and value are one change.
-    bool operator==(const BoxEvent& other) const
-    {
-        return key == other.key && value == other.value;
-    }
-};
-
 // The live entries of a box in key order, the count of frames in its file that no longer hold
 // a live value, and the write batches whose file work has not finished. One thread.
 class Keystore {
 public:
-    using Listener = std::function<void(const BoxEvent&)>;
+    using Listener = BoxListener;
+
+    Keystore();
+    Keystore(const Keystore&) = delete;
+    Keystore& operator=(const Keystore&) = delete;
 
     // Inserts a frame (a deletion removes its key) and returns the frame it superseded.
     FramePtr insert(FramePtr frame, bool notify = true);
@@ -50,10 +45,10 @@ public:
     // Removes every entry, publishing one deletion per entry; returns how many there were.
     int64_t clear();
 
-    // Change events of this box; returns an id for unwatch.
-    int watch(Listener listener);
-    void unwatch(int id);
-    void closeWatchers() { m_listeners.clear(); }
+    // Change events of this box until the subscription ends. The subscription may outlive the
+    // keystore: it holds the listener table weakly.
+    [[nodiscard]] Subscription watch(Listener listener);
+    void closeWatchers() { m_listeners->entries.clear(); }
 
 private:
     struct KeyTransaction {
@@ -66,8 +61,11 @@ private:
     IndexableSkipList m_entries;
     int64_t m_deletedEntries = 0;
     std::deque<KeyTransaction> m_transactions;
-    std::vector<std::pair<int, Listener>> m_listeners;
-    int m_nextListenerId = 1;
+    struct Listeners {
+        std::vector<std::pair<int, Listener>> entries;
+        int nextId = 1;
+    };
+    std::shared_ptr<Listeners> m_listeners;
 };
 
 } // namespace velmora::box_store
