@@ -70,6 +70,14 @@ template<AppLocale L> const LanguageTable& tableOf()
 
 } // namespace
 
+std::unique_ptr<const LanguageTable> makeTable(AppLocale locale)
+{
+    const Chunks chunks = chunksOf(locale);
+    if (!chunks)
+        return nullptr;
+    return std::make_unique<const LanguageTable>(locale, pluralRuleFor(locale), chunks());
+}
+
 const LanguageTable* builtInTable(AppLocale locale)
 {
     if (locale == AppLocale::en)
