@@ -2,6 +2,10 @@
 
 #include "data/models/history_action.h"
 
+#include "core/state/provider.h"
+
+#include <memory>
+
 #include <QString>
 
 namespace velmora {
@@ -16,6 +20,13 @@ public:
     virtual void recordAction(const HistoryAction& action) = 0;
     // True while an undo or redo is being applied: nothing may be recorded then.
     virtual bool isReplaying() const { return false; }
+    // A move of the timeline's current keyframe.
+    virtual void recordFrameSwitch(int fromFrame, int toFrame) = 0;
+};
+
+// The hook in use; none until the live document connects the history.
+inline const state::StateProvider<std::shared_ptr<EditorHistoryHook>> editorHistoryHookProvider {
+    state::Lifetime::kept, std::shared_ptr<EditorHistoryHook>()
 };
 
 } // namespace velmora

@@ -251,7 +251,11 @@ std::shared_ptr<BallMagnetismControllerComponent> MagnetismControllerNotifier::b
     if (m_controller)
         return m_controller;
     m_controller = std::make_shared<BallMagnetismControllerComponent>();
-    ref().onDispose([controller = m_controller] { controller->dispose(); });
+    ref().onDispose([this, controller = m_controller] {
+        controller->dispose();
+        if (m_controller == controller)
+            m_controller.reset();
+    });
     return m_controller;
 }
 

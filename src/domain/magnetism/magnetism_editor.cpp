@@ -25,9 +25,14 @@ int MagnetismEditor::currentFrameIndex() const
     return m_s.frameStore->currentFrameIndex();
 }
 
-bool MagnetismEditor::recording() const
+std::shared_ptr<EditorHistoryHook> MagnetismEditor::recorder() const
 {
-    return m_s.history && !m_s.history->isReplaying();
+    try {
+        auto hook = m_s.history ? m_s.history() : nullptr;
+        return hook && !hook->isReplaying() ? hook : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
 }
 
 MagnetismLinkMap MagnetismEditor::getFrameLinks(int frameIndex, const QString& branchId) const
@@ -201,8 +206,9 @@ bool MagnetismEditor::createLink(const QString& ballId, const QString& playerId,
         return false;
     const int frame = currentFrameIndex();
     const QString branch = currentBranchId();
+    const auto history = skipHistory ? nullptr : recorder();
     std::optional<ObjectState> noted;
-    if (!skipHistory && recording())
+    if (history)
         noted = m_s.objectStates->getObjectState(ballId, frame);
 
     const auto& known = m_s.controller->objectPositions();
@@ -224,7 +230,7 @@ bool MagnetismEditor::createLink(const QString& ballId, const QString& playerId,
     const auto link = m_s.controller->getLink(ballId);
     if (!link)
         return false;
-    if (!skipHistory && recording()) {
+    if (history) {
         Json data { { "ballId", toJson(ballId) }, { "playerId", toJson(playerId) },
             { "linkType", static_cast<int64_t>(link->linkType()) },
             { "offsetX", link->linkOffset().dx }, { "offsetY", link->linkOffset().dy },
@@ -237,8 +243,8 @@ bool MagnetismEditor::createLink(const QString& ballId, const QString& playerId,
                 = Json { { "x", noted->position().x() }, { "y", noted->position().y() } };
         }
         const DateTime now = DateTime::now();
-        m_s.history->setCurrentFrameContext(frame);
-        m_s.history->recordAction(HistoryAction(QString::number(now.millisecondsSinceEpoch()),
+        history->setCurrentFrameContext(frame);
+        history->recordAction(HistoryAction(QString::number(now.millisecondsSinceEpoch()),
             HistoryActionType::magnetismLinkCreate, now, JsonMap(std::move(data)),
             JsonMap(std::move(previous)),
             QStringLiteral("Created magnetism link: Ball ") + ballId + QStringLiteral(" -> Player ")
@@ -259,13 +265,14 @@ bool MagnetismEditor::removeLink(const QString& ballId, bool skipHistory)
     const int frame = currentFrameIndex();
     const QString branch = currentBranchId();
     const auto link = m_s.controller->getLink(ballId);
+    const auto history = skipHistory || !link ? nullptr : recorder();
     std::optional<ObjectState> noted;
-    if (!skipHistory && recording() && link)
+    if (history)
         noted = m_s.objectStates->getObjectState(ballId, frame);
     if (!m_s.controller->removeLink(ballId))
         return false;
-    if (!skipHistory && recording() && link) {
-        m_s.history->setCurrentFrameContext(frame);
+    if (history) {
+        history->setCurrentFrameContext(frame);
         HistoryAction::MagnetismLinkRemoveArgs args { .ballId = ballId,
             .playerId = link->playerId(),
             .link = { .linkType = static_cast<int64_t>(link->linkType()),
@@ -276,7 +283,7 @@ bool MagnetismEditor::removeLink(const QString& ballId, bool skipHistory)
             args.ballRotation = noted->rotation();
             args.trajectoryIn = noted->trajectoryIn();
         }
-        m_s.history->recordAction(HistoryAction::magnetismLinkRemove(args));
+        history->recordAction(HistoryAction::magnetismLinkRemove(args));
     }
     if (phase().isEditing())
         removeLinkFromStore(ballId, frame, branch);

@@ -32,7 +32,8 @@ public:
         std::shared_ptr<BranchAwareFrameStore> frameStore;
         std::shared_ptr<ObjectStateManagerComponent> objectStates;
         PhaseReader phase;
-        std::shared_ptr<EditorHistoryHook> history {}; // none: nothing is recorded
+        // Read at each use; none (or returning none): nothing is recorded.
+        std::function<std::shared_ptr<EditorHistoryHook>()> history {};
     };
 
     explicit MagnetismEditor(Services services);
@@ -86,7 +87,7 @@ private:
         const QString& ballId, const MagnetismLink& link, int frameIndex, const QString& branchId);
     void removeLinkFromStore(const QString& ballId, int frameIndex, const QString& branchId);
     void clearBallTrajectory(const QString& ballId, int frameIndex, const QString& branchId);
-    bool recording() const;
+    std::shared_ptr<EditorHistoryHook> recorder() const;
 
     Services m_s;
     PositionBounds m_bounds;

@@ -11,9 +11,12 @@ std::shared_ptr<BranchAwareFrameStore> FrameStoreNotifier::build()
         if (mounted())
             notifyListeners();
     });
-    ref().onDispose([store = m_store, listener] {
+    // Disposal and a reset (invalidation) both end this store; a rebuild makes a fresh one.
+    ref().onDispose([this, store = m_store, listener] {
         store->removeListener(listener);
         store->dispose();
+        if (m_store == store)
+            m_store.reset();
     });
     return m_store;
 }
