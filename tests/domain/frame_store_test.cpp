@@ -36,7 +36,7 @@ protected:
 
 private:
     std::shared_ptr<int> m_count = std::make_shared<int>(0);
-    std::optional<state::ChangeNotifier::Listener> m_listener;
+    Subscription m_listener;
 };
 
 TEST_F(FrameStoreTest, NewStoreHasAnEmptyMainAndUnknownBranchesResolveEmpty)

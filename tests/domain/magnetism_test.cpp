@@ -6,6 +6,7 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 
 #include "core/errors/business_exceptions.h"
+#include "core/json.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +126,6 @@ TEST_F(ControllerTest, ObjectDataDropsLinksOfVanishedPlayers)
     EXPECT_EQ(notified, 1);
     EXPECT_FALSE(controller.getLink("b1"));
     EXPECT_TRUE(controller.getLink("b2"));
-    controller.removeListener(listener);
 }
 
 TEST(MagnetismCalculatorTest, InterpolatedLinks)
@@ -225,7 +225,6 @@ TEST_F(MagnetismEditorTest, CreatingOutsideEditingNeedsTheSkipFlag)
     EXPECT_EQ(notified, 1);
     EXPECT_TRUE(history->actions.empty());
     EXPECT_TRUE(editor.getFrameLinks(0, main).isEmpty()); // nothing stored outside editing
-    editor.removeListener(l);
 }
 
 TEST_F(MagnetismEditorTest, CreateRecordsStoresAndClearsThePath)

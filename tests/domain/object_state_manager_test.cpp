@@ -2,6 +2,8 @@
 #include "domain/frame_store_support.h"
 #include "domain/timeline/branch_aware_frame_store.h"
 
+#include "core/json.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -27,7 +29,7 @@ protected:
     int notified = 0;
 
 private:
-    std::optional<state::ChangeNotifier::Listener> m_listener;
+    Subscription m_listener;
 };
 
 ObjectState at(double x, double y)

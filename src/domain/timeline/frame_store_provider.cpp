@@ -7,13 +7,13 @@ std::shared_ptr<BranchAwareFrameStore> FrameStoreNotifier::build()
     if (m_store)
         return m_store;
     m_store = std::make_shared<BranchAwareFrameStore>();
-    auto listener = m_store->addListener([this] {
+    auto listener = std::make_shared<Subscription>(m_store->addListener([this] {
         if (mounted())
             notifyListeners();
-    });
+    }));
     // Disposal and a reset (invalidation) both end this store; a rebuild makes a fresh one.
     ref().onDispose([this, store = m_store, listener] {
-        store->removeListener(listener);
+        listener->reset();
         store->dispose();
         if (m_store == store)
             m_store.reset();
