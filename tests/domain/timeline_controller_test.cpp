@@ -13,6 +13,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/errors/system_exceptions.h"
 #include "core/errors/validation_exceptions.h"
+#include "core/json.h"
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
