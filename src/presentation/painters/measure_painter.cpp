@@ -1,11 +1,11 @@
 #include "presentation/painters/measure_painter.h"
 
+#include "domain/editor/object_properties.h"
+#include "domain/editor/text_block.h"
 #include "presentation/painting/dash_walker.h"
 #include "presentation/painting/field_measurement.h"
-#include "presentation/painting/geometry/object_properties.h"
 #include "presentation/painting/label_plate.h"
 #include "presentation/painting/measure_format.h"
-#include "presentation/painting/text_block.h"
 
 #include "activities/core/argb_color.h"
 #include "core/text.h"

@@ -1,7 +1,7 @@
 #include "presentation/painters/player_painter.h"
 
+#include "domain/editor/object_properties.h"
 #include "presentation/painting/blur_cache.h"
-#include "presentation/painting/geometry/object_properties.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/activity.h"

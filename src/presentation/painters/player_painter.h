@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/painting/geometry/object_geometry.h"
+#include "domain/editor/object_geometry.h"
 
 #include "data/models/object_state.h"
 #include "data/models/strategy_object.h"

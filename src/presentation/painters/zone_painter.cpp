@@ -1,7 +1,7 @@
 #include "presentation/painters/zone_painter.h"
 
+#include "domain/editor/object_properties.h"
 #include "presentation/painters/label_painter.h"
-#include "presentation/painting/geometry/object_properties.h"
 
 #include "activities/core/argb_color.h"
 #include "core/json.h"

@@ -1,6 +1,6 @@
 #include "presentation/painting/frame_fit.h"
 
-#include "presentation/painting/geometry/selection_shape.h"
+#include "domain/editor/selection_shape.h"
 
 #include "core/numbers.h"
 

@@ -3,7 +3,7 @@
 #include "presentation/painting/frame_fit.h"
 #include "presentation/painting/player_framing.h"
 
-#include "presentation/painting/geometry/selection_shape.h"
+#include "domain/editor/selection_shape.h"
 
 #include "core/numbers.h"
 

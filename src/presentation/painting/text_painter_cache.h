@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presentation/painting/text_block.h"
+#include "domain/editor/text_block.h"
 
 #include <QHash>
 #include <QString>

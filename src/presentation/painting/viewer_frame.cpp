@@ -1,6 +1,6 @@
 #include "presentation/painting/viewer_frame.h"
 
-#include "presentation/painting/geometry/object_properties.h"
+#include "domain/editor/object_properties.h"
 
 #include "core/json.h"
 #include "core/numbers.h"

@@ -1,4 +1,4 @@
-#include "presentation/painting/geometry/object_geometry_service.h"
+#include "domain/editor/object_geometry_service.h"
 
 #include "core/json.h"
 

@@ -41,8 +41,10 @@ inline Strategy samplePlay(
     const QString& activityId, const FieldConfiguration& field, const SamplePlaySpec& spec = {})
 {
     StrategyObjectMap objects;
-    std::vector<QString> moving;
-    auto add = [&](StrategyObject o) { objects.set(o.id(), std::move(o)); };
+    auto add = [&](StrategyObject o) {
+        const QString id = o.id(); // the value is moved before the key is read
+        objects.set(id, std::move(o));
+    };
     const int64_t teamColors[2] = { 0xFF1565C0, 0xFFC62828 };
     for (int i = 0; i < spec.players; ++i)
         add(sampleObject(QStringLiteral("player_%1").arg(i), StrategyObjectType::player,

@@ -1,4 +1,4 @@
-#include "presentation/painting/text_block.h"
+#include "domain/editor/text_block.h"
 
 #include <QFont>
 #include <QGuiApplication>

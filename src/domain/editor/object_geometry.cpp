@@ -1,4 +1,4 @@
-#include "presentation/painting/geometry/object_geometry.h"
+#include "domain/editor/object_geometry.h"
 
 #include "core/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/painting/geometry/handle_geometry.h"
+#include "domain/editor/handle_geometry.h"
 
 #include "core/numbers.h"
 

@@ -1,4 +1,4 @@
-#include "presentation/painting/geometry/selection_shape.h"
+#include "domain/editor/selection_shape.h"
 
 #include "core/numbers.h"
 

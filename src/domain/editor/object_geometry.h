@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/painting/geometry/handle_geometry.h"
-#include "presentation/painting/geometry/selection_shape.h"
+#include "domain/editor/handle_geometry.h"
+#include "domain/editor/selection_shape.h"
 
 #include "data/models/position.h"
 #include "data/models/strategy_object.h"

@@ -1,4 +1,4 @@
-#include "presentation/painting/geometry/object_properties.h"
+#include "domain/editor/object_properties.h"
 
 #include "core/json.h"
 

@@ -1,7 +1,7 @@
-#include "presentation/painting/geometry/object_geometry_service.h"
+#include "domain/editor/object_geometry_service.h"
 
-#include "presentation/painting/geometry/object_properties.h"
-#include "presentation/painting/text_block.h"
+#include "domain/editor/object_properties.h"
+#include "domain/editor/text_block.h"
 
 #include "core/json.h"
 #include "core/numbers.h"
