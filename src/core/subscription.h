@@ -12,8 +12,12 @@ namespace velmora {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
-    Subscription(Subscription&& other) noexcept : m_cancel(std::exchange(other.m_cancel, nullptr))
+    explicit Subscription(std::function<void()> cancel)
+        : m_cancel(std::move(cancel))
+    {
+    }
+    Subscription(Subscription&& other) noexcept
+        : m_cancel(std::exchange(other.m_cancel, nullptr))
     {
     }
     Subscription& operator=(Subscription&& other) noexcept
