@@ -57,7 +57,8 @@ TEST(StrategyBytePrimitives, Float16IsSaturatingFixedPointThousandths)
         ByteWriter out;
         out.writeFloat16(c.value);
         EXPECT_EQ(hexOf(out.bytes()), c.hex) << c.value;
-        ByteReader in(out.toByteArray());
+        const QByteArray written = out.toByteArray();
+        ByteReader in(written);
         EXPECT_EQ(in.readFloat16(), c.readBack) << c.value;
     }
     ByteWriter out;
@@ -73,7 +74,8 @@ TEST(StrategyBytePrimitives, Uint32ColoursAndStrings)
     out.writeString(QString());
     out.writeString(QStringLiteral("é"));
     EXPECT_EQ(hexOf(out.bytes()), "FF 00 00 FF FF FF FF FF 00 02 C3 A9");
-    ByteReader in(out.toByteArray());
+    const QByteArray written = out.toByteArray();
+    ByteReader in(written);
     EXPECT_EQ(in.readUint32(), 0xFF0000FFLL);
     EXPECT_EQ(in.readUint32(), 0xFFFFFFFFLL); // never negative
     EXPECT_EQ(in.readString(), QString());
