@@ -26,8 +26,7 @@ foreach(i RANGE ${last_chunk})
 endforeach()
 set(i18n_typed_access ${VELMORA_I18N_GEN_DIR}/tests/typed_access_en.cpp)
 
-# The product's web domain, which the texts of every language show (footers, invite links).
-set(VELMORA_WEB_DOMAIN "velmora.example" CACHE STRING "The product's web domain shown in texts")
+# VELMORA_WEB_DOMAIN, the product's web domain shown in texts, is set in src/CMakeLists.txt.
 
 add_custom_command(
   OUTPUT ${i18n_outputs} ${i18n_typed_access}
