@@ -1,3 +1,4 @@
+#include "standin/raw_http.h"
 #include "standin/standin_fixture.h"
 
 #include <QEventLoop>
@@ -204,6 +205,28 @@ TEST_F(RealtimeTest, ADeeplyNestedJoinGetsAnErrorReply)
     const auto beat = c.replyTo(c.lastRef());
     ASSERT_TRUE(beat);
     EXPECT_EQ((*beat)["payload"]["status"], "ok");
+}
+
+TEST_F(RealtimeTest, ACutClosesEveryOpenConnectionAndStaysOnline)
+{
+    ChannelClient channel(*s_standin);
+    ASSERT_TRUE(channel.connected());
+    RawConnection http(s_standin->port());
+    http.write(
+        RawConnection::request("GET", "/rest/v1/strategies", s_standin->anonKey().toUtf8(), {}));
+    ASSERT_EQ(http.read().status, 200);
+
+    ASSERT_EQ(client().control("POST", "/cut").status, 200);
+    EXPECT_EQ(http.read(3000).status, 0);
+    EXPECT_FALSE(channel.next([](const Json&) { return false; }, 3000));
+    EXPECT_TRUE(channel.closed());
+    // New connections are served at once.
+    ChannelClient again(*s_standin);
+    EXPECT_TRUE(again.connected());
+    RawConnection fresh(s_standin->port());
+    fresh.write(
+        RawConnection::request("GET", "/rest/v1/strategies", s_standin->anonKey().toUtf8(), {}));
+    EXPECT_EQ(fresh.read().status, 200);
 }
 
 TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)

@@ -30,8 +30,8 @@ protected:
 TEST_F(RequestReaderTest, AnswersWhereverTheRequestIsSplit)
 {
     const QByteArray body = R"({"p_handle":"split_reader"})";
-    const QByteArray request
-        = RawConnection::request("POST", "/rest/v1/rpc/check_handle_available", key(), token(), body);
+    const QByteArray request = RawConnection::request(
+        "POST", "/rest/v1/rpc/check_handle_available", key(), token(), body);
     const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
     // Every split point of the head/body edge, and a sample of the head's own bytes.
     std::vector<qsizetype> splits;
@@ -55,9 +55,9 @@ TEST_F(RequestReaderTest, AnswersWhereverTheRequestIsSplit)
 
 TEST_F(RequestReaderTest, ABodyTrickledOneBytePerRead)
 {
-    const QByteArray body = QByteArray::fromStdString(
-        Json { { "email", uniqueEmail("trickle").toStdString() }, { "password", "trickle-pass-1" } }
-            .dump());
+    const QByteArray body = QByteArray::fromStdString(Json {
+        { "email", uniqueEmail("trickle").toStdString() },
+        { "password", "trickle-pass-1" } }.dump());
     const QByteArray request = RawConnection::request("POST", "/auth/v1/signup", key(), {}, body);
     const qsizetype headEnd = request.indexOf("\r\n\r\n") + 4;
     RawConnection c(s_standin->port());
@@ -109,7 +109,8 @@ TEST_F(RequestReaderTest, AStalledRequestIsAnswered408AndIdleConnectionsStay)
     ASSERT_EQ(client().control("PUT", "/settings", { { "request_stall_ms", 200 } }).status, 200);
     const QByteArray request = RawConnection::request(
         "POST", "/rest/v1/rpc/check_handle_available", key(), token(), R"({"p_handle":"x"})");
-    for (const qsizetype at : { qsizetype(20), request.indexOf("\r\n\r\n") + 4, request.size() - 2 }) {
+    for (const qsizetype at :
+        { qsizetype(20), request.indexOf("\r\n\r\n") + 4, request.size() - 2 }) {
         RawConnection stalled(s_standin->port());
         stalled.write(request.left(at));
         EXPECT_EQ(stalled.read().status, 408) << "stalled after " << at;
@@ -158,8 +159,8 @@ TEST_F(RequestReaderTest, SixtyFourClientsOverKeptAliveConnections)
         for (int c = 0; c < kClients; ++c) {
             const QString id = QStringLiteral("%1-r%2").arg(accounts[c].userId.left(8)).arg(row);
             const QByteArray body = QByteArray::fromStdString(libraryRow(id, accounts[c]).dump());
-            const QByteArray request = RawConnection::request("POST", "/rest/v1/strategies",
-                key(), accounts[c].accessToken.toUtf8(), body);
+            const QByteArray request = RawConnection::request(
+                "POST", "/rest/v1/strategies", key(), accounts[c].accessToken.toUtf8(), body);
             connections[c]->write(request.left(request.size() - body.size()));
             bodies.push_back(body);
         }
@@ -209,11 +210,11 @@ TEST_F(RequestReaderTest, DeeplyNestedJsonIsRefused)
     }
     // Nesting within the limit is still taken.
     const std::string fine = std::string(400, '[') + std::string(400, ']');
-    EXPECT_EQ(client()
-                  .send("POST", "/rest/v1/rpc/check_handle_available",
-                      QByteArray::fromStdString(R"({"p_handle":)" + fine + "}"), {},
-                      account.accessToken)
-                  .status,
+    EXPECT_EQ(
+        client()
+            .send("POST", "/rest/v1/rpc/check_handle_available",
+                QByteArray::fromStdString(R"({"p_handle":)" + fine + "}"), {}, account.accessToken)
+            .status,
         200);
     EXPECT_EQ(client().rest("GET", "/strategies", &account).status, 200);
 }

@@ -11,7 +11,7 @@ constexpr int kMaxJsonDepth = 512;
 
 // Parses JSON that came from outside. Values nested deeper than kMaxJsonDepth are left out of the
 // result and *tooDeep is set, so a caller can still answer a message whose envelope is shallow.
-template <typename JsonType = nlohmann::ordered_json>
+template<typename JsonType = nlohmann::ordered_json>
 JsonType parseOutsideJson(std::string_view text, bool* tooDeep)
 {
     *tooDeep = false;
@@ -31,7 +31,7 @@ JsonType parseOutsideJson(std::string_view text, bool* tooDeep)
 
 // The same for callers that only take whole values: too deep input is discarded like invalid
 // input (is_discarded()).
-template <typename JsonType = nlohmann::ordered_json>
+template<typename JsonType = nlohmann::ordered_json>
 JsonType parseOutsideJson(std::string_view text)
 {
     bool tooDeep = false;

@@ -265,6 +265,10 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
     case FaultRule::Kind::Hang:
         recorded->fault = "hang";
         return; // the connection stays open and unanswered until the client gives up
+    case FaultRule::Kind::LoseAnswer:
+        recorded->fault = "lose_answer";
+        serve(request, caller, problem, exchange, journalId, true);
+        return;
     case FaultRule::Kind::Status: {
         recorded->fault = "status";
         recorded->status = fault->status;
@@ -290,7 +294,7 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
 }
 
 void StandinServer::serve(const HttpRequest& request, const Caller& caller, CallerProblem problem,
-    const std::shared_ptr<HttpExchange>& exchange, long long journalId)
+    const std::shared_ptr<HttpExchange>& exchange, long long journalId, bool loseAnswer)
 {
     HttpResponse response;
     try {
@@ -303,6 +307,10 @@ void StandinServer::serve(const HttpRequest& request, const Caller& caller, Call
     }
     if (request.method == "HEAD") {
         response.sendBody = false;
+    }
+    if (loseAnswer) {
+        exchange->drop(); // the work is done and committed; only the answer is lost
+        return;
     }
     if (JournalEntry* e = m_faults->entry(journalId)) {
         e->status = response.status;
@@ -425,6 +433,12 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
     if (p == "/offline" && m == "PUT") {
         setOffline(parseObject(request.body).value("offline", true));
         return ok({ { "offline", m_faults->offline } });
+    }
+    if (p == "/cut" && m == "POST") {
+        // Every open connection closes now; new ones are taken as before.
+        m_http->closeAllConnections();
+        m_realtime->closeAll();
+        return ok(Json::object());
     }
     if (p == "/clock" && m == "PUT") {
         m_faults->clockOffsetMs = parseObject(request.body).value("offset_ms", 0LL);
