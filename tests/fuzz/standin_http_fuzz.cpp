@@ -27,8 +27,8 @@ Read readAll(const QByteArray& bytes, const std::vector<qsizetype>& cuts)
                 if (o.request->body.size() > velmora::standin::kMaxBodyBytes) {
                     std::abort();
                 }
-                out.bodies.push_back(o.request->method + ' ' + o.request->target + '\n'
-                    + o.request->body);
+                out.bodies.push_back(
+                    o.request->method + ' ' + o.request->target + '\n' + o.request->body);
             } else if (o.status == velmora::standin::RequestReader::Status::Refused) {
                 out.refusal = o.refusal;
             } else {
@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The first byte picks the step between cuts.
     const qsizetype step = 1 + data[0] % 17;
-    const QByteArray bytes(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const QByteArray bytes(
+        reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     std::vector<qsizetype> cuts;
     for (qsizetype at = step; at < bytes.size(); at += step) {
         cuts.push_back(at);

@@ -16,8 +16,9 @@ protected:
         ASSERT_FALSE(owner.accessToken.isEmpty());
         ASSERT_FALSE(other.accessToken.isEmpty());
         prefix = owner.userId.left(8);
-        ASSERT_EQ(
-            client().rest("POST", "/strategies", &owner, libraryRow(prefix + "-play", owner)).status,
+        ASSERT_EQ(client()
+                      .rest("POST", "/strategies", &owner, libraryRow(prefix + "-play", owner))
+                      .status,
             201);
         const HttpResult r = client().rest("POST", "/strategy_shares", &owner,
             { { "strategy_id", (prefix + "-play").toStdString() },
@@ -77,7 +78,8 @@ TEST_F(ShareMirrorsTest, CallsAndTheirErrors)
 
     const std::string rid = (prefix + "-recv").toStdString();
     ASSERT_EQ(
-        client().rest("POST", "/user_received_shares", &other, receivedRow(other, rid)).status, 201);
+        client().rest("POST", "/user_received_shares", &other, receivedRow(other, rid)).status,
+        201);
     r = client().rest("POST", "/user_received_shares", &other, receivedRow(other, rid + "-2"));
     EXPECT_EQ(r.status, 409);
     EXPECT_NE(
@@ -85,13 +87,17 @@ TEST_F(ShareMirrorsTest, CallsAndTheirErrors)
         std::string::npos);
 
     // The checksum update after a content update, and updated_at kept by the database.
-    const Json before = client().rest("GET", "/user_owned_shares?id=eq." + QString::fromStdString(id), &owner).json();
+    const Json before
+        = client()
+              .rest("GET", "/user_owned_shares?id=eq." + QString::fromStdString(id), &owner)
+              .json();
     r = client().rest("PATCH", "/user_owned_shares?id=eq." + QString::fromStdString(id), &owner,
         { { "last_known_checksum", "def" }, { "updated_at", "2000-01-01T00:00:00Z" } },
         { { "Prefer", "return=representation" } });
     ASSERT_EQ(r.status, 200);
     EXPECT_EQ(r.json()[0]["last_known_checksum"], "def");
-    EXPECT_GE(r.json()[0]["updated_at"].get<std::string>(), before[0]["updated_at"].get<std::string>());
+    EXPECT_GE(
+        r.json()[0]["updated_at"].get<std::string>(), before[0]["updated_at"].get<std::string>());
 
     // Counters of the link move only through the sharing functions.
     r = client().rest("PATCH", "/strategy_shares?share_id=eq." + QString::fromStdString(shareId),
@@ -112,7 +118,8 @@ TEST_F(ShareMirrorsTest, NeitherAnotherAccountNorAnAnonymousCallerReachesTheRows
     ASSERT_EQ(client().rest("POST", "/user_owned_shares", &owner, ownedRow(owner, id)).status, 201);
     const std::string rid = (prefix + "-recv").toStdString();
     ASSERT_EQ(
-        client().rest("POST", "/user_received_shares", &owner, receivedRow(owner, rid)).status, 201);
+        client().rest("POST", "/user_received_shares", &owner, receivedRow(owner, rid)).status,
+        201);
     struct Case {
         const char* table;
         std::string id;
@@ -128,11 +135,13 @@ TEST_F(ShareMirrorsTest, NeitherAnotherAccountNorAnAnonymousCallerReachesTheRows
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table);
         const QString table = QString::fromUtf8(c.table);
-        const QString filter = QString(c.table == std::string("strategy_shares") ? "share_id" : "id")
-            + "=eq." + QString::fromStdString(c.id);
+        const QString filter
+            = QString(c.table == std::string("strategy_shares") ? "share_id" : "id") + "=eq."
+            + QString::fromStdString(c.id);
         const Json before = client().rest("GET", "/" + table + "?" + filter, &owner).json();
         ASSERT_EQ(before.size(), 1u);
-        for (const Account* intruder : { static_cast<const Account*>(&other), static_cast<const Account*>(nullptr) }) {
+        for (const Account* intruder :
+            { static_cast<const Account*>(&other), static_cast<const Account*>(nullptr) }) {
             SCOPED_TRACE(intruder ? "second account" : "anonymous");
             HttpResult r = client().rest("GET", "/" + table, intruder);
             EXPECT_TRUE(r.status == 401 || r.json() == Json::array()) << r.body.toStdString();

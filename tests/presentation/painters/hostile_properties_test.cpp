@@ -39,7 +39,8 @@ TEST(StrategyRenderer, PropertiesOfTheWrongKindReadAsDefaults)
         states.set(objects[i].id(),
             ObjectState(ObjectState::Fields { .position = Position(0.3 + 0.001 * i, 0.6),
                 .scale = i % 3 == 0 ? 1e6 : 1.0,
-                .customProperties = JsonMap(Json { { "inAir", "yes" }, { "inAirProgress", huge } }) }));
+                .customProperties
+                = JsonMap(Json { { "inAir", "yes" }, { "inAirProgress", huge } }) }));
     std::vector<const StrategyObject*> pointers;
     for (const StrategyObject& o : objects)
         pointers.push_back(&o);
