@@ -11,11 +11,11 @@ HistoryAction BatchOperation::toBatchAction() const
     Json list = Json::array();
     Json ids = Json::array();
     for (const HistoryAction& action : actions) {
-        list.push_back(Json { { "id", toJson(action.id()) },
-            { "type", toJson(enumText(action.type())) },
-            { "description", toJson(action.description()) },
-            { "actionData", action.actionData().json() },
-            { "previousState", action.previousState().json() } });
+        list.push_back(
+            Json { { "id", toJson(action.id()) }, { "type", toJson(enumText(action.type())) },
+                { "description", toJson(action.description()) },
+                { "actionData", action.actionData().json() },
+                { "previousState", action.previousState().json() } });
         ids.push_back(toJson(action.id()));
     }
     Json data { { "batch_id", toJson(id) }, { "description", toJson(description) },

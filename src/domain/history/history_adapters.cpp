@@ -49,8 +49,8 @@ public:
     {
         m_component->setCurrentFrame(frameIndex, createIfNotExists);
     }
-    void setObjectStateForFrame(const QString& objectId, const ObjectState& state,
-        int frameIndex, bool recordHistory) override
+    void setObjectStateForFrame(const QString& objectId, const ObjectState& state, int frameIndex,
+        bool recordHistory) override
     {
         m_component->setObjectStateForFrame(objectId, state, frameIndex, recordHistory);
     }

@@ -12,7 +12,8 @@ class ObjectStateManagerComponent;
 
 // The domain's own collaborators seen through the history's interfaces. Each adapter keeps its
 // target alive. UI thread only.
-std::shared_ptr<HistoryFrameStore> historyFrameStoreOf(std::shared_ptr<BranchAwareFrameStore> store);
+std::shared_ptr<HistoryFrameStore> historyFrameStoreOf(
+    std::shared_ptr<BranchAwareFrameStore> store);
 std::shared_ptr<HistoryStateComponent> historyStateComponentOf(
     std::shared_ptr<ObjectStateManagerComponent> component);
 // The replay flag becomes the editor's skipHistory.

@@ -23,9 +23,8 @@ class HistoryMagnetismEditor {
 public:
     virtual ~HistoryMagnetismEditor() = default;
     // With `replay` the editor checks no editing phase, records no history and notifies.
-    virtual void createLink(const QString& ballId, const QString& playerId,
-        MagnetismLinkType type, bool replay, std::optional<LinkOffset> customOffset,
-        std::optional<double> customStrength)
+    virtual void createLink(const QString& ballId, const QString& playerId, MagnetismLinkType type,
+        bool replay, std::optional<LinkOffset> customOffset, std::optional<double> customStrength)
         = 0;
     // Without `skipHistory` this is the user's removal: refused outside editing, recorded.
     virtual void removeLink(const QString& ballId, bool skipHistory) = 0;
@@ -73,8 +72,7 @@ public:
         const QString& branchId, int index, const QString& objectId, const ObjectState& state)
         = 0;
     // Drops the object's state from the keyframe in the branch that owns it.
-    virtual void removeObjectState(const QString& branchId, int index, const QString& objectId)
-        = 0;
+    virtual void removeObjectState(const QString& branchId, int index, const QString& objectId) = 0;
 };
 
 // Timeline navigation, never recorded in the history.

@@ -43,7 +43,8 @@ void validate(const HistoryAction& action)
     if (action.actionData().isEmpty() && action.previousState().isEmpty())
         throw ValidationException(
             QStringLiteral("Action must have either actionData or previousState"),
-            { .code = QStringLiteral("INVALID_ACTION_DATA"), .field = QStringLiteral("actionData") });
+            { .code = QStringLiteral("INVALID_ACTION_DATA"),
+                .field = QStringLiteral("actionData") });
 }
 
 BusinessRuleException batchNotFound(const QString& message, const QString& batchId)
@@ -124,7 +125,8 @@ void HistoryManagerComponent::recordAction(const HistoryAction& action)
         }
         notifyListeners();
     } catch (const std::exception& error) {
-        throw BusinessRuleException(QStringLiteral("Failed to record action: ") + action.description(),
+        throw BusinessRuleException(
+            QStringLiteral("Failed to record action: ") + action.description(),
             { .code = QStringLiteral("ACTION_RECORD_FAILED"),
                 .cause = ErrorCause::of(error),
                 .context = Json { { "action_id", toJson(action.id()) },
@@ -237,7 +239,8 @@ void HistoryManagerComponent::performMemoryCleanup()
         m_frameEntries += entries(stack);
     m_globalStack.compact(cleanupGlobalStackSize);
     m_lastCleanupTime = started;
-    historyLog(QStringLiteral("Memory cleanup removed %1 empty frame stacks").arg(emptyFrames.size()));
+    historyLog(
+        QStringLiteral("Memory cleanup removed %1 empty frame stacks").arg(emptyFrames.size()));
     notifyListeners();
 }
 

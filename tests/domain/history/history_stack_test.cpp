@@ -206,8 +206,8 @@ TEST(HistoryComponentTest, InvalidActionsFailWithTheirCause)
                 EXPECT_EQ(cause.code(), c.cause);
             }
             EXPECT_EQ(e.context().details()["action_id"], c.action.id().toStdString());
-            EXPECT_EQ(e.context().details()["action_type"],
-                enumText(c.action.type()).toStdString());
+            EXPECT_EQ(
+                e.context().details()["action_type"], enumText(c.action.type()).toStdString());
         }
         EXPECT_FALSE(history.canUndo());
         EXPECT_EQ(history.actionsRecorded(), 0);
@@ -309,8 +309,9 @@ TEST(HistoryBatchTest, CommitRecordsOneBatchActionOnTheGlobalStack)
     history.setCurrentFrameContext(1);
     const QString id = history.startBatch("two moves");
     EXPECT_EQ(id, QStringLiteral("batch_") + QString::number(*clock.micros));
-    history.addToBatch(id, action("1", HistoryActionType::objectMove, Json { { "a", 1 } },
-                               Json { { "b", 2 } }, "first"));
+    history.addToBatch(id,
+        action(
+            "1", HistoryActionType::objectMove, Json { { "a", 1 } }, Json { { "b", 2 } }, "first"));
     history.addToBatch(id, action("2", HistoryActionType::objectMove));
     history.commitBatch(id, "D");
     ASSERT_TRUE(history.canUndo());
@@ -322,9 +323,9 @@ TEST(HistoryBatchTest, CommitRecordsOneBatchActionOnTheGlobalStack)
     const Json& data = batch.actionData().json();
     EXPECT_EQ(data["action_count"], 2);
     EXPECT_EQ(data["batch_actions"][0],
-        Json({ { "id", "1" }, { "type", "HistoryActionType.objectMove" },
-            { "description", "first" }, { "actionData", { { "a", 1 } } },
-            { "previousState", { { "b", 2 } } } }));
+        Json(
+            { { "id", "1" }, { "type", "HistoryActionType.objectMove" }, { "description", "first" },
+                { "actionData", { { "a", 1 } } }, { "previousState", { { "b", 2 } } } }));
     EXPECT_EQ(batch.previousState().json()["action_ids"], Json({ "1", "2" }));
     EXPECT_TRUE(history.frameStacks().at(1).undoQueue().empty());
     EXPECT_TRUE(history.activeBatches().empty());

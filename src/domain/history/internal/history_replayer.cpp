@@ -136,7 +136,7 @@ QString ballOf(const HistoryAction& action)
         return {};
     const auto found = data.find(key);
     return found != data.end() && found->is_string() ? toQString(found->get<std::string>())
-                                                      : QString();
+                                                     : QString();
 }
 
 uint64_t gapMilliseconds(const HistoryAction& a, const HistoryAction& b)
@@ -202,8 +202,8 @@ std::optional<HistoryAction> HistoryReplayer::takeNext(HistoryStack& stack, bool
 void HistoryReplayer::setBallPosition(const QString& ballId, const Position& position)
 {
     applyObjectStateChange({ .objectId = ballId, .position = position });
-    if (const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef()
-                                                            : nullptr)
+    if (const auto states
+        = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr)
         ignoringFailures([&] { states->notifyListeners(); });
 }
 
@@ -228,8 +228,7 @@ Task<bool> HistoryReplayer::undo()
             }
             std::vector<HistoryAction> chain { a, *creation };
             std::optional<HistoryAction> removal;
-            if (const auto earlier
-                = takeNext(*stack, true, T::objectMove, ball, *creation, 1000)) {
+            if (const auto earlier = takeNext(*stack, true, T::objectMove, ball, *creation, 1000)) {
                 chain.push_back(*earlier);
                 removal = takeNext(*stack, true, T::magnetismLinkRemove, ball, *earlier, 2000);
             }
@@ -240,7 +239,8 @@ Task<bool> HistoryReplayer::undo()
                     = positionAt(removal->previousState().json(), "originalBallPosition"))
                     setBallPosition(ball, *original);
                 co_await replayAction(*removal, true);
-                mainLog(QStringLiteral("Undo performed: Complete pass sequence (4 actions batched)"));
+                mainLog(
+                    QStringLiteral("Undo performed: Complete pass sequence (4 actions batched)"));
                 break;
             }
             std::optional<Position> target;
@@ -256,7 +256,8 @@ Task<bool> HistoryReplayer::undo()
             }
             if (target) {
                 setBallPosition(ball, *target);
-                mainLog(QStringLiteral("Undo (magnetism batch): Restored ball to original position"));
+                mainLog(
+                    QStringLiteral("Undo (magnetism batch): Restored ball to original position"));
             } else {
                 for (const HistoryAction& entry : chain) {
                     if (entry.type() != T::objectMove)
@@ -347,7 +348,8 @@ Task<bool> HistoryReplayer::redo()
         switch (a.type()) {
         case T::objectMove:
             prefix = "Redo (magnetism batch): ";
-            if (const auto creation = takeNext(*stack, false, T::magnetismLinkCreate, ball, a, 1000)) {
+            if (const auto creation
+                = takeNext(*stack, false, T::magnetismLinkCreate, ball, a, 1000)) {
                 chain.push_back(*creation);
                 if (const auto later = takeNext(*stack, false, T::objectMove, ball, *creation, 500))
                     chain.push_back(*later);
@@ -398,8 +400,8 @@ Task<bool> HistoryReplayer::redo()
 
 Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
 {
-    replayLog(QString::fromLatin1(undo ? "Undo" : "Redo") + QStringLiteral(" action: ")
-        + label(action));
+    replayLog(
+        QString::fromLatin1(undo ? "Undo" : "Redo") + QStringLiteral(" action: ") + label(action));
     std::exception_ptr failure;
     try {
         co_await dispatch(action, undo);
@@ -502,8 +504,8 @@ void HistoryReplayer::replayFrameAction(const HistoryAction& action, bool undo)
 {
     const Json& data = action.actionData().json();
     const auto removal = [](int64_t index) {
-        frameRemoveLog(QStringLiteral("Frame removal at index %1 — delegated to provider layer")
-                           .arg(index));
+        frameRemoveLog(
+            QStringLiteral("Frame removal at index %1 — delegated to provider layer").arg(index));
     };
     const auto addition = [](int64_t index, bool duplicate, std::optional<int64_t> source) {
         frameAddLog(QStringLiteral("Frame addition at index %1 (isDuplicate=%2, source=%3) — "
@@ -543,7 +545,8 @@ void HistoryReplayer::replayFrameAction(const HistoryAction& action, bool undo)
         const auto from = intOrNone(undo ? "toIndex" : "fromIndex");
         const auto to = intOrNone(undo ? "fromIndex" : "toIndex");
         if (from && to)
-            frameReorderLog(QStringLiteral("Applying frame reorder from %1 to %2").arg(*from).arg(*to));
+            frameReorderLog(
+                QStringLiteral("Applying frame reorder from %1 to %2").arg(*from).arg(*to));
         break;
     }
     }
@@ -562,9 +565,8 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
     const auto states = hooks.objectStateManagerRef ? hooks.objectStateManagerRef() : nullptr;
     if (!states)
         return;
-    const auto component = hooks.objectStateManagerComponentRef
-        ? hooks.objectStateManagerComponentRef()
-        : nullptr;
+    const auto component
+        = hooks.objectStateManagerComponentRef ? hooks.objectStateManagerComponentRef() : nullptr;
     const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
 
     std::optional<int> target;
@@ -596,7 +598,8 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
             .isVisible = current->isVisible(),
             .scale = current->scale(),
             .customProperties = change.customProperties.value_or(current->customProperties()),
-            .trajectoryIn = change.setTrajectoryIn ? change.trajectoryIn : current->trajectoryIn() });
+            .trajectoryIn
+            = change.setTrajectoryIn ? change.trajectoryIn : current->trajectoryIn() });
     }
 
     if (!target || !store) {
@@ -608,8 +611,8 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
             const FrameList frames = store->getResolvedFrames(branch);
             const FrameData& frame = frames[*target];
             const bool inherited = !frame.branchId() || *frame.branchId() == QStringLiteral("main");
-            const auto timeline = hooks.timelineControllerRef ? hooks.timelineControllerRef()
-                                                              : nullptr;
+            const auto timeline
+                = hooks.timelineControllerRef ? hooks.timelineControllerRef() : nullptr;
             if (inherited && branch != QStringLiteral("main") && timeline) {
                 // An inherited keyframe belongs to the root: write it there and come back.
                 timeline->switchBranch(QStringLiteral("main"));
@@ -645,9 +648,8 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
     ignoringFailures([&] { states->notifyListeners(); });
     if (change.objectId.startsWith(QStringLiteral("player_"))) {
         if (const auto editor = hooks.magnetismEditor ? hooks.magnetismEditor() : nullptr)
-            ignoringFailures([&] {
-                editor->applyMagnetismToFrame(clampToInt(change.frameNumber.value_or(0)));
-            });
+            ignoringFailures(
+                [&] { editor->applyMagnetismToFrame(clampToInt(change.frameNumber.value_or(0))); });
     }
 }
 
@@ -705,7 +707,8 @@ Task<void> HistoryReplayer::replayObjectMove(const HistoryAction& action, bool u
     const Json* properties = mapAt(side, undo ? "fromCustomProperties" : "toCustomProperties");
     applyObjectStateChange({ .objectId = *objectId,
         .position = *position,
-        .customProperties = properties ? std::optional<JsonMap>(JsonMap(*properties)) : std::nullopt,
+        .customProperties
+        = properties ? std::optional<JsonMap>(JsonMap(*properties)) : std::nullopt,
         .frameNumber = frameNumber,
         .rotation = doubleAt(side, undo ? "fromRotation" : "toRotation"),
         .setTrajectoryIn = setTrajectoryIn,
@@ -748,8 +751,8 @@ void HistoryReplayer::replayObjectDelete(const HistoryAction& action, bool undo)
             return;
         const StrategyObject restored = StrategyObject::fromJson(*object);
         const Json* state = mapAt(previous, "lastState");
-        applyObjectCreation(
-            restored, state ? std::optional<ObjectState>(ObjectState::fromJson(*state)) : std::nullopt);
+        applyObjectCreation(restored,
+            state ? std::optional<ObjectState>(ObjectState::fromJson(*state)) : std::nullopt);
         if (has(previous, "frameStates"))
             applyFrameStates(restored.id(), previous.at("frameStates"), true);
         return;
@@ -764,15 +767,15 @@ void HistoryReplayer::replayObjectDelete(const HistoryAction& action, bool undo)
 
 // A deletion that cleared the object from several keyframes carries their states under
 // "frameStates" ([{"branchId", "frameNumber", "state"}]): undo puts each back, redo clears each.
-void HistoryReplayer::applyFrameStates(const QString& objectId, const Json& frameStates, bool restore)
+void HistoryReplayer::applyFrameStates(
+    const QString& objectId, const Json& frameStates, bool restore)
 {
     const HistoryHooks& hooks = c.m_hooks;
     const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
     if (!store || !frameStates.is_array())
         return;
-    const auto component = hooks.objectStateManagerComponentRef
-        ? hooks.objectStateManagerComponentRef()
-        : nullptr;
+    const auto component
+        = hooks.objectStateManagerComponentRef ? hooks.objectStateManagerComponentRef() : nullptr;
     const QString currentBranch = store->currentBranchId();
     for (const Json& entry : frameStates) {
         ignoringFailures([&] {
@@ -804,8 +807,10 @@ void HistoryReplayer::applyFrameStates(const QString& objectId, const Json& fram
 void HistoryReplayer::applyObjectCreation(
     const StrategyObject& object, const std::optional<ObjectState>& state)
 {
-    createLog(QStringLiteral("Applying object creation for %1 (%2)").arg(object.name(), object.id()));
-    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    createLog(
+        QStringLiteral("Applying object creation for %1 (%2)").arg(object.name(), object.id()));
+    const auto states
+        = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
     if (!states)
         return;
     ignoringFailures([&] {
@@ -818,7 +823,8 @@ void HistoryReplayer::applyObjectCreation(
 void HistoryReplayer::applyObjectRemoval(const QString& objectId)
 {
     removeLog(QStringLiteral("Applying object removal for ") + objectId);
-    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    const auto states
+        = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
     if (states)
         ignoringFailures([&] { states->removeObject(objectId); });
 }
@@ -865,7 +871,8 @@ void HistoryReplayer::applyObjectPropertyChanges(const QString& objectId, const 
         document["modifiedAt"] = toJson(DateTime::now().toIso8601());
         hooks.currentStrategyUpdater(JsonMap(std::move(document)));
     } catch (...) {
-        propertyLog(QStringLiteral("Error applying property changes"), DiagnosticLog::sideStepFailed);
+        propertyLog(
+            QStringLiteral("Error applying property changes"), DiagnosticLog::sideStepFailed);
     }
 }
 
@@ -878,7 +885,8 @@ void HistoryReplayer::replayTrajectoryClear(const HistoryAction& action, bool un
     const auto frameNumber = intAt(side, "frameNumber");
     const std::optional<Trajectory> trajectory
         = undo ? trajectoryAt(action.previousState().json(), "previousTrajectory") : std::nullopt;
-    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    const auto states
+        = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
     const std::optional<ObjectState> state = states ? states->getObjectState(*id) : std::nullopt;
     if (!state)
         return;
@@ -928,9 +936,10 @@ void HistoryReplayer::applyMagnetismLinkModify(const QString& ballId, int64_t li
     const auto editor = c.m_hooks.magnetismEditor ? c.m_hooks.magnetismEditor() : nullptr;
     if (!editor)
         return;
-    linkModifyLog(QStringLiteral("Applying magnetism link modification: ball=%1, player=%2, type=%3")
-                      .arg(ballId, playerId)
-                      .arg(linkType));
+    linkModifyLog(
+        QStringLiteral("Applying magnetism link modification: ball=%1, player=%2, type=%3")
+            .arg(ballId, playerId)
+            .arg(linkType));
     // The user's removal: its history entry is dropped because the component is replaying.
     ignoringFailures([&] { editor->removeLink(ballId, false); });
     if (linkType < 0 || linkType > 3)
@@ -956,7 +965,8 @@ void HistoryReplayer::replayMagnetismLinkCreate(const HistoryAction& action, boo
         const auto rotation = doubleAt(previous, "ballRotation");
         if (dragged) {
             if (const auto from = positionAt(data, "dragFromPosition"))
-                applyObjectStateChange({ .objectId = *ballId, .position = *from, .rotation = rotation });
+                applyObjectStateChange(
+                    { .objectId = *ballId, .position = *from, .rotation = rotation });
         } else if (rotation) {
             const auto states
                 = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
@@ -991,7 +1001,8 @@ void HistoryReplayer::replayMagnetismLinkRemove(const HistoryAction& action, boo
     const auto playerId = textAt(previous, "playerId");
     if (!ballId || !playerId)
         return;
-    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    const auto states
+        = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
     const auto currentPosition = [&]() -> std::optional<Position> {
         const auto state = states ? states->getObjectState(*ballId) : std::nullopt;
         return state ? std::optional<Position>(state->position()) : std::nullopt;
@@ -1006,7 +1017,8 @@ void HistoryReplayer::replayMagnetismLinkRemove(const HistoryAction& action, boo
                 .rotation = doubleAt(previous, "ballRotation"),
                 .setTrajectoryIn = true });
         applyMagnetismLinkCreate(*ballId, intAt(previous, "linkType").value_or(0), *playerId,
-            doubleAt(previous, "offsetX").value_or(0.0), doubleAt(previous, "offsetY").value_or(0.0),
+            doubleAt(previous, "offsetX").value_or(0.0),
+            doubleAt(previous, "offsetY").value_or(0.0),
             doubleAt(previous, "strength").value_or(1.0));
         return;
     }
@@ -1069,8 +1081,7 @@ void HistoryReplayer::replayMagnetismPass(const HistoryAction& action, bool undo
     }
     const auto offsetX = doubleAt(side, key("OffsetX").c_str());
     const auto offsetY = doubleAt(side, key("OffsetY").c_str());
-    if (const auto target
-        = positionAt(side, undo ? "originalBallPosition" : "finalBallPosition")) {
+    if (const auto target = positionAt(side, undo ? "originalBallPosition" : "finalBallPosition")) {
         applyObjectStateChange({ .objectId = *ballId, .position = *target });
     } else if (playerState && offsetX && offsetY) {
         applyObjectStateChange({ .objectId = *ballId,

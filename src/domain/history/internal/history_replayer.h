@@ -63,11 +63,11 @@ private:
     void replayMagnetismLinkRemove(const HistoryAction& action, bool undo);
     void replayMagnetismLinkModify(const HistoryAction& action, bool undo);
     void replayMagnetismPass(const HistoryAction& action, bool undo);
-    void applyMagnetismLinkCreate(const QString& ballId, int64_t linkType,
-        const QString& playerId, double offsetX, double offsetY, double strength);
+    void applyMagnetismLinkCreate(const QString& ballId, int64_t linkType, const QString& playerId,
+        double offsetX, double offsetY, double strength);
     void applyMagnetismLinkRemove(const QString& ballId, const QString& playerId);
-    void applyMagnetismLinkModify(const QString& ballId, int64_t linkType,
-        const QString& playerId, double offsetX, double offsetY, double strength);
+    void applyMagnetismLinkModify(const QString& ballId, int64_t linkType, const QString& playerId,
+        double offsetX, double offsetY, double strength);
 
     HistoryManagerComponent& c;
 };
