@@ -269,3 +269,14 @@ TEST(QtSchedulerTest, WithNothingInstalledTheCurrentSchedulerIsTheQtOne)
     auto pending = Scheduler::current().singleShot(3600000ms, [] {});
     EXPECT_TRUE(pending.isActive());
 }
+
+TEST(SchedulerMicrosecondsTest, PausesBelowAMillisecondAreExactOnTheVirtualClock)
+{
+    VirtualScheduler virtualClock;
+    std::vector<std::chrono::microseconds> fired;
+    virtualClock.singleShotMicroseconds(250us, [&] { fired.push_back(virtualClock.now()); });
+    virtualClock.singleShotMicroseconds(100us, [&] { fired.push_back(virtualClock.now()); });
+    virtualClock.singleShot(0ms, [&] { fired.push_back(virtualClock.now()); });
+    virtualClock.advance(1ms);
+    EXPECT_EQ(fired, std::vector<std::chrono::microseconds>({ 0us, 100us, 250us }));
+}

@@ -145,17 +145,16 @@ public:
             json["properties"]["note"] = "n";
             document["objects"][object.id().toStdString()] = json;
         }
-        editor = std::make_shared<MagnetismEditor>(MagnetismEditor::Services {
-            .controller = controller,
-            .frameStore = store,
-            .objectStates = states,
-            .phase = [this] { return session; },
-            .history = [r = recorder] { return r; } });
+        editor = std::make_shared<MagnetismEditor>(
+            MagnetismEditor::Services { .controller = controller,
+                .frameStore = store,
+                .objectStates = states,
+                .phase = [this] { return session; },
+                .history = [r = recorder] { return r; } });
         history.setHooks({
             .magnetismEditor = [e = historyMagnetismEditorOf(editor)] { return e; },
             .objectStateManagerRef = [n = notifier] { return n; },
-            .objectStateManagerComponentRef
-            = [c = historyStateComponentOf(states)] { return c; },
+            .objectStateManagerComponentRef = [c = historyStateComponentOf(states)] { return c; },
             .frameStoreRef = [s = historyFrameStoreOf(store)] { return s; },
             .timelineControllerRef = [t = timeline] { return t; },
             .currentStrategyGetter = [this] { return std::optional<JsonMap>(JsonMap(document)); },

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velmora {
 namespace {
 
@@ -20,7 +22,8 @@ Json pos(double x, double y)
 }
 
 HistoryAction move(const QString& id, Position from, Position to,
-    std::optional<int64_t> frameNumber = std::nullopt, std::optional<QString> branchId = std::nullopt)
+    std::optional<int64_t> frameNumber = std::nullopt,
+    std::optional<QString> branchId = std::nullopt)
 {
     return HistoryAction::objectMove({ .objectId = id,
         .fromPosition = from,
@@ -117,8 +120,8 @@ TEST_F(HistoryReplayTest, MoveWithoutFrameWritesTheCurrentFrame)
 
 TEST_F(HistoryReplayTest, MovingAPlayerByUndoMovesItsLinkedBall)
 {
-    editor->createLink("ball_1", "player_a", MagnetismLinkType::possession, true,
-        LinkOffset { 0.04, 0.0 }, 1.0);
+    editor->createLink(
+        "ball_1", "player_a", MagnetismLinkType::possession, true, LinkOffset { 0.04, 0.0 }, 1.0);
     history.clearAllHistory();
     history.recordGlobalAction(move("player_a", Position(0.3, 0.4), Position(0.1, 0.5)));
     ASSERT_TRUE(undo().result());
@@ -132,9 +135,9 @@ TEST_F(HistoryReplayTest, PropertyUndoRestoresRecordedKeysAndKeepsAddedOnes)
     document["modifiedAt"] = "2020-01-01T00:00:00.000";
     document["objects"]["player_a"]["properties"]["speed"] = 3;
     document["objects"]["player_a"]["properties"]["added"] = true;
-    history.recordGlobalAction(HistoryAction::objectModify("player_a",
-        JsonMap(Json { { "speed", 1 } }), JsonMap(Json { { "speed", 3 }, { "added", true } }),
-        "Speed"));
+    history.recordGlobalAction(
+        HistoryAction::objectModify("player_a", JsonMap(Json { { "speed", 1 } }),
+            JsonMap(Json { { "speed", 3 }, { "added", true } }), "Speed"));
     ASSERT_TRUE(undo().result());
     const Json& properties = document["objects"]["player_a"]["properties"];
     EXPECT_EQ(properties["speed"], 1);
@@ -147,9 +150,10 @@ TEST_F(HistoryReplayTest, CreationUndoRemovesWithoutRecordingAndRedoRestoresItsS
 {
     const auto cone = StrategyObject::ball(0xFF00FF00, "ball_2", "Cone");
     const auto initial = ObjectState::atPosition(Position(0.6, 0.6));
-    history.recordGlobalAction(HistoryAction(QStringLiteral("1"), HistoryActionType::objectCreate,
-        DateTime::now(), JsonMap(Json { { "object", cone.toJson() }, { "initialState", initial.toJson() } }),
-        JsonMap(), QStringLiteral("Added Cone")));
+    history.recordGlobalAction(
+        HistoryAction(QStringLiteral("1"), HistoryActionType::objectCreate, DateTime::now(),
+            JsonMap(Json { { "object", cone.toJson() }, { "initialState", initial.toJson() } }),
+            JsonMap(), QStringLiteral("Added Cone")));
     notifier->addObject(cone);
     notifier->updateObjectState("ball_2", initial);
     const QString after = text();
@@ -188,7 +192,8 @@ TEST_F(HistoryReplayTest, DeletionCarryingEveryFrameIsUndoneIntoAllOfThem)
 
 TEST_F(HistoryReplayTest, LinkCreationRedoKeepsTheRecordedLink)
 {
-    Json extra { { "linkType", 2 }, { "offsetX", 0.07 }, { "offsetY", -0.02 }, { "strength", 0.3 } };
+    Json extra { { "linkType", 2 }, { "offsetX", 0.07 }, { "offsetY", -0.02 },
+        { "strength", 0.3 } };
     const QString before = text();
     history.recordGlobalAction(linkCreate("ball_1", "player_b", extra));
     ASSERT_TRUE(undo().result());
@@ -229,8 +234,8 @@ TEST_F(HistoryReplayTest, LinkRemovalUndoRestoresTheLinkInPlaceAndClearsThePath)
 
 TEST_F(HistoryReplayTest, LinkModificationUndoReplacesTheLinkWithoutRecording)
 {
-    editor->createLink("ball_1", "player_a", MagnetismLinkType::possession, true,
-        LinkOffset { 0.04, 0.0 }, 1.0);
+    editor->createLink(
+        "ball_1", "player_a", MagnetismLinkType::possession, true, LinkOffset { 0.04, 0.0 }, 1.0);
     history.recordGlobalAction(HistoryAction::magnetismLinkModify("ball_1", "player_a",
         { .linkType = 0, .offsetX = 0.04, .offsetY = 0.0, .strength = 1.0 },
         { .linkType = 3, .offsetX = 0.01, .offsetY = 0.02, .strength = 0.5 }));
@@ -276,15 +281,14 @@ protected:
         const int64_t t1 = t0 + moveToRemovalMs;
         history.recordGlobalAction(stampedAt(linkRemove("ball_1", "player_a", Json::object()), t0,
             Json::object(), Json { { "originalBallPosition", pos(0.15, 0.55) } }));
-        history.recordGlobalAction(stampedAt(
-            move("ball_1", Position(0.15, 0.55), Position(0.6, 0.3)), t1));
+        history.recordGlobalAction(
+            stampedAt(move("ball_1", Position(0.15, 0.55), Position(0.6, 0.3)), t1));
         Json extra = dragLink ? Json { { "wasDragLink", true },
-                                    { "dragFromPosition", pos(0.61, 0.31) },
-                                    { "dragToPosition", pos(0.8, 0.24) } }
+            { "dragFromPosition", pos(0.61, 0.31) }, { "dragToPosition", pos(0.8, 0.24) } }
                               : Json::object();
         history.recordGlobalAction(stampedAt(linkCreate("ball_1", "player_b"), t1 + 800, extra));
-        history.recordGlobalAction(stampedAt(
-            move("ball_1", Position(0.6, 0.3), Position(0.84, 0.2)), t1 + 1100));
+        history.recordGlobalAction(
+            stampedAt(move("ball_1", Position(0.6, 0.3), Position(0.84, 0.2)), t1 + 1100));
     }
 };
 
@@ -314,7 +318,8 @@ TEST_F(PassChainTest, AChainBrokenAt2100MsLeavesTheRemovalBehind)
         bool dragLink;
         Position ball;
     };
-    for (const Case c : { Case { true, Position(0.61, 0.31) }, Case { false, Position(0.15, 0.55) } }) {
+    for (const Case c :
+        { Case { true, Position(0.61, 0.31) }, Case { false, Position(0.15, 0.55) } }) {
         history.clearAllHistory();
         recordPass(2100, c.dragLink);
         editor->createLink("ball_1", "player_b", MagnetismLinkType::possession, true);
@@ -341,7 +346,8 @@ TEST_F(HistoryReplayTest, UnrelatedOrLateCreationsAreNotChained)
     // A removal and a move of its ball 900 ms earlier go together, the move first.
     history.clearAllHistory();
     LogCapture log;
-    history.recordGlobalAction(stampedAt(move("ball_1", Position(0.2, 0.2), Position(0.3, 0.3)), 0));
+    history.recordGlobalAction(
+        stampedAt(move("ball_1", Position(0.2, 0.2), Position(0.3, 0.3)), 0));
     history.recordGlobalAction(stampedAt(linkRemove("ball_1", "player_a", Json::object()), 900));
     ASSERT_TRUE(undo().result());
     EXPECT_FALSE(history.canUndo());
@@ -371,15 +377,15 @@ TEST_F(HistoryReplayTest, BatchesReplayNewestFirstOnUndoAndInOrderOnRedo)
     for (const QString& line : log.lines)
         if (line.contains("objectMove"))
             order.push_back(line.section(u' ', -1));
-    EXPECT_EQ(order, std::vector<QString>({ "ball_1", "player_b", "player_a", "player_a",
-                         "player_b", "ball_1" }));
+    EXPECT_EQ(order,
+        std::vector<QString>(
+            { "ball_1", "player_b", "player_a", "player_a", "player_b", "ball_1" }));
 }
 
 TEST_F(HistoryReplayTest, EachReplayPausesAHundredMicroseconds)
 {
-    history.recordGlobalAction(
-        HistoryAction("s", HistoryActionType::branchSwitch, DateTime::now(),
-            JsonMap(Json { { "fromBranch", "main" } }), JsonMap(), "Switch"));
+    history.recordGlobalAction(HistoryAction("s", HistoryActionType::branchSwitch, DateTime::now(),
+        JsonMap(Json { { "fromBranch", "main" } }), JsonMap(), "Switch"));
     const QString before = text();
     const auto started = scheduler.now();
     Task<bool> task = history.undo();
@@ -435,7 +441,8 @@ TEST_F(HistoryReplayTest, FailingReplaysReportTheirCause)
                 EXPECT_EQ(cause.message(), "Failed to replay action: Speed up");
                 EXPECT_EQ(cause.code(), "ACTION_REPLAY_FAILED");
                 EXPECT_EQ(cause.context().details(),
-                    Json({ { "action_id", "m1" }, { "action_type", "HistoryActionType.objectModify" },
+                    Json({ { "action_id", "m1" },
+                        { "action_type", "HistoryActionType.objectModify" },
                         { "reverse", undoing } }));
             }
         }
@@ -467,6 +474,74 @@ TEST_F(HistoryReplayTest, UndoAskedForDuringAnotherRunsAfterIt)
     EXPECT_EQ(stored(mainBranch, 2, "ball_1"), Position(0.1, 0.1));
     EXPECT_EQ(stored(mainBranch, 1, "ball_1"), Position(0.2, 0.2));
     EXPECT_FALSE(history.isReplaying());
+}
+
+// A script of edits, each applied to the play and recorded as the editor does; undoing step k
+// gives the play before k and redoing it the play after k. The shown keyframe moves with undo,
+// so it is left out of the comparison.
+TEST_F(HistoryReplayTest, AScriptOfEditsUndoesAndRedoesStepByStep)
+{
+    const Trajectory path({ Position(0.1, 0.1), Position(0.3, 0.6) });
+    states->setObjectStateForFrame("ball_1",
+        ObjectState::atPosition(Position(0.45, 0.85)).copyWith({ .trajectoryIn = path }), 1);
+    const auto play = [this] { return text().section(u'\n', 1); };
+    std::vector<QString> texts { play() };
+    const auto step = [&](const std::function<void()>& edit) {
+        edit();
+        texts.push_back(play());
+    };
+    step([&] {
+        place("player_b", 0.42, 0.42, 2);
+        history.recordGlobalAction(move("player_b", Position(0.8, 0.4), Position(0.42, 0.42), 2));
+    });
+    step([&] {
+        states->setObjectStateForFrame("ball_1", ObjectState::atPosition(Position(0.45, 0.85)), 1);
+        history.recordGlobalAction(HistoryAction::trajectoryClear({ .objectId = "ball_1",
+            .branchId = mainBranch,
+            .frameNumber = 1,
+            .previousTrajectory = path }));
+    });
+    step([&] {
+        const QString batch = history.startBatch("drag");
+        for (const char* id : { "player_a", "ball_1" }) {
+            history.addToBatch(batch, move(id, at(id), Position(0.6, 0.61), 0));
+            place(id, 0.6, 0.61, 0);
+        }
+        history.commitBatch(batch, "Moved 2 selected objects");
+    });
+    step([&] {
+        document["objects"]["player_a"]["properties"]["note"] = "m";
+        history.recordGlobalAction(HistoryAction::objectModify("player_a",
+            JsonMap(Json { { "note", "n" } }), JsonMap(Json { { "note", "m" } }), "Note"));
+    });
+    const auto cone = StrategyObject::ball(0xFF00FF00, "ball_2", "Cone");
+    const auto initial = ObjectState::atPosition(Position(0.7, 0.1));
+    step([&] {
+        notifier->addObject(cone);
+        notifier->updateObjectState("ball_2", initial);
+        history.recordGlobalAction(
+            HistoryAction(QStringLiteral("c"), HistoryActionType::objectCreate, DateTime::now(),
+                JsonMap(Json { { "object", cone.toJson() }, { "initialState", initial.toJson() } }),
+                JsonMap(), QStringLiteral("Added Cone")));
+    });
+    step([&] {
+        notifier->removeObject("ball_2");
+        history.recordGlobalAction(
+            stampedAt(HistoryAction::objectDelete(cone, initial), 0, Json::object(),
+                Json { { "frameStates",
+                    Json::array({ Json { { "branchId", "main" }, { "frameNumber", 0 },
+                        { "state", initial.toJson() } } }) } }));
+    });
+
+    for (std::size_t k = texts.size() - 1; k > 0; --k) {
+        ASSERT_TRUE(undo().result()) << k;
+        EXPECT_EQ(play(), texts[k - 1]) << "undo of step " << k;
+    }
+    EXPECT_FALSE(history.canUndo());
+    for (std::size_t k = 1; k < texts.size(); ++k) {
+        ASSERT_TRUE(redo().result()) << k;
+        EXPECT_EQ(play(), texts[k]) << "redo of step " << k;
+    }
 }
 
 } // namespace

@@ -380,6 +380,8 @@ Task<bool> HistoryReplayer::redo()
         default:
             break;
         }
+        if (chain.size() == 1 && a.type() == T::objectMove)
+            prefix = "Redo performed: ";
         for (const HistoryAction& entry : chain) {
             mainLog(QString::fromLatin1(prefix) + label(entry));
             co_await replayAction(entry, false);
@@ -608,8 +610,10 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
         bool written = false;
         const QString branch = store->currentBranchId();
         try {
-            const FrameList frames = store->getResolvedFrames(branch);
-            const FrameData& frame = frames[*target];
+            const std::optional<FrameData> found = store->getResolvedFrames(branch).at(*target);
+            if (!found)
+                throw StateError(QStringLiteral("The target keyframe is gone"));
+            const FrameData& frame = *found;
             const bool inherited = !frame.branchId() || *frame.branchId() == QStringLiteral("main");
             const auto timeline
                 = hooks.timelineControllerRef ? hooks.timelineControllerRef() : nullptr;
@@ -887,7 +891,21 @@ void HistoryReplayer::replayTrajectoryClear(const HistoryAction& action, bool un
         = undo ? trajectoryAt(action.previousState().json(), "previousTrajectory") : std::nullopt;
     const auto states
         = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
-    const std::optional<ObjectState> state = states ? states->getObjectState(*id) : std::nullopt;
+    if (!states)
+        return;
+    // The path belongs to the recorded keyframe: its own state is kept, not the shown one's.
+    std::optional<ObjectState> state;
+    bool inStore = false;
+    if (const auto store = c.m_hooks.frameStoreRef ? c.m_hooks.frameStoreRef() : nullptr;
+        store && frameNumber) {
+        const FrameList frames = store->getResolvedFrames(store->currentBranchId());
+        if (const auto index = indexOfFrameNumber(frames, *frameNumber)) {
+            inStore = true;
+            state = frames[*index].objectStates().value(*id);
+        }
+    }
+    if (!inStore)
+        state = states->getObjectState(*id);
     if (!state)
         return;
     applyObjectStateChange({ .objectId = *id,
