@@ -476,6 +476,43 @@ TEST_F(HistoryReplayTest, UndoAskedForDuringAnotherRunsAfterIt)
     EXPECT_FALSE(history.isReplaying());
 }
 
+TEST_F(HistoryReplayTest, DragMadeLinkGoesBackToWhereTheDragStarted)
+{
+    history.recordGlobalAction(linkCreate("ball_1", "player_b",
+        Json { { "wasDragLink", true }, { "dragFromPosition", pos(0.3, 0.35) },
+            { "dragToPosition", pos(0.81, 0.22) }, { "ballRotation", 0.5 } }));
+    editor->createLink("ball_1", "player_b", MagnetismLinkType::possession, true);
+    ASSERT_TRUE(undo().result());
+    EXPECT_FALSE(controller->getLink("ball_1"));
+    EXPECT_EQ(at("ball_1"), Position(0.3, 0.35));
+    ASSERT_TRUE(redo().result());
+    ASSERT_TRUE(controller->getLink("ball_1"));
+    EXPECT_EQ(controller->getLink("ball_1")->playerId(), "player_b");
+    EXPECT_EQ(states->getObjectState("ball_1")->rotation(), 0.5);
+    // The frame's links were applied again: the ball sits at the player plus the offset.
+    EXPECT_NEAR(at("ball_1").x(), 0.84, 1e-9);
+    EXPECT_NEAR(at("ball_1").y(), 0.2, 1e-9);
+}
+
+TEST_F(HistoryReplayTest, LinkRemovalRedoPutsTheBallAtItsNewPlaceWithItsPath)
+{
+    editor->createLink("ball_1", "player_a", MagnetismLinkType::possession, true);
+    const Trajectory path({ Position(0.2, 0.2), Position(0.4, 0.4) });
+    history.recordGlobalAction(linkRemove("ball_1", "player_a", Json::object()));
+    Json data = history.peekUndoAction()->actionData().json();
+    history.clearAllHistory();
+    data["newBallPosition"] = pos(0.66, 0.44);
+    data["trajectoryIn"] = path.toJson();
+    history.recordGlobalAction(
+        HistoryAction("r", HistoryActionType::magnetismLinkRemove, DateTime::now(), JsonMap(data),
+            linkRemove("ball_1", "player_a", Json::object()).previousState(), "Removed"));
+    ASSERT_TRUE(undo().result());
+    ASSERT_TRUE(redo().result());
+    EXPECT_FALSE(controller->getLink("ball_1"));
+    EXPECT_EQ(at("ball_1"), Position(0.66, 0.44));
+    EXPECT_EQ(states->getObjectState("ball_1")->trajectoryIn(), path);
+}
+
 // A script of edits, each applied to the play and recorded as the editor does; undoing step k
 // gives the play before k and redoing it the play after k. The shown keyframe moves with undo,
 // so it is left out of the comparison.
