@@ -13,6 +13,7 @@
 
 #include <QFile>
 
+#include "support/test_paths.h"
 #include <cmath>
 #include <map>
 #include <set>
@@ -61,7 +62,8 @@ std::string formFor(AppLocale locale, const Json& entry, double count)
 
 Json readData(AppLocale locale)
 {
-    QFile file(QStringLiteral(VELMORA_I18N_DATA_DIR "/strings_%1.json").arg(languageCode(locale)));
+    QFile file(test::sourcePath(
+        QStringLiteral("src/i18n/data/strings_%1.json").arg(languageCode(locale))));
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return Json::parse(file.readAll().toStdString());

@@ -4,6 +4,7 @@
 
 #include "model_test_support.h"
 
+#include "support/test_paths.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -160,8 +161,7 @@ inline Strategy samplePlay()
 
 inline QString goldenPath()
 {
-    // Not __FILE__: ccache's base directory makes it relative to the build folder.
-    return QStringLiteral(VELMORA_SOURCE_ROOT "/tests/data/models/golden_play.json");
+    return test::sourcePath(QStringLiteral("tests/data/models/golden_play.json"));
 }
 
 } // namespace velmora::testing

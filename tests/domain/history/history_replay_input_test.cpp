@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
 #include <QDir>
 #include <QFile>
 
@@ -12,7 +13,7 @@ namespace {
 // numbers where texts belong, nested and broken batches.
 TEST(HistoryReplayInputTest, CorpusAndMalformedActionsFailOnlyAsUndoOrRedo)
 {
-    const QDir corpus(QStringLiteral(VELMORA_SOURCE_ROOT "/tests/fuzz/history_replay"));
+    const QDir corpus(test::sourcePath(QStringLiteral("tests/fuzz/history_replay")));
     const QStringList seeds = corpus.entryList({ QStringLiteral("*.json") }, QDir::Files);
     ASSERT_FALSE(seeds.isEmpty());
     for (const QString& name : seeds) {

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include "support/test_paths.h"
 #include <memory>
 
 namespace velmora {
@@ -36,7 +37,7 @@ const ActivityRegistry& registry()
 
 QString reviewDir(const QString& group)
 {
-    const QString dir = QStringLiteral(VELMORA_REVIEW_DIR "/") + group;
+    const QString dir = test::buildPath(QStringLiteral("review/") + group);
     QDir().mkpath(dir);
     return dir;
 }
@@ -234,9 +235,9 @@ TEST(RenderTool, PaintsTheGoldenPlay)
     QTemporaryDir dir;
     const QString out = dir.path() + QStringLiteral("/golden.png");
     QProcess tool;
-    tool.start(QStringLiteral(VELMORA_RENDER_TOOL),
-        { QStringLiteral(VELMORA_GOLDEN_PLAY), out, QStringLiteral("--size"),
-            QStringLiteral("800x500"), QStringLiteral("--framing"),
+    tool.start(test::buildPath(QStringLiteral("tools/render/velmora-render")),
+        { test::sourcePath(QStringLiteral("tests/data/models/golden_play.json")), out,
+            QStringLiteral("--size"), QStringLiteral("800x500"), QStringLiteral("--framing"),
             QStringLiteral("authorViewport"), QStringLiteral("--paths") });
     ASSERT_TRUE(tool.waitForFinished(60000));
     EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
@@ -244,8 +245,8 @@ TEST(RenderTool, PaintsTheGoldenPlay)
     ASSERT_EQ(image.size(), QSize(800, 500));
     image.save(reviewDir(QStringLiteral("painting")) + QStringLiteral("/golden_play.png"));
     QProcess bad;
-    bad.start(
-        QStringLiteral(VELMORA_RENDER_TOOL), { QStringLiteral("--size"), QStringLiteral("0x5") });
+    bad.start(test::buildPath(QStringLiteral("tools/render/velmora-render")),
+        { QStringLiteral("--size"), QStringLiteral("0x5") });
     ASSERT_TRUE(bad.waitForFinished(60000));
     EXPECT_EQ(bad.exitCode(), 2);
 }

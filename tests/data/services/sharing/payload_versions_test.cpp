@@ -10,6 +10,7 @@
 
 #include <QFile>
 
+#include "support/test_paths.h"
 #include <gtest/gtest.h>
 
 namespace velmora::sharing {
@@ -34,7 +35,7 @@ TEST(StrategyPayloadVersions, EveryVersionReadsToItsExpectedMap)
         const Json read = testing::maskedTimes(decodeFromBinary(bytes));
         const QString expectedPath = payloadPath(version, "json");
         if (qEnvironmentVariableIsSet("VELMORA_WRITE_EXPECTED")) {
-            QFile out(QStringLiteral(VELMORA_TESTS_DIR "/") + expectedPath);
+            QFile out(test::sourcePath(QStringLiteral("tests/") + expectedPath));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(QByteArray::fromStdString(read.dump(2) + "\n"));
             continue;

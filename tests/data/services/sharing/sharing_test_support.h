@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_paths.h"
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ inline std::string hexOf(const std::string& bytes)
 
 inline QByteArray readTestFile(const QString& relativePath)
 {
-    QFile file(QStringLiteral(VELMORA_TESTS_DIR "/") + relativePath);
+    QFile file(test::sourcePath(QStringLiteral("tests/") + relativePath));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << relativePath.toStdString();
     return file.readAll();
 }

@@ -20,6 +20,7 @@
 
 #include <zlib.h>
 
+#include "support/test_paths.h"
 #include <functional>
 #include <random>
 
@@ -291,7 +292,7 @@ TEST(StrategyEncoderServiceRoundTrips, GoldenPlayAsLinkAndArchive)
         const Json read = sharing::decodeFromBinary(c.payload);
         const QString path = QStringLiteral("data/services/sharing/") + QLatin1String(c.file);
         if (qEnvironmentVariableIsSet("VELMORA_WRITE_EXPECTED")) {
-            QFile out(QStringLiteral(VELMORA_TESTS_DIR "/") + path);
+            QFile out(test::sourcePath(QStringLiteral("tests/") + path));
             ASSERT_TRUE(out.open(QIODevice::WriteOnly));
             out.write(QByteArray::fromStdString(testing::maskedTimes(read).dump(2) + "\n"));
             continue;
