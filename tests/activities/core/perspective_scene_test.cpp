@@ -135,7 +135,7 @@ TEST(PerspectiveSceneTest, EveryActivityBuildsASceneForAZeroSizedField)
 {
     // A link payload may carry a length of 0: the builders take the activity's default size.
     for (const auto& a : test::registeredActivities().getAllActivities()) {
-        for (double bad : { 0.0, -3.0, std::nan(""), INFINITY }) {
+        for (double bad : { 0.0, -3.0, std::nan(""), HUGE_VAL }) {
             const FieldConfiguration defaults = a->createDefaultFieldConfiguration();
             const FieldConfiguration field = defaults.copyWith({ .length = bad, .width = bad });
             const Perspective3DScene scene = a->createPerspective3DScene(field);

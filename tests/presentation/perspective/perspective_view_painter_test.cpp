@@ -151,7 +151,9 @@ TEST(PerspectivePainterTest, SortRules)
     auto hiddenObject = objectOf(StrategyObjectType::cone, "off");
     hiddenObject = hiddenObject.copyWith({ .isGloballyVisible = false });
     play.add(hiddenObject, stateAt(0.4, 0.5));
-    const auto items = play.painter(cameraAt(0.1, 0.5)).renderItems(QSizeF(800, 600));
+    // The items point into the painter's objects: keep it alive.
+    const PerspectiveViewPainter painter = play.painter(cameraAt(0.1, 0.5));
+    const auto items = painter.renderItems(QSizeF(800, 600));
     QStringList order;
     for (const auto& item : items)
         order << (item.object ? item.object->object->id() : QStringLiteral("structure"));
