@@ -66,7 +66,8 @@ function(velmora_add_test name)
   target_include_directories(${name}_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   list(GET ARG_DIRS 0 first_dir)
   target_compile_definitions(${name}_tests PRIVATE
-                             VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${first_dir}")
+                             VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/${first_dir}"
+                             VELMORA_SOURCE_ROOT="${PROJECT_SOURCE_DIR}")
   if(ARG_PCH)
     target_precompile_headers(${name}_tests PRIVATE ${ARG_PCH})
   endif()

@@ -28,7 +28,6 @@ public:
 
     std::size_t size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.empty(); }
-    bool empty() const { return m_entries.empty(); }
     bool contains(const K& key) const { return m_index.count(key) != 0; }
 
     const V* find(const K& key) const

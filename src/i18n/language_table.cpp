@@ -2,19 +2,46 @@
 
 #include "core/platform_errors.h"
 
+#include <cmath>
+
 namespace velmora::i18n {
 
 namespace generated {
 std::vector<std::span<const TextEntry>> enChunks();
 } // namespace generated
 
-PluralCategory englishPluralRule(double count)
+namespace {
+
+constexpr uint8_t kZeroForm = 1;
+constexpr uint8_t kOneForm = 2;
+
+} // namespace
+
+PluralCategory englishPluralRule(double count, uint8_t present)
 {
-    if (count == 0)
+    if (count == 0 && (present & kZeroForm))
         return PluralCategory::Zero;
-    if (count == 1)
+    if (count == 1 && (present & kOneForm))
         return PluralCategory::One;
     return PluralCategory::Other;
+}
+
+PluralCategory frenchPluralRule(double count, uint8_t present)
+{
+    if (count == 0) {
+        if (present & kZeroForm)
+            return PluralCategory::Zero;
+        return (present & kOneForm) ? PluralCategory::One : PluralCategory::Other;
+    }
+    // NaN and infinities have no whole part of 1: they take the other form.
+    if (std::trunc(count) == 1 && (present & kOneForm))
+        return PluralCategory::One;
+    return PluralCategory::Other;
+}
+
+PluralRule pluralRuleFor(AppLocale locale)
+{
+    return locale == AppLocale::fr ? frenchPluralRule : englishPluralRule;
 }
 
 namespace {

@@ -38,12 +38,18 @@ inline QString sharedText(std::u16string_view text)
         reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// The cardinal plural category of a count in a language; a count is compared by value.
-using PluralRule = PluralCategory (*)(double count);
+// The form a plural text takes for a count in a language, given the forms the text has
+// (`present`, bits as in TextEntry); always a form the text has. A count is compared by value.
+using PluralRule = PluralCategory (*)(double count, uint8_t present);
 
-// English: 1 is one, everything else (fractions included) other; 0 is reported as zero so that a
-// text with a zero form can use it, and falls back to other where it has none.
-PluralCategory englishPluralRule(double count);
+// English, German, Spanish and Portuguese: 0 the zero form, 1 the one form, everything else
+// (fractions included) the other form; a missing form falls to other.
+PluralCategory englishPluralRule(double count, uint8_t present);
+// French: 0 the zero form, else the one form; a count whose whole part (toward zero) is 1 the one
+// form (1.5 included); everything else the other form, which stands in for any missing form.
+PluralCategory frenchPluralRule(double count, uint8_t present);
+// The rule of a language.
+PluralRule pluralRuleFor(AppLocale locale);
 
 // All the texts of one language, indexed as the English tree indexes them: every language has
 // the English key paths in the English order, so the generated namespace classes serve all.
@@ -57,7 +63,10 @@ public:
     LanguageTable& operator=(const LanguageTable&) = delete;
 
     AppLocale locale() const { return m_locale; }
-    PluralCategory pluralCategory(double count) const { return m_rule(count); }
+    PluralCategory pluralCategory(double count, uint8_t present) const
+    {
+        return m_rule(count, present);
+    }
     int size() const { return static_cast<int>(m_entries.size()); }
     const TextEntry& entry(int index) const { return *m_entries[static_cast<size_t>(index)]; }
     // The index of an exact, case-sensitive key path; -1 when the table has no such key.

@@ -1,6 +1,9 @@
 #include "i18n/locale_settings.h"
 
+#include "i18n/languages.h"
 #include "i18n/translations.h"
+
+#include "core/async/task.h"
 
 #include <QLocale>
 
@@ -21,11 +24,16 @@ QStringList systemLocales()
 
 } // namespace
 
+struct LocaleSettings::PendingBuilds {
+    std::map<AppLocale, TreeTask> tasks;
+};
+
 LocaleSettings::LocaleSettings(DeviceLocales deviceLocales, QObject* parent)
     : QObject(parent)
     , m_deviceLocales(deviceLocales ? std::move(deviceLocales) : DeviceLocales(systemLocales))
+    , m_pending(std::make_unique<PendingBuilds>())
 {
-    m_trees[AppLocale::en] = std::make_unique<Translations>();
+    m_trees[AppLocale::en] = std::make_shared<const Translations>();
 }
 
 LocaleSettings::~LocaleSettings() = default;
@@ -35,6 +43,7 @@ LocaleSettings& LocaleSettings::instance()
     static LocaleSettings* settings = [] {
         // Formatting follows the interface language only once it is synchronised.
         QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        registerBuiltInLanguages();
         return new LocaleSettings();
     }();
     return *settings;
@@ -71,43 +80,72 @@ bool LocaleSettings::isLoaded(AppLocale locale) const
     return m_trees.count(locale) != 0;
 }
 
-void LocaleSettings::load(AppLocale locale)
+LocaleSettings::TreeTask LocaleSettings::pendingTree(AppLocale locale)
 {
-    if (isLoaded(locale))
-        return;
+    auto& tasks = m_pending->tasks;
+    const auto pending = tasks.find(locale);
+    if (pending != tasks.end())
+        return pending->second;
     const auto it = builders().find(locale);
     // Without its module the language has no tree yet; readers get English meanwhile.
     if (it == builders().end() || !it->second)
-        return;
-    std::unique_ptr<Translations> tree = it->second();
-    if (tree)
-        m_trees[locale] = std::move(tree);
+        return {};
+    TreeTask task = it->second();
+    tasks[locale] = task;
+    return task;
 }
 
-AppLocale LocaleSettings::switchTo(AppLocale locale, bool followDevice)
+Task<AppLocale> LocaleSettings::switchTo(AppLocale locale)
 {
-    load(locale);
+    const unsigned long long request = ++m_lastRequest;
+    const std::weak_ptr<int> alive = m_alive;
+    if (!isLoaded(locale)) {
+        const TreeTask pending = pendingTree(locale);
+        if (pending.isValid()) {
+            std::shared_ptr<const Translations> tree;
+            try {
+                tree = co_await pending;
+            } catch (...) {
+                // A failed build is not kept: the next request tries again.
+                if (!alive.expired()) {
+                    const auto it = m_pending->tasks.find(locale);
+                    if (it != m_pending->tasks.end() && it->second == pending)
+                        m_pending->tasks.erase(it);
+                }
+                throw;
+            }
+            if (alive.expired())
+                co_return locale;
+            if (tree && !isLoaded(locale))
+                m_trees[locale] = std::move(tree);
+            m_pending->tasks.erase(locale);
+        }
+    }
+    if (alive.expired() || request != m_lastRequest)
+        co_return locale;
     m_current = locale;
     Q_EMIT localeChanged(locale);
-    m_followDevice = followDevice;
-    return locale;
+    co_return locale;
 }
 
-AppLocale LocaleSettings::setLocale(AppLocale locale)
+Task<AppLocale> LocaleSettings::setLocale(AppLocale locale)
 {
-    return switchTo(locale, false);
+    m_followDevice = false;
+    return switchTo(locale);
 }
 
-AppLocale LocaleSettings::useDeviceLocale()
+Task<AppLocale> LocaleSettings::useDeviceLocale()
 {
-    return switchTo(AppLocaleUtils::resolveDeviceLocales(m_deviceLocales()), true);
+    m_followDevice = true;
+    return switchTo(AppLocaleUtils::resolveDeviceLocales(m_deviceLocales()));
 }
 
 void LocaleSettings::devicePreferredLocalesChanged(const QStringList& tags)
 {
     if (!m_followDevice)
         return;
-    switchTo(AppLocaleUtils::resolveDeviceLocales(tags), true);
+    // Nobody awaits this switch: a failed build goes to the unhandled-error handler.
+    switchTo(AppLocaleUtils::resolveDeviceLocales(tags));
 }
 
 const Translations& t()

@@ -10,18 +10,28 @@
 #include <memory>
 #include <optional>
 
+namespace velmora {
+template<typename T> class Task;
+} // namespace velmora
+
 namespace velmora::i18n {
 
 class Translations;
 
-// Builds the root of a language's tree; a language module registers one (see registerLanguage).
-using TreeBuilder = std::function<std::unique_ptr<Translations>()>;
+// Builds the root of a language's tree, asynchronously; a language module registers one (see
+// registerLanguage, registerBuiltInLanguages).
+using TreeBuilder = std::function<Task<std::shared_ptr<const Translations>>()>;
 
 // The current interface language and the trees built so far. English is built at creation; the
-// other languages are built on their first switch, from the builder their module registered.
+// other languages are built on their first switch, from the builder their module registered,
+// once: a second switch to a language whose tree is being built waits for that same build.
+// While a tree is built the current language and tree stay as they were. Switches complete in
+// the order they were asked for, whatever order their trees arrive in: the last request wins,
+// and an earlier one that completes later changes nothing.
 // A language whose module is not in the build yet can still be made current: `translations()`
 // then gives the English tree, as for any language whose tree is not loaded.
-// Lives on the UI thread; trees once built are kept until the process ends.
+// Lives on the UI thread; trees once built are kept while the settings live. A pending switch
+// that outlives the settings completes without effect.
 class LocaleSettings : public QObject {
     Q_OBJECT
 
@@ -48,10 +58,13 @@ public:
     bool isLoaded(AppLocale locale) const;
     bool followsDevice() const { return m_followDevice; }
 
-    // Builds the language's tree if needed, makes it current and stops following the device.
-    AppLocale setLocale(AppLocale locale);
-    // Switches to the language of the device's preferred locales and follows the device.
-    AppLocale useDeviceLocale();
+    // Builds the language's tree if needed, then makes it current, unless a later request came
+    // first; stops following the device at once. Completes with `locale`; fails with the
+    // builder's error when the tree cannot be built (nothing changes then).
+    Task<AppLocale> setLocale(AppLocale locale);
+    // Switches as setLocale does to the language of the device's preferred locales, and follows
+    // the device from now on. Completes with that language.
+    Task<AppLocale> useDeviceLocale();
     // The operating system reports a new list of preferred locales; switches only while
     // following the device.
     void devicePreferredLocalesChanged(const QStringList& tags);
@@ -61,13 +74,22 @@ Q_SIGNALS:
     void localeChanged(velmora::i18n::AppLocale locale);
 
 private:
-    void load(AppLocale locale);
-    AppLocale switchTo(AppLocale locale, bool followDevice);
+    using TreeTask = Task<std::shared_ptr<const Translations>>;
+    // The builds in progress, by language (kept out of this header: moc cannot read coroutines).
+    struct PendingBuilds;
+
+    // The build of the language's tree, started on the first request; invalid without a builder.
+    TreeTask pendingTree(AppLocale locale);
+    Task<AppLocale> switchTo(AppLocale locale);
 
     DeviceLocales m_deviceLocales;
-    std::map<AppLocale, std::unique_ptr<Translations>> m_trees;
+    std::map<AppLocale, std::shared_ptr<const Translations>> m_trees;
+    std::unique_ptr<PendingBuilds> m_pending;
     std::optional<AppLocale> m_current;
     bool m_followDevice = false;
+    unsigned long long m_lastRequest = 0;
+    // Expires with the settings, for switches still waiting on a tree.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 // The tree of the current language (English where that language's tree is not loaded). Ask

@@ -16,10 +16,10 @@ std::u16string_view chooseForm(
     const LanguageTable& table, const TextEntry& entry, const TextArg& count)
 {
     const std::optional<double> value = count.number();
-    PluralCategory category = value ? table.pluralCategory(*value) : PluralCategory::Other;
-    if (category == PluralCategory::Zero && !(entry.present & 1))
-        category = PluralCategory::Other;
-    if (category == PluralCategory::One && !(entry.present & 2))
+    PluralCategory category
+        = value ? table.pluralCategory(*value, entry.present) : PluralCategory::Other;
+    // Every plural text has its other form; a rule that names a missing one gets that instead.
+    if (!(entry.present & (1u << static_cast<int>(category))))
         category = PluralCategory::Other;
     return entry.forms[static_cast<int>(category)];
 }
@@ -110,8 +110,12 @@ QString TextValue::operator()(const TextArgs& args) const
 {
     if (m_kind != Kind::Function)
         throw StateError(QStringLiteral("Not a text function"));
+    const QStringList names = parameterNames();
+    for (const auto& [argName, value] : args)
+        if (!names.contains(argName))
+            throw ArgumentError(QStringLiteral("Not an argument of this text"), argName);
     std::vector<const TextArg*> ordered;
-    for (const QString& name : parameterNames()) {
+    for (const QString& name : names) {
         const TextArg* found = nullptr;
         for (const auto& [argName, value] : args)
             if (argName == name)

@@ -37,8 +37,9 @@ public:
     // The parameter names of a function, in the order the typed member takes them.
     QStringList parameterNames() const;
 
-    // Fills a text function. Throws ArgumentError when a parameter is missing (a programming
-    // error of the caller) and StateError when this is not a text function.
+    // Fills a text function. Throws ArgumentError when a parameter is missing or an argument is
+    // none of its parameters (programming errors of the caller) and StateError when this is not
+    // a text function. A parameter the language's text does not show is still taken.
     QString operator()(const TextArgs& args) const;
     // Fills the rich function with its count `n` and the caller's span `days`.
     TextSpan rich(const TextArg& n, TextSpan days) const;

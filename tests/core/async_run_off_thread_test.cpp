@@ -2,6 +2,7 @@
 #include "core/platform_errors.h"
 
 #include "core/async_test_support.h"
+#include "support/wait_for_task.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -20,23 +21,7 @@ using namespace velmora;
 
 namespace {
 
-// Runs the event loop until `task` completes; the pool delivers through it. A guard ends the wait
-// if a fault loses the result.
-template<typename T> void waitFor(const Task<T>& task)
-{
-    const auto loop = std::make_shared<QEventLoop>();
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, loop.get(), &QEventLoop::quit);
-    guard.start(10000);
-    task.then([weak = std::weak_ptr<QEventLoop>(loop)](const Task<T>&) {
-        if (const auto l = weak.lock()) {
-            l->quit();
-        }
-    });
-    loop->exec();
-    drainMicrotasks();
-}
+using velmora::testing::waitFor;
 
 Task<std::string> sumOffThread(std::vector<int> values, std::vector<std::string>& log)
 {

@@ -48,7 +48,7 @@ protected:
     ~StateAsyncTest() override
     {
         g_pending.clear();
-        m_scheduler.flushMicrotasks();
+        drainMicrotasks();
         setUnhandledErrorHandler(std::move(m_previousHandler));
     }
 
@@ -59,7 +59,7 @@ protected:
         const Completer<QString> completer = g_pending.front();
         g_pending.erase(g_pending.begin());
         completer.complete(value);
-        m_scheduler.flushMicrotasks();
+        drainMicrotasks();
     }
     void failBuild(const char* message)
     {
@@ -67,7 +67,7 @@ protected:
         const Completer<QString> completer = g_pending.front();
         g_pending.erase(g_pending.begin());
         completer.completeError(std::runtime_error(message));
-        m_scheduler.flushMicrotasks();
+        drainMicrotasks();
     }
 
     VirtualScheduler m_scheduler;
@@ -165,7 +165,7 @@ TEST_F(StateAsyncTest, HolderDisposedWhileItsBuildRunsIgnoresTheOutcome)
     auto source = container.listen(repositoryProvider, [](const auto&, const auto&) {});
     auto subscription = container.listen(reader, [](const auto&, const auto&) {});
     subscription.close();
-    m_scheduler.flushMicrotasks();
+    drainMicrotasks();
     EXPECT_FALSE(container.exists(reader));
 
     completeBuild(QStringLiteral("A"));
@@ -179,7 +179,7 @@ TEST_F(StateAsyncTest, AwaitingTheResultOfADisposedHolderFails)
 {
     ProviderContainer container;
     auto waiting = container.readFuture(repositoryProvider);
-    m_scheduler.flushMicrotasks();
+    drainMicrotasks();
     EXPECT_FALSE(container.exists(repositoryProvider));
     ASSERT_TRUE(waiting.isReady());
     EXPECT_THROW(waiting.result(), StateError);
@@ -218,7 +218,7 @@ TEST_F(StateAsyncTest, AsyncNotifierAwaitsAnotherHolderAndRebuildsOnlyWhenThatRe
     EXPECT_FALSE(cache->add(QStringLiteral("early")));
 
     completeBuild(QStringLiteral("A"));
-    m_scheduler.flushMicrotasks();
+    drainMicrotasks();
     EXPECT_EQ(g_cacheBuilds, 1) << "the repository's own value does not rebuild the cache";
     EXPECT_EQ(subscription.read().value(), (QStringList { "A:1", "A:2" }));
     EXPECT_TRUE(cache->add(QStringLiteral("A:3")));
@@ -228,7 +228,7 @@ TEST_F(StateAsyncTest, AsyncNotifierAwaitsAnotherHolderAndRebuildsOnlyWhenThatRe
     EXPECT_EQ(g_cacheBuilds, 2);
     EXPECT_TRUE(subscription.read().isRefreshing());
     completeBuild(QStringLiteral("B"));
-    m_scheduler.flushMicrotasks();
+    drainMicrotasks();
     EXPECT_EQ(subscription.read().value(), (QStringList { "B:1", "B:2" }));
     EXPECT_EQ(container.notifier(itemCacheProvider), cache);
 }

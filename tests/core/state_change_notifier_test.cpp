@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace velmora::state {
 namespace {
@@ -12,9 +14,9 @@ namespace {
 // A record of which listener ran, in order.
 struct Trace {
     QString text;
-    ChangeNotifier::Listener named(QChar name)
+    ChangeNotifier::Callback named(QChar name)
     {
-        return ChangeNotifier::Listener([this, name] { text += name; });
+        return [this, name] { text += name; };
     }
 };
 
@@ -24,40 +26,38 @@ TEST(ChangeNotifierTest, CallsListenersInRegistrationOrderWithDuplicates)
     Trace trace;
     const auto a = trace.named(u'a');
     const auto b = trace.named(u'b');
-    notifier.addListener(a);
-    notifier.addListener(b);
-    notifier.addListener(a);
+    const Subscription first = notifier.addListener(a);
+    const Subscription second = notifier.addListener(b);
+    const Subscription third = notifier.addListener(a);
     notifier.notifyListeners();
     EXPECT_EQ(trace.text, QStringLiteral("aba"));
 }
 
-TEST(ChangeNotifierTest, RemovalTakesTheFirstMatchOnly)
+TEST(ChangeNotifierTest, EndingASubscriptionRemovesItsOwnEntryOnly)
 {
     struct Case {
         const char* name;
-        QString registered; // listeners in order
-        QString removed;
+        QString registered; // listeners in order, one subscription each
+        std::vector<int> ended; // indexes into the subscriptions, in order; repeats allowed
         QString expected; // called on the next notification
     };
     const Case cases[] = {
-        { "first of two entries", QStringLiteral("aba"), QStringLiteral("a"),
-            QStringLiteral("ba") },
-        { "both entries", QStringLiteral("aba"), QStringLiteral("aa"), QStringLiteral("b") },
-        { "one more than registered", QStringLiteral("ab"), QStringLiteral("aa"),
-            QStringLiteral("b") },
-        { "not registered", QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("b") },
+        { "first of two entries", QStringLiteral("aba"), { 0 }, QStringLiteral("ba") },
+        { "second of two entries", QStringLiteral("aba"), { 2 }, QStringLiteral("ab") },
+        { "both entries", QStringLiteral("aba"), { 0, 2 }, QStringLiteral("b") },
+        { "the same one twice", QStringLiteral("ab"), { 0, 0 }, QStringLiteral("b") },
+        { "none", QStringLiteral("b"), {}, QStringLiteral("b") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ChangeNotifier notifier;
         Trace trace;
-        const auto a = trace.named(u'a');
-        const auto b = trace.named(u'b');
+        std::vector<Subscription> subscriptions;
         for (QChar name : c.registered) {
-            notifier.addListener(name == u'a' ? a : b);
+            subscriptions.push_back(notifier.addListener(trace.named(name)));
         }
-        for (QChar name : c.removed) {
-            notifier.removeListener(name == u'a' ? a : b);
+        for (int index : c.ended) {
+            subscriptions[index].reset();
         }
         notifier.notifyListeners();
         EXPECT_EQ(trace.text, c.expected);
@@ -69,10 +69,10 @@ TEST(ChangeNotifierTest, ListenersMadeFromEqualCallbacksAreDistinct)
     ChangeNotifier notifier;
     int calls = 0;
     const auto callback = [&calls] { ++calls; };
-    const auto first = notifier.addListener(callback);
-    notifier.addListener(callback);
-    notifier.removeListener(first);
-    notifier.removeListener(first);
+    Subscription first = notifier.addListener(callback);
+    const Subscription second = notifier.addListener(callback);
+    first.reset();
+    first.reset();
     notifier.notifyListeners();
     EXPECT_EQ(calls, 1);
 }
@@ -81,47 +81,48 @@ TEST(ChangeNotifierTest, ChangesDuringNotificationTakeEffectNextTime)
 {
     ChangeNotifier notifier;
     Trace trace;
-    const auto c = trace.named(u'c');
-    const auto b = trace.named(u'b');
-    // a removes b and adds c while the notification runs: b is still called this time, c not.
-    const ChangeNotifier::Listener a([&] {
+    Subscription b;
+    Subscription c;
+    // a ends b and adds c while the notification runs: b is still called this time, c not.
+    Subscription a = notifier.addListener([&] {
         trace.text += u'a';
-        notifier.removeListener(b);
-        notifier.addListener(c);
+        b.reset();
+        c = notifier.addListener(trace.named(u'c'));
     });
-    notifier.addListener(a);
-    notifier.addListener(b);
+    b = notifier.addListener(trace.named(u'b'));
     notifier.notifyListeners();
     EXPECT_EQ(trace.text, QStringLiteral("ab"));
-    notifier.removeListener(a);
+    a.reset();
     trace.text.clear();
     notifier.notifyListeners();
     EXPECT_EQ(trace.text, QStringLiteral("c"));
 }
 
-TEST(ChangeNotifierTest, ListenerRemovingItselfStaysAliveWhileItRuns)
+TEST(ChangeNotifierTest, ListenerEndingItsOwnSubscriptionStaysAliveWhileItRuns)
 {
     ChangeNotifier notifier;
     int calls = 0;
-    auto holder = std::make_unique<ChangeNotifier::Listener>([] {});
-    *holder = ChangeNotifier::Listener([&] {
-        notifier.removeListener(*holder);
-        holder.reset(); // the last handle outside the notifier goes
-        ++calls;
+    auto holder = std::make_unique<Subscription>();
+    // The closure's captures must survive the end of its own entry until it returns.
+    *holder = notifier.addListener([&, counter = std::make_shared<int>(0)] {
+        holder.reset();
+        ++*counter;
+        calls += *counter;
     });
-    notifier.addListener(*holder);
     notifier.notifyListeners();
     notifier.notifyListeners();
     EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(notifier.hasListeners());
 }
 
 TEST(ChangeNotifierTest, ExceptionEndsTheNotificationAndReachesTheCaller)
 {
     ChangeNotifier notifier;
     Trace trace;
-    notifier.addListener(trace.named(u'a'));
-    notifier.addListener([] { throw std::runtime_error("listener failed"); });
-    notifier.addListener(trace.named(u'c'));
+    const Subscription a = notifier.addListener(trace.named(u'a'));
+    const Subscription b
+        = notifier.addListener([] { throw std::runtime_error("listener failed"); });
+    const Subscription c = notifier.addListener(trace.named(u'c'));
     EXPECT_THROW(notifier.notifyListeners(), std::runtime_error);
     EXPECT_EQ(trace.text, QStringLiteral("a"));
 }
@@ -130,13 +131,15 @@ TEST(ChangeNotifierTest, DisposedNotifierCallsNoListener)
 {
     ChangeNotifier notifier;
     int calls = 0;
-    notifier.addListener([&calls] { ++calls; });
+    Subscription before = notifier.addListener([&calls] { ++calls; });
     notifier.dispose();
-    notifier.addListener([&calls] { ++calls; });
+    Subscription after = notifier.addListener([&calls] { ++calls; });
     notifier.notifyListeners();
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(notifier.isDisposed());
     EXPECT_FALSE(notifier.hasListeners());
+    EXPECT_FALSE(after.isActive());
+    before.reset(); // its entry went with the disposal: ending it is harmless
 }
 
 } // namespace

@@ -82,7 +82,7 @@ protected:
     ~StateContainerTest() override { setUnhandledErrorHandler(std::move(m_previousHandler)); }
 
     // Ends the current step: deferred disposals run.
-    void endStep() { m_scheduler.flushMicrotasks(); }
+    void endStep() { drainMicrotasks(); }
 
     VirtualScheduler m_scheduler;
     ScopedCurrentScheduler m_scope;
@@ -365,8 +365,9 @@ public:
     std::shared_ptr<Selection> build() override
     {
         auto selection = std::make_shared<Selection>();
-        const auto listener = selection->addListener([this] { notifyListeners(); });
-        ref().onDispose([selection, listener] { selection->removeListener(listener); });
+        auto listening
+            = std::make_shared<Subscription>(selection->addListener([this] { notifyListeners(); }));
+        ref().onDispose([listening] { listening->reset(); });
         return selection;
     }
 };

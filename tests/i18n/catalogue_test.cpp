@@ -1,9 +1,11 @@
-// Walks the English data file: every key path answers the flat lookup with its text, and every
-// key that the tree offers as a member gives the same text through the generated classes.
+// Walks the data file of each language built in: every key path answers that language's flat
+// lookup with its text, every key that the tree offers as a member gives the same text through
+// the generated classes, and every language has the English shape.
 
 #include "i18n/typed_access.h"
 
 #include "i18n/language_table.h"
+#include "i18n/languages.h"
 #include "i18n/translations.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -24,6 +27,12 @@ QString q(const std::string& s)
     return QString::fromStdString(s);
 }
 
+// A text of a data file as the program shows it: the web domain is a build setting.
+QString shown(const std::string& s)
+{
+    return q(s).replace(QStringLiteral("{$webDomain}"), QStringLiteral(VELMORA_WEB_DOMAIN));
+}
+
 // What a text should read once filled: each {name} of a parameter replaced by its argument.
 QString expectedFill(
     QString text, const std::vector<std::string>& params, const std::map<QString, TextArg>& args)
@@ -33,8 +42,16 @@ QString expectedFill(
     return text;
 }
 
-std::string formFor(const Json& entry, double count)
+// The form a plural text shows, by the rule of each language written out again.
+std::string formFor(AppLocale locale, const Json& entry, double count)
 {
+    if (locale == AppLocale::fr) {
+        if (count == 0 && entry.contains("zero"))
+            return entry["zero"];
+        if ((count == 0 || std::trunc(count) == 1) && entry.contains("one"))
+            return entry["one"];
+        return entry["other"];
+    }
     if (count == 0 && entry.contains("zero"))
         return entry["zero"];
     if (count == 1 && entry.contains("one"))
@@ -42,18 +59,30 @@ std::string formFor(const Json& entry, double count)
     return entry["other"];
 }
 
-class CatalogueTest : public ::testing::Test {
+Json readData(AppLocale locale)
+{
+    QFile file(QStringLiteral(VELMORA_I18N_DATA_DIR "/strings_%1.json").arg(languageCode(locale)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return Json::parse(file.readAll().toStdString());
+}
+
+std::vector<AppLocale> builtInLocales()
+{
+    std::vector<AppLocale> out;
+    for (AppLocale locale : kAppLocales)
+        if (builtInTable(locale))
+            out.push_back(locale);
+    return out;
+}
+
+class CatalogueTest : public ::testing::TestWithParam<AppLocale> {
 protected:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
-        QFile file(QStringLiteral(VELMORA_I18N_DATA_EN));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        s_data = new Json(Json::parse(file.readAll().toStdString()));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_data;
-        s_data = nullptr;
+        m_data = readData(GetParam());
+        ASSERT_FALSE(m_data.is_null());
+        ASSERT_EQ(m_data["locale"], languageCode(GetParam()).toStdString());
     }
 
     // Argument sets a parametrised entry is read with: texts that show where they land, and
@@ -78,16 +107,15 @@ protected:
         return sets;
     }
 
-    static Json* s_data;
-    Translations m_tree;
+    Json m_data;
+    Translations m_tree { *builtInTable(GetParam()) };
 };
 
-Json* CatalogueTest::s_data = nullptr;
-
-TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
+TEST_P(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
 {
+    EXPECT_EQ(m_tree.locale(), GetParam());
     int keys = 0;
-    for (const Json& entry : (*s_data)["entries"]) {
+    for (const Json& entry : m_data["entries"]) {
         const QString key = q(entry["key"]);
         SCOPED_TRACE(key.toStdString());
         if (entry.contains("list") || entry.contains("map")) {
@@ -95,7 +123,7 @@ TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
             const Json& items = isList ? entry["list"] : entry["map"];
             for (size_t i = 0; i < items.size(); ++i) {
                 const QString last = isList ? QString::number(i) : q(items[i][0]);
-                const QString text = q(isList ? items[i] : items[i][1]);
+                const QString text = shown(isList ? items[i] : items[i][1]);
                 const TextValue value = m_tree[key + QLatin1Char('.') + last];
                 EXPECT_TRUE(value.isText()) << last.toStdString();
                 EXPECT_EQ(value.toText(), text);
@@ -108,7 +136,7 @@ TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
         const TextValue value = m_tree[key];
         if (!entry.contains("params")) {
             ASSERT_TRUE(value.isText());
-            EXPECT_EQ(value.toText(), q(entry["text"]));
+            EXPECT_EQ(value.toText(), shown(entry["text"]));
             continue;
         }
         ASSERT_TRUE(value.isFunction());
@@ -120,9 +148,9 @@ TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
         for (const auto& args : argumentSets(entry)) {
             const double count
                 = entry.contains("count") ? args.at(q(entry["count"])).number().value() : 0;
-            const std::string form = entry.contains("count") ? formFor(entry, count)
+            const std::string form = entry.contains("count") ? formFor(GetParam(), entry, count)
                                                              : entry["text"].get<std::string>();
-            const QString expected = expectedFill(q(form), params, args);
+            const QString expected = expectedFill(shown(form), params, args);
             if (entry.value("rich", false)) {
                 TextSpan days { QStringLiteral("<days>"), QStringLiteral("bold"), {} };
                 EXPECT_EQ(value.rich(args.at(QStringLiteral("n")), days).plainText(), expected);
@@ -134,13 +162,13 @@ TEST_F(CatalogueTest, EveryKeyPathAnswersTheFlatLookupWithItsText)
     EXPECT_EQ(keys, englishTable().size());
 }
 
-TEST_F(CatalogueTest, EveryMemberOfTheTreeReadsAsItsKeyPath)
+TEST_P(CatalogueTest, EveryMemberOfTheTreeReadsAsItsKeyPath)
 {
     std::set<std::string> namespaces;
-    for (const Json& ns : (*s_data)["namespaces"])
+    for (const Json& ns : m_data["namespaces"])
         namespaces.insert(ns.get<std::string>());
     std::map<std::string, const Json*> members;
-    for (const Json& entry : (*s_data)["entries"]) {
+    for (const Json& entry : m_data["entries"]) {
         const std::string key = entry["key"];
         if (namespaces.count(key.substr(0, key.rfind('.'))))
             members[key] = &entry;
@@ -185,7 +213,7 @@ TEST_F(CatalogueTest, EveryMemberOfTheTreeReadsAsItsKeyPath)
     EXPECT_EQ(reached.size(), members.size()) << "members of the tree without a typed reading";
 }
 
-TEST_F(CatalogueTest, NamespacePathsAndNearMissesAreNoKeys)
+TEST_P(CatalogueTest, NamespacePathsAndNearMissesAreNoKeys)
 {
     std::set<QString> keys, prefixes;
     for (int i = 0; i < englishTable().size(); ++i) {
@@ -214,6 +242,46 @@ TEST_F(CatalogueTest, NamespacePathsAndNearMissesAreNoKeys)
     }
     EXPECT_TRUE(m_tree[u""].isNull());
 }
+
+// Every language has English's key paths in its order, with the same kinds, parameters (in
+// order) and count parameter; only the texts differ.
+TEST_P(CatalogueTest, TheShapeIsTheEnglishShape)
+{
+    const Json english = readData(AppLocale::en);
+    ASSERT_EQ(m_data["namespaces"], english["namespaces"]);
+    const Json& entries = m_data["entries"];
+    ASSERT_EQ(entries.size(), english["entries"].size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const Json& mine = entries[i];
+        const Json& base = english["entries"][i];
+        SCOPED_TRACE(base["key"].get<std::string>());
+        EXPECT_EQ(mine["key"], base["key"]);
+        for (const char* field : { "params", "count", "rich" })
+            EXPECT_EQ(mine.value(field, Json()), base.value(field, Json())) << field;
+        for (const char* field : { "list", "map", "text" })
+            EXPECT_EQ(mine.contains(field), base.contains(field)) << field;
+        if (base.contains("list")) {
+            EXPECT_EQ(mine["list"].size(), base["list"].size());
+        }
+        if (base.contains("map")) {
+            ASSERT_EQ(mine["map"].size(), base["map"].size());
+            for (size_t k = 0; k < base["map"].size(); ++k)
+                EXPECT_EQ(mine["map"][k][0], base["map"][k][0]);
+        }
+    }
+    const LanguageTable& table = *builtInTable(GetParam());
+    ASSERT_EQ(table.size(), englishTable().size());
+    for (int i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table.entry(i).key, englishTable().entry(i).key);
+        EXPECT_EQ(table.entry(i).kind, englishTable().entry(i).kind);
+        EXPECT_EQ(table.entry(i).params, englishTable().entry(i).params);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, CatalogueTest, ::testing::ValuesIn(builtInLocales()),
+    [](const ::testing::TestParamInfo<AppLocale>& info) {
+        return languageCode(info.param).toStdString();
+    });
 
 } // namespace
 } // namespace velmora::i18n

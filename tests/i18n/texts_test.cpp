@@ -123,10 +123,16 @@ TEST_F(TextsTest, ParametrisedTextsJoinTheirPiecesInOrder)
 
 TEST_F(TextsTest, ArgumentsAreNamedAndRequired)
 {
-    // Order of the named arguments does not matter; unknown extra arguments are ignored.
-    EXPECT_EQ(call("general.objectsAndFrames", { { "frames", 6 }, { "objects", 4 }, { "x", 1 } }),
+    // Order of the named arguments does not matter; a name the text does not take is an error.
+    EXPECT_EQ(call("general.objectsAndFrames", { { "frames", 6 }, { "objects", 4 } }),
         QStringLiteral("4 objects, 6 frames"));
     const TextValue value = m_tree[u"general.objectsAndFrames"];
+    try {
+        value({ { "frames", 6 }, { "objects", 4 }, { "x", 1 } });
+        ADD_FAILURE() << "an unknown argument must throw";
+    } catch (const ArgumentError& e) {
+        EXPECT_EQ(e.name(), QStringLiteral("x"));
+    }
     try {
         value({ { "objects", 4 } });
         ADD_FAILURE() << "a missing argument must throw";

@@ -1,4 +1,5 @@
 #include "standin/jwt.h"
+#include "standin/raw_http.h"
 #include "standin/standin_fixture.h"
 
 #include <QUrl>
@@ -69,9 +70,17 @@ TEST_F(AuthTest, SignUpWithEmailConfirmation)
 
     const QString link = lastLink(email);
     ASSERT_TRUE(link.contains("type=signup")) << link.toStdString();
-    r = client().send("GET", link);
-    ASSERT_EQ(r.status, 303);
-    const QByteArray location = r.header("Location");
+    // Opened as a mail client or browser opens it: no key, no token.
+    RawConnection browser(s_standin->port());
+    browser.write(RawConnection::request("GET", link.toUtf8(), {}, {}));
+    const RawConnection::Answer opened = browser.read();
+    ASSERT_EQ(opened.status, 303) << opened.body.toStdString();
+    QByteArray location;
+    for (const QByteArray& line : opened.head.split('\n')) {
+        if (line.toLower().startsWith("location:")) {
+            location = line.mid(9).trimmed();
+        }
+    }
     EXPECT_TRUE(location.startsWith("velmora://auth/callback#")) << location.toStdString();
     EXPECT_FALSE(fragmentValue(location, "access_token").isEmpty());
     EXPECT_EQ(fragmentValue(location, "type"), "signup");

@@ -1,4 +1,5 @@
 #include "standin/jwt.h"
+#include "standin/raw_http.h"
 #include "standin/standin_fixture.h"
 
 #include <QDateTime>
@@ -87,6 +88,25 @@ TEST_F(FaultsTest, DroppedAndHangingConnections)
     }
     EXPECT_GE(dropped, 1);
     EXPECT_EQ(hung, 1);
+}
+
+TEST_F(FaultsTest, ALostAnswerLeavesTheChangeCommitted)
+{
+    fault({ { "kind", "lose_answer" }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/strategies" }, { "count", 1 } });
+    const QString id = account.userId.left(8) + "-lost";
+    RawConnection c(s_standin->port());
+    c.write(RawConnection::request("POST", "/rest/v1/strategies", s_standin->anonKey().toUtf8(),
+        account.accessToken.toUtf8(), QByteArray::fromStdString(libraryRow(id, account).dump())));
+    EXPECT_EQ(c.read().status, 0); // the client saw the connection close, no answer
+    EXPECT_EQ(
+        client().rest("GET", "/strategies?select=id&id=eq." + id, &account).json().size(), 1u);
+    bool journaled = false;
+    for (const auto& e : client().control("GET", "/journal").json()) {
+        journaled = journaled || e["fault"] == "lose_answer";
+    }
+    EXPECT_TRUE(journaled);
+    EXPECT_EQ(client().rest("GET", "/strategies", &account).status, 200); // count used up
 }
 
 TEST_F(FaultsTest, OfflineRefusesConnections)

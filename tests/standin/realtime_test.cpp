@@ -1,3 +1,4 @@
+#include "standin/raw_http.h"
 #include "standin/standin_fixture.h"
 
 #include <QEventLoop>
@@ -98,6 +99,12 @@ public:
         return replyTo(m_lastRef);
     }
 
+    // A message as text, for what a Json value could not even be printed from.
+    void sendRaw(const std::string& text)
+    {
+        m_socket.sendTextMessage(QString::fromStdString(text));
+    }
+
     const std::string& lastRef() const { return m_lastRef; }
     std::string joinRef(const std::string& topic) { return m_joinRefs[topic]; }
     bool hasMessage(const std::function<bool(const Json&)>& match) const
@@ -181,6 +188,45 @@ TEST_F(RealtimeTest, HeartbeatChannelJoinHeartbeatAndLeave)
     ChannelClient wrongKey(*s_standin, true, "sb_publishable_wrong");
     EXPECT_TRUE(wrongKey.next([](const Json&) { return false; }, 2000) == std::nullopt);
     EXPECT_TRUE(wrongKey.closed());
+}
+
+TEST_F(RealtimeTest, ADeeplyNestedJoinGetsAnErrorReply)
+{
+    ChannelClient c(*s_standin);
+    ASSERT_TRUE(c.connected());
+    const int depth = 100000;
+    c.sendRaw(R"(["7","7","realtime:deep","phx_join",{"config":)" + std::string(depth, '[')
+        + std::string(depth, ']') + "}]");
+    const auto reply = c.replyTo("7");
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["payload"]["status"], "error");
+    // The connection and the server go on.
+    c.push("phoenix", "heartbeat", Json::object());
+    const auto beat = c.replyTo(c.lastRef());
+    ASSERT_TRUE(beat);
+    EXPECT_EQ((*beat)["payload"]["status"], "ok");
+}
+
+TEST_F(RealtimeTest, ACutClosesEveryOpenConnectionAndStaysOnline)
+{
+    ChannelClient channel(*s_standin);
+    ASSERT_TRUE(channel.connected());
+    RawConnection http(s_standin->port());
+    http.write(
+        RawConnection::request("GET", "/rest/v1/strategies", s_standin->anonKey().toUtf8(), {}));
+    ASSERT_EQ(http.read().status, 200);
+
+    ASSERT_EQ(client().control("POST", "/cut").status, 200);
+    EXPECT_EQ(http.read(3000).status, 0);
+    EXPECT_FALSE(channel.next([](const Json&) { return false; }, 3000));
+    EXPECT_TRUE(channel.closed());
+    // New connections are served at once.
+    ChannelClient again(*s_standin);
+    EXPECT_TRUE(again.connected());
+    RawConnection fresh(s_standin->port());
+    fresh.write(
+        RawConnection::request("GET", "/rest/v1/strategies", s_standin->anonKey().toUtf8(), {}));
+    EXPECT_EQ(fresh.read().status, 200);
 }
 
 TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)

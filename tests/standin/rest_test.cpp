@@ -96,6 +96,54 @@ TEST_F(RestTest, OrderRangeHeadersAndContentRange)
         "GET", "/strategies?select=id&limit=2", &owner, nullptr, { { "Prefer", "count=exact" } });
     EXPECT_EQ(r.status, 206);
     EXPECT_EQ(r.header("Content-Range"), "0-1/5");
+
+    // An offset at the total is an empty page; past it, the range cannot be satisfied.
+    r = client().rest(
+        "GET", "/strategies?select=id&offset=5", &owner, nullptr, { { "Prefer", "count=exact" } });
+    EXPECT_EQ(r.status, 206);
+    EXPECT_EQ(r.json(), Json::array());
+    r = client().rest(
+        "GET", "/strategies?select=id&offset=6", &owner, nullptr, { { "Prefer", "count=exact" } });
+    EXPECT_EQ(r.status, 416);
+    EXPECT_EQ(r.json()["code"], "PGRST103");
+    EXPECT_EQ(r.json()["details"], "An offset of 6 was requested, but there are only 5 rows.");
+    EXPECT_EQ(r.header("Content-Range"), "*/5");
+}
+
+TEST_F(RestTest, BulkInsertWithMissingDefault)
+{
+    const std::string prefix = owner.userId.left(8).toStdString();
+    Json full = libraryRow(QString::fromStdString(prefix + "-md1"), owner);
+    Json sparse = libraryRow(QString::fromStdString(prefix + "-md2"), owner);
+    sparse.erase("version");
+    sparse.erase("last_modified_at");
+    sparse.erase("encryption_algorithm");
+    const QString columns = "columns=" + QString::fromStdString([&] {
+        std::string names;
+        for (const auto& [k, v] : full.items()) {
+            names += (names.empty() ? "" : ",") + k;
+        }
+        return names;
+    }());
+    // Without the preference, absent keys are NULL: the NOT NULL column refuses.
+    HttpResult r = client().rest("POST", "/strategies?" + columns, &owner,
+        Json::array({ full, sparse }), { { "Prefer", "return=representation" } });
+    EXPECT_EQ(r.status, 400);
+    EXPECT_EQ(r.json()["code"], "23502");
+    for (const QString& query : { columns, QString() }) {
+        client().rest(
+            "DELETE", "/strategies?id=like." + QString::fromStdString(prefix) + "-md*", &owner);
+        r = client().rest("POST", "/strategies?" + query, &owner, Json::array({ full, sparse }),
+            { { "Prefer", "return=representation,missing=default" } });
+        ASSERT_EQ(r.status, 201) << query.toStdString() << r.body.toStdString();
+        const Json rows = r.json();
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0]["version"], 1);
+        EXPECT_EQ(rows[1]["version"], 1); // the column default
+        EXPECT_EQ(rows[1]["encryption_algorithm"], "AES-256-GCM");
+        EXPECT_FALSE(rows[1]["last_modified_at"].is_null());
+        EXPECT_EQ(rows[1]["checksum"], "c0ffee");
+    }
 }
 
 TEST_F(RestTest, SingleObjectReads)

@@ -2,6 +2,12 @@
 // English file, which fixes the shape every language shares) and the language's entry table.
 //
 //   i18n_gen <data.json> <include-dir> <source-dir> <test-source-dir> <chunks>
+//            [--base <strings_en.json>] [--web-domain <domain>]
+//
+// With --base the file is another language's: only its table is written, and the generation fails
+// unless its key paths (in order), kinds, parameters (in order) and count parameters are exactly
+// the base file's. In every language a {name} that is not a parameter of its key fails the
+// generation. "{$webDomain}" in a text stands for the product's web domain, a build setting.
 //
 // Written to <include-dir>/i18n/translations.h, <include-dir>/i18n/texts/<namespace>.h,
 // <source-dir>/translations.cpp, <source-dir>/texts_<i>.cpp,
@@ -186,13 +192,13 @@ std::vector<char32_t> encodeTemplate(
             while (close < in.size() && in[close] != '}' && in[close] < 0x80
                 && (std::isalnum(static_cast<int>(in[close])) || in[close] == '_'))
                 name += static_cast<char>(in[close++]);
-            if (close < in.size() && in[close] == '}') {
+            if (close < in.size() && in[close] == '}' && !name.empty()) {
                 auto it = std::find(params.begin(), params.end(), name);
-                if (it != params.end()) {
-                    out.push_back(0xE000 + static_cast<char32_t>(it - params.begin()));
-                    i = close;
-                    continue;
-                }
+                if (it == params.end())
+                    throw std::runtime_error(key + ": {" + name + "} is not one of its parameters");
+                out.push_back(0xE000 + static_cast<char32_t>(it - params.begin()));
+                i = close;
+                continue;
             }
         }
         out.push_back(in[i]);
@@ -238,6 +244,18 @@ struct Model {
     std::map<const Entry*, int> firstIndex;
 };
 
+// The product's web domain, put in for "{$webDomain}" in every text.
+std::string g_webDomain = "velmora.example";
+
+std::string withSettings(std::string text)
+{
+    static const std::string token = "{$webDomain}";
+    for (size_t at = text.find(token); at != std::string::npos;
+         at = text.find(token, at + g_webDomain.size()))
+        text.replace(at, token.size(), g_webDomain);
+    return text;
+}
+
 Model load(const fs::path& file)
 {
     std::ifstream in(file);
@@ -279,18 +297,19 @@ Model load(const fs::path& file)
         if (j.contains("list")) {
             e.kind = Kind::List;
             for (const auto& t : j["list"])
-                e.items.emplace_back("", t.get<std::string>());
+                e.items.emplace_back("", withSettings(t.get<std::string>()));
         } else if (j.contains("map")) {
             e.kind = Kind::Map;
             for (const auto& p : j["map"])
-                e.items.emplace_back(p[0].get<std::string>(), p[1].get<std::string>());
+                e.items.emplace_back(
+                    p[0].get<std::string>(), withSettings(p[1].get<std::string>()));
         } else if (j.contains("count")) {
             e.kind = j.value("rich", false) ? Kind::Rich : Kind::Plural;
             e.params = j.at("params").get<std::vector<std::string>>();
             e.count = j.at("count").get<std::string>();
             for (const char* f : { "zero", "one", "other" })
                 if (j.contains(f))
-                    e.forms[f] = j[f].get<std::string>();
+                    e.forms[f] = withSettings(j[f].get<std::string>());
             if (!e.forms.count("other"))
                 throw std::runtime_error(e.key + ": plural without other form");
             if (e.params.empty() || e.params.front() != e.count)
@@ -298,10 +317,10 @@ Model load(const fs::path& file)
         } else if (j.contains("params")) {
             e.kind = Kind::Param;
             e.params = j["params"].get<std::vector<std::string>>();
-            e.forms["other"] = j.at("text").get<std::string>();
+            e.forms["other"] = withSettings(j.at("text").get<std::string>());
         } else {
             e.kind = Kind::Plain;
-            e.forms["other"] = j.at("text").get<std::string>();
+            e.forms["other"] = withSettings(j.at("text").get<std::string>());
         }
         if (e.params.size() > 32)
             throw std::runtime_error(e.key + ": too many parameters");
@@ -543,12 +562,12 @@ std::string entryInitialiser(const FlatKey& f)
     switch (e.kind) {
     case Kind::Plain:
         kind = "Plain";
-        other = u16Literal(decodeUtf8(e.forms.at("other")));
+        other = lit(e.forms.at("other"));
         break;
     case Kind::List:
     case Kind::Map:
         kind = "Plain";
-        other = u16Literal(decodeUtf8(f.text));
+        other = lit(f.text);
         break;
     case Kind::Param:
         kind = "Param";
@@ -646,22 +665,105 @@ void writeTypedAccess(const Model& m, const fs::path& testDir)
     writeIfChanged(testDir / ("typed_access_" + m.lang + ".cpp"), o.str());
 }
 
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Plain:
+        return "plain";
+    case Kind::Param:
+        return "parametrised";
+    case Kind::Plural:
+        return "plural";
+    case Kind::Rich:
+        return "rich";
+    case Kind::List:
+        return "list item";
+    case Kind::Map:
+        return "map entry";
+    }
+    return "?";
+}
+
+// Every difference of shape between a language and the base, one line each.
+std::vector<std::string> shapeDifferences(const Model& m, const Model& base)
+{
+    std::vector<std::string> out;
+    if (m.namespaceOrder != base.namespaceOrder)
+        out.push_back("the namespaces differ from the base file's");
+    std::set<std::string> basePaths, paths;
+    for (const auto& f : base.flat)
+        basePaths.insert(f.path);
+    for (const auto& f : m.flat)
+        paths.insert(f.path);
+    for (const auto& f : base.flat)
+        if (!paths.count(f.path))
+            out.push_back(f.path + ": missing");
+    for (const auto& f : m.flat)
+        if (!basePaths.count(f.path))
+            out.push_back(f.path + ": not a key of the base file");
+    if (!out.empty())
+        return out;
+    for (size_t i = 0; i < m.flat.size(); ++i) {
+        const FlatKey& f = m.flat[i];
+        const FlatKey& b = base.flat[i];
+        if (f.path != b.path) {
+            out.push_back(f.path + ": out of the base file's order (" + b.path + " stands here)");
+            continue;
+        }
+        if (f.entry->kind != b.entry->kind)
+            out.push_back(f.path + ": " + kindName(f.entry->kind) + ", the base has a "
+                + kindName(b.entry->kind) + " text");
+        else if (f.entry->params != b.entry->params)
+            out.push_back(f.path + ": parameters (" + join(f.entry->params, ", ")
+                + ") differ from the base's (" + join(b.entry->params, ", ") + ")");
+        else if (f.entry->count != b.entry->count)
+            out.push_back(
+                f.path + ": counts by " + f.entry->count + ", the base by " + b.entry->count);
+    }
+    return out;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::cerr << "usage: i18n_gen <data.json> <include-dir> <source-dir> <test-dir> <chunks>\n";
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string basePath;
+    for (size_t i = 0; i + 1 < args.size();) {
+        if (args[i] == "--base" || args[i] == "--web-domain") {
+            (args[i] == "--base" ? basePath : g_webDomain) = args[i + 1];
+            args.erase(
+                args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+        } else {
+            ++i;
+        }
+    }
+    if (args.size() != 5) {
+        std::cerr << "usage: i18n_gen <data.json> <include-dir> <source-dir> <test-dir> <chunks>"
+                     " [--base <strings_en.json>] [--web-domain <domain>]\n";
         return 2;
     }
     try {
-        Model m = load(argv[1]);
-        const int chunks = std::stoi(argv[5]);
-        if (m.lang == "en") {
-            writeTree(m, argv[2], argv[3], chunks);
-            writeTypedAccess(m, argv[4]);
+        Model m = load(args[0]);
+        const int chunks = std::stoi(args[4]);
+        if (basePath.empty()) {
+            if (m.lang != "en")
+                throw std::runtime_error(args[0] + ": a language other than English needs --base");
+            writeTree(m, args[1], args[2], chunks);
+            writeTypedAccess(m, args[3]);
+        } else {
+            const Model base = load(basePath);
+            const auto differences = shapeDifferences(m, base);
+            if (!differences.empty()) {
+                std::cerr << "i18n_gen: " << args[0] << " differs from " << basePath << ":\n";
+                for (size_t i = 0; i < differences.size() && i < 50; ++i)
+                    std::cerr << "  " << differences[i] << "\n";
+                if (differences.size() > 50)
+                    std::cerr << "  ... " << differences.size() - 50 << " more\n";
+                return 1;
+            }
         }
-        writeData(m, argv[3], chunks);
+        writeData(m, args[2], chunks);
     } catch (const std::exception& e) {
         std::cerr << "i18n_gen: " << e.what() << "\n";
         return 1;

@@ -1,4 +1,5 @@
 #include "standin/auth_api.h"
+#include "standin/outside_json.h"
 
 #include "standin/faults.h"
 #include "standin/jwt.h"
@@ -72,7 +73,7 @@ Json bodyJson(const HttpRequest& request)
     if (request.body.trimmed().isEmpty()) {
         return Json::object();
     }
-    Json json = Json::parse(request.body.toStdString(), nullptr, false);
+    const Json json = parseOutsideJson(request.body.toStdString());
     return json.is_object() ? json : Json();
 }
 

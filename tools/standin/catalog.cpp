@@ -61,10 +61,12 @@ bool Catalog::load(PgConnection& connection, std::string* error)
     m_tables.clear();
     m_functions.clear();
     const PgResult columns = connection.exec(
-        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), t.typcategory = 'A' "
+        "SELECT c.relname, a.attname, format_type(a.atttypid, a.atttypmod), t.typcategory = 'A', "
+        "  coalesce(pg_get_expr(d.adbin, d.adrelid), '') "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
         "JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped "
         "JOIN pg_type t ON t.oid = a.atttypid "
+        "LEFT JOIN pg_attrdef d ON d.adrelid = c.oid AND d.adnum = a.attnum "
         "WHERE n.nspname = 'public' AND c.relkind IN ('r', 'v', 'p') "
         "ORDER BY c.relname, a.attnum");
     if (!columns.ok()) {
@@ -74,8 +76,8 @@ bool Catalog::load(PgConnection& connection, std::string* error)
     for (int r = 0; r < columns.rows(); ++r) {
         CatalogTable& table = m_tables[columns.value(r, 0)];
         table.name = columns.value(r, 0);
-        table.columns.push_back(
-            { columns.value(r, 1), columns.value(r, 2), columns.value(r, 3) == "t" });
+        table.columns.push_back({ columns.value(r, 1), columns.value(r, 2),
+            columns.value(r, 3) == "t", columns.value(r, 4) });
     }
     const PgResult keys = connection.exec(
         "SELECT c.relname, a.attname FROM pg_index i "

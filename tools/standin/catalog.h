@@ -13,6 +13,7 @@ struct CatalogColumn {
     std::string name;
     std::string type; // as format_type gives it
     bool isArray = false;
+    std::string defaultExpression; // as pg_get_expr gives it; empty: none
 };
 
 struct CatalogTable {

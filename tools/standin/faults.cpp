@@ -80,8 +80,11 @@ FaultRule faultRuleFromJson(const nlohmann::ordered_json& json)
         rule.kind = FaultRule::Kind::Drop;
     } else if (kind == "hang") {
         rule.kind = FaultRule::Kind::Hang;
+    } else if (kind == "lose_answer") {
+        rule.kind = FaultRule::Kind::LoseAnswer;
     } else {
-        throw RestError(400, "STANDIN_BAD_FAULT", "kind must be latency, status, drop or hang");
+        throw RestError(
+            400, "STANDIN_BAD_FAULT", "kind must be latency, status, drop, hang or lose_answer");
     }
     rule.pathPrefix = json.value("path_prefix", "");
     rule.method = json.value("method", "");

@@ -12,7 +12,8 @@ namespace velmora::standin {
 
 // A fault the next matching requests meet.
 struct FaultRule {
-    enum class Kind { Latency, Status, Drop, Hang } kind = Kind::Latency;
+    // LoseAnswer: the request runs and commits, then the connection closes before the answer.
+    enum class Kind { Latency, Status, Drop, Hang, LoseAnswer } kind = Kind::Latency;
     std::string pathPrefix; // empty: every path
     std::string method; // empty: every method
     int remaining = -1; // -1: until cleared

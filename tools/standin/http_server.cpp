@@ -1,17 +1,17 @@
 #include "standin/http_server.h"
 
+#include "standin/request_reader.h"
+
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
 namespace velmora::standin {
 
 namespace {
-
-constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
-constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
 
 QByteArray reasonPhrase(int status)
 {
@@ -40,6 +40,8 @@ QByteArray reasonPhrase(int status)
         return "Method Not Allowed";
     case 406:
         return "Not Acceptable";
+    case 408:
+        return "Request Timeout";
     case 409:
         return "Conflict";
     case 411:
@@ -52,6 +54,8 @@ QByteArray reasonPhrase(int status)
         return "Unprocessable Entity";
     case 429:
         return "Too Many Requests";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 502:
@@ -63,41 +67,6 @@ QByteArray reasonPhrase(int status)
     default:
         return "Status";
     }
-}
-
-// Parses the head of a request; false when it is malformed.
-bool parseHead(const QByteArray& head, HttpRequest& request)
-{
-    const QList<QByteArray> lines = head.split('\n');
-    if (lines.isEmpty()) {
-        return false;
-    }
-    const QList<QByteArray> parts = lines[0].trimmed().split(' ');
-    if (parts.size() != 3 || !parts[2].startsWith("HTTP/1.")) {
-        return false;
-    }
-    request.method = parts[0];
-    request.target = parts[1];
-    if (!request.target.startsWith('/')) {
-        return false;
-    }
-    const qsizetype q = request.target.indexOf('?');
-    const QByteArray rawPath = q < 0 ? request.target : request.target.left(q);
-    request.query = q < 0 ? QByteArray() : request.target.mid(q + 1);
-    request.path = QByteArray::fromPercentEncoding(rawPath);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].trimmed();
-        if (line.isEmpty()) {
-            continue;
-        }
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            return false;
-        }
-        request.headers.emplace_back(
-            line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
-    }
-    return true;
 }
 
 void writeSimple(QTcpSocket* socket, int status, const QByteArray& body)
@@ -248,7 +217,7 @@ void HttpServer::onNewConnection()
             continue;
         }
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-        m_connections[socket] = ConnectionState {};
+        m_connections[socket].reader = std::make_unique<RequestReader>();
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_connections.erase(socket); });
@@ -258,60 +227,93 @@ void HttpServer::onNewConnection()
 void HttpServer::onReadyRead(QTcpSocket* socket)
 {
     const auto found = m_connections.find(socket);
-    if (found == m_connections.end() || found->second.busy) {
+    if (found == m_connections.end() || found->second.busy || found->second.closing) {
         return;
     }
-    ConnectionState* state = &found->second;
-    if (!state->anyRequest && m_upgrade) {
-        // Look at the handshake without taking it, so the upgrade handler can read it itself.
-        const QByteArray peeked = socket->peek(kMaxHeaderBytes);
+    ConnectionState& state = found->second;
+    if (!state.anyRequest && m_upgrade && !state.reader->midRequest()) {
+        // Look at the first head without taking it, so the upgrade handler can read it itself.
+        const QByteArray peeked = socket->peek(kMaxHeadBytes + 4);
         const qsizetype end = peeked.indexOf("\r\n\r\n");
-        if (end >= 0) {
+        if (end >= 0 && end <= kMaxHeadBytes) {
             HttpRequest head;
-            if (parseHead(peeked.left(end), head)
+            if (parseRequestHead(peeked.left(end), head)
                 && head.header("upgrade").toLower() == "websocket") {
+                delete state.stallTimer;
                 m_connections.erase(found);
                 disconnect(socket, nullptr, this, nullptr);
                 m_upgrade(socket);
                 return;
             }
-        } else if (peeked.size() < kMaxHeaderBytes) {
-            return; // wait for the rest of the head
+        } else if (end < 0 && peeked.size() <= kMaxHeadBytes) {
+            armStallTimer(socket, state); // wait for the rest of the head
+            return;
         }
     }
-    state->buffer += socket->readAll();
-    const qsizetype end = state->buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (state->buffer.size() > kMaxHeaderBytes) {
-            writeSimple(socket, 413, R"({"message":"Request header too large"})");
+    resumeReading(socket);
+}
+
+void HttpServer::resumeReading(QTcpSocket* socket)
+{
+    const auto found = m_connections.find(socket);
+    if (found == m_connections.end() || found->second.busy || found->second.closing) {
+        return;
+    }
+    ConnectionState& state = found->second;
+    state.reader->append(socket->readAll());
+    RequestReader::Outcome outcome = state.reader->next();
+    if (outcome.sendContinue) {
+        socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+    }
+    switch (outcome.status) {
+    case RequestReader::Status::Complete:
+        dispatch(socket, state, std::move(outcome.request));
+        return;
+    case RequestReader::Status::Refused:
+        state.closing = true;
+        if (state.stallTimer) {
+            state.stallTimer->stop();
+        }
+        writeSimple(socket, outcome.refusal, outcome.refusalBody);
+        return;
+    case RequestReader::Status::NeedMore:
+        armStallTimer(socket, state);
+        return;
+    }
+}
+
+void HttpServer::armStallTimer(QTcpSocket* socket, ConnectionState& state)
+{
+    if (!state.reader->midRequest() && socket->bytesAvailable() == 0) {
+        if (state.stallTimer) {
+            state.stallTimer->stop(); // an idle kept-alive connection may wait as long as it likes
         }
         return;
     }
-    auto request = std::make_shared<HttpRequest>();
-    if (!parseHead(state->buffer.left(end), *request)) {
-        writeSimple(socket, 400, R"({"message":"Malformed request"})");
-        return;
+    if (!state.stallTimer) {
+        state.stallTimer = new QTimer(socket);
+        state.stallTimer->setSingleShot(true);
+        QPointer<QTcpSocket> guard(socket);
+        connect(state.stallTimer, &QTimer::timeout, this, [this, guard] {
+            const auto it = guard ? m_connections.find(guard.data()) : m_connections.end();
+            if (it != m_connections.end() && !it->second.busy && !it->second.closing) {
+                it->second.closing = true;
+                writeSimple(guard.data(), 408, R"({"message":"Request timed out"})");
+            }
+        });
     }
-    if (request->header("transfer-encoding").toLower().contains("chunked")) {
-        writeSimple(socket, 411, R"({"message":"Chunked request bodies are not supported"})");
-        return;
+    state.stallTimer->start(m_stallTimeoutMs); // restarted by every read that brings bytes
+}
+
+void HttpServer::dispatch(
+    QTcpSocket* socket, ConnectionState& state, std::shared_ptr<HttpRequest> request)
+{
+    if (state.stallTimer) {
+        state.stallTimer->stop();
     }
-    bool lengthOk = true;
-    const QByteArray lengthText = request->header("content-length");
-    const qlonglong length = lengthText.isEmpty() ? 0 : lengthText.toLongLong(&lengthOk);
-    if (!lengthOk || length < 0 || length > kMaxBodyBytes) {
-        writeSimple(socket, 413, R"({"message":"Request body too large"})");
-        return;
-    }
-    const qsizetype bodyStart = end + 4;
-    if (state->buffer.size() - bodyStart < length) {
-        return; // wait for the rest of the body
-    }
-    request->body = state->buffer.mid(bodyStart, length);
-    state->buffer.remove(0, bodyStart + length);
     request->peerAddress = socket->peerAddress().toString().toUtf8();
-    state->anyRequest = true;
-    state->busy = true;
+    state.anyRequest = true;
+    state.busy = true;
     const bool keepAlive = request->header("connection").toLower() != "close";
     QPointer<QTcpSocket> guard(socket);
     auto exchange = std::make_shared<HttpExchange>(socket, keepAlive, [this, guard] {
@@ -322,12 +324,12 @@ void HttpServer::onReadyRead(QTcpSocket* socket)
         if (it != m_connections.end()) {
             it->second.busy = false;
             // Bytes of a following request may already be waiting; otherwise readyRead comes.
-            if (!it->second.buffer.isEmpty() || guard->bytesAvailable() > 0) {
+            if (it->second.reader->hasBufferedBytes() || guard->bytesAvailable() > 0) {
                 QMetaObject::invokeMethod(
                     this,
                     [this, guard] {
                         if (guard) {
-                            onReadyRead(guard.data());
+                            resumeReading(guard.data());
                         }
                     },
                     Qt::QueuedConnection);

@@ -11,8 +11,11 @@
 #include <vector>
 
 class QTcpServer;
+class QTimer;
 
 namespace velmora::standin {
+
+class RequestReader;
 
 struct HttpRequest {
     QByteArray method;
@@ -70,17 +73,25 @@ public:
     quint16 port() const;
     void setUpgradeHandler(UpgradeHandler handler) { m_upgrade = std::move(handler); }
     void setAcceptFilter(AcceptFilter filter) { m_acceptFilter = std::move(filter); }
+    // How long a started request may go without a new byte before it is answered 408.
+    void setStallTimeoutMs(int ms) { m_stallTimeoutMs = ms; }
     // Closes every open connection (used by the offline fault).
     void closeAllConnections();
 
 private:
+    struct ConnectionState;
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
+    void resumeReading(QTcpSocket* socket);
+    void dispatch(QTcpSocket* socket, ConnectionState& state, std::shared_ptr<HttpRequest> request);
+    void armStallTimer(QTcpSocket* socket, ConnectionState& state);
 
     struct ConnectionState {
-        QByteArray buffer;
+        std::unique_ptr<RequestReader> reader;
         bool busy = false; // a request is being answered; later bytes wait
+        bool closing = false; // refused: nothing more is read
         bool anyRequest = false; // a request was already read from this connection
+        QTimer* stallTimer = nullptr;
     };
 
     QTcpServer* m_server;
@@ -88,6 +99,7 @@ private:
     Handler m_handler;
     UpgradeHandler m_upgrade;
     AcceptFilter m_acceptFilter;
+    int m_stallTimeoutMs = 10000;
 };
 
 } // namespace velmora::standin

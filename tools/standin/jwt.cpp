@@ -1,4 +1,5 @@
 #include "standin/jwt.h"
+#include "standin/outside_json.h"
 
 #include <QByteArray>
 #include <nlohmann/json.hpp>
@@ -76,14 +77,14 @@ JwtCheck verifyJwt(const std::string& secret, const std::string& token, long lon
     if (!header || !payload || !signature) {
         return JwtCheck::Malformed;
     }
-    const auto headerJson = nlohmann::json::parse(*header, nullptr, false);
+    const auto headerJson = parseOutsideJson<nlohmann::json>(*header);
     if (!headerJson.is_object() || headerJson.value("alg", "") != "HS256") {
         return JwtCheck::Malformed;
     }
     if (!constantTimeEquals(hmacSha256(secret, token.substr(0, dot2)), *signature)) {
         return JwtCheck::BadSignature;
     }
-    const auto claims = nlohmann::json::parse(*payload, nullptr, false);
+    const auto claims = parseOutsideJson<nlohmann::json>(*payload);
     if (!claims.is_object()) {
         return JwtCheck::Malformed;
     }

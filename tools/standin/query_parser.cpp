@@ -190,8 +190,15 @@ Condition parseCondition(std::string column, std::string_view expression, bool i
     return c;
 }
 
-FilterNode parseTreeBody(bool isAnd, bool negated, std::string_view body)
+// Logic trees nest at most this deep; each level is parsed and later built into SQL recursively.
+constexpr int kMaxTreeDepth = 64;
+
+FilterNode parseTreeBody(bool isAnd, bool negated, std::string_view body, int depth = 1)
 {
+    if (depth > kMaxTreeDepth) {
+        throw QueryError("PGRST100", "failed to parse logic tree",
+            "logic trees nest at most " + std::to_string(kMaxTreeDepth) + " levels deep");
+    }
     if (body.size() < 2 || body.front() != '(' || body.back() != ')') {
         throw QueryError("PGRST100", "failed to parse logic tree (" + std::string(body) + ")",
             "expecting \"(\"");
@@ -211,7 +218,7 @@ FilterNode parseTreeBody(bool isAnd, bool negated, std::string_view body)
         if (p.substr(0, 3) == "or(" || p.substr(0, 4) == "and(") {
             const bool childAnd = p[0] == 'a';
             node.children.push_back(
-                parseTreeBody(childAnd, childNegated, p.substr(childAnd ? 3 : 2)));
+                parseTreeBody(childAnd, childNegated, p.substr(childAnd ? 3 : 2), depth + 1));
             continue;
         }
         const size_t dot = part.find('.');

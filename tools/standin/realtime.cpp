@@ -1,4 +1,5 @@
 #include "standin/realtime.h"
+#include "standin/outside_json.h"
 
 #include "standin/catalog.h"
 #include "standin/jwt.h"
@@ -152,7 +153,8 @@ void RealtimeHub::onText(QWebSocket* socket, const QString& text)
         return;
     }
     Client& client = found->second;
-    const Json message = Json::parse(text.toStdString(), nullptr, false);
+    bool tooDeep = false;
+    const Json message = parseOutsideJson(text.toStdString(), &tooDeep);
     std::string joinRef, ref, topic, event;
     Json payload;
     if (message.is_array() && message.size() == 5) {
@@ -169,8 +171,14 @@ void RealtimeHub::onText(QWebSocket* socket, const QString& text)
         topic = textOf(message.value("topic", Json()));
         event = textOf(message.value("event", Json()));
         payload = message.value("payload", Json::object());
-    } else {
+    } else if (!tooDeep) {
         return; // not a channel message
+    }
+    if (tooDeep) {
+        reply(socket, joinRef, ref, topic, "error",
+            { { "reason",
+                "message nested deeper than " + std::to_string(kMaxJsonDepth) + " levels" } });
+        return;
     }
     if (topic == "phoenix" && event == "heartbeat") {
         reply(socket, joinRef, ref, topic, "ok", Json::object());
@@ -237,7 +245,7 @@ void RealtimeHub::onBinary(QWebSocket* socket, const QByteArray& data)
     offset += len(3);
     const std::string userEvent = data.mid(offset, len(4)).toStdString();
     offset += len(4) + len(5);
-    Json inner = Json::parse(data.mid(offset).toStdString(), nullptr, false);
+    Json inner = parseOutsideJson(data.mid(offset).toStdString());
     if (inner.is_discarded()) {
         inner = Json::object();
     }

@@ -1,4 +1,5 @@
 #include "standin/rest_api.h"
+#include "standin/outside_json.h"
 
 #include "standin/catalog.h"
 #include "standin/pg.h"
@@ -17,6 +18,7 @@ struct Preferences {
     bool representation = false;
     Conflict conflict = Conflict::None;
     bool exactCount = false;
+    bool missingDefault = false; // keys a row leaves out take the column default, not NULL
 };
 
 Preferences parsePrefer(const QByteArray& header)
@@ -33,6 +35,8 @@ Preferences parsePrefer(const QByteArray& header)
         } else if (token == "count=exact" || token == "count=planned"
             || token == "count=estimated") {
             p.exactCount = true;
+        } else if (token == "missing=default") {
+            p.missingDefault = true;
         }
     }
     return p;
@@ -91,7 +95,12 @@ std::vector<std::string> keysOf(const Json& object)
 
 Json parseBody(const QByteArray& body)
 {
-    Json json = Json::parse(body.toStdString(), nullptr, false);
+    bool tooDeep = false;
+    Json json = parseOutsideJson(body.toStdString(), &tooDeep);
+    if (tooDeep) {
+        throw RestError(400, "PGRST102", "Empty or invalid json",
+            "The body is nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    }
     if (json.is_discarded()) {
         throw RestError(400, "PGRST102", "Empty or invalid json");
     }
@@ -256,6 +265,15 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
                 total = std::stoll(result.value(0, 2));
             }
             const long long offset = query.offset.value_or(0);
+            if (total && offset > *total) {
+                HttpResponse r = HttpResponse::json(416,
+                    errorBody("PGRST103", "Requested range not satisfiable",
+                        "An offset of " + std::to_string(offset)
+                            + " was requested, but there are only " + std::to_string(*total)
+                            + " rows."));
+                r.setHeader("Content-Range", "*/" + QByteArray::number(*total));
+                return r;
+            }
             const bool partial = total && (offset > 0 || rows < *total);
             HttpResponse r = rowsResponse(request, partial ? 206 : 200, result.value(0, 0), rows);
             r.setHeader("Content-Range", contentRange(offset, rows, total));
@@ -280,7 +298,15 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
                     }
                 }
                 columns = query.columns.empty() && !body.empty() ? keysOf(body[0]) : query.columns;
-                if (query.columns.empty()) {
+                if (query.columns.empty() && prefer.missingDefault) {
+                    for (const auto& row : body) {
+                        for (const auto& key : keysOf(row)) {
+                            if (std::find(columns.begin(), columns.end(), key) == columns.end()) {
+                                columns.push_back(key);
+                            }
+                        }
+                    }
+                } else if (query.columns.empty()) {
                     for (const auto& row : body) {
                         auto keys = keysOf(row);
                         auto sorted = columns;
@@ -303,8 +329,8 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
             rowsJson = body.dump();
             SqlStatement statement;
             if (method == "POST") {
-                statement = buildInsert(
-                    *table, query, rowsJson, columns, prefer.conflict, prefer.representation);
+                statement = buildInsert(*table, query, rowsJson, columns, prefer.conflict,
+                    prefer.representation, prefer.missingDefault);
             } else {
                 if (columns.empty()) {
                     throw RestError(400, "PGRST102", "Empty or invalid json");

@@ -248,13 +248,27 @@ SqlStatement buildSelect(const CatalogTable& table, const ParsedQuery& q, bool e
 
 SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& q,
     const std::string& rowsJson, const std::vector<std::string>& columns, Conflict conflict,
-    bool returning)
+    bool returning, bool missingDefault)
 {
     SqlStatement s;
     const std::string names = columnNames(table, columns);
     std::string dml = "INSERT INTO " + qualified(table) + " AS _t ";
     if (columns.empty()) {
         dml += "DEFAULT VALUES"; // an empty object: one row of defaults
+    } else if (missingDefault) {
+        // A key a row leaves out takes the column's default, as if the row had not named it.
+        std::string values;
+        for (const auto& c : columns) {
+            const CatalogColumn& column = *table.column(c);
+            const std::string n = quoteIdentifier(column.name);
+            values += (values.empty() ? "" : ", ") + std::string("CASE WHEN _j.e ? ")
+                + s.bind(column.name) + " THEN _r." + n + " ELSE "
+                + (column.defaultExpression.empty() ? "NULL" : "(" + column.defaultExpression + ")")
+                + " END";
+        }
+        dml += "(" + names + ") SELECT " + values + " FROM jsonb_array_elements(" + s.bind(rowsJson)
+            + "::jsonb) WITH ORDINALITY AS _j(e, n) CROSS JOIN LATERAL "
+            + "jsonb_populate_record(NULL::" + qualified(table) + ", _j.e) AS _r ORDER BY _j.n";
     } else {
         dml += "(" + names + ") SELECT " + names + " FROM json_populate_recordset(NULL::"
             + qualified(table) + ", " + s.bind(rowsJson) + "::json)";

@@ -44,7 +44,7 @@ enum class Conflict { None, Merge, Ignore };
 SqlStatement buildSelect(const CatalogTable& table, const ParsedQuery& query, bool exactCount);
 SqlStatement buildInsert(const CatalogTable& table, const ParsedQuery& query,
     const std::string& rowsJson, const std::vector<std::string>& columns, Conflict conflict,
-    bool returning);
+    bool returning, bool missingDefault = false);
 SqlStatement buildUpdate(const CatalogTable& table, const ParsedQuery& query,
     const std::string& rowJson, const std::vector<std::string>& columns, bool returning);
 SqlStatement buildDelete(const CatalogTable& table, const ParsedQuery& query, bool returning);

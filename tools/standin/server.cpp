@@ -1,4 +1,5 @@
 #include "standin/server.h"
+#include "standin/outside_json.h"
 
 #include "standin/auth_api.h"
 #include "standin/breach.h"
@@ -42,7 +43,7 @@ Json parseObject(const QByteArray& body)
     if (body.trimmed().isEmpty()) {
         return Json::object();
     }
-    Json j = Json::parse(body.toStdString(), nullptr, false);
+    Json j = parseOutsideJson(body.toStdString());
     if (!j.is_object()) {
         throw RestError(400, "STANDIN_BAD_JSON", "the body must be a JSON object");
     }
@@ -114,6 +115,7 @@ bool StandinServer::start(std::string* error)
                                 std::shared_ptr<HttpExchange> e) { dispatch(r, std::move(e)); },
         this);
     m_http->setAcceptFilter([this] { return !m_faults->offline; });
+    m_http->setStallTimeoutMs(m_settings.requestStallMs);
     m_http->setUpgradeHandler([this](QTcpSocket* socket) {
         JournalEntry entry;
         entry.receivedAtMs = nowMs();
@@ -263,6 +265,10 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
     case FaultRule::Kind::Hang:
         recorded->fault = "hang";
         return; // the connection stays open and unanswered until the client gives up
+    case FaultRule::Kind::LoseAnswer:
+        recorded->fault = "lose_answer";
+        serve(request, caller, problem, exchange, journalId, true);
+        return;
     case FaultRule::Kind::Status: {
         recorded->fault = "status";
         recorded->status = fault->status;
@@ -288,7 +294,7 @@ void StandinServer::dispatch(const HttpRequest& request, std::shared_ptr<HttpExc
 }
 
 void StandinServer::serve(const HttpRequest& request, const Caller& caller, CallerProblem problem,
-    const std::shared_ptr<HttpExchange>& exchange, long long journalId)
+    const std::shared_ptr<HttpExchange>& exchange, long long journalId, bool loseAnswer)
 {
     HttpResponse response;
     try {
@@ -301,6 +307,10 @@ void StandinServer::serve(const HttpRequest& request, const Caller& caller, Call
     }
     if (request.method == "HEAD") {
         response.sendBody = false;
+    }
+    if (loseAnswer) {
+        exchange->drop(); // the work is done and committed; only the answer is lost
+        return;
     }
     if (JournalEntry* e = m_faults->entry(journalId)) {
         e->status = response.status;
@@ -328,7 +338,11 @@ HttpResponse StandinServer::route(
         }
     } else if (path.startsWith("/rest/v1/") || path.startsWith("/auth/v1/")) {
         const bool rest = path.startsWith("/rest/v1/");
-        if (problem == CallerProblem::NoApiKey) {
+        // The mailed confirmation link is opened by a mail client or browser, which sends no key.
+        const bool mailedLink = path == "/auth/v1/verify" && request.method == "GET";
+        if (problem == CallerProblem::NoApiKey && mailedLink) {
+            response = m_auth->handle(request, path.mid(8), caller, CallerProblem::None);
+        } else if (problem == CallerProblem::NoApiKey) {
             response = gatewayError(401, "No API key found in request",
                 "No `apikey` request header or url param was found.");
         } else if (problem == CallerProblem::BadApiKey) {
@@ -420,6 +434,12 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
         setOffline(parseObject(request.body).value("offline", true));
         return ok({ { "offline", m_faults->offline } });
     }
+    if (p == "/cut" && m == "POST") {
+        // Every open connection closes now; new ones are taken as before.
+        m_http->closeAllConnections();
+        m_realtime->closeAll();
+        return ok(Json::object());
+    }
     if (p == "/clock" && m == "PUT") {
         m_faults->clockOffsetMs = parseObject(request.body).value("offset_ms", 0LL);
         return ok({ { "offset_ms", m_faults->clockOffsetMs } });
@@ -459,7 +479,10 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
             = body.value("access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds);
         m_settings.emailIntervalSeconds
             = body.value("email_interval_seconds", m_settings.emailIntervalSeconds);
-        return ok({ { "autoconfirm", m_settings.autoconfirm },
+        m_settings.requestStallMs = body.value("request_stall_ms", m_settings.requestStallMs);
+        m_http->setStallTimeoutMs(m_settings.requestStallMs);
+        return ok({ { "request_stall_ms", m_settings.requestStallMs },
+            { "autoconfirm", m_settings.autoconfirm },
             { "anonymous_sign_ins", m_settings.anonymousSignIns },
             { "access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds },
             { "email_interval_seconds", m_settings.emailIntervalSeconds } });

@@ -42,7 +42,8 @@ public:
 private:
     void dispatch(const HttpRequest& request, std::shared_ptr<HttpExchange> exchange);
     void serve(const HttpRequest& request, const Caller& caller, CallerProblem problem,
-        const std::shared_ptr<HttpExchange>& exchange, long long journalId);
+        const std::shared_ptr<HttpExchange>& exchange, long long journalId,
+        bool loseAnswer = false);
     HttpResponse route(const HttpRequest& request, const Caller& caller, CallerProblem problem);
     void control(const HttpRequest& request, std::shared_ptr<HttpExchange> exchange);
     HttpResponse controlResponse(const HttpRequest& request);

@@ -27,6 +27,7 @@ struct StandinSettings {
     int bcryptCost = 10;
     int emailIntervalSeconds = 60;
     int minimumPasswordLength = 6;
+    int requestStallMs = 10000; // a started request silent this long is answered 408
     std::string defaultRedirect = "velmora://auth/callback";
     std::vector<std::string> redirectAllowList { "velmora://auth/callback" };
 };

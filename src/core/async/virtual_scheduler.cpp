@@ -132,11 +132,6 @@ void VirtualScheduler::runFrame()
     m_frame->callbacks.runFrame();
 }
 
-void VirtualScheduler::flushMicrotasks()
-{
-    drainMicrotasks();
-}
-
 int VirtualScheduler::pendingTimerCount() const
 {
     return static_cast<int>(m_timers.size());

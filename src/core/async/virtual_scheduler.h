@@ -30,12 +30,9 @@ public:
     // time, each followed by draining microtasks and running a requested frame; timers started on
     // the way fire too when they come due in time. The clock ends at the start plus `duration`.
     // Throws StateError when called from inside one of this scheduler's callbacks.
-    // Throws StateError when called from inside one of this scheduler's callbacks.
     void advance(Milliseconds duration);
     // Drains microtasks, then runs the post-frame callbacks added so far.
     void runFrame();
-    // Drains the microtask queue (the same as drainMicrotasks()).
-    void flushMicrotasks();
 
     // Timers started and neither fired (one-shot) nor cancelled.
     int pendingTimerCount() const;

@@ -2,55 +2,65 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace velmora::state {
 
-ChangeNotifier::Listener::Listener(Callback callback)
-    : m_callback(std::make_shared<const Callback>(std::move(callback)))
+struct ChangeNotifier::Entries {
+    // One pointer per entry: its address is the entry's identity, and a notification's copy keeps
+    // the callback alive even if its entry is removed while it runs.
+    std::vector<std::shared_ptr<const Callback>> list;
+};
+
+ChangeNotifier::ChangeNotifier()
+    : m_entries(std::make_shared<Entries>())
 {
 }
 
 ChangeNotifier::~ChangeNotifier() = default;
 
-ChangeNotifier::Listener ChangeNotifier::addListener(Callback callback)
-{
-    Listener listener(std::move(callback));
-    addListener(listener);
-    return listener;
-}
-
-void ChangeNotifier::addListener(const Listener& listener)
+Subscription ChangeNotifier::addListener(Callback callback)
 {
     if (m_disposed) {
-        return;
+        return {};
     }
-    m_listeners.push_back(listener);
+    auto entry = std::make_shared<const Callback>(std::move(callback));
+    m_entries->list.push_back(entry);
+    return Subscription([weakEntries = std::weak_ptr<Entries>(m_entries),
+                            weakEntry = std::weak_ptr<const Callback>(entry)] {
+        const auto entries = weakEntries.lock();
+        const auto mine = weakEntry.lock();
+        if (!entries || !mine) {
+            return;
+        }
+        auto& list = entries->list;
+        const auto found = std::find(list.begin(), list.end(), mine);
+        if (found != list.end()) {
+            list.erase(found);
+        }
+    });
 }
 
-void ChangeNotifier::removeListener(const Listener& listener)
+bool ChangeNotifier::hasListeners() const
 {
-    const auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (found != m_listeners.end()) {
-        m_listeners.erase(found);
-    }
+    return !m_entries->list.empty();
 }
 
 void ChangeNotifier::notifyListeners()
 {
-    if (m_disposed || m_listeners.empty()) {
+    if (m_disposed || m_entries->list.empty()) {
         return;
     }
-    // The copy keeps each callback alive even if its entry is removed while it runs.
-    const std::vector<Listener> snapshot = m_listeners;
-    for (const Listener& listener : snapshot) {
-        (*listener.m_callback)();
+    const std::vector<std::shared_ptr<const Callback>> snapshot = m_entries->list;
+    for (const auto& callback : snapshot) {
+        (*callback)();
     }
 }
 
 void ChangeNotifier::dispose()
 {
     m_disposed = true;
-    m_listeners.clear();
+    m_entries->list.clear();
 }
 
 } // namespace velmora::state

@@ -61,6 +61,11 @@ public:
 protected:
     NotifierBase() = default;
 
+    // Keeps this object alive while a method that awaits runs: take it into a local before the
+    // first co_await, and check mounted() after each one (stop when it is false), since the
+    // holder may be disposed meanwhile (see state.h). Empty for an object no holder owns.
+    [[nodiscard]] std::shared_ptr<const void> keepAlive() const { return m_self.lock(); }
+
     // The ref of the current build; throws StateError once the holder is disposed.
     const Ref& ref() const
     {
@@ -75,6 +80,8 @@ private:
 
     internal::StateElement<S>* m_element = nullptr;
     Ref m_ref;
+    // The owning pointer's control block, set when a holder takes this object.
+    std::weak_ptr<const void> m_self;
 };
 
 // A holder whose state comes from a notifier object: `build` gives the first state (watching
@@ -90,12 +97,15 @@ namespace internal {
 [[noreturn]] void throwNoNotifier();
 
 struct NotifierAccess {
-    template<typename S> static void attach(NotifierBase<S>& notifier, StateElement<S>& element)
+    template<typename S>
+    static void attach(
+        NotifierBase<S>& notifier, StateElement<S>& element, std::weak_ptr<const void> self)
     {
         if (notifier.m_element) {
             throwNotifierReused();
         }
         notifier.m_element = &element;
+        notifier.m_self = std::move(self);
     }
     template<typename S> static void setRef(NotifierBase<S>& notifier, const Ref& ref)
     {
@@ -124,7 +134,7 @@ public:
         if (!m_notifier) {
             throwNoNotifier();
         }
-        NotifierAccess::attach<StateType>(*m_notifier, *this);
+        NotifierAccess::attach<StateType>(*m_notifier, *this, m_notifier);
     }
 
     const std::shared_ptr<N>& notifier() const { return m_notifier; }

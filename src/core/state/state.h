@@ -18,6 +18,19 @@
 // subscriptions are cancelled. Auto-disposed holders go after the current step (a microtask)
 // once nothing watches or listens to them, so leaving and coming back within one step keeps
 // them. Everything runs on the UI thread.
+//
+// A notifier method that awaits: the holder may be disposed while the method is suspended, and
+// the notifier object goes with it. So take `const auto alive = keepAlive();` before the first
+// co_await, and after each co_await check mounted() before the notifier's state, ref or members
+// are touched again; when it is false, stop (co_return): nobody observes the holder any more.
+// The build's own coroutine is kept alive by its holder and needs neither.
+//
+// Gestures: every setState and notifyListeners wakes and rebuilds the dependents at once (there
+// is no batching per frame). A drag, resize or rotation at 60 Hz therefore keeps its in-between
+// positions in a small holder of its own (a preview: the dragged ids and their offset, watched by
+// the painting only) and writes the document once, when the gesture ends; a cancelled gesture
+// clears the preview and leaves the document untouched. The document's dependents (lists,
+// history, autosave) then wake once per gesture, and the gesture is one undo step.
 
 #include "core/state/async_value.h"
 #include "core/state/change_notifier.h"

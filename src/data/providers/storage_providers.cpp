@@ -94,19 +94,18 @@ const state::FutureProvider<DualStorageRepository> dualStorageRepositoryProvider
 
 Task<Repository> RoleAwareStorageRepository::build()
 {
-    const std::shared_ptr<RoleAwareStorageRepository> self = shared_from_this();
+    const auto alive = keepAlive();
     const Ref ref = this->ref();
     const DualStorageRepository pair = co_await ref.watchFuture(dualStorageRepositoryProvider);
 
-    self->m_followedDuringBuild = false;
+    m_followedDuringBuild = false;
     ref.listen(userRoleDataProvider,
-        [weak = std::weak_ptr(self), pair](
+        [this, weak = std::weak_ptr<const void>(alive), pair](
             const std::optional<AsyncValue<std::optional<UserRole>>>&,
             const AsyncValue<std::optional<UserRole>>& next) {
             // While the role reloads or has failed, the value it held before still counts.
-            const auto self = weak.lock();
-            if (self && next.value() && *next.value())
-                self->follow(pair, **next.value());
+            if (weak.lock() && next.value() && *next.value())
+                follow(pair, **next.value());
         });
 
     std::optional<UserRole> stored;
@@ -116,10 +115,9 @@ Task<Repository> RoleAwareStorageRepository::build()
         stored = std::nullopt;
     }
     // A role the listener took while the read was waiting to resume is newer than the read.
-    const UserRole role = self->m_followedDuringBuild && self->m_lastRole
-        ? *self->m_lastRole
-        : stored.value_or(UserRole::coach);
-    self->m_lastRole = role;
+    const UserRole role
+        = m_followedDuringBuild && m_lastRole ? *m_lastRole : stored.value_or(UserRole::coach);
+    m_lastRole = role;
     co_return pair.forRole(role);
 }
 

@@ -39,8 +39,7 @@ extern const state::FutureProvider<DualStorageRepository> dualStorageRepositoryP
 
 // The filtered repository of the current role: one of the pair, switched (without a rebuild)
 // when the stored role changes. No role, or a failed read of it, counts as coach.
-class RoleAwareStorageRepository : public state::AsyncNotifier<std::shared_ptr<StorageRepository>>,
-                                   public std::enable_shared_from_this<RoleAwareStorageRepository> {
+class RoleAwareStorageRepository : public state::AsyncNotifier<std::shared_ptr<StorageRepository>> {
 public:
     Task<std::shared_ptr<StorageRepository>> build() override;
 

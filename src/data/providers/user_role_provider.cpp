@@ -110,25 +110,29 @@ Task<OptionalRole> UserRoleData::build()
 
 Task<void> UserRoleData::persistRole(UserRole role)
 {
-    const std::shared_ptr<UserRoleData> self = shared_from_this();
-    const std::shared_ptr<StorageRepository> storage = co_await storageForWrite(self->ref());
+    const auto alive = keepAlive();
+    const std::shared_ptr<StorageRepository> storage = co_await storageForWrite(ref());
     requireInitialized(*storage);
     co_await storage->metadata().setValue(key(user_role_keys::userRole), userRoleName(role));
     requireInitialized(*storage);
     co_await storage->metadata().setValue(
         key(user_role_keys::lastRoleUpdate), DateTime::now().toIso8601());
-    self->setState(AsyncValue<OptionalRole>::data(role));
+    if (!mounted())
+        co_return;
+    setState(AsyncValue<OptionalRole>::data(role));
 }
 
 Task<void> UserRoleData::clearRole()
 {
-    const std::shared_ptr<UserRoleData> self = shared_from_this();
-    const std::shared_ptr<StorageRepository> storage = co_await storageForWrite(self->ref());
+    const auto alive = keepAlive();
+    const std::shared_ptr<StorageRepository> storage = co_await storageForWrite(ref());
     requireInitialized(*storage);
     co_await storage->metadata().removeValue(key(user_role_keys::userRole));
     requireInitialized(*storage);
     co_await storage->metadata().removeValue(key(user_role_keys::lastRoleUpdate));
-    self->setState(AsyncValue<OptionalRole>::data(std::nullopt));
+    if (!mounted())
+        co_return;
+    setState(AsyncValue<OptionalRole>::data(std::nullopt));
 }
 
 const state::AsyncNotifierProvider<UserRoleData> userRoleDataProvider { Lifetime::kept };
@@ -145,10 +149,14 @@ Task<OptionalRole> UserRoleManager::build()
 
 Task<void> UserRoleManager::setRole(UserRole role)
 {
-    const std::shared_ptr<UserRoleManager> self = shared_from_this();
-    co_await letRunningSyncFinish(self->ref());
-    co_await self->ref().notifier(userRoleDataProvider)->persistRole(role);
-    self->setState(AsyncValue<OptionalRole>::data(role));
+    const auto alive = keepAlive();
+    co_await letRunningSyncFinish(ref());
+    if (!mounted())
+        co_return;
+    co_await ref().notifier(userRoleDataProvider)->persistRole(role);
+    if (!mounted())
+        co_return;
+    setState(AsyncValue<OptionalRole>::data(role));
 }
 
 Task<void> UserRoleManager::switchRole()
@@ -158,9 +166,11 @@ Task<void> UserRoleManager::switchRole()
 
 Task<void> UserRoleManager::clearRole()
 {
-    const std::shared_ptr<UserRoleManager> self = shared_from_this();
-    co_await self->ref().notifier(userRoleDataProvider)->clearRole();
-    self->setState(AsyncValue<OptionalRole>::data(std::nullopt));
+    const auto alive = keepAlive();
+    co_await ref().notifier(userRoleDataProvider)->clearRole();
+    if (!mounted())
+        co_return;
+    setState(AsyncValue<OptionalRole>::data(std::nullopt));
 }
 
 const state::AsyncNotifierProvider<UserRoleManager> userRoleManagerProvider { Lifetime::kept };

@@ -22,8 +22,7 @@ inline constexpr const char* lastRoleUpdate = "last_role_update";
 // The stored role: none when no role is stored, when the storage repository is not open
 // within 5 s, and when reading fails. Read again whenever the repository is replaced. Kept.
 // UI thread.
-class UserRoleData : public state::AsyncNotifier<std::optional<UserRole>>,
-                     public std::enable_shared_from_this<UserRoleData> {
+class UserRoleData : public state::AsyncNotifier<std::optional<UserRole>> {
 public:
     static constexpr std::chrono::milliseconds storageWait { 5000 };
 
@@ -42,8 +41,7 @@ extern const state::AsyncNotifierProvider<UserRoleData> userRoleDataProvider;
 
 // The role that screens and the router follow: the stored role, taken again whenever it
 // changes. Kept. UI thread.
-class UserRoleManager : public state::AsyncNotifier<std::optional<UserRole>>,
-                        public std::enable_shared_from_this<UserRoleManager> {
+class UserRoleManager : public state::AsyncNotifier<std::optional<UserRole>> {
 public:
     // Between two looks at a running sync, and the longest total wait for it.
     static constexpr std::chrono::milliseconds syncPollInterval { 50 };
@@ -54,7 +52,8 @@ public:
     // Lets a running sync finish (at most 1 s), stores the role, then publishes it. A failed
     // write propagates and leaves the published role unchanged.
     Task<void> setRole(UserRole role);
-    // setRole(player).
+    // setRole(player), whatever the role is now: the switch the received-share flow makes before
+    // it imports. Not a toggle.
     Task<void> switchRole();
     // Forgets the stored role and publishes none; does not wait for a sync.
     Task<void> clearRole();

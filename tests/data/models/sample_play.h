@@ -160,8 +160,8 @@ inline Strategy samplePlay()
 
 inline QString goldenPath()
 {
-    return QFileInfo(QString::fromUtf8(__FILE__)).absolutePath()
-        + QStringLiteral("/golden_play.json");
+    // Not __FILE__: ccache's base directory makes it relative to the build folder.
+    return QStringLiteral(VELMORA_SOURCE_ROOT "/tests/data/models/golden_play.json");
 }
 
 } // namespace velmora::testing

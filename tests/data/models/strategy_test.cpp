@@ -61,8 +61,8 @@ TEST(Strategy, RequiredFieldsOnly)
     EXPECT_TRUE(play.tags().isEmpty());
     EXPECT_TRUE(play.metadata().isEmpty());
     EXPECT_EQ(play.version(), 1);
-    EXPECT_TRUE(play.branches().empty());
-    EXPECT_TRUE(play.visibilityPresets().empty());
+    EXPECT_TRUE(play.branches().isEmpty());
+    EXPECT_TRUE(play.visibilityPresets().isEmpty());
     EXPECT_EQ(play.activityId(), QStringLiteral("rugby"));
 
     const Json json = play.toJson();

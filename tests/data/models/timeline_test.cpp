@@ -165,7 +165,7 @@ TEST(VisibilityPreset, JsonDefaultsAndFailures)
         R"({"id":"p","name":"P","description":null,"visibilityMap":{"a":true},"createdAt":"2024-01-01T00:00:00.000"})"));
     EXPECT_EQ(read.description(), QString());
     EXPECT_TRUE(read.tags().isEmpty());
-    EXPECT_TRUE(read.branchVisibilityMap().empty());
+    EXPECT_TRUE(read.branchVisibilityMap().isEmpty());
     expectKeys(read.toJson(),
         { "id", "name", "description", "visibilityMap", "tags", "createdAt",
             "branchVisibilityMap" });

@@ -4,6 +4,7 @@
 
 #include "data/repositories/storage_test_support.h"
 
+#include "core/async/microtask_queue.h"
 #include "core/async/scheduler.h"
 #include "core/async/unhandled_error.h"
 #include "core/async/virtual_scheduler.h"
@@ -34,7 +35,7 @@ protected:
     void TearDown() override
     {
         m_container.reset();
-        m_scheduler.flushMicrotasks();
+        drainMicrotasks();
         setUnhandledErrorHandler(m_previousHandler);
         EXPECT_TRUE(m_unhandled.empty()) << m_unhandled.front();
         StorageTest::TearDown();
@@ -52,13 +53,13 @@ protected:
     void dropContainer()
     {
         m_container.reset();
-        m_scheduler.flushMicrotasks();
+        drainMicrotasks();
     }
 
     void startUp()
     {
         container().read(appStartupSignalProvider)->complete(opener());
-        m_scheduler.flushMicrotasks();
+        drainMicrotasks();
     }
 
     // The settled value of an async holder.

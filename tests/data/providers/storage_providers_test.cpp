@@ -29,7 +29,7 @@ TEST_F(StorageProvidersTest, HoldersWaitForStartUpThenShareTheBoxes)
     EXPECT_TRUE(container().read(storageRepositoryProvider).isLoading());
     EXPECT_TRUE(container().read(dualStorageRepositoryProvider).isLoading());
     EXPECT_TRUE(container().read(roleAwareStorageRepositoryProvider).isLoading());
-    scheduler().flushMicrotasks();
+    drainMicrotasks();
     EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("metadata"))) << "nothing opens before start-up";
 
     startUp();
@@ -68,7 +68,7 @@ TEST_F(StorageProvidersTest, InitialisationRunningAgainReplacesTheInstances)
     EXPECT_EQ(valueOf(roleAwareStorageRepositoryProvider), pair.coach);
 
     container().invalidate(appInitializationProvider);
-    scheduler().flushMicrotasks();
+    drainMicrotasks();
     EXPECT_FALSE(unfiltered->isInitialized());
     EXPECT_FALSE(pair.coach->isInitialized() || pair.player->isInitialized());
     const auto newUnfiltered = valueOf(storageRepositoryProvider);
@@ -239,7 +239,7 @@ TEST_F(StorageProvidersTest, TrashCleanupRunsOnBothFilteredInstances)
     }
     startUp();
     const DualStorageRepository pair = valueOf(dualStorageRepositoryProvider);
-    scheduler().flushMicrotasks();
+    drainMicrotasks();
     for (const auto& instance : { pair.coach, pair.player }) {
         SCOPED_TRACE(userRoleName(instance->userRole()).toStdString());
         EXPECT_FALSE(await(instance->strategies().getStrategy(QStringLiteral("strategy_old"))));

@@ -99,7 +99,7 @@ TEST_F(UserRoleTest, RequireUserRoleIsCoachUntilTheStoredRoleHasLoaded)
     auto role = container().listen(
         requireUserRoleProvider, [&](const auto&, UserRole next) { seen.push_back(next); });
     EXPECT_EQ(role.read(), UserRole::coach);
-    scheduler().flushMicrotasks();
+    drainMicrotasks();
     EXPECT_EQ(role.read(), UserRole::player);
     EXPECT_EQ(seen, std::vector { UserRole::player });
 }
@@ -216,7 +216,7 @@ TEST_F(UserRoleTest, RoleChangeWaitsForARunningSyncAtMostOneSecond)
         const auto start = scheduler().now();
         const Task<void> change
             = c.clear ? manager()->clearRole() : manager()->setRole(UserRole::player);
-        scheduler().flushMicrotasks();
+        drainMicrotasks();
         while (!change.isReady() && scheduler().now() - start < 5s)
             scheduler().advance(10ms);
         EXPECT_NO_THROW(change.result());

@@ -35,6 +35,9 @@ public:
     Task<void> updateStrategy(Strategy strategy, bool preserveTimestamps = false);
     // Writes both maps unchanged, in one batch.
     Task<void> updateStrategyRaw(QString id, Json strategy, Json metadata);
+    // Moves the play to the trash (sets `deletedAt`). deleteStrategy is the same operation under
+    // the name the screens and flows use; nothing here deletes for good but
+    // permanentDeleteStrategy.
     Task<void> trashStrategy(QString id);
     Task<void> deleteStrategy(QString id) { return trashStrategy(std::move(id)); }
     Task<void> restoreStrategy(QString id);

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace velmora {
+
+// Named, levelled diagnostic lines (500 routine, 800 a failed side step, 900 warnings, 1000
+// errors). Silent by default: nothing is written until a sink is installed. No behaviour may
+// depend on the log. UI thread only.
+struct DiagnosticLog {
+    enum Level { routine = 500, sideStepFailed = 800, warning = 900, error = 1000 };
+    using Sink = std::function<void(const QString& name, int level, const QString& message)>;
+
+    static void write(const QString& name, int level, const QString& message);
+    // Installs `sink` (empty: silent again) and returns the previous one.
+    static Sink setSink(Sink sink);
+};
+
+// A log under one name, as the components hold it.
+class NamedLog {
+public:
+    explicit NamedLog(QString name)
+        : m_name(std::move(name))
+    {
+    }
+    void operator()(const QString& message, int level = DiagnosticLog::routine) const
+    {
+        DiagnosticLog::write(m_name, level, message);
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+} // namespace velmora

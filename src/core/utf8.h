@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <cstdint>
+
+namespace velmora {
+
+// Strict UTF-8 for bytes from outside: overlong forms, surrogates, code points above U+10FFFF,
+// stray continuation bytes and a sequence cut off at the end all fail with FormatError
+// "Invalid UTF-8 at offset <n>", n being `baseOffset` plus the index of the sequence's first
+// byte (so a reader can name the offset in its whole payload).
+QString decodeUtf8Strict(QByteArrayView bytes, int64_t baseOffset = 0);
+
+} // namespace velmora

@@ -1,0 +1,285 @@
+#include "domain/editor/object_state_manager.h"
+
+#include "domain/timeline/branch_aware_frame_store.h"
+
+#include "core/json.h"
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+ValidationException invalid(const char* message, const char* code, const char* field, Json context)
+{
+    return ValidationException(QString::fromLatin1(message),
+        { .code = QString::fromLatin1(code),
+            .context = std::move(context),
+            .field = QString::fromLatin1(field) });
+}
+
+bool differs(double a, double b)
+{
+    return std::isnan(a) || std::isnan(b) || a != b;
+}
+
+StateChangeType classify(const ObjectState* previous, const ObjectState& next)
+{
+    if (!previous)
+        return StateChangeType::objectAdded;
+    if (!(previous->position() == next.position()))
+        return StateChangeType::positionUpdate;
+    if (differs(previous->rotation(), next.rotation()))
+        return StateChangeType::rotationUpdate;
+    if (previous->isVisible() != next.isVisible())
+        return StateChangeType::visibilityUpdate;
+    if (differs(previous->scale(), next.scale()))
+        return StateChangeType::scaleUpdate;
+    return StateChangeType::propertiesUpdate;
+}
+
+} // namespace
+
+QString StateChangeNotification::toString() const
+{
+    return QStringLiteral("StateChangeNotification(type: ") + enumText(type)
+        + QStringLiteral(", object: ") + objectId + QStringLiteral(", frame: ")
+        + QString::number(frameNumber) + u')';
+}
+
+std::optional<ObjectState> ObjectStateManagerComponent::getObjectState(
+    const QString& objectId, std::optional<int> frameIndex) const
+{
+    auto it = m_frameStates.find(frameIndex.value_or(m_currentFrame));
+    if (it == m_frameStates.end())
+        return std::nullopt;
+    return it->second.value(objectId);
+}
+
+ObjectStateMap ObjectStateManagerComponent::getFrameStates(std::optional<int> frameIndex) const
+{
+    auto it = m_frameStates.find(frameIndex.value_or(m_currentFrame));
+    return it == m_frameStates.end() ? ObjectStateMap() : it->second;
+}
+
+bool ObjectStateManagerComponent::setObjectState(const QString& objectId, const ObjectState& state)
+{
+    return setObjectStateForFrame(objectId, state, m_currentFrame);
+}
+
+StateValidationResult ObjectStateManagerComponent::validateState(const ObjectState& state) const
+{
+    StateValidationResult result;
+    const double x = state.position().x();
+    const double y = state.position().y();
+    if (!m_validBounds.contains(x, y))
+        result.errors.push_back(
+            invalid("Position is outside valid field bounds", "INVALID_POSITION", "position",
+                Json { { "position", Json { { "x", x }, { "y", y } } } }));
+    if (!std::isfinite(state.rotation()))
+        result.errors.push_back(invalid("Rotation must be a finite number", "INVALID_ROTATION",
+            "rotation", Json { { "rotation", state.rotation() } }));
+    if (!(state.scale() > 0.0) || !std::isfinite(state.scale()))
+        result.errors.push_back(invalid("Scale must be a positive finite number", "INVALID_SCALE",
+            "scale", Json { { "scale", state.scale() } }));
+    result.isValid = result.errors.empty();
+    return result;
+}
+
+void ObjectStateManagerComponent::ensureFrame(int frameIndex)
+{
+    m_frameStates.try_emplace(frameIndex);
+    m_stateChanges.try_emplace(frameIndex);
+}
+
+bool ObjectStateManagerComponent::setObjectStateForFrame(
+    const QString& objectId, const ObjectState& state, int frameIndex, bool recordHistory)
+{
+    if (objectId.isEmpty())
+        throw ValidationException(QStringLiteral("Object ID cannot be empty"),
+            { .code = QStringLiteral("EMPTY_OBJECT_ID"), .field = QStringLiteral("objectId") });
+    if (m_validationEnabled) {
+        StateValidationResult result = validateState(state);
+        if (!result.isValid)
+            throw result.errors.front();
+    }
+    if (!m_frameStates.count(frameIndex)) {
+        m_frameStates.emplace(frameIndex, ObjectStateMap());
+        m_stateChanges.emplace(frameIndex, std::deque<StateChangeNotification>());
+    }
+    ObjectStateMap& states = m_frameStates[frameIndex];
+    const ObjectState* previous = states.find(objectId);
+    if (previous && *previous == state)
+        return false;
+    const StateChangeType type = classify(previous, state);
+    states.set(objectId, state);
+    if (recordHistory)
+        log({ type, objectId, frameIndex });
+    writeThrough(objectId, state, frameIndex);
+    if (frameIndex == m_currentFrame)
+        notifyListeners();
+    return true;
+}
+
+void ObjectStateManagerComponent::writeThrough(
+    const QString& objectId, const ObjectState& state, int frameIndex)
+{
+    try {
+        const auto store = frameStore();
+        if (!store)
+            return;
+        const QString branch = currentBranchId();
+        const auto frame = store->getFrame(branch, frameIndex);
+        if (!frame)
+            return;
+        // Showing a keyframe writes every state it holds; rewriting an equal state must not give
+        // the branch its own copy of an inherited keyframe.
+        if (const ObjectState* stored = frame->objectStates().find(objectId);
+            stored && *stored == state)
+            return;
+        ObjectStateMap states = frame->objectStates();
+        states.set(objectId, state);
+        store->setFrame(branch, frameIndex,
+            frame->copyWith({ .objectStates = std::move(states), .modifiedAt = DateTime::now() }));
+    } catch (...) {
+        // The in-memory state stays; the stored keyframe catches up on the next write.
+    }
+}
+
+bool ObjectStateManagerComponent::updateObjectVisibility(
+    const QString& objectId, bool isVisible, int frameIndex)
+{
+    const auto current = getObjectState(objectId, frameIndex);
+    const ObjectState next = current ? current->copyWith({ .isVisible = isVisible })
+                                     : ObjectState(ObjectState::Fields {
+                                         .position = Position(0.5, 0.5), .isVisible = isVisible });
+    return setObjectStateForFrame(objectId, next, frameIndex);
+}
+
+bool ObjectStateManagerComponent::removeObject(const QString& objectId, int frameIndex)
+{
+    auto it = m_frameStates.find(frameIndex);
+    if (it == m_frameStates.end() || !it->second.erase(objectId))
+        return false;
+    log({ StateChangeType::objectRemoved, objectId, frameIndex });
+    if (frameIndex == m_currentFrame)
+        notifyListeners();
+    return true;
+}
+
+void ObjectStateManagerComponent::setCurrentFrame(int frameIndex, bool createIfNotExists)
+{
+    if (frameIndex < 0)
+        throw ValidationException(QStringLiteral("Frame index cannot be negative"),
+            { .code = QStringLiteral("INVALID_FRAME_INDEX"),
+                .context = Json { { "frameIndex", frameIndex } },
+                .field = QStringLiteral("frameIndex") });
+    if (createIfNotExists && !m_frameStates.count(frameIndex))
+        ensureFrame(frameIndex);
+    if (frameIndex != m_currentFrame) {
+        m_currentFrame = frameIndex;
+        notifyListeners();
+    }
+}
+
+void ObjectStateManagerComponent::clearFrameStates(int frameIndex)
+{
+    m_frameStates.erase(frameIndex);
+    m_stateChanges.erase(frameIndex);
+    if (frameIndex == m_currentFrame)
+        notifyListeners();
+}
+
+void ObjectStateManagerComponent::clearAllStates()
+{
+    m_frameStates.clear();
+    m_stateChanges.clear();
+    m_currentFrame = 0;
+    notifyListeners();
+}
+
+void ObjectStateManagerComponent::shiftFrameStatesAfterDeletion(int deletedIndex)
+{
+    auto shift = [deletedIndex](auto& map) {
+        std::remove_reference_t<decltype(map)> next;
+        for (auto& [index, value] : map) {
+            if (index < deletedIndex)
+                next.emplace(index, std::move(value));
+            else if (index > deletedIndex)
+                next.emplace(index - 1, std::move(value));
+        }
+        map = std::move(next);
+    };
+    shift(m_frameStates);
+    shift(m_stateChanges);
+    for (auto& [index, changes] : m_stateChanges)
+        for (auto& change : changes)
+            change.frameNumber = index;
+    if (deletedIndex < m_currentFrame || (deletedIndex == m_currentFrame && m_currentFrame > 0))
+        --m_currentFrame;
+    notifyListeners();
+}
+
+int ObjectStateManagerComponent::frameCount() const
+{
+    return m_frameStates.empty() ? 0 : m_frameStates.rbegin()->first + 1;
+}
+
+std::vector<StateChangeNotification> ObjectStateManagerComponent::stateChanges(int frameIndex) const
+{
+    auto it = m_stateChanges.find(frameIndex);
+    if (it == m_stateChanges.end())
+        return {};
+    return { it->second.begin(), it->second.end() };
+}
+
+void ObjectStateManagerComponent::log(const StateChangeNotification& notification)
+{
+    auto it = m_stateChanges.find(notification.frameNumber);
+    if (it == m_stateChanges.end())
+        return;
+    it->second.push_back(notification);
+    if (it->second.size() > maxChangesPerFrame)
+        it->second.pop_front();
+    const ListenerList listeners = *m_stateChangeListeners;
+    for (const auto& [id, listener] : listeners) {
+        try {
+            listener(notification);
+        } catch (...) {
+            // One failing receiver must not keep the change from the others.
+        }
+    }
+}
+
+Subscription ObjectStateManagerComponent::addStateChangeListener(StateChangeListener listener)
+{
+    const int id = m_nextListenerId++;
+    m_stateChangeListeners->emplace_back(id, std::move(listener));
+    return Subscription([weak = std::weak_ptr<ListenerList>(m_stateChangeListeners), id] {
+        if (auto list = weak.lock())
+            std::erase_if(*list, [id](const auto& entry) { return entry.first == id; });
+    });
+}
+
+std::shared_ptr<BranchAwareFrameStore> ObjectStateManagerComponent::frameStore() const
+{
+    return m_frameStoreAccessor ? m_frameStoreAccessor() : nullptr;
+}
+
+QString ObjectStateManagerComponent::currentBranchId() const
+{
+    const auto store = frameStore();
+    return store ? store->currentBranchId() : m_fallbackBranchId;
+}
+
+QString ObjectStateManagerComponent::toString() const
+{
+    auto it = m_frameStates.find(m_currentFrame);
+    const std::size_t objects = it == m_frameStates.end() ? 0 : it->second.size();
+    return QStringLiteral("ObjectStateManagerComponent(currentFrame: ")
+        + QString::number(m_currentFrame) + QStringLiteral(", frameCount: ")
+        + QString::number(frameCount()) + QStringLiteral(", currentObjects: ")
+        + QString::number(objects) + u')';
+}
+
+} // namespace velmora

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "domain/utils/position_bounds.h"
+
+#include "data/models/enum_names.h"
+#include "data/models/object_state.h"
+
+#include "core/errors/validation_exceptions.h"
+#include "core/state/change_notifier.h"
+#include "core/subscription.h"
+
+#include <QString>
+
+#include <array>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class BranchAwareFrameStore;
+
+enum class StateChangeType {
+    objectAdded,
+    objectRemoved,
+    positionUpdate,
+    rotationUpdate,
+    visibilityUpdate,
+    scaleUpdate,
+    propertiesUpdate
+};
+
+template<> struct EnumInfo<StateChangeType> {
+    static constexpr const char* typeName = "StateChangeType";
+    static constexpr std::array<const char*, 7> names = { "objectAdded", "objectRemoved",
+        "positionUpdate", "rotationUpdate", "visibilityUpdate", "scaleUpdate", "propertiesUpdate" };
+};
+
+struct StateChangeNotification {
+    StateChangeType type = StateChangeType::objectAdded;
+    QString objectId {};
+    int frameNumber = 0;
+
+    friend bool operator==(const StateChangeNotification&, const StateChangeNotification&)
+        = default;
+    // "StateChangeNotification(type: StateChangeType.positionUpdate, object: p1, frame: 2)".
+    QString toString() const;
+};
+
+struct StateValidationResult {
+    bool isValid = true;
+    std::vector<ValidationException> errors {}; // in the order the checks run
+};
+
+// The object states of the open play, per keyframe index of the current branch: the one place
+// the canvas, panels, frame edits and undo read and write them. Writes are validated (once the
+// canvas switches validation on), logged per keyframe (at most 100 entries) and written through
+// to the frame store's keyframe of the current branch. Plain listeners hear of changes to the
+// current keyframe's states and of a new current keyframe. UI thread only.
+class ObjectStateManagerComponent : public state::ChangeNotifier {
+public:
+    using FrameStoreAccessor = std::function<std::shared_ptr<BranchAwareFrameStore>()>;
+    using StateChangeListener = std::function<void(const StateChangeNotification&)>;
+    static constexpr std::size_t maxChangesPerFrame = 100;
+
+    ObjectStateManagerComponent() = default;
+
+    const PositionBounds& validBounds() const { return m_validBounds; }
+    void setValidBounds(const PositionBounds& bounds) { m_validBounds = bounds; }
+    bool validationEnabled() const { return m_validationEnabled; }
+    void setValidationEnabled(bool enabled) { m_validationEnabled = enabled; }
+    void setFrameStoreAccessor(FrameStoreAccessor accessor)
+    {
+        m_frameStoreAccessor = std::move(accessor);
+    }
+    const QString& fallbackBranchId() const { return m_fallbackBranchId; }
+    void setFallbackBranchId(QString branchId) { m_fallbackBranchId = std::move(branchId); }
+
+    std::optional<ObjectState> getObjectState(
+        const QString& objectId, std::optional<int> frameIndex = std::nullopt) const;
+    // A copy; empty for a keyframe without an entry.
+    ObjectStateMap getFrameStates(std::optional<int> frameIndex = std::nullopt) const;
+    ObjectStateMap currentFrameStates() const { return getFrameStates(); }
+    int currentFrame() const { return m_currentFrame; }
+
+    // Throws ValidationException EMPTY_OBJECT_ID, or the first failed check when validation is
+    // on (nothing changed then). Returns false when the stored state already equals `state`.
+    bool setObjectState(const QString& objectId, const ObjectState& state);
+    bool setObjectStateForFrame(const QString& objectId, const ObjectState& state, int frameIndex,
+        bool recordHistory = true);
+    // Only `isVisible` changes; an object without a state gets one at (0.5, 0.5).
+    bool updateObjectVisibility(const QString& objectId, bool isVisible, int frameIndex);
+    // The memory only: the frame store keeps the object.
+    bool removeObject(const QString& objectId, int frameIndex);
+    // Throws ValidationException INVALID_FRAME_INDEX for a negative index.
+    void setCurrentFrame(int frameIndex, bool createIfNotExists = true);
+    void clearFrameStates(int frameIndex);
+    void clearAllStates();
+    // After keyframe n was removed: later keyframes' states and logs move down one index.
+    void shiftFrameStatesAfterDeletion(int deletedIndex);
+    // The highest keyframe index with an entry, plus one.
+    int frameCount() const;
+
+    StateValidationResult validateState(const ObjectState& state) const;
+    std::vector<StateChangeNotification> stateChanges(int frameIndex) const;
+    // Every logged change goes to `listener` until the subscription ends.
+    Subscription addStateChangeListener(StateChangeListener listener);
+
+    std::shared_ptr<BranchAwareFrameStore> frameStore() const;
+    QString currentBranchId() const;
+
+    // "ObjectStateManagerComponent(currentFrame: 0, frameCount: 1, currentObjects: 2)".
+    QString toString() const;
+
+private:
+    void ensureFrame(int frameIndex);
+    void log(const StateChangeNotification& notification);
+    void writeThrough(const QString& objectId, const ObjectState& state, int frameIndex);
+
+    PositionBounds m_validBounds { 0.0, 0.0, 1.0, 1.0 };
+    std::map<int, ObjectStateMap> m_frameStates;
+    std::map<int, std::deque<StateChangeNotification>> m_stateChanges;
+    int m_currentFrame = 0;
+    bool m_validationEnabled = false;
+    using ListenerList = std::vector<std::pair<int, StateChangeListener>>;
+    std::shared_ptr<ListenerList> m_stateChangeListeners = std::make_shared<ListenerList>();
+    int m_nextListenerId = 0;
+    FrameStoreAccessor m_frameStoreAccessor;
+    QString m_fallbackBranchId = QStringLiteral("main");
+};
+
+} // namespace velmora

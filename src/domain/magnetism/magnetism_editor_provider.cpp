@@ -1,0 +1,33 @@
+#include "domain/magnetism/magnetism_editor_provider.h"
+
+#include "domain/editor/editor_history_hook.h"
+#include "domain/editor/editor_session_controller.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/magnetism/magnetism_controller.h"
+#include "domain/timeline/frame_store_provider.h"
+
+namespace velmora {
+
+std::shared_ptr<MagnetismEditor> MagnetismEditorNotifier::build()
+{
+    if (m_editor)
+        return m_editor;
+    const state::Ref& r = ref();
+    m_editor = std::make_shared<MagnetismEditor>(MagnetismEditor::Services {
+        .controller = r.read(magnetismControllerProvider),
+        .frameStore = r.read(frameStoreProvider),
+        .objectStates = r.read(objectStateManagerProvider),
+        .phase =
+            [r]() {
+                return r.mounted() ? r.read(editorSessionControllerProvider) : EditorSessionState();
+            },
+        .history = [r]() { return r.mounted() ? r.read(editorHistoryHookProvider) : nullptr; } });
+    r.onDispose([this, editor = m_editor] {
+        editor->dispose();
+        if (m_editor == editor)
+            m_editor.reset();
+    });
+    return m_editor;
+}
+
+} // namespace velmora

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "domain/timeline/branch_aware_frame_store.h"
+
+#include "core/state/provider.h"
+
+#include <memory>
+
+namespace velmora {
+
+// Publishes one frame store for the life of its holder; a change of the store wakes the holder's
+// dependents with the same store object, which they re-read.
+class FrameStoreNotifier final : public state::Notifier<std::shared_ptr<BranchAwareFrameStore>> {
+public:
+    std::shared_ptr<BranchAwareFrameStore> build() override;
+
+private:
+    std::shared_ptr<BranchAwareFrameStore> m_store;
+};
+
+inline const state::NotifierProvider<FrameStoreNotifier> frameStoreProvider {
+    state::Lifetime::kept
+};
+
+} // namespace velmora

@@ -1,0 +1,192 @@
+#include "presentation/painters/measure_painter.h"
+
+#include "domain/editor/object_properties.h"
+#include "domain/editor/text_block.h"
+#include "presentation/painting/dash_walker.h"
+#include "presentation/painting/field_measurement.h"
+#include "presentation/painting/label_plate.h"
+#include "presentation/painting/measure_format.h"
+
+#include "activities/core/argb_color.h"
+#include "core/text.h"
+
+#include <QLineF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+#include <numbers>
+
+namespace velmora::MeasurePainter {
+
+namespace {
+
+constexpr double degreesPerRadian = 180 / std::numbers::pi;
+
+struct LineProps {
+    QString lineStyle;
+    double lineWidth;
+    QString label;
+};
+
+LineProps lineProps(const StrategyObject& object)
+{
+    const JsonMap& p = object.properties();
+    return { ObjectProperties::text(p, "lineStyle").value_or(QStringLiteral("solid")),
+        ObjectProperties::number(p, "lineWidth").value_or(2.0),
+        ObjectProperties::text(p, "labelText").value_or(QString()) };
+}
+
+TextBlockPtr measureLabel(const QString& text, double scale)
+{
+    return TextBlock::layOut(text, TextStyle { 24 * scale, 600, 0.2 * scale, 1.15 });
+}
+
+void drawGappedLine(QPainter& canvas, QPointF a, QPointF b, QPointF mid, double gap,
+    const QPen& pen, const QString& style, double scale)
+{
+    const double length = QLineF(a, b).length();
+    if (length > 2 * gap + 16 * scale) {
+        const QPointF u = (b - a) / length;
+        drawMeasureLine(canvas, a, mid - u * gap, pen, style, scale);
+        drawMeasureLine(canvas, mid + u * gap, b, pen, style, scale);
+    } else {
+        drawMeasureLine(canvas, a, b, pen, style, scale);
+    }
+}
+
+void renderLiningLabel(QPainter& canvas, int64_t ink, const QString& label, QPointF end,
+    QPointF start, bool horizontal, double scale, double viewRotation)
+{
+    const TextBlockPtr block = TextBlock::layOut(
+        QStringLiteral(" ") + label + QStringLiteral(" "), TextStyle { 11 * scale, 600 });
+    const double inset = 4 * scale
+        + std::sqrt(block->width() * block->width() + block->height() * block->height()) / 2;
+    QColor background = argbColor(ink);
+    background.setAlphaF(0.7f);
+    const QPointF spots[2] = { horizontal ? QPointF(start.x(), start.y() - inset)
+                                          : QPointF(start.x() - inset, start.y()),
+        horizontal ? QPointF(end.x(), end.y() + inset) : QPointF(end.x() + inset, end.y()) };
+    for (const QPointF& spot : spots) {
+        canvas.save();
+        canvas.translate(spot);
+        canvas.rotate(-viewRotation * degreesPerRadian);
+        const QPointF topLeft(-block->width() / 2, -block->height() / 2);
+        block->paintLineBackground(canvas, topLeft, background);
+        block->paint(canvas, topLeft, Qt::white);
+        canvas.restore();
+    }
+}
+
+} // namespace
+
+void drawMeasureLine(QPainter& canvas, QPointF from, QPointF to, const QPen& pen,
+    const QString& lineStyle, double scale)
+{
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    if (lineStyle == QLatin1String("dashed") || lineStyle == QLatin1String("dotted")) {
+        const bool dashed = lineStyle == QLatin1String("dashed");
+        const double on = (dashed ? 12 : 3) * scale;
+        const double off = (dashed ? 8 : 6) * scale;
+        if (!(QLineF(from, to).length() > 0))
+            return;
+        canvas.drawPath(DashWalker::dashed(QPolygonF { from, to }, { on, off }));
+        return;
+    }
+    canvas.drawLine(from, to);
+}
+
+QString measureLabelString(const QString& label, double lengthMeters)
+{
+    const QString length = formatMetersLabel(lengthMeters);
+    const QString trimmed = trimText(label);
+    return trimmed.isEmpty() ? length : trimmed + QStringLiteral(" · ") + length;
+}
+
+void renderLining(QPainter& canvas, QSizeF canvasSize, const StrategyObject& object,
+    const ObjectState& state, double scale, double viewRotation)
+{
+    const LineProps props = lineProps(object);
+    const bool horizontal = ObjectProperties::text(object.properties(), "orientation")
+                                .value_or(QStringLiteral("horizontal"))
+        == QLatin1String("horizontal");
+    const double W = canvasSize.width();
+    const double H = canvasSize.height();
+    const Position& p = state.position();
+    const QPointF start = horizontal ? QPointF(p.x() * W, 0) : QPointF(0, p.y() * H);
+    const QPointF end = horizontal ? QPointF(p.x() * W, H) : QPointF(W, p.y() * H);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    drawMeasureLine(canvas, start, end,
+        QPen(argbColor(object.color()), props.lineWidth * scale, Qt::SolidLine, Qt::FlatCap),
+        props.lineStyle, scale);
+    if (!props.label.isEmpty())
+        renderLiningLabel(
+            canvas, object.color(), props.label, end, start, horizontal, scale, viewRotation);
+    canvas.restore();
+}
+
+void renderMeasure(QPainter& canvas, QSizeF canvasSize, const FieldConfiguration& configuration,
+    const StrategyObject& object, const ObjectState& state, double scale, double viewRotation)
+{
+    const LineProps props = lineProps(object);
+    const JsonMap& p = object.properties();
+    const Position start = state.position();
+    const Position end(start.x() + ObjectProperties::number(p, "endDx").value_or(0.0),
+        start.y() + ObjectProperties::number(p, "endDy").value_or(0.0));
+    const double meters = FieldMeasurement::distanceMeters(configuration, start, end);
+    const QString mode
+        = ObjectProperties::text(p, "measureMode").value_or(QStringLiteral("segment"));
+    const double W = canvasSize.width();
+    const double H = canvasSize.height();
+    paintMeasureShape(canvas, object.color(), QPointF(end.x() * W, end.y() * H), props.label,
+        props.lineStyle, mode, scale, props.lineWidth, meters, viewRotation,
+        QPointF(start.x() * W, start.y() * H));
+}
+
+void paintMeasureShape(QPainter& canvas, int64_t ink, QPointF end, const QString& label,
+    const QString& lineStyle, const QString& measureMode, double scale, double lineWidth,
+    double lengthMeters, double viewRotation, QPointF start)
+{
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    const QColor color = argbColor(ink);
+    const QPen pen(color, lineWidth * scale, Qt::SolidLine, Qt::RoundCap);
+    const TextBlockPtr text = measureLabel(measureLabelString(label, lengthMeters), scale);
+    const double gap
+        = std::sqrt(text->width() * text->width() + text->height() * text->height()) / 2
+        + 4 * scale;
+    const QPointF mid = (start + end) / 2;
+    const double length = QLineF(start, end).length();
+    if (measureMode == QLatin1String("radius")) {
+        if (length > 0.5) {
+            canvas.setPen(pen);
+            canvas.setBrush(Qt::NoBrush);
+            canvas.drawPath(DashWalker::dashedCircle(start, length, 10 * scale, 7 * scale));
+        }
+        drawGappedLine(canvas, start, end, mid, gap, pen, lineStyle, scale);
+        const double dot = std::max(lineWidth * scale + 1.5 * scale, 2.0);
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(color);
+        canvas.drawEllipse(start, dot, dot);
+    } else {
+        drawGappedLine(canvas, start, end, mid, gap, pen, lineStyle, scale);
+        if (length > 0.001) {
+            const QPointF d = end - start;
+            const QPointF n = QPointF(-d.y(), d.x()) / length * (6 * scale);
+            canvas.setPen(pen);
+            canvas.drawLine(start - n, start + n);
+            canvas.drawLine(end - n, end + n);
+        }
+    }
+    canvas.translate(mid);
+    canvas.rotate(-viewRotation * degreesPerRadian);
+    const QPointF topLeft(-text->width() / 2, -text->height() / 2);
+    text->paintHalo(
+        canvas, topLeft, argbColor(LabelPlates::plateColor(LabelPlates::forInk(ink))), 3.5 * scale);
+    text->paint(canvas, topLeft, color);
+    canvas.restore();
+}
+
+} // namespace velmora::MeasurePainter

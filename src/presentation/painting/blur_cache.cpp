@@ -1,0 +1,206 @@
+#include "presentation/painting/blur_cache.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace velmora {
+
+namespace {
+
+constexpr int maxImageSide = 2048;
+
+std::vector<float> gaussianKernel(double sigma)
+{
+    const int radius = std::max(1, static_cast<int>(std::ceil(3.0 * sigma)));
+    std::vector<float> weights(static_cast<std::size_t>(2 * radius + 1));
+    double sum = 0.0;
+    for (int i = -radius; i <= radius; ++i) {
+        const double w = std::exp(-(i * i) / (2.0 * sigma * sigma));
+        weights[static_cast<std::size_t>(i + radius)] = static_cast<float>(w);
+        sum += w;
+    }
+    for (float& w : weights)
+        w = static_cast<float>(w / sum);
+    return weights;
+}
+
+double deviceScale(const QPainter& painter)
+{
+    const QTransform t = painter.combinedTransform();
+    const double det = std::fabs(t.m11() * t.m22() - t.m12() * t.m21());
+    const double scale = std::sqrt(det);
+    if (!std::isfinite(scale) || scale <= 0)
+        return 1.0;
+    // Quarter steps of a power of two: near scales share an image.
+    const double steps = std::round(std::log2(scale) * 4.0) / 4.0;
+    return std::pow(2.0, std::clamp(steps, -6.0, 4.0));
+}
+
+} // namespace
+
+QImage gaussianBlurAlpha(const QImage& mask, double sigma)
+{
+    if (!(sigma > 0.05) || mask.isNull())
+        return mask;
+    const std::vector<float> kernel = gaussianKernel(sigma);
+    const int radius = static_cast<int>(kernel.size() / 2);
+    const int w = mask.width();
+    const int h = mask.height();
+    std::vector<float> buffer(static_cast<std::size_t>(w) * h);
+    std::vector<float> source(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y) {
+        const uchar* line = mask.constScanLine(y);
+        for (int x = 0; x < w; ++x)
+            source[static_cast<std::size_t>(y) * w + x] = line[x];
+    }
+    for (int y = 0; y < h; ++y) {
+        const float* row = &source[static_cast<std::size_t>(y) * w];
+        float* out = &buffer[static_cast<std::size_t>(y) * w];
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            const int from = std::max(0, x - radius);
+            const int to = std::min(w - 1, x + radius);
+            for (int k = from; k <= to; ++k)
+                sum += row[k] * kernel[static_cast<std::size_t>(k - x + radius)];
+            out[x] = sum;
+        }
+    }
+    QImage result(w, h, QImage::Format_Alpha8);
+    for (int y = 0; y < h; ++y) {
+        uchar* line = result.scanLine(y);
+        const int from = std::max(0, y - radius);
+        const int to = std::min(h - 1, y + radius);
+        for (int x = 0; x < w; ++x) {
+            float sum = 0;
+            for (int k = from; k <= to; ++k)
+                sum += buffer[static_cast<std::size_t>(k) * w + x]
+                    * kernel[static_cast<std::size_t>(k - y + radius)];
+            line[x] = static_cast<uchar>(std::clamp(std::lround(sum), 0L, 255L));
+        }
+    }
+    return result;
+}
+
+void paintElevationShadow(
+    QPainter& painter, const QPainterPath& shape, const QColor& color, double elevation)
+{
+    if (!(elevation > 0))
+        return;
+    BlurCache::instance().fill(painter, shape.translated(0, elevation / 2), color, elevation / 2);
+}
+
+BlurCache& BlurCache::instance()
+{
+    static BlurCache cache;
+    return cache;
+}
+
+void BlurCache::fill(
+    QPainter& painter, const QPainterPath& shape, const QColor& color, double sigma)
+{
+    draw(painter, shape, nullptr, color, sigma);
+}
+
+void BlurCache::stroke(QPainter& painter, const QPainterPath& shape, const QPen& pen, double sigma)
+{
+    draw(painter, shape, &pen, pen.color(), sigma);
+}
+
+void BlurCache::clear()
+{
+    m_index.clear();
+    m_entries.clear();
+}
+
+void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* pen,
+    const QColor& color, double sigma)
+{
+    if (shape.isEmpty() || color.alpha() == 0)
+        return;
+    const double penWidth = pen ? pen->widthF() : 0.0;
+    const double margin = 3.0 * std::max(sigma, 0.0) + penWidth / 2 + 1.0;
+    const QRectF bounds = shape.controlPointRect();
+    if (!std::isfinite(bounds.width()) || !std::isfinite(bounds.height()) || !std::isfinite(margin))
+        return;
+    const QPointF origin = bounds.topLeft() - QPointF(margin, margin);
+    const QSizeF extent = bounds.size() + QSizeF(2 * margin, 2 * margin);
+    double scale = deviceScale(painter);
+    const double side = std::max(extent.width(), extent.height()) * scale;
+    if (!(side > 0))
+        return;
+    if (side > maxImageSide)
+        scale *= maxImageSide / side;
+
+    QByteArray key;
+    {
+        QDataStream out(&key, QIODevice::WriteOnly);
+        out << (pen ? 1 : 0) << color.rgba() << sigma << scale << penWidth;
+        if (pen)
+            out << static_cast<int>(pen->capStyle()) << static_cast<int>(pen->joinStyle())
+                << pen->dashPattern();
+        const QPainterPath local = shape.translated(-origin);
+        for (int i = 0; i < local.elementCount(); ++i) {
+            const QPainterPath::Element e = local.elementAt(i);
+            // 1/64 px steps: the same shape at another place gives the same key.
+            out << static_cast<int>(e.type) << qRound64(e.x * 64) << qRound64(e.y * 64);
+        }
+    }
+
+    auto found = m_index.find(key);
+    if (found == m_index.end()) {
+        const int w = std::max(1, static_cast<int>(std::ceil(extent.width() * scale)));
+        const int h = std::max(1, static_cast<int>(std::ceil(extent.height() * scale)));
+        QImage mask(w, h, QImage::Format_Alpha8);
+        mask.fill(0);
+        {
+            QPainter p(&mask);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
+            p.translate(-origin);
+            if (pen) {
+                QPen opaque = *pen;
+                opaque.setColor(Qt::black);
+                p.setPen(opaque);
+                p.setBrush(Qt::NoBrush);
+            } else {
+                p.setPen(Qt::NoPen);
+                p.setBrush(Qt::black);
+            }
+            p.drawPath(shape);
+        }
+        const QImage blurred = gaussianBlurAlpha(mask, sigma * scale);
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        const QRgb premultiplied = qPremultiply(color.rgba());
+        for (int y = 0; y < h; ++y) {
+            const uchar* a = blurred.constScanLine(y);
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                const uint k = a[x];
+                line[x] = qRgba((qRed(premultiplied) * k + 127) / 255,
+                    (qGreen(premultiplied) * k + 127) / 255, (qBlue(premultiplied) * k + 127) / 255,
+                    (qAlpha(premultiplied) * k + 127) / 255);
+            }
+        }
+        ++m_blurCount;
+        if (m_entries.size() >= capacity) {
+            m_index.remove(m_entries.front().first);
+            m_entries.pop_front();
+        }
+        m_entries.emplace_back(key, image);
+        found = m_index.insert(key, std::prev(m_entries.end()));
+    } else {
+        m_entries.splice(m_entries.end(), m_entries, found.value());
+    }
+    const QImage& image = found.value()->second;
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(origin, QSizeF(image.width() / scale, image.height() / scale)), image);
+    painter.restore();
+}
+
+} // namespace velmora

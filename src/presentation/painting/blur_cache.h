@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QBrush>
+#include <QByteArray>
+#include <QHash>
+#include <QImage>
+#include <QPainterPath>
+#include <QPen>
+
+#include <cstddef>
+#include <list>
+#include <utility>
+
+class QPainter;
+
+namespace velmora {
+
+// Shapes drawn with a normal (Gaussian) blur of a given sigma, in the painter's current units.
+// The blurred image of a shape is kept, keyed by the shape relative to its bounds, its paint,
+// the sigma and the device scale (in quarter steps of a power of two), so a shape that only
+// moves between frames is blurred once. Process-wide, UI thread only, least recently used
+// entries leave first.
+class BlurCache {
+public:
+    static constexpr std::size_t capacity = 512;
+
+    static BlurCache& instance();
+
+    void fill(QPainter& painter, const QPainterPath& shape, const QColor& color, double sigma);
+    void stroke(QPainter& painter, const QPainterPath& shape, const QPen& pen, double sigma);
+
+    std::size_t size() const { return m_entries.size(); }
+    // How many images have been blurred since start (a repeated shape adds nothing).
+    std::size_t blurCount() const { return m_blurCount; }
+    void clear();
+
+private:
+    void draw(QPainter& painter, const QPainterPath& shape, const QPen* pen, const QColor& fill,
+        double sigma);
+
+    using Entry = std::pair<QByteArray, QImage>;
+    std::list<Entry> m_entries;
+    QHash<QByteArray, std::list<Entry>::iterator> m_index;
+    std::size_t m_blurCount = 0;
+};
+
+// The soft shadow a raised shape casts at an elevation (in the painter's units): the shape
+// filled in `color`, blurred with sigma elevation / 2 and moved down by elevation / 2. The
+// shape itself is not occluded; the caller paints it over the shadow.
+void paintElevationShadow(
+    QPainter& painter, const QPainterPath& shape, const QColor& color, double elevation);
+
+// A blurred copy of an 8-bit alpha mask (three passes of separable Gaussian weights).
+QImage gaussianBlurAlpha(const QImage& alphaMask, double sigmaPixels);
+
+} // namespace velmora

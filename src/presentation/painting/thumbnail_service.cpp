@@ -1,0 +1,148 @@
+#include "presentation/painting/thumbnail_service.h"
+
+#include "presentation/painting/strategy_playback_painter.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+// Longer names would pass the file system's limit of 255 bytes.
+constexpr qsizetype maxEncodedId = 200;
+
+bool isPlain(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+}
+
+QString encodeId(const QString& id)
+{
+    QString out;
+    for (const char c : id.toUtf8()) {
+        if (isPlain(c))
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("%%1")
+                       .arg(static_cast<unsigned char>(c), 2, 16, QLatin1Char('0'))
+                       .toUpper();
+    }
+    return out;
+}
+
+std::optional<QString> decodeId(const QString& encoded)
+{
+    QByteArray bytes;
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        const QChar c = encoded[i];
+        if (c == u'%') {
+            if (i + 2 >= encoded.size())
+                return std::nullopt;
+            bool ok = false;
+            const int value = encoded.mid(i + 1, 2).toInt(&ok, 16);
+            if (!ok)
+                return std::nullopt;
+            bytes.append(static_cast<char>(value));
+            i += 2;
+        } else if (c.unicode() < 128 && isPlain(static_cast<char>(c.unicode()))) {
+            bytes.append(static_cast<char>(c.unicode()));
+        } else {
+            return std::nullopt;
+        }
+    }
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+ThumbnailService::ThumbnailService(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+QString ThumbnailService::defaultFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        + QStringLiteral("/thumbnails");
+}
+
+QString ThumbnailService::fileNameFor(const QString& strategyId, int64_t stamp)
+{
+    return encodeId(strategyId) + u'_' + QString::number(stamp) + QStringLiteral(".png");
+}
+
+std::optional<std::pair<QString, int64_t>> ThumbnailService::parseFileName(const QString& name)
+{
+    if (!name.endsWith(QLatin1String(".png")))
+        return std::nullopt;
+    const QString stem = name.chopped(4);
+    const qsizetype separator = stem.lastIndexOf(u'_');
+    if (separator < 0)
+        return std::nullopt;
+    bool ok = false;
+    const int64_t stamp = stem.mid(separator + 1).toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    const std::optional<QString> id = decodeId(stem.left(separator));
+    // Only the one spelling this service writes counts: "%61bc" is not "abc"'s file.
+    if (!id || encodeId(*id) != stem.left(separator))
+        return std::nullopt;
+    return std::make_pair(*id, stamp);
+}
+
+std::optional<QString> ThumbnailService::getStrategyThumbnailPath(const QString& strategyId) const
+{
+    const QDir dir(m_folder);
+    std::optional<std::pair<int64_t, QString>> newest;
+    for (const QString& name : dir.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
+        const auto parsed = parseFileName(name);
+        if (!parsed || parsed->first != strategyId)
+            continue;
+        if (!newest || parsed->second > newest->first)
+            newest = std::make_pair(parsed->second, dir.filePath(name));
+    }
+    return newest ? std::optional<QString>(newest->second) : std::nullopt;
+}
+
+std::optional<QString> ThumbnailService::generateStrategyThumbnail(
+    int64_t stamp, const Strategy& strategy)
+{
+    const QString name = fileNameFor(strategy.id(), stamp);
+    if (strategy.id().isEmpty() || name.size() > maxEncodedId + 30)
+        return std::nullopt;
+    QDir dir(m_folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        return std::nullopt;
+    for (const QString& existing : dir.entryList({ QStringLiteral("*.png") }, QDir::Files)) {
+        const auto parsed = parseFileName(existing);
+        if (parsed && parsed->first == strategy.id())
+            QFile::remove(dir.filePath(existing));
+    }
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        StrategyPlaybackPainter::Config config;
+        config.strategy = strategy;
+        config.activityId = strategy.activityId();
+        config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(strategy.frames());
+        config.framing = PlayerFraming::authorViewport;
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        StrategyPlaybackPainter(std::move(config)).paint(painter, QSizeF(width, height));
+    }
+    const QString path = dir.filePath(name);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        return std::nullopt;
+    return path;
+}
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "data/models/strategy.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace velmora {
+
+// Thumbnails of plays: a 600 x 400 PNG of keyframe 0 framed on the saved viewport, one file per
+// play named after the play id (encoded so that no name leaves the folder) and a version stamp.
+// UI thread.
+class ThumbnailService {
+public:
+    static constexpr int width = 600;
+    static constexpr int height = 400;
+
+    // `folder`: the thumbnails folder, created on first use.
+    explicit ThumbnailService(QString folder);
+    // The app's thumbnails folder under its data location.
+    static QString defaultFolder();
+
+    // Renders the play after deleting its older thumbnails; the new file's path, or nothing on
+    // any failure (nothing is thrown).
+    std::optional<QString> generateStrategyThumbnail(int64_t stamp, const Strategy& strategy);
+    // The newest thumbnail of the play, or nothing.
+    std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const;
+
+    // The file name of a play's thumbnail: the id with every character but ASCII letters,
+    // digits and '-' percent-encoded (UTF-8), '_', the stamp and ".png".
+    static QString fileNameFor(const QString& strategyId, int64_t stamp);
+    // The play id and stamp a file name stands for; nothing for a name this service did not make.
+    static std::optional<std::pair<QString, int64_t>> parseFileName(const QString& fileName);
+
+private:
+    QString m_folder;
+};
+
+} // namespace velmora

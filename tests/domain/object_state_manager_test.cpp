@@ -1,0 +1,209 @@
+#include "domain/editor/object_state_manager.h"
+#include "domain/frame_store_support.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+using testing::statesAt;
+
+class ObjectStateManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        manager.setFrameStoreAccessor([this] { return store; });
+        for (int i = 0; i < 3; ++i)
+            store->addFrame(QStringLiteral("main"));
+        m_listener = manager.addListener([this] { ++notified; });
+    }
+
+    std::shared_ptr<BranchAwareFrameStore> store = std::make_shared<BranchAwareFrameStore>();
+    ObjectStateManagerComponent manager;
+    int notified = 0;
+
+private:
+    Subscription m_listener;
+};
+
+ObjectState at(double x, double y)
+{
+    return ObjectState::atPosition(Position(x, y));
+}
+
+TEST_F(ObjectStateManagerTest, ValidationErrorsCarryTheirCodesInOrder)
+{
+    manager.setValidationEnabled(true);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        QString objectId;
+        ObjectState state;
+        const char* message;
+        const char* code;
+    };
+    const std::vector<Case> cases {
+        { QString(), at(0.5, 0.5), "Object ID cannot be empty", "EMPTY_OBJECT_ID" },
+        { QStringLiteral("p1"), at(1.5, 0.5).copyWith({ .rotation = nan }),
+            "Position is outside valid field bounds", "INVALID_POSITION" },
+        { QStringLiteral("p1"), at(0.5, 0.5).copyWith({ .rotation = INFINITY }),
+            "Rotation must be a finite number", "INVALID_ROTATION" },
+        { QStringLiteral("p1"), at(0.5, 0.5).copyWith({ .scale = 0.0 }),
+            "Scale must be a positive finite number", "INVALID_SCALE" },
+        { QStringLiteral("p1"), at(nan, 0.5), "Position is outside valid field bounds",
+            "INVALID_POSITION" },
+    };
+    for (const Case& c : cases) {
+        try {
+            manager.setObjectStateForFrame(c.objectId, c.state, 0);
+            ADD_FAILURE() << c.code;
+        } catch (const ValidationException& e) {
+            EXPECT_EQ(e.message(), c.message);
+            EXPECT_EQ(e.code(), c.code);
+        }
+    }
+    EXPECT_TRUE(manager.getFrameStates(0).isEmpty());
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(1.0, 0.0), 0));
+    EXPECT_TRUE(manager.setObjectStateForFrame(
+        QStringLiteral("p1"), at(0.5, 0.5).copyWith({ .scale = 12.0 }), 0));
+
+    const auto result
+        = manager.validateState(at(-1, -1).copyWith({ .rotation = nan, .scale = -1 }));
+    ASSERT_EQ(result.errors.size(), 3u);
+    EXPECT_EQ(result.errors[0].code(), "INVALID_POSITION");
+    EXPECT_EQ(result.errors[0].context().details()["position"]["x"], -1.0);
+    EXPECT_EQ(result.errors[1].code(), "INVALID_ROTATION");
+    EXPECT_EQ(result.errors[2].code(), "INVALID_SCALE");
+}
+
+TEST_F(ObjectStateManagerTest, WithValidationOffAnythingGoes)
+{
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"),
+        at(7, 7).copyWith({ .rotation = std::numeric_limits<double>::quiet_NaN() }), 0));
+}
+
+TEST_F(ObjectStateManagerTest, WritesGoThroughToTheStoreAndEqualWritesDoNothing)
+{
+    std::vector<StateChangeNotification> logged;
+    auto subscription = manager.addStateChangeListener(
+        [&](const StateChangeNotification& n) { logged.push_back(n); });
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.2, 0.2), 1));
+    EXPECT_EQ(notified, 0); // not the current keyframe
+    EXPECT_EQ(
+        *store->getFrame(QStringLiteral("main"), 1)->objectStates().find(QStringLiteral("p1")),
+        at(0.2, 0.2));
+    EXPECT_FALSE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.2, 0.2), 1));
+    EXPECT_TRUE(manager.setObjectState(QStringLiteral("p1"), at(0.3, 0.3)));
+    EXPECT_EQ(notified, 1);
+    EXPECT_TRUE(manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.3, 0.3), 9));
+    EXPECT_EQ(store->getFrameCount(QStringLiteral("main")), 3);
+    ASSERT_EQ(logged.size(), 3u);
+    EXPECT_EQ(logged[0].toString(),
+        "StateChangeNotification(type: StateChangeType.objectAdded, object: p1, frame: 1)");
+    subscription.reset();
+    manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.4, 0.4), 1);
+    EXPECT_EQ(logged.size(), 3u);
+}
+
+TEST_F(ObjectStateManagerTest, ChangesAreClassifiedFirstMatchWins)
+{
+    const QString id = QStringLiteral("p1");
+    struct Case {
+        ObjectState next;
+        StateChangeType type;
+    };
+    const ObjectState base = at(0.5, 0.5);
+    const std::vector<Case> cases {
+        { base, StateChangeType::objectAdded },
+        { at(0.6, 0.5).copyWith({ .rotation = 1.0 }), StateChangeType::positionUpdate },
+        { at(0.6, 0.5).copyWith({ .rotation = 2.0, .isVisible = false }),
+            StateChangeType::rotationUpdate },
+        { at(0.6, 0.5).copyWith({ .rotation = 2.0 }), StateChangeType::visibilityUpdate },
+        { at(0.6, 0.5).copyWith({ .rotation = 2.0, .scale = 2.0 }), StateChangeType::scaleUpdate },
+        { at(0.6, 0.5).copyWith({ .rotation = 2.0,
+              .scale = 2.0,
+              .trajectoryIn = Trajectory({ Position(0, 0), Position(1, 1) }) }),
+            StateChangeType::propertiesUpdate },
+    };
+    for (const Case& c : cases)
+        manager.setObjectStateForFrame(id, c.next, 0);
+    const auto log = manager.stateChanges(0);
+    ASSERT_EQ(log.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(log[i].type, cases[i].type) << i;
+}
+
+TEST_F(ObjectStateManagerTest, LogKeepsTheLastHundredPerKeyframe)
+{
+    manager.setObjectStateForFrame(QStringLiteral("other"), at(0.1, 0.1), 1);
+    for (int i = 0; i < 101; ++i)
+        manager.setObjectStateForFrame(QStringLiteral("p1"), at(i / 1000.0, 0.5), 0);
+    const auto log = manager.stateChanges(0);
+    ASSERT_EQ(log.size(), 100u);
+    EXPECT_EQ(log.front().type, StateChangeType::positionUpdate);
+    EXPECT_EQ(manager.stateChanges(1).size(), 1u);
+}
+
+TEST_F(ObjectStateManagerTest, ShowingAnInheritedKeyframeForksNothing)
+{
+    store->updateObjectStates(QStringLiteral("main"), 1, statesAt(0.4));
+    store->registerBranch(QStringLiteral("b1"), 2, QStringLiteral("Alt"), QStringLiteral("main"));
+    store->navigateTo(QStringLiteral("b1"), 1);
+    // Loading a keyframe writes every state it holds back through the manager.
+    for (const auto& [id, state] : store->getFrame(QStringLiteral("b1"), 1)->objectStates())
+        manager.setObjectStateForFrame(id, state, 1, false);
+    EXPECT_EQ(store->getOwnedFrames(QStringLiteral("b1")).size(), 1u);
+    // A real change still gives the branch its own copy.
+    manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.9, 0.9), 1);
+    EXPECT_EQ(store->getOwnedFrames(QStringLiteral("b1")).size(), 2u);
+    EXPECT_EQ(store->getFrame(QStringLiteral("main"), 1)->objectStates(), statesAt(0.4));
+}
+
+TEST_F(ObjectStateManagerTest, CurrentFrameAndRemoval)
+{
+    try {
+        manager.setCurrentFrame(-1);
+        FAIL();
+    } catch (const ValidationException& e) {
+        EXPECT_EQ(e.message(), "Frame index cannot be negative");
+        EXPECT_EQ(e.code(), "INVALID_FRAME_INDEX");
+    }
+    manager.setCurrentFrame(0);
+    EXPECT_EQ(notified, 0);
+    manager.setCurrentFrame(2);
+    EXPECT_EQ(notified, 1);
+    EXPECT_FALSE(manager.removeObject(QStringLiteral("p1"), 2));
+    EXPECT_TRUE(manager.stateChanges(2).empty());
+    manager.setObjectState(QStringLiteral("p1"), at(0.1, 0.1));
+    EXPECT_TRUE(manager.removeObject(QStringLiteral("p1"), 2));
+    EXPECT_EQ(manager.stateChanges(2).back().type, StateChangeType::objectRemoved);
+    EXPECT_EQ(manager.toString(),
+        "ObjectStateManagerComponent(currentFrame: 2, frameCount: 3, currentObjects: 0)");
+}
+
+TEST_F(ObjectStateManagerTest, ShiftAfterDeletionAndVisibility)
+{
+    for (int i = 0; i < 4; ++i)
+        manager.setObjectStateForFrame(QStringLiteral("p1"), at(i / 10.0, 0.5), i);
+    manager.setCurrentFrame(2);
+    manager.shiftFrameStatesAfterDeletion(1);
+    EXPECT_EQ(manager.currentFrame(), 1);
+    EXPECT_EQ(manager.frameCount(), 3);
+    EXPECT_EQ(manager.getObjectState(QStringLiteral("p1"), 1)->position().x(), 0.2);
+    EXPECT_EQ(manager.stateChanges(2).front().frameNumber, 2);
+
+    EXPECT_TRUE(manager.updateObjectVisibility(QStringLiteral("ghost"), false, 0));
+    const auto ghost = manager.getObjectState(QStringLiteral("ghost"), 0);
+    EXPECT_EQ(ghost->position(), Position(0.5, 0.5));
+    EXPECT_FALSE(ghost->isVisible());
+    EXPECT_TRUE(manager.updateObjectVisibility(QStringLiteral("p1"), false, 0));
+    EXPECT_EQ(manager.getObjectState(QStringLiteral("p1"), 0)->position().x(), 0.0);
+}
+
+} // namespace
+} // namespace velmora

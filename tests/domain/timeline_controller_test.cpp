@@ -1,0 +1,239 @@
+#include "domain/editor/editor_history_hook.h"
+#include "domain/editor/editor_session_controller.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/neighbours/analytics.h"
+#include "domain/neighbours/selection_manager.h"
+#include "domain/neighbours/video_transport.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/errors/system_exceptions.h"
+#include "core/errors/validation_exceptions.h"
+#include "core/json.h"
+#include "core/platform_errors.h"
+#include "core/state/provider_container.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+const QString main = QStringLiteral("main");
+
+class SwitchRecorder : public EditorHistoryHook {
+public:
+    void setCurrentFrameContext(int) override { }
+    void recordAction(const HistoryAction&) override { }
+    void recordFrameSwitch(int from, int to) override { switches.emplace_back(from, to); }
+    std::vector<std::pair<int, int>> switches;
+};
+
+class RecordingTransport : public VideoTransport {
+public:
+    void onPlaybackStarted(double ms) override
+    {
+        events.push_back("started " + std::to_string(int(ms)));
+    }
+    void onPlaybackStopped() override { events.push_back("stopped"); }
+    std::vector<std::string> events;
+};
+
+class TimelineControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = container.read(frameStoreProvider);
+        for (int i = 0; i < 3; ++i) {
+            store->addFrame(main);
+            ObjectStateMap states;
+            states.set("p1", ObjectState::atPosition(Position(0.1 + 0.3 * i, 0.5)));
+            states.set("b1", ObjectState::atPosition(Position(0.5, 0.1)));
+            store->updateObjectStates(main, i, states);
+        }
+        MagnetismLinkMap links;
+        links.set("b1", MagnetismLink::possession("b1", "p1", { 0.0, 0.05 }));
+        store->setMagnetismLinks(main, 1, links);
+        container.notifier(editorHistoryHookProvider)->setState(history);
+        // The canvas tells the link controller which objects exist.
+        OrderedMap<QString, Position> positions;
+        positions.set("p1", Position(0.4, 0.5));
+        positions.set("b1", Position(0.5, 0.1));
+        OrderedMap<QString, StrategyObjectType> types;
+        types.set("p1", StrategyObjectType::player);
+        types.set("b1", StrategyObjectType::ball);
+        container.read(magnetismControllerProvider)->updateObjectData(positions, types);
+        container.notifier(editorSessionControllerProvider)->finishLoading();
+        controller = container.notifier(timelineControllerProvider);
+        container.read(timelineControllerProvider);
+        drainMicrotasks();
+    }
+    TimelineState timeline() { return container.read(timelineControllerProvider); }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    std::shared_ptr<SwitchRecorder> history = std::make_shared<SwitchRecorder>();
+    std::shared_ptr<RecordingTransport> transport = std::make_shared<RecordingTransport>();
+    state::ProviderContainer container { { videoTransportProvider.overrideWithValue(transport) } };
+    std::shared_ptr<BranchAwareFrameStore> store;
+    std::shared_ptr<TimelineController> controller;
+};
+
+TEST_F(TimelineControllerTest, TicksMoveTheKeyframeAndTheEndRestoresEverything)
+{
+    EXPECT_EQ(timeline().animationDuration(), 3000.0); // followed the store at start-up
+    auto selection = container.read(selectionManagerProvider);
+    selection->selectObject("p1");
+    std::vector<QString> events;
+    auto previousSink
+        = setAnalyticsSink([&](const AnalyticsEvent& e) { events.push_back(e.name); });
+
+    controller->play();
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::playing);
+    EXPECT_FALSE(selection->hasSelection());
+    EXPECT_TRUE(container.read(editorSessionControllerProvider).isAnimating());
+    EXPECT_EQ(events, std::vector<QString> { "editor_feature_used" });
+
+    scheduler.advance(std::chrono::milliseconds(1200));
+    EXPECT_EQ(store->currentFrameIndex(), 1);
+    const auto links = container.read(magnetismControllerProvider)->activeLinks();
+    ASSERT_TRUE(links.find("b1"));
+    // Keyframe 1's link goes away towards keyframe 2: 20 % into the segment it has faded by 20 %.
+    EXPECT_NEAR(links.find("b1")->linkStrength(), 0.8, 1e-9);
+    EXPECT_TRUE(links.find("b1")->isActive());
+    EXPECT_TRUE(controller->getCurrentAnimatedObjectStates());
+
+    scheduler.advance(std::chrono::milliseconds(900));
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::stopped);
+    EXPECT_EQ(timeline().playbackPosition(), 1.0);
+    EXPECT_EQ(store->currentFrameIndex(), 2);
+    EXPECT_EQ(selection->selectedIds(), std::vector<QString> { "p1" });
+    EXPECT_TRUE(container.read(editorSessionControllerProvider).isEditing());
+    EXPECT_TRUE(container.read(magnetismControllerProvider)->activeLinks().isEmpty());
+    EXPECT_EQ(scheduler.pendingTimerCount(), 0);
+    EXPECT_EQ(transport->events.front(), "started 0");
+    EXPECT_EQ(transport->events.back(), "stopped");
+    setAnalyticsSink(previousSink);
+}
+
+TEST_F(TimelineControllerTest, TickLandsWhereTheClockSays)
+{
+    controller->play();
+    scheduler.advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(store->currentFrameIndex(), 0);
+    // The clock jumps (a late tick, or the video re-anchoring the play): the next tick shows the
+    // play time, not one tick further.
+    controller->reanchorPlayTime(1500);
+    scheduler.advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(store->currentFrameIndex(), 1);
+    EXPECT_NEAR(timeline().playbackPosition(), 1516.0 / 2000.0, 1e-9);
+}
+
+TEST_F(TimelineControllerTest, PauseThenPlayRestartsAtTheKeyframeStart)
+{
+    controller->play();
+    scheduler.advance(std::chrono::milliseconds(1500));
+    controller->pause();
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::paused);
+    EXPECT_EQ(scheduler.pendingTimerCount(), 0);
+    controller->play();
+    EXPECT_EQ(controller->currentAnimationElapsedMs(), 1000.0);
+    scheduler.advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(store->currentFrameIndex(), 1);
+}
+
+TEST_F(TimelineControllerTest, NavigationChecksBoundsAndRecordsSwitches)
+{
+    try {
+        controller->setCurrentFrame(3);
+        FAIL();
+    } catch (const ValidationException& e) {
+        EXPECT_EQ(e.message(), "Frame index out of bounds");
+        EXPECT_EQ(e.code(), "FRAME_INDEX_OUT_OF_BOUNDS");
+        EXPECT_EQ(e.context().details()["totalFrames"], 3);
+    }
+    EXPECT_TRUE(history->switches.empty());
+    controller->setCurrentFrame(0);
+    EXPECT_TRUE(history->switches.empty());
+    controller->setCurrentFrame(2);
+    controller->setCurrentFrame(1, false);
+    EXPECT_EQ(history->switches, (std::vector<std::pair<int, int>> { { 0, 2 } }));
+    EXPECT_EQ(timeline().playbackPosition(), 0.5);
+    EXPECT_EQ(timeline().performanceMetrics().json()["frame_time_samples"], 3);
+}
+
+TEST_F(TimelineControllerTest, WithoutAnAnimationATickStepsOneKeyframe)
+{
+    controller->play();
+    controller->invalidateCurrentAnimation(); // as after a failed generation
+    scheduler.advance(std::chrono::milliseconds(16));
+    EXPECT_EQ(store->currentFrameIndex(), 1);
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::stopped);
+    EXPECT_EQ(timeline().playbackPosition(), 0.5);
+    EXPECT_EQ(scheduler.pendingTimerCount(), 0);
+}
+
+TEST_F(TimelineControllerTest, OneStepAnimationEndsAtTheNextKeyframe)
+{
+    controller->playNextFrame();
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::playing);
+    scheduler.advance(std::chrono::milliseconds(1100));
+    EXPECT_EQ(store->currentFrameIndex(), 1);
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::stopped);
+    EXPECT_EQ(container.read(magnetismControllerProvider)->activeLinks().size(), 1u);
+}
+
+TEST_F(TimelineControllerTest, PlayNeedsTwoKeyframes)
+{
+    store->removeFrameAndShift(main, 2);
+    store->removeFrameAndShift(main, 1);
+    controller->play();
+    EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::stopped);
+    EXPECT_EQ(scheduler.pendingTimerCount(), 0);
+}
+
+TEST(TimelineControllerFailureTest, ALinkLoopFailsTheStartAsCircular)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped(scheduler);
+    state::ProviderContainer container(
+        { videoReferenceProvider.overrideWith([](state::Ref&) -> std::optional<VideoReference> {
+            throw StateError(QStringLiteral("Circular reference between b1 and p1"));
+        }) });
+    const auto store = container.read(frameStoreProvider);
+    store->addFrame(main);
+    store->addFrame(main);
+    const auto controller = container.notifier(timelineControllerProvider);
+    container.read(timelineControllerProvider);
+    try {
+        controller->play();
+        FAIL();
+    } catch (const PerformanceException& e) {
+        EXPECT_EQ(e.code(), "PLAYBACK_START_FAILED");
+        EXPECT_TRUE(e.message().startsWith("Failed to start playback: "));
+        EXPECT_TRUE(e.message().contains("(Code: CIRCULAR_DEPENDENCY)"))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(
+        container.read(timelineControllerProvider).playbackState(), TimelinePlaybackState::stopped);
+    EXPECT_EQ(scheduler.pendingTimerCount(), 0);
+}
+
+TEST(TimelineStateTest, EqualityLeavesOutBranchesMetricsAndBranchView)
+{
+    const TimelineState initial;
+    EXPECT_EQ(
+        initial.toString(), "TimelineState(state: TimelinePlaybackState.stopped, speed: 1.0x)");
+    const TimelineState shown = initial.copyWith({ .showBranchView = true });
+    EXPECT_EQ(shown, initial);
+    EXPECT_EQ(shown.hash(), initial.hash());
+    EXPECT_NE(initial.copyWith({ .headerCollapsed = true }), initial);
+    EXPECT_NE(initial.copyWith({ .playbackPosition = 0.5 }), initial);
+    EXPECT_TRUE(initial.copyWith({}).branches().isEmpty());
+}
+
+} // namespace
+} // namespace velmora

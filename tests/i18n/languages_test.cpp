@@ -1,0 +1,308 @@
+// The texts of German, Spanish, French and Portuguese against the catalogue's own examples, their
+// plural rules, and the lookup's answers for what is not a key.
+
+#include "core/async/scheduler.h"
+#include "core/async/task.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
+#include "i18n/language_table.h"
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
+#include "i18n/texts/fieldEditor.h"
+#include "i18n/texts/general.h"
+#include "i18n/texts/strategies.h"
+#include "i18n/translations.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora::i18n {
+namespace {
+
+const Translations* treeOf(AppLocale locale)
+{
+    static std::map<AppLocale, std::unique_ptr<Translations>> trees;
+    const LanguageTable* table = builtInTable(locale);
+    if (!table)
+        return nullptr;
+    auto& tree = trees[locale];
+    if (!tree)
+        tree = std::make_unique<Translations>(*table);
+    return tree.get();
+}
+
+struct Sample {
+    AppLocale locale;
+    const char* key;
+    TextArgs args;
+    const char* expected;
+};
+
+// A filled text, or the plain text for a sample without arguments.
+QString read(const Translations& tree, const Sample& sample)
+{
+    const TextValue value = tree[QString::fromUtf8(sample.key)];
+    if (value.kind() == TextValue::Kind::Text)
+        return sample.args.empty() ? value.toText() : QStringLiteral("<plain text>");
+    if (value.kind() == TextValue::Kind::Function)
+        return value(sample.args);
+    return QStringLiteral("<%1>").arg(value.isNull() ? "null" : "rich");
+}
+
+TEST(LanguagesTest, TheCataloguesExamples)
+{
+    using L = AppLocale;
+    const Sample samples[] = {
+        { L::de, "general.cancel", {}, "Abbrechen" },
+        { L::de, "navigation.home", {}, "Startseite" },
+        { L::de, "general.nSecondsAgo", { { "n", 5 } }, "vor 5s" },
+        { L::de, "general.nMinutesAgo", { { "n", 3 } }, "vor 3m" },
+        { L::de, "welcome.minutesAgo", { { "n", 3 } }, "vor 3m" },
+        { L::de, "strategies.folderStrategiesCount", { { "n", 0 } }, "Keine Strategien" },
+        { L::de, "strategies.folderStrategiesCount", { { "n", 1 } }, "1 Strategie" },
+        { L::de, "strategies.folderStrategiesCount", { { "n", 2 } }, "2 Strategien" },
+        { L::de, "home.player.newStrategies", { { "n", 0 } }, "0 neue Strategien" },
+        { L::de, "home.player.newStrategies", { { "n", 1 } }, "1 neue Strategie" },
+        { L::de, "home.coach.nMinutes", { { "n", 1 } }, "1 Min." },
+        { L::de, "home.coach.nMinutes", { { "n", 5 } }, "5 Min." },
+        { L::de, "library.ui.countOf", { { "n", 1 }, { "total", 12 } }, "1 von 12 Situationen" },
+        { L::de, "library.ui.countOf", { { "n", 0 }, { "total", 1 } }, "0 von 1 Situation" },
+        { L::de, "study.itemsCompleted", { { "done", 1 }, { "total", 4 } },
+            "1 von 4 Strategien durchgearbeitet" },
+        { L::de, "defaults.rugby.strategies.basicAttack.name", {}, "Einfacher Angriff" },
+        { L::de, "defaults.handball.strategies.canayerBaseAvAr.name", {},
+            "Zweiter Kreisläufer und Sperre gegen 6:0" },
+
+        { L::es, "general.cancel", {}, "Cancelar" },
+        { L::es, "library.ui.countOf", { { "n", 3 }, { "total", 1 } }, "3 de 1 situación" },
+        { L::es, "library.ui.countOf", { { "n", 0 }, { "total", 0 } }, "0 de 0 situaciones" },
+        { L::es, "library.ui.countOf", { { "n", 1 }, { "total", 3 } }, "1 de 3 situaciones" },
+        { L::es, "library.ui.count", { { "n", 0 } }, "Sin situaciones" },
+        { L::es, "library.ui.count", { { "n", 1 } }, "1 situación" },
+        { L::es, "defaults.rugby.strategies.basicAttack.name", {}, "Ataque Básico" },
+
+        { L::fr, "fieldEditor.layers.typeNames.player", {}, "Joueurs" },
+        { L::fr, "comments.messageCount", { { "n", 0 } }, "0 message" },
+        { L::fr, "comments.messageCount", { { "n", 1 } }, "1 message" },
+        { L::fr, "comments.messageCount", { { "n", 1.5 } }, "1.5 message" },
+        { L::fr, "comments.messageCount", { { "n", 2 } }, "2 messages" },
+        { L::fr, "comments.messageCount", { { "n", 1000000 } }, "1000000 messages" },
+        { L::fr, "library.ui.count", { { "n", 0 } }, "Aucune situation" },
+        { L::fr, "library.ui.countOf", { { "n", 1 }, { "total", 3 } }, "1 sur 3 situations" },
+        { L::fr, "welcome.minutesAgo", { { "n", 4 } }, "il y a 4min" },
+        { L::fr, "comments.frameChip", { { "frame", 7 } }, "Image 7" },
+        { L::fr, "defaults.rugby.strategies.basicAttack.name", {}, "Attaque de base" },
+
+        { L::pt, "comments.inboxTitle", {}, "Perguntas do time" },
+        { L::pt, "team.nFrames", { { "n", 1 } }, "1 quadro" },
+        { L::pt, "team.nFrames", { { "n", 1.5 } }, "1.5 quadros" },
+        { L::pt, "team.nFrames", { { "n", 2 } }, "2 quadros" },
+        { L::pt, "general.nSecondsAgo", { { "n", 9 } }, "9s atrás" },
+        { L::pt, "strategies.folderStrategiesCount", { { "n", 0 } }, "Sem estratégias" },
+        { L::pt, "defaults.rugby.strategies.basicAttack.name", {}, "Ataque Básico" },
+        { L::pt, "defaults.handball.strategies.canayerBaseAvAr.name", {},
+            "Segundo pivô e ecrã contra a 6:0" },
+    };
+    for (const Sample& sample : samples) {
+        const Translations* tree = treeOf(sample.locale);
+        if (!tree)
+            continue; // that language is not built in
+        EXPECT_EQ(read(*tree, sample), QString::fromUtf8(sample.expected))
+            << languageCode(sample.locale).toStdString() << " " << sample.key;
+    }
+}
+
+TEST(LanguagesTest, TypedMembersGiveTheLanguagesTexts)
+{
+    const Translations* german = treeOf(AppLocale::de);
+    if (!german)
+        GTEST_SKIP() << "German is not built in";
+    EXPECT_EQ(german->general().cancel(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(german->general().nSecondsAgo(5), QStringLiteral("vor 5s"));
+    EXPECT_EQ(german->strategies().folderStrategiesCount(0), QStringLiteral("Keine Strategien"));
+    EXPECT_EQ(&german->general(), &german->general());
+    EXPECT_EQ(german->fieldEditor().layers().typeNames().value(QStringLiteral("player")),
+        QStringLiteral("Spieler"));
+}
+
+// The product's web domain comes from the build in every language.
+TEST(LanguagesTest, TheWebDomainIsTheBuildSetting)
+{
+    const QString domain = QStringLiteral(VELMORA_WEB_DOMAIN);
+    for (AppLocale locale : kAppLocales) {
+        const Translations* tree = treeOf(locale);
+        if (!tree)
+            continue;
+        SCOPED_TRACE(languageCode(locale).toStdString());
+        EXPECT_TRUE(
+            (*tree)[u"planner.sheet.madeWith"].toText().endsWith(QStringLiteral(" · ") + domain));
+        EXPECT_TRUE((*tree)[u"appUpdate.downloadFromSite"].toText().contains(domain));
+        EXPECT_TRUE((*tree)[u"team.inviteLinkHint"].toText().contains(
+            QStringLiteral("https://") + domain + QStringLiteral("/join?t=...")));
+    }
+}
+
+TEST(LanguagesTest, InDaysWrapsTheCallersSpanByTheCount)
+{
+    const TextSpan days { QStringLiteral("3"), QStringLiteral("bold"), {} };
+    const std::pair<AppLocale, const char*> cases[] = {
+        { AppLocale::de, "in 3 Tagen" },
+        { AppLocale::es, "en 3 días" },
+        { AppLocale::fr, "dans 3 jours" },
+        { AppLocale::pt, "em 3 dias" },
+    };
+    for (const auto& [locale, expected] : cases) {
+        const Translations* tree = treeOf(locale);
+        if (!tree)
+            continue;
+        const TextValue inDays = (*tree)[u"sharing.inDays"];
+        ASSERT_EQ(inDays.kind(), TextValue::Kind::RichFunction);
+        const TextSpan span = inDays.rich(3, days);
+        EXPECT_EQ(span.plainText(), QString::fromUtf8(expected));
+        ASSERT_EQ(span.children.size(), 3u);
+        EXPECT_EQ(span.children[1], days) << "the caller's span goes in unchanged";
+        // One day is the one form, in French 1.5 days too.
+        const QString one = inDays.rich(1, days).plainText();
+        EXPECT_NE(one, span.plainText().replace(QLatin1Char('3'), QLatin1Char('1')));
+    }
+    if (const Translations* french = treeOf(AppLocale::fr)) {
+        EXPECT_EQ((*french)[u"sharing.inDays"].rich(1.5, days).plainText(),
+            QStringLiteral("dans 3 jour"));
+    }
+}
+
+// The rules over counts and the forms a text has: z = zero, o = one, x = other.
+TEST(PluralRulesTest, CountsByFormsAndLanguage)
+{
+    using C = PluralCategory;
+    constexpr uint8_t zoX = 7, oX = 6, zX = 5, x = 4;
+    struct Case {
+        double count;
+        uint8_t present;
+        C basic; // English, German, Spanish, Portuguese
+        C french;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {
+        { 0, zoX, C::Zero, C::Zero },
+        { 0, oX, C::Other, C::One },
+        { 0, zX, C::Zero, C::Zero },
+        { 0, x, C::Other, C::Other },
+        { 1, zoX, C::One, C::One },
+        { 1, zX, C::Other, C::Other },
+        { 1.5, zoX, C::Other, C::One },
+        { 1.5, oX, C::Other, C::One },
+        { 1.5, x, C::Other, C::Other },
+        { 2, zoX, C::Other, C::Other },
+        { -1, zoX, C::Other, C::Other },
+        { 0.5, zoX, C::Other, C::Other },
+        { 1000000, zoX, C::Other, C::Other },
+        { 1000000, x, C::Other, C::Other },
+        { nan, zoX, C::Other, C::Other },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        SCOPED_TRACE(int(c.present));
+        for (AppLocale locale : { AppLocale::en, AppLocale::de, AppLocale::es, AppLocale::pt })
+            EXPECT_EQ(pluralRuleFor(locale)(c.count, c.present), c.basic);
+        EXPECT_EQ(pluralRuleFor(AppLocale::fr)(c.count, c.present), c.french);
+    }
+}
+
+TEST(LanguagesTest, WhatIsNoKeyIsNullInEveryLanguage)
+{
+    const char16_t* misses[]
+        = { u"general", u"fieldEditor.layers.typeNames", u"discover.tutorials.createFirstLearns",
+              u"General.cancel", u"general.Cancel", u"GENERAL.CANCEL", u"general.cancel ",
+              u"general.cancel.", u".general.cancel", u"", u"defaults.rugby", u"tutorial.steps",
+              u"fieldEditor.feedback", u"auth.upgradePrompt", u"planner.teaserDesc" };
+    for (AppLocale locale : kAppLocales) {
+        const Translations* tree = treeOf(locale);
+        if (!tree)
+            continue;
+        for (const char16_t* miss : misses)
+            EXPECT_TRUE((*tree)[miss].isNull()) << languageCode(locale).toStdString() << " "
+                                                << QString::fromUtf16(miss).toStdString();
+        EXPECT_FALSE((*tree)[u"fieldEditor.layers.typeNames.player"].isNull());
+        EXPECT_FALSE((*tree)[u"discover.tutorials.createFirstLearns.0"].isNull());
+    }
+}
+
+// An argument name a key does not take is a caller's error in every language.
+TEST(LanguagesTest, ArgumentsAreCheckedByName)
+{
+    for (AppLocale locale : kAppLocales) {
+        const Translations* tree = treeOf(locale);
+        if (!tree)
+            continue;
+        const TextValue value = (*tree)[u"general.nSecondsAgo"];
+        EXPECT_THROW(value({ { "count", 5 } }), ArgumentError);
+        EXPECT_THROW(value({ { "n", 5 }, { "count", 5 } }), ArgumentError);
+        EXPECT_THROW(value({}), ArgumentError);
+        EXPECT_FALSE(value({ { "n", 5 } }).isEmpty());
+    }
+}
+
+class CurrentLanguageTest : public ::testing::Test {
+protected:
+    void SetUp() override { registerBuiltInLanguages(); }
+    void TearDown() override
+    {
+        LocaleSettings::instance().setLocale(AppLocale::en);
+        m_clock.advance(Scheduler::Milliseconds(1));
+    }
+    void switchTo(AppLocale locale)
+    {
+        const Task<AppLocale> done = LocaleSettings::instance().setLocale(locale);
+        m_clock.advance(Scheduler::Milliseconds(1));
+        ASSERT_TRUE(done.isReady());
+    }
+
+    VirtualScheduler m_clock;
+    ScopedCurrentScheduler m_useClock { m_clock };
+};
+
+TEST_F(CurrentLanguageTest, TranslationOrNullReadsTheCurrentLanguage)
+{
+    if (!builtInTable(AppLocale::de))
+        GTEST_SKIP() << "German is not built in";
+    switchTo(AppLocale::de);
+    EXPECT_EQ(t().locale(), AppLocale::de);
+    EXPECT_EQ(translationOrNull(u"defaults.rugby.strategies.basicAttack.name"),
+        QStringLiteral("Einfacher Angriff"));
+    EXPECT_EQ(translationOrNull(u"general.nSecondsAgo"), std::nullopt);
+    EXPECT_EQ(translationOrNull(u"defaults.rugby.strategies.noSuchEntry.name"), std::nullopt);
+    EXPECT_EQ(translationOrNull(u"general"), std::nullopt);
+}
+
+TEST_F(CurrentLanguageTest, DeviceLanguagesPickTheTree)
+{
+    QStringList device;
+    LocaleSettings settings([&] { return device; });
+    const std::pair<QStringList, AppLocale> cases[] = {
+        { { "fr-CA", "de-DE" }, AppLocale::fr },
+        { { "it-IT", "de-DE" }, AppLocale::de },
+        { { "en-US", "de-DE" }, AppLocale::en },
+    };
+    for (const auto& [tags, expected] : cases) {
+        device = tags;
+        const Task<AppLocale> done = settings.useDeviceLocale();
+        m_clock.advance(Scheduler::Milliseconds(1));
+        ASSERT_TRUE(done.isReady());
+        EXPECT_EQ(done.result(), expected);
+        if (builtInTable(expected)) {
+            EXPECT_EQ(settings.translations().locale(), expected);
+        }
+    }
+    // A stored choice ends the following.
+    const Task<AppLocale> chosen = settings.setLocale(AppLocale::de);
+    settings.devicePreferredLocalesChanged({ "fr-FR" });
+    m_clock.advance(Scheduler::Milliseconds(1));
+    EXPECT_TRUE(chosen.isReady());
+    EXPECT_EQ(settings.currentLocale(), AppLocale::de);
+}
+
+} // namespace
+} // namespace velmora::i18n

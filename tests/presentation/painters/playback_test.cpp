@@ -1,0 +1,254 @@
+#include "presentation/painters/sample_plays.h"
+#include "presentation/painting/export_framing.h"
+#include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/painting/thumbnail_service.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+
+#include "activities/support/fake_activity.h"
+
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace velmora {
+namespace {
+
+const ActivityRegistry& registry()
+{
+    static const ActivityRegistry& filled = registerAllActivities();
+    ActivityLookup::setInstance(&filled);
+    return filled;
+}
+
+QString reviewDir(const QString& group)
+{
+    const QString dir = QStringLiteral(VELMORA_REVIEW_DIR "/") + group;
+    QDir().mkpath(dir);
+    return dir;
+}
+
+Strategy playOf(
+    const Activity& activity, const test::SamplePlayCounts& counts = { 8, 3, 1, 10, 4, 3, 2, 4, 3 })
+{
+    return test::samplePlay(activity.id(), activity.createDefaultFieldConfiguration(), counts);
+}
+
+QImage render(StrategyPlaybackPainter::Config config, QSize size = QSize(640, 400))
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    StrategyPlaybackPainter(std::move(config)).paint(painter, QSizeF(size));
+    return image;
+}
+
+StrategyPlaybackPainter::Config configFor(const Strategy& play, PlayerFraming framing)
+{
+    StrategyPlaybackPainter::Config config;
+    config.strategy = play;
+    config.activityId = play.activityId();
+    config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(play.frames());
+    config.keyframeIndex = 1;
+    config.framing = framing;
+    config.showPaths = true;
+    return config;
+}
+
+TEST(PlaybackPainter, ReviewImagesOfEverySportAndEveryFraming)
+{
+    const QString dir = reviewDir(QStringLiteral("painting"));
+    int written = 0;
+    for (const auto& activity : registry().getAllActivities()) {
+        const Strategy play = playOf(*activity);
+        const PlayerFraming framings[] = { PlayerFraming::fitField, PlayerFraming::authorViewport,
+            PlayerFraming::community, PlayerFraming::study };
+        const char* names[] = { "fitField", "authorViewport", "community", "study" };
+        for (int i = 0; i < 4; ++i) {
+            const QImage image = render(configFor(play, framings[i]));
+            const QString path = dir + u'/' + activity->id() + u'_' + QLatin1String(names[i])
+                + QStringLiteral(".png");
+            ASSERT_TRUE(image.save(path)) << path.toStdString();
+            ++written;
+            if (framings[i] == PlayerFraming::fitField) {
+                // The field fills the middle: not the bare background.
+                EXPECT_NE(image.pixel(320, 200), 0xFF1A1A2E) << activity->id().toStdString();
+            }
+        }
+    }
+    EXPECT_GE(written, 4 * 10);
+}
+
+TEST(PlaybackPainter, CommunityFramingLeavesTheFieldColourOut)
+{
+    registry();
+    const auto fake = test::fakeActivity(QStringLiteral("fake"));
+    struct FakeLookup : ActivityLookup {
+        std::shared_ptr<const Activity> activity;
+        std::shared_ptr<const Activity> tryGet(QStringView id) const override
+        {
+            return id == activity->id() ? activity : nullptr;
+        }
+    } lookup;
+    lookup.activity = fake;
+    test::ScopedLookup scoped(&lookup);
+    const Strategy play = test::samplePlay(QStringLiteral("fake"),
+        FieldConfiguration(FieldConfiguration::Fields { .length = 40, .width = 20 }),
+        { 0, 0, 0, 0, 0, 0, 0, 0, 1 });
+    const QRgb fieldColor = static_cast<QRgb>(play.fieldConfiguration().fieldColor());
+    EXPECT_EQ(render(configFor(play, PlayerFraming::fitField)).pixel(320, 200), fieldColor);
+    EXPECT_EQ(render(configFor(play, PlayerFraming::community)).pixel(320, 200), 0xFF1A1A2E);
+}
+
+TEST(PlaybackPainter, UnknownActivityKeepsThePlainBackgroundAndSamplesFallBack)
+{
+    registry();
+    Strategy play = test::samplePlay(QStringLiteral("no_such_sport"),
+        FieldConfiguration(FieldConfiguration::Fields { .length = 20, .width = 10 }),
+        { 2, 0, 0, 0, 0, 0, 0, 0, 2 });
+    const QImage image = render(configFor(play, PlayerFraming::fitField), QSize(64, 32));
+    for (int y = 0; y < 32; y += 5)
+        for (int x = 0; x < 64; x += 5)
+            EXPECT_EQ(image.pixel(x, y), 0xFF1A1A2E);
+
+    StrategyPlaybackPainter::Config config = configFor(play, PlayerFraming::fitField);
+    const StrategyPlaybackPainter a(config);
+    config.keyframeIndex = 0;
+    EXPECT_FALSE(StrategyPlaybackPainter(config).shouldRepaint(a));
+    config.frameIndex = 3;
+    EXPECT_TRUE(StrategyPlaybackPainter(config).shouldRepaint(a));
+    config.frameIndex = 0;
+    config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(play.frames());
+    EXPECT_TRUE(StrategyPlaybackPainter(config).shouldRepaint(a));
+    StrategyPlaybackPainter::Config highlighted = configFor(play, PlayerFraming::fitField);
+    highlighted.keyframes = a.config().keyframes;
+    highlighted.highlightObjectIds = QSet<QString> { "x" };
+    EXPECT_TRUE(StrategyPlaybackPainter(highlighted).shouldRepaint(a));
+}
+
+TEST(PlaybackPainter, ThumbnailViewFromMetadata)
+{
+    const StrategyThumbnailView two = StrategyThumbnailView::fromMetadata(
+        JsonMap(Json { { "viewport_zoom", 2 } }), QSizeF(600, 400), 1400, 2000);
+    EXPECT_EQ(two.scale, 0.5);
+    EXPECT_EQ(two.rotation, 0.0);
+    EXPECT_EQ(two.center, QPointF(1000, 700));
+    const StrategyThumbnailView zero = StrategyThumbnailView::fromMetadata(
+        JsonMap(Json { { "viewport_zoom", 0 } }), QSizeF(600, 400), 1400, 2000);
+    EXPECT_EQ(zero.scale, 0.00000025);
+}
+
+// The window test: the painter in a widget's paint event, in a real window when run under
+// Xvfb (the painting_window_xvfb test), offscreen otherwise.
+class PlaybackWidget : public QWidget {
+public:
+    explicit PlaybackWidget(StrategyPlaybackPainter::Config config)
+        : m_painter(std::move(config))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_painter.paint(painter, QSizeF(size()));
+    }
+
+private:
+    StrategyPlaybackPainter m_painter;
+};
+
+TEST(PlaybackWindow, GrabEqualsTheImageRender)
+{
+    const auto soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    const Strategy play = playOf(*soccer);
+    PlaybackWidget widget(configFor(play, PlayerFraming::fitField));
+    widget.setFixedSize(480, 320);
+    widget.show();
+    QApplication::processEvents();
+    const QImage grabbed
+        = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage rendered = render(configFor(play, PlayerFraming::fitField), QSize(480, 320));
+    ASSERT_EQ(grabbed.size(), rendered.size());
+    long differing = 0;
+    for (int y = 0; y < grabbed.height(); ++y)
+        for (int x = 0; x < grabbed.width(); ++x)
+            differing += grabbed.pixel(x, y) != rendered.pixel(x, y);
+    EXPECT_EQ(differing, 0) << QGuiApplication::platformName().toStdString();
+    grabbed.save(reviewDir(QStringLiteral("painting")) + QStringLiteral("/window_")
+        + QGuiApplication::platformName() + QStringLiteral(".png"));
+}
+
+TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)
+{
+    registry();
+    QTemporaryDir dir;
+    ThumbnailService service(dir.path() + QStringLiteral("/thumbnails"));
+    const auto rugby = registry().tryGet(u"rugby");
+    ASSERT_TRUE(rugby);
+    auto playWithId = [&](const QString& id) {
+        return playOf(*rugby).copyWith(Strategy::Changes { .id = id });
+    };
+    const auto first = service.generateStrategyThumbnail(1, playWithId("abc"));
+    ASSERT_TRUE(first);
+    const auto neighbour = service.generateStrategyThumbnail(7, playWithId("abc_1"));
+    ASSERT_TRUE(neighbour);
+    const auto second = service.generateStrategyThumbnail(2, playWithId("abc"));
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(QFile::exists(*first)); // older stamp removed
+    EXPECT_TRUE(QFile::exists(*neighbour)); // "abc" spares "abc_1"
+    EXPECT_EQ(service.getStrategyThumbnailPath("abc"), second);
+    EXPECT_EQ(service.getStrategyThumbnailPath("abc_1"), neighbour);
+    EXPECT_FALSE(service.getStrategyThumbnailPath("ab"));
+    const QImage image(*second);
+    EXPECT_EQ(image.size(), QSize(600, 400));
+
+    const auto escaped = service.generateStrategyThumbnail(3, playWithId("../x"));
+    ASSERT_TRUE(escaped);
+    EXPECT_EQ(QFileInfo(*escaped).absolutePath(), QDir(dir.path() + "/thumbnails").absolutePath());
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/x_3.png")));
+    EXPECT_EQ(service.getStrategyThumbnailPath("../x"), escaped);
+    EXPECT_EQ(ThumbnailService::parseFileName(QStringLiteral("%61bc_1.png")), std::nullopt);
+    EXPECT_EQ(ThumbnailService::parseFileName(ThumbnailService::fileNameFor("é/_x", 9)),
+        std::make_pair(QStringLiteral("é/_x"), int64_t { 9 }));
+}
+
+TEST(RenderTool, PaintsTheGoldenPlay)
+{
+    QTemporaryDir dir;
+    const QString out = dir.path() + QStringLiteral("/golden.png");
+    QProcess tool;
+    tool.start(QStringLiteral(VELMORA_RENDER_TOOL),
+        { QStringLiteral(VELMORA_GOLDEN_PLAY), out, QStringLiteral("--size"),
+            QStringLiteral("800x500"), QStringLiteral("--framing"),
+            QStringLiteral("authorViewport"), QStringLiteral("--paths") });
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const QImage image(out);
+    ASSERT_EQ(image.size(), QSize(800, 500));
+    image.save(reviewDir(QStringLiteral("painting")) + QStringLiteral("/golden_play.png"));
+    QProcess bad;
+    bad.start(
+        QStringLiteral(VELMORA_RENDER_TOOL), { QStringLiteral("--size"), QStringLiteral("0x5") });
+    ASSERT_TRUE(bad.waitForFinished(60000));
+    EXPECT_EQ(bad.exitCode(), 2);
+}
+
+} // namespace
+} // namespace velmora
