@@ -1,11 +1,11 @@
-// Writes one 1920x1080 PNG per sport of a sample play seen from a player's eye, and close-ups
-// of the oval balls, into the directory given as the only argument.
+// velmora-perspective-shots OUT: one 1920x1080 PNG per sport of a sample play seen from a
+// player's eye, and close-ups of player figures with shields, the oval balls and text plates.
+
+#include "presentation/perspective/perspective_sample_play.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
-#include "core/json.h"
-#include "data/models/json_map.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
 #include <QDir>
@@ -19,40 +19,33 @@ using namespace velmora;
 
 namespace {
 
-StrategyObject objectOf(StrategyObjectType type, const QString& id, int64_t color)
-{
-    StrategyObject::Fields fields;
-    fields.id = id;
-    fields.name = id;
-    fields.type = type;
-    fields.color = color;
-    return StrategyObject(fields);
-}
+const QSize shotSize(1920, 1080);
 
-ObjectState stateAt(double x, double y, Json custom = Json::object(), double rotation = 0)
+QImage paintShot(const std::shared_ptr<const Activity>& activity, const test::PerspectivePlay& play,
+    const PerspectiveCamera& camera)
 {
-    ObjectState::Fields fields;
-    fields.position = Position(x, y);
-    fields.rotation = rotation;
-    fields.customProperties = JsonMap(custom);
-    return ObjectState(fields);
-}
-
-PerspectiveViewPainter painterFor(const Activity& activity, std::shared_ptr<const Activity> owner,
-    const PerspectiveCamera& camera, std::vector<StrategyObject> objects, ObjectStateMap states)
-{
-    const FieldConfiguration field = activity.createDefaultFieldConfiguration();
+    const FieldConfiguration field = activity->createDefaultFieldConfiguration();
     auto scene
-        = std::make_shared<const Perspective3DScene>(activity.createPerspective3DScene(field));
-    return PerspectiveViewPainter(
-        camera, std::move(objects), nullptr,
-        [states](const QString& id) {
-            ObjectStateMap one;
-            if (const ObjectState* state = states.find(id))
-                one.set(id, *state);
-            return one;
-        },
-        scene, std::move(owner));
+        = std::make_shared<const Perspective3DScene>(activity->createPerspective3DScene(field));
+    const PerspectiveViewPainter painter(
+        camera, play.objects, nullptr, test::frameLookup(play.states), scene, activity);
+    QImage image(shotSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter canvas(&image);
+    painter.paint(canvas, QSizeF(shotSize));
+    return image;
+}
+
+// The eye at (x, y) looking along yaw, its object first in the play.
+test::PerspectivePlay closeUpPlay(double x, double y, double yaw)
+{
+    test::PerspectivePlay play;
+    play.viewpointId = QStringLiteral("eye");
+    test::placeObject(play,
+        test::sampleObject(play.viewpointId, StrategyObjectType::player, 0xFF1565C0,
+            { { "jerseyNumber", "7" }, { "playerName", "Viewer" } }),
+        x, y, yaw);
+    return play;
 }
 
 bool save(const QImage& image, const QString& path)
@@ -81,58 +74,93 @@ int main(int argc, char** argv)
         return 1;
     }
     ActivityRegistry& registry = registerAllActivities();
-    const QSize size(1920, 1080);
     bool ok = true;
+    const test::PerspectivePlay sample = test::maximalPerspectivePlay();
     for (const auto& activity : registry.getAllActivities()) {
         const FieldConfiguration field = activity->createDefaultFieldConfiguration();
-        PerspectiveCamera camera;
-        camera.eyePosition = Position(0.08, 0.42);
-        camera.yaw = 0.12;
-        camera.fov = 1.2;
-        camera.viewpointPlayerId = QStringLiteral("eye");
-        camera.metersPerUnitX = field.length();
-        camera.metersPerUnitY = field.width();
-        std::vector<StrategyObject> objects { objectOf(
-            StrategyObjectType::player, QStringLiteral("eye"), 0xFF1565C0) };
-        ObjectStateMap states;
-        states.set(QStringLiteral("eye"), stateAt(0.08, 0.42));
-        objects.push_back(objectOf(StrategyObjectType::ball, QStringLiteral("ball"), 0xFF8B4513));
-        states.set(QStringLiteral("ball"), stateAt(0.2, 0.48, Json::object(), 0.6));
-        objects.push_back(objectOf(StrategyObjectType::ball, QStringLiteral("air"), 0xFFFFFFFF));
-        states.set(QStringLiteral("air"), stateAt(0.35, 0.6, Json { { "inAir", true } }));
-        const PerspectiveViewPainter painter
-            = painterFor(*activity, activity, camera, objects, states);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::black);
-        {
-            QPainter canvas(&image);
-            painter.paint(canvas, QSizeF(size));
-        }
-        ok = save(image, out + QStringLiteral("/perspective_") + activity->id() + u".png") && ok;
+        ok = save(paintShot(activity, sample, test::cameraForViewpoint(sample, field)),
+                 out + QStringLiteral("/perspective_") + activity->id() + QStringLiteral(".png"))
+            && ok;
     }
-    // Close-ups of the oval balls: 1.2 m from the eye, turned across the view.
+
+    const auto rugby = registry.tryGet(QStringLiteral("rugby"));
+    const FieldConfiguration rugbyField = rugby->createDefaultFieldConfiguration();
+    const double mX = rugbyField.length();
+    const double mY = rugbyField.width();
+    // Figures with shields, seen from the front, the side and behind, one lying and one in the
+    // air.
+    {
+        test::PerspectivePlay play = closeUpPlay(0.5, 0.5, 0.0);
+        const struct {
+            double ahead, across, rotation;
+            Json custom;
+        } figures[] = { { 4, -2.2, M_PI, Json::object() }, { 4.5, 0, M_PI / 2, Json::object() },
+            { 4, 2.2, 0.0, Json::object() }, { 7, -1.2, M_PI * 0.8, Json { { "onGround", true } } },
+            { 7, 1.4, M_PI, Json { { "inAir", true } } } };
+        int i = 0;
+        for (const auto& f : figures) {
+            test::placeObject(play,
+                test::sampleObject(QStringLiteral("p%1").arg(i), StrategyObjectType::player,
+                    i % 2 ? 0xFFC62828 : 0xFF2E7D32,
+                    { { "jerseyNumber", std::to_string(10 + i) },
+                        { "playerName", "Shield " + std::to_string(i + 1) },
+                        { "hasTacklingShield", true } }),
+                0.5 + f.ahead / mX, 0.5 + f.across / mY, f.rotation, f.custom);
+            ++i;
+        }
+        PerspectiveCamera camera = test::cameraForViewpoint(play, rugbyField);
+        ok = save(paintShot(rugby, play, camera), out + QStringLiteral("/closeup_players.png"))
+            && ok;
+    }
+    // The oval balls: on the ground, carried and in the air, turned across the view.
     for (const char* id : { "rugby", "americanFootball" }) {
         const auto activity = registry.tryGet(QString::fromUtf8(id));
         const FieldConfiguration field = activity->createDefaultFieldConfiguration();
-        PerspectiveCamera camera;
-        camera.eyePosition = Position(0.5, 0.5);
-        camera.fov = 0.6;
-        camera.eyeHeight = 0.6;
-        camera.lookOffsetPitch = 0.15;
-        camera.viewpointPlayerId = QStringLiteral("eye");
-        camera.metersPerUnitX = field.length();
-        camera.metersPerUnitY = field.width();
-        ObjectStateMap states;
-        states.set(QStringLiteral("ball"),
-            stateAt(0.5 + 1.2 / field.length(), 0.5, Json { { "onGround", true } }, 1.0));
-        const PerspectiveViewPainter painter = painterFor(*activity, activity, camera,
-            { objectOf(StrategyObjectType::ball, QStringLiteral("ball"), 0xFF8B4513) }, states);
-        QImage image(size, QImage::Format_ARGB32_Premultiplied);
-        {
-            QPainter canvas(&image);
-            painter.paint(canvas, QSizeF(size));
-        }
-        ok = save(image, out + QStringLiteral("/closeup_ball_") + QString::fromUtf8(id) + u".png")
+        test::PerspectivePlay play = closeUpPlay(0.5, 0.5, 0.0);
+        const struct {
+            double ahead, across, rotation;
+            Json custom;
+        } balls[] = { { 1.6, -0.5, 1.0, Json { { "onGround", true } } },
+            { 2.2, 0.4, 0.2, Json::object() }, { 3.5, 0.0, 2.2, Json { { "inAir", true } } } };
+        int i = 0;
+        for (const auto& b : balls)
+            test::placeObject(play,
+                test::sampleObject(
+                    QStringLiteral("ball%1").arg(i++), StrategyObjectType::ball, 0xFF8B4513),
+                0.5 + b.ahead / field.length(), 0.5 + b.across / field.width(), b.rotation,
+                b.custom);
+        PerspectiveCamera camera = test::cameraForViewpoint(play, field, 0.8);
+        camera.lookOffsetPitch = 0.2;
+        ok = save(paintShot(activity, play, camera),
+                 out + QStringLiteral("/closeup_ball_") + QString::fromUtf8(id)
+                     + QStringLiteral(".png"))
+            && ok;
+    }
+    // Text plates: annotations in dark and light ink, a labelled area and a measure.
+    {
+        test::PerspectivePlay play = closeUpPlay(0.5, 0.5, 0.0);
+        test::placeObject(play,
+            test::sampleObject(QStringLiteral("dark"), StrategyObjectType::annotation, 0xFF000000,
+                { { "annotationText", "Hold the line until the second pass" } }),
+            0.5 + 6 / mX, 0.5 - 2 / mY);
+        test::placeObject(play,
+            test::sampleObject(QStringLiteral("light"), StrategyObjectType::annotation, 0xFFFFFFFF,
+                { { "annotationText", "Go" }, { "fontSize", 36 } }),
+            0.5 + 9 / mX, 0.5 + 3 / mY);
+        test::placeObject(play,
+            test::sampleObject(QStringLiteral("area"), StrategyObjectType::areaHighlight,
+                0xFFFFC107,
+                { { "bounds",
+                      { { "left", 0.5 + 4 / mX }, { "top", 0.5 + 0.5 / mY }, { "width", 5 / mX },
+                          { "height", 4 / mY } } },
+                    { "fillPattern", "crosshatch" }, { "labelText", "Kick zone" } }),
+            0.5 + 6.5 / mX, 0.5 + 2.5 / mY);
+        test::placeObject(play,
+            test::sampleObject(QStringLiteral("measure"), StrategyObjectType::measure, 0xFF00BCD4,
+                { { "endDx", 6 / mX }, { "endDy", -3 / mY }, { "labelText", "Pass" } }),
+            0.5 + 3 / mX, 0.5 + 1 / mY);
+        ok = save(paintShot(rugby, play, test::cameraForViewpoint(play, rugbyField)),
+                 out + QStringLiteral("/closeup_text_plates.png"))
             && ok;
     }
     return ok ? 0 : 1;

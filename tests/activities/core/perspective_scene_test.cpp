@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace velmora {
@@ -123,12 +125,12 @@ INSTANTIATE_TEST_SUITE_P(EverySport, SceneCountsTest,
             "rocketLeague", R"({"halfFieldMode": true})", 102.4, 81.92, 10, 1, 1, 3, 14, 1 },
         SceneCounts { "dancing", "{}", 20, 16, 8, 1, 0, 0, 0, 0 },
         SceneCounts { "theater", "{}", 15, 10, 9, 1, 0, 0, 0, 0 },
-        SceneCounts { "synchronizedSwimming", "{}", 25, 20, 13, 0, 0, 0, 0, 0 },
-        SceneCounts { "custom", "{}", 400, 400, 18, 0, 0, 0, 0, 0 },
-        SceneCounts { "custom", R"({"majorGridSpacing": 0})", 400, 400, 4, 0, 0, 0, 0, 0 },
-        SceneCounts { "custom", R"({"majorGridSpacing": -5})", 400, 400, 4, 0, 0, 0, 0, 0 },
+        SceneCounts { "synchronized_swimming", "{}", 25, 20, 13, 0, 0, 0, 0, 0 },
+        SceneCounts { "other", "{}", 400, 400, 18, 0, 0, 0, 0, 0 },
+        SceneCounts { "other", R"({"majorGridSpacing": 0})", 400, 400, 4, 0, 0, 0, 0, 0 },
+        SceneCounts { "other", R"({"majorGridSpacing": -5})", 400, 400, 4, 0, 0, 0, 0, 0 },
         // A spacing of the length: no line across x; those along y follow W alone.
-        SceneCounts { "custom", R"({"majorGridSpacing": 400})", 400, 500, 5, 0, 0, 0, 0, 0 }),
+        SceneCounts { "other", R"({"majorGridSpacing": 400})", 400, 500, 5, 0, 0, 0, 0, 0 }),
     [](const auto& info) { return std::to_string(info.index) + "_" + info.param.id; });
 
 TEST(PerspectiveSceneTest, EveryActivityBuildsASceneForAZeroSizedField)
@@ -296,7 +298,7 @@ TEST(PerspectiveSceneTest, StaticFloorsKeepTheirMarks)
     const Perspective3DScene stage = sceneOf("theater", Json::object(), 15, 10);
     EXPECT_EQ(stage.lines[4].label, QStringLiteral("Curtain"));
     EXPECT_EQ(stage.environment.skyTopColor, 0xFF1A1A2E);
-    const Perspective3DScene pool = sceneOf("synchronizedSwimming", Json::object(), 25, 20);
+    const Perspective3DScene pool = sceneOf("synchronized_swimming", Json::object(), 25, 20);
     EXPECT_EQ(pool.lines[5].color >> 24, 128);
     EXPECT_TRUE(pool.lines[5].isDashed);
     EXPECT_EQ(pool.lines[5].dashLength, 5);
@@ -389,13 +391,24 @@ TEST(ProlateBallTest, WhiteBallShadesFrom89To255AndFadesWithOpacity)
         painter.setRenderHint(QPainter::Antialiasing, false);
         renderProlateBall3D(painter, ball, flatContext(0.3), 0.3, 0.18, {}, 0xFFFFFFFF);
     }
-    // The body carries the distance opacity 0.3 (77 of 255), not the colour's own alpha.
+    // The body carries the distance opacity 0.3 (77 of 255), not the colour's own alpha: most
+    // of it is covered by one quad. Rings (0.15) and the twice-stroked lacing (0.18) only add.
+    std::map<int, int> alphas;
     int maxAlpha = 0;
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x)
-            maxAlpha = std::max(maxAlpha, faded.pixelColor(x, y).alpha());
-    EXPECT_GE(maxAlpha, 70);
-    EXPECT_LE(maxAlpha, 140);
+    for (int y = 0; y < 100; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            const int alpha = faded.pixelColor(x, y).alpha();
+            maxAlpha = std::max(maxAlpha, alpha);
+            if (alpha > 0)
+                ++alphas[alpha];
+        }
+    }
+    const auto mostCommon = std::max_element(alphas.begin(), alphas.end(),
+        [](const auto& a, const auto& b) { return a.second < b.second; });
+    ASSERT_NE(mostCommon, alphas.end());
+    EXPECT_NEAR(mostCommon->first, 77, 1);
+    EXPECT_GT(maxAlpha, 77);
+    EXPECT_LT(maxAlpha, 200);
 }
 
 TEST(ProlateBallTest, HooksDrawTheOvalBallAndOthersDecline)

@@ -1,5 +1,7 @@
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
+#include "presentation/perspective/perspective_fixture.h"
+
 #include "activities/rugby/rugby_activity.h"
 #include "activities/soccer/soccer_activity.h"
 #include "core/json.h"
@@ -15,78 +17,7 @@
 namespace velmora {
 namespace {
 
-constexpr double fieldLength = 100;
-constexpr double fieldWidth = 70;
-
-PerspectiveCamera cameraAt(double x, double y, double yaw = 0)
-{
-    PerspectiveCamera camera;
-    camera.eyePosition = Position(x, y);
-    camera.yaw = yaw;
-    camera.fov = 1.2;
-    camera.eyeHeight = 1.7;
-    camera.viewpointPlayerId = QStringLiteral("eye");
-    camera.metersPerUnitX = fieldLength;
-    camera.metersPerUnitY = fieldWidth;
-    return camera;
-}
-
-ObjectState stateAt(double x, double y, Json custom = Json::object(), bool visible = true)
-{
-    ObjectState::Fields fields;
-    fields.position = Position(x, y);
-    fields.isVisible = visible;
-    fields.customProperties = JsonMap(custom);
-    return ObjectState(fields);
-}
-
-StrategyObject objectOf(StrategyObjectType type, const QString& id, int64_t color = 0xFFFF0000,
-    Json properties = Json::object())
-{
-    StrategyObject::Fields fields;
-    fields.id = id;
-    fields.name = id;
-    fields.type = type;
-    fields.color = color;
-    fields.properties = JsonMap(properties);
-    return StrategyObject(fields);
-}
-
-struct Play {
-    std::vector<StrategyObject> objects;
-    ObjectStateMap states;
-    std::shared_ptr<const Perspective3DScene> scene = std::make_shared<Perspective3DScene>();
-    std::shared_ptr<const Activity> activity = std::make_shared<SoccerActivity>();
-
-    void add(StrategyObject object, ObjectState state)
-    {
-        states.set(object.id(), state);
-        objects.push_back(std::move(object));
-    }
-
-    PerspectiveViewPainter painter(PerspectiveCamera camera) const
-    {
-        ObjectStateMap frame = states;
-        return PerspectiveViewPainter(
-            camera, objects, nullptr,
-            [frame](const QString& id) {
-                ObjectStateMap one;
-                if (const ObjectState* state = frame.find(id))
-                    one.set(id, *state);
-                return one;
-            },
-            scene, activity);
-    }
-};
-
-QImage paintOf(const PerspectiveViewPainter& painter, QSize size = QSize(800, 600))
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::magenta);
-    QPainter canvas(&image);
-    painter.paint(canvas, QSizeF(size));
-    return image;
-}
+using namespace perspective_test;
 
 TEST(PerspectiveCameraTest, ProjectionNearPlaneAndFading)
 {
@@ -260,10 +191,11 @@ TEST(PerspectivePainterPixels, StripsWidenWhenNearerAndHudDot)
 {
     auto scene = std::make_shared<Perspective3DScene>();
     scene->groundStyle.color = 0xFF000000;
-    for (double x : { 0.2, 0.4 }) {
+    // Side by side, so that the nearer post does not hide the farther one.
+    for (const auto& [x, y] : { std::pair(0.2, 0.45), std::pair(0.4, 0.55) }) {
         Perspective3DStructure post;
-        post.anchor = Position(x, 0.5);
-        post.frontEdges.push_back({ Position(x, 0.5), Position(x, 0.5), 0, 3, 2, 0xFFFFFFFF, 0.2 });
+        post.anchor = Position(x, y);
+        post.frontEdges.push_back({ Position(x, y), Position(x, y), 0, 3, 2, 0xFFFFFFFF, 0.2 });
         scene->structures.push_back(post);
     }
     Play play;
@@ -271,16 +203,17 @@ TEST(PerspectivePainterPixels, StripsWidenWhenNearerAndHudDot)
     play.add(objectOf(StrategyObjectType::player, "eye", 0xFF0000FF), stateAt(0.1, 0.5));
     const auto camera = cameraAt(0.1, 0.5);
     const QImage image = paintOf(play.painter(camera));
-    const auto widthAt = [&](double x) {
+    const auto widthAt = [&](double x, double y) {
         const QPoint p
-            = camera.projectToScreen(Position(x, 0.5), { 800, 600 }, 1.0)->screen.toPoint();
+            = camera.projectToScreen(Position(x, y), { 800, 600 }, 1.0)->screen.toPoint();
         int w = 0;
         for (int dx = -60; dx <= 60; ++dx)
             w += image.pixelColor(p.x() + dx, p.y()) == QColor(255, 255, 255) ? 1 : 0;
         return w;
     };
-    EXPECT_GT(widthAt(0.2), widthAt(0.4));
-    EXPECT_GT(widthAt(0.4), 0);
+    // 0.2 m thick: about 11.7 px at 10 m and 3.9 px at 30 m.
+    EXPECT_GT(widthAt(0.2, 0.45), 2 * widthAt(0.4, 0.55));
+    EXPECT_GT(widthAt(0.4, 0.55), 0);
     EXPECT_EQ(image.pixelColor(20, 30), QColor(0, 0, 255));
 }
 
@@ -306,25 +239,54 @@ TEST(PerspectivePainterPixels, BallShadowStaysOnTheGroundAndFarBallFades)
     far.add(objectOf(StrategyObjectType::ball, "far", 0xFF000000), stateAt(1.1, 0.5));
     far.add(objectOf(StrategyObjectType::cone, "hidden"), stateAt(0.2, 0.5, Json::object(), false));
     const QImage faded = paintOf(far.painter(camera));
-    const auto point = camera.projectToScreen(Position(1.1, 0.5), { 800, 600 }, 0.99);
+    // Without an activity the ball is not lifted to a carry height; it is 1.5 px across at
+    // 100 m, so one pixel near its centre is wholly covered.
+    const auto point = camera.projectToScreen(Position(1.1, 0.5), { 800, 600 });
     ASSERT_TRUE(point);
-    // Black at opacity 0.3 over white.
-    EXPECT_NEAR(faded.pixelColor(point->screen.toPoint()).red(), 255 * 0.7, 12);
+    int darkest = 255;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy)
+            darkest = std::min(
+                darkest, faded.pixelColor(point->screen.toPoint() + QPoint(dx, dy)).red());
+    // Black at opacity 0.3 over white (its 3 px shadow lies under it).
+    EXPECT_NEAR(darkest, 255 * 0.7, 5);
 }
 
 TEST(PerspectivePainterPixels, RugbyBallIsOval)
 {
+    // A white rugby ball 3 m ahead, turned across the view: wider than high, lit.
     Play play;
     auto ground = std::make_shared<Perspective3DScene>();
     ground->groundStyle.color = 0xFF000000;
     play.scene = ground;
     play.activity = std::make_shared<RugbyActivity>();
-    play.add(objectOf(StrategyObjectType::ball, "ball", 0xFFFFFFFF), stateAt(0.13, 0.5));
+    ObjectState::Fields fields;
+    fields.position = Position(0.13, 0.5);
+    fields.rotation = M_PI / 2;
+    play.add(objectOf(StrategyObjectType::ball, "ball", 0xFFFFFFFF), ObjectState(fields));
     const auto camera = cameraAt(0.1, 0.5, 0);
     const QImage image = paintOf(play.painter(camera));
-    const QPoint centre
-        = camera.projectToScreen(Position(0.13, 0.5), { 800, 600 }, 0.99)->screen.toPoint();
-    EXPECT_GT(image.pixelColor(centre).lightness(), 80);
+    int left = 800;
+    int right = 0;
+    int top = 600;
+    int bottom = 0;
+    int brightest = 0;
+    for (int y = 220; y < 600; ++y) {
+        for (int x = 0; x < 800; ++x) {
+            const int lightness = image.pixelColor(x, y).lightness();
+            brightest = std::max(brightest, lightness);
+            if (lightness > 40) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    EXPECT_GT(brightest, 230);
+    // 0.6 m long at 3 m: about 117 px; 0.36 m thick, seen from a little above.
+    EXPECT_NEAR(right - left, 0.6 * 400 / std::tan(0.6) / 3, 15);
+    EXPECT_GT(right - left, 1.4 * (bottom - top));
 }
 
 TEST(PerspectivePainterTest, ConvexHull)
@@ -345,12 +307,13 @@ TEST(PerspectivePainterPixels, PlayerLitFaceAgainstItsEdges)
     play.add(objectOf(StrategyObjectType::player, "p", 0xFFC80000), stateAt(0.15, 0.5));
     const auto camera = cameraAt(0.1, 0.5);
     const QImage image = paintOf(play.painter(camera));
+    // Below the arms (0.9 to 1.08 m up).
     const QPoint centre
-        = camera.projectToScreen(Position(0.15, 0.5), { 800, 600 }, 0.9)->screen.toPoint();
+        = camera.projectToScreen(Position(0.15, 0.5), { 800, 600 }, 0.5)->screen.toPoint();
     const QColor lit = image.pixelColor(centre);
     EXPECT_NEAR(lit.red(), 200, 4);
     const auto edge
-        = camera.projectToScreen(Position(0.15, 0.5 + 0.33 / fieldWidth), { 800, 600 }, 0.9);
+        = camera.projectToScreen(Position(0.15, 0.5 + 0.33 / fieldWidth), { 800, 600 }, 0.5);
     EXPECT_LT(image.pixelColor(edge->screen.toPoint()).red(), lit.red() - 40);
 }
 

@@ -1,12 +1,9 @@
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
 #include "activities/core/activity.h"
-#include "activities/core/argb_color.h"
-#include "core/json.h"
-#include "data/models/json_map.h"
+#include "presentation/painters/perspective/internal/perspective_paint.h"
+#include "presentation/painters/perspective/perspective_text.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,35 +15,9 @@
 
 namespace velmora {
 
+using namespace perspective;
+
 namespace {
-
-QColor scaledLightness(int64_t argb, double factor)
-{
-    const QColor hsl = argbColor(argb).toHsl();
-    const float lightness = static_cast<float>(std::clamp(hsl.lightnessF() * factor, 0.0, 1.0));
-    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, hsl.alphaF()).toRgb();
-}
-
-// A pen of the view: fixed screen width, round cap and miter join unless told.
-QPen strokePen(int64_t argb, double width)
-{
-    QPen pen(argbColor(argb), width);
-    pen.setCapStyle(Qt::RoundCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    return pen;
-}
-
-void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
-{
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(color);
-    canvas.drawPolygon(polygon);
-}
-
-Position lerp(const Position& a, const Position& b, double t)
-{
-    return { a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()) };
-}
 
 // Runs of projected points: a point that does not project ends the current run.
 class RunPath {
@@ -85,40 +56,6 @@ private:
     QPainterPath m_path;
     bool m_started = false;
 };
-
-QString textProperty(const JsonMap& properties, const char* key)
-{
-    const Json& map = properties.json();
-    if (!map.is_object())
-        return {};
-    const auto it = map.find(key);
-    return it != map.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                              : QString();
-}
-
-double cross(QPointF a, QPointF b, QPointF c)
-{
-    return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
-}
-
-QColor shaded(int64_t argb, double k, double opacity)
-{
-    const QColor base = argbColor(argb);
-    const auto channel
-        = [k](int c) { return std::clamp(static_cast<int>(std::round(c * k)), 0, 255); };
-    QColor result(channel(base.red()), channel(base.green()), channel(base.blue()));
-    result.setAlphaF(static_cast<float>(opacity));
-    return result;
-}
-
-bool flagProperty(const JsonMap& properties, const char* key)
-{
-    const Json& map = properties.json();
-    if (!map.is_object())
-        return false;
-    const auto it = map.find(key);
-    return it != map.end() && it->is_boolean() && it->get<bool>();
-}
 
 bool sameDouble(double a, double b)
 {
@@ -336,13 +273,11 @@ void PerspectiveViewPainter::renderPlayerInfoHUD(QPainter& canvas) const
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(argbColor(viewpoint->color()));
     canvas.drawEllipse(QPointF(20, 30), 8, 8);
-    QFont font = canvas.font();
-    font.setPixelSize(14);
-    font.setWeight(QFont::DemiBold);
-    canvas.setFont(font);
-    const QFontMetricsF metrics(font);
-    canvas.setPen(QColor(255, 255, 255));
-    canvas.drawText(QPointF(32, 22 + metrics.ascent()), hudLabel(*viewpoint));
+    const QString label = hudLabel(*viewpoint);
+    const PerspectiveTextStyle style { .fontSize = 14, .fontWeight = 600 };
+    const TextBlockPtr block = layOutPerspectiveText(label, style);
+    paintPerspectiveText(canvas, *block, label, style, QPointF(32, 22), QColor(255, 255, 255),
+        { { 0xFF000000, 4 }, { 0x8A000000, 8 } });
 }
 
 double PerspectiveViewPainter::pitchedHorizonY(QSizeF size) const
@@ -475,7 +410,7 @@ void PerspectiveViewPainter::renderProjectedPolygon(QPainter& canvas, QSizeF siz
 void PerspectiveViewPainter::paintFieldLines(QPainter& canvas, QSizeF size) const
 {
     for (const PerspectiveFieldLine& line : m_scene->lines) {
-        const QPen pen = strokePen(line.color, line.strokeWidth);
+        const QPen pen = strokePen(argbColor(line.color), line.strokeWidth);
         if (line.isDashed)
             renderProjectedDashedLine(canvas, size, line, pen);
         else
@@ -544,7 +479,7 @@ void PerspectiveViewPainter::renderProjectedArc(
 {
     if (arc.segments < 1)
         return;
-    canvas.setPen(strokePen(arc.color, arc.strokeWidth));
+    canvas.setPen(strokePen(argbColor(arc.color), arc.strokeWidth));
     RunPath run(canvas);
     for (int i = 0; i <= arc.segments; ++i) {
         if (arc.isDashed && (i / 2) % 2 == 1) {
@@ -568,17 +503,12 @@ void PerspectiveViewPainter::renderLineLabel(QPainter& canvas, QSizeF size, cons
     const double fontSize = std::clamp(point->scale * 0.5, 6.0, 18.0);
     if (fontSize < 7)
         return;
-    QFont font = canvas.font();
-    font.setPixelSize(static_cast<int>(std::round(fontSize)));
-    font.setWeight(QFont::Medium);
-    canvas.setFont(font);
-    const QFontMetricsF metrics(font);
-    QColor color(255, 255, 255);
-    color.setAlphaF(static_cast<float>(0.7 * PerspectiveCamera::getDistanceOpacity(point->depth)));
-    canvas.setPen(color);
-    canvas.drawText(QPointF(point->screen.x() - metrics.horizontalAdvance(text) / 2,
-                        point->screen.y() + 4 + metrics.ascent()),
-        text);
+    const PerspectiveTextStyle style { .fontSize = fontSize, .fontWeight = 500 };
+    const TextBlockPtr block = layOutPerspectiveText(text, style);
+    paintPerspectiveText(canvas, *block, text, style,
+        QPointF(point->screen.x() - block->width() / 2, point->screen.y() + 4),
+        withOpacity(0xFFFFFFFF, 0.7 * PerspectiveCamera::getDistanceOpacity(point->depth)),
+        { { 0xFF000000, 3 } });
 }
 
 void PerspectiveViewPainter::renderStructure(
@@ -599,7 +529,7 @@ void PerspectiveViewPainter::renderStructureEdge(
         renderStructureEdgeAsStrip(canvas, size, edge);
         return;
     }
-    canvas.setPen(strokePen(edge.color, edge.strokeWidth));
+    canvas.setPen(strokePen(argbColor(edge.color), edge.strokeWidth));
     RunPath run(canvas);
     for (int i = 0; i <= 8; ++i) {
         const double t = i / 8.0;
@@ -661,23 +591,6 @@ void PerspectiveViewPainter::renderStructureFace(
     fillPolygon(canvas, polygon, argbColor(face.color));
 }
 
-void PerspectiveViewPainter::renderObject(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
-{
-    switch (o.object->type()) {
-    case StrategyObjectType::ball:
-        renderBall(canvas, size, o);
-        break;
-    case StrategyObjectType::player:
-        renderPlayer(canvas, size, o);
-        break;
-    default:
-        // The other kinds' 3D renderers are not built yet: they are culled and sorted but draw
-        // nothing.
-        break;
-    }
-}
-
 QPolygonF PerspectiveViewPainter::convexHull(const QPolygonF& points)
 {
     if (points.size() < 3)
@@ -686,13 +599,11 @@ QPolygonF PerspectiveViewPainter::convexHull(const QPolygonF& points)
     std::sort(sorted.begin(), sorted.end(),
         [](QPointF a, QPointF b) { return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y(); });
     QPolygonF chain;
-    const auto push = [&chain](QPointF p) {
+    for (const QPointF& p : sorted) {
         while (chain.size() >= 2 && cross(chain[chain.size() - 2], chain.back(), p) <= 0)
             chain.pop_back();
         chain << p;
-    };
-    for (const QPointF& p : sorted)
-        push(p);
+    }
     const qsizetype lower = chain.size();
     for (qsizetype i = sorted.size() - 2; i >= 0; --i) {
         while (chain.size() > lower && cross(chain[chain.size() - 2], chain.back(), sorted[i]) <= 0)
@@ -703,264 +614,50 @@ QPolygonF PerspectiveViewPainter::convexHull(const QPolygonF& points)
     return chain;
 }
 
-void PerspectiveViewPainter::renderPlayer(
+void PerspectiveViewPainter::renderObject(
     QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
 {
-    constexpr int segments = 24;
-    constexpr double twoPi = 6.283185307179586;
-    const StrategyObject& object = *o.object;
-    const Position& p = o.state.position();
-    const double r = o.state.rotation();
-    const double inAir = PerspectiveCamera::inAirOf(o.state.customProperties());
-    const double onGround = PerspectiveCamera::onGroundOf(o.state.customProperties());
-    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
-    const double mX = m_camera.metersPerUnitX;
-    const double mY = m_camera.metersPerUnitY;
-    const auto offset = [&](const Position& q, double dx, double dy) {
-        return Position(q.x() + dx / mX, q.y() + dy / mY);
-    };
-    const double e0 = 1.5 * inAir;
-    const double height = 1.8 * (1 - 0.55 * onGround);
-    const double e1 = e0 + height;
-
-    std::array<ProjectedPoint, segments> bottom;
-    std::array<ProjectedPoint, segments> top;
-    for (int k = 0; k < segments; ++k) {
-        const double theta = k * twoPi / segments;
-        const Position q = offset(p, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
-        bottom[k] = m_camera.projectToScreenClamped(q, size, e0);
-        top[k] = m_camera.projectToScreenClamped(q, size, e1);
+    switch (o.object->type()) {
+    case StrategyObjectType::player:
+        renderPlayer(canvas, size, o);
+        break;
+    case StrategyObjectType::ball:
+        renderBall(canvas, size, o);
+        break;
+    case StrategyObjectType::drawing:
+        renderDrawing(canvas, size, o);
+        break;
+    case StrategyObjectType::annotation:
+        renderAnnotation(canvas, size, o);
+        break;
+    case StrategyObjectType::marker:
+        renderMarker(canvas, o);
+        break;
+    case StrategyObjectType::cone:
+        renderPyramid(canvas, size, o, 16, 0.0, 0.15, 0.23);
+        break;
+    case StrategyObjectType::areaHighlight:
+        renderAreaHighlight(canvas, size, o);
+        break;
+    case StrategyObjectType::tacklingBag:
+        renderTacklingBag(canvas, size, o);
+        break;
+    case StrategyObjectType::triangleCone:
+        renderPyramid(canvas, size, o, 3, o.state.rotation() - M_PI / 2, 0.2, 0.3);
+        break;
+    case StrategyObjectType::polygonAnnotation:
+        renderPolygonAnnotation(canvas, size, o);
+        break;
+    case StrategyObjectType::crossMark:
+        renderCrossMark(canvas, size, o);
+        break;
+    case StrategyObjectType::lining:
+        renderLining(canvas, size, o);
+        break;
+    case StrategyObjectType::measure:
+        renderMeasure(canvas, size, o);
+        break;
     }
-    const QPointF base = m_camera.projectToScreenClamped(p, size, e0).screen;
-    const QPointF head = m_camera.projectToScreenClamped(p, size, e1).screen;
-    const auto baseProjection = m_camera.projectToScreen(p, size, e0);
-    const double radius
-        = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
-
-    QPolygonF shadow;
-    for (int k = 0; k < segments; ++k) {
-        const double theta = k * twoPi / segments;
-        shadow << (inAir > 0
-                ? m_camera
-                      .projectToScreenClamped(
-                          offset(p, 0.35 * std::cos(theta), 0.35 * std::sin(theta)), size, 0.0)
-                      .screen
-                : bottom[k].screen);
-    }
-    QColor shadowColor(0, 0, 0);
-    shadowColor.setAlphaF(
-        static_cast<float>((inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity));
-    fillPolygon(canvas, shadow, shadowColor);
-
-    double vx = (p.x() - m_camera.eyePosition.x()) * mX;
-    double vy = (p.y() - m_camera.eyePosition.y()) * mY;
-    const double length = std::hypot(vx, vy);
-    if (length > 0.001) {
-        vx /= length;
-        vy /= length;
-    } else {
-        vx = 1;
-        vy = 0;
-    }
-    struct Face {
-        QPolygonF polygon;
-        double depth;
-        double shade;
-    };
-    std::vector<Face> faces;
-    for (int k = 0; k < segments; ++k) {
-        const int n = (k + 1) % segments;
-        const double c = cross(top[k].screen, top[n].screen, bottom[k].screen);
-        if (!(c <= 0) && !std::isnan(c))
-            continue;
-        const double phi = (k + 0.5) / segments * twoPi;
-        faces.push_back(
-            { QPolygonF({ top[k].screen, top[n].screen, bottom[n].screen, bottom[k].screen }),
-                (top[k].depth + top[n].depth + bottom[n].depth + bottom[k].depth) / 4,
-                0.3 + 0.7 * std::max(0.0, -(std::cos(phi) * vx + std::sin(phi) * vy)) });
-    }
-    std::stable_sort(
-        faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth > b.depth; });
-    for (const Face& face : faces) {
-        const QColor color = shaded(object.color(), face.shade, opacity);
-        QPainterPath path;
-        path.addPolygon(face.polygon);
-        path.closeSubpath();
-        canvas.setPen(Qt::NoPen);
-        canvas.setBrush(color);
-        canvas.drawPath(path);
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(QPen(color, 0.5));
-        canvas.drawPath(path);
-    }
-    QPolygonF cap;
-    for (const ProjectedPoint& point : top)
-        cap << point.screen;
-    QColor capColor = scaledLightness(object.color() | 0xFF000000, 1.1);
-    capColor.setAlphaF(static_cast<float>(opacity));
-    fillPolygon(canvas, cap, capColor);
-
-    const QString number = textProperty(object.properties(), "jerseyNumber");
-    if (radius >= 8 && !number.isEmpty()) {
-        QFont font = canvas.font();
-        font.setPixelSize(static_cast<int>(std::round(std::clamp(0.9 * radius, 8.0, 24.0))));
-        font.setWeight(QFont::Bold);
-        canvas.setFont(font);
-        const Json& map = object.properties().json();
-        int64_t numberColor = 0xFFFFFFFF;
-        if (map.is_object()) {
-            const auto it = map.find("numberColor");
-            if (it != map.end() && it->is_number_integer())
-                numberColor = it->get<int64_t>();
-        }
-        QColor color = argbColor(numberColor);
-        color.setAlphaF(static_cast<float>(opacity));
-        canvas.setPen(color);
-        const QFontMetricsF metrics(font);
-        const QPointF centre = (base + head) / 2;
-        canvas.drawText(QPointF(centre.x() - metrics.horizontalAdvance(number) / 2,
-                            centre.y() - metrics.height() / 2 + metrics.ascent()),
-            number);
-    }
-    const QString name = textProperty(object.properties(), "playerName");
-    if (radius >= 12 && !name.isEmpty()) {
-        QFont font = canvas.font();
-        font.setPixelSize(static_cast<int>(std::round(std::clamp(0.5 * radius, 6.0, 14.0))));
-        font.setWeight(QFont::Medium);
-        canvas.setFont(font);
-        double lowest = 0;
-        for (const ProjectedPoint& point : bottom)
-            lowest = std::max(lowest, point.screen.y());
-        QColor color(255, 255, 255);
-        color.setAlphaF(static_cast<float>(0.9 * opacity));
-        canvas.setPen(color);
-        const QFontMetricsF metrics(font);
-        canvas.drawText(
-            QPointF(base.x() - metrics.horizontalAdvance(name) / 2, lowest + 2 + metrics.ascent()),
-            name);
-    }
-
-    if (!flagProperty(object.properties(), "hasTacklingShield"))
-        return;
-    const double fx = std::cos(r);
-    const double fy = std::sin(r);
-    const double sx = -std::sin(r);
-    const double sy = std::cos(r);
-    const Position centre = offset(p, 0.47 * fx, 0.47 * fy);
-    const bool inFront
-        = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
-    std::array<ProjectedPoint, 8> corner;
-    const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
-    const double across[2] = { -1, 1 };
-    const double along[2] = { -0.075, 0.075 };
-    for (int h = 0; h < 2; ++h)
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b)
-                corner[4 * h + 2 * a + b] = m_camera.projectToScreenClamped(
-                    offset(centre, along[b] * fx + 0.4 * across[a] * sx,
-                        along[b] * fy + 0.4 * across[a] * sy),
-                    size, heights[h]);
-    const int faceIndices[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 }, { 3, 2, 6, 7 },
-        { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
-    std::vector<std::pair<double, int>> order;
-    for (int f = 0; f < 6; ++f) {
-        double depth = 0;
-        for (int i : faceIndices[f])
-            depth += corner[i].depth / 4;
-        order.emplace_back(depth, f);
-    }
-    std::stable_sort(
-        order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    canvas.save();
-    if (!inFront) {
-        QPolygonF ring;
-        for (const ProjectedPoint& point : bottom)
-            ring << point.screen;
-        for (const ProjectedPoint& point : top)
-            ring << point.screen;
-        QPainterPath silhouette;
-        silhouette.addPolygon(convexHull(ring));
-        QPainterPath view;
-        view.addRect(QRectF(QPointF(0, 0), size));
-        canvas.setClipPath(view.subtracted(silhouette));
-    }
-    for (const auto& entry : order) {
-        const int f = entry.second;
-        const QPointF k0 = corner[faceIndices[f][0]].screen;
-        const QPointF k1 = corner[faceIndices[f][1]].screen;
-        const QPointF k3 = corner[faceIndices[f][3]].screen;
-        const double area = cross(k0, k1, k3);
-        if (!(area >= 0) && !std::isnan(area))
-            continue;
-        const int q = std::clamp(
-            static_cast<int>(std::round(std::fabs(area) / (std::fabs(area) + 100) * 30 + 40)), 0,
-            80);
-        QPolygonF polygon;
-        for (int i : faceIndices[f])
-            polygon << corner[i].screen;
-        QColor grey(q, q, q);
-        grey.setAlphaF(static_cast<float>(opacity));
-        QColor seam(0, 0, 0);
-        seam.setAlphaF(static_cast<float>(0.3 * opacity));
-        canvas.setPen(QPen(seam, 0.5));
-        canvas.setBrush(grey);
-        canvas.drawPolygon(polygon);
-    }
-    canvas.restore();
-}
-
-void PerspectiveViewPainter::renderBall(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
-{
-    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
-    const double radius = std::clamp(o.point.scale * 0.18, 1.5, 80.0);
-    const Position& position = o.state.position();
-    const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
-    const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
-    QColor shadow(0, 0, 0);
-    shadow.setAlphaF(static_cast<float>(0.15 * opacity));
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(shadow);
-    canvas.drawEllipse(ground.screen, rs, 0.25 * rs);
-
-    double dx = (position.x() - m_camera.eyePosition.x()) * m_camera.metersPerUnitX;
-    double dy = (position.y() - m_camera.eyePosition.y()) * m_camera.metersPerUnitY;
-    const double length = std::hypot(dx, dy);
-    if (length > 0.001) {
-        dx /= length;
-        dy /= length;
-    } else {
-        dx = 1;
-        dy = 0;
-    }
-    Perspective3DBallContext context;
-    context.position = position;
-    context.rotation = o.state.rotation();
-    context.elevation = objectElevation(*o.object, o.state);
-    context.opacity = opacity;
-    context.viewDirX = dx;
-    context.viewDirY = dy;
-    context.metersPerUnitX = m_camera.metersPerUnitX;
-    context.metersPerUnitY = m_camera.metersPerUnitY;
-    context.project = [this, size](const Position& p, double elevation) {
-        const ProjectedPoint point = m_camera.projectToScreenClamped(p, size, elevation);
-        return ProjectedBallPoint { point.screen, point.depth };
-    };
-    if (m_activity && m_activity->renderBall3D(canvas, *o.object, context))
-        return;
-
-    canvas.save();
-    canvas.translate(o.point.screen);
-    canvas.rotate(o.state.rotation() * 180.0 / M_PI);
-    if (opacity < 1)
-        canvas.setOpacity(opacity);
-    if (m_activity) {
-        m_activity->renderBallOnField(canvas, *o.object, QPointF(0, 0), radius, 1.0);
-    } else {
-        canvas.setBrush(argbColor(o.object->color()));
-        canvas.drawEllipse(QPointF(0, 0), radius, radius);
-    }
-    canvas.restore();
 }
 
 } // namespace velmora

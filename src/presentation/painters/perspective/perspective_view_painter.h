@@ -3,9 +3,11 @@
 #include "activities/core/perspective_3d.h"
 #include "data/models/object_state.h"
 #include "data/models/strategy_object.h"
+#include "domain/editor/text_block.h"
 #include "presentation/painters/perspective/perspective_camera.h"
 
 #include <QPolygonF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -27,6 +29,14 @@ struct PerspectiveProjectedObject {
     const StrategyObject* object = nullptr;
     ObjectState state;
     ProjectedPoint point;
+};
+
+// One polygon of a player's arms (half a torus around the body), on screen.
+struct PerspectiveArmPolygon {
+    QPolygonF points; // four for a quad of the tube, ten for an end cap
+    double depth = 0.0; // mean camera depth of the points, metres
+    double shade = 1.0; // 0.25 .. 1
+    bool isFront = false; // faces the camera: painted over the body
 };
 
 // One entry of a frame's depth-sorted list: an object or a scene structure.
@@ -77,6 +87,17 @@ public:
     // The part of a ground polygon in front of the near plane.
     std::vector<Position> clipPolygonNearPlane(
         const std::vector<Position>& points, QSizeF size) const;
+    // The arm polygons of a player figure with base height e0 and height h (metres), facing
+    // away from the viewer dropped, sorted farthest first.
+    std::vector<PerspectiveArmPolygon> armGeometry(
+        const PerspectiveProjectedObject& player, QSizeF size, double e0, double h) const;
+    // The ground path through field points, cut at the near plane: runs of screen points.
+    std::vector<QPolygonF> groundPathRuns(const std::vector<Position>& points, QSizeF size) const;
+    // The text of a measure's label: the trimmed caption, " · " and the length, or the length.
+    static QString measureLabel(const QString& caption, double meters);
+    // The parts of a lining's line, in samples along it, for a line `lengthMeters` long.
+    static std::vector<std::vector<Position>> liningDashes(
+        const Position& from, const Position& to, const QString& lineStyle, double lengthMeters);
 
 private:
     void paintSky(QPainter& canvas, QSizeF size) const;
@@ -104,7 +125,39 @@ private:
 
     void renderObject(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
     void renderBall(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderBillboardBall(
+        QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const;
     void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
+        int64_t color, bool front, double opacity);
+    // A cone or triangle cone: a pyramid over `corners` base corners at the angles
+    // startAngle + k / corners x 2 pi.
+    void renderPyramid(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        int corners, double startAngle, double radius, double apexHeight) const;
+    void renderMarker(QPainter& canvas, const PerspectiveProjectedObject& o) const;
+    void renderTacklingBag(
+        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderAnnotation(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderDrawing(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void drawArrowHead(QPainter& canvas, QSizeF size, const Position& base, const Position& tip,
+        const QPen& pen) const;
+    void drawGroundPath(
+        QPainter& canvas, QSizeF size, const std::vector<Position>& points, const QPen& pen) const;
+    void renderAreaHighlight(
+        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderPolygonAnnotation(
+        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    // The shared painting of both shapes from their outline; `box` is the hatching's extent.
+    void renderGroundShape(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const std::vector<Position>& outline, const QRectF& box, const Position& labelAt) const;
+    void drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen, const QRectF& box,
+        double spacing, int direction) const;
+    void renderMeasure(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderLining(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderCrossMark(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    // A laid-out text centred on a point over a rounded plate chosen against the ink.
+    static void paintPlatedLabel(QPainter& canvas, const TextBlock& block, QPointF centre,
+        int64_t ink, double opacity, bool rimmed = false);
     double objectElevation(const StrategyObject& object, const ObjectState& state) const;
 
     PerspectiveCamera m_camera;
