@@ -120,8 +120,8 @@ int main(int argc, char** argv)
         const struct {
             double ahead, across, rotation;
             Json custom;
-        } balls[] = { { 1.6, -0.5, 1.0, Json { { "onGround", true } } },
-            { 2.2, 0.4, 0.2, Json::object() }, { 3.5, 0.0, 2.2, Json { { "inAir", true } } } };
+        } balls[] = { { 5.0, -0.8, 1.0, Json { { "onGround", true } } },
+            { 4.0, 0.6, 0.2, Json::object() }, { 8.0, 0.0, 2.2, Json { { "inAir", true } } } };
         int i = 0;
         for (const auto& b : balls)
             test::placeObject(play,
@@ -129,8 +129,7 @@ int main(int argc, char** argv)
                     QStringLiteral("ball%1").arg(i++), StrategyObjectType::ball, 0xFF8B4513),
                 0.5 + b.ahead / field.length(), 0.5 + b.across / field.width(), b.rotation,
                 b.custom);
-        PerspectiveCamera camera = test::cameraForViewpoint(play, field, 0.8);
-        camera.lookOffsetPitch = 0.2;
+        const PerspectiveCamera camera = test::cameraForViewpoint(play, field, 1.0);
         ok = save(paintShot(activity, play, camera),
                  out + QStringLiteral("/closeup_ball_") + QString::fromUtf8(id)
                      + QStringLiteral(".png"))

@@ -319,14 +319,25 @@ void PerspectiveViewPainter::renderPlayer(
             rings << point.screen;
         for (const ProjectedPoint& point : top)
             rings << point.screen;
+        // Every part wound the same way, so that under the non-zero rule overlapping parts add
+        // up instead of cancelling out.
         QPainterPath silhouette;
         silhouette.setFillRule(Qt::WindingFill);
-        silhouette.addPolygon(convexHull(rings));
-        silhouette.closeSubpath();
-        for (const PerspectiveArmPolygon& polygon : arms) {
-            silhouette.addPolygon(polygon.points);
+        const auto addPart = [&silhouette](QPolygonF part) {
+            double area = 0;
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                const QPointF a = part[i];
+                const QPointF b = part[(i + 1) % part.size()];
+                area += a.x() * b.y() - b.x() * a.y();
+            }
+            if (area < 0)
+                std::reverse(part.begin(), part.end());
+            silhouette.addPolygon(part);
             silhouette.closeSubpath();
-        }
+        };
+        addPart(convexHull(rings));
+        for (const PerspectiveArmPolygon& polygon : arms)
+            addPart(polygon.points);
         QPainterPath screen;
         screen.addRect(QRectF(QPointF(0, 0), size));
         canvas.setClipPath(screen.subtracted(silhouette.simplified()));
