@@ -1,7 +1,9 @@
 #include "activities/american_football/american_football_activity.h"
 
+#include "activities/american_football/american_football_scene_3d.h"
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
+#include "activities/core/prolate_ball_3d.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -21,33 +23,7 @@ IconGlyph AmericanFootballActivity::icon() const
 Perspective3DScene AmericanFootballActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    AmericanFootballFieldRenderer renderer(configuration);
-    Perspective3DScene scene
-        = Perspective3DScene::withFieldOutline(configuration, StripeDirection::acrossLength,
-            renderer.numberProperty("yardLineSpacing", 4.572), QStringLiteral("outdoor"));
-    const double length = configuration.length();
-    const double width = configuration.width();
-    const double ez = renderer.numberProperty("endZoneDepth", 9.144);
-    const double postWidth = renderer.numberProperty("goalPostWidth", 5.639);
-    const double crossbar = renderer.numberProperty("crossbarHeight", 3.048);
-    const double upright = renderer.numberProperty("uprightHeight", 10.668);
-    if (length <= 0 || width <= 0)
-        return scene;
-    const double upper = (width / 2 - postWidth / 2) / width;
-    const double lower = (width / 2 + postWidth / 2) / width;
-    const int64_t amber = 0xFFFFC107;
-    // The posts stand on the end lines, an end zone behind each goal line.
-    for (double x : { -ez / length, 1 + ez / length }) {
-        scene.structures.push_back({ QStringLiteral("crossbar"), { x, upper }, { x, lower },
-            crossbar, crossbar, 0.1, amber });
-        scene.structures.push_back({ QStringLiteral("post"), { x, upper }, { x, upper }, crossbar,
-            crossbar + upright, 0.1, amber });
-        scene.structures.push_back({ QStringLiteral("post"), { x, lower }, { x, lower }, crossbar,
-            crossbar + upright, 0.1, amber });
-        scene.structures.push_back(
-            { QStringLiteral("post"), { x, 0.5 }, { x, 0.5 }, 0, crossbar, 0.15, amber });
-    }
-    return scene;
+    return buildFootballScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject AmericanFootballActivity::createBall(std::optional<int64_t> color) const
@@ -148,9 +124,9 @@ void AmericanFootballActivity::renderBallOnField(QPainter& canvas, const Strateg
 }
 
 bool AmericanFootballActivity::renderBall3D(
-    QPainter& canvas, QPointF point, const Perspective3DBallContext& ballContext) const
+    QPainter& canvas, const StrategyObject& ball, const Perspective3DBallContext& ballContext) const
 {
-    drawProlateBall3D(canvas, point, ballContext, 0.28, 0.165, 0xFFFFFFFF, false);
+    renderProlateBall3D(canvas, ball, ballContext, 0.28, 0.165, {}, 0xFFFFFFFF);
     return true;
 }
 

@@ -27,7 +27,7 @@ public:
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
         double radius, double scale) const override;
     // A prolate ball 0.28 m by 0.165 m with white lacing, no seam rings.
-    bool renderBall3D(QPainter& canvas, QPointF point,
+    bool renderBall3D(QPainter& canvas, const StrategyObject& ball,
         const Perspective3DBallContext& ballContext) const override;
 
     std::vector<double> measurePresetsMeters() const override { return { 4.572, 9.144 }; }

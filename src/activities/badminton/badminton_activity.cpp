@@ -1,5 +1,6 @@
 #include "activities/badminton/badminton_activity.h"
 
+#include "activities/badminton/badminton_scene_3d.h"
 #include "activities/core/activity_texts.h"
 #include "activities/kit/marking_units.h"
 #include "activities/kit/sport_lists.h"
@@ -35,17 +36,6 @@ JsonMap BadmintonFieldConstants::sportSpecificDimensions() const
 }
 
 namespace {
-
-void addNet(Perspective3DScene& scene, const FieldConfiguration& /*configuration*/)
-{
-    scene.structures.push_back({ .kind = QStringLiteral("net"),
-        .from = { 0.5, 0.0 },
-        .to = { 0.5, 1.0 },
-        .baseHeight = 1.55 - 0.76,
-        .height = 0.76,
-        .thickness = 0.02,
-        .color = 0xFFFFFFFF });
-}
 
 ActivityTool shuttlecockTool()
 {
@@ -101,7 +91,7 @@ BadmintonActivity::BadmintonActivity()
             QStringLiteral("All-round") },
         .ballTool = shuttlecockTool,
         .paintBall = paintShuttlecock,
-        .addCourtStructures = addNet,
+        .buildScene3D = buildBadmintonScene3D,
         .defaultGlobalObjectScale = 0.5,
         .ballSizeMultiplier = 0.8,
         .ballInAirElevation = 2.5,

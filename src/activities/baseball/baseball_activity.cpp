@@ -1,6 +1,7 @@
 #include "activities/baseball/baseball_activity.h"
 
 #include "activities/baseball/baseball_field_renderer.h"
+#include "activities/baseball/baseball_scene_3d.h"
 #include "activities/core/activity_texts.h"
 #include "activities/kit/court_sport_kit.h"
 
@@ -152,20 +153,7 @@ FieldConfiguration BaseballActivity::createDefaultFieldConfiguration() const
 Perspective3DScene BaseballActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene
-        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"outdoor"_s);
-    const double length = configuration.length() > 0 ? configuration.length() : 140.0;
-    const double width = configuration.width() > 0 ? configuration.width() : 140.0;
-    const auto normalised = [&](QPointF p) { return QPointF(p.x() / length, p.y() / width); };
-    const BaseballFieldConstants& c = *m_constants;
-    const QPointF home = normalised(c.getHomePlatePosition());
-    scene.lines.push_back({ home, normalised(c.getRightFieldFencePoint()), 0.1, 0xFFFFFFFF });
-    scene.lines.push_back({ home, normalised(c.getLeftFieldFencePoint()), 0.1, 0xFFFFFFFF });
-    const QPointF diamond[] = { home, normalised(c.getFirstBasePosition()),
-        normalised(c.getSecondBasePosition()), normalised(c.getThirdBasePosition()) };
-    for (int i = 1; i < 4; ++i)
-        scene.lines.push_back({ diamond[i], diamond[(i + 1) % 4], 0.1, 0xFFFFFFFF });
-    return scene;
+    return buildBaseballScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject BaseballActivity::createBall(std::optional<int64_t> color) const

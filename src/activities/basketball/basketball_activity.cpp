@@ -1,6 +1,7 @@
 #include "activities/basketball/basketball_activity.h"
 
 #include "activities/basketball/basketball_field_renderer.h"
+#include "activities/basketball/basketball_scene_3d.h"
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
 #include "activities/kit/court_sport_kit.h"
@@ -91,29 +92,7 @@ FieldConfiguration BasketballActivity::createDefaultFieldConfiguration() const
 Perspective3DScene BasketballActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene
-        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"indoor"_s);
-    const Json& map = configuration.sportSpecificProperties().json();
-    const auto value = [&map](const char* key, double fallback) {
-        return map.is_object() && map.contains(key) && map[key].is_number() ? map[key].get<double>()
-                                                                            : fallback;
-    };
-    const double length = configuration.length() > 0 ? configuration.length() : 28.0;
-    const double width = configuration.width() > 0 ? configuration.width() : 15.0;
-    const double board = value("backboardFromBaseline", 1.2) / length;
-    const double rim = value("basketRimFromBaseline", 1.6) / length;
-    const double halfBoard = value("backboardWidth", 1.8) / width / 2;
-    const double height = value("basketHeight", 3.05);
-    const double boardHeight = value("backboardHeight", 1.05);
-    for (const bool left : { true, false }) {
-        const double bx = left ? board : 1.0 - board;
-        const double rx = left ? rim : 1.0 - rim;
-        scene.structures.push_back({ u"backboard"_s, { bx, 0.5 - halfBoard },
-            { bx, 0.5 + halfBoard }, height - 0.15, boardHeight, 0.05, 0xFFFFFFFF });
-        scene.structures.push_back({ u"basket"_s, { rx, 0.5 }, { rx, 0.5 }, height, 0.0,
-            value("rimDiameter", 0.45), 0xFFFF5722 });
-    }
-    return scene;
+    return buildBasketballScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject BasketballActivity::createBall(std::optional<int64_t> color) const

@@ -42,8 +42,8 @@ bool Activity::usesCustomPlayerRendering() const
     return false;
 }
 
-bool Activity::renderBall3D(
-    QPainter& /*canvas*/, QPointF /*point*/, const Perspective3DBallContext& /*ballContext*/) const
+bool Activity::renderBall3D(QPainter& /*canvas*/, const StrategyObject& /*ball*/,
+    const Perspective3DBallContext& /*ballContext*/) const
 {
     return false;
 }

@@ -88,8 +88,8 @@ public:
     // Default false: players get the standard disc.
     virtual bool usesCustomPlayerRendering() const;
     // True when the sport drew its ball in the perspective view; default false, nothing drawn.
-    virtual bool renderBall3D(
-        QPainter& canvas, QPointF point, const Perspective3DBallContext& ballContext) const;
+    virtual bool renderBall3D(QPainter& canvas, const StrategyObject& ball,
+        const Perspective3DBallContext& ballContext) const;
     // A custom icon replacing icon(); none by default.
     virtual IconViewPtr buildIconWidget(int64_t color, double size) const;
 

@@ -3,6 +3,7 @@
 #include "activities/core/activity_texts.h"
 #include "activities/dancing/dancing_field_constants.h"
 #include "activities/dancing/dancing_field_renderer.h"
+#include "activities/dancing/dancing_scene_3d.h"
 #include "activities/kit/sport_lists.h"
 
 #include "core/json.h"
@@ -70,8 +71,7 @@ FieldConfiguration DancingActivity::createDefaultFieldConfiguration() const
 Perspective3DScene DancingActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("stage"));
+    return buildDancingScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject DancingActivity::createBall(std::optional<int64_t> /*color*/) const

@@ -3,6 +3,7 @@
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
 #include "activities/handball/handball_field_renderer.h"
+#include "activities/handball/handball_scene_3d.h"
 #include "activities/kit/court_sport_kit.h"
 
 #include "core/json.h"
@@ -78,18 +79,7 @@ FieldConfiguration HandballActivity::createDefaultFieldConfiguration() const
 Perspective3DScene HandballActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene
-        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"indoor"_s);
-    const Json& map = configuration.sportSpecificProperties().json();
-    const double goalWidth = map.is_object() ? map.value("goalWidth", 3.0) : 3.0;
-    const double goalHeight = map.is_object() ? map.value("goalHeight", 2.0) : 2.0;
-    const double w = configuration.width() > 0 ? configuration.width() : 20.0;
-    const double top = 0.5 - goalWidth / w / 2;
-    const double bottom = 0.5 + goalWidth / w / 2;
-    for (const double x : { 0.0, 1.0 })
-        scene.structures.push_back({ u"goal"_s, { x, top }, { x, bottom }, 0.0, goalHeight, 0.08,
-            configuration.markingColor() });
-    return scene;
+    return buildHandballScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject HandballActivity::createBall(std::optional<int64_t> color) const

@@ -59,10 +59,7 @@ std::vector<StrategyObjectType> RacketCourtActivity::supportedObjectTypes() cons
 Perspective3DScene RacketCourtActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
-    m_facts.addCourtStructures(scene, configuration);
-    return scene;
+    return m_facts.buildScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject RacketCourtActivity::createBall(std::optional<int64_t> color) const

@@ -36,8 +36,9 @@ struct RacketCourtFacts {
     // `radius` does not follow `scale`, the outlines do.
     void (*paintBall)(QPainter& canvas, const StrategyObject& ball, double radius, double scale)
         = nullptr;
-    // The net, table and other structures standing on the court.
-    void (*addCourtStructures)(Perspective3DScene& scene, const FieldConfiguration& configuration)
+    // The court in the first-person view: the play's field and the sport's default field.
+    Perspective3DScene (*buildScene3D)(
+        const FieldConfiguration& configuration, const FieldConfiguration& defaults)
         = nullptr;
     double defaultGlobalObjectScale = 1.0;
     double ballSizeMultiplier = 1.0; // players and everything else keep 1.0
@@ -46,7 +47,7 @@ struct RacketCourtFacts {
 };
 
 // What badminton and table tennis share: the racket icon, the court object kinds, an indoor 3D
-// scene around the field outline, a ball carried at 1 m, and names, ball, tools, player
+// scene, a ball carried at 1 m, and names, ball, tools, player
 // properties, scales, elevations and court structures read from the sport's facts.
 class RacketCourtActivity : public Activity {
 public:

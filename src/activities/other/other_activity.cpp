@@ -4,6 +4,7 @@
 #include "activities/core/ball_objects.h"
 #include "activities/kit/court_sport_kit.h"
 #include "activities/other/other_field_renderer.h"
+#include "activities/other/other_scene_3d.h"
 
 #include "data/models/id_utils.h"
 
@@ -66,7 +67,7 @@ FieldConfiguration OtherActivity::createDefaultFieldConfiguration() const
 Perspective3DScene OtherActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"outdoor"_s);
+    return buildGenericScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject OtherActivity::createBall(std::optional<int64_t> color) const

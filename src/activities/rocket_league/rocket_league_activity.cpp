@@ -4,6 +4,7 @@
 #include "activities/core/ball_objects.h"
 #include "activities/kit/court_sport_kit.h"
 #include "activities/rocket_league/rocket_league_field_renderer.h"
+#include "activities/rocket_league/rocket_league_scene_3d.h"
 
 #include "core/json.h"
 
@@ -163,21 +164,7 @@ FieldConfiguration RocketLeagueActivity::createDefaultFieldConfiguration() const
 Perspective3DScene RocketLeagueActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene
-        = Perspective3DScene::withFieldOutline(configuration, std::nullopt, 5.0, u"arena"_s);
-    const Json& map = configuration.sportSpecificProperties().json();
-    const double goalWidth
-        = map.is_object() && map.contains("goalWidth") && map["goalWidth"].is_number()
-        ? map["goalWidth"].get<double>()
-        : 17.86;
-    const double w = configuration.width() > 0 ? configuration.width() : 81.92;
-    const double top = 0.5 - goalWidth / w / 2;
-    const double bottom = 0.5 + goalWidth / w / 2;
-    scene.structures.push_back(
-        { u"goal"_s, { 0.0, top }, { 0.0, bottom }, 0.0, 6.42, 0.3, 0xFF1565C0 });
-    scene.structures.push_back(
-        { u"goal"_s, { 1.0, top }, { 1.0, bottom }, 0.0, 6.42, 0.3, 0xFFE65100 });
-    return scene;
+    return buildRocketLeagueScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject RocketLeagueActivity::createBall(std::optional<int64_t> color) const

@@ -2,6 +2,8 @@
 
 #include "activities/core/activity_texts.h"
 #include "activities/core/ball_objects.h"
+#include "activities/core/prolate_ball_3d.h"
+#include "activities/rugby/rugby_scene_3d.h"
 
 #include "core/json.h"
 
@@ -24,28 +26,7 @@ IconGlyph RugbyActivity::icon() const
 Perspective3DScene RugbyActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    RugbyFieldRenderer renderer(configuration);
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, StripeDirection::acrossLength, 5.0, QStringLiteral("outdoor"));
-    const double postWidth = renderer.numberProperty("goalPostWidth", 5.6);
-    const double postHeight = renderer.numberProperty("goalPostHeight", 3.4);
-    const double w = configuration.width();
-    const double upper = w > 0 ? (w / 2 - postWidth / 2) / w : 0.5;
-    const double lower = w > 0 ? (w / 2 + postWidth / 2) / w : 0.5;
-    const int64_t white = 0xFFFFFFFF;
-    for (double x : { 0.0, 1.0 }) {
-        scene.structures.push_back(
-            { QStringLiteral("post"), { x, upper }, { x, upper }, 0, 16, 0.12, white });
-        scene.structures.push_back(
-            { QStringLiteral("post"), { x, lower }, { x, lower }, 0, 16, 0.12, white });
-        scene.structures.push_back({ QStringLiteral("crossbar"), { x, upper }, { x, lower },
-            postHeight, postHeight, 0.1, white });
-        scene.structures.push_back(
-            { QStringLiteral("pad"), { x, upper }, { x, upper }, 0, 2, 0.5, 0xFF1565C0 });
-        scene.structures.push_back(
-            { QStringLiteral("pad"), { x, lower }, { x, lower }, 0, 2, 0.5, 0xFF1565C0 });
-    }
-    return scene;
+    return buildRugbyScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject RugbyActivity::createBall(std::optional<int64_t> color) const
@@ -140,9 +121,9 @@ void RugbyActivity::renderBallOnField(QPainter& canvas, const StrategyObject& ba
 }
 
 bool RugbyActivity::renderBall3D(
-    QPainter& canvas, QPointF point, const Perspective3DBallContext& ballContext) const
+    QPainter& canvas, const StrategyObject& ball, const Perspective3DBallContext& ballContext) const
 {
-    drawProlateBall3D(canvas, point, ballContext, 0.30, 0.18, std::nullopt, true);
+    renderProlateBall3D(canvas, ball, ballContext, 0.30, 0.18);
     return true;
 }
 

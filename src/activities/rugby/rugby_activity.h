@@ -26,7 +26,7 @@ public:
     void renderBallOnField(QPainter& canvas, const StrategyObject& ball, QPointF center,
         double radius, double scale) const override;
     // A prolate ball 0.30 m by 0.18 m.
-    bool renderBall3D(QPainter& canvas, QPointF point,
+    bool renderBall3D(QPainter& canvas, const StrategyObject& ball,
         const Perspective3DBallContext& ballContext) const override;
 
     std::vector<double> measurePresetsMeters() const override { return { 5.0, 10.0, 22.0 }; }

@@ -5,6 +5,7 @@
 #include "activities/kit/sport_lists.h"
 #include "activities/soccer/soccer_field_constants.h"
 #include "activities/soccer/soccer_field_renderer.h"
+#include "activities/soccer/soccer_scene_3d.h"
 
 #include "core/json.h"
 
@@ -83,25 +84,7 @@ FieldConfiguration SoccerActivity::createDefaultFieldConfiguration() const
 Perspective3DScene SoccerActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, StripeDirection::alongLength, 5.0, QStringLiteral("outdoor"));
-    const double width = configuration.width() > 0 ? configuration.width() : 68.0;
-    const double goalWidth
-        = readOptionalDouble(configuration.sportSpecificProperties().json(), "goalWidth")
-              .value_or(7.32);
-    const double goalHeight
-        = readOptionalDouble(configuration.sportSpecificProperties().json(), "goalHeight")
-              .value_or(2.44);
-    const double top = (width - goalWidth) / 2 / width;
-    const double bottom = (width + goalWidth) / 2 / width;
-    for (double x : { 0.0, 1.0 })
-        scene.structures.push_back({ .kind = QStringLiteral("goal"),
-            .from = { x, top },
-            .to = { x, bottom },
-            .height = goalHeight,
-            .thickness = 0.12,
-            .color = 0xFFFFFFFF });
-    return scene;
+    return buildSoccerScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject SoccerActivity::createBall(std::optional<int64_t> color) const

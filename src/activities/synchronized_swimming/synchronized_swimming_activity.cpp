@@ -4,6 +4,7 @@
 #include "activities/kit/sport_lists.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_constants.h"
 #include "activities/synchronized_swimming/synchronized_swimming_field_renderer.h"
+#include "activities/synchronized_swimming/synchronized_swimming_scene_3d.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"
@@ -77,8 +78,7 @@ FieldConfiguration SynchronizedSwimmingActivity::createDefaultFieldConfiguration
 Perspective3DScene SynchronizedSwimmingActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("pool"));
+    return buildSwimmingScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject SynchronizedSwimmingActivity::createBall(std::optional<int64_t> /*color*/) const

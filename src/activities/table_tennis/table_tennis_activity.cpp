@@ -3,6 +3,7 @@
 #include "activities/core/activity_texts.h"
 #include "activities/kit/marking_units.h"
 #include "activities/kit/sport_lists.h"
+#include "activities/table_tennis/table_tennis_scene_3d.h"
 
 #include "core/json.h"
 
@@ -32,27 +33,6 @@ JsonMap TableTennisFieldConstants::sportSpecificDimensions() const
 }
 
 namespace {
-
-void addTableAndNet(Perspective3DScene& scene, const FieldConfiguration& configuration)
-{
-    const double length = configuration.length() > 0 ? configuration.length() : 14.0;
-    const double width = configuration.width() > 0 ? configuration.width() : 7.0;
-    const double halfTable = 2.74 / 2 / length;
-    const double halfNet = (1.525 / 2 + 0.1525) / width;
-    scene.structures.push_back({ .kind = QStringLiteral("table"),
-        .from = { 0.5 - halfTable, 0.5 },
-        .to = { 0.5 + halfTable, 0.5 },
-        .height = 0.76,
-        .thickness = 1.525,
-        .color = 0xFF1F4E9C });
-    scene.structures.push_back({ .kind = QStringLiteral("net"),
-        .from = { 0.5, 0.5 - halfNet },
-        .to = { 0.5, 0.5 + halfNet },
-        .baseHeight = 0.76,
-        .height = 0.1525,
-        .thickness = 0.01,
-        .color = 0xFF263238 });
-}
 
 ActivityTool pingPongBallTool()
 {
@@ -94,7 +74,7 @@ TableTennisActivity::TableTennisActivity()
         = { { "Attacker", "All-round", "Blocker", "Chopper" }, QStringLiteral("All-round") },
         .ballTool = pingPongBallTool,
         .paintBall = paintPingPongBall,
-        .addCourtStructures = addTableAndNet,
+        .buildScene3D = buildTableTennisScene3D,
         .defaultGlobalObjectScale = 0.3,
         .ballSizeMultiplier = 0.6,
         .ballInAirElevation = 0.5,

@@ -5,6 +5,7 @@
 #include "activities/kit/sport_lists.h"
 #include "activities/tchoukball/tchoukball_field_constants.h"
 #include "activities/tchoukball/tchoukball_field_renderer.h"
+#include "activities/tchoukball/tchoukball_scene_3d.h"
 
 #include "data/models/id_utils.h"
 
@@ -71,18 +72,7 @@ FieldConfiguration TchoukballActivity::createDefaultFieldConfiguration() const
 Perspective3DScene TchoukballActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
-    const double width = configuration.width() > 0 ? configuration.width() : 16.0;
-    const double half = 0.5 / width; // a 1 m frame at the middle of each end line
-    for (double x : { 0.0, 1.0 })
-        scene.structures.push_back({ .kind = QStringLiteral("rebounder"),
-            .from = { x, 0.5 - half },
-            .to = { x, 0.5 + half },
-            .height = 1.0,
-            .thickness = 0.1,
-            .color = 0xFF3366CC });
-    return scene;
+    return buildTchoukballScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject TchoukballActivity::createBall(std::optional<int64_t> color) const

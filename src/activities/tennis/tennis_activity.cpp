@@ -4,6 +4,7 @@
 #include "activities/kit/sport_lists.h"
 #include "activities/tennis/tennis_field_constants.h"
 #include "activities/tennis/tennis_field_renderer.h"
+#include "activities/tennis/tennis_scene_3d.h"
 
 #include "data/models/id_utils.h"
 
@@ -82,16 +83,7 @@ FieldConfiguration TennisActivity::createDefaultFieldConfiguration() const
 Perspective3DScene TennisActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("outdoor"));
-    const double overrun = 0.914 / 10.97; // the posts stand outside the doubles sidelines
-    scene.structures.push_back({ .kind = QStringLiteral("net"),
-        .from = { 0.5, -overrun },
-        .to = { 0.5, 1.0 + overrun },
-        .height = 1.07,
-        .thickness = 0.05,
-        .color = 0xFFFFFFFF });
-    return scene;
+    return buildTennisScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject TennisActivity::createBall(std::optional<int64_t> color) const

@@ -4,6 +4,7 @@
 #include "activities/kit/sport_lists.h"
 #include "activities/theater/theater_field_constants.h"
 #include "activities/theater/theater_field_renderer.h"
+#include "activities/theater/theater_scene_3d.h"
 
 #include "core/json.h"
 #include "core/platform_errors.h"
@@ -78,8 +79,7 @@ FieldConfiguration TheaterActivity::createDefaultFieldConfiguration() const
 Perspective3DScene TheaterActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    return Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("stage"));
+    return buildTheaterScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject TheaterActivity::createBall(std::optional<int64_t> /*color*/) const

@@ -5,6 +5,7 @@
 #include "activities/kit/sport_lists.h"
 #include "activities/volleyball/volleyball_field_constants.h"
 #include "activities/volleyball/volleyball_field_renderer.h"
+#include "activities/volleyball/volleyball_scene_3d.h"
 
 #include "core/json.h"
 
@@ -79,18 +80,7 @@ FieldConfiguration VolleyballActivity::createDefaultFieldConfiguration() const
 Perspective3DScene VolleyballActivity::createPerspective3DScene(
     const FieldConfiguration& configuration) const
 {
-    Perspective3DScene scene = Perspective3DScene::withFieldOutline(
-        configuration, std::nullopt, 5.0, QStringLiteral("indoor"));
-    const double width = configuration.width() > 0 ? configuration.width() : 9.0;
-    const double overrun = 0.91 / width; // posts stand outside the sidelines
-    scene.structures.push_back({ .kind = QStringLiteral("net"),
-        .from = { 0.5, -overrun },
-        .to = { 0.5, 1.0 + overrun },
-        .baseHeight = 1.43,
-        .height = 1.0,
-        .thickness = 0.05,
-        .color = 0xFFFFFFFF });
-    return scene;
+    return buildVolleyballScene3D(configuration, createDefaultFieldConfiguration());
 }
 
 StrategyObject VolleyballActivity::createBall(std::optional<int64_t> color) const

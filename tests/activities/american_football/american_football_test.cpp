@@ -159,7 +159,7 @@ TEST(AmericanFootballActivityTest, BallAndOtherMembers)
     painter.translate(30, 30);
     football.renderBallOnField(painter, ball, {}, 20, 1);
     painter.resetTransform();
-    EXPECT_TRUE(football.renderBall3D(painter, QPointF(30, 30), {}));
+    EXPECT_TRUE(football.renderBall3D(painter, ball, {}));
     painter.end();
     EXPECT_EQ(image.pixelColor(30, 30 + 12).alpha(), 0);
     EXPECT_EQ(image.pixelColor(30 + 18, 30).alpha(), 255);

@@ -35,7 +35,7 @@ TEST(ActivityDefaultsTest, MembersWithoutAnOverrideKeepTheirDefaults)
     QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    EXPECT_FALSE(activity->renderBall3D(painter, QPointF(10, 10), {}));
+    EXPECT_FALSE(activity->renderBall3D(painter, activity->createBall(std::nullopt), {}));
     activity->renderBallOnField(painter, activity->createBall(std::nullopt), {}, 11, 1);
     painter.end();
     EXPECT_EQ(image.pixelColor(10, 10).alpha(), 0);

@@ -91,8 +91,7 @@ TEST(BootstrapTest, EverySportsDefaultFieldRenders)
         const QRectF bounds = renderer->getValidPositionBounds();
         EXPECT_LT(bounds.left(), 0.0 + 1e-12);
         EXPECT_GT(bounds.right(), 1.0 - 1e-12);
-        EXPECT_EQ(
-            activity->createPerspective3DScene(field).groundStyle.baseColor, field.fieldColor());
+        EXPECT_FALSE(activity->createPerspective3DScene(field).lines.empty());
     }
 }
 

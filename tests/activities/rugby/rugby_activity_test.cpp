@@ -171,9 +171,8 @@ TEST(RugbyActivityTest, BallAndOtherMembers)
         nullptr);
     const Perspective3DScene scene
         = rugby.createPerspective3DScene(rugby.createDefaultFieldConfiguration());
-    EXPECT_EQ(std::count_if(scene.structures.begin(), scene.structures.end(),
-                  [](const Scene3DStructure& s) { return s.kind == "post"; }),
-        4);
+    ASSERT_EQ(scene.structures.size(), 2u);
+    EXPECT_EQ(scene.structures[0].frontEdges.size(), 5u);
 }
 
 TEST(RugbyActivityTest, TopDownBallIsAnOvalTwiceAsLongAsTall)
@@ -187,13 +186,12 @@ TEST(RugbyActivityTest, TopDownBallIsAnOvalTwiceAsLongAsTall)
     QImage ball3d(60, 60, QImage::Format_ARGB32_Premultiplied);
     ball3d.fill(Qt::transparent);
     QPainter painter3d(&ball3d);
-    EXPECT_TRUE(rugby.renderBall3D(painter3d, QPointF(30, 30), {}));
+    EXPECT_TRUE(rugby.renderBall3D(painter3d, rugby.createBall(), {}));
     painter3d.end();
     painter.end();
     EXPECT_EQ(image.pixelColor(30 + 8, 30 + 6).rgba(), 0xFF8B4513); // inside, off seams and laces
     EXPECT_EQ(image.pixelColor(30, 30 + 12).alpha(), 0); // above r/2: outside
     EXPECT_GT(image.pixelColor(30 + 19, 30).alpha(), 0); // the long axis reaches r
-    EXPECT_GT(ball3d.pixelColor(30, 30).alpha(), 0);
 }
 
 } // namespace

@@ -1,0 +1,467 @@
+// The standing objects of the 3D view: balls, player figures with their arms and shields, cones,
+// markers and tackling bags. Each is a set of flat polygons, those facing away from the viewer
+// dropped by the winding of their projected corners, the rest painted far to near.
+
+#include "activities/core/activity.h"
+#include "presentation/painters/perspective/internal/perspective_paint.h"
+#include "presentation/painters/perspective/perspective_text.h"
+#include "presentation/painters/perspective/perspective_view_painter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velmora {
+
+using namespace perspective;
+
+namespace {
+
+struct Facet {
+    QPolygonF polygon;
+    double depth;
+    double shade;
+};
+
+void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t color, double opacity)
+{
+    std::stable_sort(facets.begin(), facets.end(),
+        [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
+    for (const Facet& facet : facets)
+        fillAndSeam(canvas, facet.polygon, shaded(color, facet.shade, opacity));
+}
+
+// 1 for a facet whose middle at angle phi faces the viewer squarely, 0.3 edge-on.
+double facetShade(double phi, QPointF view)
+{
+    return 0.3 + 0.7 * std::max(0.0, -(std::cos(phi) * view.x() + std::sin(phi) * view.y()));
+}
+
+// The unit ground direction in metres from the eye to a point; +x within 1 mm of the eye.
+QPointF viewDirection(const PerspectiveCamera& camera, const Position& p)
+{
+    const double dx = (p.x() - camera.eyePosition.x()) * camera.metersPerUnitX;
+    const double dy = (p.y() - camera.eyePosition.y()) * camera.metersPerUnitY;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.001))
+        return { 1.0, 0.0 };
+    return { dx / length, dy / length };
+}
+
+Position offsetMeters(const PerspectiveCamera& camera, const Position& q, double dx, double dy)
+{
+    return { q.x() + dx / camera.metersPerUnitX, q.y() + dy / camera.metersPerUnitY };
+}
+
+} // namespace
+
+void PerspectiveViewPainter::renderBall(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const double radius = std::clamp(o.point.scale * 0.18, 1.5, 80.0);
+    const Position& position = o.state.position();
+    // The shadow stays on the ground while the ball rises.
+    const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
+    const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(withOpacity(0xFF000000, 0.15 * opacity));
+    canvas.drawEllipse(ground.screen, rs, 0.25 * rs);
+
+    const QPointF view = viewDirection(m_camera, position);
+    Perspective3DBallContext context;
+    context.position = position;
+    context.rotation = o.state.rotation();
+    context.elevation = objectElevation(*o.object, o.state);
+    context.opacity = opacity;
+    context.viewDirX = view.x();
+    context.viewDirY = view.y();
+    context.metersPerUnitX = m_camera.metersPerUnitX;
+    context.metersPerUnitY = m_camera.metersPerUnitY;
+    context.project = [this, size](const Position& p, double elevation) {
+        const ProjectedPoint point = m_camera.projectToScreenClamped(p, size, elevation);
+        return ProjectedBallPoint { point.screen, point.depth };
+    };
+    if (m_activity && m_activity->renderBall3D(canvas, *o.object, context))
+        return;
+    renderBillboardBall(canvas, o, radius, opacity);
+}
+
+void PerspectiveViewPainter::renderBillboardBall(
+    QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const
+{
+    const auto glyph = [&](QPainter& painter) {
+        if (m_activity) {
+            m_activity->renderBallOnField(painter, *o.object, QPointF(0, 0), radius, 1.0);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(argbColor(o.object->color()));
+            painter.drawEllipse(QPointF(0, 0), radius, radius);
+        }
+    };
+    canvas.save();
+    canvas.translate(o.point.screen);
+    canvas.rotate(o.state.rotation() * 180.0 / M_PI);
+    if (opacity >= 1) {
+        glyph(canvas);
+        canvas.restore();
+        return;
+    }
+    // A faded ball is composited as a whole, so its overlapping parts do not show through one
+    // another: drawn into a layer of side 4 x radius, then laid down at the opacity.
+    const double scale = deviceScale(canvas);
+    const double half = 2 * radius;
+    const int side = std::max(1, static_cast<int>(std::ceil(2 * half * scale)));
+    QImage layer(side, side, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.translate(half, half);
+        glyph(painter);
+    }
+    canvas.setOpacity(opacity);
+    canvas.drawImage(QRectF(-half, -half, 2 * half, 2 * half), layer);
+    canvas.restore();
+}
+
+std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
+    const PerspectiveProjectedObject& player, QSizeF size, double e0, double h) const
+{
+    constexpr int rings = 16;
+    constexpr int around = 10;
+    const Position& p = player.state.position();
+    const double r = player.state.rotation();
+    const Position centre = offsetMeters(m_camera, p, 0.07 * std::cos(r), 0.07 * std::sin(r));
+    const double bearing = std::atan2((m_camera.eyePosition.y() - p.y()) * m_camera.metersPerUnitY,
+        (m_camera.eyePosition.x() - p.x()) * m_camera.metersPerUnitX);
+    const double height = e0 + 0.55 * h;
+    const auto psi = [r](double i) { return i / rings * M_PI + M_PI / 2 + r; };
+    std::array<std::array<ProjectedPoint, around + 1>, rings + 1> grid;
+    for (int i = 0; i <= rings; ++i) {
+        for (int j = 0; j <= around; ++j) {
+            const double omega = static_cast<double>(j) / around * twoPi;
+            const double reach = 0.56 + 0.0875 * std::cos(omega);
+            grid[i][j] = m_camera.projectToScreenClamped(
+                offsetMeters(m_camera, centre, reach * std::cos(psi(i)), reach * std::sin(psi(i))),
+                size, height + 0.0875 * std::sin(omega));
+        }
+    }
+    std::vector<PerspectiveArmPolygon> arms;
+    for (int i = 0; i < rings; ++i) {
+        const bool front = std::cos(psi(i + 0.5) - bearing) > 0;
+        for (int j = 0; j < around; ++j) {
+            const ProjectedPoint& a = grid[i][j];
+            const ProjectedPoint& b = grid[i][j + 1];
+            const ProjectedPoint& c = grid[i + 1][j + 1];
+            const ProjectedPoint& d = grid[i + 1][j];
+            if (cross(a.screen, b.screen, d.screen) > 0)
+                continue;
+            arms.push_back({ QPolygonF({ a.screen, b.screen, c.screen, d.screen }),
+                (a.depth + b.depth + c.depth + d.depth) / 4,
+                0.25 + 0.75 * (0.5 + 0.5 * std::sin((j + 0.5) / around * twoPi)), front });
+        }
+    }
+    for (int i : { 0, rings }) {
+        PerspectiveArmPolygon cap;
+        double depth = 0;
+        for (int j = 0; j < around; ++j) {
+            cap.points << grid[i][j].screen;
+            depth += grid[i][j].depth;
+        }
+        cap.depth = depth / around;
+        cap.shade = 0.55;
+        cap.isFront = std::cos(psi(i) - bearing) > 0;
+        arms.push_back(std::move(cap));
+    }
+    std::stable_sort(arms.begin(), arms.end(),
+        [](const PerspectiveArmPolygon& x, const PerspectiveArmPolygon& y) {
+            return x.depth > y.depth;
+        });
+    return arms;
+}
+
+void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
+    const std::vector<PerspectiveArmPolygon>& arms, int64_t color, bool front, double opacity)
+{
+    for (const PerspectiveArmPolygon& polygon : arms) {
+        if (polygon.isFront == front)
+            fillAndSeam(canvas, polygon.points, shaded(color, polygon.shade, opacity));
+    }
+}
+
+void PerspectiveViewPainter::renderPlayer(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    constexpr int segments = 24;
+    const StrategyObject& object = *o.object;
+    const int64_t color = object.color();
+    const Position& p = o.state.position();
+    const double r = o.state.rotation();
+    const double inAir = PerspectiveCamera::inAirOf(o.state.customProperties());
+    const double onGround = PerspectiveCamera::onGroundOf(o.state.customProperties());
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const double e0 = 1.5 * inAir;
+    const double height = 1.8 * (1 - 0.55 * onGround);
+    const double e1 = e0 + height;
+
+    std::array<Position, segments> ring;
+    std::array<ProjectedPoint, segments> bottom;
+    std::array<ProjectedPoint, segments> top;
+    for (int k = 0; k < segments; ++k) {
+        const double theta = k * twoPi / segments;
+        ring[k] = offsetMeters(m_camera, p, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
+        bottom[k] = m_camera.projectToScreenClamped(ring[k], size, e0);
+        top[k] = m_camera.projectToScreenClamped(ring[k], size, e1);
+    }
+    const QPointF base = m_camera.projectToScreenClamped(p, size, e0).screen;
+    const QPointF head = m_camera.projectToScreenClamped(p, size, e1).screen;
+    // A base behind the near plane takes the radius from the figure's own projected point.
+    const auto baseProjection = m_camera.projectToScreen(p, size, e0);
+    const double radius
+        = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
+
+    const std::vector<PerspectiveArmPolygon> arms = armGeometry(o, size, e0, height);
+    paintArmPortion(canvas, arms, color, false, opacity);
+
+    QPolygonF shadow;
+    for (int k = 0; k < segments; ++k)
+        shadow << (inAir > 0 ? m_camera.projectToScreenClamped(ring[k], size, 0.0).screen
+                             : bottom[k].screen);
+    fillPolygon(canvas, shadow,
+        withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity));
+
+    const QPointF view = viewDirection(m_camera, p);
+    std::vector<Facet> faces;
+    for (int k = 0; k < segments; ++k) {
+        const int n = (k + 1) % segments;
+        const double c = cross(top[k].screen, top[n].screen, bottom[k].screen);
+        if (c > 0)
+            continue;
+        faces.push_back(
+            { QPolygonF({ top[k].screen, top[n].screen, bottom[n].screen, bottom[k].screen }),
+                (top[k].depth + top[n].depth + bottom[n].depth + bottom[k].depth) / 4,
+                facetShade((k + 0.5) / segments * twoPi, view) });
+    }
+    paintFarthestFirst(canvas, faces, color, opacity);
+    QPolygonF cap;
+    for (const ProjectedPoint& point : top)
+        cap << point.screen;
+    QColor capColor = scaledLightness(color, 1.1);
+    capColor.setAlphaF(static_cast<float>(opacity));
+    fillPolygon(canvas, cap, capColor);
+    paintArmPortion(canvas, arms, color, true, opacity);
+
+    const QString number = textProperty(object.properties(), "jerseyNumber");
+    if (radius >= 8 && !number.isEmpty()) {
+        const PerspectiveTextStyle style { .fontSize = std::clamp(0.9 * radius, 8.0, 24.0),
+            .fontWeight = 700 };
+        const TextBlockPtr block = layOutPerspectiveText(number, style);
+        const QPointF centre = (base + head) / 2;
+        block->paint(canvas, centre - QPointF(block->width() / 2, block->height() / 2),
+            withOpacity(
+                colorProperty(object.properties(), "numberColor").value_or(0xFFFFFFFF), opacity));
+    }
+    const QString name = textProperty(object.properties(), "playerName");
+    if (radius >= 12 && !name.isEmpty()) {
+        const PerspectiveTextStyle style { .fontSize = std::clamp(0.5 * radius, 6.0, 14.0),
+            .fontWeight = 500 };
+        const TextBlockPtr block = layOutPerspectiveText(name, style);
+        double lowest = 0;
+        for (const ProjectedPoint& point : bottom)
+            lowest = std::max(lowest, point.screen.y());
+        paintPerspectiveText(canvas, *block, name, style,
+            QPointF(base.x() - block->width() / 2, lowest + 2),
+            withOpacity(0xFFFFFFFF, 0.9 * opacity), { { 0xFF000000, 2 } });
+    }
+
+    if (!flagProperty(object.properties(), "hasTacklingShield"))
+        return;
+    const double fx = std::cos(r);
+    const double fy = std::sin(r);
+    const double sx = -std::sin(r);
+    const double sy = std::cos(r);
+    const Position centre = offsetMeters(m_camera, p, 0.47 * fx, 0.47 * fy);
+    const bool inFront
+        = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
+    std::array<ProjectedPoint, 8> corner;
+    const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
+    const double across[2] = { -1, 1 };
+    const double along[2] = { -0.075, 0.075 };
+    for (int hi = 0; hi < 2; ++hi)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b)
+                corner[4 * hi + 2 * a + b] = m_camera.projectToScreenClamped(
+                    offsetMeters(m_camera, centre, along[b] * fx + 0.4 * across[a] * sx,
+                        along[b] * fy + 0.4 * across[a] * sy),
+                    size, heights[hi]);
+    const int faceIndices[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 }, { 3, 2, 6, 7 },
+        { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
+    std::vector<std::pair<double, int>> order;
+    for (int f = 0; f < 6; ++f) {
+        double depth = 0;
+        for (int i : faceIndices[f])
+            depth += corner[i].depth / 4;
+        order.emplace_back(depth, f);
+    }
+    std::stable_sort(
+        order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    canvas.save();
+    if (!inFront) {
+        // A shield behind the body shows only where neither the body nor its arms cover it.
+        QPolygonF rings;
+        for (const ProjectedPoint& point : bottom)
+            rings << point.screen;
+        for (const ProjectedPoint& point : top)
+            rings << point.screen;
+        // Every part wound the same way, so that under the non-zero rule overlapping parts add
+        // up instead of cancelling out.
+        QPainterPath silhouette;
+        silhouette.setFillRule(Qt::WindingFill);
+        const auto addPart = [&silhouette](QPolygonF part) {
+            double area = 0;
+            for (qsizetype i = 0; i < part.size(); ++i) {
+                const QPointF a = part[i];
+                const QPointF b = part[(i + 1) % part.size()];
+                area += a.x() * b.y() - b.x() * a.y();
+            }
+            if (area < 0)
+                std::reverse(part.begin(), part.end());
+            silhouette.addPolygon(part);
+            silhouette.closeSubpath();
+        };
+        addPart(convexHull(rings));
+        for (const PerspectiveArmPolygon& polygon : arms)
+            addPart(polygon.points);
+        QPainterPath screen;
+        screen.addRect(QRectF(QPointF(0, 0), size));
+        canvas.setClipPath(screen.subtracted(silhouette.simplified()));
+    }
+    for (const auto& entry : order) {
+        const int f = entry.second;
+        const QPointF k0 = corner[faceIndices[f][0]].screen;
+        const QPointF k1 = corner[faceIndices[f][1]].screen;
+        const QPointF k3 = corner[faceIndices[f][3]].screen;
+        const double area = cross(k0, k1, k3);
+        if (area < 0)
+            continue;
+        const double magnitude = std::isnan(area) ? 0.0 : std::fabs(area);
+        const int q = std::clamp(
+            static_cast<int>(std::round(magnitude / (magnitude + 100) * 30 + 40)), 0, 80);
+        QPolygonF polygon;
+        for (int i : faceIndices[f])
+            polygon << corner[i].screen;
+        QPainterPath path;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        QColor grey(q, q, q);
+        grey.setAlphaF(static_cast<float>(opacity));
+        canvas.setPen(Qt::NoPen);
+        canvas.setBrush(grey);
+        canvas.drawPath(path);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.setPen(QPen(withOpacity(0xFF000000, 0.3 * opacity), 0.5));
+        canvas.drawPath(path);
+    }
+    canvas.restore();
+}
+
+void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, int corners, double startAngle, double radius,
+    double apexHeight) const
+{
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const Position& p = o.state.position();
+    const double e0 = 1.5 * PerspectiveCamera::inAirOf(o.state.customProperties());
+    std::vector<ProjectedPoint> base(static_cast<std::size_t>(corners));
+    QPolygonF footprint;
+    for (int k = 0; k < corners; ++k) {
+        const double angle = static_cast<double>(k) / corners * twoPi + startAngle;
+        base[k] = m_camera.projectToScreenClamped(
+            offsetMeters(m_camera, p, radius * std::cos(angle), radius * std::sin(angle)), size,
+            e0);
+        footprint << base[k].screen;
+    }
+    const ProjectedPoint apex = m_camera.projectToScreenClamped(p, size, e0 + apexHeight);
+    fillPolygon(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity));
+    const QPointF view = viewDirection(m_camera, p);
+    std::vector<Facet> sides;
+    for (int k = 0; k < corners; ++k) {
+        const int m = (k + 1) % corners;
+        if (cross(base[k].screen, base[m].screen, apex.screen) < 0)
+            continue;
+        sides.push_back({ QPolygonF({ base[k].screen, base[m].screen, apex.screen }),
+            (base[k].depth + base[m].depth + apex.depth) / 3,
+            facetShade((k + 0.5) / corners * twoPi + startAngle, view) });
+    }
+    paintFarthestFirst(canvas, sides, o.object->color(), opacity);
+}
+
+void PerspectiveViewPainter::renderMarker(
+    QPainter& canvas, const PerspectiveProjectedObject& o) const
+{
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(withOpacity(o.object->color(), opacity));
+    canvas.drawEllipse(o.point.screen, radius, radius);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(
+        strokePen(withOpacity(0xFF000000, 0.5 * opacity), std::clamp(0.06 * radius, 0.3, 1.5)));
+    canvas.drawEllipse(o.point.screen, radius, radius);
+}
+
+void PerspectiveViewPainter::renderTacklingBag(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    constexpr int facets = 16;
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const Position& a = o.state.position();
+    const int64_t color = o.object->color();
+    const double lift = PerspectiveCamera::inAirOf(o.state.customProperties());
+    std::array<Position, facets> ring;
+    std::array<ProjectedPoint, facets> bottom;
+    std::array<ProjectedPoint, facets> top;
+    for (int i = 0; i < facets; ++i) {
+        const double theta = static_cast<double>(i) / facets * twoPi;
+        ring[i] = offsetMeters(m_camera, a, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
+        bottom[i] = m_camera.projectToScreenClamped(ring[i], size, 1.5 * lift);
+        top[i] = m_camera.projectToScreenClamped(ring[i], size, 1.2 + 1.5 * lift);
+    }
+    QPolygonF shadow;
+    for (int i = 0; i < facets; ++i)
+        shadow << (lift > 0 ? m_camera.projectToScreenClamped(ring[i], size, 0.0).screen
+                            : bottom[i].screen);
+    fillPolygon(canvas, shadow,
+        withOpacity(0xFF000000, (lift > 0 ? (1 - 0.6 * lift) * 0.15 : 0.15) * opacity));
+    const QPointF view = viewDirection(m_camera, a);
+    std::vector<Facet> sides;
+    for (int i = 0; i < facets; ++i) {
+        const int n = (i + 1) % facets;
+        if (cross(top[i].screen, top[n].screen, bottom[i].screen) > 0)
+            continue;
+        sides.push_back(
+            { QPolygonF({ top[i].screen, top[n].screen, bottom[n].screen, bottom[i].screen }),
+                (top[i].depth + top[n].depth + bottom[n].depth + bottom[i].depth) / 4,
+                facetShade((i + 0.5) / facets * twoPi, view) });
+    }
+    paintFarthestFirst(canvas, sides, color, opacity);
+    // The top shows only when the eye is above it.
+    if (!(cross(top[0].screen, top[1].screen, top[2].screen) > 0))
+        return;
+    QPolygonF lid;
+    for (const ProjectedPoint& point : top)
+        lid << point.screen;
+    QColor lighter = scaledLightness(color, 1.25);
+    lighter.setAlphaF(static_cast<float>(opacity));
+    canvas.setBrush(lighter);
+    canvas.setPen(strokePen(withOpacity(color, 0.4 * opacity), 1.0));
+    canvas.drawPolygon(lid);
+}
+
+} // namespace velmora

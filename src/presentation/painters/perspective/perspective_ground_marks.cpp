@@ -1,0 +1,475 @@
+// What the coach marks on the field, seen in the 3D view: drawings and arrow heads, area
+// highlights and polygon annotations, measures, linings and cross marks, all lying flat on the
+// ground; and the text annotations and label plates that stand up facing the viewer.
+
+#include "core/text.h"
+#include "domain/animation/trajectory_math.h"
+#include "presentation/painters/perspective/internal/perspective_paint.h"
+#include "presentation/painters/perspective/perspective_text.h"
+#include "presentation/painters/perspective/perspective_view_painter.h"
+#include "presentation/painting/label_plate.h"
+#include "presentation/painting/measure_format.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+using namespace perspective;
+
+namespace {
+
+constexpr double nearPlane = PerspectiveCamera::nearPlane;
+
+// Hatching of an absurdly large or finely spaced box stops at this many lines per direction.
+constexpr int maxHatchLines = 4096;
+
+QPainterPath closedPath(const QPolygonF& polygon)
+{
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    return path;
+}
+
+} // namespace
+
+std::vector<QPolygonF> PerspectiveViewPainter::groundPathRuns(
+    const std::vector<Position>& points, QSizeF size) const
+{
+    std::vector<QPolygonF> runs;
+    if (points.size() < 2)
+        return runs;
+    std::vector<double> depth(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        depth[i] = m_camera.getPitchedForwardDepth(points[i], size);
+    const auto crossing = [&](std::size_t i) {
+        const double t = (nearPlane - depth[i - 1]) / (depth[i] - depth[i - 1]);
+        return m_camera.projectToScreenClamped(lerp(points[i - 1], points[i], t), size).screen;
+    };
+    bool open = false;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (depth[i] > nearPlane) {
+            const QPointF screen = m_camera.projectToScreenClamped(points[i], size).screen;
+            if (!open) {
+                runs.emplace_back();
+                if (i > 0)
+                    runs.back() << crossing(i);
+            }
+            runs.back() << screen;
+            open = true;
+        } else if (open) {
+            runs.back() << crossing(i);
+            open = false;
+        }
+    }
+    return runs;
+}
+
+void PerspectiveViewPainter::drawGroundPath(
+    QPainter& canvas, QSizeF size, const std::vector<Position>& points, const QPen& pen) const
+{
+    QPainterPath path;
+    for (const QPolygonF& run : groundPathRuns(points, size)) {
+        if (!isSane(run))
+            continue;
+        path.moveTo(run.front());
+        for (qsizetype i = 1; i < run.size(); ++i)
+            path.lineTo(run[i]);
+    }
+    if (path.isEmpty())
+        return;
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPath(path);
+}
+
+void PerspectiveViewPainter::renderDrawing(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const JsonMap& properties = o.object->properties();
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const std::vector<Position> points = pointsProperty(properties, "points");
+    if (points.size() < 2)
+        return;
+    const bool smooth = textProperty(properties, "pathKind") == QLatin1String("catmullRom");
+    const std::vector<Position> polyline = smooth && points.size() >= 3
+        ? trajectory_math::sampleCatmullRomPolyline(points, 12)
+        : points;
+    const int64_t stroke = colorProperty(properties, "strokeColor").value_or(o.object->color());
+    double sum = 0;
+    int inFront = 0;
+    for (const Position& p : polyline) {
+        const double depth = m_camera.getPitchedForwardDepth(p, size);
+        if (depth > nearPlane) {
+            sum += depth;
+            ++inFront;
+        }
+    }
+    if (inFront == 0)
+        return;
+    const double meanDepth = sum / inFront;
+    const double width = std::clamp(numberProperty(properties, "strokeWidth", 2.0) * 0.3
+            * m_camera.focalLength(size) / meanDepth,
+        1.0, 8.0);
+    const QPen pen = strokePen(withOpacity(stroke, opacity), width, Qt::RoundCap, Qt::RoundJoin);
+    drawGroundPath(canvas, size, polyline, pen);
+    if (textProperty(properties, "drawingType") == QLatin1String("arrow"))
+        drawArrowHead(canvas, size, points[points.size() - 2], points.back(), pen);
+}
+
+void PerspectiveViewPainter::drawArrowHead(
+    QPainter& canvas, QSizeF size, const Position& base, const Position& tip, const QPen& pen) const
+{
+    if (!(m_camera.getPitchedForwardDepth(tip, size) > nearPlane))
+        return;
+    const QPointF t = m_camera.projectToScreenClamped(tip, size).screen;
+    const QPointF b = m_camera.projectToScreenClamped(base, size).screen;
+    if (!isSane(t) || !isSane(b))
+        return;
+    const double a = std::atan2(t.y() - b.y(), t.x() - b.x());
+    const double w = pen.widthF();
+    const double length = std::min(2.5 * w + 8, 24.0);
+    const double half = std::max(0.6 - 0.03 * w, 0.3);
+    QPainterPath path;
+    path.moveTo(t);
+    path.lineTo(t - length * QPointF(std::cos(a - half), std::sin(a - half)));
+    path.moveTo(t);
+    path.lineTo(t - length * QPointF(std::cos(a + half), std::sin(a + half)));
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPath(path);
+}
+
+void PerspectiveViewPainter::renderAreaHighlight(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const Json* bounds = property(o.object->properties(), "bounds");
+    if (!bounds || !bounds->is_object())
+        return;
+    const JsonMap box(*bounds);
+    const double left = numberProperty(box, "left", 0.0);
+    const double top = numberProperty(box, "top", 0.0);
+    const double width = numberProperty(box, "width", 0.0);
+    const double height = numberProperty(box, "height", 0.0);
+    if (!(width > 0) || !(height > 0))
+        return;
+    const double r = 0.08 * std::min(width, height);
+    const struct {
+        double cx, cy, start;
+    } corners[] = { { left + r, top + r, M_PI }, { left + width - r, top + r, -M_PI / 2 },
+        { left + width - r, top + height - r, 0.0 }, { left + r, top + height - r, M_PI / 2 } };
+    std::vector<Position> outline;
+    outline.reserve(36);
+    for (const auto& corner : corners) {
+        for (int j = 0; j <= 8; ++j) {
+            const double angle = corner.start + j / 8.0 * M_PI / 2;
+            outline.emplace_back(corner.cx + r * std::cos(angle), corner.cy + r * std::sin(angle));
+        }
+    }
+    renderGroundShape(canvas, size, o, outline, QRectF(left, top, width, height),
+        Position(left + width / 2, top + height / 2));
+}
+
+void PerspectiveViewPainter::renderPolygonAnnotation(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const std::vector<Position> vertices = pointsProperty(o.object->properties(), "vertices");
+    if (vertices.size() < 3)
+        return;
+    double minX = vertices[0].x();
+    double maxX = minX;
+    double minY = vertices[0].y();
+    double maxY = minY;
+    double sumX = 0;
+    double sumY = 0;
+    for (const Position& v : vertices) {
+        minX = std::min(minX, v.x());
+        maxX = std::max(maxX, v.x());
+        minY = std::min(minY, v.y());
+        maxY = std::max(maxY, v.y());
+        sumX += v.x();
+        sumY += v.y();
+    }
+    const double n = static_cast<double>(vertices.size());
+    renderGroundShape(canvas, size, o, vertices, QRectF(minX, minY, maxX - minX, maxY - minY),
+        Position(sumX / n, sumY / n));
+}
+
+void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const std::vector<Position>& outline, const QRectF& box,
+    const Position& labelAt) const
+{
+    const JsonMap& properties = o.object->properties();
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    QPolygonF polygon;
+    bool anyInFront = false;
+    for (const Position& p : outline) {
+        const ProjectedPoint point = m_camera.projectToScreenClamped(p, size);
+        anyInFront = anyInFront || point.depth > nearPlane;
+        polygon << point.screen;
+    }
+    if (!anyInFront || !isSane(polygon))
+        return;
+    const int64_t fill = colorProperty(properties, "fillColor").value_or(o.object->color());
+    const int64_t stroke = colorProperty(properties, "strokeColor").value_or(fill);
+    const QPainterPath path = closedPath(polygon);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(withOpacity(fill, 0.3 * opacity));
+    canvas.drawPath(path);
+
+    const QString pattern = textProperty(properties, "fillPattern");
+    const bool cross = pattern == QLatin1String("crosshatch");
+    if (cross || pattern == QLatin1String("diagonal")) {
+        canvas.save();
+        canvas.setClipPath(path, Qt::IntersectClip);
+        const QPen hatch = strokePen(withOpacity(stroke, 0.3 * opacity), 5.0);
+        const double spacing = (0.8 / m_camera.metersPerUnitX + 0.8 / m_camera.metersPerUnitY) / 2;
+        drawDiagonalPattern(canvas, size, hatch, box, spacing, 1);
+        if (cross)
+            drawDiagonalPattern(canvas, size, hatch, box, spacing, -1);
+        canvas.restore();
+    }
+    canvas.setBrush(Qt::NoBrush);
+    canvas.setPen(strokePen(withOpacity(stroke, 0.6 * opacity),
+        2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin));
+    canvas.drawPath(path);
+
+    const QString label = textProperty(properties, "labelText");
+    if (label.isEmpty())
+        return;
+    const ProjectedPoint at = m_camera.projectToScreenClamped(labelAt, size);
+    if (!isSane(at.screen))
+        return;
+    const PerspectiveTextStyle style { .fontSize = std::clamp(0.6 * at.scale, 6.0, 20.0),
+        .fontWeight = 600,
+        .maxWidth = size.width() / 4 };
+    const TextBlockPtr block = layOutPerspectiveText(label, style);
+    paintPlatedLabel(canvas, *block, at.screen, stroke, opacity);
+}
+
+void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen,
+    const QRectF& box, double spacing, int direction) const
+{
+    const double a = box.left();
+    const double b = box.top();
+    const double w = box.width();
+    const double h = box.height();
+    const double count = std::ceil((w + h) / spacing);
+    if (!(count > 1))
+        return;
+    const int n = static_cast<int>(std::min(count, static_cast<double>(maxHatchLines)));
+    QPainterPath path;
+    for (int i = 1; i < n; ++i) {
+        const double t = i * spacing;
+        const double x0 = a + std::max(0.0, t - h);
+        const double x1 = a + std::min(t, w);
+        const double y0 = direction > 0 ? b + std::min(t, h) : b + h - std::min(t, h);
+        const double y1 = direction > 0 ? b + std::max(0.0, t - w) : b + h - std::max(0.0, t - w);
+        const QPointF from = m_camera.projectToScreenClamped(Position(x0, y0), size).screen;
+        const QPointF to = m_camera.projectToScreenClamped(Position(x1, y1), size).screen;
+        if (!isSane(from) || !isSane(to))
+            continue;
+        path.moveTo(from);
+        path.lineTo(to);
+    }
+    canvas.setPen(pen);
+    canvas.setBrush(Qt::NoBrush);
+    canvas.drawPath(path);
+}
+
+QString PerspectiveViewPainter::measureLabel(const QString& caption, double meters)
+{
+    const QString length = formatMetersLabel(meters);
+    const QString trimmed = trimText(caption);
+    return trimmed.isEmpty() ? length : trimmed + QStringLiteral(" \u00B7 ") + length;
+}
+
+void PerspectiveViewPainter::renderMeasure(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const JsonMap& properties = o.object->properties();
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const Position& a = o.state.position();
+    const double endDx = numberProperty(properties, "endDx", 0.0);
+    const double endDy = numberProperty(properties, "endDy", 0.0);
+    const Position b(a.x() + endDx, a.y() + endDy);
+    const double depthA = m_camera.getPitchedForwardDepth(a, size);
+    const double depthB = m_camera.getPitchedForwardDepth(b, size);
+    if (!(depthA > nearPlane) && !(depthB > nearPlane))
+        return;
+    const int64_t color = o.object->color();
+    const double k = m_camera.focalLength(size) / std::max(depthA, depthB);
+    const double width
+        = std::clamp(numberProperty(properties, "lineWidth", 2.0) * 0.3 * k, 1.0, 8.0);
+    const QPen pen = strokePen(withOpacity(color, opacity), width);
+    std::vector<Position> segment;
+    segment.reserve(25);
+    for (int i = 0; i <= 24; ++i)
+        segment.push_back(lerp(a, b, i / 24.0));
+    drawGroundPath(canvas, size, segment, pen);
+    const double L = m_camera.metersPerUnitX;
+    const double W = m_camera.metersPerUnitY;
+    const double meters = std::hypot(endDx * L, endDy * W);
+    if (textProperty(properties, "measureMode") == QLatin1String("radius") && meters > 0) {
+        std::vector<Position> circle;
+        circle.reserve(49);
+        for (int i = 0; i <= 48; ++i) {
+            const double theta = i * twoPi / 48;
+            circle.emplace_back(
+                a.x() + std::cos(theta) * meters / L, a.y() + std::sin(theta) * meters / W);
+        }
+        drawGroundPath(canvas, size, circle, pen);
+    }
+    const Position middle = lerp(a, b, 0.5);
+    if (!(m_camera.getPitchedForwardDepth(middle, size) > nearPlane))
+        return;
+    const QPointF at = m_camera.projectToScreenClamped(middle, size).screen;
+    if (!isSane(at))
+        return;
+    const QString text = measureLabel(textProperty(properties, "labelText"), meters);
+    const double fontSize = std::clamp(k * 24 * 0.35, 10.0, 24.0);
+    const double r = fontSize / 24;
+    const PerspectiveTextStyle style {
+        .fontSize = fontSize, .fontWeight = 600, .letterSpacing = 0.2 * r, .lineHeight = 1.15
+    };
+    const TextBlockPtr block = layOutPerspectiveText(text, style);
+    const QPointF topLeft = at - QPointF(block->width() / 2, block->height() / 2);
+    // The text stands on an outline of the plate colour, legible on any ground.
+    block->paintHalo(canvas, topLeft,
+        withOpacity(LabelPlates::plateColor(LabelPlates::forInk(color)), opacity), 3.5 * r);
+    block->paint(canvas, topLeft, withOpacity(color, opacity));
+}
+
+std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
+    const Position& from, const Position& to, const QString& lineStyle, double lengthMeters)
+{
+    std::vector<Position> samples;
+    samples.reserve(41);
+    for (int j = 0; j <= 40; ++j)
+        samples.push_back(lerp(from, to, j / 40.0));
+    std::vector<std::vector<Position>> parts;
+    if (lineStyle == QLatin1String("solid")) {
+        parts.push_back(std::move(samples));
+        return parts;
+    }
+    const bool dashed = lineStyle == QLatin1String("dashed");
+    const double dash = (dashed ? 0.6 : 0.05) / lengthMeters;
+    const double gap = (dashed ? 0.2 : 0.05) / lengthMeters;
+    if (!(dash > 0) || !(gap > 0) || !std::isfinite(dash))
+        return parts;
+    // Each dash starts at a whole number of periods, so that rounding does not pile up into a
+    // sliver of a dash at the far end.
+    for (int k = 0;; ++k) {
+        const double a = k * (dash + gap);
+        if (!(a < 1 - 1e-9))
+            break;
+        const double b = std::min(a + dash, 1.0);
+        std::vector<Position> part;
+        for (int j = 0; j <= 40; ++j) {
+            const double f = j / 40.0;
+            if (f >= a && f <= b)
+                part.push_back(samples[j]);
+        }
+        if (part.size() < 2)
+            part = { lerp(from, to, a), lerp(from, to, b) };
+        parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+void PerspectiveViewPainter::renderLining(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const JsonMap& properties = o.object->properties();
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const Position& a = o.state.position();
+    const QString orientation
+        = optionalText(properties, "orientation").value_or(QStringLiteral("horizontal"));
+    const bool horizontal = orientation == QLatin1String("horizontal");
+    const Position from = horizontal ? Position(a.x(), 0) : Position(0, a.y());
+    const Position to = horizontal ? Position(a.x(), 1) : Position(1, a.y());
+    const double depthFrom = m_camera.getPitchedForwardDepth(from, size);
+    const double depthTo = m_camera.getPitchedForwardDepth(to, size);
+    if (!(depthFrom > nearPlane) && !(depthTo > nearPlane))
+        return;
+    const double width = std::clamp(numberProperty(properties, "lineWidth", 2.0) * 0.3
+            * m_camera.focalLength(size) / std::max(depthFrom, depthTo),
+        1.0, 8.0);
+    const QPen pen = strokePen(withOpacity(o.object->color(), opacity), width, Qt::FlatCap);
+    const QString style = optionalText(properties, "lineStyle").value_or(QStringLiteral("solid"));
+    for (const std::vector<Position>& part : liningDashes(
+             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX))
+        drawGroundPath(canvas, size, part, pen);
+}
+
+void PerspectiveViewPainter::renderCrossMark(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const Position& a = o.state.position();
+    const double L = m_camera.metersPerUnitX;
+    const double W = m_camera.metersPerUnitY;
+    for (const auto& [hx, hy] : { std::pair(0.12, 0.4), std::pair(0.4, 0.12) }) {
+        QPolygonF bar;
+        bool anyInFront = false;
+        for (const auto& [sx, sy] :
+            { std::pair(-1, -1), std::pair(1, -1), std::pair(1, 1), std::pair(-1, 1) }) {
+            const ProjectedPoint point = m_camera.projectToScreenClamped(
+                Position(a.x() + sx * hx / L, a.y() + sy * hy / W), size);
+            anyInFront = anyInFront || point.depth > nearPlane;
+            bar << point.screen;
+        }
+        if (!anyInFront || !isSane(bar))
+            continue;
+        canvas.setBrush(withOpacity(o.object->color(), opacity));
+        canvas.setPen(strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0));
+        canvas.drawPath(closedPath(bar));
+    }
+}
+
+void PerspectiveViewPainter::renderAnnotation(
+    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+{
+    const JsonMap& properties = o.object->properties();
+    const QString text = textProperty(properties, "annotationText");
+    if (text.isEmpty() || !isSane(o.point.screen))
+        return;
+    const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
+    const PerspectiveTextStyle style {
+        .fontSize = std::clamp(
+            numberProperty(properties, "fontSize", 24.0) * 0.05 * o.point.scale, 6.0, 32.0),
+        .fontWeight = 600,
+        .letterSpacing = 0.2,
+        .maxWidth = 0.3 * size.width(),
+    };
+    const TextBlockPtr block = layOutPerspectiveText(text, style);
+    paintPlatedLabel(canvas, *block, o.point.screen,
+        colorProperty(properties, "textColor").value_or(o.object->color()), opacity, true);
+}
+
+void PerspectiveViewPainter::paintPlatedLabel(QPainter& canvas, const TextBlock& block,
+    QPointF centre, int64_t ink, double opacity, bool rimmed)
+{
+    const LabelPlate plate = LabelPlates::forInk(ink);
+    const QRectF rect(centre.x() - (block.width() + 8) / 2, centre.y() - (block.height() + 8) / 2,
+        block.width() + 8, block.height() + 8);
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(withOpacity(LabelPlates::plateColor(plate), opacity));
+    canvas.drawRoundedRect(rect, 4, 4);
+    if (rimmed) {
+        const QColor rim = argbColor(LabelPlates::rim(plate, ink));
+        QColor faded = rim;
+        faded.setAlphaF(static_cast<float>(rim.alphaF() * std::clamp(opacity, 0.0, 1.0)));
+        canvas.setBrush(Qt::NoBrush);
+        canvas.setPen(QPen(faded, 0.5));
+        canvas.drawRoundedRect(rect, 4, 4);
+    }
+    block.paint(
+        canvas, centre - QPointF(block.width() / 2, block.height() / 2), withOpacity(ink, opacity));
+}
+
+} // namespace velmora

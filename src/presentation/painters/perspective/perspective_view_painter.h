@@ -1,0 +1,171 @@
+#pragma once
+
+#include "activities/core/perspective_3d.h"
+#include "data/models/object_state.h"
+#include "data/models/strategy_object.h"
+#include "domain/editor/text_block.h"
+#include "presentation/painters/perspective/perspective_camera.h"
+
+#include <QPolygonF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QPainter;
+class QPen;
+
+namespace velmora {
+
+class Activity;
+
+// One object that survived projection in a frame.
+struct PerspectiveProjectedObject {
+    const StrategyObject* object = nullptr;
+    ObjectState state;
+    ProjectedPoint point;
+};
+
+// One polygon of a player's arms (half a torus around the body), on screen.
+struct PerspectiveArmPolygon {
+    QPolygonF points; // four for a quad of the tube, ten for an end cap
+    double depth = 0.0; // mean camera depth of the points, metres
+    double shade = 1.0; // 0.25 .. 1
+    bool isFront = false; // faces the camera: painted over the body
+};
+
+// One entry of a frame's depth-sorted list: an object or a scene structure.
+struct PerspectiveRenderItem {
+    std::optional<PerspectiveProjectedObject> object;
+    const Perspective3DStructure* structure = nullptr;
+    int layer = 1; // 0 on the ground, 1 standing, 2 text over everything
+    double depth = 0.0;
+
+    // 2 for a structure, 1 for a player, 3 for a ball, 2 for every other kind.
+    int subPriority() const;
+};
+
+// Draws a play from the eye of the viewpoint object: sky, ground, zones and markings, then the
+// objects and the scene's structures depth-sorted, then the viewpoint player's dot and label.
+// Immutable; made for one build of the perspective view and used on the UI thread only.
+class PerspectiveViewPainter {
+public:
+    using FrameStateLookup = std::function<ObjectStateMap(const QString& id)>;
+
+    PerspectiveViewPainter(PerspectiveCamera camera, std::vector<StrategyObject> objects,
+        std::shared_ptr<const ObjectStateMap> animatedStates, FrameStateLookup frameStateLookup,
+        std::shared_ptr<const Perspective3DScene> scene, std::shared_ptr<const Activity> activity);
+
+    void paint(QPainter& canvas, QSizeF size) const;
+    // True when a frame of this painter may look different from one of `previous`.
+    bool shouldRepaint(const PerspectiveViewPainter& previous) const;
+
+    const PerspectiveCamera& camera() const { return m_camera; }
+
+    // The state shown for an object: the animation sample while playing, else the keyframe's.
+    std::optional<ObjectState> objectState(const QString& id) const;
+    // The sorted render items of a frame of that size.
+    std::vector<PerspectiveRenderItem> renderItems(QSizeF size) const;
+    // The information label of the viewpoint object: "  #12 Ann", "  # Ann", "  #".
+    static QString hudLabel(const StrategyObject& viewpoint);
+    // Screen y of the horizon.
+    double pitchedHorizonY(QSizeF size) const;
+
+    static int layerOf(StrategyObjectType type);
+    // Andrew's monotone chain; fewer than three points come back as they are.
+    static QPolygonF convexHull(const QPolygonF& points);
+    static void sortRenderItems(std::vector<PerspectiveRenderItem>& items);
+    // The dashes of a dashed marking line as metre intervals from its start, with the field's
+    // length and width in metres.
+    static std::vector<std::pair<double, double>> dashIntervals(
+        const PerspectiveFieldLine& line, double metersX, double metersY);
+    // The part of a ground polygon in front of the near plane.
+    std::vector<Position> clipPolygonNearPlane(
+        const std::vector<Position>& points, QSizeF size) const;
+    // The arm polygons of a player figure with base height e0 and height h (metres), facing
+    // away from the viewer dropped, sorted farthest first.
+    std::vector<PerspectiveArmPolygon> armGeometry(
+        const PerspectiveProjectedObject& player, QSizeF size, double e0, double h) const;
+    // The ground path through field points, cut at the near plane: runs of screen points.
+    std::vector<QPolygonF> groundPathRuns(const std::vector<Position>& points, QSizeF size) const;
+    // The text of a measure's label: the trimmed caption, " · " and the length, or the length.
+    static QString measureLabel(const QString& caption, double meters);
+    // The parts of a lining's line, in samples along it, for a line `lengthMeters` long.
+    static std::vector<std::vector<Position>> liningDashes(
+        const Position& from, const Position& to, const QString& lineStyle, double lengthMeters);
+
+private:
+    void paintSky(QPainter& canvas, QSizeF size) const;
+    void paintGround(QPainter& canvas, QSizeF size) const;
+    void paintGroundZones(QPainter& canvas, QSizeF size) const;
+    void paintFieldLines(QPainter& canvas, QSizeF size) const;
+    void paintObjectsAndStructures(QPainter& canvas, QSizeF size) const;
+    void renderPlayerInfoHUD(QPainter& canvas) const;
+
+    void renderProjectedLine(QPainter& canvas, QSizeF size, const Position& start,
+        const Position& end, const QPen& pen, int segments = 40) const;
+    void renderProjectedDashedLine(
+        QPainter& canvas, QSizeF size, const PerspectiveFieldLine& line, const QPen& pen) const;
+    void renderProjectedArc(QPainter& canvas, QSizeF size, const PerspectiveFieldArc& arc) const;
+    void renderLineLabel(QPainter& canvas, QSizeF size, const Position& start, const Position& end,
+        const QString& text) const;
+    void renderProjectedPolygon(QPainter& canvas, QSizeF size, const std::vector<Position>& points,
+        int64_t color, int samplesPerEdge = 8) const;
+
+    void renderStructure(QPainter& canvas, QSizeF size, const Perspective3DStructure& s) const;
+    void renderStructureEdge(QPainter& canvas, QSizeF size, const Perspective3DEdge& edge) const;
+    void renderStructureEdgeAsStrip(
+        QPainter& canvas, QSizeF size, const Perspective3DEdge& edge) const;
+    void renderStructureFace(QPainter& canvas, QSizeF size, const Perspective3DFace& face) const;
+
+    void renderObject(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderBall(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderBillboardBall(
+        QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const;
+    void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
+        int64_t color, bool front, double opacity);
+    // A cone or triangle cone: a pyramid over `corners` base corners at the angles
+    // startAngle + k / corners x 2 pi.
+    void renderPyramid(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        int corners, double startAngle, double radius, double apexHeight) const;
+    void renderMarker(QPainter& canvas, const PerspectiveProjectedObject& o) const;
+    void renderTacklingBag(
+        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderAnnotation(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderDrawing(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void drawArrowHead(QPainter& canvas, QSizeF size, const Position& base, const Position& tip,
+        const QPen& pen) const;
+    void drawGroundPath(
+        QPainter& canvas, QSizeF size, const std::vector<Position>& points, const QPen& pen) const;
+    void renderAreaHighlight(
+        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderPolygonAnnotation(
+        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    // The shared painting of both shapes from their outline; `box` is the hatching's extent.
+    void renderGroundShape(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const std::vector<Position>& outline, const QRectF& box, const Position& labelAt) const;
+    void drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen, const QRectF& box,
+        double spacing, int direction) const;
+    void renderMeasure(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderLining(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderCrossMark(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    // A laid-out text centred on a point over a rounded plate chosen against the ink.
+    static void paintPlatedLabel(QPainter& canvas, const TextBlock& block, QPointF centre,
+        int64_t ink, double opacity, bool rimmed = false);
+    double objectElevation(const StrategyObject& object, const ObjectState& state) const;
+
+    PerspectiveCamera m_camera;
+    std::vector<StrategyObject> m_objects;
+    std::shared_ptr<const ObjectStateMap> m_animatedStates;
+    FrameStateLookup m_frameStateLookup;
+    std::shared_ptr<const Perspective3DScene> m_scene;
+    std::shared_ptr<const Activity> m_activity;
+};
+
+} // namespace velmora
