@@ -31,9 +31,11 @@ Failure failureOf(const std::function<void()>& create)
     try {
         create();
     } catch (const ValidationException& e) {
-        return { "validation", e.code().value_or(""), e.message(), e.field(), e.context().details() };
+        return { "validation", e.code().value_or(""), e.message(), e.field(),
+            e.context().details() };
     } catch (const BusinessRuleException& e) {
-        return { "business", e.code().value_or(""), e.message(), std::nullopt, e.context().details() };
+        return { "business", e.code().value_or(""), e.message(), std::nullopt,
+            e.context().details() };
     }
     return {};
 }
@@ -211,8 +213,8 @@ TEST(DrawingPaths, ErrorsInTheirOrderWithExactMessages)
             "Drawing path cannot be empty" },
         { "1001 points before the width", line(1001), "freehand", 0.5, "Drawing", "business",
             "TOO_MANY_DRAWING_POINTS", "Drawing path has too many points. Maximum allowed: 1000" },
-        { "thin stroke", line(3), "freehand", 0.5, "Drawing", "validation",
-            "INVALID_STROKE_WIDTH", "Stroke width must be between 1.0 and 10.0" },
+        { "thin stroke", line(3), "freehand", 0.5, "Drawing", "validation", "INVALID_STROKE_WIDTH",
+            "Stroke width must be between 1.0 and 10.0" },
         { "NaN stroke", line(3), "freehand", nan, "Drawing", "validation", "INVALID_STROKE_WIDTH",
             "Stroke width must be between 1.0 and 10.0" },
         { "unknown type", line(3), "spiral", 2, "Drawing", "validation", "INVALID_DRAWING_TYPE",
@@ -270,9 +272,9 @@ TEST(DrawingPaths, ThinningByType)
             {}, { QPointF(0.1, 0.1), QPointF(0.3, 0.3) } },
         { "bent arrow", { Position(0.1, 0.1), Position(0.3, 0.1), Position(0.3, 0.3) }, "arrow", {},
             { QPointF(0.1, 0.1), QPointF(0.3, 0.1), QPointF(0.3, 0.3) } },
-        { "catmull-rom knots kept",
-            { Position(0.1, 0.1), Position(0.2, 0.2), Position(0.3, 0.3) }, "arrow",
-            QString("catmullRom"), { QPointF(0.1, 0.1), QPointF(0.2, 0.2), QPointF(0.3, 0.3) } },
+        { "catmull-rom knots kept", { Position(0.1, 0.1), Position(0.2, 0.2), Position(0.3, 0.3) },
+            "arrow", QString("catmullRom"),
+            { QPointF(0.1, 0.1), QPointF(0.2, 0.2), QPointF(0.3, 0.3) } },
         { "line keeps its ends",
             { Position(0.1, 0.1), Position(0.2, 0.5), Position(0.3, 0.2), Position(0.4, 0.9),
                 Position(0.5, 0.5) },
@@ -286,9 +288,10 @@ TEST(DrawingPaths, ThinningByType)
     }
     const StrategyObject one = ObjectFactoryComponent::createDrawing(
         unit, "Drawing", { Position(0.3, 0.4) }, "freehand", 0, 1.0);
-    EXPECT_EQ(dumpJson(prop(one, "pathBounds")),
-        R"({"left":0.3,"top":0.4,"width":0.0,"height":0.0})");
-    EXPECT_NO_THROW(ObjectFactoryComponent::createDrawing(unit, "D", line(1000), "freehand", 0, 10));
+    EXPECT_EQ(
+        dumpJson(prop(one, "pathBounds")), R"({"left":0.3,"top":0.4,"width":0.0,"height":0.0})");
+    EXPECT_NO_THROW(
+        ObjectFactoryComponent::createDrawing(unit, "D", line(1000), "freehand", 0, 10));
     const StrategyObject arrow = ObjectFactoryComponent::createDrawing(unit, "Arrow",
         { Position(0, 0), Position(1, 1) }, "arrow", 0xFF00FF00, 3, QString("catmullRom"));
     EXPECT_EQ(prop(arrow, "tacticalType"), "movement");

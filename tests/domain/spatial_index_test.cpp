@@ -140,7 +140,8 @@ TEST(SpatialIndex, ACollapseGathersAStraddlingEntryOnce)
     ASSERT_TRUE(root.children.empty());
     EXPECT_EQ(std::count(root.entryIds.begin(), root.entryIds.end(), "centre"), 1);
     EXPECT_EQ(root.entryIds.size(), 13u);
-    EXPECT_EQ(index.query(QRectF(0.45, 0.45, 0.1, 0.1)).elements(), std::vector<QString> { "centre" });
+    EXPECT_EQ(
+        index.query(QRectF(0.45, 0.45, 0.1, 0.1)).elements(), std::vector<QString> { "centre" });
 }
 
 TEST(SpatialIndex, RemoveInsertCyclesDoNotGrowTheTree)

@@ -147,7 +147,8 @@ StrategyObject ObjectFactoryComponent::createPlayer(
         invalid("INVALID_JERSEY_NUMBER",
             QStringLiteral("Jersey number must be alphanumeric, +, or - (1-3 characters)"),
             "jerseyNumber", Json { { "jerseyNumber", toJson(jerseyNumber) } });
-    const int64_t numberColor = ActivityIconColor::relativeLuminance(teamColor) > 0.5 ? 0xFF000000 : 0xFFFFFFFF;
+    const int64_t numberColor
+        = ActivityIconColor::relativeLuminance(teamColor) > 0.5 ? 0xFF000000 : 0xFFFFFFFF;
     const QString name = QStringLiteral("Player ") + jerseyNumber;
     const StrategyObject base = StrategyObject::player(
         IdUtils::generateObjectId(u"player"), jerseyNumber, numberColor, name, teamColor);
@@ -294,8 +295,9 @@ StrategyObject ObjectFactoryComponent::createMeasure(
         Json context = Json::object();
         context["endDx"] = endDx;
         context["endDy"] = endDy;
-        invalid("INVALID_MEASURE_ENDPOINT", QStringLiteral("Measure endpoint offset must be finite"),
-            "endDx/endDy", std::move(context));
+        invalid("INVALID_MEASURE_ENDPOINT",
+            QStringLiteral("Measure endpoint offset must be finite"), "endDx/endDy",
+            std::move(context));
     }
     Json p = Json::object();
     p["measureMode"] = toJson(measureMode);
@@ -346,8 +348,8 @@ StrategyObject ObjectFactoryComponent::createDrawing(const QRectF& allowedBounds
 {
     const auto pathLength = static_cast<int64_t>(path.size());
     if (path.empty())
-        invalid("EMPTY_DRAWING_PATH", QStringLiteral("Drawing path cannot be empty"),
-            "drawingPath", Json { { "pathLength", pathLength } });
+        invalid("EMPTY_DRAWING_PATH", QStringLiteral("Drawing path cannot be empty"), "drawingPath",
+            Json { { "pathLength", pathLength } });
     if (path.size() > maxDrawingPoints)
         throw BusinessRuleException(
             QStringLiteral("Drawing path has too many points. Maximum allowed: 1000"),
@@ -382,7 +384,8 @@ StrategyObject ObjectFactoryComponent::createDrawing(const QRectF& allowedBounds
     if (name.size() > maxLabelLength)
         invalid("INVALID_DRAWING_NAME_LENGTH",
             QStringLiteral("Drawing name cannot exceed 100 characters"), "drawingName",
-            Json { { "drawingName", toJson(name) }, { "length", static_cast<int64_t>(name.size()) } });
+            Json {
+                { "drawingName", toJson(name) }, { "length", static_cast<int64_t>(name.size()) } });
 
     const bool keepKnots = drawingType == u"arrow" && pathKind == QStringLiteral("catmullRom");
     const std::vector<Position> kept = keepKnots ? path : optimizeDrawingPath(path, drawingType);

@@ -38,8 +38,8 @@ public:
     static constexpr double snapReach = 0.05235987755982988; // 3 degrees
 
     // `fieldSize`: the field's canvas size, 1 x 1 when the field could not be read.
-    SelectionTurn(OrderedMap<QString, double> facings, QSizeF fieldSize,
-        std::vector<TurnRider> riders);
+    SelectionTurn(
+        OrderedMap<QString, double> facings, QSizeF fieldSize, std::vector<TurnRider> riders);
 
     const OrderedMap<QString, double>& facings() const { return m_facings; }
     const std::vector<TurnRider>& riders() const { return m_riders; }

@@ -53,14 +53,13 @@ Position CoordinateSystemComponent::screenToFieldCoordinates(QPointF screenPoint
     const QTransform inverse = m_transformMatrix.inverted(&invertible);
     const QPointF p = invertible ? inverse.map(screenPoint) : screenPoint;
     const QRectF b = screenBounds();
-    return Position((p.x() - b.left()) / (b.right() - b.left()),
-        (p.y() - b.top()) / (b.bottom() - b.top()));
+    return Position(
+        (p.x() - b.left()) / (b.right() - b.left()), (p.y() - b.top()) / (b.bottom() - b.top()));
 }
 
 QPointF CoordinateSystemComponent::panOffsetToFieldNormalized(QPointF panOffset, double zoom) const
 {
-    return QPointF(
-        panOffset.x() / (canvasWidth() * zoom), panOffset.y() / (canvasHeight() * zoom));
+    return QPointF(panOffset.x() / (canvasWidth() * zoom), panOffset.y() / (canvasHeight() * zoom));
 }
 
 QPointF CoordinateSystemComponent::fieldNormalizedToPanOffset(QPointF offset, double zoom) const

@@ -53,7 +53,8 @@ const state::Provider<double> timelineProgressProvider { state::Lifetime::autoDi
     } };
 
 const state::Provider<std::optional<QString>> selectedPlayerIdProvider {
-    state::Lifetime::autoDispose, [](state::Ref& ref) -> std::optional<QString> {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::optional<QString> {
         const auto selection = ref.watch(selectionManagerProvider);
         const std::vector<QString> ids = selection->selectedObjectIds();
         if (ids.size() != 1)
@@ -62,12 +63,14 @@ const state::Provider<std::optional<QString>> selectedPlayerIdProvider {
         if (!document)
             return std::nullopt;
         const Json* objects = member(*document, "objects");
-        const Json* object = objects ? member(*objects, ids.front().toStdString().c_str()) : nullptr;
+        const Json* object
+            = objects ? member(*objects, ids.front().toStdString().c_str()) : nullptr;
         const Json* type = object ? member(*object, "type") : nullptr;
         if (type && type->is_string() && type->get<std::string>() == "player")
             return ids.front();
         return std::nullopt;
-    } };
+    }
+};
 
 PositionMatch PositionObjectMatcher::find(
     const std::vector<StrategyObject>& objects, const std::vector<QString>& codes)
@@ -125,8 +128,8 @@ PositionMatch positionMatchIn(const Json& document, const std::vector<QString>& 
     return PositionObjectMatcher::find(read, codes);
 }
 
-const state::Provider<PositionMatch> editorPositionHighlightProvider {
-    state::Lifetime::autoDispose, [](state::Ref& ref) -> PositionMatch {
+const state::Provider<PositionMatch> editorPositionHighlightProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> PositionMatch {
         const LiveDocument document = ref.watch(editorLiveDocumentProvider);
         if (!document || !document->is_object() || !isTeamCopy(*document))
             return {};

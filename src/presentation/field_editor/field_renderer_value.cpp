@@ -49,11 +49,13 @@ std::shared_ptr<const FieldRendererComponent> rendererFor(const LiveDocument& do
 } // namespace
 
 const state::Provider<std::shared_ptr<const FieldRendererComponent>> editorFieldRendererProvider {
-    state::Lifetime::autoDispose, [](state::Ref& ref) {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) {
         const CoordinateSystemPtr coordinates = ref.watch(coordinateSystemProvider);
         const TransformManagerPtr manager = ref.watch(transformManagerProvider);
         const LiveDocument document = ref.watch(editorLiveDocumentProvider);
         return rendererFor(document, coordinates, manager);
-    } };
+    }
+};
 
 } // namespace velmora

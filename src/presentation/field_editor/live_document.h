@@ -12,8 +12,7 @@ namespace velmora {
 // feeds it from the live document; until it is wired the editor screen (and tests) set it. Kept.
 using LiveDocument = std::shared_ptr<const Json>;
 
-inline const state::StateProvider<LiveDocument> editorLiveDocumentProvider {
-    state::Lifetime::kept, LiveDocument()
-};
+inline const state::StateProvider<LiveDocument> editorLiveDocumentProvider { state::Lifetime::kept,
+    LiveDocument() };
 
 } // namespace velmora

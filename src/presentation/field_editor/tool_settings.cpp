@@ -112,8 +112,8 @@ void IsViewLocked::set(bool locked)
     ref().read(viewportControllerProvider)->setViewLock(locked);
 }
 
-const state::Provider<std::shared_ptr<ToolRailStore>> toolRailStoreProvider {
-    state::Lifetime::kept, [](state::Ref& ref) -> std::shared_ptr<ToolRailStore> {
+const state::Provider<std::shared_ptr<ToolRailStore>> toolRailStoreProvider { state::Lifetime::kept,
+    [](state::Ref& ref) -> std::shared_ptr<ToolRailStore> {
         return std::make_shared<MetadataToolRailStore>(ref);
     } };
 

@@ -69,8 +69,7 @@ inline const state::NotifierProvider<LastSelectedToolPerCategory>
 inline const state::StateProvider<int64_t> currentDrawingColorProvider { state::Lifetime::kept,
     int64_t { 0xFFFF0000 } };
 // Kept.
-inline const state::StateProvider<double> currentStrokeWidthProvider { state::Lifetime::kept,
-    2.0 };
+inline const state::StateProvider<double> currentStrokeWidthProvider { state::Lifetime::kept, 2.0 };
 
 // A view switch, off by default. Auto-disposed.
 class ViewSwitch final : public state::Notifier<bool> {

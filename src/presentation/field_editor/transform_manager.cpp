@@ -188,8 +188,8 @@ void TransformManagerComponent::resetTransform()
 
 const state::Provider<TransformManagerPtr> transformManagerProvider { state::Lifetime::kept,
     [](state::Ref& ref) {
-        auto manager = std::make_shared<TransformManagerComponent>(
-            ref.watch(coordinateSystemProvider));
+        auto manager
+            = std::make_shared<TransformManagerComponent>(ref.watch(coordinateSystemProvider));
         ref.onDispose([manager] { manager->dispose(); });
         return manager;
     } };

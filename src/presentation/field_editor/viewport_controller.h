@@ -31,8 +31,8 @@ public:
 
     // Fits the (turned) canvas into `available` at 0.8, then pans to `panOffset`. Without a
     // canvas size, the field configuration's canvas.
-    void fitFieldToScreen(QSizeF available, QPointF panOffset,
-        std::optional<QSizeF> canvasSize = std::nullopt);
+    void fitFieldToScreen(
+        QSizeF available, QPointF panOffset, std::optional<QSizeF> canvasSize = std::nullopt);
     // Twice the optimal fit at 0.8, panned a quarter of the reference height along the field.
     void fitHalfFieldToScreen();
     // Notifies only on a change.

@@ -104,8 +104,8 @@ TEST(CoordinateSystem, ConvertsPansAndScreenPoints)
 
     // At the matrix's scale 0.4 the bounds are (0, 20)-(800, 580); the inverse matrix takes
     // (160, 120) to (400, 300), their centre.
-    const auto fitted = system.copyWith(system.fieldConfiguration(), std::nullopt,
-        TransformState::matrixFor(QPointF(), 0.4, 0));
+    const auto fitted = system.copyWith(
+        system.fieldConfiguration(), std::nullopt, TransformState::matrixFor(QPointF(), 0.4, 0));
     EXPECT_EQ(fitted.screenBounds(), QRectF(0, 20, 800, 560));
     const Position centre = fitted.screenToFieldCoordinates(QPointF(160, 120));
     EXPECT_NEAR(centre.x(), 0.5, 1e-9);
@@ -122,7 +122,8 @@ TEST(EditorViewport, EqualityAndTheChromeOfTheHolder)
     EXPECT_EQ(a, (EditorViewport { QSizeF(800, 600), { 10, 0, 0, 0 } }));
     EXPECT_NE(a, a.copyWith({ 0, 0, 0, 0 }));
     EXPECT_EQ(a.clear(), QRectF(10, 0, 790, 600));
-    EXPECT_EQ((EditorViewport { QSizeF(800, 600), { 750, 0, 0, 0 } }).clear(), QRectF(0, 0, 800, 600));
+    EXPECT_EQ(
+        (EditorViewport { QSizeF(800, 600), { 750, 0, 0, 0 } }).clear(), QRectF(0, 0, 800, 600));
 
     state::ProviderContainer container;
     auto holder = container.notifier(currentEditorViewportProvider);
@@ -167,8 +168,8 @@ TEST(EditorFieldRenderer, FallsBackToRugbyAndTheActivityDefaultField)
             EXPECT_EQ(renderer->fieldConfiguration().length(), c.length) << c.name;
         }
         // The coordinate system carries the play's field and the matrix of that moment.
-        EXPECT_EQ(renderer->coordinateSystem()->fieldConfiguration(),
-            renderer->fieldConfiguration())
+        EXPECT_EQ(
+            renderer->coordinateSystem()->fieldConfiguration(), renderer->fieldConfiguration())
             << c.name;
         EXPECT_EQ(renderer->coordinateSystem()->transformMatrix().m11(), 2.0) << c.name;
     }
