@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -45,6 +47,33 @@ TEST(OrderedSet, EqualityIgnoresOrderAndClearEmpties)
     EXPECT_FALSE(b.contains("x"));
     EXPECT_TRUE(b.insert("x"));
     EXPECT_EQ(b.elements(), ids({ "x" }));
+}
+
+TEST(OrderedSet, GrowsErasesAndRefillsWithoutLosingElements)
+{
+    OrderedSet<QString> set;
+    std::vector<QString> expected;
+    for (int i = 0; i < 300; ++i) {
+        ASSERT_TRUE(set.insert(QString::number(i)));
+        expected.push_back(QString::number(i));
+    }
+    for (int i = 0; i < 300; i += 3) {
+        ASSERT_TRUE(set.erase(QString::number(i)));
+        expected.erase(std::find(expected.begin(), expected.end(), QString::number(i)));
+    }
+    EXPECT_EQ(set.elements(), expected);
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(set.contains(QString::number(i)), i % 3 != 0) << i;
+
+    // Cleared and refilled, as the spatial index's result set is on every query.
+    for (int round = 0; round < 3; ++round) {
+        set.clear();
+        EXPECT_FALSE(set.contains("1"));
+        for (int i = round; i < 50; ++i)
+            ASSERT_TRUE(set.insert(QString::number(i)));
+        EXPECT_FALSE(set.insert(QString::number(round)));
+        EXPECT_EQ(set.size(), static_cast<std::size_t>(50 - round));
+    }
 }
 
 } // namespace

@@ -177,6 +177,40 @@ TEST(SpatialIndex, RemoveInsertCyclesDoNotGrowTheTree)
     }
 }
 
+TEST(SpatialIndex, QueriesMatchAScanAcrossQuadrantBordersAndBeyondTheRoot)
+{
+    QRandomGenerator random(5);
+    // Edges on the quadrant lines of several levels, and rectangles reaching past the root.
+    const double grid[] = { -0.6, -0.25, 0.125, 0.3125, 0.5, 0.6875, 0.875, 1.25, 1.6 };
+    auto pick = [&] { return grid[random.bounded(9)] + (random.bounded(2) ? 0.0 : 0.01); };
+    OrderedMap<QString, QRectF> rects;
+    for (int i = 0; i < 400; ++i) {
+        const double x = pick();
+        const double y = pick();
+        rects.set(id(i),
+            QRectF(QPointF(x, y),
+                QPointF(x + 0.05 + random.generateDouble() * 0.5,
+                    y + 0.05 + random.generateDouble() * 0.5)));
+    }
+    SpatialIndex index;
+    index.rebuild(rects);
+    for (int q = 0; q < 300; ++q) {
+        const double x = pick();
+        const double y = pick();
+        const QRectF query(
+            QPointF(x, y), QPointF(x + random.generateDouble(), y + random.generateDouble()));
+        std::vector<QString> expected;
+        for (const auto& [key, rect] : rects)
+            if (SpatialIndex::overlaps(rect, query)
+                && SpatialIndex::overlaps(rect, QRectF(QPointF(-0.25, -0.25), QPointF(1.25, 1.25)))
+                && SpatialIndex::overlaps(
+                    query, QRectF(QPointF(-0.25, -0.25), QPointF(1.25, 1.25))))
+                expected.push_back(key);
+        std::sort(expected.begin(), expected.end());
+        ASSERT_EQ(sorted(index.query(query)), expected) << q;
+    }
+}
+
 TEST(SpatialIndex, QueriesReuseOneSetAndRebuildReplacesEverything)
 {
     SpatialIndex index;

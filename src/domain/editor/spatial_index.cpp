@@ -1,5 +1,6 @@
 #include "domain/editor/spatial_index.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace velmora {
@@ -10,9 +11,14 @@ bool SpatialIndex::overlaps(const QRectF& a, const QRectF& b)
         && a.bottom() > b.top();
 }
 
+bool SpatialIndex::overlaps(const QRectF& r, const Bounds& b)
+{
+    return b.right > r.left() && r.right() > b.left && b.bottom > r.top() && r.bottom() > b.top;
+}
+
 SpatialIndex::SpatialIndex()
 {
-    m_root.bounds = QRectF(QPointF(-0.25, -0.25), QPointF(1.25, 1.25));
+    m_root.bounds = Bounds { -0.25, -0.25, 1.25, 1.25 };
 }
 
 void SpatialIndex::rebuild(const OrderedMap<QString, QRectF>& rects)
@@ -32,7 +38,7 @@ void SpatialIndex::insert(const QString& id, const QRectF& rect)
 const OrderedSet<QString>& SpatialIndex::query(const QRectF& rect)
 {
     m_results.clear();
-    m_root.query(rect, m_results);
+    m_root.query(rect, m_root.bounds, m_results);
     return m_results;
 }
 
@@ -71,13 +77,14 @@ void SpatialIndex::Node::insert(const Entry& entry)
 
 void SpatialIndex::Node::subdivide()
 {
-    const QPointF c = bounds.center();
+    const double cx = (bounds.left + bounds.right) / 2;
+    const double cy = (bounds.top + bounds.bottom) / 2;
     children = std::make_unique<std::array<Node, 4>>();
-    const QRectF quadrants[4] = {
-        QRectF(QPointF(bounds.left(), bounds.top()), c),
-        QRectF(QPointF(c.x(), bounds.top()), QPointF(bounds.right(), c.y())),
-        QRectF(QPointF(bounds.left(), c.y()), QPointF(c.x(), bounds.bottom())),
-        QRectF(c, QPointF(bounds.right(), bounds.bottom())),
+    const Bounds quadrants[4] = {
+        { bounds.left, bounds.top, cx, cy },
+        { cx, bounds.top, bounds.right, cy },
+        { bounds.left, cy, cx, bounds.bottom },
+        { cx, cy, bounds.right, bounds.bottom },
     };
     for (int i = 0; i < 4; ++i) {
         (*children)[i].bounds = quadrants[i];
@@ -96,18 +103,28 @@ void SpatialIndex::Node::clear()
     children.reset();
 }
 
-void SpatialIndex::Node::query(const QRectF& rect, OrderedSet<QString>& results) const
+void SpatialIndex::Node::query(
+    const QRectF& rect, const Bounds& root, OrderedSet<QString>& results) const
 {
     if (!overlaps(rect, bounds))
         return;
     if (children) {
         for (const Node& child : *children)
-            child.query(rect, results);
+            child.query(rect, root, results);
         return;
     }
-    for (const Entry& e : entries)
-        if (overlaps(e.rect, rect))
+    for (const Entry& e : entries) {
+        if (!overlaps(e.rect, rect))
+            continue;
+        // An entry sits in every leaf it overlaps; only the leaf holding the top-left corner of
+        // its overlap with the query (kept inside the root) reports it, so the set sees each id
+        // once. That leaf always holds the entry and is always walked, since both rectangles
+        // strictly overlap it.
+        const double x = std::max({ e.rect.left(), rect.left(), root.left });
+        const double y = std::max({ e.rect.top(), rect.top(), root.top });
+        if (bounds.left <= x && x < bounds.right && bounds.top <= y && y < bounds.bottom)
             results.insert(e.id);
+    }
 }
 
 void SpatialIndex::Node::remove(const QString& id, const QRectF& rect)
@@ -151,7 +168,8 @@ void SpatialIndex::Node::collectAll(std::vector<Entry>& out) const
 
 SpatialIndex::NodeView SpatialIndex::Node::view() const
 {
-    NodeView v { bounds, depth, {}, {} };
+    NodeView v { QRectF(QPointF(bounds.left, bounds.top), QPointF(bounds.right, bounds.bottom)),
+        depth, {}, {} };
     for (const Entry& e : entries)
         v.entryIds.push_back(e.id);
     if (children)

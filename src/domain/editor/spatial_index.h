@@ -48,16 +48,23 @@ public:
     // Entries held by every leaf together (an id in several leaves counts once per leaf).
     std::size_t storedEntryCount() const;
 
-    // r overlaps b when each one's right lies beyond the other's left and likewise downwards.
+    // a overlaps b when each one's right lies beyond the other's left and likewise downwards.
     static bool overlaps(const QRectF& a, const QRectF& b);
 
 private:
+    struct Bounds;
+    static bool overlaps(const QRectF& r, const Bounds& b);
     struct Entry {
         QString id;
         QRectF rect;
     };
+    // Edges kept as given: a QRectF would recompute right and bottom from its width and height,
+    // and neighbouring quadrants could then leave a gap or overlap along their shared edge.
+    struct Bounds {
+        double left = 0, top = 0, right = 0, bottom = 0;
+    };
     struct Node {
-        QRectF bounds;
+        Bounds bounds;
         int depth = 0;
         std::vector<Entry> entries;
         std::unique_ptr<std::array<Node, 4>> children;
@@ -65,7 +72,7 @@ private:
         void insert(const Entry& entry);
         void subdivide();
         void clear();
-        void query(const QRectF& rect, OrderedSet<QString>& results) const;
+        void query(const QRectF& rect, const Bounds& root, OrderedSet<QString>& results) const;
         void remove(const QString& id, const QRectF& rect);
         void collectAll(std::vector<Entry>& out) const;
         NodeView view() const;
