@@ -1,10 +1,10 @@
 #include "domain/editor/editor_history_hook.h"
 #include "domain/editor/editor_session_controller.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/neighbours/analytics.h"
-#include "domain/neighbours/selection_manager.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
@@ -110,7 +110,7 @@ TEST_F(TimelineControllerTest, TicksMoveTheKeyframeAndTheEndRestoresEverything)
     EXPECT_EQ(timeline().playbackState(), TimelinePlaybackState::stopped);
     EXPECT_EQ(timeline().playbackPosition(), 1.0);
     EXPECT_EQ(store->currentFrameIndex(), 2);
-    EXPECT_EQ(selection->selectedIds(), std::vector<QString> { "p1" });
+    EXPECT_EQ(selection->selectedObjectIds(), std::vector<QString> { "p1" });
     EXPECT_TRUE(container.read(editorSessionControllerProvider).isEditing());
     EXPECT_TRUE(container.read(magnetismControllerProvider)->activeLinks().isEmpty());
     EXPECT_EQ(scheduler.pendingTimerCount(), 0);

@@ -2,10 +2,10 @@
 
 #include "domain/editor/editor_history_hook.h"
 #include "domain/editor/editor_session_controller.h"
+#include "domain/editor/selection_manager.h"
 #include "domain/magnetism/magnetism_editor.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/neighbours/analytics.h"
-#include "domain/neighbours/selection_manager.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
 
@@ -138,7 +138,7 @@ void TimelineController::saveAndClearSelection()
 {
     const auto selection = ref().read(selectionManagerProvider);
     if (selection->hasSelection()) {
-        m_savedSelection = selection->selectedIds();
+        m_savedSelection = selection->selectedObjectIds();
         selection->clearSelection();
     } else {
         m_savedSelection.reset();

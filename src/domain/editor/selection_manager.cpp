@@ -1,0 +1,100 @@
+#include "domain/editor/selection_manager.h"
+
+#include "activities/core/new_plays.h"
+
+namespace velmora {
+
+bool SelectionManagerComponent::selectObject(const QString& id)
+{
+    return selectObject(id, m_defaultMode);
+}
+
+bool SelectionManagerComponent::selectObject(const QString& id, SelectionMode mode)
+{
+    if (mode == SelectionMode::single) {
+        if (m_selected.size() == 1 && m_selected.contains(id))
+            return false;
+        m_selected.clear();
+        m_selected.insert(id);
+    } else if (!m_selected.insert(id)) {
+        return false;
+    }
+    notifyListeners();
+    return true;
+}
+
+bool SelectionManagerComponent::deselectObject(const QString& id)
+{
+    if (!m_selected.erase(id))
+        return false;
+    notifyListeners();
+    return true;
+}
+
+bool SelectionManagerComponent::clearSelection()
+{
+    if (m_selected.isEmpty())
+        return false;
+    m_selected.clear();
+    notifyListeners();
+    return true;
+}
+
+std::shared_ptr<SelectionManagerComponent> SelectionManagerNotifier::build()
+{
+    std::vector<QString> carried;
+    if (m_component)
+        carried = m_component->selectedObjectIds();
+    // The coordinate system follows the field configuration alone, so watching the
+    // configuration rebuilds the selection whenever either changes.
+    ref().watch(activeFieldConfigurationProvider);
+    auto component = std::make_shared<SelectionManagerComponent>();
+    for (const QString& id : carried)
+        component->selectObject(id, SelectionMode::multi);
+    auto listener = std::make_shared<Subscription>(component->addListener([this] {
+        if (mounted())
+            notifyListeners();
+    }));
+    ref().onDispose([listener] { listener->reset(); });
+    m_component = component;
+    return component;
+}
+
+bool SelectionManagerNotifier::selectObject(const QString& id)
+{
+    return state()->selectObject(id, SelectionMode::single);
+}
+
+bool SelectionManagerNotifier::addToSelection(const QString& id)
+{
+    return state()->selectObject(id, SelectionMode::multi);
+}
+
+bool SelectionManagerNotifier::clearSelection()
+{
+    return state()->clearSelection();
+}
+
+void SelectionManagerNotifier::selectMultiple(const std::vector<QString>& ids)
+{
+    const auto component = state();
+    component->clearSelection();
+    for (const QString& id : ids)
+        component->selectObject(id, SelectionMode::multi);
+}
+
+const state::Provider<bool> hasObjectsSelectedProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) { return ref.watch(selectionManagerProvider)->hasSelection(); } };
+
+FieldConfiguration ActiveFieldConfiguration::build()
+{
+    // Before any activity is registered (tests of the timeline alone) the constant rugby field
+    // stands in.
+    try {
+        return rugbyField();
+    } catch (...) {
+        return rugbyFieldConstant();
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/models/field_configuration.h"
+
+#include "core/ordered_set.h"
+#include "core/state/change_notifier.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace velmora {
+
+// single replaces the selection, multi adds to it.
+enum class SelectionMode { single, multi };
+
+// The ids of the selected objects of the open play, in the order they were selected. Not
+// persisted and not part of the undo history. UI thread only.
+class SelectionManagerComponent : public state::ChangeNotifier {
+public:
+    explicit SelectionManagerComponent(SelectionMode defaultMode = SelectionMode::single)
+        : m_defaultMode(defaultMode)
+    {
+    }
+
+    // A copy of the selected ids, in selection order.
+    std::vector<QString> selectedObjectIds() const { return m_selected.elements(); }
+    bool hasSelection() const { return !m_selected.isEmpty(); }
+    bool isMultiSelection() const { return m_selected.size() > 1; }
+    bool isSelected(const QString& id) const { return m_selected.contains(id); }
+    SelectionMode defaultMode() const { return m_defaultMode; }
+
+    // Whether the selection changed; listeners are notified only then. single: selecting the one
+    // selected id changes nothing, anything else leaves exactly this id. multi: appends the id
+    // unless it is already selected.
+    bool selectObject(const QString& id);
+    bool selectObject(const QString& id, SelectionMode mode);
+    // Whether the id was selected.
+    bool deselectObject(const QString& id);
+    // Whether anything was selected.
+    bool clearSelection();
+
+private:
+    OrderedSet<QString> m_selected;
+    SelectionMode m_defaultMode;
+};
+
+// The selection of the editor. A new field configuration gives a new component that carries
+// the previous selection over in its order; each component's notifications wake the holder's
+// watchers (the state stays the same object). Kept.
+class SelectionManagerNotifier final
+    : public state::Notifier<std::shared_ptr<SelectionManagerComponent>> {
+public:
+    std::shared_ptr<SelectionManagerComponent> build() override;
+
+    bool selectObject(const QString& id);
+    bool addToSelection(const QString& id);
+    bool clearSelection();
+    // Clears the selection, then adds each id in multi mode.
+    void selectMultiple(const std::vector<QString>& ids);
+
+private:
+    std::shared_ptr<SelectionManagerComponent> m_component;
+};
+
+inline const state::NotifierProvider<SelectionManagerNotifier> selectionManagerProvider {
+    state::Lifetime::kept
+};
+
+// True while the selection is not empty. Auto-disposed.
+extern const state::Provider<bool> hasObjectsSelectedProvider;
+
+// The field configuration of the open play: the editor screen assigns it when a play opens; the
+// rugby field until then. Kept.
+class ActiveFieldConfiguration final : public state::Notifier<FieldConfiguration> {
+public:
+    FieldConfiguration build() override;
+    void set(const FieldConfiguration& configuration) { setState(configuration); }
+};
+
+inline const state::NotifierProvider<ActiveFieldConfiguration> activeFieldConfigurationProvider {
+    state::Lifetime::kept
+};
+
+} // namespace velmora

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "presentation/field_editor/live_document.h"
+
+#include "data/models/strategy_object.h"
+
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace velmora {
+
+// Small facts the editor's screens derive from other holders; each is recomputed when what it
+// watches changes and dropped when unwatched (all auto-disposed).
+
+// What the editor needs of the undo history. The history holder publishes it after every
+// recorded, undone or redone action; until it is connected nothing can be undone. Kept.
+struct HistoryAvailability {
+    bool canUndo = false;
+    bool canRedo = false;
+    friend bool operator==(const HistoryAvailability&, const HistoryAvailability&) = default;
+};
+inline const state::StateProvider<HistoryAvailability> historyAvailabilityProvider {
+    state::Lifetime::kept, HistoryAvailability {}
+};
+
+extern const state::Provider<bool> isTimelinePlayingProvider;
+extern const state::Provider<bool> canUndoProvider;
+extern const state::Provider<bool> canRedoProvider;
+extern const state::Provider<int> currentTimelineFrameProvider;
+extern const state::Provider<int> totalTimelineFramesProvider;
+extern const state::Provider<QString> activeBranchProvider;
+// Percent: current / (total - 1) x 100, or 100 for fewer than two frames.
+extern const state::Provider<double> timelineProgressProvider;
+// The one selected object when it is a player of the live document.
+extern const state::Provider<std::optional<QString>> selectedPlayerIdProvider;
+
+// The players of a play that stand on some of the user's positions.
+struct PositionMatch {
+    std::set<QString> objectIds;
+    std::vector<QString> positionCodes;
+
+    bool isEmpty() const { return objectIds.empty() && positionCodes.empty(); }
+    friend bool operator==(const PositionMatch&, const PositionMatch&) = default;
+};
+
+namespace PositionObjectMatcher {
+// The players whose "positionCode" is one of the non-empty wanted codes, with the codes that
+// matched in the order of the wanted list; the empty match when nothing matches.
+PositionMatch find(const std::vector<StrategyObject>& objects, const std::vector<QString>& codes);
+} // namespace PositionObjectMatcher
+
+// The position codes the user holds in the current team; the team state publishes them (empty
+// without a user or an assignment). Kept.
+inline const state::StateProvider<std::vector<QString>> myPositionCodesProvider {
+    state::Lifetime::kept, std::vector<QString> {}
+};
+
+// "metadata" is a map whose "isTeamCopy" is true.
+bool isTeamCopy(const Json& document);
+// The objects of the document that read as objects, matched against the codes.
+PositionMatch positionMatchIn(const Json& document, const std::vector<QString>& codes);
+// The user's positions in a team copy; the empty match otherwise.
+extern const state::Provider<PositionMatch> editorPositionHighlightProvider;
+
+} // namespace velmora

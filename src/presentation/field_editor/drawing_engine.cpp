@@ -1,0 +1,30 @@
+#include "presentation/field_editor/drawing_engine.h"
+
+#include "presentation/field_editor/coordinate_system.h"
+
+namespace velmora {
+
+void DrawingEngineComponent::setToolSettings(const DrawingToolSettings& settings)
+{
+    if (settings == m_settings)
+        return;
+    m_settings = settings;
+    notifyListeners();
+}
+
+std::shared_ptr<DrawingEngineComponent> DrawingEngineNotifier::build()
+{
+    ref().watch(coordinateSystemProvider);
+    auto engine = std::make_shared<DrawingEngineComponent>();
+    auto listener = std::make_shared<Subscription>(engine->addListener([this] {
+        if (mounted())
+            notifyListeners();
+    }));
+    ref().onDispose([listener, engine] {
+        listener->reset();
+        engine->dispose();
+    });
+    return engine;
+}
+
+} // namespace velmora

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "presentation/field_editor/live_document.h"
+
+#include "core/json.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace velmora {
+
+// How many freehand drawings the play holds, and what the last clearing removed. Immutable
+// value; two states are equal when both counts are.
+struct DrawingLayerState {
+    bool isVisible = true;
+    int64_t drawingCount = 0;
+    std::optional<QString> lastDrawingId;
+    int64_t lastClearedCount = 0;
+
+    struct Changes {
+        std::optional<bool> isVisible {}; // accepted, the state stays visible
+        std::optional<int64_t> drawingCount {};
+        std::optional<QString> lastDrawingId {}; // accepted, never set
+        std::optional<int64_t> lastClearedCount {};
+    };
+    DrawingLayerState copyWith(const Changes& changes) const;
+    Json toJson() const;
+
+    friend bool operator==(const DrawingLayerState& a, const DrawingLayerState& b)
+    {
+        return a.drawingCount == b.drawingCount && a.lastClearedCount == b.lastClearedCount;
+    }
+};
+
+// The number of entries of the document's "objects" that are maps of "type" "drawing".
+int64_t countDrawings(const LiveDocument& document);
+
+// Rebuilt from the live document on every change of it. Auto-disposed.
+class DrawingLayerManager final : public state::Notifier<DrawingLayerState> {
+public:
+    DrawingLayerState build() override;
+};
+
+inline const state::NotifierProvider<DrawingLayerManager> drawingLayerManagerProvider {
+    state::Lifetime::autoDispose
+};
+
+} // namespace velmora

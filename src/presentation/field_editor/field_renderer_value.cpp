@@ -1,0 +1,61 @@
+#include "presentation/field_editor/field_renderer_value.h"
+
+#include "presentation/field_editor/coordinate_system.h"
+#include "presentation/field_editor/live_document.h"
+#include "presentation/field_editor/transform_manager.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_lookup.h"
+
+namespace velmora {
+
+namespace {
+
+std::shared_ptr<const FieldRendererComponent> rendererFor(const LiveDocument& document,
+    const CoordinateSystemPtr& coordinates, const TransformManagerPtr& manager)
+{
+    QString activityId;
+    std::optional<FieldConfiguration> configuration;
+    if (document && document->is_object()) {
+        const auto id = document->find("activityId");
+        if (id != document->end() && id->is_string())
+            activityId = toQString(id->get<std::string>());
+        const auto field = document->find("fieldConfiguration");
+        if (field != document->end() && field->is_object()) {
+            // A field map that does not read falls back to the activity's default instead of
+            // leaving the canvas without a field.
+            try {
+                configuration = FieldConfiguration::fromJson(*field);
+            } catch (const std::exception&) {
+            }
+        }
+    }
+    const ActivityLookup& lookup = ActivityLookup::instance();
+    std::shared_ptr<const Activity> activity = lookup.tryGet(activityId);
+    if (!activity)
+        activity = lookup.tryGet(u"rugby");
+    if (!activity)
+        return nullptr;
+    if (!configuration)
+        configuration = activity->createDefaultFieldConfiguration();
+    auto system = std::make_shared<const CoordinateSystemComponent>(
+        coordinates->copyWith(*configuration, std::nullopt, manager->state().combinedMatrix));
+    auto component = fieldRendererComponentForPlay(activity->id(), configuration, system);
+    if (!component)
+        return nullptr;
+    return std::make_shared<const FieldRendererComponent>(std::move(*component));
+}
+
+} // namespace
+
+const state::Provider<std::shared_ptr<const FieldRendererComponent>> editorFieldRendererProvider {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        const CoordinateSystemPtr coordinates = ref.watch(coordinateSystemProvider);
+        const TransformManagerPtr manager = ref.watch(transformManagerProvider);
+        const LiveDocument document = ref.watch(editorLiveDocumentProvider);
+        return rendererFor(document, coordinates, manager);
+    }
+};
+
+} // namespace velmora

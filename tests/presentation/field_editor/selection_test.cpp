@@ -1,0 +1,91 @@
+#include "domain/editor/selection_manager.h"
+
+#include "support.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+std::vector<QString> ids(std::initializer_list<const char*> texts)
+{
+    std::vector<QString> out;
+    for (const char* t : texts)
+        out.push_back(QString::fromLatin1(t));
+    return out;
+}
+
+TEST(SelectionManager, OperationsReportChangesAndNotifyOnlyThen)
+{
+    struct Step {
+        enum { single, multi, deselect, clear } op;
+        const char* id;
+        bool changed;
+        std::vector<QString> after;
+    };
+    const Step steps[] = {
+        { Step::clear, "", false, {} },
+        { Step::deselect, "a", false, {} },
+        { Step::single, "a", true, ids({ "a" }) },
+        { Step::single, "a", false, ids({ "a" }) }, // the only selected one
+        { Step::multi, "b", true, ids({ "a", "b" }) },
+        { Step::multi, "a", false, ids({ "a", "b" }) },
+        { Step::multi, "c", true, ids({ "a", "b", "c" }) },
+        { Step::single, "b", true, ids({ "b" }) }, // selected among others
+        { Step::multi, "a", true, ids({ "b", "a" }) },
+        { Step::deselect, "b", true, ids({ "a" }) },
+        { Step::clear, "", true, {} },
+    };
+    SelectionManagerComponent selection;
+    int notified = 0;
+    auto sub = selection.addListener([&] { ++notified; });
+    for (const Step& s : steps) {
+        const int before = notified;
+        bool changed = false;
+        switch (s.op) {
+        case Step::single:
+            changed = selection.selectObject(s.id);
+            break;
+        case Step::multi:
+            changed = selection.selectObject(s.id, SelectionMode::multi);
+            break;
+        case Step::deselect:
+            changed = selection.deselectObject(s.id);
+            break;
+        case Step::clear:
+            changed = selection.clearSelection();
+            break;
+        }
+        EXPECT_EQ(changed, s.changed) << s.id;
+        EXPECT_EQ(notified - before, s.changed ? 1 : 0) << s.id;
+        EXPECT_EQ(selection.selectedObjectIds(), s.after) << s.id;
+    }
+}
+
+TEST(SelectionHolder, ANewFieldCarriesTheSelectionIntoANewComponent)
+{
+    test::EditorFixture f;
+    auto watched = f.container.listen(hasObjectsSelectedProvider, [](auto&&, auto&&) {});
+    int wakes = 0;
+    auto holder = f.container.listen(selectionManagerProvider, [&](auto&&, auto&&) { ++wakes; });
+    f.container.notifier(selectionManagerProvider)->selectMultiple(ids({ "p2", "p1", "b1" }));
+    EXPECT_GE(wakes, 1); // the component's notifications reach the holder's listeners
+    EXPECT_TRUE(watched.read());
+    const auto first = f.container.read(selectionManagerProvider);
+
+    f.container.notifier(activeFieldConfigurationProvider)->set(test::smallField());
+    const auto second = f.container.read(selectionManagerProvider);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(second->selectedObjectIds(), ids({ "p2", "p1", "b1" }));
+    EXPECT_TRUE(watched.read());
+
+    // The old component no longer drives the holder.
+    const int before = wakes;
+    first->clearSelection();
+    EXPECT_EQ(wakes, before);
+    f.container.notifier(selectionManagerProvider)->clearSelection();
+    EXPECT_FALSE(watched.read());
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,179 @@
+#include "presentation/field_editor/coordinate_system.h"
+#include "presentation/field_editor/editor_viewport.h"
+#include "presentation/field_editor/field_renderer_value.h"
+#include "presentation/field_editor/live_document.h"
+#include "presentation/field_editor/viewport_controller.h"
+
+#include "support.h"
+
+#include "core/json.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+struct ViewportFixture : test::EditorFixture {
+    ViewportFixture()
+    {
+        scheduler.runFrame(); // the new controller's reset
+    }
+    std::shared_ptr<ViewportControllerNotifier> notifier()
+    {
+        return container.notifier(viewportControllerProvider);
+    }
+    ViewportControllerPtr controller() { return container.read(viewportControllerProvider); }
+    const TransformState& transform() { return controller()->transformManager()->state(); }
+    state::ProviderSubscription<ViewportControllerPtr> keep
+        = container.listen(viewportControllerProvider, [](auto&&, auto&&) {});
+};
+
+TEST(ViewportController, FitsTheTurnedCanvasAndHalfTheField)
+{
+    struct Case {
+        const char* name;
+        double degrees;
+        bool half;
+        double zoom;
+        QPointF pan;
+    } cases[] = {
+        { "whole field", 0, false, 0.4, QPointF(7, 9) },
+        { "whole field turned", 90, false, 0.32, QPointF(7, 9) },
+        { "half field", 0, true, 0.64, QPointF(96, 0) },
+        { "half field turned", 90, true, 0.64, QPointF(0, 96) },
+        { "half field upside down", 180, true, 0.64, QPointF(96, 0) },
+        { "half field three quarters", 270, true, 0.64, QPointF(0, 96) },
+    };
+    for (const Case& c : cases) {
+        ViewportFixture f;
+        f.notifier()->setRotation(c.degrees);
+        if (c.half)
+            f.notifier()->fitHalfFieldToScreen();
+        else
+            f.notifier()->reset(QSizeF(1000, 800), QPointF(7, 9), std::nullopt);
+        EXPECT_NEAR(f.transform().scale, c.zoom, 1e-4) << c.name;
+        EXPECT_NEAR(f.transform().panOffset.x(), c.pan.x(), 1e-3) << c.name;
+        EXPECT_NEAR(f.transform().panOffset.y(), c.pan.y(), 1e-3) << c.name;
+    }
+}
+
+TEST(ViewportController, ALockedViewIgnoresEveryCommand)
+{
+    ViewportFixture f;
+    f.controller()->setViewLock(true);
+    const TransformState before = f.transform();
+    f.notifier()->reset(QSizeF(1000, 800), QPointF(5, 5), std::nullopt);
+    f.notifier()->fitHalfFieldToScreen();
+    f.notifier()->setRotation(90);
+    f.notifier()->zoom(QPointF(), 2.0);
+    EXPECT_EQ(f.transform(), before);
+    EXPECT_EQ(f.transform().rotationAngle, 0.0);
+
+    int notified = 0;
+    auto sub = f.controller()->addListener([&] { ++notified; });
+    f.controller()->setViewLock(true);
+    EXPECT_EQ(notified, 0);
+    f.controller()->setViewLock(false);
+    EXPECT_EQ(notified, 1);
+    f.notifier()->zoom(QPointF(), 2.0);
+    EXPECT_EQ(f.transform().scale, 2.0);
+}
+
+TEST(ViewportController, ANewControllerResetsTheViewAfterTheNextFrame)
+{
+    ViewportFixture f;
+    const auto manager = f.controller()->transformManager();
+    manager->setZoomLevel(3.0);
+    manager->setRotation(90);
+    f.container.invalidate(viewportControllerProvider);
+    f.container.read(viewportControllerProvider);
+    EXPECT_EQ(manager->state().scale, 3.0); // not before the frame
+    f.scheduler.runFrame();
+    EXPECT_EQ(manager->state().scale, 1.0);
+    EXPECT_EQ(manager->state().rotationAngle, 0.0);
+}
+
+TEST(CoordinateSystem, ConvertsPansAndScreenPoints)
+{
+    const CoordinateSystemComponent system(test::field2000x1400());
+    const QPointF normalized = system.panOffsetToFieldNormalized(QPointF(200, 140), 2.0);
+    EXPECT_DOUBLE_EQ(normalized.x(), 0.05);
+    EXPECT_DOUBLE_EQ(normalized.y(), 0.05);
+    EXPECT_EQ(system.fieldNormalizedToPanOffset(normalized, 2.0), QPointF(200, 140));
+    EXPECT_DOUBLE_EQ(system.calculateOptimalFieldFit(), 0.4);
+
+    // At the matrix's scale 0.4 the bounds are (0, 20)-(800, 580); the inverse matrix takes
+    // (160, 120) to (400, 300), their centre.
+    const auto fitted = system.copyWith(
+        system.fieldConfiguration(), std::nullopt, TransformState::matrixFor(QPointF(), 0.4, 0));
+    EXPECT_EQ(fitted.screenBounds(), QRectF(0, 20, 800, 560));
+    const Position centre = fitted.screenToFieldCoordinates(QPointF(160, 120));
+    EXPECT_NEAR(centre.x(), 0.5, 1e-9);
+    EXPECT_NEAR(centre.y(), 0.5, 1e-9);
+    // Identity: the screen point is normalised as it is; the reference screen fits 0.4.
+    const Position corner = system.screenToFieldCoordinates(QPointF(-600, -400));
+    EXPECT_NEAR(corner.x(), 0.0, 1e-9);
+    EXPECT_NEAR(corner.y(), 0.0, 1e-9);
+}
+
+TEST(EditorViewport, EqualityAndTheChromeOfTheHolder)
+{
+    const EditorViewport a { QSizeF(800, 600), { 10, 0, 0, 0 } };
+    EXPECT_EQ(a, (EditorViewport { QSizeF(800, 600), { 10, 0, 0, 0 } }));
+    EXPECT_NE(a, a.copyWith({ 0, 0, 0, 0 }));
+    EXPECT_EQ(a.clear(), QRectF(10, 0, 790, 600));
+    EXPECT_EQ(
+        (EditorViewport { QSizeF(800, 600), { 750, 0, 0, 0 } }).clear(), QRectF(0, 0, 800, 600));
+
+    state::ProviderContainer container;
+    auto holder = container.notifier(currentEditorViewportProvider);
+    EXPECT_FALSE(container.read(currentEditorViewportProvider));
+    holder->setChrome({ 0, 20, 0, 0 }); // remembered though there is no viewport yet
+    EXPECT_FALSE(container.read(currentEditorViewportProvider));
+    holder->setSize(QSizeF(640, 480));
+    EXPECT_EQ(container.read(currentEditorViewportProvider)->chrome.top, 20);
+    holder->setChrome({ 0, 30, 0, 0 });
+    EXPECT_EQ(container.read(currentEditorViewportProvider)->size, QSizeF(640, 480));
+    EXPECT_EQ(container.read(currentEditorViewportProvider)->chrome.top, 30);
+}
+
+TEST(EditorFieldRenderer, FallsBackToRugbyAndTheActivityDefaultField)
+{
+    struct Case {
+        const char* name;
+        const char* document;
+        FieldType fieldType;
+        double length;
+    } cases[] = {
+        { "no play", nullptr, FieldType::rugby, -1 },
+        { "no activity", R"({"objects":{}})", FieldType::rugby, -1 },
+        { "unknown activity", R"({"activityId":"quidditch"})", FieldType::rugby, -1 },
+        { "soccer default", R"({"activityId":"soccer"})", FieldType::soccer, -1 },
+        { "own field", R"({"activityId":"soccer","fieldConfiguration":{"fieldType":"soccer",
+             "length":50.0,"width":30.0}})",
+            FieldType::soccer, 50 },
+        { "unreadable field", R"({"activityId":"soccer","fieldConfiguration":{"length":"x"}})",
+            FieldType::soccer, -1 },
+    };
+    for (const Case& c : cases) {
+        test::EditorFixture f;
+        if (c.document)
+            f.container.notifier(editorLiveDocumentProvider)
+                ->setState(std::make_shared<const Json>(parseJson(c.document)));
+        f.container.read(transformManagerProvider)->setZoomLevel(2.0);
+        const auto renderer = f.container.read(editorFieldRendererProvider);
+        ASSERT_TRUE(renderer) << c.name;
+        EXPECT_EQ(renderer->fieldConfiguration().fieldType(), c.fieldType) << c.name;
+        if (c.length > 0) {
+            EXPECT_EQ(renderer->fieldConfiguration().length(), c.length) << c.name;
+        }
+        // The coordinate system carries the play's field and the matrix of that moment.
+        EXPECT_EQ(
+            renderer->coordinateSystem()->fieldConfiguration(), renderer->fieldConfiguration())
+            << c.name;
+        EXPECT_EQ(renderer->coordinateSystem()->transformMatrix().m11(), 2.0) << c.name;
+    }
+}
+
+} // namespace
+} // namespace velmora
