@@ -10,4 +10,4 @@ namespace velmora::test {
 QString sourcePath(const QString& relative);
 QString buildPath(const QString& relative);
 
-}  // namespace velmora::test
+} // namespace velmora::test
