@@ -18,8 +18,10 @@ function(velmora_target_options target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(VELMORA_FUZZ)
+    # clang 14's function check cannot place its prologue data beside coroutine frames split
+    # into other sections ("Cannot represent a difference across sections"): leave it out.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
-                           -fno-omit-frame-pointer)
+                           -fno-sanitize=function -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()
