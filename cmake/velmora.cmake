@@ -18,8 +18,8 @@ function(velmora_target_options target)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
   if(VELMORA_FUZZ)
-    # clang 14's function check cannot place its prologue data beside coroutine frames split
-    # into other sections ("Cannot represent a difference across sections"): leave it out.
+    # clang 14's function check fails to assemble the text switcher's coroutines ("Cannot
+    # represent a difference across sections"); the other checks stay on.
     target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
                            -fno-sanitize=function -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
