@@ -262,6 +262,30 @@ std::optional<std::vector<DrawingBinaryUtils::Segment>> DrawingBinaryUtils::tryB
     }
 }
 
+namespace {
+
+// 4 to 30 steps, one per 0.005 of the straight distance from start to end.
+int samplingSteps(Vec from, Vec to)
+{
+    const double d = length(to - from);
+    return std::isfinite(d) ? static_cast<int>(std::clamp(d / 0.005, 4.0, 30.0)) : 4;
+}
+
+} // namespace
+
+int64_t DrawingBinaryUtils::sampledPointCount(
+    double startX, double startY, const std::vector<Segment>& segments)
+{
+    int64_t count = segments.empty() ? 0 : 1;
+    Vec p0 { startX, startY };
+    for (const Segment& s : segments) {
+        const Vec end { s[4], s[5] };
+        count += samplingSteps(p0, end);
+        p0 = end;
+    }
+    return count;
+}
+
 Json DrawingBinaryUtils::sampleBezierSegments(
     double startX, double startY, const std::vector<Segment>& segments)
 {
@@ -270,8 +294,7 @@ Json DrawingBinaryUtils::sampleBezierSegments(
     bool first = true;
     for (const Segment& s : segments) {
         const Bezier b = { p0, Vec { s[0], s[1] }, Vec { s[2], s[3] }, Vec { s[4], s[5] } };
-        const double d = length(b[3] - b[0]);
-        const int steps = std::isfinite(d) ? static_cast<int>(std::clamp(d / 0.005, 4.0, 30.0)) : 4;
+        const int steps = samplingSteps(b[0], b[3]);
         for (int j = first ? 0 : 1; j <= steps; ++j) {
             const Vec p = evaluate(b, static_cast<double>(j) / steps);
             points.push_back(Json { { "x", p.x }, { "y", p.y } });

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,9 @@ struct DrawingBinaryUtils {
     // The points of consecutive segments from (startX, startY), 4 to 30 steps per segment by
     // its length; a joint is not repeated. A list of maps with "x" and "y".
     static Json sampleBezierSegments(
+        double startX, double startY, const std::vector<Segment>& segments);
+    // How many points sampleBezierSegments gives for these segments, without sampling them.
+    static int64_t sampledPointCount(
         double startX, double startY, const std::vector<Segment>& segments);
 
     // "freehand" 0, "arrow" 1, "line" 2, "circle" 3, "rectangle" 4, "polygon" 5; any other 0.

@@ -113,7 +113,7 @@ TEST(StrategyVideoReferenceBlock, WritingAndReadingBack)
     EXPECT_FALSE(decodeVideoReference(end, 17));
 }
 
-TEST(StrategyArchiveTrailer, DISABLED_WrittenOnlyWithContent)
+TEST(StrategyArchiveTrailer, WrittenOnlyWithContent)
 {
     ByteWriter empty;
     writeArchiveTrailer(empty, parseJson(R"({"description":"","tags":[],"visibilityPresets":{},
@@ -130,15 +130,21 @@ TEST(StrategyArchiveTrailer, DISABLED_WrittenOnlyWithContent)
         = R"({"description":"D","tags":["t"],"activePresetId":"p",)"
           R"("hiddenObjects":["a","c"],"metadata":{"viewport_view_width":1.23456789,)"
           R"("viewer_frame_rotation":2},"videoSyncPace":true})";
+    // 172 bytes of text: the length is the two-byte varint AC 01.
+    ASSERT_EQ(text.size(), 172u);
     EXPECT_EQ(out.bytes().substr(0, 4), "VLX1");
-    EXPECT_EQ(static_cast<unsigned char>(out.bytes()[4]), text.size());
-    EXPECT_EQ(out.bytes().substr(5), text);
+    EXPECT_EQ(hexOf(out.bytes().substr(4, 2)), "AC 01");
+    EXPECT_EQ(out.bytes().substr(6), text);
+    EXPECT_TRUE(readArchiveTrailer(out.toByteArray(), 0));
 }
 
-TEST(StrategyArchiveTrailer, DISABLED_DamagedTrailersAreIgnored)
+TEST(StrategyArchiveTrailer, DamagedTrailersAreIgnored)
 {
     const auto trailer = [](const std::string& json) {
-        return QByteArray("VLX1") + char(json.size()) + QByteArray::fromStdString(json);
+        ByteWriter out;
+        out.writeRaw("VLX1");
+        out.writeUtf8(json);
+        return out.toByteArray();
     };
     const QByteArray cases[] = {
         QByteArray("VLX"), // too short

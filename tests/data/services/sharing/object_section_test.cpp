@@ -250,6 +250,46 @@ TEST(StrategyObjectSection, ForgedCountsFailWithoutAllocating)
     }
 }
 
+TEST(StrategyObjectSection, ForgedCurvesStopAtTheSampledPointCap)
+{
+    // Twelve bytes of segment re-sample into 31 points when its end lies far from its start:
+    // segments that hop between (0, 0) and (0.5, 0) ask for 30 new points each.
+    const auto drawingOf = [](int64_t segments) {
+        ByteWriter out;
+        out.writeVarint(1);
+        out.writeByte(6);
+        out.writeUtf8("d");
+        out.writeUint32(0);
+        out.writeFloat16(0);
+        out.writeFloat16(0);
+        out.writeByte(0); // freehand
+        out.writeFloat16(2);
+        out.writeByte(1); // Bézier segments
+        out.writeVarint(segments);
+        out.writeFloat16(0);
+        out.writeFloat16(0);
+        for (int64_t i = 0; i < segments; ++i) {
+            const double end = i % 2 == 0 ? 0.5 : 0.0;
+            for (double v : { 0.1, 0.0, 0.4, 0.0, end, 0.0 })
+                out.writeFloat16(v);
+        }
+        return out.toByteArray();
+    };
+    const int64_t segmentsAtCap = (kMaxSampledDrawingPoints - 1) / 30;
+    // Past the cap the read fails before anything is sampled.
+    const QByteArray beyond = drawingOf(segmentsAtCap + 1);
+    ByteReader in(beyond);
+    try {
+        decodeObjects(in, 12);
+        ADD_FAILURE() << "a drawing of " << segmentsAtCap + 1 << " long segments was read";
+    } catch (const FormatError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Decoded drawings exceed 500000 sampled points"));
+    }
+    // Three long segments: 1 + 3 x 30 points.
+    const Json read = readObjects(drawingOf(3), 12);
+    EXPECT_EQ(read["d"]["properties"]["points"].size(), 91u);
+}
+
 Json pointList(const std::vector<std::pair<double, double>>& points)
 {
     Json list = Json::array();
@@ -258,7 +298,7 @@ Json pointList(const std::vector<std::pair<double, double>>& points)
     return list;
 }
 
-TEST(DrawingBinaryUtils, DISABLED_FitsOnlyWhenSmallerThanRawPoints)
+TEST(DrawingBinaryUtils, FitsOnlyWhenSmallerThanRawPoints)
 {
     // Fewer than 5 points never fit.
     EXPECT_FALSE(DrawingBinaryUtils::tryBezierFit(
@@ -266,9 +306,15 @@ TEST(DrawingBinaryUtils, DISABLED_FitsOnlyWhenSmallerThanRawPoints)
     // 5 points need two segments: 12 * 2 + 4 = 28 is not less than 20.
     EXPECT_FALSE(DrawingBinaryUtils::tryBezierFit(
         pointList({ { 0.1, 0.1 }, { 0.2, 0.4 }, { 0.3, 0.1 }, { 0.4, 0.4 }, { 0.5, 0.1 } })));
-    // All points the same in thousandths: fewer than 2 remain.
-    EXPECT_FALSE(DrawingBinaryUtils::tryBezierFit(pointList(
-        { { 0.1, 0.1 }, { 0.10001, 0.1 }, { 0.1, 0.10002 }, { 0.1, 0.1 }, { 0.1, 0.1 } })));
+    // All points the same: fewer than 2 remain.
+    EXPECT_FALSE(DrawingBinaryUtils::tryBezierFit(
+        pointList({ { 0.1, 0.1 }, { 0.1, 0.1 }, { 0.1, 0.1 }, { 0.1, 0.1 }, { 0.1, 0.1 } })));
+    // Only equal scaled coordinates are dropped: five points a hundredth of a thousandth apart
+    // stay, and one segment within the tolerance takes 16 bytes instead of 20.
+    const auto close = DrawingBinaryUtils::tryBezierFit(pointList(
+        { { 0.1, 0.1 }, { 0.10001, 0.1 }, { 0.1, 0.10002 }, { 0.1, 0.1 }, { 0.1, 0.10001 } }));
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->size(), 1u);
 
     // 100 points along a smooth arc: a few segments, every point within 0.002 of the curve.
     std::vector<std::pair<double, double>> arc;
@@ -299,6 +345,10 @@ TEST(DrawingBinaryUtils, SamplingStepsFollowTheSegmentLength)
         const Json points = DrawingBinaryUtils::sampleBezierSegments(
             0, 0, { { c.endX / 3, 0, 2 * c.endX / 3, 0, c.endX, 0 } });
         EXPECT_EQ(points.size(), c.points) << c.endX;
+        EXPECT_EQ(DrawingBinaryUtils::sampledPointCount(
+                      0, 0, { { c.endX / 3, 0, 2 * c.endX / 3, 0, c.endX, 0 } }),
+            static_cast<int64_t>(c.points))
+            << c.endX;
     }
     // The joint of two segments is not repeated: (4 + 1) + 4.
     EXPECT_EQ(DrawingBinaryUtils::sampleBezierSegments(

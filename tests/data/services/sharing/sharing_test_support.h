@@ -55,14 +55,15 @@ inline Json readTestJson(const QString& relativePath)
 }
 
 // The reader stamps the time of reading: every "createdAt" and "modifiedAt" text becomes
-// "<time>" so that maps compare across runs.
+// "<time>" so that maps compare across runs. Visibility presets come back from an archive
+// trailer as they were written, times included, so they are left as read.
 inline Json maskedTimes(Json value)
 {
     if (value.is_object()) {
         for (auto& [key, item] : value.items()) {
             if ((key == "createdAt" || key == "modifiedAt") && item.is_string())
                 item = "<time>";
-            else
+            else if (key != "visibilityPresets")
                 item = maskedTimes(item);
         }
     } else if (value.is_array()) {

@@ -29,7 +29,8 @@ Strategy playOf(
         list.push_back(frame);
     }
     return Strategy::fromJson(Json { { "id", "s" }, { "name", "Play" },
-        { "fieldConfiguration", { { "length", 100.0 }, { "width", 70.0 } } },
+        { "fieldConfiguration",
+            { { "fieldType", "rugby" }, { "length", 100.0 }, { "width", 70.0 } } },
         { "objects", Json::object() }, { "frames", list }, { "createdAt", kCreated },
         { "branches", parseJson(branches) } });
 }
@@ -55,7 +56,7 @@ Json branch(const char* parent, int branchPoint)
     return b;
 }
 
-TEST(StrategyCodec, DISABLED_ForksByIndexBecomeForksByFrameId)
+TEST(StrategyCodec, ForksByIndexBecomeForksByFrameId)
 {
     const auto play = [](int branchPoint, const char* parent) {
         Json branches = Json::object();
@@ -93,7 +94,7 @@ TEST(StrategyCodec, DISABLED_ForksByIndexBecomeForksByFrameId)
     }
 }
 
-TEST(StrategyCodec, DISABLED_MainLineIsAddedWithThePlaysCreationTime)
+TEST(StrategyCodec, MainLineIsAddedWithThePlaysCreationTime)
 {
     const StrategyData data = StrategyCodec::decode(playOf({ { nullptr, 0, 0.1 } }, "{}"));
     ASSERT_EQ(data.branches.size(), 1u);
@@ -108,14 +109,14 @@ TEST(StrategyCodec, DISABLED_MainLineIsAddedWithThePlaysCreationTime)
     EXPECT_EQ(data.metadata.json()["modifiedAt"], nullptr);
 }
 
-TEST(StrategyCodec, DISABLED_ResolvedFramesOfBranches)
+TEST(StrategyCodec, ResolvedFramesOfBranches)
 {
     const char* branches = R"({
-      "b": {"name":"B","parentBranchId":"main","branchPoint":1,"createdAt":"2024-03-01T10:00:00.000"},
-      "c": {"name":"C","parentBranchId":"main","branchPoint":2,"createdAt":"2024-03-01T10:00:00.000"},
-      "orphan": {"name":"O","parentBranchId":"gone","branchPoint":0,"createdAt":"2024-03-01T10:00:00.000"},
-      "loop1": {"name":"L","parentBranchId":"loop2","branchPoint":0,"createdAt":"2024-03-01T10:00:00.000"},
-      "loop2": {"name":"L","parentBranchId":"loop1","branchPoint":0,"createdAt":"2024-03-01T10:00:00.000"}
+      "b": {"id":"b","name":"B","parentBranchId":"main","branchPoint":1,"createdAt":"2024-03-01T10:00:00.000"},
+      "c": {"id":"c","name":"C","parentBranchId":"main","branchPoint":2,"createdAt":"2024-03-01T10:00:00.000"},
+      "orphan": {"id":"orphan","name":"O","parentBranchId":"gone","branchPoint":0,"createdAt":"2024-03-01T10:00:00.000"},
+      "loop1": {"id":"loop1","name":"L","parentBranchId":"loop2","branchPoint":0,"createdAt":"2024-03-01T10:00:00.000"},
+      "loop2": {"id":"loop2","name":"L","parentBranchId":"loop1","branchPoint":0,"createdAt":"2024-03-01T10:00:00.000"}
     })";
     const Strategy play
         = playOf({ { nullptr, 0, 0.1 }, { "main", 1, 0.2 }, { nullptr, 2, 0.3 }, { "b", 1, 0.7 },
@@ -180,7 +181,7 @@ TEST(StrategyCodec, LinksAreReadLeniently)
     EXPECT_EQ(links.find(QStringLiteral("k7"))->playerId(), QString());
 }
 
-TEST(StrategyCodec, DISABLED_InvalidTrajectoriesAreDroppedOnDecoding)
+TEST(StrategyCodec, InvalidTrajectoriesAreDroppedOnDecoding)
 {
     Json map = playOf({ { nullptr, 0, 0.1 } }, "{}").toJson();
     Json knots = Json::array();
@@ -249,7 +250,7 @@ TEST(VideoPace, ProportionalShares)
         EXPECT_EQ(video_pace::proportional(c.weights, c.total), c.shares) << c.total;
 }
 
-TEST(VideoPace, DISABLED_FramesOfABranchAreRetimedWhenTheVideoSetsThePace)
+TEST(VideoPace, FramesOfABranchAreRetimedWhenTheVideoSetsThePace)
 {
     Json map = playOf(
         { { nullptr, 0, 0.1 }, { nullptr, 1, 0.2 }, { nullptr, 2, 0.3 }, { nullptr, 3, 0.4 } },

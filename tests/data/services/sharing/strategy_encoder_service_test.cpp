@@ -109,7 +109,7 @@ std::pair<Strategy, bool> decodeLink(const QString& link)
     return awaited(service.decodeFromDeepLink(link));
 }
 
-TEST(StrategyEncoderServiceErrors, DISABLED_OneTable)
+TEST(StrategyEncoderServiceErrors, OneTable)
 {
     const Strategy play = goldenPlay();
     const QByteArray v18 = testing::hexBytes("12 00 00 00 00 00 00 00");
@@ -163,6 +163,14 @@ TEST(StrategyEncoderServiceErrors, DISABLED_OneTable)
             "DECODE_FAILED", "FormatException: Invalid base64url data at offset 2" },
         { "broken zlib", [] { decodeLink(QStringLiteral("velmora://open?data=AAAAAA==")); },
             "DecodingException",
+            "Failed to decode strategy: FormatException: Invalid zlib stream: unknown compression "
+            "method",
+            "DECODE_FAILED", "FormatException: Invalid zlib stream: unknown compression method" },
+        { "zlib header check",
+            [] {
+                decodeLink(QStringLiteral("velmora://open?data=") + toBase64UrlPadded("\x78\x9D"));
+            },
+            "DecodingException",
             "Failed to decode strategy: FormatException: Invalid zlib stream: incorrect header "
             "check",
             "DECODE_FAILED", "FormatException: Invalid zlib stream: incorrect header check" },
@@ -198,28 +206,41 @@ TEST(StrategyEncoderServiceErrors, DISABLED_OneTable)
     }
 }
 
-// A play whose link payload compresses to `target` bytes: a name of random letters, grown one
-// letter at a time.
+// A play whose link payload compresses to exactly `target` bytes: a name of random letters.
+// Deflate's size grows by about a byte per letter but now and then by two, so a length that
+// lands on the target is sought for a few random alphabets.
 std::optional<Strategy> playOfLinkSize(int target)
 {
     const Strategy base = goldenPlay();
-    std::mt19937 random(7);
-    QString letters;
-    for (int i = 0; i < 5000; ++i)
-        letters += QChar(u'!' + static_cast<char16_t>(random() % 90));
-    for (int n = 3000; n < 5000; ++n) {
-        const Strategy play
-            = withChanges(base, [&](Json& map) { map["name"] = toJson(letters.left(n)); });
-        const auto size = StrategyEncoderService::compressedLinkPayload(play, true).size();
-        if (size == target)
-            return play;
-        if (size > target)
-            return std::nullopt;
+    for (unsigned seed = 7; seed < 40; ++seed) {
+        std::mt19937 random(seed);
+        QString letters;
+        for (int i = 0; i < 5000; ++i)
+            letters += QChar(u'!' + static_cast<char16_t>(random() % 90));
+        const auto playOf = [&](int n) {
+            return withChanges(base, [&](Json& map) { map["name"] = toJson(letters.left(n)); });
+        };
+        const auto sizeOf = [&](int n) {
+            return StrategyEncoderService::compressedLinkPayload(playOf(n), true).size();
+        };
+        // The longest name whose payload stays a few bytes short of the target, then upwards.
+        int low = 0, high = static_cast<int>(letters.size());
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            (sizeOf(middle) < target - 4 ? low : high) = middle;
+        }
+        for (int n = low; n < letters.size(); ++n) {
+            const auto size = sizeOf(n);
+            if (size == target)
+                return playOf(n);
+            if (size > target)
+                break;
+        }
     }
     return std::nullopt;
 }
 
-TEST(StrategyEncoderServiceLinks, DISABLED_SizeLimitIs3000CompressedBytes)
+TEST(StrategyEncoderServiceLinks, SizeLimitIs3000CompressedBytes)
 {
     const auto atLimit = playOfLinkSize(3000);
     ASSERT_TRUE(atLimit);

@@ -211,11 +211,12 @@ Json decodeFrames(ByteReader& in, int version)
             throw FormatError(QStringLiteral("Decoded frames exceed ")
                 + QString::number(kMaxDecodedStates) + QStringLiteral(" object states"));
         // The record keeps states without trajectories: a path belongs to its own frame.
-        ObjectBuilder withPaths = record;
+        Json states = record.copy();
+        auto& entries = states.get_ref<Json::object_t&>();
         for (auto& [id, trajectory] : trajectories.items())
-            if (Json* state = withPaths.find(id))
-                (*state)["trajectoryIn"] = std::move(trajectory);
-        Json states = withPaths.take();
+            if (const auto index = record.indexOf(id))
+                (entries.begin() + static_cast<std::ptrdiff_t>(*index))->second["trajectoryIn"]
+                    = std::move(trajectory);
         const Json now = nowText();
         Json frameMap = Json::object();
         frameMap["frameNumber"] = frameNumber;

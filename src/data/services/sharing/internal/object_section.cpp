@@ -7,6 +7,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 
 namespace velmora::sharing {
 
@@ -124,216 +125,310 @@ void writeDrawing(ByteWriter& out, const Json& properties)
     }
 }
 
+// A plain field of a kind's record: one value of the object's properties (or of a nested map),
+// written with its default when missing and read back under the same key.
+enum class Encoding { text, number, colour };
+
+struct Field {
+    const char* key;
+    Encoding encoding;
+    const char* text = nullptr; // default of a text; none: the object's own type text
+    double number = 0; // default of a float16
+    int64_t colour = 0; // default of a uint32
+};
+
+constexpr Field textField(const char* key, const char* fallback)
+{
+    return { key, Encoding::text, fallback };
+}
+constexpr Field numberField(const char* key, double fallback)
+{
+    return { key, Encoding::number, nullptr, fallback };
+}
+constexpr Field colourField(const char* key, int64_t fallback)
+{
+    return { key, Encoding::colour, nullptr, 0, fallback };
+}
+
+constexpr Field kMarkerFields[] = { textField("markerType", nullptr), numberField("scale", 1.0) };
+constexpr Field kAnnotationFields[] = { textField("annotationText", ""),
+    numberField("fontSize", 16.0), colourField("textColor", 0xFF000000LL) };
+// The four bounds live in the nested map "bounds".
+constexpr Field kBoundsFields[] = { numberField("left", 0.0), numberField("top", 0.0),
+    numberField("width", 0.1), numberField("height", 0.1) };
+// What areas and polygons carry after their geometry.
+constexpr Field kShapeFields[]
+    = { colourField("fillColor", 0xFF0000FFLL), colourField("strokeColor", 0xFF0000FFLL),
+          textField("fillPattern", "diagonal"), textField("labelText", "") };
+constexpr Field kLiningFields[] = { textField("orientation", "horizontal"),
+    textField("lineStyle", "solid"), numberField("lineWidth", 2.0), textField("labelText", "") };
+constexpr Field kMeasureFields[] = { textField("measureMode", "segment"), numberField("endDx", 0.0),
+    numberField("endDy", 0.0), textField("lineStyle", "solid"), numberField("lineWidth", 2.0),
+    textField("labelText", "") };
+
+// The kinds whose record is plain fields alone.
+std::span<const Field> plainFieldsOf(int kind)
+{
+    if (isMarkerKind(kind))
+        return kMarkerFields;
+    switch (kind) {
+    case annotation:
+        return kAnnotationFields;
+    case lining:
+        return kLiningFields;
+    case measure:
+        return kMeasureFields;
+    default:
+        return {};
+    }
+}
+
+void writeFields(
+    ByteWriter& out, const Json& source, std::span<const Field> fields, const QString& type = {})
+{
+    for (const Field& f : fields) {
+        switch (f.encoding) {
+        case Encoding::text:
+            out.writeString(textOr(source, f.key, f.text ? QString::fromUtf8(f.text) : type));
+            break;
+        case Encoding::number:
+            out.writeFloat16(numberOr(source, f.key, f.number));
+            break;
+        case Encoding::colour:
+            out.writeUint32(integerOr(source, f.key, f.colour));
+            break;
+        }
+    }
+}
+
+void readFields(ByteReader& in, Json& target, std::span<const Field> fields)
+{
+    for (const Field& f : fields) {
+        switch (f.encoding) {
+        case Encoding::text:
+            target[f.key] = toJson(in.readString());
+            break;
+        case Encoding::number:
+            target[f.key] = in.readFloat16();
+            break;
+        case Encoding::colour:
+            target[f.key] = in.readUint32();
+            break;
+        }
+    }
+}
+
+void writePlayer(ByteWriter& out, const Json& properties, int version)
+{
+    out.writeVarint(jerseyValue(properties));
+    out.writeUint32(integerOr(properties, "numberColor", 0xFFFFFFFFLL));
+    out.writeString(textOr(properties, "playerName", {}));
+    const Json* shield = member(properties, "hasTacklingShield");
+    out.writeFlag(shield && shield->is_boolean() && shield->get<bool>());
+    if (version >= 15)
+        out.writeString(textOr(properties, "positionCode", {}));
+}
+
+void writeVertices(ByteWriter& out, const Json& properties)
+{
+    static const Json none = Json::array();
+    const Json* vertices = member(properties, "vertices");
+    if (vertices && !vertices->is_array())
+        throw FormatError(QStringLiteral("Expected a list for \"vertices\""));
+    const Json& list = vertices ? *vertices : none;
+    // The count has 16 bits: a longer list would wrap it and corrupt everything after it.
+    if (static_cast<int64_t>(list.size()) > kMaxPolygonVertices)
+        throw ArgumentError(QStringLiteral("Polygon has ") + QString::number(list.size())
+            + QStringLiteral(" vertices (max: 65535)"));
+    out.writeUint16(static_cast<int>(list.size()));
+    for (const Json& v : list) {
+        if (!v.is_object())
+            throw FormatError(QStringLiteral("Expected a map for a polygon vertex"));
+        out.writeFloat16(numberOr(v, "x", 0.0));
+        out.writeFloat16(numberOr(v, "y", 0.0));
+    }
+}
+
 void writeKindFields(
     ByteWriter& out, int kind, const QString& type, const Json& properties, int version)
 {
-    if (kind == player) {
-        out.writeVarint(jerseyValue(properties));
-        out.writeUint32(integerOr(properties, "numberColor", 0xFFFFFFFFLL));
-        out.writeString(textOr(properties, "playerName", {}));
-        const Json* shield = member(properties, "hasTacklingShield");
-        out.writeFlag(shield && shield->is_boolean() && shield->get<bool>());
-        if (version >= 15)
-            out.writeString(textOr(properties, "positionCode", {}));
-    } else if (isMarkerKind(kind)) {
-        out.writeString(textOr(properties, "markerType", type));
-        out.writeFloat16(numberOr(properties, "scale", 1.0));
-    } else if (kind == annotation) {
-        out.writeString(textOr(properties, "annotationText", {}));
-        out.writeFloat16(numberOr(properties, "fontSize", 16.0));
-        out.writeUint32(integerOr(properties, "textColor", 0xFF000000LL));
-    } else if (kind == areaHighlight) {
-        const Json& bounds = mapOrEmpty(properties, "bounds");
-        out.writeFloat16(numberOr(bounds, "left", 0.0));
-        out.writeFloat16(numberOr(bounds, "top", 0.0));
-        out.writeFloat16(numberOr(bounds, "width", 0.1));
-        out.writeFloat16(numberOr(bounds, "height", 0.1));
-        out.writeUint32(integerOr(properties, "fillColor", 0xFF0000FFLL));
-        out.writeUint32(integerOr(properties, "strokeColor", 0xFF0000FFLL));
-        out.writeString(textOr(properties, "fillPattern", QStringLiteral("diagonal")));
-        out.writeString(textOr(properties, "labelText", {}));
-    } else if (kind == polygonAnnotation) {
-        static const Json none = Json::array();
-        const Json* vertices = member(properties, "vertices");
-        if (vertices && !vertices->is_array())
-            throw FormatError(QStringLiteral("Expected a list for \"vertices\""));
-        const Json& list = vertices ? *vertices : none;
-        // The count has 16 bits: a longer list would wrap it and corrupt everything after it.
-        if (static_cast<int64_t>(list.size()) > kMaxPolygonVertices)
-            throw ArgumentError(QStringLiteral("Polygon has ") + QString::number(list.size())
-                + QStringLiteral(" vertices (max: 65535)"));
-        out.writeUint16(static_cast<int>(list.size()));
-        for (const Json& v : list) {
-            if (!v.is_object())
-                throw FormatError(QStringLiteral("Expected a map for a polygon vertex"));
-            out.writeFloat16(numberOr(v, "x", 0.0));
-            out.writeFloat16(numberOr(v, "y", 0.0));
-        }
-        out.writeUint32(integerOr(properties, "fillColor", 0xFF0000FFLL));
-        out.writeUint32(integerOr(properties, "strokeColor", 0xFF0000FFLL));
-        out.writeString(textOr(properties, "fillPattern", QStringLiteral("diagonal")));
-        out.writeString(textOr(properties, "labelText", {}));
-    } else if (kind == lining) {
-        out.writeString(textOr(properties, "orientation", QStringLiteral("horizontal")));
-        out.writeString(textOr(properties, "lineStyle", QStringLiteral("solid")));
-        out.writeFloat16(numberOr(properties, "lineWidth", 2.0));
-        out.writeString(textOr(properties, "labelText", {}));
-    } else if (kind == measure) {
-        out.writeString(textOr(properties, "measureMode", QStringLiteral("segment")));
-        out.writeFloat16(numberOr(properties, "endDx", 0.0));
-        out.writeFloat16(numberOr(properties, "endDy", 0.0));
-        out.writeString(textOr(properties, "lineStyle", QStringLiteral("solid")));
-        out.writeFloat16(numberOr(properties, "lineWidth", 2.0));
-        out.writeString(textOr(properties, "labelText", {}));
-    } else if (kind == drawing) {
+    switch (kind) {
+    case player:
+        writePlayer(out, properties, version);
+        break;
+    case areaHighlight:
+        writeFields(out, mapOrEmpty(properties, "bounds"), kBoundsFields);
+        writeFields(out, properties, kShapeFields);
+        break;
+    case polygonAnnotation:
+        writeVertices(out, properties);
+        writeFields(out, properties, kShapeFields);
+        break;
+    case drawing:
         writeDrawing(out, properties);
+        break;
+    default:
+        writeFields(out, properties, plainFieldsOf(kind), type);
+    }
+}
+
+QString labelOr(const Json& properties, const QString& fallback)
+{
+    const QString label = toQString(properties["labelText"].get_ref<const std::string&>());
+    return label.isEmpty() ? fallback : label;
+}
+
+// The name the reader gives an object, from the properties it read.
+QString displayName(int kind, const Json& p)
+{
+    switch (kind) {
+    case player:
+        return p["playerName"].is_string()
+            ? toQString(p["playerName"].get_ref<const std::string&>())
+            : QStringLiteral("Player ")
+                + toQString(p["jerseyNumber"].get_ref<const std::string&>());
+    case marker:
+        return p["markerType"] == "cone" ? QStringLiteral("Cone") : QStringLiteral("Marker");
+    case cone:
+        return QStringLiteral("Cone");
+    case tacklingBag:
+        return QStringLiteral("Tackling Bag");
+    case triangleCone:
+        return QStringLiteral("Triangle Cone");
+    case crossMark:
+        return QStringLiteral("Cross Mark");
+    case annotation:
+        return QStringLiteral("Annotation");
+    case areaHighlight:
+        return labelOr(p, QStringLiteral("Area"));
+    case polygonAnnotation:
+        return labelOr(p, QStringLiteral("Polygon"));
+    case lining:
+        return labelOr(p, QStringLiteral("Lining"));
+    case measure:
+        return labelOr(p,
+            p["measureMode"] == "radius" ? QStringLiteral("Radius") : QStringLiteral("Distance"));
+    case drawing:
+        return capitalised(toQString(p["drawingType"].get_ref<const std::string&>()))
+            + QStringLiteral(" Drawing");
+    default:
+        return QStringLiteral("Ball");
     }
 }
 
 struct Decoded {
     Json properties = Json::object();
-    QString name;
     std::optional<std::pair<double, double>> position; // when not the stored x and y
 };
 
-Decoded readKindFields(ByteReader& in, int kind, int version)
+void readPlayer(ByteReader& in, Json& p, int version)
+{
+    const QString jersey = QString::number(in.readVarint());
+    int64_t numberColor = 0xFFFFFFFFLL;
+    QString playerName;
+    bool shield = false;
+    if (version >= 9) {
+        numberColor = in.readUint32();
+        playerName = in.readString();
+        shield = in.readFlag();
+    }
+    QString positionCode;
+    if (version == 13 || version >= 15)
+        positionCode = in.readString();
+    p["jerseyNumber"] = toJson(jersey);
+    p["numberColor"] = numberColor;
+    p["playerName"] = playerName.isEmpty() ? Json() : toJson(playerName);
+    p["hasTacklingShield"] = shield;
+    if (!positionCode.isEmpty())
+        p["positionCode"] = toJson(positionCode);
+}
+
+// The vertices and their mean, (0, 0) for none.
+std::pair<double, double> readVertices(ByteReader& in, Json& p)
+{
+    const int count = in.readUint16();
+    if (count * 4LL > in.remaining())
+        in.failEnded();
+    Json vertices = Json::array();
+    double sumX = 0, sumY = 0;
+    for (int i = 0; i < count; ++i) {
+        const double x = in.readFloat16();
+        const double y = in.readFloat16();
+        sumX += x;
+        sumY += y;
+        vertices.push_back(point(x, y));
+    }
+    p["vertices"] = std::move(vertices);
+    return count > 0 ? std::make_pair(sumX / count, sumY / count) : std::make_pair(0.0, 0.0);
+}
+
+// `sampledPoints` counts the points re-sampled from curves so far in this payload: twelve bytes
+// of segment give up to 30 points, so a forged payload of many segments is stopped at a total
+// cap before it is sampled.
+void readDrawing(ByteReader& in, Json& p, int64_t& sampledPoints)
+{
+    const QString type = DrawingBinaryUtils::byteToDrawingType(in.readByte());
+    const double strokeWidth = in.readFloat16();
+    const int encoding = in.readByte();
+    Json points = Json::array();
+    if (encoding == 1) {
+        const int64_t count = in.readCount(12);
+        const double startX = in.readFloat16();
+        const double startY = in.readFloat16();
+        std::vector<DrawingBinaryUtils::Segment> segments;
+        for (int64_t i = 0; i < count; ++i) {
+            DrawingBinaryUtils::Segment s;
+            for (double& v : s)
+                v = in.readFloat16();
+            segments.push_back(s);
+        }
+        sampledPoints += DrawingBinaryUtils::sampledPointCount(startX, startY, segments);
+        if (sampledPoints > kMaxSampledDrawingPoints)
+            throw FormatError(QStringLiteral("Decoded drawings exceed ")
+                + QString::number(kMaxSampledDrawingPoints) + QStringLiteral(" sampled points"));
+        points = DrawingBinaryUtils::sampleBezierSegments(startX, startY, segments);
+    } else {
+        const int64_t count = in.readCount(4);
+        for (int64_t i = 0; i < count; ++i) {
+            const double x = in.readFloat16();
+            const double y = in.readFloat16();
+            points.push_back(point(x, y));
+        }
+    }
+    p["points"] = std::move(points);
+    p["strokeWidth"] = strokeWidth;
+    p["drawingType"] = toJson(type);
+}
+
+Decoded readKindFields(ByteReader& in, int kind, int version, int64_t& sampledPoints)
 {
     Decoded d;
     Json& p = d.properties;
-    if (kind == player) {
-        const QString jersey = QString::number(in.readVarint());
-        int64_t numberColor = 0xFFFFFFFFLL;
-        QString playerName;
-        bool shield = false;
-        if (version >= 9) {
-            numberColor = in.readUint32();
-            playerName = in.readString();
-            shield = in.readFlag();
-        }
-        QString positionCode;
-        if (version == 13 || version >= 15)
-            positionCode = in.readString();
-        p["jerseyNumber"] = toJson(jersey);
-        p["numberColor"] = numberColor;
-        p["playerName"] = playerName.isEmpty() ? Json() : toJson(playerName);
-        p["hasTacklingShield"] = shield;
-        if (!positionCode.isEmpty())
-            p["positionCode"] = toJson(positionCode);
-        d.name = playerName.isEmpty() ? QStringLiteral("Player ") + jersey : playerName;
-    } else if (isMarkerKind(kind)) {
-        const QString markerType = in.readString();
-        p["markerType"] = toJson(markerType);
-        p["scale"] = in.readFloat16();
-        switch (kind) {
-        case cone:
-            d.name = QStringLiteral("Cone");
-            break;
-        case tacklingBag:
-            d.name = QStringLiteral("Tackling Bag");
-            break;
-        case triangleCone:
-            d.name = QStringLiteral("Triangle Cone");
-            break;
-        case crossMark:
-            d.name = QStringLiteral("Cross Mark");
-            break;
-        default:
-            d.name = markerType == QLatin1String("cone") ? QStringLiteral("Cone")
-                                                         : QStringLiteral("Marker");
-        }
-    } else if (kind == annotation) {
-        p["annotationText"] = toJson(in.readString());
-        p["fontSize"] = in.readFloat16();
-        p["textColor"] = in.readUint32();
-        d.name = QStringLiteral("Annotation");
-    } else if (kind == areaHighlight) {
-        const double left = in.readFloat16();
-        const double top = in.readFloat16();
-        const double width = in.readFloat16();
-        const double height = in.readFloat16();
-        p["bounds"]
-            = Json { { "left", left }, { "top", top }, { "width", width }, { "height", height } };
-        p["fillColor"] = in.readUint32();
-        p["strokeColor"] = in.readUint32();
-        p["fillPattern"] = toJson(in.readString());
-        const QString label = in.readString();
-        p["labelText"] = toJson(label);
+    switch (kind) {
+    case player:
+        readPlayer(in, p, version);
+        break;
+    case areaHighlight: {
+        Json bounds = Json::object();
+        readFields(in, bounds, kBoundsFields);
+        const double left = bounds["left"].get<double>(), top = bounds["top"].get<double>();
+        const double width = bounds["width"].get<double>(), height = bounds["height"].get<double>();
+        p["bounds"] = std::move(bounds);
+        readFields(in, p, kShapeFields);
         p["strokeWidth"] = 2.0;
-        d.name = label.isEmpty() ? QStringLiteral("Area") : label;
         d.position = std::make_pair(left + width / 2, top + height / 2);
-    } else if (kind == polygonAnnotation) {
-        const int count = in.readUint16();
-        if (count * 4LL > in.remaining())
-            in.failEnded();
-        Json vertices = Json::array();
-        double sumX = 0, sumY = 0;
-        for (int i = 0; i < count; ++i) {
-            const double x = in.readFloat16();
-            const double y = in.readFloat16();
-            sumX += x;
-            sumY += y;
-            vertices.push_back(point(x, y));
-        }
-        p["vertices"] = std::move(vertices);
-        p["fillColor"] = in.readUint32();
-        p["strokeColor"] = in.readUint32();
-        p["fillPattern"] = toJson(in.readString());
-        const QString label = in.readString();
-        p["labelText"] = toJson(label);
+        break;
+    }
+    case polygonAnnotation:
+        d.position = readVertices(in, p);
+        readFields(in, p, kShapeFields);
         p["strokeWidth"] = 2.0;
-        d.name = label.isEmpty() ? QStringLiteral("Polygon") : label;
-        d.position
-            = count > 0 ? std::make_pair(sumX / count, sumY / count) : std::make_pair(0.0, 0.0);
-    } else if (kind == lining) {
-        p["orientation"] = toJson(in.readString());
-        p["lineStyle"] = toJson(in.readString());
-        p["lineWidth"] = in.readFloat16();
-        const QString label = in.readString();
-        p["labelText"] = toJson(label);
-        d.name = label.isEmpty() ? QStringLiteral("Lining") : label;
-    } else if (kind == measure) {
-        const QString mode = in.readString();
-        p["measureMode"] = toJson(mode);
-        p["endDx"] = in.readFloat16();
-        p["endDy"] = in.readFloat16();
-        p["lineStyle"] = toJson(in.readString());
-        p["lineWidth"] = in.readFloat16();
-        const QString label = in.readString();
-        p["labelText"] = toJson(label);
-        d.name = !label.isEmpty()             ? label
-            : mode == QLatin1String("radius") ? QStringLiteral("Radius")
-                                              : QStringLiteral("Distance");
-    } else if (kind == drawing) {
-        const QString type = DrawingBinaryUtils::byteToDrawingType(in.readByte());
-        const double strokeWidth = in.readFloat16();
-        const int encoding = in.readByte();
-        Json points = Json::array();
-        if (encoding == 1) {
-            const int64_t count = in.readCount(12);
-            const double startX = in.readFloat16();
-            const double startY = in.readFloat16();
-            std::vector<DrawingBinaryUtils::Segment> segments;
-            for (int64_t i = 0; i < count; ++i) {
-                DrawingBinaryUtils::Segment s;
-                for (double& v : s)
-                    v = in.readFloat16();
-                segments.push_back(s);
-            }
-            points = DrawingBinaryUtils::sampleBezierSegments(startX, startY, segments);
-        } else {
-            const int64_t count = in.readCount(4);
-            for (int64_t i = 0; i < count; ++i) {
-                const double x = in.readFloat16();
-                const double y = in.readFloat16();
-                points.push_back(point(x, y));
-            }
-        }
-        p["points"] = std::move(points);
-        p["strokeWidth"] = strokeWidth;
-        p["drawingType"] = toJson(type);
-        d.name = capitalised(type) + QStringLiteral(" Drawing");
-    } else {
-        d.name = QStringLiteral("Ball");
+        break;
+    case drawing:
+        readDrawing(in, p, sampledPoints);
+        break;
+    default:
+        readFields(in, p, plainFieldsOf(kind));
     }
     return d;
 }
@@ -368,6 +463,7 @@ Json decodeObjects(ByteReader& in, int version)
     // A record takes at least 8 bytes: kind, id length, colour, x, y... less is a lie.
     const int64_t count = in.readCount(8);
     ObjectBuilder objects;
+    int64_t sampledPoints = 0;
     for (int64_t i = 0; i < count; ++i) {
         int kind = in.readByte();
         if (kind < 0 || kind > 12)
@@ -376,7 +472,8 @@ Json decodeObjects(ByteReader& in, int version)
         const int64_t color = in.readUint32();
         const double x = in.readFloat16();
         const double y = in.readFloat16();
-        Decoded d = readKindFields(in, kind, version);
+        Decoded d = readKindFields(in, kind, version, sampledPoints);
+        const QString name = displayName(kind, d.properties);
         const auto [px, py] = d.position.value_or(std::make_pair(x, y));
         d.properties["position"] = point(px, py);
         d.properties["initialPosition"] = point(px, py);
@@ -388,7 +485,7 @@ Json decodeObjects(ByteReader& in, int version)
         }
         Json object = Json::object();
         object["id"] = toJson(id);
-        object["name"] = toJson(d.name);
+        object["name"] = toJson(name);
         object["type"] = kKindNames[kind];
         object["color"] = color;
         object["properties"] = std::move(d.properties);

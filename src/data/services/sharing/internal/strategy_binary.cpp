@@ -133,6 +133,12 @@ Json* ObjectBuilder::find(const std::string& key)
         : &(m_object.begin() + static_cast<std::ptrdiff_t>(it->second))->second;
 }
 
+std::optional<std::size_t> ObjectBuilder::indexOf(const std::string& key) const
+{
+    const auto it = m_index.find(key);
+    return it == m_index.end() ? std::nullopt : std::optional(it->second);
+}
+
 const Json* member(const Json& object, const char* key)
 {
     if (!object.is_object())

@@ -26,6 +26,11 @@ inline constexpr int kMaxFormatVersion = 17;
 // Every decoded frame holds a copy of the running record, so a small payload of many objects
 // and many empty frames would ask for a huge result; the reader stops at this many states.
 inline constexpr int64_t kMaxDecodedStates = 250000;
+// Twelve bytes of a Bézier segment re-sample into as many as 31 points, so a small forged
+// payload of many segments would ask for a huge point list; the reader stops at this many
+// re-sampled points in one payload. An honest fit has fewer than a third as many segments as
+// its drawing had points, so this stands for drawings of tens of thousands of points.
+inline constexpr int64_t kMaxSampledDrawingPoints = 500000;
 inline constexpr int kMaxTrajectoryKnots = 256;
 inline constexpr char kArchiveTrailerMagic[] = "VLX1";
 
@@ -36,6 +41,8 @@ class ObjectBuilder {
 public:
     void set(const std::string& key, Json value);
     Json* find(const std::string& key);
+    // Where the key stands in the object, in insertion order.
+    std::optional<std::size_t> indexOf(const std::string& key) const;
     std::size_t size() const { return m_object.size(); }
     Json copy() const { return Json(m_object); }
     Json take() { return Json(std::move(m_object)); }
