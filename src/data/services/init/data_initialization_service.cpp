@@ -55,8 +55,8 @@ nlohmann::ordered_json DataInitializationResult::toJson() const
         = migrationResult ? migrationResult->toJson() : nlohmann::ordered_json();
     json["integrity_report"]
         = integrityReport ? integrityReport->toJson() : nlohmann::ordered_json();
-    json["error_message"]
-        = errorMessage.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(utf8(errorMessage));
+    json["error_message"] = errorMessage.isEmpty() ? nlohmann::ordered_json()
+                                                   : nlohmann::ordered_json(utf8(errorMessage));
     return json;
 }
 

@@ -38,8 +38,8 @@ nlohmann::ordered_json MigrationResult::toJson() const
     json["to_version"] = toVersion;
     json["migrated_versions"] = migratedVersions;
     json["duration_ms"] = wholeMilliseconds(duration);
-    json["error_message"]
-        = errorMessage.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(utf8(errorMessage));
+    json["error_message"] = errorMessage.isEmpty() ? nlohmann::ordered_json()
+                                                   : nlohmann::ordered_json(utf8(errorMessage));
     json["error_code"]
         = errorCode.isEmpty() ? nlohmann::ordered_json() : nlohmann::ordered_json(utf8(errorCode));
     return json;

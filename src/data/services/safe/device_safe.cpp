@@ -304,8 +304,8 @@ void DeviceSafeInstaller::moveBox(const QString& name)
 {
     if (m_engine->isBoxOpen(name))
         m_engine->box(name)->close();
-    const auto clear = m_engine->openBox(
-        name, { .path = m_home, .encryptionCipher = nullptr, .valueType = QStringLiteral("dynamic") });
+    const auto clear = m_engine->openBox(name,
+        { .path = m_home, .encryptionCipher = nullptr, .valueType = QStringLiteral("dynamic") });
     const std::vector<Box::Entry> entries = clear->toMap();
     clear->close();
     const auto sealed = DeviceSafe::openBox(*m_engine, name);
