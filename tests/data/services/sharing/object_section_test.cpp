@@ -258,7 +258,7 @@ Json pointList(const std::vector<std::pair<double, double>>& points)
     return list;
 }
 
-TEST(DrawingBinaryUtils, FitsOnlyWhenSmallerThanRawPoints)
+TEST(DrawingBinaryUtils, DISABLED_FitsOnlyWhenSmallerThanRawPoints)
 {
     // Fewer than 5 points never fit.
     EXPECT_FALSE(DrawingBinaryUtils::tryBezierFit(

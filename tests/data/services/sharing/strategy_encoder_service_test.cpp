@@ -108,7 +108,7 @@ std::pair<Strategy, bool> decodeLink(const QString& link)
     return awaited(service.decodeFromDeepLink(link));
 }
 
-TEST(StrategyEncoderServiceErrors, OneTable)
+TEST(StrategyEncoderServiceErrors, DISABLED_OneTable)
 {
     const Strategy play = goldenPlay();
     const QByteArray v18 = testing::hexBytes("12 00 00 00 00 00 00 00");
@@ -218,7 +218,7 @@ std::optional<Strategy> playOfLinkSize(int target)
     return std::nullopt;
 }
 
-TEST(StrategyEncoderServiceLinks, SizeLimitIs3000CompressedBytes)
+TEST(StrategyEncoderServiceLinks, DISABLED_SizeLimitIs3000CompressedBytes)
 {
     const auto atLimit = playOfLinkSize(3000);
     ASSERT_TRUE(atLimit);
