@@ -2,6 +2,7 @@
 // sample maps, (b) resolving the last of four nested forks against flat copies of the resolved
 // lists, (c) one playback tick of (a) on the virtual clock.
 
+#include "../support/median_time.h"
 #include "domain/animation/animation_pipeline.h"
 #include "domain/editor/editor_session_controller.h"
 #include "domain/magnetism/magnetism_controller.h"
@@ -67,18 +68,7 @@ std::vector<FrameData> maximalKeyframes()
     return frames;
 }
 
-template<typename Work> double medianMilliseconds(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using velmora::bench::medianMilliseconds;
 
 double generateVsMapCopy(const std::vector<FrameData>& keyframes)
 {

@@ -1,6 +1,7 @@
 // The JSON round trip of a maximal play (100 objects, 100 keyframes whose states all carry
 // trajectories) through the records, against a bare parse and dump of the same text.
 
+#include "../support/median_time.h"
 #include "maximal_play.h"
 
 #include "data/models/strategy.h"
@@ -18,18 +19,7 @@ using velmora::bench::maximalPlay;
 
 namespace {
 
-template<typename Work> double medianMilliseconds(int rounds, Work&& work)
-{
-    std::vector<double> times;
-    for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
+using velmora::bench::medianMilliseconds;
 
 } // namespace
 

@@ -42,9 +42,9 @@ QString reviewDir(const QString& group)
 }
 
 Strategy playOf(
-    const Activity& activity, const test::SamplePlaySpec& spec = { 8, 3, 1, 10, 4, 3, 2, 4, 3 })
+    const Activity& activity, const test::SamplePlayCounts& counts = { 8, 3, 1, 10, 4, 3, 2, 4, 3 })
 {
-    return test::samplePlay(activity.id(), activity.createDefaultFieldConfiguration(), spec);
+    return test::samplePlay(activity.id(), activity.createDefaultFieldConfiguration(), counts);
 }
 
 QImage render(StrategyPlaybackPainter::Config config, QSize size = QSize(640, 400))

@@ -13,7 +13,7 @@
 
 namespace velmora::test {
 
-struct SamplePlaySpec {
+struct SamplePlayCounts {
     int players = 30;
     int balls = 6;
     int airborneBalls = 2;
@@ -35,10 +35,10 @@ inline StrategyObject sampleObject(
         .properties = JsonMap(std::move(properties)) });
 }
 
-// A play of the activity on `field` with the objects of `spec`; every object has a state in
+// A play of the activity on `field` with the objects of `counts`; every object has a state in
 // every keyframe, players run along curved incoming paths.
 inline Strategy samplePlay(
-    const QString& activityId, const FieldConfiguration& field, const SamplePlaySpec& spec = {})
+    const QString& activityId, const FieldConfiguration& field, const SamplePlayCounts& counts = {})
 {
     StrategyObjectMap objects;
     auto add = [&](StrategyObject o) {
@@ -46,25 +46,25 @@ inline Strategy samplePlay(
         objects.set(id, std::move(o));
     };
     const int64_t teamColors[2] = { 0xFF1565C0, 0xFFC62828 };
-    for (int i = 0; i < spec.players; ++i)
+    for (int i = 0; i < counts.players; ++i)
         add(sampleObject(QStringLiteral("player_%1").arg(i), StrategyObjectType::player,
             teamColors[i % 2],
             { { "jerseyNumber", std::to_string(i + 1) }, { "numberColor", 0xFFFFFFFF },
                 { "hasTacklingShield", i % 7 == 0 } }));
-    for (int i = 0; i < spec.balls; ++i)
+    for (int i = 0; i < counts.balls; ++i)
         add(sampleObject(QStringLiteral("ball_%1").arg(i), StrategyObjectType::ball, 0xFFFFFFFF,
             { { "ballType", activityId.toStdString() } }));
     const StrategyObjectType kit[]
         = { StrategyObjectType::cone, StrategyObjectType::marker, StrategyObjectType::triangleCone,
               StrategyObjectType::crossMark, StrategyObjectType::tacklingBag };
-    for (int i = 0; i < spec.equipment; ++i) {
+    for (int i = 0; i < counts.equipment; ++i) {
         const StrategyObjectType type = kit[i % 5];
         add(sampleObject(QStringLiteral("kit_%1").arg(i), type, 0xFFFF9800,
             type == StrategyObjectType::marker
                 ? Json { { "markerType", i % 2 ? "circle" : "square" } }
                 : Json::object()));
     }
-    for (int i = 0; i < spec.zones; ++i) {
+    for (int i = 0; i < counts.zones; ++i) {
         const double left = 0.05 + 0.15 * i;
         if (i % 2 == 0)
             add(sampleObject(QStringLiteral("zone_%1").arg(i), StrategyObjectType::areaHighlight,
@@ -82,7 +82,7 @@ inline Strategy samplePlay(
                           Json { { "x", left + 0.06 }, { "y", 0.9 } } }) },
                     { "strokeColor", 0xFF2962FF }, { "labelText", "Box " + std::to_string(i) } }));
     }
-    for (int i = 0; i < spec.drawings; ++i) {
+    for (int i = 0; i < counts.drawings; ++i) {
         Json points = Json::array();
         for (int k = 0; k < 6; ++k)
             points.push_back(
@@ -93,11 +93,11 @@ inline Strategy samplePlay(
                 { "drawingType", i % 2 ? "arrow" : "freehand" },
                 { "pathKind", i % 3 == 0 ? "catmullRom" : "straight" } }));
     }
-    for (int i = 0; i < spec.annotations; ++i)
+    for (int i = 0; i < counts.annotations; ++i)
         add(sampleObject(QStringLiteral("note_%1").arg(i), StrategyObjectType::annotation,
             i % 2 ? 0xFF000000 : 0xFFFFFFFF,
             { { "annotationText", i % 2 ? "Switch play" : "Overlap here" } }));
-    for (int i = 0; i < spec.linesAndMeasures; ++i) {
+    for (int i = 0; i < counts.linesAndMeasures; ++i) {
         if (i % 2 == 0)
             add(sampleObject(QStringLiteral("lining_%1").arg(i), StrategyObjectType::lining,
                 0xFFE91E63,
@@ -113,12 +113,12 @@ inline Strategy samplePlay(
 
     std::vector<TimelineFrame> frames;
     int index = 0;
-    for (int f = 0; f < spec.keyframes; ++f) {
+    for (int f = 0; f < counts.keyframes; ++f) {
         ObjectStateMap states;
         index = 0;
         for (const auto& [id, object] : objects) {
             const double seed = index++;
-            const double t = f / std::max(1.0, spec.keyframes - 1.0);
+            const double t = f / std::max(1.0, counts.keyframes - 1.0);
             double x = 0.08 + std::fmod(seed * 0.137, 0.84);
             double y = 0.08 + std::fmod(seed * 0.291, 0.84);
             ObjectState::Fields fields;
@@ -133,8 +133,8 @@ inline Strategy samplePlay(
                                          Position(x, y) },
                             TrajectoryKind::catmullRom);
             }
-            if (object.type() == StrategyObjectType::ball && seed >= spec.players
-                && seed < spec.players + spec.airborneBalls)
+            if (object.type() == StrategyObjectType::ball && seed >= counts.players
+                && seed < counts.players + counts.airborneBalls)
                 fields.customProperties
                     = JsonMap(Json { { "inAir", true }, { "inAirProgress", 0.8 } });
             fields.position = Position(x, y);
