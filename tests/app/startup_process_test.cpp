@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -84,13 +85,30 @@ protected:
         EXPECT_TRUE(QFile::exists(runtime() + QStringLiteral("/velmora_data")));
         return process;
     }
-    QString readLine(QProcess& process)
+    // The next line of the instance's output that reports a forwarded list (the engine's own
+    // notices share the output).
+    QString readForwarded(QProcess& process)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!process.canReadLine() && timer.elapsed() < 10000)
+        while (timer.elapsed() < 20000) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("forwarded ")))
+                    return line;
+            }
             process.waitForReadyRead(50);
-        return QString::fromUtf8(process.readLine()).trimmed();
+        }
+        return {};
+    }
+    // Waits on the running instance (its output or its end) until the condition holds.
+    static bool eventually(QProcess& process, const std::function<bool()>& condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 20000)
+            process.waitForReadyRead(20);
+        return condition();
     }
 
     QTemporaryDir m_dir;
@@ -125,15 +143,20 @@ TEST_F(StartupProcessTest, PlaceholderAddressShowsOnlyTheConfigurationError)
 TEST_F(StartupProcessTest, SecondStartsDeliverTheirListsAndEnd)
 {
     const auto first = startInstance();
-    EXPECT_TRUE(QFile::exists(desktopFile())); // the scheme is registered at start
+    // The scheme is registered at start, just after the instance took the socket.
+    EXPECT_TRUE(eventually(*first, [this] { return QFile::exists(desktopFile()); }));
+    // What loading the executable alone costs on this machine right now: an installer hook
+    // ends before anything else runs.
+    qint64 loading = 0;
+    EXPECT_EQ(run({ QStringLiteral("--veloapp-none") }, environment(), 20000, &loading), 0);
     for (const QStringList& arguments :
         { QStringList { QStringLiteral("velmora://open?data=abc"), QStringLiteral("x y") },
             QStringList {} }) {
         qint64 elapsed = 0;
-        EXPECT_EQ(run(arguments, environment(), 5000, &elapsed), 0);
-        EXPECT_LT(elapsed, 2000);
+        EXPECT_EQ(run(arguments, environment(), 20000, &elapsed), 0);
+        EXPECT_LT(elapsed, loading + 2000);
         EXPECT_FALSE(m_lastOutput.contains(QStringLiteral("first-frame")));
-        const QString line = readLine(*first);
+        const QString line = readForwarded(*first);
         const QString expected = arguments.isEmpty()
             ? QStringLiteral("forwarded []")
             : QStringLiteral("forwarded [\"velmora://open?data=abc\",\"x y\"]");

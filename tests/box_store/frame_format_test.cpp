@@ -350,9 +350,6 @@ TEST(BoxFrameSealed, ByteListCountsReadAsThePlainReaderDoes)
     }
 }
 
-} // namespace
-} // namespace velmora::box_store::testing
-
 // Lists and maps of a damaged frame report the failing element's own error, not a size
 // guessed from the element count; only the fixed-size lists check the whole size first.
 TEST(BoxReader, DamagedCollectionsReportTheElementsOwnError)
@@ -385,3 +382,6 @@ TEST(BoxReader, DamagedCollectionsReportTheElementsOwnError)
     EXPECT_EQ(thrownText([&] { decode(hex("0a ffffffff 00 00"), &registry); }),
         "RangeError: Not enough bytes available.");
 }
+
+} // namespace
+} // namespace velmora::box_store::testing

@@ -100,10 +100,10 @@ VelmoraApp::Gate VelmoraApp::decideGate()
 
 void VelmoraApp::rebuild()
 {
-    show(decideGate());
+    showGate(decideGate());
 }
 
-void VelmoraApp::show(Gate gate)
+void VelmoraApp::showGate(Gate gate)
 {
     if (gate == m_gate && m_page)
         return;

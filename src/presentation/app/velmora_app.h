@@ -45,7 +45,7 @@ protected:
 
 private:
     Gate decideGate();
-    void show(Gate gate);
+    void showGate(Gate gate);
     void postFrameStartUp();
     void startAnalytics();
     Task<void> runAnalytics();

@@ -193,6 +193,8 @@ protected:
     }
     Seen seen()
     {
+        // Watched from the start, as the root view does, so that it settles with the sequence.
+        container().read(appInitializationProvider);
         drainMicrotasks();
         return { stateOf(container().read(storageOpenedProvider)),
             container().read(deviceSafeLockedProvider),
@@ -275,6 +277,9 @@ TEST_F(AppInitializationTest, OfflineQueueBudgetFailsButNetworkAdaptersAreSwallo
         EXPECT_EQ(appError(),
             QStringLiteral(
                 "TimeoutException: Offline queue initialization timed out after 10 seconds"));
+        // Its late end changes nothing (and lets the waiting frames go).
+        never.complete(true);
+        EXPECT_SEEN("done", false, "failed");
     }
 }
 
@@ -288,6 +293,8 @@ TEST_F(AppInitializationTest, NetworkAdaptersFailingStillCompletes)
     fake->init.complete(DataInitializationResult::alreadyInitialized());
     EXPECT_SEEN("done", false, "loading");
     scheduler.advance(10s);
+    EXPECT_SEEN("done", false, "done");
+    never.complete(true);
     EXPECT_SEEN("done", false, "done");
 }
 

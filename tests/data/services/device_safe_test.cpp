@@ -15,7 +15,7 @@ QString base64Key(char fill, int size = 32)
 }
 
 class DeviceSafeTest : public SafeTest {
-protected:
+public:
     // A sealed box "plays" written with the key of `fill`.
     void writeSealedBox(char fill)
     {

@@ -300,6 +300,7 @@ TEST_F(MigrationTest, CleanupKeepsTheNewestFive)
             QFile file(folder + QStringLiteral("/migration_backup_v0_%1.backup").arg(i));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("{}");
+            file.flush(); // a write left in the buffer would stamp the file again on close
             file.setFileTime(base.addSecs(i * 60), QFileDevice::FileModificationTime);
         }
         events.clear();

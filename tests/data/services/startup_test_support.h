@@ -109,7 +109,7 @@ template<typename E, typename T> std::optional<E> failureOf(const Task<T>& task)
 
 // A documents folder with its engine; the process starts unsealed in every test.
 class SafeTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());

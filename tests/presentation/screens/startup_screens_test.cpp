@@ -228,7 +228,10 @@ TEST_F(ScreenTest, LaunchChecksRunEightSecondsAfterTheFirstFrame)
 {
     int checks = 0;
     int fetches = 0;
-    root({ .checkUpdateSilently = [&] { ++checks; }, .fetchMessagesSilently = [&] { ++fetches; } });
+    VelmoraApp::Hooks hooks;
+    hooks.checkUpdateSilently = [&] { ++checks; };
+    hooks.fetchMessagesSilently = [&] { ++fetches; };
+    root(std::move(hooks));
     scheduler.advance(7999ms);
     EXPECT_EQ(checks, 0);
     scheduler.advance(1ms);
@@ -273,9 +276,10 @@ TEST_F(ScreenTest, LockedScreenRetriesAndResetsOnlyWhenConfirmed)
 TEST(InputModality, PressesSwitchAndHoversDoNot)
 {
     InputModality::resetForTesting();
-    const auto* touch
-        = new QPointingDevice(QStringLiteral("touch"), 1, QInputDevice::DeviceType::TouchScreen,
-            QPointingDevice::PointerType::Finger, QInputDevice::Capability::Position, 5, 0);
+    const auto device = std::make_unique<QPointingDevice>(QStringLiteral("touch"), 1,
+        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+        QInputDevice::Capability::Position, 5, 0);
+    const QPointingDevice* touch = device.get();
     const QPointF at(5, 5);
     QMouseEvent touchPress(QEvent::MouseButtonPress, at, at, at, Qt::LeftButton, Qt::LeftButton,
         Qt::NoModifier, touch);

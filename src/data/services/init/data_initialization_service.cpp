@@ -3,6 +3,7 @@
 #include "box_store/box_store.h"
 #include "core/errors/app_exception.h"
 #include "core/platform/secure_storage.h"
+#include "core/platform_errors.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/box/plan_type_adapters.h"
 #include "data/repositories/migrations/id_migration_service.h"
@@ -169,8 +170,10 @@ void DataInitializationService::initializeBoxStore()
 {
     box_store::BoxStore& engine = *m_config.engine;
     box_store::BoxStoreSetup::initForApp(engine);
+    // An engine whose home cannot be made would fail on the first box; fail the start instead.
+    if (!QDir().mkpath(nativeBoxHome()))
+        throw StateError(QStringLiteral("Cannot create the folder ") + nativeBoxHome());
     engine.init(nativeBoxHome());
-    QDir().mkpath(nativeBoxHome());
     // Each registration adds only ids still free, so running them again registers nothing.
     ModelTypeAdapters::registerAdapters(engine);
     TrainingPlanTypeAdapters::registerAdapters(engine);

@@ -113,15 +113,16 @@ Task<void> DeviceSafeLockedApp::confirmReset()
     cancel->setObjectName(QStringLiteral("cancel"));
     auto* confirm = new QPushButton(tr18("deviceSafe.locked.resetConfirm"));
     confirm->setObjectName(QStringLiteral("confirm"));
-    // Destructive: drawn in the error colour, never the default, so Enter cannot confirm it.
+    // Destructive: drawn in the error colour.
     confirm->setStyleSheet(QStringLiteral(
         "QPushButton { background: #EF5350; color: #FFFFFF; border: none; border-radius: 16px;"
         " padding: 8px 18px; font-weight: 600; }"));
     buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
-    for (QPushButton* button : { cancel, confirm }) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // The button box makes its first accepting button the default unless another one is:
+    // cancel is, so Enter never deletes.
+    confirm->setAutoDefault(false);
+    confirm->setDefault(false);
+    cancel->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     layout->addWidget(buttons);
@@ -139,9 +140,9 @@ ForceUpdateApp::ForceUpdateApp(QWidget* parent)
     : StartupColumnScreen(parent)
 {
     setObjectName(QStringLiteral("ForceUpdateApp"));
-    addHeadline(QStringLiteral("Update required"));
+    addHeadline(tr18("appUpdate.forceTitle"));
     column()->addSpacing(16);
-    addBody(QStringLiteral("Please install the latest version of Velmora to continue."));
+    addBody(tr18("appUpdate.forceBody"));
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "presentation/widgets/common/startup_style.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -98,8 +99,15 @@ StartupColumnScreen::StartupColumnScreen(QWidget* parent)
     m_column = new QVBoxLayout(holder);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    // Centred by stretches rather than an alignment flag: an aligned item gets its size hint's
+    // height, which for wrapped text is measured at another width and clips the last lines.
+    holder->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout();
+    row->addStretch(0);
+    row->addWidget(holder, 1);
+    row->addStretch(0);
     outer->addStretch(1);
-    outer->addWidget(holder, 0, Qt::AlignHCenter);
+    outer->addLayout(row);
     outer->addStretch(1);
 }
 
@@ -120,10 +128,13 @@ QLabel* StartupColumnScreen::addHeadline(const QString& text)
 QLabel* StartupColumnScreen::addBody(const QString& text)
 {
     // Rich text for the 1.5 line height; the text itself is escaped.
-    QString html = text.toHtmlEscaped();
-    html.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
-    auto* label = new QLabel(
-        QStringLiteral("<div style=\"line-height: 150%;\">") + html + QStringLiteral("</div>"));
+    QString html;
+    for (const QString& paragraph : text.split(QStringLiteral("\n\n"))) {
+        html += QStringLiteral("<p style=\"line-height: 150%; margin: 0 0 10px 0;\">")
+            + paragraph.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+            + QStringLiteral("</p>");
+    }
+    auto* label = new QLabel(html);
     label->setTextFormat(Qt::RichText);
     QFont font = label->font();
     font.setPointSizeF(14);
