@@ -1,15 +1,6 @@
-#include "app/main_window.h"
-#include "core/async/draining_application.h"
-
-#include <QApplication>
-#include <QWidget>
+#include "app/startup.h"
 
 int main(int argc, char** argv)
 {
-    velmora::DrainingApplication<QApplication> app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Velmora"));
-    QApplication::setOrganizationName(QStringLiteral("Velmora"));
-    auto window = velmora::app::createMainWindow();
-    window->show();
-    return QApplication::exec();
+    return velmora::app::runApplication(argc, argv);
 }

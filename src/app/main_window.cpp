@@ -1,17 +1,51 @@
 #include "app/main_window.h"
 
-#include <QLabel>
-#include <QMainWindow>
+#include "core/async/unhandled_error.h"
+
+#include <QCloseEvent>
+#include <QPointer>
 
 namespace velmora::app {
 
-std::unique_ptr<QWidget> createMainWindow()
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent)
 {
-    auto window = std::make_unique<QMainWindow>();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_mayClose || !m_closeHandler) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (m_closing)
+        return;
+    m_closing = true;
+    runCloseHandler().then([](const Task<void>& done) {
+        if (const auto error = done.error())
+            reportUnhandledError(error);
+    });
+}
+
+Task<void> MainWindow::runCloseHandler()
+{
+    const QPointer<MainWindow> self(this);
+    try {
+        co_await m_closeHandler();
+    } catch (...) {
+        reportUnhandledError(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_mayClose = true;
+    close();
+}
+
+std::unique_ptr<MainWindow> createMainWindow()
+{
+    auto window = std::make_unique<MainWindow>();
     window->setWindowTitle(QStringLiteral("Velmora"));
-    auto* label = new QLabel(QStringLiteral("Velmora"), window.get());
-    label->setAlignment(Qt::AlignCenter);
-    window->setCentralWidget(label);
     window->resize(1280, 800);
     return window;
 }

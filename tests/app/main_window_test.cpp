@@ -10,6 +10,7 @@
 TEST(MainWindow, OpensOffscreenAndPaintsAFrame)
 {
     auto window = velmora::app::createMainWindow();
+    window->setCentralWidget(new QWidget());
     window->show();
     QApplication::processEvents();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora"));

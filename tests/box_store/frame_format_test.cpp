@@ -350,5 +350,38 @@ TEST(BoxFrameSealed, ByteListCountsReadAsThePlainReaderDoes)
     }
 }
 
+// Lists and maps of a damaged frame report the failing element's own error, not a size
+// guessed from the element count; only the fixed-size lists check the whole size first.
+TEST(BoxReader, DamagedCollectionsReportTheElementsOwnError)
+{
+    const TypeRegistry registry;
+    const struct {
+        const char* bytes;
+        const char* error;
+    } cases[] = {
+        // A string list of 3 whose first string holds a bad UTF-8 byte.
+        { "09 03000000 01000000ff", "FormatException: Invalid UTF-8 byte" },
+        // A list of 5 whose first element has an unregistered type id.
+        { "0a 05000000 63", "Cannot read, unknown typeId: 99." },
+        // A map of 4 whose first key is a bad string.
+        { "0b 04000000 0401000000ff", "FormatException: Invalid UTF-8 byte" },
+        // A box list of 3 whose first key has an unsupported key type.
+        { "0c 03000000 01 61 07", "Unsupported key type. Frame might be corrupted." },
+        // A list whose elements simply run out.
+        { "0a 03000000 00", "RangeError: Not enough bytes available." },
+        // The fixed-size lists still check the whole size first.
+        { "06 03000000 0000000000000000", "RangeError: Not enough bytes available." },
+        { "08 05000000 01", "RangeError: Not enough bytes available." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const QString error = thrownText([&] { decode(hex(c.bytes), &registry); });
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.error))) << error.toStdString();
+    }
+    // A huge corrupt count reserves nothing beyond the bytes that are there.
+    EXPECT_EQ(thrownText([&] { decode(hex("0a ffffffff 00 00"), &registry); }),
+        "RangeError: Not enough bytes available.");
+}
+
 } // namespace
 } // namespace velmora::box_store::testing

@@ -9,6 +9,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -61,6 +62,11 @@ BinaryReader::BinaryReader(const uint8_t* data, size_t length, const TypeRegistr
     , m_registry(registry)
     , m_limit(length)
 {
+}
+
+size_t BinaryReader::remaining() const
+{
+    return m_limit - m_offset;
 }
 
 void BinaryReader::need(size_t count) const
@@ -169,9 +175,9 @@ QStringList BinaryReader::readStringList()
 {
     const size_t count = readUint32();
     QStringList list;
-    // Each element needs at least its 4-byte count, which bounds a corrupt count.
-    need(count * 4);
-    list.reserve(static_cast<qsizetype>(count));
+    // No size check from the count: a damaged element reports its own error. Each element takes
+    // at least its 4-byte count, which bounds what a corrupt count may reserve.
+    list.reserve(static_cast<qsizetype>(std::min(count, remaining() / 4)));
     for (size_t i = 0; i < count; ++i)
         list.push_back(readString());
     return list;
@@ -180,9 +186,8 @@ QStringList BinaryReader::readStringList()
 std::vector<BoxValue> BinaryReader::readList()
 {
     const size_t count = readUint32();
-    need(count); // every element has at least its type byte
     std::vector<BoxValue> list;
-    list.reserve(count);
+    list.reserve(std::min(count, remaining())); // every element takes at least its type byte
     for (size_t i = 0; i < count; ++i)
         list.push_back(read());
     return list;
@@ -191,7 +196,6 @@ std::vector<BoxValue> BinaryReader::readList()
 BoxMap BinaryReader::readMap()
 {
     const size_t count = readUint32();
-    need(count * 2);
     BoxMap map;
     for (size_t i = 0; i < count; ++i) {
         BoxValue key = read();
@@ -210,8 +214,7 @@ BoxListRef BinaryReader::readBoxList()
     list.boxName = QString::fromLatin1(
         reinterpret_cast<const char*>(m_data + m_offset), static_cast<qsizetype>(nameLength));
     m_offset += nameLength;
-    need(count * 2); // a key takes at least two bytes
-    list.keys.reserve(count);
+    list.keys.reserve(std::min(count, remaining() / 2)); // a key takes at least two bytes
     for (size_t i = 0; i < count; ++i)
         list.keys.push_back(readKey());
     return list;

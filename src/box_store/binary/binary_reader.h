@@ -57,6 +57,7 @@ public:
 
 private:
     void need(size_t count) const;
+    size_t remaining() const;
     // Opens the sealed value between the read offset and the limit and decodes it.
     BoxValue readSealedValue(BoxCipher& cipher);
     template<typename T> T take();

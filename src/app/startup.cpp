@@ -1,0 +1,250 @@
+#include "app/startup.h"
+
+#include "activities/bootstrap.h"
+#include "app/main_window.h"
+#include "core/app_version.h"
+#include "core/async/draining_application.h"
+#include "core/async/timeout_error.h"
+#include "core/async/unhandled_error.h"
+#include "core/async/with_timeout.h"
+#include "core/env_config.h"
+#include "core/errors/error_handler.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/crash_reporting.h"
+#include "core/platform/pipe_message.h"
+#include "core/platform/secure_storage.h"
+#include "core/state/provider_container.h"
+#include "data/providers/init/startup_providers.h"
+#include "data/services/platform/serialized_secure_storage.h"
+#include "i18n/error_texts.h"
+#include "i18n/locale_settings.h"
+#include "platform/file_secure_storage.h"
+#include "platform/local_crash_reporting.h"
+#include "platform/local_single_instance.h"
+#include "platform/xdg_url_scheme.h"
+#include "presentation/app/velmora_app.h"
+#include "presentation/services/lifecycle_save_guard.h"
+#include "presentation/widgets/common/fallback_screens.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace velmora::app {
+
+using namespace std::chrono_literals;
+
+QStringList commandLineArguments(int argc, char** argv)
+{
+    QStringList out;
+    for (int i = 1; i < argc; ++i)
+        out.append(QString::fromLocal8Bit(argv[i]));
+    return out;
+}
+
+std::optional<QString> installerHook(const QStringList& arguments)
+{
+    for (const QString& argument : arguments) {
+        if (argument.startsWith(QStringLiteral("--veloapp-")))
+            return argument;
+    }
+    return std::nullopt;
+}
+
+int runInstallerHook(const QString& hook)
+{
+    if (hook == QStringLiteral("--veloapp-uninstall")) {
+        try {
+            XdgUrlScheme().unregisterScheme();
+        } catch (...) {
+        }
+    }
+    return 0;
+}
+
+Task<void> closeApplication(std::function<Task<void>()> applyStagedUpdate)
+{
+    try {
+        co_await LifecycleSaveGuard::instance().onTerminating(true);
+    } catch (...) {
+        reportUnhandledError(std::current_exception());
+    }
+    if (!applyStagedUpdate)
+        co_return;
+    try {
+        co_await withTimeout(applyStagedUpdate(), 2s, [] {
+            return std::make_exception_ptr(TimeoutError(QStringLiteral("Staged update timed out")));
+        });
+    } catch (...) {
+        // A staged update that fails or hangs never keeps the window open.
+    }
+}
+
+namespace {
+
+void handleGuarded(std::exception_ptr error)
+{
+    const HandledError handled = ErrorHandler::handleError(error);
+    if (const auto reporting = CrashReporting::instance(); reporting->isCollectionEnabled())
+        reporting->recordFatal(handled.logLine);
+}
+
+void onQtMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    if (type == QtFatalMsg) {
+        if (const auto reporting = CrashReporting::instance(); reporting->isCollectionEnabled())
+            reporting->recordFatal(QStringLiteral("[fatal] ") + message);
+    }
+}
+
+void bindLifecycle(QApplication& application)
+{
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, &application,
+        [](Qt::ApplicationState state) {
+            switch (state) {
+            case Qt::ApplicationActive:
+                AppLifecycle::instance().notify(AppLifecycleState::resumed);
+                break;
+            case Qt::ApplicationInactive:
+                AppLifecycle::instance().notify(AppLifecycleState::inactive);
+                break;
+            case Qt::ApplicationHidden:
+                AppLifecycle::instance().notify(AppLifecycleState::hidden);
+                break;
+            case Qt::ApplicationSuspended:
+                AppLifecycle::instance().notify(AppLifecycleState::paused);
+                break;
+            }
+        });
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &application,
+        [] { AppLifecycle::instance().notify(AppLifecycleState::detached); });
+}
+
+// With VELMORA_REPORT_FIRST_FRAME=1 the process prints "first-frame" once its window has
+// painted, and quits.
+void reportFirstFrame(QWidget& window)
+{
+    if (qEnvironmentVariable("VELMORA_REPORT_FIRST_FRAME") != QStringLiteral("1"))
+        return;
+    class FirstPaint final : public QObject {
+    public:
+        using QObject::QObject;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !m_done) {
+                m_done = true;
+                QTimer::singleShot(0, [] {
+                    std::fprintf(stdout, "first-frame\n");
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                });
+            }
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        bool m_done = false;
+    };
+    auto* filter = new FirstPaint(&window);
+    for (QWidget* child : window.findChildren<QWidget*>())
+        child->installEventFilter(filter);
+    window.installEventFilter(filter);
+}
+
+int runConfigurationError(QApplication& application)
+{
+    auto window = createMainWindow();
+    window->setCentralWidget(new BuildConfigurationErrorApp());
+    reportFirstFrame(*window);
+    window->show();
+    return application.exec();
+}
+
+} // namespace
+
+int runApplication(int argc, char** argv)
+{
+    const QStringList arguments = commandLineArguments(argc, argv);
+    if (const auto hook = installerHook(arguments))
+        return runInstallerHook(*hook);
+
+    setUnhandledErrorHandler(handleGuarded);
+    qInstallMessageHandler(onQtMessage);
+    DrainingApplication<QApplication> application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setOrganizationName(QStringLiteral("Velmora"));
+    QApplication::setDesktopFileName(QStringLiteral("velmora-url"));
+    try {
+        SecureStorage::setInstance(
+            std::make_shared<FileSecureStorage>(FileSecureStorage::defaultFolder()));
+        installSerializedSecureStorage();
+        consolidateSecureStore();
+
+        if (!EnvConfig::isSupabaseConfigured())
+            return runConfigurationError(application);
+
+        auto instance = std::make_unique<LocalSingleInstance>();
+        SingleInstance::Claim claim = SingleInstance::Claim::unavailable;
+        try {
+            claim = instance->claim(QStringLiteral("velmora_data"));
+        } catch (...) {
+            return 0;
+        }
+        if (claim == SingleInstance::Claim::secondary) {
+            instance->send(PipeMessage::encode(arguments));
+            return 0;
+        }
+
+        i18n::LocaleSettings::instance().useDeviceLocale();
+        i18n::installErrorTexts();
+        CrashReporting::setInstance(
+            std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));
+        CrashReporting::instance()->setCollectionEnabled(false);
+        AppVersion::init();
+
+        XdgUrlScheme().registerScheme();
+
+        state::ProviderContainer container;
+        if (!arguments.isEmpty())
+            container.notifier(pendingLinksProvider)->setState(arguments);
+        if (claim == SingleInstance::Claim::primary) {
+            SingleInstance* guard = instance.get();
+            guard->onMessage([&container, guard](const QByteArray& message) {
+                const auto links = PipeMessage::decode(message);
+                if (!links)
+                    return;
+                // For the process tests: the list as received (links may carry secrets, so
+                // this is never on by default).
+                if (qEnvironmentVariable("VELMORA_REPORT_FORWARDED") == QStringLiteral("1")) {
+                    std::fprintf(stdout, "forwarded %s\n", PipeMessage::encode(*links).constData());
+                    std::fflush(stdout);
+                }
+                QStringList pending = container.read(pendingLinksProvider);
+                pending.append(*links);
+                container.notifier(pendingLinksProvider)->setState(pending);
+                guard->raiseWindow();
+            });
+        }
+        LifecycleSaveGuard::initialize(container);
+        registerAllActivities();
+
+        auto window = createMainWindow();
+        window->setCloseHandler([] { return closeApplication({}); });
+        bindLifecycle(application);
+        auto* root = new VelmoraApp(container, {});
+        window->setCentralWidget(root);
+        reportFirstFrame(*window);
+        window->show();
+        const int code = application.exec();
+        window.reset();
+        LifecycleSaveGuard::resetForTesting();
+        return code;
+    } catch (...) {
+        handleGuarded(std::current_exception());
+        return 1;
+    }
+}
+
+} // namespace velmora::app

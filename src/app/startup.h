@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/async/task.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace velmora::app {
+
+// The arguments without the program path.
+QStringList commandLineArguments(int argc, char** argv);
+
+// The installer hook among the arguments: the first that begins with "--veloapp-".
+std::optional<QString> installerHook(const QStringList& arguments);
+
+// Runs an installer hook ("--veloapp-uninstall" also removes the URL-scheme registration);
+// the process then ends with code 0.
+int runInstallerHook(const QString& hook);
+
+// The whole start-up sequence inside the guarded zone; the process's exit code.
+int runApplication(int argc, char** argv);
+
+// The close handler: the save guard's terminating save, then the staged update, waited for at
+// most 2 s.
+Task<void> closeApplication(std::function<Task<void>()> applyStagedUpdate);
+
+} // namespace velmora::app

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/async/task.h"
+
+#include <QString>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+// What the stored consent says at start-up.
+enum class ConsentState { notAsked, granted, declined };
+// How a session began.
+enum class SessionEntry { cold, deeplink };
+// A failing sync status worth one event per change into it.
+enum class SyncFailureState { error, conflict, partial };
+
+QString toString(ConsentState state);
+QString name(SessionEntry entry);
+QString name(SyncFailureState state);
+
+// One product-analytics event: its name and its properties.
+struct AnalyticsEvent {
+    QString name;
+    std::shared_ptr<const nlohmann::ordered_json> properties;
+};
+
+// Where tracked events go. The default sink drops them; the analytics subsystem installs its
+// own. UI thread.
+using AnalyticsSink = std::function<void(const AnalyticsEvent&)>;
+AnalyticsSink setAnalyticsSink(AnalyticsSink sink);
+void track(const QString& name, const nlohmann::ordered_json& properties);
+void track(const QString& name);
+
+// The analytics service of the start-up sequence and the save guard. This one records nothing
+// beyond handing `track` calls to the sink; the analytics subsystem replaces it.
+class AnalyticsService {
+public:
+    virtual ~AnalyticsService() = default;
+    virtual Task<void> setConsent(ConsentState state);
+    virtual Task<void> start(SessionEntry entry);
+    virtual void onBackgrounded() { }
+    virtual void onResumed() { }
+    virtual Task<void> onTerminating(bool terminal);
+    // "sync_failed" with the failure state.
+    virtual void trackSyncFailed(SyncFailureState state);
+};
+
+} // namespace velmora

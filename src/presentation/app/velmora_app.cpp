@@ -1,0 +1,273 @@
+#include "presentation/app/velmora_app.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/async/unhandled_error.h"
+#include "core/platform/app_lifecycle.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/init/startup_providers.h"
+#include "data/services/consent/analytics_consent_service.h"
+#include "data/services/init/data_initialization_service.h"
+#include "i18n/error_texts.h"
+#include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/input_modality.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+std::optional<SyncFailureState> failureOf(SyncStatusKind status)
+{
+    switch (status) {
+    case SyncStatusKind::error:
+        return SyncFailureState::error;
+    case SyncStatusKind::conflict:
+        return SyncFailureState::conflict;
+    case SyncStatusKind::partial:
+        return SyncFailureState::partial;
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
+
+QWidget* makeTitleGround(QWidget* parent)
+{
+    auto* ground = new StartupGround(parent);
+    ground->setObjectName(QStringLiteral("TitleGround"));
+    auto* layout = new QVBoxLayout(ground);
+    auto* title = new QLabel(i18n::currentText(QStringLiteral("app.title")), ground);
+    title->setObjectName(QStringLiteral("title"));
+    QFont font = title->font();
+    font.setPointSizeF(28);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+    return ground;
+}
+
+VelmoraApp::VelmoraApp(state::ProviderContainer& container, Hooks hooks, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_hooks(std::move(hooks))
+    , m_stack(new QStackedLayout(this))
+    , m_modalityFilter(new InputModalityFilter(this))
+{
+    setObjectName(QStringLiteral("VelmoraApp"));
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    if (qApp)
+        qApp->installEventFilter(m_modalityFilter);
+    m_lifecycle = AppLifecycle::instance().observe(
+        [this](AppLifecycleState state) { onLifecycle(int(state)); });
+    // Starts application initialisation; its outcome reaches the gates through the holders.
+    container.read(appInitializationSequenceProvider);
+    Scheduler::current().addPostFrameCallback([this, alive = m_alive] {
+        if (*alive)
+            postFrameStartUp();
+    });
+    rebuild();
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    *m_alive = false;
+    m_launchChecks.cancel();
+    if (qApp)
+        qApp->removeEventFilter(m_modalityFilter);
+    unwatchAll();
+}
+
+QWidget* VelmoraApp::currentScreen() const
+{
+    return m_stack->currentWidget();
+}
+
+VelmoraApp::Gate VelmoraApp::decideGate()
+{
+    clearWatches();
+    if (watch(deviceSafeLockedProvider))
+        return Gate::locked;
+    if (watch(storageOpenedProvider).isLoading())
+        return Gate::storageOpening;
+    if (watch(forceUpdateRequiredProvider))
+        return Gate::forceUpdate;
+    return Gate::routed;
+}
+
+void VelmoraApp::rebuild()
+{
+    showGate(decideGate());
+}
+
+void VelmoraApp::showGate(Gate gate)
+{
+    if (gate == m_gate && m_page)
+        return;
+    m_gate = gate;
+    QWidget* previous = m_page;
+    switch (gate) {
+    case Gate::locked: {
+        const auto service = container().read(dataInitializationServiceProvider);
+        m_page = new DeviceSafeLockedApp(
+            [service]() -> Task<void> {
+                service->retryDeviceSafe();
+                return Task<void>::ready();
+            },
+            [service] { return service->resetDeviceSafe(); }, this);
+        break;
+    }
+    case Gate::storageOpening:
+        m_page = new StartupGround(this);
+        m_page->setObjectName(QStringLiteral("StorageOpening"));
+        break;
+    case Gate::forceUpdate:
+        m_page = new ForceUpdateApp(this);
+        break;
+    case Gate::routed:
+        if (!m_routed) {
+            m_routed = m_hooks.routedContent ? m_hooks.routedContent(this) : makeTitleGround(this);
+            m_stack->addWidget(m_routed);
+        }
+        m_page = m_routed;
+        break;
+    }
+    if (m_page != m_routed)
+        m_stack->addWidget(m_page);
+    m_stack->setCurrentWidget(m_page);
+    if (previous && previous != m_routed && previous != m_page) {
+        m_stack->removeWidget(previous);
+        previous->deleteLater();
+    }
+}
+
+void VelmoraApp::postFrameStartUp()
+{
+    if (m_hooks.dispatchPendingLinks)
+        m_hooks.dispatchPendingLinks();
+    listen(appInitializationProvider,
+        [this](const std::optional<state::AsyncValue<AppReady>>&,
+            const state::AsyncValue<AppReady>& next) {
+            if (next.hasValue() && !next.isLoading()) {
+                startAnalytics();
+                watchSyncFailures();
+            }
+        });
+    const auto current = container().read(appInitializationProvider);
+    if (current.hasValue() && !current.isLoading()) {
+        startAnalytics();
+        watchSyncFailures();
+    }
+    scheduleLaunchChecks();
+}
+
+void VelmoraApp::scheduleLaunchChecks()
+{
+    m_launchChecks.cancel();
+    m_launchChecks = Scheduler::current().singleShot(kLaunchCheckDelay, [this, alive = m_alive] {
+        if (!*alive)
+            return;
+        if (m_hooks.checkUpdateSilently)
+            m_hooks.checkUpdateSilently();
+        if (m_hooks.fetchMessagesSilently)
+            m_hooks.fetchMessagesSilently();
+    });
+}
+
+void VelmoraApp::startAnalytics()
+{
+    runAnalytics().then([](const Task<void>& done) { (void)done.error(); });
+}
+
+Task<void> VelmoraApp::runAnalytics()
+{
+    const auto alive = m_alive;
+    try {
+        const auto service = container().read(analyticsServiceProvider);
+        const auto data = container().read(dataInitializationServiceProvider);
+        const ConsentState consent
+            = readStoredConsentState(AnalyticsConsentService(data->boxOpener()));
+        co_await service->setConsent(consent);
+        if (!*alive)
+            co_return;
+        const bool linkPending = !container().read(pendingLinksProvider).isEmpty();
+        co_await service->start(linkPending ? SessionEntry::deeplink : SessionEntry::cold);
+        if (!*alive)
+            co_return;
+        watchHeartbeat();
+    } catch (...) {
+        // Analytics never keeps the application from running.
+    }
+}
+
+void VelmoraApp::watchHeartbeat()
+{
+    if (m_heartbeatWatched)
+        return;
+    m_heartbeatWatched = true;
+    const auto onAuth = [this](const std::optional<state::AsyncValue<AuthState>>&,
+                            const state::AsyncValue<AuthState>& next) {
+        if (next.hasValue() && next.value()->status == AuthStatus::authenticated)
+            touchDevice();
+    };
+    listen(authProvider, onAuth);
+    onAuth(std::nullopt, container().read(authProvider));
+}
+
+void VelmoraApp::touchDevice()
+{
+    try {
+        const auto auth = container().read(authProvider);
+        if (!auth.hasValue() || auth.value()->status != AuthStatus::authenticated)
+            return;
+        if (m_hooks.touchDeviceSession)
+            m_hooks.touchDeviceSession();
+    } catch (...) {
+    }
+}
+
+void VelmoraApp::watchSyncFailures()
+{
+    if (m_syncFailuresWatched)
+        return;
+    m_syncFailuresWatched = true;
+    const auto attach = [this](const state::AsyncValue<AuthState>& auth) {
+        if (m_syncFailureListenerAttached || !auth.hasValue()
+            || auth.value()->status == AuthStatus::unknown) {
+            return;
+        }
+        m_syncFailureListenerAttached = true;
+        listen(syncStatusProvider,
+            [this](const std::optional<SyncStatusKind>& previous, const SyncStatusKind& next) {
+                const auto failure = failureOf(next);
+                if (!failure)
+                    return;
+                if (previous && failureOf(*previous) == failure)
+                    return;
+                try {
+                    container().read(analyticsServiceProvider)->trackSyncFailed(*failure);
+                } catch (...) {
+                }
+            });
+    };
+    listen(authProvider,
+        [attach](const std::optional<state::AsyncValue<AuthState>>&,
+            const state::AsyncValue<AuthState>& next) { attach(next); });
+    attach(container().read(authProvider));
+}
+
+void VelmoraApp::onLifecycle(int state)
+{
+    if (AppLifecycleState(state) != AppLifecycleState::resumed)
+        return;
+    touchDevice();
+    if (m_hooks.messagesResumed)
+        m_hooks.messagesResumed();
+    if (m_hooks.dispatchPendingLinks)
+        m_hooks.dispatchPendingLinks();
+}
+
+} // namespace velmora

@@ -1,0 +1,142 @@
+#include "presentation/dialogs/analytics_consent_dialog.h"
+
+#include "data/providers/consent_provider.h"
+#include "i18n/error_texts.h"
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/widgets/common/startup_style.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+QString text(const char* key)
+{
+    return i18n::currentText(QString::fromLatin1(key));
+}
+
+QWidget* switchRow(QCheckBox* box, const QString& detail)
+{
+    auto* row = new QWidget();
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(box);
+    auto* small = new QLabel(detail);
+    small->setWordWrap(true);
+    QFont font = small->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    small->setFont(font);
+    small->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 166); padding-left: 26px;"));
+    layout->addWidget(small);
+    return row;
+}
+} // namespace
+
+AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& container, QWidget* parent)
+    : QDialog(parent)
+    , m_container(&container)
+{
+    setObjectName(QStringLiteral("AnalyticsConsentDialog"));
+    setWindowTitle(text("settings.privacy.consentDialogTitle"));
+    setModal(true);
+    setMinimumWidth(520);
+    setStyleSheet(QStringLiteral(
+        "QDialog { background: #1E1B33; } QLabel, QCheckBox { color: #FFFFFF; }"
+        " QPushButton { padding: 8px 16px; border-radius: 14px; border: 1px solid #29B6F6;"
+        " color: #FFFFFF; background: transparent; }"
+        " QPushButton#accept { background: #29B6F6; color: #0D0B1F; border: none; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 16);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->addWidget(
+        new StartupIcon(StartupIcon::Kind::privacy, QColor::fromRgba(0xFF29B6F6), 28));
+    auto* title = new QLabel(text("settings.privacy.consentDialogTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(16);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    titleRow->addWidget(title, 1);
+    layout->addLayout(titleRow);
+    layout->addSpacing(12);
+
+    auto* content = new QWidget();
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QLabel(text("settings.privacy.consentDialogBody"));
+    body->setWordWrap(true);
+    contentLayout->addWidget(body);
+    m_usage = new QCheckBox(text("settings.privacy.consentAnalyticsLabel"));
+    m_usage->setObjectName(QStringLiteral("usage"));
+    contentLayout->addWidget(switchRow(m_usage, text("settings.privacy.consentAnalyticsDetail")));
+    auto* divider = new QFrame();
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 40);"));
+    contentLayout->addWidget(divider);
+    m_crash = new QCheckBox(text("settings.privacy.consentCrashlyticsLabel"));
+    m_crash->setObjectName(QStringLiteral("crash"));
+    contentLayout->addWidget(switchRow(m_crash, text("settings.privacy.consentCrashlyticsDetail")));
+    auto* scroll = new QScrollArea();
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    layout->addWidget(scroll, 1);
+    layout->addSpacing(16);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    m_decline = new QPushButton(text("settings.privacy.declineAll"));
+    m_decline->setObjectName(QStringLiteral("decline"));
+    m_save = new QPushButton(text("settings.privacy.saveChoices"));
+    m_save->setObjectName(QStringLiteral("save"));
+    m_accept = new QPushButton(text("settings.privacy.acceptAll"));
+    m_accept->setObjectName(QStringLiteral("accept"));
+    for (QPushButton* button : { m_decline, m_save, m_accept }) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    layout->addLayout(buttons);
+
+    connect(m_decline, &QPushButton::clicked, this,
+        [this] { run(m_container->notifier(analyticsConsentManagerProvider)->declineAll()); });
+    connect(m_accept, &QPushButton::clicked, this,
+        [this] { run(m_container->notifier(analyticsConsentManagerProvider)->acceptAll()); });
+    connect(m_save, &QPushButton::clicked, this, [this] {
+        const auto manager = m_container->notifier(analyticsConsentManagerProvider);
+        const bool usage = m_usage->isChecked();
+        const bool crash = m_crash->isChecked();
+        run([](std::shared_ptr<AnalyticsConsentManager> m, bool u, bool c) -> Task<void> {
+            co_await m->setAnalyticsConsent(u);
+            co_await m->setCrashlyticsConsent(c);
+            co_await m->markConsentAsked();
+        }(manager, usage, crash));
+    });
+}
+
+void AnalyticsConsentDialog::run(Task<void> write)
+{
+    const QPointer<AnalyticsConsentDialog> self(this);
+    write.then([self](const Task<void>& done) {
+        // A failed write keeps the dialog open, so the user can answer again.
+        if (done.error() || !self)
+            return;
+        self->accept();
+    });
+}
+
+Task<void> AnalyticsConsentDialog::show(state::ProviderContainer& container, QWidget* parent)
+{
+    auto* dialog = new AnalyticsConsentDialog(container, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openDialog(*dialog);
+}
+
+} // namespace velmora

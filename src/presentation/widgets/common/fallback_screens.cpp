@@ -1,0 +1,148 @@
+#include "presentation/widgets/common/fallback_screens.h"
+
+#include "core/async/unhandled_error.h"
+#include "i18n/error_texts.h"
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/widgets/still_shown.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+QString tr18(const char* key)
+{
+    return i18n::currentText(QString::fromLatin1(key));
+}
+
+// Runs a task that nobody awaits; its failure goes to the unhandled-error handler.
+void detach(Task<void> task)
+{
+    task.then([](const Task<void>& done) {
+        if (const auto error = done.error())
+            reportUnhandledError(error);
+    });
+}
+} // namespace
+
+BuildConfigurationErrorApp::BuildConfigurationErrorApp(QWidget* parent)
+    : StartupColumnScreen(parent)
+{
+    setObjectName(QStringLiteral("BuildConfigurationErrorApp"));
+    column()->addWidget(
+        new StartupIcon(StartupIcon::Kind::buildTool, QColor::fromRgba(0xFFEF5350), 64), 0,
+        Qt::AlignHCenter);
+    column()->addSpacing(24);
+    addHeadline(QStringLiteral("Build configuration error"));
+    column()->addSpacing(16);
+    addBody(bodyText());
+}
+
+QString BuildConfigurationErrorApp::bodyText()
+{
+    return QStringLiteral(
+        "This release was built without its backend configuration (the build settings "
+        "SUPABASE_URL and SUPABASE_ANON_KEY), so sign-in and sync cannot work.\n\n"
+        "Build it again with those settings supplied. A correctly configured build never shows "
+        "this screen.");
+}
+
+DeviceSafeLockedApp::DeviceSafeLockedApp(Action retry, Action reset, QWidget* parent)
+    : StartupColumnScreen(parent)
+    , m_retryAction(std::move(retry))
+    , m_resetAction(std::move(reset))
+{
+    setObjectName(QStringLiteral("DeviceSafeLockedApp"));
+    column()->addWidget(new StartupIcon(StartupIcon::Kind::lock, QColor::fromRgba(0xFF29B6F6), 64),
+        0, Qt::AlignHCenter);
+    column()->addSpacing(24);
+    addHeadline(tr18("deviceSafe.locked.title"));
+    column()->addSpacing(16);
+    addBody(tr18("deviceSafe.locked.message"));
+    column()->addSpacing(32);
+    m_retry = new QPushButton(QStringLiteral("\u21BB  ") + tr18("deviceSafe.locked.retry"));
+    m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #29B6F6; color: #0D0B1F; border: none; border-radius: 20px;"
+        " padding: 10px 24px; font-size: 14pt; font-weight: 600; }"));
+    column()->addWidget(m_retry, 0, Qt::AlignHCenter);
+    column()->addSpacing(12);
+    m_reset = new QPushButton(tr18("deviceSafe.locked.reset"));
+    m_reset->setObjectName(QStringLiteral("reset"));
+    m_reset->setFlat(true);
+    m_reset->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: rgba(255, 255, 255, 179); border: none;"
+        " padding: 8px 16px; font-size: 14pt; }"));
+    column()->addWidget(m_reset, 0, Qt::AlignHCenter);
+    connect(m_retry, &QPushButton::clicked, this, [this] {
+        if (m_retryAction)
+            detach(m_retryAction());
+    });
+    connect(m_reset, &QPushButton::clicked, this, [this] { detach(confirmReset()); });
+}
+
+Task<void> DeviceSafeLockedApp::confirmReset()
+{
+    auto* dialog = new QDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("resetConfirmation"));
+    dialog->setWindowTitle(tr18("deviceSafe.locked.resetTitle"));
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: #1E1B33; } QLabel { color: #FFFFFF; }"));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    auto* title = new QLabel(tr18("deviceSafe.locked.resetTitle"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(16);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    layout->addWidget(title);
+    layout->addSpacing(12);
+    auto* message = new QLabel(tr18("deviceSafe.locked.resetMessage"));
+    message->setWordWrap(true);
+    message->setMinimumWidth(360);
+    layout->addWidget(message);
+    layout->addSpacing(20);
+    auto* buttons = new QDialogButtonBox();
+    QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    cancel->setObjectName(QStringLiteral("cancel"));
+    auto* confirm = new QPushButton(tr18("deviceSafe.locked.resetConfirm"));
+    confirm->setObjectName(QStringLiteral("confirm"));
+    // Destructive: drawn in the error colour.
+    confirm->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #EF5350; color: #FFFFFF; border: none; border-radius: 16px;"
+        " padding: 8px 18px; font-weight: 600; }"));
+    buttons->addButton(confirm, QDialogButtonBox::AcceptRole);
+    // The button box makes its first accepting button the default unless another one is:
+    // cancel is, so Enter never deletes.
+    confirm->setAutoDefault(false);
+    confirm->setDefault(false);
+    cancel->setDefault(true);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    m_confirmation = dialog;
+    cancel->setFocus();
+    const StillShown shown(this);
+    const int answer = co_await openDialog(*dialog);
+    if (answer != QDialog::Accepted || !shown)
+        co_return;
+    if (m_resetAction)
+        co_await m_resetAction();
+}
+
+ForceUpdateApp::ForceUpdateApp(QWidget* parent)
+    : StartupColumnScreen(parent)
+{
+    setObjectName(QStringLiteral("ForceUpdateApp"));
+    addHeadline(tr18("appUpdate.forceTitle"));
+    column()->addSpacing(16);
+    addBody(tr18("appUpdate.forceBody"));
+}
+
+} // namespace velmora

@@ -1,0 +1,207 @@
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "presentation/services/lifecycle_save_guard.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Real processes of the application with their own HOME and XDG folders.
+class StartupProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* sub : { "home", "data", "config", "runtime" })
+            QDir().mkpath(m_dir.path() + QLatin1Char('/') + QString::fromLatin1(sub));
+        QFile::setPermissions(
+            runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QString runtime() const { return m_dir.path() + QStringLiteral("/runtime"); }
+    QString desktopFile() const
+    {
+        return m_dir.path() + QStringLiteral("/data/applications/velmora-url.desktop");
+    }
+    QProcessEnvironment environment(bool configured = true) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SUPABASE_URL"),
+            configured ? QStringLiteral("http://127.0.0.1:9")
+                       : QStringLiteral("https://your-project-ref.supabase.co"));
+        env.insert(QStringLiteral("SUPABASE_ANON_KEY"), QStringLiteral("test-key"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        return env;
+    }
+    std::unique_ptr<QProcess> start(const QStringList& arguments, QProcessEnvironment env)
+    {
+        auto process = std::make_unique<QProcess>();
+        process->setProcessEnvironment(env);
+        process->start(QStringLiteral(VELMORA_EXE), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        return process;
+    }
+    int run(const QStringList& arguments, QProcessEnvironment env, int limitMs = 20000,
+        qint64* elapsed = nullptr)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const auto process = start(arguments, std::move(env));
+        const bool finished = process->waitForFinished(limitMs);
+        if (elapsed)
+            *elapsed = timer.elapsed();
+        EXPECT_TRUE(finished) << "still running";
+        m_lastOutput = QString::fromUtf8(process->readAllStandardOutput());
+        return finished ? process->exitCode() : -1;
+    }
+    // Starts the instance and waits until it has painted its first frame.
+    std::unique_ptr<QProcess> startInstance()
+    {
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("VELMORA_REPORT_FORWARDED"), QStringLiteral("1"));
+        auto process = start({}, env);
+        QElapsedTimer timer;
+        timer.start();
+        while (
+            !QFile::exists(runtime() + QStringLiteral("/velmora_data")) && timer.elapsed() < 20000)
+            process->waitForReadyRead(50);
+        EXPECT_TRUE(QFile::exists(runtime() + QStringLiteral("/velmora_data")));
+        return process;
+    }
+    // The next line of the instance's output that reports a forwarded list (the engine's own
+    // notices share the output).
+    QString readForwarded(QProcess& process)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("forwarded ")))
+                    return line;
+            }
+            process.waitForReadyRead(50);
+        }
+        return {};
+    }
+    // Waits on the running instance (its output or its end) until the condition holds.
+    static bool eventually(QProcess& process, const std::function<bool()>& condition)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!condition() && timer.elapsed() < 20000)
+            process.waitForReadyRead(20);
+        return condition();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_lastOutput;
+};
+
+TEST_F(StartupProcessTest, InstallerHooksEndAtOnce)
+{
+    QDir().mkpath(QFileInfo(desktopFile()).absolutePath());
+    QFile registration(desktopFile());
+    ASSERT_TRUE(registration.open(QIODevice::WriteOnly));
+    registration.write("[Desktop Entry]\n");
+    registration.close();
+    EXPECT_EQ(
+        run({ QStringLiteral("--veloapp-x"), QStringLiteral("velmora://c/1") }, environment()), 0);
+    EXPECT_TRUE(QFile::exists(desktopFile()));
+    EXPECT_FALSE(QFile::exists(runtime() + QStringLiteral("/velmora_data")));
+    EXPECT_EQ(run({ QStringLiteral("--veloapp-uninstall") }, environment()), 0);
+    EXPECT_FALSE(QFile::exists(desktopFile()));
+}
+
+TEST_F(StartupProcessTest, PlaceholderAddressShowsOnlyTheConfigurationError)
+{
+    QProcessEnvironment env = environment(false);
+    env.insert(QStringLiteral("VELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    EXPECT_EQ(run({}, env), 0);
+    EXPECT_TRUE(m_lastOutput.contains(QStringLiteral("first-frame")));
+    EXPECT_FALSE(QFile::exists(runtime() + QStringLiteral("/velmora_data")));
+    EXPECT_FALSE(QFile::exists(desktopFile()));
+}
+
+TEST_F(StartupProcessTest, SecondStartsDeliverTheirListsAndEnd)
+{
+    const auto first = startInstance();
+    // The scheme is registered at start, just after the instance took the socket.
+    EXPECT_TRUE(eventually(*first, [this] { return QFile::exists(desktopFile()); }));
+    // What loading the executable alone costs on this machine right now: an installer hook
+    // ends before anything else runs.
+    qint64 loading = 0;
+    EXPECT_EQ(run({ QStringLiteral("--veloapp-none") }, environment(), 20000, &loading), 0);
+    for (const QStringList& arguments :
+        { QStringList { QStringLiteral("velmora://open?data=abc"), QStringLiteral("x y") },
+            QStringList {} }) {
+        qint64 elapsed = 0;
+        EXPECT_EQ(run(arguments, environment(), 20000, &elapsed), 0);
+        EXPECT_LT(elapsed, loading + 2000);
+        EXPECT_FALSE(m_lastOutput.contains(QStringLiteral("first-frame")));
+        const QString line = readForwarded(*first);
+        const QString expected = arguments.isEmpty()
+            ? QStringLiteral("forwarded []")
+            : QStringLiteral("forwarded [\"velmora://open?data=abc\",\"x y\"]");
+        EXPECT_EQ(line, expected);
+    }
+    first->kill();
+    first->waitForFinished(5000);
+
+    // Killed without a chance to clean up: the next start becomes the instance.
+    ASSERT_TRUE(QFile::exists(runtime() + QStringLiteral("/velmora_data")));
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("VELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
+    EXPECT_EQ(run({}, env), 0);
+    EXPECT_TRUE(m_lastOutput.contains(QStringLiteral("first-frame")));
+}
+
+TEST(InstallerHook, FirstMatchingArgumentWins)
+{
+    EXPECT_EQ(app::installerHook({ QStringLiteral("a"), QStringLiteral("--veloapp-updated"),
+                  QStringLiteral("--veloapp-uninstall") }),
+        QStringLiteral("--veloapp-updated"));
+    EXPECT_EQ(app::installerHook({ QStringLiteral("velmora://c/1") }), std::nullopt);
+}
+
+TEST(CloseHook, HungStagedUpdateEndsTwoSecondsAfterTheSave)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope(scheduler);
+    state::ProviderContainer container;
+    LifecycleSaveGuard::resetForTesting();
+    LifecycleSaveGuard::initialize(container);
+    auto window = app::createMainWindow();
+    const Completer<void> never;
+    window->setCloseHandler(
+        [never] { return app::closeApplication([never] { return never.task(); }); });
+    window->show();
+    EXPECT_FALSE(window->close()); // the first close is ignored while the handler runs
+    drainMicrotasks();
+    EXPECT_TRUE(window->isVisible());
+    scheduler.advance(1999ms);
+    EXPECT_TRUE(window->isVisible());
+    scheduler.advance(1ms);
+    drainMicrotasks();
+    EXPECT_FALSE(window->isVisible());
+    LifecycleSaveGuard::resetForTesting();
+}
+
+} // namespace
