@@ -40,6 +40,18 @@ Task<void> Scheduler::delay(Milliseconds duration)
     return completer.task();
 }
 
+TimerHandle Scheduler::singleShotMicroseconds(Microseconds delay, std::function<void()> callback)
+{
+    return singleShot(std::chrono::ceil<Milliseconds>(delay), std::move(callback));
+}
+
+Task<void> Scheduler::delayMicroseconds(Microseconds duration)
+{
+    Completer<void> completer;
+    singleShotMicroseconds(duration, [completer] { completer.complete(); });
+    return completer.task();
+}
+
 TimerHandle Scheduler::startTicker(std::function<void(Microseconds elapsed)> onTick)
 {
     const Microseconds start = now();

@@ -64,6 +64,9 @@ public:
 
     // Runs `callback` once after `delay`.
     virtual TimerHandle singleShot(Milliseconds delay, std::function<void()> callback) = 0;
+    // The same for pauses below a millisecond; a scheduler whose timers count whole
+    // milliseconds rounds up.
+    virtual TimerHandle singleShotMicroseconds(Microseconds delay, std::function<void()> callback);
     // Runs `callback` every `interval` until cancelled; the callback receives its own handle, so
     // it may cancel itself.
     virtual TimerHandle periodic(
@@ -78,6 +81,7 @@ public:
 
     // A task that completes after `duration`.
     Task<void> delay(Milliseconds duration);
+    Task<void> delayMicroseconds(Microseconds duration);
     // Calls `onTick` every tickInterval with the time elapsed since the start, measured on this
     // scheduler's clock (a late tick reports the real elapsed time). Cancel the handle to stop.
     TimerHandle startTicker(std::function<void(Microseconds elapsed)> onTick);

@@ -68,6 +68,16 @@ TimerHandle VirtualScheduler::singleShot(Milliseconds delay, std::function<void(
     return TimerHandle(timer);
 }
 
+TimerHandle VirtualScheduler::singleShotMicroseconds(
+    Microseconds delay, std::function<void()> callback)
+{
+    delay = std::max(delay, Microseconds(0));
+    auto timer = std::make_shared<Timer>(this, false, Milliseconds(0),
+        [callback = std::move(callback)](const TimerHandle&) { callback(); });
+    arm(timer, m_now + delay);
+    return TimerHandle(timer);
+}
+
 TimerHandle VirtualScheduler::periodic(
     Milliseconds interval, std::function<void(const TimerHandle&)> callback)
 {

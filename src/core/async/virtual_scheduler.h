@@ -19,6 +19,8 @@ public:
 
     using Scheduler::periodic;
     TimerHandle singleShot(Milliseconds delay, std::function<void()> callback) override;
+    // Exact to the microsecond.
+    TimerHandle singleShotMicroseconds(Microseconds delay, std::function<void()> callback) override;
     TimerHandle periodic(
         Milliseconds interval, std::function<void(const TimerHandle&)> callback) override;
     void addPostFrameCallback(std::function<void()> callback) override;

@@ -1,0 +1,1085 @@
+#include "domain/history/internal/history_replayer.h"
+
+#include "domain/history/batch_operation.h"
+#include "domain/history/history_collaborators.h"
+
+#include "data/models/enum_names.h"
+#include "data/models/strategy_object.h"
+
+#include "core/async/scheduler.h"
+#include "core/diagnostic_log.h"
+#include "core/errors/business_exceptions.h"
+#include "core/json.h"
+#include "core/numbers.h"
+#include "core/platform_errors.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const NamedLog mainLog(QStringLiteral("HistoryManager"));
+const NamedLog replayLog(QStringLiteral("HistoryManager.ActionReplay"));
+const NamedLog stateLog(QStringLiteral("HistoryManager.StateChange"));
+const NamedLog createLog(QStringLiteral("HistoryManager.ObjectCreate"));
+const NamedLog removeLog(QStringLiteral("HistoryManager.ObjectRemove"));
+const NamedLog propertyLog(QStringLiteral("HistoryManager.PropertyChange"));
+const NamedLog frameAddLog(QStringLiteral("HistoryManager.FrameAdd"));
+const NamedLog frameRemoveLog(QStringLiteral("HistoryManager.FrameRemove"));
+const NamedLog frameReorderLog(QStringLiteral("HistoryManager.FrameReorder"));
+const NamedLog linkCreateLog(QStringLiteral("HistoryManager.MagnetismCreate"));
+const NamedLog linkRemoveLog(QStringLiteral("HistoryManager.MagnetismRemove"));
+const NamedLog linkModifyLog(QStringLiteral("HistoryManager.MagnetismModify"));
+
+constexpr auto navigationWait = 50ms;
+constexpr auto replayPause = 100us;
+
+// Sets the component's replay flags for one undo or redo and clears both on every way out.
+class ReplayFlags {
+public:
+    ReplayFlags(bool& replaying, bool& chain)
+        : m_replaying(replaying)
+        , m_chain(chain)
+    {
+        m_chain = false;
+        m_replaying = true;
+    }
+    ~ReplayFlags()
+    {
+        m_replaying = false;
+        m_chain = false;
+    }
+    ReplayFlags(const ReplayFlags&) = delete;
+    ReplayFlags& operator=(const ReplayFlags&) = delete;
+
+private:
+    bool& m_replaying;
+    bool& m_chain;
+};
+
+BusinessRuleException operationFailed(
+    const char* message, const char* code, const std::exception_ptr& error)
+{
+    return BusinessRuleException(QString::fromLatin1(message),
+        { .code = QString::fromLatin1(code),
+            .cause = ErrorCause::of(error),
+            .context = Json { { "context_type", "HistoryContextType.global" } } });
+}
+
+// ---- reading the action maps: absent or null is "none"; a value of the wrong kind throws.
+
+bool has(const Json& map, const char* key)
+{
+    return map.is_object() && map.contains(key);
+}
+
+const Json* mapAt(const Json& map, const char* key)
+{
+    if (!map.is_object())
+        return nullptr;
+    const auto found = map.find(key);
+    if (found == map.end() || found->is_null())
+        return nullptr;
+    if (!found->is_object())
+        throw FormatError(QStringLiteral("Expected a map under \"%1\"").arg(QLatin1String(key)));
+    return &*found;
+}
+
+std::optional<QString> textAt(const Json& map, const char* key)
+{
+    return map.is_object() ? readOptionalString(map, key) : std::nullopt;
+}
+
+std::optional<int64_t> intAt(const Json& map, const char* key)
+{
+    return map.is_object() ? readOptionalInt(map, key) : std::nullopt;
+}
+
+std::optional<double> doubleAt(const Json& map, const char* key)
+{
+    return map.is_object() ? readOptionalDouble(map, key) : std::nullopt;
+}
+
+bool flagAt(const Json& map, const char* key)
+{
+    return map.is_object() && readOptionalBool(map, key).value_or(false);
+}
+
+Position positionOf(const Json& map)
+{
+    return { doubleAt(map, "x").value_or(0.0), doubleAt(map, "y").value_or(0.0) };
+}
+
+std::optional<Position> positionAt(const Json& map, const char* key)
+{
+    const Json* found = mapAt(map, key);
+    return found ? std::optional<Position>(positionOf(*found)) : std::nullopt;
+}
+
+std::optional<Trajectory> trajectoryAt(const Json& map, const char* key)
+{
+    const Json* found = map.is_object() && map.contains(key) ? &map.at(key) : nullptr;
+    return found ? TrajectoryConverter::fromJson(*found) : std::nullopt;
+}
+
+// The ball an entry concerns, for matching the entries of one gesture; never throws.
+QString ballOf(const HistoryAction& action)
+{
+    const Json& data = action.actionData().json();
+    const char* key = action.type() == HistoryActionType::objectMove ? "objectId" : "ballId";
+    if (!data.is_object())
+        return {};
+    const auto found = data.find(key);
+    return found != data.end() && found->is_string() ? toQString(found->get<std::string>())
+                                                      : QString();
+}
+
+uint64_t gapMilliseconds(const HistoryAction& a, const HistoryAction& b)
+{
+    const int64_t x = a.timestamp().microsecondsSinceEpoch;
+    const int64_t y = b.timestamp().microsecondsSinceEpoch;
+    const uint64_t micros = x > y ? static_cast<uint64_t>(x) - static_cast<uint64_t>(y)
+                                  : static_cast<uint64_t>(y) - static_cast<uint64_t>(x);
+    return micros / 1000;
+}
+
+bool wasDragLink(const HistoryAction& action)
+{
+    const Json& data = action.actionData().json();
+    if (!data.is_object())
+        return false;
+    const auto found = data.find("wasDragLink");
+    return found != data.end() && found->is_boolean() && found->get<bool>();
+}
+
+QString label(const HistoryAction& action)
+{
+    return enumText(action.type()) + QStringLiteral(" - ") + action.description();
+}
+
+int clampToInt(int64_t value)
+{
+    return static_cast<int>(std::clamp<int64_t>(
+        value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+std::optional<int> indexOfFrameNumber(const FrameList& frames, int64_t frameNumber)
+{
+    for (int i = 0; i < frames.size(); ++i)
+        if (frames[i].frameNumber() == frameNumber)
+            return i;
+    return std::nullopt;
+}
+
+template<typename F> void ignoringFailures(F&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        // The step's collaborator reports its own faults; the replay goes on.
+    }
+}
+
+} // namespace
+
+// ---- undo (chains of one ball gesture are taken back together)
+
+std::optional<HistoryAction> HistoryReplayer::takeNext(HistoryStack& stack, bool undoSide,
+    HistoryActionType type, const QString& ball, const HistoryAction& previous, int64_t withinMs)
+{
+    const std::optional<HistoryAction> next = undoSide ? stack.peekUndo() : stack.peekRedo();
+    if (!next || next->type() != type || ballOf(*next) != ball
+        || gapMilliseconds(previous, *next) >= static_cast<uint64_t>(withinMs))
+        return std::nullopt;
+    return undoSide ? stack.popForUndo() : stack.popForRedo();
+}
+
+void HistoryReplayer::setBallPosition(const QString& ballId, const Position& position)
+{
+    applyObjectStateChange({ .objectId = ballId, .position = position });
+    if (const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef()
+                                                            : nullptr)
+        ignoringFailures([&] { states->notifyListeners(); });
+}
+
+Task<bool> HistoryReplayer::undo()
+{
+    ReplayFlags flags(c.m_isReplaying, c.m_chainInProgress);
+    HistoryStack* stack = c.stackForContext();
+    if (!stack || !stack->canUndo())
+        co_return false;
+    const HistoryAction a = *stack->popForUndo();
+    const QString ball = ballOf(a);
+    std::exception_ptr failure;
+    try {
+        using T = HistoryActionType;
+        switch (a.type()) {
+        case T::objectMove: {
+            const auto creation = takeNext(*stack, true, T::magnetismLinkCreate, ball, a, 500);
+            if (!creation) {
+                co_await replayAction(a, true);
+                mainLog(QStringLiteral("Undo performed: ") + label(a));
+                break;
+            }
+            std::vector<HistoryAction> chain { a, *creation };
+            std::optional<HistoryAction> removal;
+            if (const auto earlier
+                = takeNext(*stack, true, T::objectMove, ball, *creation, 1000)) {
+                chain.push_back(*earlier);
+                removal = takeNext(*stack, true, T::magnetismLinkRemove, ball, *earlier, 2000);
+            }
+            if (removal) {
+                c.m_chainInProgress = true;
+                co_await replayAction(*creation, true);
+                if (const auto original
+                    = positionAt(removal->previousState().json(), "originalBallPosition"))
+                    setBallPosition(ball, *original);
+                co_await replayAction(*removal, true);
+                mainLog(QStringLiteral("Undo performed: Complete pass sequence (4 actions batched)"));
+                break;
+            }
+            std::optional<Position> target;
+            if (wasDragLink(*creation))
+                target = positionAt(creation->actionData().json(), "dragFromPosition");
+            if (!target && chain.back().type() == T::objectMove)
+                target = positionAt(chain.back().previousState().json(), "fromPosition");
+            for (const HistoryAction& entry : chain) {
+                if (entry.type() != T::magnetismLinkCreate)
+                    continue;
+                mainLog(QStringLiteral("Undo (magnetism batch): ") + label(entry));
+                co_await replayAction(entry, true);
+            }
+            if (target) {
+                setBallPosition(ball, *target);
+                mainLog(QStringLiteral("Undo (magnetism batch): Restored ball to original position"));
+            } else {
+                for (const HistoryAction& entry : chain) {
+                    if (entry.type() != T::objectMove)
+                        continue;
+                    mainLog(QStringLiteral("Undo (magnetism batch fallback): ") + label(entry));
+                    co_await replayAction(entry, true);
+                }
+            }
+            c.m_chainInProgress = true;
+            mainLog(QStringLiteral("Undo performed: Complete magnetism sequence (%1 actions)")
+                        .arg(chain.size()));
+            break;
+        }
+        case T::magnetismLinkCreate: {
+            const auto removal = takeNext(*stack, true, T::magnetismLinkRemove, ball, a, 2000);
+            if (!removal) {
+                co_await replayAction(a, true);
+                mainLog(QStringLiteral("Undo (magnetism partial): ") + label(a));
+                break;
+            }
+            c.m_chainInProgress = true;
+            co_await replayAction(a, true);
+            if (const auto original
+                = positionAt(removal->previousState().json(), "originalBallPosition");
+                original && !ball.isEmpty())
+                setBallPosition(ball, *original);
+            co_await replayAction(*removal, true);
+            mainLog(QStringLiteral("Undo performed: Complete ball pass sequence"));
+            break;
+        }
+        case T::magnetismLinkRemove: {
+            c.m_chainInProgress = true;
+            std::vector<HistoryAction> entries;
+            if (const auto move = takeNext(*stack, true, T::objectMove, ball, a, 1000))
+                entries.push_back(*move);
+            entries.push_back(a);
+            for (const HistoryAction& entry : entries) {
+                mainLog(QStringLiteral("Undo (magnetism unlink): ") + label(entry));
+                co_await replayAction(entry, true);
+            }
+            break;
+        }
+        case T::magnetismLinkModify: {
+            const auto pass = takeNext(*stack, true, T::magnetismPass, ball, a, 2000);
+            if (!pass) {
+                co_await replayAction(a, true);
+                mainLog(QStringLiteral("Undo performed: ") + label(a));
+                break;
+            }
+            // The creation of the same gesture only moves to the redo side.
+            takeNext(*stack, true, T::magnetismLinkCreate, ball, *pass, 2000);
+            c.m_chainInProgress = true;
+            replayMagnetismPass(*pass, true);
+            break;
+        }
+        case T::magnetismPass:
+            c.m_chainInProgress = true;
+            co_await replayAction(a, true);
+            break;
+        default:
+            co_await replayAction(a, true);
+            mainLog(QStringLiteral("Undo performed: ") + label(a));
+            break;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A chain that had started counts as undone even when one of its steps failed.
+    if (failure && !c.m_chainInProgress)
+        throw operationFailed("Failed to perform undo operation", "UNDO_FAILED", failure);
+    c.notifyListeners();
+    co_return true;
+}
+
+Task<bool> HistoryReplayer::redo()
+{
+    ReplayFlags flags(c.m_isReplaying, c.m_chainInProgress);
+    HistoryStack* stack = c.stackForContext();
+    if (!stack || !stack->canRedo())
+        co_return false;
+    const HistoryAction a = *stack->popForRedo();
+    const QString ball = ballOf(a);
+    std::exception_ptr failure;
+    try {
+        using T = HistoryActionType;
+        std::vector<HistoryAction> chain { a };
+        const char* prefix = "Redo performed: ";
+        switch (a.type()) {
+        case T::objectMove:
+            prefix = "Redo (magnetism batch): ";
+            if (const auto creation = takeNext(*stack, false, T::magnetismLinkCreate, ball, a, 1000)) {
+                chain.push_back(*creation);
+                if (const auto later = takeNext(*stack, false, T::objectMove, ball, *creation, 500))
+                    chain.push_back(*later);
+            }
+            break;
+        case T::magnetismLinkCreate:
+            if (wasDragLink(a)) {
+                c.m_chainInProgress = true;
+                break;
+            }
+            prefix = "Redo (magnetism partial): ";
+            if (const auto move = takeNext(*stack, false, T::objectMove, ball, a, 500))
+                chain.push_back(*move);
+            break;
+        case T::magnetismLinkRemove:
+            c.m_chainInProgress = true;
+            prefix = "Redo (magnetism removal): ";
+            if (const auto creation
+                = takeNext(*stack, false, T::magnetismLinkCreate, ball, a, 2000)) {
+                chain.push_back(*creation);
+                if (const auto move = takeNext(*stack, false, T::objectMove, ball, *creation, 500))
+                    chain.push_back(*move);
+            }
+            break;
+        case T::magnetismPass:
+            c.m_chainInProgress = true;
+            break;
+        default:
+            break;
+        }
+        for (const HistoryAction& entry : chain) {
+            mainLog(QString::fromLatin1(prefix) + label(entry));
+            co_await replayAction(entry, false);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (c.m_chainInProgress)
+            co_return true;
+        throw operationFailed("Failed to perform redo operation", "REDO_FAILED", failure);
+    }
+    c.notifyListeners();
+    co_return true;
+}
+
+// ---- dispatch
+
+Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
+{
+    replayLog(QString::fromLatin1(undo ? "Undo" : "Redo") + QStringLiteral(" action: ")
+        + label(action));
+    std::exception_ptr failure;
+    try {
+        co_await dispatch(action, undo);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        if (action.type() == HistoryActionType::magnetismLinkCreate && wasDragLink(action))
+            co_return;
+        throw BusinessRuleException(
+            QStringLiteral("Failed to replay action: ") + action.description(),
+            { .code = QStringLiteral("ACTION_REPLAY_FAILED"),
+                .cause = ErrorCause::of(failure),
+                .context = Json { { "action_id", toJson(action.id()) },
+                    { "action_type", toJson(enumText(action.type())) }, { "reverse", undo } } });
+    }
+    co_await Scheduler::current().delayMicroseconds(replayPause);
+}
+
+Task<void> HistoryReplayer::dispatch(const HistoryAction& action, bool undo)
+{
+    using T = HistoryActionType;
+    switch (action.type()) {
+    case T::objectMove:
+        co_await replayObjectMove(action, undo);
+        break;
+    case T::objectCreate:
+        replayObjectCreate(action, undo);
+        break;
+    case T::objectDelete:
+        replayObjectDelete(action, undo);
+        break;
+    case T::objectModify:
+        replayObjectModify(action, undo);
+        break;
+    case T::trajectoryClear:
+        replayTrajectoryClear(action, undo);
+        break;
+    case T::magnetismLinkCreate:
+        replayMagnetismLinkCreate(action, undo);
+        break;
+    case T::magnetismLinkRemove:
+        replayMagnetismLinkRemove(action, undo);
+        break;
+    case T::magnetismLinkModify:
+        replayMagnetismLinkModify(action, undo);
+        break;
+    case T::magnetismPass:
+        replayMagnetismPass(action, undo);
+        break;
+    case T::frameAdd:
+        if (BatchOperation::isBatchAction(action))
+            co_await replayBatch(action, undo);
+        else
+            replayFrameAction(action, undo);
+        break;
+    case T::frameDelete:
+    case T::frameReorder:
+        replayFrameAction(action, undo);
+        break;
+    default:
+        // Branches, frame switches, durations and the video reference: the history holder.
+        break;
+    }
+}
+
+Task<void> HistoryReplayer::replayBatch(const HistoryAction& action, bool undo)
+{
+    std::vector<HistoryAction> elements;
+    for (const Json& element : action.actionData().json().at("batch_actions")) {
+        if (!element.is_object())
+            continue;
+        const auto text = [&element](const char* key) {
+            const auto found = element.find(key);
+            return found != element.end() && found->is_string()
+                ? toQString(found->get<std::string>())
+                : QString();
+        };
+        const auto map = [&element](const char* key) {
+            const auto found = element.find(key);
+            return found != element.end() && found->is_object() ? JsonMap(*found) : JsonMap();
+        };
+        HistoryActionType type = HistoryActionType::objectMove;
+        const QString typeText = text("type");
+        for (std::size_t i = 0; i < EnumInfo<HistoryActionType>::names.size(); ++i) {
+            const auto candidate = static_cast<HistoryActionType>(i);
+            if (enumText(candidate) == typeText)
+                type = candidate;
+        }
+        elements.emplace_back(text("id"), type, DateTime::now(), map("actionData"),
+            map("previousState"), text("description"));
+    }
+    if (undo)
+        std::reverse(elements.begin(), elements.end());
+    for (HistoryAction& element : elements)
+        co_await replayAction(std::move(element), undo);
+}
+
+void HistoryReplayer::replayFrameAction(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const auto removal = [](int64_t index) {
+        frameRemoveLog(QStringLiteral("Frame removal at index %1 — delegated to provider layer")
+                           .arg(index));
+    };
+    const auto addition = [](int64_t index, bool duplicate, std::optional<int64_t> source) {
+        frameAddLog(QStringLiteral("Frame addition at index %1 (isDuplicate=%2, source=%3) — "
+                                   "delegated to provider layer")
+                        .arg(index)
+                        .arg(duplicate ? "true" : "false")
+                        .arg(source ? QString::number(*source) : QStringLiteral("null")));
+    };
+    const auto intOrNone = [&data](const char* key) -> std::optional<int64_t> {
+        const auto found = data.find(key);
+        if (found == data.end() || !found->is_number_integer())
+            return std::nullopt;
+        return found->get<int64_t>();
+    };
+    switch (action.type()) {
+    case HistoryActionType::frameAdd:
+        if (const auto index = intOrNone("frameIndex")) {
+            if (undo) {
+                removal(*index);
+            } else {
+                const auto duplicate = data.find("isDuplicate");
+                addition(*index,
+                    duplicate != data.end() && duplicate->is_boolean() && duplicate->get<bool>(),
+                    intOrNone("sourceIndex"));
+            }
+        }
+        break;
+    case HistoryActionType::frameDelete:
+        if (const auto index = intOrNone("frameIndex")) {
+            if (undo)
+                addition(*index, false, std::nullopt);
+            else
+                removal(*index);
+        }
+        break;
+    default: {
+        const auto from = intOrNone(undo ? "toIndex" : "fromIndex");
+        const auto to = intOrNone(undo ? "fromIndex" : "toIndex");
+        if (from && to)
+            frameReorderLog(QStringLiteral("Applying frame reorder from %1 to %2").arg(*from).arg(*to));
+        break;
+    }
+    }
+}
+
+// ---- objects
+
+void HistoryReplayer::applyObjectStateChange(const StateChange& change)
+{
+    const HistoryHooks& hooks = c.m_hooks;
+    stateLog(QStringLiteral("Applying state change for object %1 to position (%2)%3")
+                 .arg(change.objectId, change.position.toString(),
+                     change.frameNumber
+                         ? QStringLiteral(" on frame ") + QString::number(*change.frameNumber)
+                         : QString()));
+    const auto states = hooks.objectStateManagerRef ? hooks.objectStateManagerRef() : nullptr;
+    if (!states)
+        return;
+    const auto component = hooks.objectStateManagerComponentRef
+        ? hooks.objectStateManagerComponentRef()
+        : nullptr;
+    const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
+
+    std::optional<int> target;
+    if (change.frameNumber && component && store) {
+        try {
+            const auto index = indexOfFrameNumber(
+                store->getResolvedFrames(store->currentBranchId()), *change.frameNumber);
+            if (index) {
+                component->setCurrentFrame(*index, true);
+                target = index;
+            }
+        } catch (...) {
+            target.reset();
+        }
+    }
+
+    const std::optional<ObjectState> current = states->getObjectState(change.objectId);
+    ObjectState next;
+    if (!current) {
+        next = ObjectState({ .position = change.position,
+            .rotation = change.rotation.value_or(0.0),
+            .isVisible = true,
+            .scale = 1.0,
+            .customProperties = change.customProperties.value_or(JsonMap()),
+            .trajectoryIn = change.setTrajectoryIn ? change.trajectoryIn : std::nullopt });
+    } else {
+        next = ObjectState({ .position = change.position,
+            .rotation = change.rotation.value_or(current->rotation()),
+            .isVisible = current->isVisible(),
+            .scale = current->scale(),
+            .customProperties = change.customProperties.value_or(current->customProperties()),
+            .trajectoryIn = change.setTrajectoryIn ? change.trajectoryIn : current->trajectoryIn() });
+    }
+
+    if (!target || !store) {
+        ignoringFailures([&] { states->updateObjectState(change.objectId, next); });
+    } else {
+        bool written = false;
+        const QString branch = store->currentBranchId();
+        try {
+            const FrameList frames = store->getResolvedFrames(branch);
+            const FrameData& frame = frames[*target];
+            const bool inherited = !frame.branchId() || *frame.branchId() == QStringLiteral("main");
+            const auto timeline = hooks.timelineControllerRef ? hooks.timelineControllerRef()
+                                                              : nullptr;
+            if (inherited && branch != QStringLiteral("main") && timeline) {
+                // An inherited keyframe belongs to the root: write it there and come back.
+                timeline->switchBranch(QStringLiteral("main"));
+                const auto rootIndex = indexOfFrameNumber(
+                    store->getResolvedFrames(QStringLiteral("main")), frame.frameNumber());
+                if (rootIndex)
+                    store->updateSingleObjectState(
+                        QStringLiteral("main"), *rootIndex, change.objectId, next);
+                timeline->switchBranch(branch);
+            } else {
+                store->updateSingleObjectState(branch, *target, change.objectId, next);
+            }
+            written = true;
+        } catch (...) {
+            ignoringFailures([&] { states->updateObjectState(change.objectId, next); });
+        }
+        if (written) {
+            try {
+                const FrameList frames = store->getResolvedFrames(branch);
+                if (*target < frames.size() && component) {
+                    if (const ObjectState* stored
+                        = frames[*target].objectStates().find(change.objectId))
+                        component->setObjectStateForFrame(change.objectId, *stored, *target, false);
+                }
+                if (hooks.onFrameStateApplied)
+                    ignoringFailures([&] { hooks.onFrameStateApplied(); });
+            } catch (...) {
+                // The keyframe holds the state; the component catches up on its next load.
+            }
+        }
+    }
+
+    ignoringFailures([&] { states->notifyListeners(); });
+    if (change.objectId.startsWith(QStringLiteral("player_"))) {
+        if (const auto editor = hooks.magnetismEditor ? hooks.magnetismEditor() : nullptr)
+            ignoringFailures([&] {
+                editor->applyMagnetismToFrame(clampToInt(change.frameNumber.value_or(0)));
+            });
+    }
+}
+
+Task<void> HistoryReplayer::replayObjectMove(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const Json& previous = action.previousState().json();
+    const Json& side = undo ? previous : data;
+    const auto objectId = textAt(data, "objectId");
+    const auto position = positionAt(side, undo ? "fromPosition" : "toPosition");
+    if (!objectId || !position)
+        co_return;
+    const auto branchId = textAt(side, "branchId");
+    const auto frameNumber = intAt(side, "frameNumber");
+
+    const HistoryHooks& hooks = c.m_hooks;
+    if (branchId || frameNumber) {
+        const auto timeline = hooks.timelineControllerRef ? hooks.timelineControllerRef() : nullptr;
+        const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
+        if (timeline && store) {
+            bool ok = true;
+            QString notedBranch;
+            int notedIndex = 0;
+            try {
+                notedBranch = store->currentBranchId();
+                notedIndex = store->currentFrameIndex();
+            } catch (...) {
+                ok = false;
+            }
+            if (ok && branchId && *branchId != notedBranch) {
+                try {
+                    timeline->switchBranch(*branchId);
+                } catch (...) {
+                    ok = false;
+                }
+                if (ok)
+                    co_await Scheduler::current().delay(navigationWait);
+            }
+            if (ok && frameNumber) {
+                try {
+                    const auto index = indexOfFrameNumber(
+                        store->getResolvedFrames(branchId.value_or(notedBranch)), *frameNumber);
+                    if (index && *index != notedIndex)
+                        timeline->setCurrentFrame(*index);
+                } catch (...) {
+                    ok = false;
+                }
+                if (ok)
+                    co_await Scheduler::current().delay(navigationWait);
+            }
+        }
+    }
+
+    const bool setTrajectoryIn = has(data, "toTrajectoryIn") || has(previous, "fromTrajectoryIn");
+    const Json* properties = mapAt(side, undo ? "fromCustomProperties" : "toCustomProperties");
+    applyObjectStateChange({ .objectId = *objectId,
+        .position = *position,
+        .customProperties = properties ? std::optional<JsonMap>(JsonMap(*properties)) : std::nullopt,
+        .frameNumber = frameNumber,
+        .rotation = doubleAt(side, undo ? "fromRotation" : "toRotation"),
+        .setTrajectoryIn = setTrajectoryIn,
+        .trajectoryIn = setTrajectoryIn
+            ? trajectoryAt(side, undo ? "fromTrajectoryIn" : "toTrajectoryIn")
+            : std::nullopt });
+
+    if (const Json* offset = mapAt(side, undo ? "oldLinkOffset" : "newLinkOffset")) {
+        const LinkOffset linkOffset { doubleAt(*offset, "dx").value_or(0.0),
+            doubleAt(*offset, "dy").value_or(0.0) };
+        const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
+        const auto editor = hooks.magnetismEditor ? hooks.magnetismEditor() : nullptr;
+        if (store && editor)
+            ignoringFailures([&] { editor->updateLinkOffset(*objectId, linkOffset); });
+    }
+}
+
+void HistoryReplayer::replayObjectCreate(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const Json* object = mapAt(data, "object");
+    const auto id = object ? textAt(*object, "id") : std::nullopt;
+    if (!object || !id)
+        return;
+    if (undo) {
+        applyObjectRemoval(*id);
+        return;
+    }
+    const Json* state = mapAt(data, "initialState");
+    applyObjectCreation(StrategyObject::fromJson(*object),
+        state ? std::optional<ObjectState>(ObjectState::fromJson(*state)) : std::nullopt);
+}
+
+void HistoryReplayer::replayObjectDelete(const HistoryAction& action, bool undo)
+{
+    const Json& previous = action.previousState().json();
+    if (undo) {
+        const Json* object = mapAt(previous, "object");
+        if (!object)
+            return;
+        const StrategyObject restored = StrategyObject::fromJson(*object);
+        const Json* state = mapAt(previous, "lastState");
+        applyObjectCreation(
+            restored, state ? std::optional<ObjectState>(ObjectState::fromJson(*state)) : std::nullopt);
+        if (has(previous, "frameStates"))
+            applyFrameStates(restored.id(), previous.at("frameStates"), true);
+        return;
+    }
+    const auto id = textAt(action.actionData().json(), "objectId");
+    if (!id)
+        return;
+    applyObjectRemoval(*id);
+    if (has(previous, "frameStates"))
+        applyFrameStates(*id, previous.at("frameStates"), false);
+}
+
+// A deletion that cleared the object from several keyframes carries their states under
+// "frameStates" ([{"branchId", "frameNumber", "state"}]): undo puts each back, redo clears each.
+void HistoryReplayer::applyFrameStates(const QString& objectId, const Json& frameStates, bool restore)
+{
+    const HistoryHooks& hooks = c.m_hooks;
+    const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
+    if (!store || !frameStates.is_array())
+        return;
+    const auto component = hooks.objectStateManagerComponentRef
+        ? hooks.objectStateManagerComponentRef()
+        : nullptr;
+    const QString currentBranch = store->currentBranchId();
+    for (const Json& entry : frameStates) {
+        ignoringFailures([&] {
+            const auto frameNumber = intAt(entry, "frameNumber");
+            const Json* state = mapAt(entry, "state");
+            if (!frameNumber || (restore && !state))
+                return;
+            const QString branch = textAt(entry, "branchId").value_or(currentBranch);
+            const auto index = indexOfFrameNumber(store->getResolvedFrames(branch), *frameNumber);
+            if (!index)
+                return;
+            const bool shown = branch == currentBranch;
+            if (restore) {
+                const ObjectState decoded = ObjectState::fromJson(*state);
+                store->updateSingleObjectState(branch, *index, objectId, decoded);
+                if (shown && component)
+                    component->setObjectStateForFrame(objectId, decoded, *index, false);
+            } else {
+                store->removeObjectState(branch, *index, objectId);
+                if (shown && component)
+                    component->removeObjectState(objectId, *index);
+            }
+        });
+    }
+    if (const auto states = hooks.objectStateManagerRef ? hooks.objectStateManagerRef() : nullptr)
+        ignoringFailures([&] { states->notifyListeners(); });
+}
+
+void HistoryReplayer::applyObjectCreation(
+    const StrategyObject& object, const std::optional<ObjectState>& state)
+{
+    createLog(QStringLiteral("Applying object creation for %1 (%2)").arg(object.name(), object.id()));
+    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    if (!states)
+        return;
+    ignoringFailures([&] {
+        states->addObject(object);
+        if (state)
+            states->updateObjectState(object.id(), *state);
+    });
+}
+
+void HistoryReplayer::applyObjectRemoval(const QString& objectId)
+{
+    removeLog(QStringLiteral("Applying object removal for ") + objectId);
+    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    if (states)
+        ignoringFailures([&] { states->removeObject(objectId); });
+}
+
+void HistoryReplayer::replayObjectModify(const HistoryAction& action, bool undo)
+{
+    auto id = textAt(action.actionData().json(), "objectId");
+    if (!id)
+        id = textAt(action.previousState().json(), "objectId");
+    if (!id)
+        return;
+    const Json& side = undo ? action.previousState().json() : action.actionData().json();
+    const Json* properties = mapAt(side, "properties");
+    propertyLog(QStringLiteral("Applying property changes for object ") + *id);
+    if (properties)
+        applyObjectPropertyChanges(*id, JsonMap(*properties));
+}
+
+void HistoryReplayer::applyObjectPropertyChanges(const QString& objectId, const JsonMap& changes)
+{
+    const HistoryHooks& hooks = c.m_hooks;
+    if (!hooks.currentStrategyGetter || !hooks.currentStrategyUpdater)
+        return;
+    try {
+        const std::optional<JsonMap> live = hooks.currentStrategyGetter();
+        if (!live)
+            return;
+        Json document = live->json();
+        Json objects = document.contains("objects") && document["objects"].is_object()
+            ? document["objects"]
+            : Json::object();
+        const std::string key = objectId.toStdString();
+        if (!objects.contains(key))
+            return;
+        Json entry = objects.at(key);
+        Json properties = entry.contains("properties") && entry.at("properties").is_object()
+            ? entry.at("properties")
+            : Json::object();
+        for (const auto& [name, value] : changes.json().items())
+            properties[name] = value;
+        entry["properties"] = std::move(properties);
+        objects[key] = std::move(entry);
+        document["objects"] = std::move(objects);
+        document["modifiedAt"] = toJson(DateTime::now().toIso8601());
+        hooks.currentStrategyUpdater(JsonMap(std::move(document)));
+    } catch (...) {
+        propertyLog(QStringLiteral("Error applying property changes"), DiagnosticLog::sideStepFailed);
+    }
+}
+
+void HistoryReplayer::replayTrajectoryClear(const HistoryAction& action, bool undo)
+{
+    const auto id = textAt(action.actionData().json(), "objectId");
+    if (!id)
+        return;
+    const Json& side = undo ? action.previousState().json() : action.actionData().json();
+    const auto frameNumber = intAt(side, "frameNumber");
+    const std::optional<Trajectory> trajectory
+        = undo ? trajectoryAt(action.previousState().json(), "previousTrajectory") : std::nullopt;
+    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    const std::optional<ObjectState> state = states ? states->getObjectState(*id) : std::nullopt;
+    if (!state)
+        return;
+    applyObjectStateChange({ .objectId = *id,
+        .position = state->position(),
+        .customProperties = state->customProperties(),
+        .frameNumber = frameNumber,
+        .rotation = state->rotation(),
+        .setTrajectoryIn = true,
+        .trajectoryIn = trajectory });
+}
+
+// ---- links
+
+void HistoryReplayer::applyMagnetismLinkCreate(const QString& ballId, int64_t linkType,
+    const QString& playerId, double offsetX, double offsetY, double strength)
+{
+    const auto editor = c.m_hooks.magnetismEditor ? c.m_hooks.magnetismEditor() : nullptr;
+    if (!editor)
+        return;
+    linkCreateLog(QStringLiteral("Applying magnetism link creation: ball=%1, player=%2, type=%3, "
+                                 "offset=(%4, %5)")
+                      .arg(ballId, playerId)
+                      .arg(linkType)
+                      .arg(formatDouble(offsetX), formatDouble(offsetY)));
+    if (linkType < 0 || linkType > 3)
+        return;
+    ignoringFailures([&] {
+        editor->createLink(ballId, playerId, static_cast<MagnetismLinkType>(linkType), true,
+            LinkOffset { offsetX, offsetY }, strength);
+    });
+}
+
+void HistoryReplayer::applyMagnetismLinkRemove(const QString& ballId, const QString& playerId)
+{
+    const auto editor = c.m_hooks.magnetismEditor ? c.m_hooks.magnetismEditor() : nullptr;
+    if (!editor)
+        return;
+    linkRemoveLog(QStringLiteral("Applying magnetism link removal: ball=%1, player=%2")
+                      .arg(ballId, playerId));
+    ignoringFailures([&] { editor->removeLink(ballId, true); });
+}
+
+void HistoryReplayer::applyMagnetismLinkModify(const QString& ballId, int64_t linkType,
+    const QString& playerId, double offsetX, double offsetY, double strength)
+{
+    const auto editor = c.m_hooks.magnetismEditor ? c.m_hooks.magnetismEditor() : nullptr;
+    if (!editor)
+        return;
+    linkModifyLog(QStringLiteral("Applying magnetism link modification: ball=%1, player=%2, type=%3")
+                      .arg(ballId, playerId)
+                      .arg(linkType));
+    // The user's removal: its history entry is dropped because the component is replaying.
+    ignoringFailures([&] { editor->removeLink(ballId, false); });
+    if (linkType < 0 || linkType > 3)
+        return;
+    ignoringFailures([&] {
+        editor->createLink(ballId, playerId, static_cast<MagnetismLinkType>(linkType), true,
+            LinkOffset { offsetX, offsetY }, strength);
+    });
+}
+
+void HistoryReplayer::replayMagnetismLinkCreate(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const Json& previous = action.previousState().json();
+    const auto ballId = textAt(data, "ballId");
+    const auto playerId = textAt(data, "playerId");
+    const auto linkType = intAt(data, "linkType");
+    if (!ballId || !playerId || !linkType)
+        return;
+    const bool dragged = flagAt(data, "wasDragLink");
+    if (undo) {
+        applyMagnetismLinkRemove(*ballId, *playerId);
+        const auto rotation = doubleAt(previous, "ballRotation");
+        if (dragged) {
+            if (const auto from = positionAt(data, "dragFromPosition"))
+                applyObjectStateChange({ .objectId = *ballId, .position = *from, .rotation = rotation });
+        } else if (rotation) {
+            const auto states
+                = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+            if (const auto state = states ? states->getObjectState(*ballId) : std::nullopt)
+                applyObjectStateChange(
+                    { .objectId = *ballId, .position = state->position(), .rotation = rotation });
+        }
+        return;
+    }
+    if (dragged) {
+        if (const auto to = positionAt(data, "dragToPosition"))
+            ignoringFailures([&] {
+                applyObjectStateChange({ .objectId = *ballId,
+                    .position = *to,
+                    .rotation = doubleAt(data, "ballRotation") });
+            });
+    }
+    // The recorded kind, offset and strength come back, not a freshly computed link.
+    applyMagnetismLinkCreate(*ballId, *linkType, *playerId, doubleAt(data, "offsetX").value_or(0.0),
+        doubleAt(data, "offsetY").value_or(0.0), doubleAt(data, "strength").value_or(1.0));
+    const auto store = c.m_hooks.frameStoreRef ? c.m_hooks.frameStoreRef() : nullptr;
+    const auto editor = c.m_hooks.magnetismEditor ? c.m_hooks.magnetismEditor() : nullptr;
+    if (store && editor)
+        ignoringFailures([&] { editor->applyMagnetismToFrame(store->currentFrameIndex()); });
+}
+
+void HistoryReplayer::replayMagnetismLinkRemove(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const Json& previous = action.previousState().json();
+    const auto ballId = textAt(data, "ballId");
+    const auto playerId = textAt(previous, "playerId");
+    if (!ballId || !playerId)
+        return;
+    const auto states = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+    const auto currentPosition = [&]() -> std::optional<Position> {
+        const auto state = states ? states->getObjectState(*ballId) : std::nullopt;
+        return state ? std::optional<Position>(state->position()) : std::nullopt;
+    };
+    if (undo) {
+        std::optional<Position> target = positionAt(previous, "originalBallPosition");
+        if (!target)
+            target = currentPosition();
+        if (target)
+            applyObjectStateChange({ .objectId = *ballId,
+                .position = *target,
+                .rotation = doubleAt(previous, "ballRotation"),
+                .setTrajectoryIn = true });
+        applyMagnetismLinkCreate(*ballId, intAt(previous, "linkType").value_or(0), *playerId,
+            doubleAt(previous, "offsetX").value_or(0.0), doubleAt(previous, "offsetY").value_or(0.0),
+            doubleAt(previous, "strength").value_or(1.0));
+        return;
+    }
+    applyMagnetismLinkRemove(*ballId, *playerId);
+    const bool hasTrajectory = has(data, "trajectoryIn");
+    std::optional<Position> target = positionAt(data, "newBallPosition");
+    if (!target && hasTrajectory)
+        target = currentPosition();
+    if (!target)
+        return;
+    auto rotation = doubleAt(data, "ballRotation");
+    if (!rotation)
+        rotation = doubleAt(previous, "ballRotation");
+    applyObjectStateChange({ .objectId = *ballId,
+        .position = *target,
+        .rotation = rotation,
+        .setTrajectoryIn = hasTrajectory,
+        .trajectoryIn = hasTrajectory ? trajectoryAt(data, "trajectoryIn") : std::nullopt });
+}
+
+void HistoryReplayer::replayMagnetismLinkModify(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const auto ballId = textAt(data, "ballId");
+    const auto playerId = textAt(data, "playerId");
+    if (!ballId || !playerId)
+        return;
+    const Json& side = undo ? action.previousState().json() : data;
+    const auto linkType = intAt(side, "linkType");
+    if (!linkType)
+        return;
+    applyMagnetismLinkModify(*ballId, *linkType, *playerId, doubleAt(side, "offsetX").value_or(0.0),
+        doubleAt(side, "offsetY").value_or(0.0), doubleAt(side, "strength").value_or(1.0));
+}
+
+void HistoryReplayer::replayMagnetismPass(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const Json& previous = action.previousState().json();
+    auto ballId = textAt(data, "ballId");
+    if (!ballId)
+        ballId = textAt(previous, "ballId");
+    const auto fromPlayer = textAt(previous, "fromPlayerId");
+    const auto toPlayer = textAt(data, "toPlayerId");
+    if (!ballId || !fromPlayer || !toPlayer)
+        return;
+    const Json& side = undo ? previous : data;
+    const QString& player = undo ? *fromPlayer : *toPlayer;
+    const char* prefix = undo ? "from" : "to";
+    const auto key = [prefix](const char* name) { return std::string(prefix) + name; };
+
+    applyMagnetismLinkRemove(*ballId, undo ? *toPlayer : *fromPlayer);
+    std::optional<ObjectState> playerState;
+    try {
+        const auto states
+            = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
+        playerState = states ? states->getObjectState(player) : std::nullopt;
+    } catch (...) {
+        playerState.reset();
+    }
+    const auto offsetX = doubleAt(side, key("OffsetX").c_str());
+    const auto offsetY = doubleAt(side, key("OffsetY").c_str());
+    if (const auto target
+        = positionAt(side, undo ? "originalBallPosition" : "finalBallPosition")) {
+        applyObjectStateChange({ .objectId = *ballId, .position = *target });
+    } else if (playerState && offsetX && offsetY) {
+        applyObjectStateChange({ .objectId = *ballId,
+            .position = Position(
+                playerState->position().x() + *offsetX, playerState->position().y() + *offsetY) });
+    }
+    if (const auto linkType = intAt(side, "linkType"))
+        applyMagnetismLinkCreate(*ballId, *linkType, player, offsetX.value_or(0.0),
+            offsetY.value_or(0.0), doubleAt(side, key("Strength").c_str()).value_or(1.0));
+}
+
+} // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "domain/history/history_manager_component.h"
+
+#include "data/models/object_state.h"
+#include "data/models/position.h"
+#include "data/models/trajectory.h"
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class StrategyObject;
+
+// The undo and redo of one call and the appliers of every action type, working on the
+// component's stacks, flags and hooks. Lives for one undo, redo or replay. UI thread only.
+class HistoryReplayer {
+public:
+    explicit HistoryReplayer(HistoryManagerComponent& component)
+        : c(component)
+    {
+    }
+
+    Task<bool> undo();
+    Task<bool> redo();
+    Task<void> replayAction(HistoryAction action, bool undo);
+
+private:
+    struct StateChange {
+        QString objectId;
+        Position position;
+        std::optional<JsonMap> customProperties {};
+        std::optional<int64_t> frameNumber {};
+        std::optional<double> rotation {};
+        bool setTrajectoryIn = false;
+        std::optional<Trajectory> trajectoryIn {};
+    };
+
+    Task<void> dispatch(const HistoryAction& action, bool undo);
+    Task<void> replayBatch(const HistoryAction& action, bool undo);
+    void replayFrameAction(const HistoryAction& action, bool undo);
+    // Takes the chain entries that follow on the stack's undo (or redo) side.
+    std::optional<HistoryAction> takeNext(HistoryStack& stack, bool undoSide,
+        HistoryActionType type, const QString& ball, const HistoryAction& previous,
+        int64_t withinMs);
+    void setBallPosition(const QString& ballId, const Position& position);
+
+    // objects
+    void applyObjectStateChange(const StateChange& change);
+    Task<void> replayObjectMove(const HistoryAction& action, bool undo);
+    void replayObjectCreate(const HistoryAction& action, bool undo);
+    void replayObjectDelete(const HistoryAction& action, bool undo);
+    void replayObjectModify(const HistoryAction& action, bool undo);
+    void replayTrajectoryClear(const HistoryAction& action, bool undo);
+    void applyObjectCreation(const StrategyObject& object, const std::optional<ObjectState>& state);
+    void applyObjectRemoval(const QString& objectId);
+    void applyObjectPropertyChanges(const QString& objectId, const JsonMap& changes);
+    void applyFrameStates(const QString& objectId, const Json& frameStates, bool restore);
+
+    // links
+    void replayMagnetismLinkCreate(const HistoryAction& action, bool undo);
+    void replayMagnetismLinkRemove(const HistoryAction& action, bool undo);
+    void replayMagnetismLinkModify(const HistoryAction& action, bool undo);
+    void replayMagnetismPass(const HistoryAction& action, bool undo);
+    void applyMagnetismLinkCreate(const QString& ballId, int64_t linkType,
+        const QString& playerId, double offsetX, double offsetY, double strength);
+    void applyMagnetismLinkRemove(const QString& ballId, const QString& playerId);
+    void applyMagnetismLinkModify(const QString& ballId, int64_t linkType,
+        const QString& playerId, double offsetX, double offsetY, double strength);
+
+    HistoryManagerComponent& c;
+};
+
+} // namespace velmora
