@@ -56,9 +56,15 @@ public:
     virtual void recordBranchDelete(const BranchDeletion& deletion) { (void)deletion; }
 };
 
-// The hook in use; none until the live document connects the history.
+// The hook bound to the history holder of the container `ref` belongs to
+// (history_manager_provider).
+std::shared_ptr<EditorHistoryHook> defaultEditorHistoryHook(const state::Ref& ref);
+
+// The hook in use: the history holder's, unless one is set in its place.
 inline const state::StateProvider<std::shared_ptr<EditorHistoryHook>> editorHistoryHookProvider {
-    state::Lifetime::kept, std::shared_ptr<EditorHistoryHook>()
+    state::Lifetime::kept,
+    state::StateProvider<std::shared_ptr<EditorHistoryHook>>::Initial(
+        [](state::Ref& ref) { return defaultEditorHistoryHook(ref); })
 };
 
 } // namespace velmora
