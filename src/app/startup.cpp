@@ -14,6 +14,7 @@
 #include "core/platform/pipe_message.h"
 #include "core/platform/secure_storage.h"
 #include "core/state/provider_container.h"
+#include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/services/platform/serialized_secure_storage.h"
 #include "i18n/error_texts.h"
@@ -23,6 +24,8 @@
 #include "platform/local_single_instance.h"
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/screens/initialization_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/widgets/common/fallback_screens.h"
 
@@ -233,12 +236,27 @@ int runApplication(int argc, char** argv)
         auto window = createMainWindow();
         window->setCloseHandler([] { return closeApplication({}); });
         bindLifecycle(application);
-        auto* root = new VelmoraApp(container, {});
+        // The root view's router; it outlives the window that holds its navigator.
+        std::unique_ptr<routing::AppRouter> router;
+        std::optional<state::ProviderSubscription<state::AsyncValue<AuthState>>> signIn;
+        VelmoraApp::Hooks hooks;
+        hooks.routedContent = [&container, &router, &signIn](QWidget* parent) -> QWidget* {
+            InitializationScreen::registerRoute();
+            router = std::make_unique<routing::AppRouter>(container);
+            routing::AppRouter* shown = router.get();
+            signIn.emplace(container.listen(
+                authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));
+            return shown->navigator(parent);
+        };
+        auto* root = new VelmoraApp(container, std::move(hooks));
         window->setCentralWidget(root);
         reportFirstFrame(*window);
         window->show();
         const int code = application.exec();
         window.reset();
+        if (signIn)
+            signIn->close();
+        router.reset();
         LifecycleSaveGuard::resetForTesting();
         return code;
     } catch (...) {

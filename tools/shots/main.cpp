@@ -1,5 +1,5 @@
 // velmora-shots GROUP OUT: builds each named scene of a group on fixture data under a virtual
-// clock in a 1280 x 800 window and writes OUT/NAME.png. Groups: startup.
+// clock in a 1280 x 800 window and writes OUT/NAME.png. Groups: startup, router.
 #include "box_store/box_store.h"
 #include "core/async/draining_application.h"
 #include "core/async/microtask_queue.h"
@@ -10,16 +10,19 @@
 #include "i18n/error_texts.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
+#include "presentation/routing/app_router.h"
 #include "presentation/widgets/common/fallback_screens.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 #include <cstdio>
 #include <functional>
@@ -75,6 +78,49 @@ struct Scene {
     std::function<QWidget*(QMainWindow&, VirtualScheduler&)> build;
 };
 
+// The router's pages in the window: the error page, a route's plain page, a dialog route.
+int runRouterGroup(const QString& out)
+{
+    for (const char* name : { "route-error-page", "route-plain-page", "route-dialog" }) {
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        state::ProviderContainer container;
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        routing::AppRouter router(container);
+        window.setCentralWidget(router.navigator(&window));
+        window.show();
+        const QString scene = QString::fromLatin1(name);
+        if (scene == QStringLiteral("route-error-page")) {
+            router.go(QStringLiteral("/main-menu"));
+        } else if (scene == QStringLiteral("route-plain-page")) {
+            router.go(QStringLiteral("/training-plans/edit?id=plan%201&date=2026-03-01T10:00:00"));
+        } else {
+            router.go(QStringLiteral("/settings"));
+            auto* content = new QWidget;
+            content->setAutoFillBackground(true);
+            auto* layout = new QVBoxLayout(content);
+            layout->addWidget(new QLabel(QStringLiteral("A dialog route drawn inside the window")));
+            content->setMinimumSize(360, 160);
+            const Task<std::any> shown = router.showModal(
+                routing::Navigator::ModalKind::dialog, QStringLiteral("dialog"), content);
+        }
+        settle(scheduler);
+        scheduler.advance(std::chrono::milliseconds(400));
+        settle(scheduler);
+        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+        if (!window.grab().toImage().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+        delete window.takeCentralWidget();
+        settle(scheduler);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,12 +132,14 @@ int main(int argc, char** argv)
     }
     const QString group = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
-    if (group != QStringLiteral("startup")) {
-        std::fprintf(stderr, "unknown group %s (known: startup)\n", argv[1]);
+    if (group != QStringLiteral("startup") && group != QStringLiteral("router")) {
+        std::fprintf(stderr, "unknown group %s (known: startup, router)\n", argv[1]);
         return 2;
     }
     QDir().mkpath(out);
     i18n::installErrorTexts();
+    if (group == QStringLiteral("router"))
+        return runRouterGroup(out);
     QTemporaryDir folder;
     box_store::BoxStore engine;
     engine.init(folder.path());

@@ -23,6 +23,10 @@ struct BackendUser {
 struct AuthState {
     AuthStatus status = AuthStatus::unauthenticated;
     std::optional<BackendUser> user;
+    // The account set-up the router keeps the user on; false until authentication sets them.
+    bool isPasswordRecovery = false;
+    bool needsRecoverySetup = false;
+    bool needsHandleSetup = false;
 
     // The plain signed-out state.
     static AuthState signedOut() { return {}; }

@@ -24,7 +24,7 @@ public:
     Task<void> setAnalyticsConsent(bool value);
     Task<void> setCrashlyticsConsent(bool value);
     Task<void> markConsentAsked();
-    Task<bool> wasConsentAsked();
+    virtual Task<bool> wasConsentAsked();
 
 private:
     Task<BoxOpener> opener();

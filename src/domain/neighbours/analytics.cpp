@@ -3,6 +3,7 @@
 #include "core/json.h"
 
 namespace velmora {
+inline namespace editor_events {
 
 namespace {
 
@@ -58,4 +59,5 @@ void trackUnlessSandbox(bool sandbox, const AnalyticsEvent& event)
         track(event);
 }
 
+} // namespace editor_events
 } // namespace velmora

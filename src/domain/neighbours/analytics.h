@@ -10,6 +10,10 @@
 
 namespace velmora {
 
+// Kept apart from core's event and sink by its own inline namespace until the two are folded
+// into one: the names stay usable unqualified, and the symbols no longer clash at link time.
+inline namespace editor_events {
+
 // One product analytics event: its name ("tempo_set", "editor_feature_used") and properties.
 struct AnalyticsEvent {
     QString name;
@@ -36,4 +40,5 @@ bool suppressedInSandbox(const AnalyticsEvent& event);
 // track(event) unless `sandbox` is set and the event is one the sandbox keeps out.
 void trackUnlessSandbox(bool sandbox, const AnalyticsEvent& event);
 
+} // namespace editor_events
 } // namespace velmora

@@ -1,0 +1,297 @@
+#include "presentation/routing/app_router.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/links/link_secret_vault.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "i18n/error_texts.h"
+#include "presentation/widgets/common/error_icon.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace velmora::routing {
+
+namespace {
+
+QHash<QString, ScreenFactory>& factories()
+{
+    static QHash<QString, ScreenFactory> table;
+    return table;
+}
+
+QString textOr(const QString& key, const QString& fallback, const QString& arg = {})
+{
+    const QString text = i18n::currentText(key, arg);
+    return text.isEmpty() ? fallback : text;
+}
+
+} // namespace
+
+// Records a screen view for each page that comes on top (or is uncovered by a pop), once per
+// change of name; names outside the route table are not screens.
+class AppRouter::ScreenViewObserver final : public NavigatorObserver {
+public:
+    explicit ScreenViewObserver(const QSet<QString>& names)
+        : m_names(names)
+    {
+    }
+    void didPush(const QString& name, const QString&, bool page) override
+    {
+        if (page)
+            report(name);
+    }
+    void didPop(const QString&, const QString& previous, bool) override { report(previous); }
+
+private:
+    void report(const QString& name)
+    {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('?'))
+            || name.contains(QLatin1Char(':')) || !m_names.contains(name) || name == m_last) {
+            return;
+        }
+        m_last = name;
+        try {
+            track(QStringLiteral("screen_view"), { { "screen", name.toStdString() } });
+        } catch (...) {
+            // A failed screen view never affects navigation.
+        }
+    }
+
+    const QSet<QString>& m_names;
+    QString m_last;
+};
+
+AppRouter::AppRouter(state::ProviderContainer& container)
+    : m_container(&container)
+{
+    for (const RouteDefinition& route : routeTable())
+        m_screenNames.insert(route.name);
+    m_screenViews = std::make_unique<ScreenViewObserver>(m_screenNames);
+}
+
+AppRouter::~AppRouter()
+{
+    if (m_navigator)
+        m_navigator->removeObserver(m_screenViews.get());
+}
+
+void AppRouter::setScreenFactory(const QString& routeName, ScreenFactory factory)
+{
+    factories().insert(routeName, std::move(factory));
+}
+
+void AppRouter::clearScreenFactoriesForTesting()
+{
+    factories().clear();
+}
+
+Navigator* AppRouter::navigator(QWidget* parent, const QString& startLocation)
+{
+    if (m_navigator)
+        return m_navigator;
+    m_navigator = new Navigator(parent);
+    m_navigator->addObserver(m_screenViews.get());
+    const bool useStart = !startLocation.isEmpty() && startLocation != QStringLiteral("/");
+    go(useStart ? startLocation : initialLocation);
+    return m_navigator;
+}
+
+RedirectState AppRouter::redirectState() const
+{
+    RedirectState state;
+    try {
+        const auto auth = m_container->read(authProvider);
+        if (auth.hasValue()) {
+            const AuthState& value = *auth.value();
+            state.signIn
+                = SignInFlags { value.isPasswordRecovery, value.needsRecoverySetup, value.needsHandleSetup };
+        }
+    } catch (...) {
+    }
+    try {
+        const auto role = m_container->read(userRoleManagerProvider);
+        state.roleSettled = !role.isLoading() && (role.hasValue() || role.hasError());
+        state.hasRole = role.hasValue() && role.value()->has_value();
+    } catch (...) {
+    }
+    return state;
+}
+
+RouteContext AppRouter::routeContext(const std::any& extra) const
+{
+    RouteContext context;
+    try {
+        context.requiredRoleIsPlayer = m_container->read(requireUserRoleProvider) == UserRole::player;
+    } catch (...) {
+    }
+    context.extra = extra;
+    context.takeSecret
+        = [](const QString& key) { return LinkSecretVault::instance().takeKey(key); };
+    return context;
+}
+
+Resolution AppRouter::resolve(const QString& location, const std::any& extra)
+{
+    const RedirectState state = redirectState();
+    RouteLocation current = RouteLocation::parse(location);
+    for (int redirects = 0;; ++redirects) {
+        std::optional<QString> next = m_redirect(current, state);
+        std::optional<std::pair<const RouteDefinition*, RouteMatch>> found;
+        if (!next || *next == current.withoutFragment()) {
+            next.reset();
+            found = findRoute(current);
+            if (found && !found->first->redirectTo.isEmpty())
+                next = found->first->redirectTo;
+        }
+        if (next) {
+            if (redirects >= kRedirectLimit) {
+                Resolution error;
+                error.location = current.withoutFragment();
+                error.errorPath = current.path;
+                return error;
+            }
+            current = RouteLocation::parse(*next);
+            continue;
+        }
+        Resolution out;
+        out.location = current.withoutFragment();
+        if (!found) {
+            out.errorPath = current.path;
+            return out;
+        }
+        out.route = found->first;
+        out.arguments = found->first->arguments(found->second, routeContext(extra));
+        return out;
+    }
+}
+
+QWidget* AppRouter::buildPage(const Resolution& resolution)
+{
+    if (resolution.isError())
+        return makeErrorPage(resolution.errorPath, [this] { go(QStringLiteral("/")); }, nullptr);
+    const auto factory = factories().constFind(resolution.route->name);
+    if (factory != factories().constEnd() && *factory) {
+        if (QWidget* page = (*factory)(resolution.arguments, *this, nullptr))
+            return page;
+    }
+    return makePlainRoutePage(resolution.route->name, resolution.arguments, nullptr);
+}
+
+namespace {
+QString nameOf(const Resolution& resolution)
+{
+    return resolution.isError() ? QStringLiteral("error") : resolution.route->name;
+}
+} // namespace
+
+void AppRouter::go(const QString& location, std::any extra)
+{
+    if (!m_navigator)
+        return;
+    const Resolution resolution = resolve(location, extra);
+    m_navigator->go(resolution.location, nameOf(resolution), buildPage(resolution));
+}
+
+Task<std::any> AppRouter::push(const QString& location, std::any extra)
+{
+    if (!m_navigator)
+        return Task<std::any>::ready(std::any());
+    const Resolution resolution = resolve(location, extra);
+    return m_navigator->push(resolution.location, nameOf(resolution), buildPage(resolution));
+}
+
+Task<std::any> AppRouter::showModal(
+    Navigator::ModalKind kind, const QString& name, QWidget* content, bool dismissible, QPoint anchor)
+{
+    if (!m_navigator) {
+        delete content;
+        return Task<std::any>::ready(std::any());
+    }
+    return m_navigator->showModal(kind, name, content, dismissible, anchor);
+}
+
+bool AppRouter::pop(std::any result)
+{
+    return m_navigator && m_navigator->pop(std::move(result));
+}
+
+void AppRouter::notifyAuthChanged()
+{
+    if (!m_navigator || m_navigator->depth() == 0)
+        return;
+    const QString location = m_navigator->currentLocation();
+    const Resolution resolution = resolve(location);
+    if (resolution.location != location)
+        m_navigator->go(resolution.location, nameOf(resolution), buildPage(resolution));
+}
+
+QWidget* makePlainRoutePage(const QString& routeName, const ScreenArguments& arguments, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("PlainRoutePage"));
+    page->setProperty("routeName", routeName);
+    page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(32, 32, 32, 32);
+    auto* title = new QLabel(routeName, page);
+    title->setObjectName(QStringLiteral("routeName"));
+    QFont font = title->font();
+    font.setPointSizeF(20);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    auto* details = new QLabel(arguments.text(), page);
+    details->setObjectName(QStringLiteral("routeArguments"));
+    details->setTextFormat(Qt::PlainText);
+    details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(title);
+    layout->addWidget(details);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("ErrorPage"));
+    page->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QLabel(textOr(QStringLiteral("errors.pageNotFound"), QStringLiteral("Page Not Found")), page);
+    bar->setObjectName(QStringLiteral("appBarTitle"));
+    bar->setContentsMargins(16, 16, 16, 16);
+    QFont barFont = bar->font();
+    barFont.setPointSizeF(16);
+    bar->setFont(barFont);
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    auto* icon = new QLabel(page);
+    icon->setObjectName(QStringLiteral("errorIcon"));
+icon->setPixmap(errorOutlineIcon(64));
+    icon->setAlignment(Qt::AlignCenter);
+    layout->addWidget(icon);
+    layout->addSpacing(16);
+    auto* text = new QLabel(
+        textOr(QStringLiteral("errors.pageNotFoundPath"), QStringLiteral("Page not found: ") + path, path),
+        page);
+    text->setObjectName(QStringLiteral("errorPath"));
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    QFont textFont = text->font();
+    textFont.setPointSizeF(18);
+    text->setFont(textFont);
+    layout->addWidget(text);
+    layout->addSpacing(16);
+    auto* button = new QPushButton(textOr(QStringLiteral("navigation.goHome"), QStringLiteral("Go Home")), page);
+    button->setObjectName(QStringLiteral("goHome"));
+    QObject::connect(button, &QPushButton::clicked, page, [goHome = std::move(goHome)] { goHome(); });
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace velmora::routing

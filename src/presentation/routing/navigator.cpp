@@ -1,0 +1,365 @@
+#include "presentation/routing/navigator.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora::routing {
+
+namespace {
+
+// The dimmed ground under a modal route; it closes the route on a tap outside the content or
+// on Escape, and keeps Tab focus inside the content.
+class ModalBarrier final : public QWidget {
+public:
+    ModalBarrier(QWidget* parent, bool dismissible, std::function<void()> dismiss)
+        : QWidget(parent)
+        , m_dismissible(dismissible)
+        , m_dismiss(std::move(dismiss))
+    {
+        setObjectName(QStringLiteral("ModalBarrier"));
+        setFocusPolicy(Qt::StrongFocus);
+    }
+    void setContent(QWidget* content) { m_content = content; }
+    void setOpacity(double opacity)
+    {
+        m_opacity = opacity;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(0x8A * m_opacity))));
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (m_dismissible && m_content && !m_content->geometry().contains(event->position().toPoint()))
+            m_dismiss();
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape) {
+            event->accept();
+            m_dismiss();
+            return;
+        }
+        event->ignore();
+    }
+    bool focusNextPrevChild(bool next) override
+    {
+        if (!m_content)
+            return false;
+        QList<QWidget*> chain;
+        for (QWidget* child : m_content->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus && child->isVisibleTo(this))
+                chain.append(child);
+        }
+        if (chain.isEmpty())
+            return true;
+        const qsizetype at = chain.indexOf(focusWidget());
+        const qsizetype count = chain.size();
+        const qsizetype to = at < 0 ? 0 : (at + (next ? 1 : count - 1)) % count;
+        chain[to]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+
+private:
+    bool m_dismissible;
+    std::function<void()> m_dismiss;
+    QWidget* m_content = nullptr;
+    double m_opacity = 0;
+};
+
+double easeOut(double t)
+{
+    return 1 - (1 - t) * (1 - t) * (1 - t);
+}
+
+} // namespace
+
+struct Navigator::Route {
+    QString location;
+    QString name;
+    bool modal = false;
+    ModalKind kind = ModalKind::dialog;
+    QWidget* widget = nullptr; // the page, or the barrier of a modal route
+    QWidget* content = nullptr; // the modal content
+    QPoint anchor;
+    Completer<std::any> result;
+    double progress = 0;
+    bool settled = false;
+    TimerHandle ticker;
+};
+
+Navigator::Navigator(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Navigator"));
+}
+
+Navigator::~Navigator()
+{
+    while (!m_routes.empty())
+        removeRoute(m_routes.size() - 1, {}, false);
+}
+
+void Navigator::go(const QString& location, const QString& name, QWidget* page)
+{
+    while (!m_routes.empty())
+        removeRoute(m_routes.size() - 1, {}, false);
+    push(location, name, page).then([](const Task<std::any>& done) { (void)done.error(); });
+}
+
+Task<std::any> Navigator::push(const QString& location, const QString& name, QWidget* page)
+{
+    const QString previous = currentName();
+    auto route = std::make_unique<Route>();
+    route->location = location;
+    route->name = name;
+    route->widget = page;
+    page->setParent(this);
+    m_routes.push_back(std::move(route));
+    Route& added = *m_routes.back();
+    place(added);
+    page->show();
+    page->raise();
+    updateVisibility();
+    startEntrance(added);
+    const Task<std::any> task = added.result.task();
+    for (NavigatorObserver* observer : m_observers)
+        observer->didPush(name, previous, true);
+    return task;
+}
+
+Task<std::any> Navigator::showModal(
+    ModalKind kind, const QString& name, QWidget* content, bool dismissible, QPoint anchor)
+{
+    const QString previous = currentName();
+    auto route = std::make_unique<Route>();
+    Route* raw = route.get();
+    auto* barrier = new ModalBarrier(this, dismissible, [this, raw] {
+        if (const auto found = std::find_if(m_routes.begin(), m_routes.end(),
+                [raw](const auto& each) { return each.get() == raw; });
+            found != m_routes.end()) {
+            removeRoute(std::size_t(found - m_routes.begin()), {}, true);
+        }
+    });
+    content->setParent(barrier);
+    barrier->setContent(content);
+    route->name = name;
+    route->location = currentLocation();
+    route->modal = true;
+    route->kind = kind;
+    route->widget = barrier;
+    route->content = content;
+    route->anchor = anchor;
+    m_routes.push_back(std::move(route));
+    place(*raw);
+    barrier->show();
+    content->show();
+    barrier->raise();
+    updateVisibility();
+    barrier->setFocus(Qt::PopupFocusReason);
+    if (QWidget* first = content->nextInFocusChain(); first && content->isAncestorOf(first))
+        first->setFocus(Qt::PopupFocusReason);
+    startEntrance(*raw);
+    const Task<std::any> task = raw->result.task();
+    for (NavigatorObserver* observer : m_observers)
+        observer->didPush(name, previous, false);
+    return task;
+}
+
+bool Navigator::canPop() const
+{
+    if (m_routes.empty())
+        return false;
+    return m_routes.back()->modal || m_routes.size() > 1;
+}
+
+bool Navigator::pop(std::any result)
+{
+    if (!canPop())
+        return false;
+    removeRoute(m_routes.size() - 1, std::move(result), true);
+    return true;
+}
+
+bool Navigator::popRoute(QWidget* widget, std::any result)
+{
+    for (std::size_t i = 0; i < m_routes.size(); ++i) {
+        const Route& route = *m_routes[i];
+        if (route.widget != widget && route.content != widget)
+            continue;
+        while (m_routes.size() > i + 1)
+            removeRoute(m_routes.size() - 1, {}, true);
+        removeRoute(i, std::move(result), true);
+        return true;
+    }
+    return false;
+}
+
+void Navigator::removeRoute(std::size_t index, std::any result, bool notify)
+{
+    std::unique_ptr<Route> route = std::move(m_routes[index]);
+    m_routes.erase(m_routes.begin() + std::ptrdiff_t(index));
+    route->ticker.cancel();
+    route->widget->hide();
+    route->widget->deleteLater();
+    if (isVisible())
+        updateVisibility();
+    if (notify) {
+        const QString below = currentName();
+        for (NavigatorObserver* observer : m_observers)
+            observer->didPop(route->name, below, !route->modal);
+    }
+    if (!route->result.isCompleted())
+        route->result.complete(std::move(result));
+}
+
+QWidget* Navigator::topPage() const
+{
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        if (!(*it)->modal)
+            return (*it)->widget;
+    }
+    return nullptr;
+}
+
+QWidget* Navigator::topRoute() const
+{
+    if (m_routes.empty())
+        return nullptr;
+    const Route& top = *m_routes.back();
+    return top.modal ? top.content : top.widget;
+}
+
+QString Navigator::currentLocation() const
+{
+    return m_routes.empty() ? QString() : m_routes.back()->location;
+}
+
+QString Navigator::currentName() const
+{
+    return m_routes.empty() ? QString() : m_routes.back()->name;
+}
+
+QStringList Navigator::routeNames() const
+{
+    QStringList names;
+    for (const auto& route : m_routes)
+        names.append(route->name);
+    return names;
+}
+
+Navigator::Route* Navigator::routeOf(const QWidget* widget) const
+{
+    for (const auto& route : m_routes) {
+        if (route->widget == widget || route->content == widget)
+            return route.get();
+    }
+    return nullptr;
+}
+
+bool Navigator::isCovered(const QWidget* widget) const
+{
+    const Route* route = routeOf(widget);
+    return route && route != m_routes.back().get();
+}
+
+bool Navigator::isSettled(const QWidget* widget) const
+{
+    const Route* route = routeOf(widget);
+    return route && route->settled;
+}
+
+void Navigator::removeObserver(NavigatorObserver* observer)
+{
+    std::erase(m_observers, observer);
+}
+
+void Navigator::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutAll();
+}
+
+void Navigator::layoutAll()
+{
+    for (const auto& route : m_routes)
+        place(*route);
+}
+
+void Navigator::place(Route& route)
+{
+    const double shift = 1 - easeOut(route.progress);
+    if (!route.modal) {
+        // Pages rise a little into place.
+        route.widget->setGeometry(rect().translated(0, int(std::lround(shift * 24))));
+        return;
+    }
+    route.widget->setGeometry(rect());
+    static_cast<ModalBarrier*>(route.widget)->setOpacity(easeOut(route.progress));
+    const QSize hint = route.content->sizeHint().expandedTo(route.content->minimumSize());
+    const QSize room = size();
+    QRect box;
+    switch (route.kind) {
+    case ModalKind::dialog: {
+        const QSize sized(std::min(std::max(hint.width(), 280), room.width() - 48),
+            std::min(hint.height(), room.height() - 48));
+        box = QRect(QPoint((room.width() - sized.width()) / 2, (room.height() - sized.height()) / 2),
+            sized);
+        break;
+    }
+    case ModalKind::bottomSheet: {
+        const int height = std::min(hint.height(), room.height() * 9 / 10);
+        box = QRect(0, room.height() - int(std::lround(height * (1 - shift))), room.width(), height);
+        break;
+    }
+    case ModalKind::popup: {
+        const QSize sized(std::min(hint.width(), room.width()), std::min(hint.height(), room.height()));
+        const int x = std::clamp(route.anchor.x(), 0, std::max(0, room.width() - sized.width()));
+        const int y = std::clamp(route.anchor.y(), 0, std::max(0, room.height() - sized.height()));
+        box = QRect(QPoint(x, y), sized);
+        break;
+    }
+    }
+    route.content->setGeometry(box);
+}
+
+void Navigator::updateVisibility()
+{
+    // Pages under the top page are hidden; pages under modal routes stay drawn.
+    bool pageAbove = false;
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        Route& route = **it;
+        route.widget->setVisible(route.modal || !pageAbove);
+        if (!route.modal)
+            pageAbove = true;
+    }
+}
+
+void Navigator::startEntrance(Route& route)
+{
+    Route* raw = &route;
+    raw->progress = 0;
+    place(*raw);
+    const double total = double(std::chrono::microseconds(kEntranceDuration).count());
+    raw->ticker = Scheduler::current().startTicker([this, raw, total](Scheduler::Microseconds elapsed) {
+        raw->progress = std::min(1.0, double(elapsed.count()) / total);
+        place(*raw);
+        if (raw->progress < 1.0)
+            return;
+        raw->settled = true;
+        raw->ticker.cancel();
+        if (m_routeSettled)
+            m_routeSettled(raw->name);
+    });
+}
+
+} // namespace velmora::routing

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmora::routing {
+
+// A location as the router reads it: the path and query as given (still percent-encoded), the
+// query values decoded exactly once, and the fragment kept apart. A location with a scheme
+// ("velmora://auth/callback?code=x") also yields its host.
+struct RouteLocation {
+    QString host;
+    QString path;
+    QString queryText;
+    std::vector<std::pair<QString, QString>> query;
+    std::optional<QString> fragment;
+
+    static RouteLocation parse(const QString& text);
+
+    bool hasQueryKey(const QString& key) const;
+    // The first value of `key`.
+    std::optional<QString> queryValue(const QString& key) const;
+    // Path and query, without the fragment: what the router shows and the vault keys by.
+    QString withoutFragment() const;
+};
+
+// Percent-encodes `text` as a URI component: only letters, digits and "-._~" stay.
+QString encodeComponent(const QString& text);
+// Decodes percent escapes once ("%2541" gives "%41").
+QString decodeOnce(const QString& text);
+
+// Matches `path` against a pattern of literal segments and ":name" parameters, each segment
+// whole; parameters are decoded once. None when it does not match.
+std::optional<std::vector<std::pair<QString, QString>>> matchPattern(
+    const QString& pattern, const QString& path);
+
+} // namespace velmora::routing

@@ -1,0 +1,481 @@
+#include "presentation/routing/route_table.h"
+
+#include "core/date_time.h"
+
+#include <array>
+
+namespace velmora::routing {
+
+QVariant ScreenArguments::value(const QString& name) const
+{
+    for (const auto& argument : values) {
+        if (argument.name == name)
+            return argument.value;
+    }
+    return {};
+}
+
+QString ScreenArguments::text() const
+{
+    QStringList lines;
+    for (const auto& [name, value] : values) {
+        QString shown;
+        if (!value.isValid())
+            shown = QStringLiteral("none");
+        else if (value.typeId() == QMetaType::Bool)
+            shown = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        else
+            shown = QLatin1Char('"') + value.toString() + QLatin1Char('"');
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            shown = value.toString();
+        lines.append(name + QStringLiteral(": ") + shown);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString RouteMatch::pathParameter(const QString& name) const
+{
+    for (const auto& [key, value] : pathParameters) {
+        if (key == name)
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+using Arguments = ScreenArguments;
+
+QVariant query(const RouteMatch& match, const QString& key)
+{
+    const auto value = match.location.queryValue(key);
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant queryOr(const RouteMatch& match, const QString& key, const QString& fallback)
+{
+    return match.location.queryValue(key).value_or(fallback);
+}
+
+bool queryIs(const RouteMatch& match, const QString& key, const QString& wanted)
+{
+    return match.location.queryValue(key) == wanted;
+}
+
+// A query value among `names`, else `fallback` (none when empty).
+QVariant queryAmong(const RouteMatch& match, const QString& key, std::initializer_list<QString> names,
+    const QString& fallback = {})
+{
+    const auto value = match.location.queryValue(key);
+    for (const QString& name : names) {
+        if (value == name)
+            return name;
+    }
+    return fallback.isEmpty() ? QVariant() : QVariant(fallback);
+}
+
+QVariant queryDate(const RouteMatch& match, const QString& key)
+{
+    const auto value = match.location.queryValue(key);
+    if (!value)
+        return {};
+    const auto parsed = DateTime::tryParse(*value);
+    return parsed ? QVariant(parsed->toIso8601()) : QVariant();
+}
+
+// The secret of a join or received-share location: its fragment, else the vault's entry, once.
+QString secretOf(const RouteMatch& match, const RouteContext& context)
+{
+    if (match.location.fragment && !match.location.fragment->isEmpty())
+        return *match.location.fragment;
+    if (!context.takeSecret)
+        return {};
+    return context.takeSecret(match.location.withoutFragment()).value_or(QString());
+}
+
+Arguments none(const RouteMatch&, const RouteContext&)
+{
+    return {};
+}
+
+Arguments withPathId(const QString& argument, const QString& parameter, const RouteMatch& match)
+{
+    Arguments out;
+    out.add(argument, match.pathParameter(parameter));
+    return out;
+}
+
+auto pathId(QString argument, QString parameter)
+{
+    return [argument, parameter](const RouteMatch& match, const RouteContext&) {
+        return withPathId(argument, parameter, match);
+    };
+}
+
+auto returnOnly()
+{
+    return [](const RouteMatch& match, const RouteContext&) {
+        Arguments out;
+        out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+        return out;
+    };
+}
+
+auto planEditor()
+{
+    return [](const RouteMatch& match, const RouteContext&) {
+        Arguments out;
+        out.add(QStringLiteral("planId"), query(match, QStringLiteral("id")));
+        out.add(QStringLiteral("copyFromPlanId"), query(match, QStringLiteral("copy")));
+        out.add(QStringLiteral("date"), queryDate(match, QStringLiteral("date")));
+        return out;
+    };
+}
+
+Arguments strategyEditor(const RouteMatch& match, const RouteContext& context)
+{
+    Arguments out;
+    if (context.extra.has_value() && context.extra.type() != typeid(QString)) {
+        out.add(QStringLiteral("preview"), true);
+        out.add(QStringLiteral("readOnly"), true);
+        return out;
+    }
+    out.add(QStringLiteral("strategyId"), query(match, QStringLiteral("id")));
+    out.add(QStringLiteral("templateId"), query(match, QStringLiteral("templateId")));
+    out.add(QStringLiteral("name"), query(match, QStringLiteral("name")));
+    out.add(QStringLiteral("activityId"), query(match, QStringLiteral("activityId")));
+    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+    out.add(QStringLiteral("halfField"), queryIs(match, QStringLiteral("halfField"), "true"));
+    out.add(QStringLiteral("sandbox"), queryIs(match, QStringLiteral("sandbox"), "true"));
+    out.add(QStringLiteral("defaultId"), query(match, QStringLiteral("defaultId")));
+    out.add(QStringLiteral("tutorialId"), query(match, QStringLiteral("tutorialId")));
+    out.add(QStringLiteral("readOnly"), context.requiredRoleIsPlayer);
+    out.add(QStringLiteral("quickReaction"), false);
+    return out;
+}
+
+Arguments strategyEditorWithId(const RouteMatch& match, const RouteContext& context)
+{
+    Arguments out;
+    out.add(QStringLiteral("strategyId"), match.pathParameter(QStringLiteral("id")));
+    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+    out.add(QStringLiteral("teamStrategyId"), query(match, QStringLiteral("teamStrategyId")));
+    out.add(QStringLiteral("teamId"), query(match, QStringLiteral("teamId")));
+    out.add(QStringLiteral("presetId"), query(match, QStringLiteral("presetId")));
+    out.add(QStringLiteral("readOnly"), context.requiredRoleIsPlayer);
+    return out;
+}
+
+Arguments strategyBrowser(const RouteMatch& match, const RouteContext& context)
+{
+    const auto tab = match.location.queryValue(QStringLiteral("tab"));
+    int index = 0;
+    if (tab == QStringLiteral("templates"))
+        index = context.requiredRoleIsPlayer ? 0 : 1;
+    else if (tab == QStringLiteral("team"))
+        index = context.requiredRoleIsPlayer ? 1 : 2;
+    Arguments out;
+    out.add(QStringLiteral("initialTabIndex"), index);
+    return out;
+}
+
+Arguments discover(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("initialTab"),
+        queryAmong(match, QStringLiteral("tab"),
+            { QStringLiteral("community"), QStringLiteral("tutorial"), QStringLiteral("library") },
+            QStringLiteral("community")));
+    out.add(QStringLiteral("activityId"), query(match, QStringLiteral("activity")));
+    out.add(QStringLiteral("entry"), query(match, QStringLiteral("entry")));
+    out.add(QStringLiteral("origin"),
+        queryAmong(match, QStringLiteral("from"), { QStringLiteral("home"), QStringLiteral("playbook") }));
+    return out;
+}
+
+Arguments helpCentre(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    // The FAQ categories land with the help centre; until then the topic text is kept as given.
+    out.add(QStringLiteral("topic"), query(match, QStringLiteral("topic")));
+    out.add(QStringLiteral("searchText"), query(match, QStringLiteral("q")));
+    out.add(QStringLiteral("backToLessons"), queryIs(match, QStringLiteral("back"), "lessons"));
+    return out;
+}
+
+Arguments recentlyDeleted(const RouteMatch& match, const RouteContext&)
+{
+    bool ok = false;
+    const int tab = match.location.queryValue(QStringLiteral("tab")).value_or(QString()).toInt(&ok);
+    Arguments out;
+    out.add(QStringLiteral("initialTab"), ok ? tab : 0);
+    return out;
+}
+
+Arguments auth(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("initialTab"), queryOr(match, QStringLiteral("tab"), "sign-in"));
+    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+    out.add(QStringLiteral("email"), query(match, QStringLiteral("email")));
+    return out;
+}
+
+Arguments emailVerification(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("email"), query(match, QStringLiteral("email")));
+    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+    return out;
+}
+
+Arguments emailOnly(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("email"), query(match, QStringLiteral("email")));
+    return out;
+}
+
+Arguments recoveryCodes(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("returnLocation"), query(match, QStringLiteral("return")));
+    out.add(QStringLiteral("regenerate"), queryIs(match, QStringLiteral("regenerate"), "true"));
+    return out;
+}
+
+Arguments quickReaction(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("name"), QStringLiteral("⚡ Quick Reaction"));
+    out.add(QStringLiteral("activityId"), queryOr(match, QStringLiteral("sport"), "rugby"));
+    out.add(QStringLiteral("quickReaction"), true);
+    out.add(QStringLiteral("event"), query(match, QStringLiteral("event")));
+    out.add(QStringLiteral("readOnly"), false);
+    out.add(QStringLiteral("halfField"), false);
+    out.add(QStringLiteral("sandbox"), false);
+    return out;
+}
+
+Arguments trainingPlans(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("statusFilter"),
+        queryAmong(match, QStringLiteral("filter"),
+            { QStringLiteral("draft"), QStringLiteral("published"), QStringLiteral("archived") }));
+    return out;
+}
+
+Arguments exerciseSession(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("planId"), match.pathParameter(QStringLiteral("planId")));
+    out.add(QStringLiteral("source"),
+        queryAmong(match, QStringLiteral("from"),
+            { QStringLiteral("studyCheck"), QStringLiteral("home"), QStringLiteral("planDetail") },
+            QStringLiteral("home")));
+    return out;
+}
+
+Arguments deeplinkImport(const RouteMatch&, const RouteContext& context)
+{
+    Arguments out;
+    const QString* text = std::any_cast<QString>(&context.extra);
+    out.add(QStringLiteral("rawLink"), text ? QVariant(*text) : QVariant());
+    return out;
+}
+
+Arguments coachWelcome(const RouteMatch& match, const RouteContext&)
+{
+    Arguments out;
+    out.add(QStringLiteral("startWelcomeTour"), queryIs(match, QStringLiteral("tour"), "welcome"));
+    return out;
+}
+
+Arguments teamJoin(const RouteMatch& match, const RouteContext& context)
+{
+    Arguments out;
+    out.add(QStringLiteral("teamId"), match.location.queryValue(QStringLiteral("t")).value_or(QString()));
+    out.add(QStringLiteral("inviteToken"), secretOf(match, context));
+    return out;
+}
+
+Arguments receivedShare(const RouteMatch& match, const RouteContext& context)
+{
+    Arguments out;
+    out.add(QStringLiteral("shareId"), match.pathParameter(QStringLiteral("shareId")));
+    out.add(QStringLiteral("linkKey"), secretOf(match, context));
+    return out;
+}
+
+const QString templatesTab = QStringLiteral("/strategy-browser?tab=templates");
+
+std::vector<RouteDefinition> buildTable()
+{
+    const auto screen = [](const char* pattern, const char* name, auto arguments) {
+        return RouteDefinition { QString::fromUtf8(pattern), QString::fromUtf8(name), {},
+            std::function<ScreenArguments(const RouteMatch&, const RouteContext&)>(arguments) };
+    };
+    return {
+        screen("/init", "initialization", none),
+        screen("/activity-selection", "activity-selection", none),
+        screen("/deeplink-import", "deeplink-import", deeplinkImport),
+        screen("/", "role-selection", none),
+        screen("/coach", "coach-welcome", coachWelcome),
+        screen("/player", "player-welcome", none),
+        screen("/help", "help", discover),
+        screen("/help-centre", "help-centre", helpCentre),
+        screen("/strategy-editor", "strategy-editor", strategyEditor),
+        screen("/strategy-editor/:id", "strategy-editor-with-id", strategyEditorWithId),
+        screen("/strategy-browser", "strategy-browser", strategyBrowser),
+        screen("/team", "team-hub", none),
+        { QStringLiteral("/template-gallery"), QStringLiteral("template-gallery"), templatesTab, {} },
+        screen("/recently-deleted", "recently-deleted", recentlyDeleted),
+        { QStringLiteral("/template-gallery/:id"), QStringLiteral("template-gallery-with-id"),
+            templatesTab, {} },
+        screen("/settings", "settings", none),
+        screen("/settings/notifications", "notification-settings", none),
+        screen("/settings/blocked-accounts", "blocked-accounts", none),
+        screen("/community/my-reports", "my-reports", none),
+        screen("/auth", "auth", auth),
+        screen("/auth/verify-email", "email-verification", emailVerification),
+        screen("/auth/reset-password", "password-reset", emailOnly),
+        screen("/auth/biometric-setup", "biometric-setup", returnOnly()),
+        screen("/auth/change-password", "change-password", none),
+        screen("/auth/recovery-codes", "recovery-codes", recoveryCodes),
+        screen("/auth/handle-setup", "handle-setup", returnOnly()),
+        screen("/auth/new-password", "new-password", none),
+        screen("/community/post/:postId", "community-post", pathId("postId", "postId")),
+        screen("/c/:postId", "community-post-short", pathId("postId", "postId")),
+        screen("/community/profile/:userId", "community-profile", pathId("userId", "userId")),
+        screen("/quick-reaction", "quick-reaction", quickReaction),
+        screen("/shares", "share-management", none),
+        screen("/devices", "device-management", none),
+        screen("/devices/authorize", "device-authorize-qr", none),
+        screen("/devices/scan", "device-scan-qr", none),
+        screen("/devices/waiting/:requestId", "device-auth-waiting", pathId("requestId", "requestId")),
+        screen("/team/create", "team-create", none),
+        screen("/team/manage", "team-manage", none),
+        screen("/team/invite", "team-invite", none),
+        screen("/team/strategies", "team-strategies", none),
+        screen("/team/calendar", "team-calendar", none),
+        screen("/team/analytics", "team-analytics", none),
+        screen("/team/analytics/strategy/:id", "strategy-detail-analytics", pathId("strategyId", "id")),
+        screen("/achievements", "achievements", none),
+        screen("/leaderboard", "leaderboard", none),
+        screen("/training-plans", "training-plans", trainingPlans),
+        screen("/training-plans/edit", "training-plan-edit", planEditor()),
+        screen("/training-plans/:id", "training-plan-detail", pathId("planId", "id")),
+        screen("/planner", "planner", none),
+        screen("/planner/edit", "planner-edit", planEditor()),
+        screen("/planner/:id", "planner-detail", pathId("planId", "id")),
+        screen("/study/:planId", "plan-study", pathId("planId", "planId")),
+        screen("/exercises/:planId", "exercise-session", exerciseSession),
+        screen("/join", "team-join", teamJoin),
+        screen("/s/:shareId", "received-share", receivedShare),
+    };
+}
+
+const std::array<QString, 30> topLevel { QStringLiteral("/init"), QStringLiteral("/activity-selection"),
+    QStringLiteral("/deeplink-import"), QStringLiteral("/"), QStringLiteral("/coach"),
+    QStringLiteral("/player"), QStringLiteral("/main-menu"), QStringLiteral("/strategy-editor"),
+    QStringLiteral("/strategy-browser"), QStringLiteral("/template-gallery"),
+    QStringLiteral("/settings"), QStringLiteral("/help"), QStringLiteral("/help-centre"),
+    QStringLiteral("/auth"), QStringLiteral("/community"), QStringLiteral("/quick-reaction"),
+    QStringLiteral("/shares"), QStringLiteral("/s"), QStringLiteral("/c"), QStringLiteral("/u"),
+    QStringLiteral("/team"), QStringLiteral("/join"), QStringLiteral("/training-plans"),
+    QStringLiteral("/planner"), QStringLiteral("/study"), QStringLiteral("/exercises"),
+    QStringLiteral("/devices"), QStringLiteral("/achievements"), QStringLiteral("/leaderboard"),
+    QStringLiteral("/recently-deleted") };
+
+} // namespace
+
+std::span<const RouteDefinition> routeTable()
+{
+    static const std::vector<RouteDefinition> table = buildTable();
+    return table;
+}
+
+std::span<const QString> knownTopLevelPaths()
+{
+    return topLevel;
+}
+
+bool isKnownTopLevelPath(const QString& path)
+{
+    for (const QString& entry : topLevel) {
+        if (path == entry)
+            return true;
+        // "/" continued by "/" or "?" would take in every path, so the root matches itself only.
+        if (entry == QStringLiteral("/"))
+            continue;
+        if (path.startsWith(entry)
+            && (path.at(entry.size()) == QLatin1Char('/') || path.at(entry.size()) == QLatin1Char('?')))
+            return true;
+    }
+    return false;
+}
+
+std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(const RouteLocation& location)
+{
+    for (const RouteDefinition& route : routeTable()) {
+        if (auto parameters = matchPattern(route.pattern, location.path))
+            return std::make_pair(&route, RouteMatch { location, std::move(*parameters) });
+    }
+    return std::nullopt;
+}
+
+bool isLandingPath(const QString& path)
+{
+    for (const char* prefix :
+        { "/join", "/s/", "/deeplink-import", "/community/post/", "/community/profile/" }) {
+        if (path.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+std::optional<QString> roleSelectionRedirect(const QString& path, bool needsRole)
+{
+    if (!needsRole)
+        return std::nullopt;
+    if (path == QStringLiteral("/") || path == QStringLiteral("/activity-selection")
+        || path.startsWith(QStringLiteral("/init")) || path.startsWith(QStringLiteral("/auth"))
+        || path == QStringLiteral("/callback") || path.startsWith(QStringLiteral("/c/"))
+        || isLandingPath(path)) {
+        return std::nullopt;
+    }
+    return QStringLiteral("/");
+}
+
+std::optional<QString> globalRedirect(const RouteLocation& location, const RedirectState& state)
+{
+    const QString& path = location.path;
+    const bool setUpExempt
+        = path.startsWith(QStringLiteral("/init")) || path.startsWith(QStringLiteral("/auth"));
+    if (state.signIn) {
+        if (state.signIn->isPasswordRecovery && path != QStringLiteral("/auth/new-password"))
+            return QStringLiteral("/auth/new-password");
+        if (state.signIn->needsRecoverySetup && !setUpExempt)
+            return QStringLiteral("/auth/recovery-codes?return=") + encodeComponent(path);
+        if (state.signIn->needsHandleSetup && !setUpExempt)
+            return QStringLiteral("/auth/handle-setup?return=") + encodeComponent(path);
+    }
+    if (path == QStringLiteral("/callback") && location.hasQueryKey(QStringLiteral("code"))
+        && (location.host.isEmpty() || location.host == QStringLiteral("auth"))) {
+        return QStringLiteral("/auth?return=%2F");
+    }
+    if (state.roleSettled && !state.hasRole) {
+        if (auto to = roleSelectionRedirect(path, true))
+            return to;
+    }
+    if ((path == QStringLiteral("/open") || path.isEmpty() || path == QStringLiteral("/"))
+        && location.hasQueryKey(QStringLiteral("data"))) {
+        return QStringLiteral("/init");
+    }
+    if (!isKnownTopLevelPath(path))
+        return QStringLiteral("/init");
+    return std::nullopt;
+}
+
+} // namespace velmora::routing

@@ -1,0 +1,411 @@
+#include "core/analytics/analytics_service.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/links/link_secret_vault.h"
+#include "core/state/state.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::routing;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Recorder final : public NavigatorObserver {
+public:
+    QStringList log;
+    void didPush(const QString& name, const QString& previous, bool page) override
+    {
+        log.append(QStringLiteral("push %1 over %2%3").arg(name, previous, page ? "" : " (modal)"));
+    }
+    void didPop(const QString& name, const QString& previous, bool page) override
+    {
+        log.append(QStringLiteral("pop %1 to %2%3").arg(name, previous, page ? "" : " (modal)"));
+    }
+};
+
+void sendKey(QWidget* to, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(to, &press);
+}
+
+void click(QWidget* on, QPoint at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(on, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, on->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &release);
+}
+
+class NavigatorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        navigator.resize(800, 600);
+        navigator.addObserver(&recorder);
+        navigator.show();
+    }
+    void settle()
+    {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+        drainMicrotasks();
+    }
+    QWidget* page(const QString& name)
+    {
+        auto* widget = new QLabel(name);
+        widget->setObjectName(name);
+        return widget;
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    Recorder recorder;
+    Navigator navigator;
+};
+
+TEST_F(NavigatorTest, PopHandsItsResultToThePushAndGoReplacesTheStack)
+{
+    navigator.go(QStringLiteral("/a"), QStringLiteral("a"), page(QStringLiteral("a")));
+    QWidget* b = page(QStringLiteral("b"));
+    Task<std::any> pushed = navigator.push(QStringLiteral("/b"), QStringLiteral("b"), b);
+    EXPECT_EQ(navigator.depth(), 2);
+    EXPECT_TRUE(navigator.isCovered(navigator.findChild<QWidget*>(QStringLiteral("a"))));
+    EXPECT_FALSE(navigator.isCovered(b));
+    EXPECT_FALSE(navigator.findChild<QWidget*>(QStringLiteral("a"))->isVisible());
+    EXPECT_TRUE(navigator.pop(QStringLiteral("picked")));
+    settle();
+    ASSERT_TRUE(pushed.hasValue());
+    EXPECT_EQ(std::any_cast<QString>(pushed.result()), QStringLiteral("picked"));
+    EXPECT_FALSE(navigator.pop()) << "the last page stays";
+
+    Task<std::any> dropped = navigator.push(QStringLiteral("/c"), QStringLiteral("c"), page(QStringLiteral("c")));
+    navigator.go(QStringLiteral("/d"), QStringLiteral("d"), page(QStringLiteral("d")));
+    settle();
+    ASSERT_TRUE(dropped.hasValue());
+    EXPECT_FALSE(dropped.result().has_value());
+    EXPECT_EQ(navigator.routeNames(), QStringList { QStringLiteral("d") });
+    EXPECT_EQ(recorder.log,
+        QStringList({ QStringLiteral("push a over "), QStringLiteral("push b over a"),
+            QStringLiteral("pop b to a"), QStringLiteral("push c over a"), QStringLiteral("push d over ") }));
+}
+
+TEST_F(NavigatorTest, RoutesSettleWhenTheirEntranceEnds)
+{
+    QStringList settled;
+    navigator.setRouteSettled([&](const QString& name) { settled.append(name); });
+    QWidget* a = page(QStringLiteral("a"));
+    navigator.go(QStringLiteral("/a"), QStringLiteral("a"), a);
+    scheduler.advance(100ms);
+    EXPECT_FALSE(navigator.isSettled(a));
+    EXPECT_GT(a->y(), 0) << "still rising into place";
+    scheduler.advance(200ms);
+    EXPECT_TRUE(navigator.isSettled(a));
+    EXPECT_EQ(a->geometry(), navigator.rect());
+    EXPECT_EQ(settled, QStringList { QStringLiteral("a") });
+}
+
+TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
+{
+    navigator.go(QStringLiteral("/a"), QStringLiteral("a"), page(QStringLiteral("a")));
+    auto* content = new QWidget;
+    content->setMinimumSize(300, 200);
+    auto* first = new QLineEdit(content);
+    auto* second = new QPushButton(QStringLiteral("OK"), content);
+    second->move(0, 100);
+    Task<std::any> dialog = navigator.showModal(Navigator::ModalKind::dialog, QStringLiteral("dlg"), content);
+    scheduler.advance(300ms);
+    QWidget* barrier = content->parentWidget();
+    EXPECT_TRUE(navigator.findChild<QWidget*>(QStringLiteral("a"))->isVisible()) << "the page stays drawn";
+    EXPECT_EQ(content->geometry().center(), navigator.rect().center());
+
+    // Tab cycles inside the content only.
+    first->setFocus();
+    sendKey(barrier, Qt::Key_Tab);
+    EXPECT_EQ(barrier->focusWidget(), second);
+    sendKey(barrier, Qt::Key_Tab);
+    EXPECT_EQ(barrier->focusWidget(), first) << "Tab wraps inside the content";
+    click(barrier, content->geometry().center());
+    settle();
+    EXPECT_FALSE(dialog.isReady()) << "a tap inside keeps it open";
+
+    sendKey(first, Qt::Key_Escape);
+    settle();
+    ASSERT_TRUE(dialog.hasValue());
+    EXPECT_FALSE(dialog.result().has_value());
+
+    auto* sheet = new QWidget;
+    sheet->setMinimumSize(100, 120);
+    Task<std::any> sheetTask = navigator.showModal(Navigator::ModalKind::bottomSheet, QStringLiteral("sheet"), sheet);
+    scheduler.advance(300ms);
+    EXPECT_EQ(sheet->geometry(), QRect(0, 480, 800, 120));
+    click(sheet->parentWidget(), QPoint(10, 10));
+    settle();
+    EXPECT_TRUE(sheetTask.hasValue());
+
+    auto* fixed = new QWidget;
+    fixed->setMinimumSize(100, 100);
+    Task<std::any> pinned = navigator.showModal(
+        Navigator::ModalKind::popup, QStringLiteral("menu"), fixed, false, QPoint(750, 20));
+    EXPECT_EQ(fixed->geometry(), QRect(700, 20, 100, 100)) << "kept inside the window";
+    click(fixed->parentWidget(), QPoint(10, 10));
+    settle();
+    EXPECT_FALSE(pinned.isReady());
+    EXPECT_TRUE(navigator.popRoute(fixed, 7));
+    settle();
+    EXPECT_EQ(std::any_cast<int>(pinned.result()), 7);
+    EXPECT_EQ(recorder.log.mid(1),
+        QStringList({ QStringLiteral("push dlg over a (modal)"), QStringLiteral("pop dlg to a (modal)"),
+            QStringLiteral("push sheet over a (modal)"), QStringLiteral("pop sheet to a (modal)"),
+            QStringLiteral("push menu over a (modal)"), QStringLiteral("pop menu to a (modal)") }));
+}
+
+// The router over a container whose sign-in flags and role the test sets.
+class RouterTest : public ::testing::Test {
+protected:
+    struct Shared {
+        AuthState auth;
+        std::optional<UserRole> role = UserRole::coach;
+        bool roleLoading = false;
+        Completer<std::optional<UserRole>> pending;
+    };
+    void SetUp() override
+    {
+        LinkSecretVault::instance().clearForTesting();
+        AppRouter::clearScreenFactoriesForTesting();
+        previousSink = setAnalyticsSink([this](const AnalyticsEvent& event) {
+            events.append(event.name + QLatin1Char(' ')
+                + QString::fromStdString(event.properties->value("screen", std::string())));
+        });
+    }
+    void TearDown() override
+    {
+        router.reset();
+        host.reset();
+        container.reset();
+        drainMicrotasks();
+        setAnalyticsSink(previousSink);
+        AppRouter::clearScreenFactoriesForTesting();
+    }
+    AppRouter& start(const QString& startLocation = {})
+    {
+        auto s = shared;
+        std::vector<state::Override> overrides;
+        overrides.push_back(authProvider.overrideWith([s] {
+            class Fixed final : public Auth {
+            public:
+                explicit Fixed(std::shared_ptr<Shared> s)
+                    : m_s(std::move(s))
+                {
+                }
+                Task<AuthState> build() override { return Task<AuthState>::ready(m_s->auth); }
+                std::shared_ptr<Shared> m_s;
+            };
+            return std::make_shared<Fixed>(s);
+        }));
+        overrides.push_back(userRoleManagerProvider.overrideWith([s] {
+            class Fixed final : public UserRoleManager {
+            public:
+                explicit Fixed(std::shared_ptr<Shared> s)
+                    : m_s(std::move(s))
+                {
+                }
+                Task<std::optional<UserRole>> build() override
+                {
+                    if (m_s->roleLoading)
+                        return m_s->pending.task();
+                    return Task<std::optional<UserRole>>::ready(m_s->role);
+                }
+                std::shared_ptr<Shared> m_s;
+            };
+            return std::make_shared<Fixed>(s);
+        }));
+        container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+        container->read(authProvider);
+        container->read(userRoleManagerProvider);
+        drainMicrotasks();
+        host = std::make_unique<QWidget>();
+        host->resize(1280, 800);
+        router = std::make_unique<AppRouter>(*container);
+        Navigator* navigator = router->navigator(host.get(), startLocation);
+        navigator->resize(1280, 800);
+        host->show();
+        settle();
+        return *router;
+    }
+    void settle()
+    {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+        drainMicrotasks();
+    }
+    QWidget* top() { return router->navigator()->topPage(); }
+    QString topText()
+    {
+        QWidget* page = top();
+        if (auto* path = page->findChild<QLabel*>(QStringLiteral("errorPath")))
+            return path->text();
+        return page->findChild<QLabel*>(QStringLiteral("routeName"))->text() + QStringLiteral(" | ")
+            + page->findChild<QLabel*>(QStringLiteral("routeArguments"))->text();
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::unique_ptr<state::ProviderContainer> container;
+    std::unique_ptr<QWidget> host;
+    std::unique_ptr<AppRouter> router;
+    QStringList events;
+    AnalyticsSink previousSink;
+};
+
+TEST_F(RouterTest, StartsAtInitUnlessThePlatformHandsAnotherRoute)
+{
+    start();
+    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/init"));
+    EXPECT_EQ(topText(), QStringLiteral("initialization | "));
+    router.reset();
+    host.reset();
+    start(QStringLiteral("/settings"));
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("settings"));
+}
+
+TEST_F(RouterTest, ErrorPageNamesThePathAndGoesHome)
+{
+    start();
+    router->go(QStringLiteral("/main-menu"));
+    settle();
+    EXPECT_EQ(topText(), QStringLiteral("Page not found: /main-menu"));
+    EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Page Not Found"));
+    auto* home = top()->findChild<QPushButton*>(QStringLiteral("goHome"));
+    EXPECT_EQ(home->text(), QStringLiteral("Go Home"));
+    home->click();
+    settle();
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("role-selection"));
+}
+
+TEST_F(RouterTest, RedirectsEndOnTheErrorPageBeyondTheLimit)
+{
+    start();
+    int hops = 0;
+    router->setRedirect([&hops](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
+        if (!at.path.startsWith(QStringLiteral("/loop")))
+            return std::nullopt;
+        ++hops;
+        return QStringLiteral("/loop") + QString::number(hops);
+    });
+    const Resolution looped = router->resolve(QStringLiteral("/loop"));
+    EXPECT_TRUE(looped.isError());
+    EXPECT_EQ(hops, 6);
+    hops = 0;
+    router->setRedirect([&hops](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
+        if (!at.path.startsWith(QStringLiteral("/loop")))
+            return std::nullopt;
+        ++hops;
+        if (hops == 5)
+            return QStringLiteral("/settings");
+        return at.path == QStringLiteral("/loop") ? QStringLiteral("/loopx") : QStringLiteral("/loop");
+    });
+    const Resolution five = router->resolve(QStringLiteral("/loop"));
+    ASSERT_FALSE(five.isError()) << "five redirects are allowed";
+    EXPECT_EQ(five.route->name, QStringLiteral("settings"));
+    // A redirect to the location being shown is no redirect.
+    router->setRedirect([](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
+        return at.withoutFragment();
+    });
+    EXPECT_EQ(router->resolve(QStringLiteral("/settings")).route->name, QStringLiteral("settings"));
+}
+
+TEST_F(RouterTest, RedirectRunsAgainWhenSignInChanges)
+{
+    start();
+    router->go(QStringLiteral("/settings"));
+    settle();
+    shared->auth.needsRecoverySetup = true;
+    container->invalidate(authProvider);
+    container->read(authProvider);
+    drainMicrotasks();
+    router->notifyAuthChanged();
+    settle();
+    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/auth/recovery-codes?return=%2Fsettings"));
+    EXPECT_EQ(topText(), QStringLiteral("recovery-codes | returnLocation: \"/settings\"\nregenerate: false"));
+}
+
+TEST_F(RouterTest, RoleLoadingSendsNobodyToRoleSelection)
+{
+    shared->roleLoading = true;
+    start();
+    router->go(QStringLiteral("/strategy-browser"));
+    settle();
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("strategy-browser"));
+    shared->pending.complete(std::nullopt);
+    drainMicrotasks();
+    router->go(QStringLiteral("/strategy-browser"));
+    settle();
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("role-selection"));
+    router->go(QStringLiteral("/c/p1"));
+    settle();
+    EXPECT_EQ(topText(), QStringLiteral("community-post-short | postId: \"p1\""));
+}
+
+TEST_F(RouterTest, TemplateGalleryEndsOnTheTemplatesTabAndFactoriesBuildScreens)
+{
+    AppRouter::setScreenFactory(QStringLiteral("strategy-browser"),
+        [](const ScreenArguments& arguments, AppRouter&, QWidget* parent) -> QWidget* {
+            auto* label = new QLabel(parent);
+            label->setObjectName(QStringLiteral("Browser"));
+            label->setText(QString::number(arguments.value(QStringLiteral("initialTabIndex")).toInt()));
+            return label;
+        });
+    start();
+    router->go(QStringLiteral("/template-gallery/xyz"));
+    settle();
+    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/strategy-browser?tab=templates"));
+    EXPECT_EQ(top()->objectName(), QStringLiteral("Browser"));
+    EXPECT_EQ(static_cast<QLabel*>(top())->text(), QStringLiteral("1"));
+}
+
+TEST_F(RouterTest, ScreenViewsOncePerChangeOfPage)
+{
+    start();
+    router->go(QStringLiteral("/settings"));
+    router->go(QStringLiteral("/settings"));
+    Task<std::any> pushed = router->push(QStringLiteral("/shares"));
+    auto* content = new QWidget;
+    router->showModal(Navigator::ModalKind::dialog, QStringLiteral("confirm"), content);
+    router->pop();
+    router->pop();
+    settle();
+    EXPECT_EQ(events,
+        QStringList({ QStringLiteral("screen_view initialization"), QStringLiteral("screen_view settings"),
+            QStringLiteral("screen_view share-management"), QStringLiteral("screen_view settings") }));
+}
+
+TEST_F(RouterTest, FragmentsNeverStayInTheShownLocation)
+{
+    start();
+    router->go(QStringLiteral("/s/a%2Fb#secret"));
+    settle();
+    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/s/a%2Fb"));
+    EXPECT_EQ(topText(), QStringLiteral("received-share | shareId: \"a/b\"\nlinkKey: \"secret\""));
+}
+
+} // namespace
