@@ -4,13 +4,16 @@
 #include "core/async/draining_application.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/errors/base_exception.h"
 #include "core/state/state.h"
+#include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/services/init/data_initialization_service.h"
 #include "i18n/error_texts.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/initialization_screen.h"
 #include "presentation/widgets/common/fallback_screens.h"
 
 #include <QApplication>
@@ -78,13 +81,28 @@ struct Scene {
     std::function<QWidget*(QMainWindow&, VirtualScheduler&)> build;
 };
 
-// The router's pages in the window: the error page, a route's plain page, a dialog route.
-int runRouterGroup(const QString& out)
+// The router's pages in the window: the error page, a route's plain page, a dialog route and
+// the initialisation screen's error view.
+int runRouterGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
-    for (const char* name : { "route-error-page", "route-plain-page", "route-dialog" }) {
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    InitializationScreen::registerRoute();
+    for (const char* name :
+        { "route-error-page", "route-plain-page", "route-dialog", "init-error" }) {
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        state::ProviderContainer container;
+        std::vector<state::Override> overrides;
+        // Storage stays opening: the scenes never touch a real library.
+        overrides.push_back(dataInitializationServiceProvider.overrideWithValue(
+            std::shared_ptr<DataInitializationService>(
+                std::make_shared<SceneService>(engine, folder))));
+        if (QString::fromLatin1(name) == QStringLiteral("init-error")) {
+            overrides.push_back(appInitializationProvider.overrideWith([](state::Ref&) {
+                return Task<AppReady>::failed(
+                    StateError(QStringLiteral("The local library could not be opened")));
+            }));
+        }
+        state::ProviderContainer container(std::move(overrides));
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);
@@ -96,7 +114,7 @@ int runRouterGroup(const QString& out)
             router.go(QStringLiteral("/main-menu"));
         } else if (scene == QStringLiteral("route-plain-page")) {
             router.go(QStringLiteral("/training-plans/edit?id=plan%201&date=2026-03-01T10:00:00"));
-        } else {
+        } else if (scene == QStringLiteral("route-dialog")) {
             router.go(QStringLiteral("/settings"));
             auto* content = new QWidget;
             content->setAutoFillBackground(true);
@@ -138,11 +156,11 @@ int main(int argc, char** argv)
     }
     QDir().mkpath(out);
     i18n::installErrorTexts();
-    if (group == QStringLiteral("router"))
-        return runRouterGroup(out);
     QTemporaryDir folder;
     box_store::BoxStore engine;
     engine.init(folder.path());
+    if (group == QStringLiteral("router"))
+        return runRouterGroup(out, engine, folder.path());
 
     const std::map<QString, Scene> scenes = {
         { QStringLiteral("config-error"), { [](QMainWindow& window, VirtualScheduler&) -> QWidget* {

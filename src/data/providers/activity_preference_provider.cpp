@@ -77,11 +77,12 @@ std::optional<QStringList> readActivityFilter(const std::optional<QString>& stor
 Task<OptionalId> ActivityPreferenceManager::build()
 {
     const Ref ref = this->ref();
-    const std::shared_ptr<StorageRepository> storage = co_await ref.watchFuture(storageRepositoryProvider);
+    const std::shared_ptr<StorageRepository> storage
+        = co_await ref.watchFuture(storageRepositoryProvider);
     if (!storage || !storage->isInitialized())
         throw storageNotInitializedError();
-    const OptionalId stored
-        = co_await storage->metadata().getValue<QString>(key(activity_preference_keys::selectedActivity));
+    const OptionalId stored = co_await storage->metadata().getValue<QString>(
+        key(activity_preference_keys::selectedActivity));
     if (!stored)
         co_return std::nullopt;
     if (!ActivityRegistry::instance().isNotEmpty())
@@ -98,10 +99,12 @@ Task<void> ActivityPreferenceManager::setSelectedActivity(QString activityId)
         DataValidationException::Options options;
         options.code = QStringLiteral("INVALID_ACTIVITY_ID");
         throw DataValidationException(
-            QStringLiteral("Activity \"") + activityId + QStringLiteral("\" is not registered"), options);
+            QStringLiteral("Activity \"") + activityId + QStringLiteral("\" is not registered"),
+            options);
     }
     const auto storage = co_await openStorage(ref());
-    co_await storage->metadata().setValue(key(activity_preference_keys::selectedActivity), activityId);
+    co_await storage->metadata().setValue(
+        key(activity_preference_keys::selectedActivity), activityId);
     if (mounted())
         setState(AsyncValue<OptionalId>::data(activityId));
 }
@@ -129,17 +132,20 @@ Task<void> ActivityPreferenceManager::setText(QString name, QString value)
 
 Task<std::optional<QStringList>> ActivityPreferenceManager::getStrategyBrowserFilter()
 {
-    co_return readActivityFilter(co_await getText(key(activity_preference_keys::strategyBrowserActivityFilter)));
+    co_return readActivityFilter(
+        co_await getText(key(activity_preference_keys::strategyBrowserActivityFilter)));
 }
 
 Task<void> ActivityPreferenceManager::setStrategyBrowserFilter(QStringList activityIds)
 {
-    return setText(key(activity_preference_keys::strategyBrowserActivityFilter), filterText(activityIds));
+    return setText(
+        key(activity_preference_keys::strategyBrowserActivityFilter), filterText(activityIds));
 }
 
 Task<std::optional<QStringList>> ActivityPreferenceManager::getCommunityActivityFilter()
 {
-    co_return readActivityFilter(co_await getText(key(activity_preference_keys::communityActivityFilter)));
+    co_return readActivityFilter(
+        co_await getText(key(activity_preference_keys::communityActivityFilter)));
 }
 
 Task<void> ActivityPreferenceManager::setCommunityActivityFilter(QStringList activityIds)
@@ -155,9 +161,11 @@ Task<std::optional<QString>> ActivityPreferenceManager::getCommunityContentTypeF
 Task<void> ActivityPreferenceManager::setCommunityContentTypeFilter(std::optional<QString> type)
 {
     if (type)
-        co_return co_await setText(key(activity_preference_keys::communityContentTypeFilter), *type);
+        co_return co_await setText(
+            key(activity_preference_keys::communityContentTypeFilter), *type);
     const auto storage = co_await openStorage(ref());
-    co_await storage->metadata().removeValue(key(activity_preference_keys::communityContentTypeFilter));
+    co_await storage->metadata().removeValue(
+        key(activity_preference_keys::communityContentTypeFilter));
 }
 
 const state::AsyncNotifierProvider<ActivityPreferenceManager> activityPreferenceProvider {

@@ -108,8 +108,8 @@ RedirectState AppRouter::redirectState() const
         const auto auth = m_container->read(authProvider);
         if (auth.hasValue()) {
             const AuthState& value = *auth.value();
-            state.signIn
-                = SignInFlags { value.isPasswordRecovery, value.needsRecoverySetup, value.needsHandleSetup };
+            state.signIn = SignInFlags { value.isPasswordRecovery, value.needsRecoverySetup,
+                value.needsHandleSetup };
         }
     } catch (...) {
     }
@@ -126,7 +126,8 @@ RouteContext AppRouter::routeContext(const std::any& extra) const
 {
     RouteContext context;
     try {
-        context.requiredRoleIsPlayer = m_container->read(requireUserRoleProvider) == UserRole::player;
+        context.requiredRoleIsPlayer
+            = m_container->read(requireUserRoleProvider) == UserRole::player;
     } catch (...) {
     }
     context.extra = extra;
@@ -173,7 +174,8 @@ Resolution AppRouter::resolve(const QString& location, const std::any& extra)
 QWidget* AppRouter::buildPage(const Resolution& resolution)
 {
     if (resolution.isError())
-        return makeErrorPage(resolution.errorPath, [this] { go(QStringLiteral("/")); }, nullptr);
+        return makeErrorPage(
+            resolution.errorPath, [this] { go(QStringLiteral("/")); }, nullptr);
     const auto factory = factories().constFind(resolution.route->name);
     if (factory != factories().constEnd() && *factory) {
         if (QWidget* page = (*factory)(resolution.arguments, *this, nullptr))
@@ -205,8 +207,8 @@ Task<std::any> AppRouter::push(const QString& location, std::any extra)
     return m_navigator->push(resolution.location, nameOf(resolution), buildPage(resolution));
 }
 
-Task<std::any> AppRouter::showModal(
-    Navigator::ModalKind kind, const QString& name, QWidget* content, bool dismissible, QPoint anchor)
+Task<std::any> AppRouter::showModal(Navigator::ModalKind kind, const QString& name,
+    QWidget* content, bool dismissible, QPoint anchor)
 {
     if (!m_navigator) {
         delete content;
@@ -230,7 +232,8 @@ void AppRouter::notifyAuthChanged()
         m_navigator->go(resolution.location, nameOf(resolution), buildPage(resolution));
 }
 
-QWidget* makePlainRoutePage(const QString& routeName, const ScreenArguments& arguments, QWidget* parent)
+QWidget* makePlainRoutePage(
+    const QString& routeName, const ScreenArguments& arguments, QWidget* parent)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("PlainRoutePage"));
@@ -261,9 +264,11 @@ QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidge
     page->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QLabel(textOr(QStringLiteral("errors.pageNotFound"), QStringLiteral("Page Not Found")), page);
+    auto* bar = new QLabel(
+        textOr(QStringLiteral("errors.pageNotFound"), QStringLiteral("Page Not Found")), page);
     bar->setObjectName(QStringLiteral("appBarTitle"));
-    bar->setContentsMargins(16, 16, 16, 16);
+    bar->setStyleSheet(
+        QStringLiteral("padding: 16px; background: #FFFFFF; border-bottom: 1px solid #DDDDDD;"));
     QFont barFont = bar->font();
     barFont.setPointSizeF(16);
     bar->setFont(barFont);
@@ -271,12 +276,12 @@ QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidge
     layout->addStretch(1);
     auto* icon = new QLabel(page);
     icon->setObjectName(QStringLiteral("errorIcon"));
-icon->setPixmap(errorOutlineIcon(64));
+    icon->setPixmap(errorOutlineIcon(64));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
     layout->addSpacing(16);
-    auto* text = new QLabel(
-        textOr(QStringLiteral("errors.pageNotFoundPath"), QStringLiteral("Page not found: ") + path, path),
+    auto* text = new QLabel(textOr(QStringLiteral("errors.pageNotFoundPath"),
+                                QStringLiteral("Page not found: ") + path, path),
         page);
     text->setObjectName(QStringLiteral("errorPath"));
     text->setTextFormat(Qt::PlainText);
@@ -286,9 +291,11 @@ icon->setPixmap(errorOutlineIcon(64));
     text->setFont(textFont);
     layout->addWidget(text);
     layout->addSpacing(16);
-    auto* button = new QPushButton(textOr(QStringLiteral("navigation.goHome"), QStringLiteral("Go Home")), page);
+    auto* button = new QPushButton(
+        textOr(QStringLiteral("navigation.goHome"), QStringLiteral("Go Home")), page);
     button->setObjectName(QStringLiteral("goHome"));
-    QObject::connect(button, &QPushButton::clicked, page, [goHome = std::move(goHome)] { goHome(); });
+    QObject::connect(
+        button, &QPushButton::clicked, page, [goHome = std::move(goHome)] { goHome(); });
     layout->addWidget(button, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;

@@ -63,7 +63,8 @@ public:
     void notifyAuthChanged();
 
     // Replaces the global redirect (for tests of the redirect limit).
-    using Redirect = std::function<std::optional<QString>(const RouteLocation&, const RedirectState&)>;
+    using Redirect
+        = std::function<std::optional<QString>(const RouteLocation&, const RedirectState&)>;
     void setRedirect(Redirect redirect) { m_redirect = std::move(redirect); }
 
     // The names of every route.
@@ -86,7 +87,8 @@ private:
 };
 
 // The page of a route whose screen has not landed: its name and parsed arguments.
-QWidget* makePlainRoutePage(const QString& routeName, const ScreenArguments& arguments, QWidget* parent);
+QWidget* makePlainRoutePage(
+    const QString& routeName, const ScreenArguments& arguments, QWidget* parent);
 // "Page not found: " and the path, with a "Go Home" button that runs `goHome`.
 QWidget* makeErrorPage(const QString& path, std::function<void()> goHome, QWidget* parent);
 

@@ -39,7 +39,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override
     {
         event->accept();
-        if (m_dismissible && m_content && !m_content->geometry().contains(event->position().toPoint()))
+        if (m_dismissible && m_content
+            && !m_content->geometry().contains(event->position().toPoint()))
             m_dismiss();
     }
     void keyPressEvent(QKeyEvent* event) override
@@ -312,17 +313,20 @@ void Navigator::place(Route& route)
     case ModalKind::dialog: {
         const QSize sized(std::min(std::max(hint.width(), 280), room.width() - 48),
             std::min(hint.height(), room.height() - 48));
-        box = QRect(QPoint((room.width() - sized.width()) / 2, (room.height() - sized.height()) / 2),
+        box = QRect(
+            QPoint((room.width() - sized.width()) / 2, (room.height() - sized.height()) / 2),
             sized);
         break;
     }
     case ModalKind::bottomSheet: {
         const int height = std::min(hint.height(), room.height() * 9 / 10);
-        box = QRect(0, room.height() - int(std::lround(height * (1 - shift))), room.width(), height);
+        box = QRect(
+            0, room.height() - int(std::lround(height * (1 - shift))), room.width(), height);
         break;
     }
     case ModalKind::popup: {
-        const QSize sized(std::min(hint.width(), room.width()), std::min(hint.height(), room.height()));
+        const QSize sized(
+            std::min(hint.width(), room.width()), std::min(hint.height(), room.height()));
         const int x = std::clamp(route.anchor.x(), 0, std::max(0, room.width() - sized.width()));
         const int y = std::clamp(route.anchor.y(), 0, std::max(0, room.height() - sized.height()));
         box = QRect(QPoint(x, y), sized);
@@ -350,16 +354,17 @@ void Navigator::startEntrance(Route& route)
     raw->progress = 0;
     place(*raw);
     const double total = double(std::chrono::microseconds(kEntranceDuration).count());
-    raw->ticker = Scheduler::current().startTicker([this, raw, total](Scheduler::Microseconds elapsed) {
-        raw->progress = std::min(1.0, double(elapsed.count()) / total);
-        place(*raw);
-        if (raw->progress < 1.0)
-            return;
-        raw->settled = true;
-        raw->ticker.cancel();
-        if (m_routeSettled)
-            m_routeSettled(raw->name);
-    });
+    raw->ticker
+        = Scheduler::current().startTicker([this, raw, total](Scheduler::Microseconds elapsed) {
+              raw->progress = std::min(1.0, double(elapsed.count()) / total);
+              place(*raw);
+              if (raw->progress < 1.0)
+                  return;
+              raw->settled = true;
+              raw->ticker.cancel();
+              if (m_routeSettled)
+                  m_routeSettled(raw->name);
+          });
 }
 
 } // namespace velmora::routing

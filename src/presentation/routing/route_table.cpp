@@ -63,8 +63,8 @@ bool queryIs(const RouteMatch& match, const QString& key, const QString& wanted)
 }
 
 // A query value among `names`, else `fallback` (none when empty).
-QVariant queryAmong(const RouteMatch& match, const QString& key, std::initializer_list<QString> names,
-    const QString& fallback = {})
+QVariant queryAmong(const RouteMatch& match, const QString& key,
+    std::initializer_list<QString> names, const QString& fallback = {})
 {
     const auto value = match.location.queryValue(key);
     for (const QString& name : names) {
@@ -189,7 +189,8 @@ Arguments discover(const RouteMatch& match, const RouteContext&)
     out.add(QStringLiteral("activityId"), query(match, QStringLiteral("activity")));
     out.add(QStringLiteral("entry"), query(match, QStringLiteral("entry")));
     out.add(QStringLiteral("origin"),
-        queryAmong(match, QStringLiteral("from"), { QStringLiteral("home"), QStringLiteral("playbook") }));
+        queryAmong(
+            match, QStringLiteral("from"), { QStringLiteral("home"), QStringLiteral("playbook") }));
     return out;
 }
 
@@ -295,7 +296,8 @@ Arguments coachWelcome(const RouteMatch& match, const RouteContext&)
 Arguments teamJoin(const RouteMatch& match, const RouteContext& context)
 {
     Arguments out;
-    out.add(QStringLiteral("teamId"), match.location.queryValue(QStringLiteral("t")).value_or(QString()));
+    out.add(QStringLiteral("teamId"),
+        match.location.queryValue(QStringLiteral("t")).value_or(QString()));
     out.add(QStringLiteral("inviteToken"), secretOf(match, context));
     return out;
 }
@@ -329,7 +331,8 @@ std::vector<RouteDefinition> buildTable()
         screen("/strategy-editor/:id", "strategy-editor-with-id", strategyEditorWithId),
         screen("/strategy-browser", "strategy-browser", strategyBrowser),
         screen("/team", "team-hub", none),
-        { QStringLiteral("/template-gallery"), QStringLiteral("template-gallery"), templatesTab, {} },
+        { QStringLiteral("/template-gallery"), QStringLiteral("template-gallery"), templatesTab,
+            {} },
         screen("/recently-deleted", "recently-deleted", recentlyDeleted),
         { QStringLiteral("/template-gallery/:id"), QStringLiteral("template-gallery-with-id"),
             templatesTab, {} },
@@ -353,14 +356,16 @@ std::vector<RouteDefinition> buildTable()
         screen("/devices", "device-management", none),
         screen("/devices/authorize", "device-authorize-qr", none),
         screen("/devices/scan", "device-scan-qr", none),
-        screen("/devices/waiting/:requestId", "device-auth-waiting", pathId("requestId", "requestId")),
+        screen(
+            "/devices/waiting/:requestId", "device-auth-waiting", pathId("requestId", "requestId")),
         screen("/team/create", "team-create", none),
         screen("/team/manage", "team-manage", none),
         screen("/team/invite", "team-invite", none),
         screen("/team/strategies", "team-strategies", none),
         screen("/team/calendar", "team-calendar", none),
         screen("/team/analytics", "team-analytics", none),
-        screen("/team/analytics/strategy/:id", "strategy-detail-analytics", pathId("strategyId", "id")),
+        screen("/team/analytics/strategy/:id", "strategy-detail-analytics",
+            pathId("strategyId", "id")),
         screen("/achievements", "achievements", none),
         screen("/leaderboard", "leaderboard", none),
         screen("/training-plans", "training-plans", trainingPlans),
@@ -376,17 +381,17 @@ std::vector<RouteDefinition> buildTable()
     };
 }
 
-const std::array<QString, 30> topLevel { QStringLiteral("/init"), QStringLiteral("/activity-selection"),
-    QStringLiteral("/deeplink-import"), QStringLiteral("/"), QStringLiteral("/coach"),
-    QStringLiteral("/player"), QStringLiteral("/main-menu"), QStringLiteral("/strategy-editor"),
-    QStringLiteral("/strategy-browser"), QStringLiteral("/template-gallery"),
-    QStringLiteral("/settings"), QStringLiteral("/help"), QStringLiteral("/help-centre"),
-    QStringLiteral("/auth"), QStringLiteral("/community"), QStringLiteral("/quick-reaction"),
-    QStringLiteral("/shares"), QStringLiteral("/s"), QStringLiteral("/c"), QStringLiteral("/u"),
-    QStringLiteral("/team"), QStringLiteral("/join"), QStringLiteral("/training-plans"),
-    QStringLiteral("/planner"), QStringLiteral("/study"), QStringLiteral("/exercises"),
-    QStringLiteral("/devices"), QStringLiteral("/achievements"), QStringLiteral("/leaderboard"),
-    QStringLiteral("/recently-deleted") };
+const std::array<QString, 30> topLevel { QStringLiteral("/init"),
+    QStringLiteral("/activity-selection"), QStringLiteral("/deeplink-import"), QStringLiteral("/"),
+    QStringLiteral("/coach"), QStringLiteral("/player"), QStringLiteral("/main-menu"),
+    QStringLiteral("/strategy-editor"), QStringLiteral("/strategy-browser"),
+    QStringLiteral("/template-gallery"), QStringLiteral("/settings"), QStringLiteral("/help"),
+    QStringLiteral("/help-centre"), QStringLiteral("/auth"), QStringLiteral("/community"),
+    QStringLiteral("/quick-reaction"), QStringLiteral("/shares"), QStringLiteral("/s"),
+    QStringLiteral("/c"), QStringLiteral("/u"), QStringLiteral("/team"), QStringLiteral("/join"),
+    QStringLiteral("/training-plans"), QStringLiteral("/planner"), QStringLiteral("/study"),
+    QStringLiteral("/exercises"), QStringLiteral("/devices"), QStringLiteral("/achievements"),
+    QStringLiteral("/leaderboard"), QStringLiteral("/recently-deleted") };
 
 } // namespace
 
@@ -410,13 +415,15 @@ bool isKnownTopLevelPath(const QString& path)
         if (entry == QStringLiteral("/"))
             continue;
         if (path.startsWith(entry)
-            && (path.at(entry.size()) == QLatin1Char('/') || path.at(entry.size()) == QLatin1Char('?')))
+            && (path.at(entry.size()) == QLatin1Char('/')
+                || path.at(entry.size()) == QLatin1Char('?')))
             return true;
     }
     return false;
 }
 
-std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(const RouteLocation& location)
+std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
+    const RouteLocation& location)
 {
     for (const RouteDefinition& route : routeTable()) {
         if (auto parameters = matchPattern(route.pattern, location.path))

@@ -21,7 +21,10 @@ struct ScreenArguments {
     };
     std::vector<Argument> values;
 
-    void add(QString name, QVariant value) { values.push_back({ std::move(name), std::move(value) }); }
+    void add(QString name, QVariant value)
+    {
+        values.push_back({ std::move(name), std::move(value) });
+    }
     QVariant value(const QString& name) const;
     // "name: value" per line ("none" for an absent value), for the plain page and tests.
     QString text() const;
@@ -57,7 +60,8 @@ std::span<const RouteDefinition> routeTable();
 std::span<const QString> knownTopLevelPaths();
 bool isKnownTopLevelPath(const QString& path);
 // The first route whose pattern matches the location's path.
-std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(const RouteLocation& location);
+std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
+    const RouteLocation& location);
 
 // The sign-in flags the redirect reads.
 struct SignInFlags {

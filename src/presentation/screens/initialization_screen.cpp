@@ -8,10 +8,10 @@
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
 #include "i18n/error_texts.h"
-#include "presentation/widgets/common/error_icon.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/widgets/brand/startup_veil_lifted.h"
+#include "presentation/widgets/common/error_icon.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -63,9 +63,8 @@ void InitializationScreen::setSeams(Seams held)
 void InitializationScreen::registerRoute()
 {
     routing::AppRouter::setScreenFactory(QStringLiteral("initialization"),
-        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) -> QWidget* {
-            return new InitializationScreen(router.container(), router, parent);
-        });
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent)
+            -> QWidget* { return new InitializationScreen(router.container(), router, parent); });
 }
 
 InitializationScreen::InitializationScreen(
@@ -74,6 +73,9 @@ InitializationScreen::InitializationScreen(
     , m_router(&router)
 {
     setObjectName(QStringLiteral("InitializationScreen"));
+    new QVBoxLayout(this);
+    // Built up front: widgets made during a rebuild post events, and those drain the microtasks.
+    buildErrorView();
     rebuild();
 }
 
@@ -96,7 +98,8 @@ void InitializationScreen::rebuild()
     const auto activity = watch(activityPreferenceProvider);
     const auto role = watch(userRoleManagerProvider);
     // Only the first error, in this order, is shown.
-    for (const std::exception_ptr& error : { initialization.error(), activity.error(), role.error() }) {
+    for (const std::exception_ptr& error :
+        { initialization.error(), activity.error(), role.error() }) {
         if (error) {
             showError(textOf(error));
             return;
@@ -144,50 +147,58 @@ Task<void> InitializationScreen::decide(std::optional<QString> activity, std::op
     }
     if (!shown)
         co_return;
-    router->go(UserRole(*role) == UserRole::coach ? QStringLiteral("/coach") : QStringLiteral("/player"));
+    router->go(
+        UserRole(*role) == UserRole::coach ? QStringLiteral("/coach") : QStringLiteral("/player"));
     call(seams().releasePendingLinks);
     lift();
     call(seams().dispatchPendingTap);
 }
 
+void InitializationScreen::buildErrorView()
+{
+    m_errorView = new QWidget(this);
+    m_errorView->setObjectName(QStringLiteral("InitializationError"));
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_errorView, 0, Qt::AlignCenter);
+    auto* column = new QVBoxLayout(m_errorView);
+    auto* icon = new QLabel(m_errorView);
+    icon->setPixmap(errorOutlineIcon(64));
+    icon->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(textOr(QStringLiteral("home.initializationFailed"),
+                                 QStringLiteral("Initialization Failed")),
+        m_errorView);
+    title->setObjectName(QStringLiteral("title"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 20pt;"));
+    m_errorText = new QLabel(m_errorView);
+    m_errorText->setObjectName(QStringLiteral("errorText"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignCenter);
+    m_errorText->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    m_tryAgain = new QPushButton(
+        textOr(QStringLiteral("general.tryAgain"), QStringLiteral("Try Again")), m_errorView);
+    m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
+    QObject::connect(
+        m_tryAgain, &QPushButton::clicked, this, [this] { m_router->go(QStringLiteral("/")); });
+    column->addWidget(icon);
+    column->addWidget(title);
+    column->addWidget(m_errorText);
+    column->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
+    m_errorView->hide();
+}
+
 void InitializationScreen::showError(const QString& text)
 {
-    if (!m_errorView) {
-        m_errorView = new QWidget(this);
-        m_errorView->setObjectName(QStringLiteral("InitializationError"));
-        auto* outer = new QVBoxLayout(this);
-        outer->addWidget(m_errorView, 0, Qt::AlignCenter);
-        auto* layout = new QVBoxLayout(m_errorView);
-        auto* icon = new QLabel(m_errorView);
-icon->setPixmap(errorOutlineIcon(64));
-        icon->setAlignment(Qt::AlignCenter);
-        auto* title = new QLabel(
-            textOr(QStringLiteral("home.initializationFailed"), QStringLiteral("Initialization Failed")),
-            m_errorView);
-        title->setObjectName(QStringLiteral("title"));
-        title->setAlignment(Qt::AlignCenter);
-        title->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 20pt;"));
-        m_errorText = new QLabel(m_errorView);
-        m_errorText->setObjectName(QStringLiteral("errorText"));
-        m_errorText->setTextFormat(Qt::PlainText);
-        m_errorText->setWordWrap(true);
-        m_errorText->setAlignment(Qt::AlignCenter);
-        m_errorText->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
-        m_tryAgain = new QPushButton(textOr(QStringLiteral("general.tryAgain"), QStringLiteral("Try Again")), m_errorView);
-        m_tryAgain->setObjectName(QStringLiteral("tryAgain"));
-        QObject::connect(m_tryAgain, &QPushButton::clicked, this, [this] { m_router->go(QStringLiteral("/")); });
-        layout->addWidget(icon);
-        layout->addWidget(title);
-        layout->addWidget(m_errorText);
-        layout->addWidget(m_tryAgain, 0, Qt::AlignHCenter);
-        m_errorView->show();
-        // The veil goes once the error has been drawn, so that the user sees it.
-        Scheduler::current().addPostFrameCallback([this, alive = m_alive] {
-            if (*alive)
-                container().notifier(startupVeilLiftedProvider)->lift();
-        });
-    }
     m_errorText->setText(text);
+    if (m_errorShown)
+        return;
+    m_errorShown = true;
+    m_errorView->show();
+    // The veil goes once the error has been drawn, so that the user sees it.
+    Scheduler::current().addPostFrameCallback([this, alive = m_alive] {
+        if (*alive)
+            container().notifier(startupVeilLiftedProvider)->lift();
+    });
 }
 
 } // namespace velmora

@@ -30,11 +30,11 @@ public:
     };
     static void setSeams(Seams seams);
 
-    InitializationScreen(state::ProviderContainer& container, routing::AppRouter& router,
-        QWidget* parent = nullptr);
+    InitializationScreen(
+        state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent = nullptr);
     ~InitializationScreen() override;
 
-    bool showsError() const { return m_errorView != nullptr; }
+    bool showsError() const { return m_errorShown; }
     QLabel* errorText() const { return m_errorText; }
     QPushButton* tryAgainButton() const { return m_tryAgain; }
 
@@ -46,6 +46,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void buildErrorView();
     void showError(const QString& text);
     Task<void> decide(std::optional<QString> activity, std::optional<int> role);
 
@@ -53,6 +54,7 @@ private:
     QWidget* m_errorView = nullptr;
     QLabel* m_errorText = nullptr;
     QPushButton* m_tryAgain = nullptr;
+    bool m_errorShown = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

@@ -45,8 +45,8 @@ void sendKey(QWidget* to, int key)
 
 void click(QWidget* on, QPoint at)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-        Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(on, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, on->mapToGlobal(at), Qt::LeftButton,
         Qt::NoButton, Qt::NoModifier);
@@ -96,7 +96,8 @@ TEST_F(NavigatorTest, PopHandsItsResultToThePushAndGoReplacesTheStack)
     EXPECT_EQ(std::any_cast<QString>(pushed.result()), QStringLiteral("picked"));
     EXPECT_FALSE(navigator.pop()) << "the last page stays";
 
-    Task<std::any> dropped = navigator.push(QStringLiteral("/c"), QStringLiteral("c"), page(QStringLiteral("c")));
+    Task<std::any> dropped
+        = navigator.push(QStringLiteral("/c"), QStringLiteral("c"), page(QStringLiteral("c")));
     navigator.go(QStringLiteral("/d"), QStringLiteral("d"), page(QStringLiteral("d")));
     settle();
     ASSERT_TRUE(dropped.hasValue());
@@ -104,7 +105,8 @@ TEST_F(NavigatorTest, PopHandsItsResultToThePushAndGoReplacesTheStack)
     EXPECT_EQ(navigator.routeNames(), QStringList { QStringLiteral("d") });
     EXPECT_EQ(recorder.log,
         QStringList({ QStringLiteral("push a over "), QStringLiteral("push b over a"),
-            QStringLiteral("pop b to a"), QStringLiteral("push c over a"), QStringLiteral("push d over ") }));
+            QStringLiteral("pop b to a"), QStringLiteral("push c over a"),
+            QStringLiteral("push d over ") }));
 }
 
 TEST_F(NavigatorTest, RoutesSettleWhenTheirEntranceEnds)
@@ -130,10 +132,12 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
     auto* first = new QLineEdit(content);
     auto* second = new QPushButton(QStringLiteral("OK"), content);
     second->move(0, 100);
-    Task<std::any> dialog = navigator.showModal(Navigator::ModalKind::dialog, QStringLiteral("dlg"), content);
+    Task<std::any> dialog
+        = navigator.showModal(Navigator::ModalKind::dialog, QStringLiteral("dlg"), content);
     scheduler.advance(300ms);
     QWidget* barrier = content->parentWidget();
-    EXPECT_TRUE(navigator.findChild<QWidget*>(QStringLiteral("a"))->isVisible()) << "the page stays drawn";
+    EXPECT_TRUE(navigator.findChild<QWidget*>(QStringLiteral("a"))->isVisible())
+        << "the page stays drawn";
     EXPECT_EQ(content->geometry().center(), navigator.rect().center());
 
     // Tab cycles inside the content only.
@@ -153,7 +157,8 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
 
     auto* sheet = new QWidget;
     sheet->setMinimumSize(100, 120);
-    Task<std::any> sheetTask = navigator.showModal(Navigator::ModalKind::bottomSheet, QStringLiteral("sheet"), sheet);
+    Task<std::any> sheetTask
+        = navigator.showModal(Navigator::ModalKind::bottomSheet, QStringLiteral("sheet"), sheet);
     scheduler.advance(300ms);
     EXPECT_EQ(sheet->geometry(), QRect(0, 480, 800, 120));
     click(sheet->parentWidget(), QPoint(10, 10));
@@ -172,9 +177,10 @@ TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
     settle();
     EXPECT_EQ(std::any_cast<int>(pinned.result()), 7);
     EXPECT_EQ(recorder.log.mid(1),
-        QStringList({ QStringLiteral("push dlg over a (modal)"), QStringLiteral("pop dlg to a (modal)"),
-            QStringLiteral("push sheet over a (modal)"), QStringLiteral("pop sheet to a (modal)"),
-            QStringLiteral("push menu over a (modal)"), QStringLiteral("pop menu to a (modal)") }));
+        QStringList({ QStringLiteral("push dlg over a (modal)"),
+            QStringLiteral("pop dlg to a (modal)"), QStringLiteral("push sheet over a (modal)"),
+            QStringLiteral("pop sheet to a (modal)"), QStringLiteral("push menu over a (modal)"),
+            QStringLiteral("pop menu to a (modal)") }));
 }
 
 // The router over a container whose sign-in flags and role the test sets.
@@ -294,7 +300,8 @@ TEST_F(RouterTest, ErrorPageNamesThePathAndGoesHome)
     router->go(QStringLiteral("/main-menu"));
     settle();
     EXPECT_EQ(topText(), QStringLiteral("Page not found: /main-menu"));
-    EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Page Not Found"));
+    EXPECT_EQ(top()->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(),
+        QStringLiteral("Page Not Found"));
     auto* home = top()->findChild<QPushButton*>(QStringLiteral("goHome"));
     EXPECT_EQ(home->text(), QStringLiteral("Go Home"));
     home->click();
@@ -306,31 +313,35 @@ TEST_F(RouterTest, RedirectsEndOnTheErrorPageBeyondTheLimit)
 {
     start();
     int hops = 0;
-    router->setRedirect([&hops](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
-        if (!at.path.startsWith(QStringLiteral("/loop")))
-            return std::nullopt;
-        ++hops;
-        return QStringLiteral("/loop") + QString::number(hops);
-    });
+    router->setRedirect(
+        [&hops](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
+            if (!at.path.startsWith(QStringLiteral("/loop")))
+                return std::nullopt;
+            ++hops;
+            return QStringLiteral("/loop") + QString::number(hops);
+        });
     const Resolution looped = router->resolve(QStringLiteral("/loop"));
     EXPECT_TRUE(looped.isError());
     EXPECT_EQ(hops, 6);
     hops = 0;
-    router->setRedirect([&hops](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
-        if (!at.path.startsWith(QStringLiteral("/loop")))
-            return std::nullopt;
-        ++hops;
-        if (hops == 5)
-            return QStringLiteral("/settings");
-        return at.path == QStringLiteral("/loop") ? QStringLiteral("/loopx") : QStringLiteral("/loop");
-    });
+    router->setRedirect(
+        [&hops](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
+            if (!at.path.startsWith(QStringLiteral("/loop")))
+                return std::nullopt;
+            ++hops;
+            if (hops == 5)
+                return QStringLiteral("/settings");
+            return at.path == QStringLiteral("/loop") ? QStringLiteral("/loopx")
+                                                      : QStringLiteral("/loop");
+        });
     const Resolution five = router->resolve(QStringLiteral("/loop"));
     ASSERT_FALSE(five.isError()) << "five redirects are allowed";
     EXPECT_EQ(five.route->name, QStringLiteral("settings"));
     // A redirect to the location being shown is no redirect.
-    router->setRedirect([](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
-        return at.withoutFragment();
-    });
+    router->setRedirect(
+        [](const RouteLocation& at, const RedirectState&) -> std::optional<QString> {
+            return at.withoutFragment();
+        });
     EXPECT_EQ(router->resolve(QStringLiteral("/settings")).route->name, QStringLiteral("settings"));
 }
 
@@ -345,8 +356,10 @@ TEST_F(RouterTest, RedirectRunsAgainWhenSignInChanges)
     drainMicrotasks();
     router->notifyAuthChanged();
     settle();
-    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/auth/recovery-codes?return=%2Fsettings"));
-    EXPECT_EQ(topText(), QStringLiteral("recovery-codes | returnLocation: \"/settings\"\nregenerate: false"));
+    EXPECT_EQ(router->navigator()->currentLocation(),
+        QStringLiteral("/auth/recovery-codes?return=%2Fsettings"));
+    EXPECT_EQ(topText(),
+        QStringLiteral("recovery-codes | returnLocation: \"/settings\"\nregenerate: false"));
 }
 
 TEST_F(RouterTest, RoleLoadingSendsNobodyToRoleSelection)
@@ -372,13 +385,15 @@ TEST_F(RouterTest, TemplateGalleryEndsOnTheTemplatesTabAndFactoriesBuildScreens)
         [](const ScreenArguments& arguments, AppRouter&, QWidget* parent) -> QWidget* {
             auto* label = new QLabel(parent);
             label->setObjectName(QStringLiteral("Browser"));
-            label->setText(QString::number(arguments.value(QStringLiteral("initialTabIndex")).toInt()));
+            label->setText(
+                QString::number(arguments.value(QStringLiteral("initialTabIndex")).toInt()));
             return label;
         });
     start();
     router->go(QStringLiteral("/template-gallery/xyz"));
     settle();
-    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/strategy-browser?tab=templates"));
+    EXPECT_EQ(
+        router->navigator()->currentLocation(), QStringLiteral("/strategy-browser?tab=templates"));
     EXPECT_EQ(top()->objectName(), QStringLiteral("Browser"));
     EXPECT_EQ(static_cast<QLabel*>(top())->text(), QStringLiteral("1"));
 }
@@ -395,8 +410,9 @@ TEST_F(RouterTest, ScreenViewsOncePerChangeOfPage)
     router->pop();
     settle();
     EXPECT_EQ(events,
-        QStringList({ QStringLiteral("screen_view initialization"), QStringLiteral("screen_view settings"),
-            QStringLiteral("screen_view share-management"), QStringLiteral("screen_view settings") }));
+        QStringList({ QStringLiteral("screen_view initialization"),
+            QStringLiteral("screen_view settings"), QStringLiteral("screen_view share-management"),
+            QStringLiteral("screen_view settings") }));
 }
 
 TEST_F(RouterTest, FragmentsNeverStayInTheShownLocation)

@@ -39,7 +39,8 @@ TEST(GlobalRedirect, EdgeCasesRowByRow)
         { "/strategy-browser", std::nullopt, false, false, stay },
         { "/settings", plain, true, true, stay },
         // Recovery codes: the path alone travels as the return value.
-        { "/settings?x=1", needsCodes, true, true, QStringLiteral("/auth/recovery-codes?return=%2Fsettings") },
+        { "/settings?x=1", needsCodes, true, true,
+            QStringLiteral("/auth/recovery-codes?return=%2Fsettings") },
         { "/auth/handle-setup", needsCodes, true, true, stay },
         { "/init", needsCodes, true, true, stay },
         { "/team", needsHandle, true, true, QStringLiteral("/auth/handle-setup?return=%2Fteam") },
@@ -49,7 +50,8 @@ TEST(GlobalRedirect, EdgeCasesRowByRow)
         { "/auth/new-password", recovery, true, true, stay },
         // The authentication callback.
         { "/callback?code=1", std::nullopt, true, true, QStringLiteral("/auth?return=%2F") },
-        { "velmora://auth/callback?code=1", std::nullopt, true, true, QStringLiteral("/auth?return=%2F") },
+        { "velmora://auth/callback?code=1", std::nullopt, true, true,
+            QStringLiteral("/auth?return=%2F") },
         { "velmora://other/callback?code=1", std::nullopt, true, true, QStringLiteral("/init") },
         { "/callback", std::nullopt, true, true, QStringLiteral("/init") },
         // Data links.
@@ -89,14 +91,17 @@ QString resolveText(const QString& location, bool player, std::any extra = {})
     RouteContext context;
     context.requiredRoleIsPlayer = player;
     context.extra = std::move(extra);
-    context.takeSecret = [](const QString& key) { return LinkSecretVault::instance().takeKey(key); };
+    context.takeSecret
+        = [](const QString& key) { return LinkSecretVault::instance().takeKey(key); };
     const auto found = findRoute(RouteLocation::parse(location));
     if (!found)
         return QStringLiteral("<none>");
     if (!found->first->redirectTo.isEmpty())
         return found->first->name + QStringLiteral(" -> ") + found->first->redirectTo;
     return found->first->name + QStringLiteral(" | ")
-        + found->first->arguments(found->second, context).text().replace(QLatin1Char('\n'), QStringLiteral("; "));
+        + found->first->arguments(found->second, context)
+              .text()
+              .replace(QLatin1Char('\n'), QStringLiteral("; "));
 }
 
 TEST(RouteTable, LocationsRowByRow)
@@ -106,7 +111,8 @@ TEST(RouteTable, LocationsRowByRow)
         { "/", "role-selection", "" },
         { "/coach?tour=welcome", "coach-welcome", "startWelcomeTour: true" },
         { "/coach", "coach-welcome", "startWelcomeTour: false" },
-        { "/help", "help", "initialTab: \"community\"; activityId: none; entry: none; origin: none" },
+        { "/help", "help",
+            "initialTab: \"community\"; activityId: none; entry: none; origin: none" },
         { "/help?tab=library&activity=rugby&from=playbook", "help",
             "initialTab: \"library\"; activityId: \"rugby\"; entry: none; origin: \"playbook\"" },
         { "/help?tab=bogus&from=elsewhere", "help",
@@ -120,13 +126,15 @@ TEST(RouteTable, LocationsRowByRow)
         { "/recently-deleted?tab=two", "recently-deleted", "initialTab: 0" },
         { "/recently-deleted", "recently-deleted", "initialTab: 0" },
         { "/strategy-editor/s1?teamId=t1", "strategy-editor-with-id",
-            "strategyId: \"s1\"; returnLocation: none; teamStrategyId: none; teamId: \"t1\"; presetId: none; readOnly: true",
+            "strategyId: \"s1\"; returnLocation: none; teamStrategyId: none; teamId: \"t1\"; "
+            "presetId: none; readOnly: true",
             true },
         { "/auth", "auth", "initialTab: \"sign-in\"; returnLocation: none; email: none" },
         { "/auth/recovery-codes?return=%2Fsettings&regenerate=true", "recovery-codes",
             "returnLocation: \"/settings\"; regenerate: true" },
         { "/quick-reaction", "quick-reaction",
-            "name: \"⚡ Quick Reaction\"; activityId: \"rugby\"; quickReaction: true; event: none; readOnly: false; halfField: false; sandbox: false" },
+            "name: \"⚡ Quick Reaction\"; activityId: \"rugby\"; quickReaction: true; event: none; "
+            "readOnly: false; halfField: false; sandbox: false" },
         { "/training-plans?filter=published", "training-plans", "statusFilter: \"published\"" },
         { "/training-plans?filter=Published", "training-plans", "statusFilter: none" },
         { "/training-plans/edit?id=p1&date=2026-03-01T10:00:00", "training-plan-edit",
@@ -134,16 +142,19 @@ TEST(RouteTable, LocationsRowByRow)
         { "/training-plans/edit?date=tomorrow", "training-plan-edit",
             "planId: none; copyFromPlanId: none; date: none" },
         { "/training-plans/p9", "training-plan-detail", "planId: \"p9\"" },
-        { "/planner/edit?copy=p2", "planner-edit", "planId: none; copyFromPlanId: \"p2\"; date: none" },
+        { "/planner/edit?copy=p2", "planner-edit",
+            "planId: none; copyFromPlanId: \"p2\"; date: none" },
         { "/exercises/p1", "exercise-session", "planId: \"p1\"; source: \"home\"" },
-        { "/exercises/p1?from=planDetail", "exercise-session", "planId: \"p1\"; source: \"planDetail\"" },
+        { "/exercises/p1?from=planDetail", "exercise-session",
+            "planId: \"p1\"; source: \"planDetail\"" },
         { "/team/analytics/strategy/s4", "strategy-detail-analytics", "strategyId: \"s4\"" },
         { "/devices/waiting/r1", "device-auth-waiting", "requestId: \"r1\"" },
         { "/join?t=team1#tok", "team-join", "teamId: \"team1\"; inviteToken: \"tok\"" },
         { "/join", "team-join", "teamId: \"\"; inviteToken: \"\"" },
         { "/s/sh1#key", "received-share", "shareId: \"sh1\"; linkKey: \"key\"" },
         { "/template-gallery", "template-gallery -> /strategy-browser?tab=templates", nullptr },
-        { "/template-gallery/abc", "template-gallery-with-id -> /strategy-browser?tab=templates", nullptr },
+        { "/template-gallery/abc", "template-gallery-with-id -> /strategy-browser?tab=templates",
+            nullptr },
         { "/main-menu", "<none>", nullptr },
         { "/settings/", "<none>", nullptr },
     };
@@ -151,7 +162,8 @@ TEST(RouteTable, LocationsRowByRow)
         QString expected = QString::fromUtf8(row.name);
         if (row.arguments)
             expected += QStringLiteral(" | ") + QString::fromUtf8(row.arguments);
-        EXPECT_EQ(resolveText(QString::fromUtf8(row.location), row.player), expected) << row.location;
+        EXPECT_EQ(resolveText(QString::fromUtf8(row.location), row.player), expected)
+            << row.location;
     }
 }
 
@@ -162,9 +174,12 @@ TEST(RouteTable, EditorPreviewOfAPassedPlayAndImportText)
     };
     EXPECT_EQ(resolveText(QStringLiteral("/strategy-editor?id=x"), false, Play { 1 }),
         QStringLiteral("strategy-editor | preview: true; readOnly: true"));
-    EXPECT_TRUE(resolveText(QStringLiteral("/strategy-editor?id=x&halfField=true"), false)
-                    .contains(QStringLiteral("strategyId: \"x\"; templateId: none; name: none; activityId: none; returnLocation: none; halfField: true")));
-    EXPECT_EQ(resolveText(QStringLiteral("/deeplink-import"), false, QStringLiteral("velmora://open?data=A")),
+    EXPECT_TRUE(
+        resolveText(QStringLiteral("/strategy-editor?id=x&halfField=true"), false)
+            .contains(QStringLiteral("strategyId: \"x\"; templateId: none; name: none; activityId: "
+                                     "none; returnLocation: none; halfField: true")));
+    EXPECT_EQ(resolveText(QStringLiteral("/deeplink-import"), false,
+                  QStringLiteral("velmora://open?data=A")),
         QStringLiteral("deeplink-import | rawLink: \"velmora://open?data=A\""));
     EXPECT_EQ(resolveText(QStringLiteral("/deeplink-import"), false),
         QStringLiteral("deeplink-import | rawLink: none"));
@@ -179,7 +194,8 @@ TEST(RouteTable, VaultEntryIsTakenOnce)
     EXPECT_EQ(resolveText(QStringLiteral("/join?t=team1"), false),
         QStringLiteral("team-join | teamId: \"team1\"; inviteToken: \"\""));
     LinkSecretVault::instance().deposit(QUrl(QStringLiteral("velmora://x/s/abc#k1")));
-    EXPECT_EQ(LinkSecretVault::keyFor(QUrl(QStringLiteral("velmora://x/s/abc#k1"))), QStringLiteral("/s/abc"));
+    EXPECT_EQ(LinkSecretVault::keyFor(QUrl(QStringLiteral("velmora://x/s/abc#k1"))),
+        QStringLiteral("/s/abc"));
     EXPECT_EQ(resolveText(QStringLiteral("/s/abc"), false),
         QStringLiteral("received-share | shareId: \"abc\"; linkKey: \"k1\""));
     LinkSecretVault::instance().deposit(QUrl(QStringLiteral("velmora://x/s/abc")));
@@ -189,14 +205,16 @@ TEST(RouteTable, VaultEntryIsTakenOnce)
 TEST(RouteTable, EncodedIdsResolveToTheSameRouteAndId)
 {
     const QString ids[] = { QStringLiteral("a/b"), QStringLiteral("a?b=c"), QStringLiteral("a#b"),
-        QStringLiteral("a&b=c"), QStringLiteral("100%"), QStringLiteral("%41"), QStringLiteral("a b"),
-        QStringLiteral("ü日本"), QStringLiteral("a+b") };
+        QStringLiteral("a&b=c"), QStringLiteral("100%"), QStringLiteral("%41"),
+        QStringLiteral("a b"), QStringLiteral("ü日本"), QStringLiteral("a+b") };
     for (const QString& id : ids) {
-        const auto post = findRoute(RouteLocation::parse(QStringLiteral("/community/post/") + encodeComponent(id)));
+        const auto post = findRoute(
+            RouteLocation::parse(QStringLiteral("/community/post/") + encodeComponent(id)));
         ASSERT_TRUE(post) << id.toStdString();
         EXPECT_EQ(post->first->name, QStringLiteral("community-post"));
         EXPECT_EQ(post->second.pathParameter(QStringLiteral("postId")), id);
-        const RouteLocation join = RouteLocation::parse(QStringLiteral("/join?t=") + encodeComponent(id));
+        const RouteLocation join
+            = RouteLocation::parse(QStringLiteral("/join?t=") + encodeComponent(id));
         EXPECT_EQ(join.query.size(), 1u) << id.toStdString();
         EXPECT_EQ(join.queryValue(QStringLiteral("t")), id);
         EXPECT_FALSE(join.fragment);

@@ -114,7 +114,10 @@ protected:
                 {
                 }
                 Task<ConsentChoices> build() override { return Task<ConsentChoices>::ready({}); }
-                Task<bool> wasConsentAsked() override { return Task<bool>::ready(m_w->consentAsked); }
+                Task<bool> wasConsentAsked() override
+                {
+                    return Task<bool>::ready(m_w->consentAsked);
+                }
                 std::shared_ptr<World> m_w;
             };
             return std::make_shared<Fixed>(w);
@@ -122,7 +125,10 @@ protected:
         overrides.push_back(authProvider.overrideWith([] {
             class Fixed final : public Auth {
             public:
-                Task<AuthState> build() override { return Task<AuthState>::ready(AuthState::signedOut()); }
+                Task<AuthState> build() override
+                {
+                    return Task<AuthState>::ready(AuthState::signedOut());
+                }
             };
             return std::make_shared<Fixed>();
         }));
@@ -132,10 +138,13 @@ protected:
         router = std::make_unique<AppRouter>(*container);
         router->navigator(host.get())->resize(1280, 800);
         host->show();
-        container->listen(startupVeilLiftedProvider, [w](const std::optional<bool>&, const bool& lifted) {
-            if (lifted)
-                w->log.append(QStringLiteral("veil"));
-        }).close();
+        container
+            ->listen(startupVeilLiftedProvider,
+                [w](const std::optional<bool>&, const bool& lifted) {
+                    if (lifted)
+                        w->log.append(QStringLiteral("veil"));
+                })
+            .close();
         settle();
     }
     void settle()
@@ -184,7 +193,8 @@ TEST_F(InitializationTest, SetUpPathsLandWithoutConsentAndDropTheTap)
         start();
         EXPECT_EQ(location(), QString::fromUtf8(row.expected));
         EXPECT_TRUE(lifted());
-        EXPECT_EQ(world->log, QStringList({ QStringLiteral("notifications ready"), QStringLiteral("links") }))
+        EXPECT_EQ(world->log,
+            QStringList({ QStringLiteral("notifications ready"), QStringLiteral("links") }))
             << "no tap routed, no consent asked";
     }
 }
@@ -197,7 +207,8 @@ TEST_F(InitializationTest, HomeOfTheRoleThenLinksThenTheTap)
         world->role = role;
         SetUp();
         start();
-        EXPECT_EQ(location(), role == UserRole::coach ? QStringLiteral("/coach") : QStringLiteral("/player"));
+        EXPECT_EQ(location(),
+            role == UserRole::coach ? QStringLiteral("/coach") : QStringLiteral("/player"));
         EXPECT_EQ(world->log, QStringList({ QStringLiteral("links"), QStringLiteral("tap") }));
         EXPECT_TRUE(lifted());
     }
@@ -245,6 +256,10 @@ TEST_F(InitializationTest, OnlyTheFirstErrorIsShownAndTryAgainGoesToRoleSelectio
     InitializationScreen* shown = screen();
     ASSERT_NE(shown, nullptr);
     ASSERT_TRUE(shown->showsError());
+    EXPECT_EQ(
+        router->navigator()->findChildren<QWidget*>(QStringLiteral("InitializationError")).size(),
+        1);
+    EXPECT_EQ(router->navigator()->depth(), 1);
     EXPECT_TRUE(shown->errorText()->text().contains(QStringLiteral("init broke")));
     EXPECT_FALSE(shown->errorText()->text().contains(QStringLiteral("role broke")));
     EXPECT_TRUE(lifted());
