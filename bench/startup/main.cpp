@@ -12,6 +12,7 @@
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
+#include "core/platform/secure_storage.h"
 #include "core/state/state.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/strategy.h"

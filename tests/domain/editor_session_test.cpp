@@ -57,14 +57,14 @@ TEST(SandboxTest, SandboxKeepsOnlyTempoAndVideoPaceOut)
 {
     std::vector<QString> recorded;
     auto previous = setAnalyticsSink([&](const AnalyticsEvent& e) { recorded.push_back(e.name); });
-    trackUnlessSandbox(true, AnalyticsEvent::tempoSet(QStringLiteral("single")));
-    trackUnlessSandbox(true, AnalyticsEvent::editorFeatureUsed(QStringLiteral("videoPace")));
-    trackUnlessSandbox(true, AnalyticsEvent::editorFeatureUsed(QStringLiteral("playback")));
+    trackUnlessSandbox(true, tempoSetEvent(QStringLiteral("single")));
+    trackUnlessSandbox(true, editorFeatureUsedEvent(QStringLiteral("videoPace")));
+    trackUnlessSandbox(true, editorFeatureUsedEvent(QStringLiteral("playback")));
     EXPECT_EQ(recorded, std::vector<QString> { QStringLiteral("editor_feature_used") });
-    trackUnlessSandbox(false, AnalyticsEvent::tempoSet(QStringLiteral("single")));
+    trackUnlessSandbox(false, tempoSetEvent(QStringLiteral("single")));
     EXPECT_EQ(recorded.back(), "tempo_set");
     setAnalyticsSink([](const AnalyticsEvent&) { throw std::runtime_error("down"); });
-    EXPECT_NO_THROW(track(AnalyticsEvent::tempoSet(QStringLiteral("all"))));
+    EXPECT_NO_THROW(track(tempoSetEvent(QStringLiteral("all"))));
     setAnalyticsSink(previous);
 
     state::ProviderContainer container;

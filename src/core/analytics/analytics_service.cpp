@@ -48,10 +48,19 @@ AnalyticsSink setAnalyticsSink(AnalyticsSink sink)
     return std::exchange(sinkSlot(), std::move(sink));
 }
 
+void track(const AnalyticsEvent& event)
+{
+    try {
+        if (const AnalyticsSink& sink = sinkSlot())
+            sink(event);
+    } catch (...) {
+        // Analytics never changes what the user's action does.
+    }
+}
+
 void track(const QString& name, const nlohmann::ordered_json& properties)
 {
-    if (const AnalyticsSink& sink = sinkSlot())
-        sink({ name, std::make_shared<const nlohmann::ordered_json>(properties) });
+    track(AnalyticsEvent { name, std::make_shared<const nlohmann::ordered_json>(properties) });
 }
 
 void track(const QString& name)

@@ -31,7 +31,11 @@ struct AnalyticsEvent {
 // Where tracked events go. The default sink drops them; the analytics subsystem installs its
 // own. UI thread.
 using AnalyticsSink = std::function<void(const AnalyticsEvent&)>;
+// Installs `sink` and returns the previous one.
 AnalyticsSink setAnalyticsSink(AnalyticsSink sink);
+// Hands the event to the sink; a failing sink is swallowed, analytics never changes what the
+// user's action does.
+void track(const AnalyticsEvent& event);
 void track(const QString& name, const nlohmann::ordered_json& properties);
 void track(const QString& name);
 

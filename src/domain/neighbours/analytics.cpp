@@ -3,54 +3,28 @@
 #include "core/json.h"
 
 namespace velmora {
-inline namespace editor_events {
 
-namespace {
-
-AnalyticsSink& sink()
+AnalyticsEvent tempoSetEvent(const QString& scope)
 {
-    static AnalyticsSink instance;
-    return instance;
+    return { QStringLiteral("tempo_set"),
+        std::make_shared<const Json>(Json { { "scope", toJson(scope) } }) };
 }
 
-} // namespace
-
-AnalyticsEvent AnalyticsEvent::tempoSet(const QString& scope)
-{
-    return { QStringLiteral("tempo_set"), JsonMap(Json { { "scope", toJson(scope) } }) };
-}
-
-AnalyticsEvent AnalyticsEvent::editorFeatureUsed(const QString& feature, const QString& detail)
+AnalyticsEvent editorFeatureUsedEvent(const QString& feature, const QString& detail)
 {
     Json properties { { "feature", toJson(feature) } };
     if (!detail.isEmpty())
         properties["detail"] = toJson(detail);
-    return { QStringLiteral("editor_feature_used"), JsonMap(std::move(properties)) };
-}
-
-void track(const AnalyticsEvent& event)
-{
-    try {
-        if (const AnalyticsSink& current = sink())
-            current(event);
-    } catch (...) {
-        // Analytics never changes what the user's action does.
-    }
-}
-
-AnalyticsSink setAnalyticsSink(AnalyticsSink next)
-{
-    AnalyticsSink previous = std::move(sink());
-    sink() = std::move(next);
-    return previous;
+    return { QStringLiteral("editor_feature_used"),
+        std::make_shared<const Json>(std::move(properties)) };
 }
 
 bool suppressedInSandbox(const AnalyticsEvent& event)
 {
     if (event.name == QLatin1String("tempo_set"))
         return true;
-    return event.name == QLatin1String("editor_feature_used") && !event.properties.isEmpty()
-        && event.properties.json().value("feature", std::string()) == "videoPace";
+    return event.name == QLatin1String("editor_feature_used") && event.properties
+        && event.properties->value("feature", std::string()) == "videoPace";
 }
 
 void trackUnlessSandbox(bool sandbox, const AnalyticsEvent& event)
@@ -59,5 +33,4 @@ void trackUnlessSandbox(bool sandbox, const AnalyticsEvent& event)
         track(event);
 }
 
-} // namespace editor_events
 } // namespace velmora

@@ -162,7 +162,7 @@ void TimelineController::play()
     if (store()->currentBranchFrameCount() < 2
         || current.playbackState() == TimelinePlaybackState::playing)
         return;
-    track(AnalyticsEvent::editorFeatureUsed(QStringLiteral("playback")));
+    track(editorFeatureUsedEvent(QStringLiteral("playback")));
     try {
         saveAndClearSelection();
         try {

@@ -66,9 +66,7 @@ std::optional<QString> toolCategoryOf(const QString& toolId)
 void CurrentTool::setTool(const QString& toolId)
 {
     setState(toolId);
-    Json properties = Json::object();
-    properties["tool"] = toJson(toolId);
-    track(AnalyticsEvent { QStringLiteral("tool_selected"), JsonMap(std::move(properties)) });
+    track(QStringLiteral("tool_selected"), Json { { "tool", toJson(toolId) } });
 }
 
 ToolByCategory LastSelectedToolPerCategory::build()

@@ -26,7 +26,7 @@ TEST(ToolSettings, ToolChoicesAreTrackedEveryTimeAndCategoriesRemembered)
     setAnalyticsSink(previous);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[1].name, "tool_selected");
-    EXPECT_EQ(events[1].properties.json().at("tool"), "cone");
+    EXPECT_EQ(events[1].properties->at("tool"), "cone");
 
     auto last = container.notifier(lastSelectedToolPerCategoryProvider);
     EXPECT_EQ(last->getLastToolForCategory("marker"), std::optional<QString>("cone"));
