@@ -11,9 +11,9 @@ enum class EditorSaveStatus { idle, saving, saved, failed };
 
 // The play open in the editor, as the save guard needs it; the editor's live document
 // implements it. UI thread.
-class SaveGuardDocument {
+class CurrentStrategy {
 public:
-    virtual ~SaveGuardDocument() = default;
+    virtual ~CurrentStrategy() = default;
     virtual EditorSaveStatus saveStatus() const = 0;
     virtual Task<void> saveImmediately() = 0;
     virtual Task<void> syncToCloud(bool force) = 0;
@@ -21,6 +21,6 @@ public:
 };
 
 // The live document; null while no play is open. Kept.
-extern const state::StateProvider<std::shared_ptr<SaveGuardDocument>> saveGuardDocumentProvider;
+extern const state::StateProvider<std::shared_ptr<CurrentStrategy>> currentStrategyProvider;
 
 } // namespace velmora

@@ -10,8 +10,8 @@ namespace velmora {
 
 using namespace std::chrono_literals;
 
-const state::StateProvider<std::shared_ptr<SaveGuardDocument>> saveGuardDocumentProvider {
-    state::Lifetime::kept, std::shared_ptr<SaveGuardDocument>()
+const state::StateProvider<std::shared_ptr<CurrentStrategy>> currentStrategyProvider {
+    state::Lifetime::kept, std::shared_ptr<CurrentStrategy>()
 };
 
 namespace {
@@ -109,8 +109,8 @@ Task<void> LifecycleSaveGuard::onTerminating(bool terminal)
 Task<void> LifecycleSaveGuard::runSaveCycle()
 {
     try {
-        const std::shared_ptr<SaveGuardDocument> document
-            = m_container->read(saveGuardDocumentProvider);
+        const std::shared_ptr<CurrentStrategy> document
+            = m_container->read(currentStrategyProvider);
         if (!document)
             throw StateError(QStringLiteral("No strategy is open"));
         Scheduler& scheduler = Scheduler::current();

@@ -302,7 +302,7 @@ TEST(InputModality, PressesSwitchAndHoversDoNot)
 
 // ---- the save guard
 
-class FakeDocument final : public SaveGuardDocument {
+class FakeDocument final : public CurrentStrategy {
 public:
     EditorSaveStatus status = EditorSaveStatus::idle;
     std::vector<QString> log;
@@ -327,7 +327,7 @@ public:
 TEST_F(ScreenTest, OneSaveCyclePerDeparture)
 {
     const auto document = std::make_shared<FakeDocument>();
-    container().notifier(saveGuardDocumentProvider)->setState(document);
+    container().notifier(currentStrategyProvider)->setState(document);
     LifecycleSaveGuard::initialize(container());
     auto& lifecycle = AppLifecycle::instance();
     for (const auto state :
@@ -360,7 +360,7 @@ TEST_F(ScreenTest, DepartureWaitsForARunningSaveAtMostOneSecond)
 {
     const auto document = std::make_shared<FakeDocument>();
     document->status = EditorSaveStatus::saving;
-    container().notifier(saveGuardDocumentProvider)->setState(document);
+    container().notifier(currentStrategyProvider)->setState(document);
     LifecycleSaveGuard guard(container());
     const Task<void> done = guard.onTerminating(true);
     drainMicrotasks();
