@@ -26,13 +26,15 @@ TEST(ActivityFilter, StoredFormsReadAsSets)
         { QStringLiteral("soccer"), QStringList { "soccer" } },
     };
     for (const Case& row : cases)
-        EXPECT_EQ(readActivityFilter(row.stored), row.expected) << row.stored.value_or("<absent>").toStdString();
+        EXPECT_EQ(readActivityFilter(row.stored), row.expected)
+            << row.stored.value_or("<absent>").toStdString();
 }
 
 TEST(ActivityPreference, AnUnregisteredActivityIsRefusedBeforeAnythingIsStored)
 {
     state::ProviderContainer container;
-    const Task<void> set = container.notifier(activityPreferenceProvider)->setSelectedActivity(QStringLiteral("x"));
+    const Task<void> set
+        = container.notifier(activityPreferenceProvider)->setSelectedActivity(QStringLiteral("x"));
     drainMicrotasks();
     ASSERT_TRUE(set.hasError());
     try {
