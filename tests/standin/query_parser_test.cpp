@@ -93,7 +93,12 @@ TEST(QueryParser, RefusesWhatItCannotReadSafely)
         "select=id;drop table strategies",
         "select=id)--",
         "select=a::text",
-        "select=owner(*)",
+        "select=owner(*",
+        "select=owner(*)x",
+        "select=a!(*)",
+        "select=a:(*)",
+        "select=a(b(c(d(e(f(g(h(i(j(*))))))))))",
+        "tags=cs",
         "order=id;delete",
         "order=id.sideways",
         "limit=-1",
@@ -115,6 +120,30 @@ TEST(QueryParser, RefusesWhatItCannotReadSafely)
     for (const char* query : bad) {
         EXPECT_THROW(parseQuery(query), QueryError) << query;
     }
+}
+
+TEST(QueryParser, EmbeddedResourcesAndArrayFilters)
+{
+    const ParsedQuery q = parseQuery(
+        "select=id,play:strategies(deleted_at),team_members!team_id(user_id,profile:users(*))"
+        "&tags=cs.%7Ba,b%7D&tags=cd.%7Ba%7D&tags=not.ov.%7Bc%7D");
+    ASSERT_EQ(q.select.size(), 3u);
+    EXPECT_FALSE(q.select[0].embedded);
+    EXPECT_TRUE(q.select[1].embedded);
+    EXPECT_EQ(q.select[1].alias, "play");
+    EXPECT_EQ(q.select[1].column, "strategies");
+    ASSERT_EQ(q.select[1].items.size(), 1u);
+    EXPECT_EQ(q.select[1].items[0].column, "deleted_at");
+    EXPECT_EQ(q.select[2].hint, "team_id");
+    ASSERT_EQ(q.select[2].items.size(), 2u);
+    EXPECT_TRUE(q.select[2].items[1].embedded);
+    EXPECT_TRUE(q.select[2].items[1].items.empty() || q.select[2].items[1].items[0].column.empty());
+    ASSERT_EQ(q.filters.size(), 3u);
+    EXPECT_EQ(q.filters[0].condition.op, FilterOp::Contains);
+    EXPECT_EQ(q.filters[0].condition.value, "{a,b}");
+    EXPECT_EQ(q.filters[1].condition.op, FilterOp::ContainedIn);
+    EXPECT_EQ(q.filters[2].condition.op, FilterOp::Overlaps);
+    EXPECT_TRUE(q.filters[2].condition.negated);
 }
 
 TEST(QueryParser, ValuesMayCarryAnything)

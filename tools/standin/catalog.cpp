@@ -95,6 +95,28 @@ bool Catalog::load(PgConnection& connection, std::string* error)
             it->second.primaryKey.push_back(keys.value(r, 1));
         }
     }
+    const PgResult foreign = connection.exec(
+        "SELECT c.conname, t.relname, a.attname, rt.relname, ra.attname FROM pg_constraint c "
+        "JOIN pg_class t ON t.oid = c.conrelid JOIN pg_namespace n ON n.oid = t.relnamespace "
+        "JOIN pg_class rt ON rt.oid = c.confrelid JOIN pg_namespace rn ON rn.oid = rt.relnamespace "
+        "JOIN pg_attribute a ON a.attrelid = c.conrelid AND a.attnum = c.conkey[1] "
+        "JOIN pg_attribute ra ON ra.attrelid = c.confrelid AND ra.attnum = c.confkey[1] "
+        "WHERE c.contype = 'f' AND cardinality(c.conkey) = 1 AND n.nspname = 'public' "
+        "  AND rn.nspname = 'public' ORDER BY t.relname, c.conname");
+    if (!foreign.ok()) {
+        *error = foreign.error().message;
+        return false;
+    }
+    for (int r = 0; r < foreign.rows(); ++r) {
+        const auto it = m_tables.find(foreign.value(r, 1));
+        if (it != m_tables.end()) {
+            it->second.foreignKeys.push_back({ foreign.value(r, 0), foreign.value(r, 2),
+                foreign.value(r, 3), foreign.value(r, 4) });
+        }
+    }
+    for (auto& entry : m_tables) {
+        entry.second.catalog = this;
+    }
     const PgResult functions = connection.exec(
         "SELECT p.proname, coalesce(p.proargnames, '{}'::text[])::text, "
         "  coalesce(p.proargmodes::text, ''), "

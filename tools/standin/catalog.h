@@ -16,10 +16,22 @@ struct CatalogColumn {
     std::string defaultExpression; // as pg_get_expr gives it; empty: none
 };
 
+// A single-column foreign key between two exposed tables.
+struct CatalogForeignKey {
+    std::string name; // the constraint's name
+    std::string column;
+    std::string referencedTable;
+    std::string referencedColumn;
+};
+
+class Catalog;
+
 struct CatalogTable {
     std::string name;
     std::vector<CatalogColumn> columns;
     std::vector<std::string> primaryKey;
+    std::vector<CatalogForeignKey> foreignKeys; // of this table's own columns
+    const Catalog* catalog = nullptr; // the catalog holding this table, for related tables
 
     const CatalogColumn* column(std::string_view name) const;
 };

@@ -24,6 +24,8 @@ QByteArray reasonPhrase(int status)
         return "No Content";
     case 206:
         return "Partial Content";
+    case 300:
+        return "Multiple Choices";
     case 302:
         return "Found";
     case 303:

@@ -146,10 +146,12 @@ Condition parseCondition(std::string column, std::string_view expression, bool i
             "unexpected end of input, expecting operator");
     }
     const std::string_view operand = rest.substr(dot + 1);
-    static const std::pair<std::string_view, FilterOp> ops[] = { { "eq", FilterOp::Eq },
-        { "neq", FilterOp::Neq }, { "gt", FilterOp::Gt }, { "gte", FilterOp::Gte },
-        { "lt", FilterOp::Lt }, { "lte", FilterOp::Lte }, { "like", FilterOp::Like },
-        { "ilike", FilterOp::Ilike }, { "is", FilterOp::Is }, { "in", FilterOp::In } };
+    static const std::pair<std::string_view, FilterOp> ops[]
+        = { { "eq", FilterOp::Eq }, { "neq", FilterOp::Neq }, { "gt", FilterOp::Gt },
+              { "gte", FilterOp::Gte }, { "lt", FilterOp::Lt }, { "lte", FilterOp::Lte },
+              { "like", FilterOp::Like }, { "ilike", FilterOp::Ilike }, { "is", FilterOp::Is },
+              { "in", FilterOp::In }, { "cs", FilterOp::Contains }, { "cd", FilterOp::ContainedIn },
+              { "ov", FilterOp::Overlaps } };
     bool known = false;
     for (const auto& [name, value] : ops) {
         if (op == name) {
@@ -271,8 +273,17 @@ std::vector<std::pair<std::string, std::string>> splitQueryString(std::string_vi
     return out;
 }
 
-std::vector<SelectItem> parseSelect(std::string_view text)
+namespace {
+
+// Embedded resources nest at most this deep; each level becomes a subquery.
+constexpr int kMaxEmbedDepth = 8;
+
+std::vector<SelectItem> parseSelectItems(std::string_view text, int depth)
 {
+    if (depth > kMaxEmbedDepth) {
+        throw QueryError("PGRST100", "failed to parse select parameter",
+            "embedded resources nest at most " + std::to_string(kMaxEmbedDepth) + " levels deep");
+    }
     std::vector<SelectItem> items;
     for (std::string_view part : splitTopLevel(text, "select")) {
         part = trim(part);
@@ -280,23 +291,49 @@ std::vector<SelectItem> parseSelect(std::string_view text)
             items.push_back({});
             continue;
         }
-        if (part.find('(') != std::string_view::npos || part.find("::") != std::string_view::npos
+        if (part.find("::") != std::string_view::npos
             || part.find("->") != std::string_view::npos) {
             throw QueryError("PGRST100",
                 "failed to parse select parameter (" + std::string(text) + ")",
-                "embedded resources, casts and JSON paths are not served here");
+                "casts and JSON paths are not served here");
         }
         SelectItem item;
-        const size_t colon = part.find(':');
+        const size_t open = part.find('(');
+        const std::string_view head = open == std::string_view::npos ? part : part.substr(0, open);
+        const size_t colon = head.find(':');
+        std::string_view name = head;
         if (colon != std::string_view::npos) {
-            item.alias = parseName(part.substr(0, colon), "select parameter");
-            item.column = parseName(part.substr(colon + 1), "select parameter");
-        } else {
-            item.column = parseName(part, "select parameter");
+            item.alias = parseName(head.substr(0, colon), "select parameter");
+            name = head.substr(colon + 1);
         }
+        if (open != std::string_view::npos) {
+            if (part.back() != ')') {
+                throw QueryError("PGRST100",
+                    "failed to parse select parameter (" + std::string(text) + ")",
+                    "expecting \")\" after an embedded resource");
+            }
+            item.embedded = true;
+            const size_t bang = name.find('!');
+            if (bang != std::string_view::npos) {
+                item.hint = parseName(name.substr(bang + 1), "select parameter");
+                name = name.substr(0, bang);
+            }
+            const std::string_view inner = part.substr(open + 1, part.size() - open - 2);
+            if (!trim(inner).empty()) {
+                item.items = parseSelectItems(inner, depth + 1);
+            }
+        }
+        item.column = parseName(name, "select parameter");
         items.push_back(std::move(item));
     }
     return items;
+}
+
+} // namespace
+
+std::vector<SelectItem> parseSelect(std::string_view text)
+{
+    return parseSelectItems(text, 1);
 }
 
 FilterNode parseFilter(std::string_view column, std::string_view value)

@@ -22,7 +22,21 @@ struct QueryError : std::runtime_error {
     std::string details;
 };
 
-enum class FilterOp { Eq, Neq, Gt, Gte, Lt, Lte, Like, Ilike, Is, In };
+enum class FilterOp {
+    Eq,
+    Neq,
+    Gt,
+    Gte,
+    Lt,
+    Lte,
+    Like,
+    Ilike,
+    Is,
+    In,
+    Contains,
+    ContainedIn,
+    Overlaps
+};
 
 // One condition "column op value"; names are checked against the catalog later, values only
 // ever travel as bound parameters.
@@ -42,8 +56,11 @@ struct FilterNode {
 };
 
 struct SelectItem {
-    std::string column; // empty for "*"
+    std::string column; // empty for "*"; the related table's name for an embedded resource
     std::string alias;
+    bool embedded = false; // "alias:table!hint(items)": rows related through a foreign key
+    std::string hint; // the foreign key's column or constraint name, when several relate
+    std::vector<SelectItem> items; // of the embedded resource; empty: "*"
 };
 
 struct OrderTerm {

@@ -254,6 +254,9 @@ HttpResponse RestApi::handle(const HttpRequest& request, const QByteArray& path,
 
         if (method == "GET" || method == "HEAD") {
             applyRangeHeader(request, query);
+            if (m_maxRows > 0 && (!query.limit || *query.limit > m_maxRows)) {
+                query.limit = m_maxRows;
+            }
             const SqlStatement statement = buildSelect(*table, query, prefer.exactCount);
             const PgResult result = m_db.execAs(session, statement.sql, statement.params);
             if (!result.ok()) {

@@ -21,10 +21,13 @@ public:
     // path is the part after "/rest/v1".
     HttpResponse handle(const HttpRequest& request, const QByteArray& path, const Caller& caller,
         long long clockOffsetMs);
+    // The most rows one read answers; a larger or absent limit is cut to it.
+    void setMaxRows(long long rows) { m_maxRows = rows; }
 
 private:
     Catalog& m_catalog;
     PgConnection& m_db;
+    long long m_maxRows = 1000;
 };
 
 // {code, message, details, hint} with nulls for empty fields.

@@ -68,6 +68,18 @@ std::string conditionSql(const CatalogTable& table, const Condition& c, SqlState
     case FilterOp::In:
         expr = col + " = ANY(" + s.bind(arrayLiteral(c.items)) + ")";
         break;
+    case FilterOp::Contains:
+    case FilterOp::ContainedIn:
+    case FilterOp::Overlaps: {
+        // The operand is read as a value of the column's own type ("{a,b}" for an array, JSON
+        // for a jsonb column); the type's name comes from the catalog.
+        const CatalogColumn& column = requireColumn(table, c.column);
+        const char* op = c.op == FilterOp::Contains ? " @> "
+            : c.op == FilterOp::ContainedIn         ? " <@ "
+                                                    : " && ";
+        expr = col + op + "CAST(" + s.bind(c.value) + " AS " + column.type + ")";
+        break;
+    }
     case FilterOp::Is:
         if (c.value == "null") {
             expr = col + " IS NULL";
@@ -115,26 +127,90 @@ std::string whereSql(const CatalogTable& table, const ParsedQuery& q, SqlStateme
     return out;
 }
 
-std::string selectList(const CatalogTable& table, const ParsedQuery& q)
+std::string selectItems(
+    const CatalogTable& table, const std::vector<SelectItem>& items, const std::string& alias);
+
+// The rows of `related` that one row of `table` (as `alias`) reaches through a foreign key in
+// either direction: an object (or null) through the row's own key, an array through theirs.
+std::string embedSql(const CatalogTable& table, const SelectItem& item, const std::string& alias)
 {
-    if (q.select.empty()) {
-        return "_t.*";
+    const CatalogTable* related = table.catalog ? table.catalog->table(item.column) : nullptr;
+    const std::string noRelation = "Could not find a relationship between '" + table.name
+        + "' and '" + item.column + "' in the schema cache";
+    if (!related) {
+        throw RestError(400, "PGRST200", noRelation);
+    }
+    struct Link {
+        const CatalogForeignKey* key;
+        bool toOne; // the key is the outer row's own column
+    };
+    std::vector<Link> links;
+    auto fits = [&](const CatalogForeignKey& k) {
+        return item.hint.empty() || k.name == item.hint || k.column == item.hint;
+    };
+    for (const auto& k : table.foreignKeys) {
+        if (k.referencedTable == related->name && fits(k)) {
+            links.push_back({ &k, true });
+        }
+    }
+    for (const auto& k : related->foreignKeys) {
+        if (k.referencedTable == table.name && fits(k) && !(related == &table && !links.empty())) {
+            links.push_back({ &k, false });
+        }
+    }
+    if (links.empty()) {
+        throw RestError(400, "PGRST200", noRelation);
+    }
+    if (links.size() > 1) {
+        throw RestError(300, "PGRST201",
+            "Could not embed because more than one relationship was found for '" + table.name
+                + "' and '" + item.column + "'",
+            {}, "Try changing '" + item.column + "' to one of the foreign keys' names");
+    }
+    const Link& link = links.front();
+    const std::string inner = alias + "e";
+    const std::string outerColumn = link.toOne ? link.key->column : link.key->referencedColumn;
+    const std::string innerColumn = link.toOne ? link.key->referencedColumn : link.key->column;
+    const std::string rows = "SELECT " + selectItems(*related, item.items, inner)
+        + " FROM \"public\"." + quoteIdentifier(related->name) + " AS " + inner + " WHERE " + inner
+        + "." + quoteIdentifier(requireColumn(*related, innerColumn).name) + " = " + alias + "."
+        + quoteIdentifier(requireColumn(table, outerColumn).name);
+    const std::string value = link.toOne
+        ? "(SELECT row_to_json(" + inner + "x) FROM (" + rows + " LIMIT 1) AS " + inner + "x)"
+        : "(SELECT coalesce(json_agg(" + inner + "x), '[]') FROM (" + rows + ") AS " + inner + "x)";
+    return value + " AS " + quoteIdentifier(item.alias.empty() ? related->name : item.alias);
+}
+
+std::string selectItems(
+    const CatalogTable& table, const std::vector<SelectItem>& items, const std::string& alias)
+{
+    if (items.empty()) {
+        return alias + ".*";
     }
     std::string out;
-    for (const auto& item : q.select) {
+    for (const auto& item : items) {
         if (!out.empty()) {
             out += ", ";
         }
-        if (item.column.empty()) {
-            out += "_t.*";
+        if (item.embedded) {
+            out += embedSql(table, item, alias);
             continue;
         }
-        out += columnRef(table, item.column);
+        if (item.column.empty()) {
+            out += alias + ".*";
+            continue;
+        }
+        out += alias + "." + quoteIdentifier(requireColumn(table, item.column).name);
         if (!item.alias.empty()) {
             out += " AS " + quoteIdentifier(item.alias);
         }
     }
     return out;
+}
+
+std::string selectList(const CatalogTable& table, const ParsedQuery& q)
+{
+    return selectItems(table, q.select, "_t");
 }
 
 std::string orderSql(const CatalogTable& table, const ParsedQuery& q)

@@ -98,6 +98,7 @@ bool StandinServer::start(std::string* error)
         return false;
     }
     m_rest = std::make_unique<RestApi>(*m_catalog, *m_restDb);
+    m_rest->setMaxRows(m_settings.maxRows);
     m_auth = std::make_unique<AuthApi>(
         m_settings, *m_authDb, *m_faults, [this] { return nowMs(); },
         [this] { return publicUrl(); });
@@ -481,11 +482,35 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
             = body.value("email_interval_seconds", m_settings.emailIntervalSeconds);
         m_settings.requestStallMs = body.value("request_stall_ms", m_settings.requestStallMs);
         m_http->setStallTimeoutMs(m_settings.requestStallMs);
+        m_settings.maxRows = body.value("max_rows", m_settings.maxRows);
+        m_rest->setMaxRows(m_settings.maxRows);
         return ok({ { "request_stall_ms", m_settings.requestStallMs },
-            { "autoconfirm", m_settings.autoconfirm },
+            { "max_rows", m_settings.maxRows }, { "autoconfirm", m_settings.autoconfirm },
             { "anonymous_sign_ins", m_settings.anonymousSignIns },
             { "access_token_lifetime_seconds", m_settings.accessTokenLifetimeSeconds },
             { "email_interval_seconds", m_settings.emailIntervalSeconds } });
+    }
+    if (p == "/sql" && m == "POST") {
+        // Seed rows the application cannot write itself (messages, moderation states, expired
+        // invitations), as the database owner; only the control port takes them.
+        const std::string sql = parseObject(request.body).value("sql", "");
+        if (sql.empty()) {
+            throw RestError(400, "STANDIN_BAD_REQUEST", "sql is needed");
+        }
+        if (!m_ownerDb) {
+            auto db = std::make_unique<PgConnection>();
+            std::string error;
+            if (!db->open(
+                    m_settings.socketDir, m_settings.database, m_settings.ownerUser, &error)) {
+                throw RestError(500, "STANDIN_OWNER_CONNECTION", error);
+            }
+            m_ownerDb = std::move(db);
+        }
+        const PgResult result = m_ownerDb->exec(sql);
+        if (!result.ok()) {
+            throw RestError(400, result.error().sqlState, result.error().message);
+        }
+        return ok(Json::object());
     }
     if (p == "/reload-schema" && m == "POST") {
         std::string error;

@@ -15,6 +15,7 @@ struct StandinSettings {
     std::string database = "velmora";
     std::string restUser = "authenticator";
     std::string authUser = "standin_auth";
+    std::string ownerUser = "postgres"; // runs the control port's seed statements
     std::string publicUrl; // empty: http://127.0.0.1:<port>
 
     std::string jwtSecret;
@@ -28,6 +29,7 @@ struct StandinSettings {
     int emailIntervalSeconds = 60;
     int minimumPasswordLength = 6;
     int requestStallMs = 10000; // a started request silent this long is answered 408
+    long long maxRows = 1000; // the most rows one read answers, as the hosted service
     std::string defaultRedirect = "velmora://auth/callback";
     std::vector<std::string> redirectAllowList { "velmora://auth/callback" };
 };
