@@ -53,7 +53,8 @@ Json profileRow(const Account& a)
 }
 Json teamRow(const Account& a)
 {
-    return { { "owner_id", a.userId.toStdString() }, { "name", "Team" } };
+    return { { "owner_id", a.userId.toStdString() }, { "encrypted_name", "bmFtZQ==" },
+        { "name_nonce", "bm9uY2U=" } };
 }
 Json postRow(const Account& a)
 {
@@ -79,7 +80,7 @@ TEST_F(RowRulesTest, ASecondAccountCannotReachTheFirstAccountsRows)
             { { "device_recovery_key", "c3RvbGVu" } } },
         { "device_tokens", "user_id=eq.", deviceTokenRow, { { "fcm_token", "stolen" } } },
         { "user_profiles", "user_id=eq.", profileRow, { { "display_name", "Stolen" } } },
-        { "teams", "owner_id=eq.", teamRow, { { "name", "Stolen" } } },
+        { "teams", "owner_id=eq.", teamRow, { { "leaderboard_enabled", true } } },
         { "community_posts", "author_id=eq.", postRow, { { "title", "Stolen" } } },
     };
     const Headers rep { { "Prefer", "return=representation" } };
@@ -120,7 +121,8 @@ TEST_F(RowRulesTest, ASecondAccountCannotReachTheFirstAccountsRows)
                 : QString::fromUtf8(c.key).section('=', 0, 0).toStdString()]
             = second.userId.toStdString();
         r = client().rest("PATCH", "/" + table + "?" + filter, &second, takeover, rep);
-        EXPECT_EQ(r.json(), Json::array());
+        // Refused outright where the owner column is not writable at all.
+        EXPECT_TRUE(r.status == 403 || r.json() == Json::array()) << r.body.toStdString();
 
         EXPECT_EQ(client().rest("GET", "/" + table + "?" + filter, &first).json(), before);
     }

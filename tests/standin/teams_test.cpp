@@ -1,0 +1,363 @@
+#include "standin/standin_fixture.h"
+
+#include <QCryptographicHash>
+
+namespace velmora::test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A team made the way the application makes one, with members brought in by invitation.
+class TeamsTest : public StandinSuite {
+protected:
+    void SetUp() override
+    {
+        StandinSuite::SetUp();
+        owner = client().signUp(uniqueEmail("owner"));
+        coach = client().signUp(uniqueEmail("coach"));
+        player = client().signUp(uniqueEmail("player"));
+        outsider = client().signUp(uniqueEmail("outsider"));
+        for (const Account* a : { &owner, &coach, &player, &outsider }) {
+            ASSERT_FALSE(a->accessToken.isEmpty());
+        }
+        const Headers rep { { "Prefer", "return=representation" } };
+        HttpResult r = client().rest("POST", "/teams", &owner,
+            { { "owner_id", owner.userId.toStdString() }, { "encrypted_name", "bmFtZQ==" },
+                { "name_nonce", "bm9uY2U=" } },
+            rep);
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+        teamId = QString::fromStdString(r.json()[0]["id"].get<std::string>());
+        EXPECT_EQ(r.json()[0]["gsk_version"], 1);
+        EXPECT_EQ(r.json()[0]["status"], "active");
+        r = client().rest("POST", "/team_members", &owner,
+            { { "team_id", teamId.toStdString() }, { "user_id", owner.userId.toStdString() },
+                { "role", "owner" }, { "status", "active" }, { "public_key", "cGs=" },
+                { "gsk_version", 1 }, { "joined_at", "2026-03-01T10:00:00Z" } });
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+        r = client().rest("POST", "/team_audit_log", &owner,
+            { { "team_id", teamId.toStdString() }, { "actor_id", owner.userId.toStdString() },
+                { "action", "team_created" }, { "details", Json::object() } });
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+        ASSERT_TRUE(join(coach, invite("coach")).status == 200);
+        ASSERT_TRUE(join(player, invite("player")).status == 200);
+    }
+
+    // A new invitation's token hash; the owner creates it unless another account is given.
+    std::string invite(const char* role, const Json& extra = Json::object(),
+        const Account* by = nullptr)
+    {
+        const std::string hash = QCryptographicHash::hash(QByteArray::number(++s_tokens) + role,
+            QCryptographicHash::Sha256)
+                                     .toHex()
+                                     .toStdString();
+        Json row = { { "team_id", teamId.toStdString() },
+            { "created_by", (by ? by : &owner)->userId.toStdString() }, { "token_hash", hash },
+            { "encrypted_gsk_for_invite", "Z3Nr" }, { "gsk_invite_nonce", "bm9uY2U=" },
+            { "gsk_version_at_creation", 1 }, { "role", role }, { "max_uses", 1 },
+            { "expires_at", "2099-01-01T00:00:00Z" } };
+        row.update(extra);
+        const HttpResult r = client().rest("POST", "/team_invitations", by ? by : &owner, row);
+        EXPECT_EQ(r.status, 201) << r.body.toStdString();
+        return hash;
+    }
+    HttpResult call(const char* function, Json arguments, const Account* as)
+    {
+        arguments["p_team_id"] = teamId.toStdString();
+        return client().rest("POST", QStringLiteral("/rpc/") + function, as, arguments);
+    }
+    HttpResult join(const Account& who, const std::string& hash)
+    {
+        return call("join_team",
+            { { "p_token_hash", hash }, { "p_public_key", "cHVi" },
+                { "p_public_key_algorithm", "X25519" } },
+            &who);
+    }
+    std::string message(const HttpResult& r) const
+    {
+        return r.json().value("message", std::string());
+    }
+    Json member(const Account& who)
+    {
+        return client()
+            .rest("GET", "/team_members?team_id=eq." + teamId + "&user_id=eq." + who.userId,
+                &owner)
+            .json();
+    }
+
+    static inline int s_tokens = 0;
+    Account owner;
+    Account coach;
+    Account player;
+    Account outsider;
+    QString teamId;
+};
+
+TEST_F(TeamsTest, InvitationsPreviewAndJoin)
+{
+    const std::string hash = invite("player", { { "max_uses", 2 } });
+    HttpResult r = call("preview_invite", { { "p_token_hash", hash } }, &outsider);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()["role"], "player");
+    // Byte columns come back as base64 of the stored bytes, which are the text the client wrote.
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(r.json()["encrypted_gsk"])), "Z3Nr");
+    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(r.json()["encrypted_name"])),
+        "bmFtZQ==");
+    r = join(outsider, hash);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()["role"], "player");
+    EXPECT_EQ(r.json()["gsk_version"], 1);
+    EXPECT_FALSE(r.json()["member_id"].get<std::string>().empty());
+    EXPECT_EQ(member(outsider)[0]["status"], "active");
+
+    struct Case {
+        const char* name;
+        Json invitation; // columns of a fresh invitation; null: the one above
+        const Account* joiner;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "already a member", nullptr, &outsider, "Already a team member" },
+        { "revoked", { { "revoked_at", "2026-01-01T00:00:00Z" } }, &outsider,
+            "Invalid or expired invitation" },
+        { "expired", { { "expires_at", "2020-01-01T00:00:00Z" } }, &outsider,
+            "Invalid or expired invitation" },
+        { "older key", { { "gsk_version_at_creation", 0 } }, &outsider,
+            "expired after key rotation" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string h = c.invitation.is_null() ? invite("player") : invite("player", c.invitation);
+        r = join(*c.joiner, h);
+        EXPECT_NE(message(r).find(c.text), std::string::npos) << r.body.toStdString();
+        if (std::string(c.name) != "already a member") {
+            r = call("preview_invite", { { "p_token_hash", h } }, c.joiner);
+            EXPECT_NE(message(r).find(c.text), std::string::npos) << r.body.toStdString();
+        }
+    }
+    // A used-up link and an unknown hash.
+    const std::string once = invite("player");
+    ASSERT_EQ(call("leave_team", Json::object(), &outsider).status, 204);
+    ASSERT_EQ(join(outsider, once).status, 200); // a member who left may come back
+    const Account late = client().signUp(uniqueEmail("late"));
+    EXPECT_NE(message(join(late, once)).find("Invalid or expired invitation"), std::string::npos);
+    EXPECT_NE(message(join(late, std::string(64, 'a'))).find("Invalid or expired invitation"),
+        std::string::npos);
+    // Players do not invite.
+    const HttpResult refused = client().rest("POST", "/team_invitations", &player,
+        { { "team_id", teamId.toStdString() }, { "created_by", player.userId.toStdString() },
+            { "token_hash", std::string(64, 'b') }, { "expires_at", "2099-01-01T00:00:00Z" } });
+    EXPECT_EQ(refused.status, 403);
+}
+
+TEST_F(TeamsTest, RolesOwnershipAndLeaving)
+{
+    struct Case {
+        const char* function;
+        Json arguments;
+        const Account* as;
+        int status;
+        const char* text; // empty: success
+    };
+    const std::string p = player.userId.toStdString();
+    const std::string c = coach.userId.toStdString();
+    const std::string o = owner.userId.toStdString();
+    const Case cases[] = {
+        { "set_member_role", { { "p_user_id", p }, { "p_new_role", "coach" } }, &coach, 403,
+            "Insufficient permissions" },
+        { "set_member_role", { { "p_user_id", p }, { "p_new_role", "owner" } }, &owner, 400,
+            "Invalid role" },
+        { "set_member_role", { { "p_user_id", p }, { "p_new_role", "coach" } }, &owner, 204, "" },
+        { "set_member_role", { { "p_user_id", p }, { "p_new_role", "player" } }, &owner, 204, "" },
+        { "transfer_ownership", { { "p_new_owner_id", c } }, &coach, 403,
+            "Insufficient permissions" },
+        { "transfer_ownership", { { "p_new_owner_id", outsider.userId.toStdString() } }, &owner,
+            400, "Not an active member" },
+        { "leave_team", Json::object(), &owner, 400, "Owner cannot leave" },
+        { "leave_team", Json::object(), &outsider, 400, "Not an active member" },
+        { "claim_team", Json::object(), &coach, 400, "Team has an owner" },
+        { "dissolve_team", Json::object(), &coach, 403, "Insufficient permissions" },
+        { "remove_team_member", { { "p_user_id", c } }, &player, 403, "Insufficient permissions" },
+        { "remove_team_member", { { "p_user_id", o } }, &coach, 403, "Insufficient permissions" },
+        { "get_team_member_names", Json::object(), &outsider, 403, "Insufficient permissions" },
+        { "transfer_ownership", { { "p_new_owner_id", c } }, &owner, 204, "" },
+        { "leave_team", Json::object(), &owner, 204, "" }, // a coach now
+        { "remove_team_member", { { "p_user_id", p } }, &coach, 200, "" }, // the new owner
+    };
+    for (const Case& k : cases) {
+        const HttpResult r = call(k.function, k.arguments, k.as);
+        EXPECT_EQ(r.status, k.status) << k.function << " " << r.body.toStdString();
+        if (*k.text) {
+            EXPECT_NE(message(r).find(k.text), std::string::npos)
+                << k.function << " " << r.body.toStdString();
+        }
+    }
+    const Json team = client().rest("GET", "/teams?id=eq." + teamId, &coach).json();
+    ASSERT_EQ(team.size(), 1u);
+    EXPECT_EQ(team[0]["owner_id"], c);
+    EXPECT_EQ(team[0]["pending_rekey"], true);
+    // Members who left or were removed read nothing of the team any more.
+    for (const Account* gone : { &owner, &player }) {
+        EXPECT_EQ(client().rest("GET", "/teams?id=eq." + teamId, gone).json(), Json::array());
+        EXPECT_EQ(client().rest("GET", "/team_audit_log", gone).json(), Json::array());
+    }
+    const Json names = call("get_team_member_names", Json::object(), &coach).json();
+    EXPECT_EQ(names.size(), 1u);
+    const Json log = client()
+                         .rest("GET", "/team_audit_log?select=action&order=created_at.asc", &coach)
+                         .json();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(log[0]["action"], "team_created");
+    // The team goes with its dissolution, and every row of it.
+    EXPECT_EQ(call("dissolve_team", Json::object(), &coach).status, 204);
+    EXPECT_EQ(client().rest("GET", "/team_members?team_id=eq." + teamId, &coach).json(),
+        Json::array());
+}
+
+TEST_F(TeamsTest, AnOwnerlessTeamIsClaimedByAMember)
+{
+    ASSERT_EQ(client()
+                  .control("POST", "/sql",
+                      { { "sql",
+                          "UPDATE public.teams SET owner_id = NULL, status = 'archived', "
+                          "ownerless_since = now() WHERE id = '"
+                              + teamId.toStdString() + "'" } })
+                  .status,
+        200);
+    HttpResult r = call("claim_team", Json::object(), &outsider);
+    EXPECT_EQ(r.status, 403);
+    EXPECT_NE(message(r).find("Insufficient permissions"), std::string::npos);
+    r = call("claim_team", Json::object(), &player);
+    EXPECT_EQ(r.status, 204) << r.body.toStdString();
+    const Json team = client().rest("GET", "/teams?id=eq." + teamId, &player).json()[0];
+    EXPECT_EQ(team["owner_id"], player.userId.toStdString());
+    EXPECT_EQ(team["status"], "active");
+    EXPECT_TRUE(team["ownerless_since"].is_null());
+    EXPECT_EQ(member(player)[0]["role"], "owner");
+}
+
+TEST_F(TeamsTest, FolderManifestMovesOnFromTheVersionRead)
+{
+    const Json args
+        = { { "p_expected_version", 0 }, { "p_encrypted_folders", "Zm9sZA==" }, { "p_folders_nonce", "bg==" } };
+    HttpResult r = call("update_team_folders", args, &coach);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json(), 1);
+    r = call("update_team_folders", args, &owner);
+    EXPECT_NE(message(r).find("Folder manifest conflict"), std::string::npos) << r.body.toStdString();
+    r = call("update_team_folders", args, &player);
+    EXPECT_EQ(r.status, 403);
+    const Json row = client()
+                         .rest("GET",
+                             "/teams?select=encrypted_folders,folders_version&id=eq." + teamId,
+                             &player)
+                         .json()[0];
+    EXPECT_EQ(row["folders_version"], 1);
+}
+
+// Every team table: an outsider and a caller without a session read and change nothing; a player
+// reads the team's content and writes only their own rows.
+TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
+{
+    const std::string t = teamId.toStdString();
+    const std::string planId = teamId.left(8).toStdString() + "-plan";
+    const std::string shareId = teamId.left(8).toStdString() + "-play";
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_training_plans", &coach,
+                      { { "id", planId }, { "team_id", t }, { "status", "published" } })
+                  .status,
+        201);
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_strategies", &coach,
+                      { { "id", shareId }, { "team_id", t }, { "encrypted_data", "ZA==" } })
+                  .status,
+        201);
+    const Headers rep { { "Prefer", "return=representation" } };
+    HttpResult r = client().rest("POST", "/team_threads", &player,
+        { { "team_id", t }, { "anchor_type", "plan" }, { "plan_id", planId },
+            { "created_by", player.userId.toStdString() } },
+        rep);
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const std::string threadId = r.json()[0]["id"];
+    const std::string p = player.userId.toStdString();
+    struct Case {
+        const char* table;
+        Json row; // written by `writer`
+        const Account* writer;
+        bool playerMayWrite; // a row of this kind written by the player for themself
+    };
+    const Case cases[] = {
+        { "team_strategies", { { "team_id", t }, { "id", shareId + "-2" } }, &coach, false },
+        { "team_training_plans", { { "team_id", t }, { "id", planId + "-2" } }, &coach, false },
+        { "team_plan_reminders",
+            { { "team_id", t }, { "plan_id", planId }, { "remind_at", "2026-05-01T10:00:00Z" } },
+            &coach, false },
+        { "team_member_positions", { { "team_id", t }, { "user_id", p } }, &coach, false },
+        { "team_plan_progress",
+            { { "team_id", t }, { "plan_id", planId }, { "user_id", p }, { "status", "viewed" } },
+            &player, true },
+        { "team_exercise_results",
+            { { "team_id", t }, { "plan_id", planId }, { "user_id", p }, { "item_key", "q1" } },
+            &player, true },
+        { "team_strategy_views",
+            { { "team_id", t }, { "team_strategy_id", shareId }, { "user_id", p } }, &player,
+            true },
+        { "team_thread_reads", { { "team_id", t }, { "thread_id", threadId }, { "user_id", p } },
+            &player, true },
+        { "team_thread_messages",
+            { { "team_id", t }, { "thread_id", threadId },
+                { "author_id", player.userId.toStdString() }, { "encrypted_body", "Yg==" } },
+            &player, true },
+        { "team_notification_prefs", { { "team_id", t }, { "user_id", p } }, &player, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromUtf8(c.table);
+        r = client().rest("POST", "/" + table, c.writer, c.row);
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+        if (!c.playerMayWrite) {
+            Json copy = c.row;
+            if (copy.contains("id")) {
+                copy["id"] = copy["id"].get<std::string>() + "-p";
+            }
+            EXPECT_EQ(client().rest("POST", "/" + table, &player, copy).status, 403);
+        }
+        const QString filter = "team_id=eq." + teamId;
+        const size_t visible = client().rest("GET", "/" + table + "?" + filter, c.writer).json().size();
+        EXPECT_GE(visible, 1u);
+        for (const Account* intruder :
+            { static_cast<const Account*>(&outsider), static_cast<const Account*>(nullptr) }) {
+            SCOPED_TRACE(intruder ? "outsider" : "no session");
+            r = client().rest("GET", "/" + table + "?" + filter, intruder);
+            EXPECT_TRUE(r.status == 401 || r.json() == Json::array()) << r.body.toStdString();
+            r = client().rest("PATCH", "/" + table + "?" + filter, intruder,
+                { { "updated_at", "2000-01-01T00:00:00Z" } }, rep);
+            EXPECT_TRUE(r.status == 401 || r.status == 403 || r.json() == Json::array())
+                << r.body.toStdString();
+            r = client().rest("DELETE", "/" + table + "?" + filter, intruder, nullptr, rep);
+            EXPECT_TRUE(r.status == 401 || r.status == 403 || r.json() == Json::array())
+                << r.body.toStdString();
+            Json theirs = c.row;
+            for (const char* owner : { "user_id", "author_id" }) {
+                if (theirs.contains(owner) && intruder) {
+                    theirs[owner] = intruder->userId.toStdString();
+                }
+            }
+            if (theirs.contains("id")) {
+                theirs["id"] = theirs["id"].get<std::string>() + "-x";
+            }
+            r = client().rest("POST", "/" + table, intruder, theirs);
+            EXPECT_TRUE(r.status == 401 || r.status == 403) << r.status << r.body.toStdString();
+        }
+        EXPECT_EQ(client().rest("GET", "/" + table + "?" + filter, c.writer).json().size(), visible);
+    }
+    // Members of the team read the team's embedded row through their membership.
+    r = client().rest("GET", "/team_members?select=team_id,teams(*)&user_id=eq." + player.userId
+            + "&status=eq.active",
+        &player);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    ASSERT_EQ(r.json().size(), 1u);
+    EXPECT_EQ(r.json()[0]["teams"]["id"], t);
+}
+
+} // namespace
+} // namespace velmora::test
