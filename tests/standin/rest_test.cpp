@@ -231,7 +231,7 @@ TEST_F(RestTest, FunctionsTakeNamedArguments)
     EXPECT_EQ(r.json(), true);
     r = client().rest("POST", "/rpc/set_user_handle", &owner, { { "p_handle", "Fresh_Handle" } });
     EXPECT_EQ(r.status, 204) << r.body.toStdString();
-    r = client().rest("GET", "/user_profiles?select=handle", &owner);
+    r = client().rest("GET", "/user_profiles?select=handle&user_id=eq." + owner.userId, &owner);
     EXPECT_EQ(r.json(), Json::parse(R"([{"handle":"fresh_handle"}])"));
 
     r = client().rest("POST", "/rpc/get_server_time", &owner, Json::object());

@@ -14,6 +14,7 @@ struct TableCase {
     const char* key; // filter that names the first account's row
     Json (*row)(const Account& owner);
     Json change;
+    bool publicRead = false; // read by every caller; only changes are refused
 };
 
 Json libraryRowOf(const Account& a)
@@ -79,9 +80,9 @@ TEST_F(RowRulesTest, ASecondAccountCannotReachTheFirstAccountsRows)
         { "device_recovery", "user_id=eq.", deviceRecoveryRow,
             { { "device_recovery_key", "c3RvbGVu" } } },
         { "device_tokens", "user_id=eq.", deviceTokenRow, { { "fcm_token", "stolen" } } },
-        { "user_profiles", "user_id=eq.", profileRow, { { "display_name", "Stolen" } } },
+        { "user_profiles", "user_id=eq.", profileRow, { { "display_name", "Stolen" } }, true },
         { "teams", "owner_id=eq.", teamRow, { { "leaderboard_enabled", true } } },
-        { "community_posts", "author_id=eq.", postRow, { { "title", "Stolen" } } },
+        { "community_posts", "author_id=eq.", postRow, { { "title", "Stolen" } }, true },
     };
     const Headers rep { { "Prefer", "return=representation" } };
     for (const auto& c : cases) {
@@ -96,13 +97,16 @@ TEST_F(RowRulesTest, ASecondAccountCannotReachTheFirstAccountsRows)
         ASSERT_EQ(before.size(), 1u);
 
         // Read: by filter, unfiltered, and as a single object.
-        EXPECT_EQ(client().rest("GET", "/" + table + "?" + filter, &second).json(), Json::array());
-        EXPECT_EQ(client().rest("GET", "/" + table, &second).json(), Json::array());
-        EXPECT_EQ(client()
-                      .rest("GET", "/" + table + "?" + filter, &second, nullptr,
-                          { { "Accept", "application/vnd.pgrst.object+json" } })
-                      .status,
-            406);
+        if (!c.publicRead) {
+            EXPECT_EQ(
+                client().rest("GET", "/" + table + "?" + filter, &second).json(), Json::array());
+            EXPECT_EQ(client().rest("GET", "/" + table, &second).json(), Json::array());
+            EXPECT_EQ(client()
+                          .rest("GET", "/" + table + "?" + filter, &second, nullptr,
+                              { { "Accept", "application/vnd.pgrst.object+json" } })
+                          .status,
+                406);
+        }
         // Change and delete: nothing matches.
         r = client().rest("PATCH", "/" + table + "?" + filter, &second, c.change, rep);
         EXPECT_EQ(r.json(), Json::array()) << r.body.toStdString();
