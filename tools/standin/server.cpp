@@ -12,6 +12,7 @@
 #include "standin/realtime.h"
 #include "standin/rest_api.h"
 #include "standin/rest_sql.h"
+#include "standin/storage_api.h"
 
 #include <QDateTime>
 #include <QTcpSocket>
@@ -99,6 +100,7 @@ bool StandinServer::start(std::string* error)
     }
     m_rest = std::make_unique<RestApi>(*m_catalog, *m_restDb);
     m_rest->setMaxRows(m_settings.maxRows);
+    m_storage = std::make_unique<StorageApi>(*m_restDb);
     m_auth = std::make_unique<AuthApi>(
         m_settings, *m_authDb, *m_faults, [this] { return nowMs(); },
         [this] { return publicUrl(); });
@@ -362,6 +364,22 @@ HttpResponse StandinServer::route(
             }
         } else {
             response = m_auth->handle(request, path.mid(8), caller, problem);
+        }
+    } else if (path.startsWith("/storage/v1/")) {
+        // A public object's address is opened as it is, by image loaders and browsers.
+        const bool publicRead = (request.method == "GET" || request.method == "HEAD")
+            && path.startsWith("/storage/v1/object/public/");
+        if (problem == CallerProblem::NoApiKey && !publicRead) {
+            response = gatewayError(401, "No API key found in request",
+                "No `apikey` request header or url param was found.");
+        } else if (problem == CallerProblem::BadApiKey) {
+            response
+                = gatewayError(401, "Invalid API key", "Double check your publishable API key.");
+        } else if (problem != CallerProblem::None && problem != CallerProblem::NoApiKey) {
+            response = HttpResponse::json(400,
+                R"({"statusCode":"403","error":"Unauthorized","message":"invalid or expired token"})");
+        } else {
+            response = m_storage->handle(request, path.mid(11), caller, m_faults->clockOffsetMs);
         }
     } else if (path.startsWith("/realtime/v1/")) {
         response = gatewayError(400, "Expected a WebSocket upgrade");

@@ -17,6 +17,7 @@ class HttpServer;
 class PgConnection;
 class RealtimeHub;
 class RestApi;
+class StorageApi;
 struct HttpRequest;
 struct HttpResponse;
 
@@ -58,6 +59,7 @@ private:
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<Faults> m_faults;
     std::unique_ptr<RestApi> m_rest;
+    std::unique_ptr<StorageApi> m_storage;
     std::unique_ptr<AuthApi> m_auth;
     RealtimeHub* m_realtime = nullptr;
     HttpServer* m_http = nullptr;
