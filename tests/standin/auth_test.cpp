@@ -338,3 +338,64 @@ TEST_F(AuthTest, AccessTokensAreSignedAndExpire)
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+class EmailCheckTest : public AuthTest { };
+
+// The verification screen's poll answers true only for a fresh confirmation of that address.
+TEST_F(EmailCheckTest, TrueOnlyForAFreshConfirmationAndLimitedPerAddress)
+{
+    auto verified = [&](const QString& email) {
+        const HttpResult r = client().send("POST", "/rest/v1/rpc/check_email_verified",
+            QByteArray::fromStdString(Json { { "check_email", email.toStdString() } }.dump()));
+        EXPECT_EQ(r.status, 200) << r.body.toStdString();
+        return r.json() == true;
+    };
+    setAutoconfirm(false);
+    const QString email = uniqueEmail("poll");
+    ASSERT_EQ(
+        post("/signup", { { "email", email.toStdString() }, { "password", "pass-word-1" } }).status,
+        200);
+    EXPECT_FALSE(verified(email));
+    RawConnection browser(s_standin->port());
+    browser.write(RawConnection::request("GET", lastLink(email).toUtf8(), {}, {}));
+    ASSERT_EQ(browser.read().status, 303);
+    EXPECT_TRUE(verified(email));
+    EXPECT_TRUE(verified(email.toUpper()));
+
+    // Accounts confirmed without a mail, or long ago, and addresses nobody has look the same.
+    setAutoconfirm(true);
+    const QString direct = uniqueEmail("direct");
+    ASSERT_FALSE(client().signUp(direct).accessToken.isEmpty());
+    EXPECT_FALSE(verified(direct));
+    EXPECT_FALSE(verified("nobody-at-all@example.test"));
+    ASSERT_EQ(client()
+                  .control("POST", "/sql",
+                      { { "sql",
+                          "UPDATE auth.users SET email_confirmed_at = now() - interval '3 days' "
+                          "WHERE email = '"
+                              + email.toLower().toStdString() + "'" } })
+                  .status,
+        200);
+    EXPECT_FALSE(verified(email));
+
+    // More than twenty questions a minute about one address are answered false.
+    const QString busy = uniqueEmail("busy");
+    setAutoconfirm(false);
+    ASSERT_EQ(
+        post("/signup", { { "email", busy.toStdString() }, { "password", "pass-word-1" } }).status,
+        200);
+    RawConnection again(s_standin->port());
+    again.write(RawConnection::request("GET", lastLink(busy).toUtf8(), {}, {}));
+    ASSERT_EQ(again.read().status, 303);
+    int trues = 0;
+    for (int i = 0; i < 25; ++i) {
+        trues += verified(busy);
+    }
+    EXPECT_EQ(trues, 20);
+}
+
+} // namespace
+} // namespace velmora::test
