@@ -339,3 +339,61 @@ TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// A deleted team row reaches the members subscribed to the team's filter, never an outsider with
+// the same filter; a member's own deleted row reaches them without a filter.
+TEST_F(RealtimeTest, DeletesReachFilteredBindingsOfThoseWhoMaySeeThem)
+{
+    const Account coach = client().signUp(uniqueEmail("rt-coach"));
+    const Account member = client().signUp(uniqueEmail("rt-member"));
+    const Account outsider = client().signUp(uniqueEmail("rt-outsider"));
+    const HttpResult team = client().rest("POST", "/teams", &coach,
+        { { "owner_id", coach.userId.toStdString() }, { "encrypted_name", "bg==" },
+            { "name_nonce", "bg==" } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(team.status, 201) << team.body.toStdString();
+    const std::string teamId = team.json()[0]["id"];
+    const HttpResult seeded = client().control("POST", "/sql",
+        { { "sql",
+            "INSERT INTO public.team_members (team_id, user_id, role, status) VALUES ('" + teamId
+                + "', '" + coach.userId.toStdString() + "', 'owner', 'active'), ('" + teamId
+                + "', '" + member.userId.toStdString() + "', 'player', 'active')" } });
+    ASSERT_EQ(seeded.status, 200) << seeded.body.toStdString();
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_strategies", &coach,
+                      { { "id", teamId + "-s" }, { "team_id", teamId } })
+                  .status,
+        201);
+
+    const Json binding = Json::array({ { { "event", "DELETE" }, { "schema", "public" },
+        { "table", "team_strategies" }, { "filter", "team_id=eq." + teamId } } });
+    const std::string topic = "realtime:team_strategies:" + teamId;
+    ChannelClient listening(*s_standin);
+    ASSERT_TRUE(listening.join(topic, binding, member.accessToken));
+    ChannelClient outside(*s_standin);
+    ASSERT_TRUE(outside.join(topic, binding, outsider.accessToken));
+    ChannelClient otherTeam(*s_standin);
+    ASSERT_TRUE(otherTeam.join("realtime:elsewhere",
+        Json::array(
+            { { { "event", "DELETE" }, { "schema", "public" }, { "table", "team_strategies" },
+                { "filter", "team_id=eq.00000000-0000-0000-0000-000000000000" } } }),
+        member.accessToken));
+
+    ASSERT_EQ(client()
+                  .rest("DELETE", "/team_strategies?id=eq." + QString::fromStdString(teamId) + "-s",
+                      &coach)
+                  .status,
+        204);
+    const auto gone = listening.next(isChange);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ((*gone)["payload"]["data"]["type"], "DELETE");
+    EXPECT_EQ((*gone)["payload"]["data"]["old_record"]["id"], teamId + "-s");
+    EXPECT_FALSE(outside.hasMessage(isChange));
+    EXPECT_FALSE(otherTeam.hasMessage(isChange));
+}
+
+} // namespace
+} // namespace velmora::test

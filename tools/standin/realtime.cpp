@@ -1,6 +1,8 @@
 #include "standin/realtime.h"
 #include "standin/outside_json.h"
 
+#include <optional>
+
 #include "standin/catalog.h"
 #include "standin/jwt.h"
 #include "standin/pg.h"
@@ -366,6 +368,18 @@ void RealtimeHub::onNotification()
     }
 }
 
+bool RealtimeHub::deleteVisible(const Caller& caller, const Json& change)
+{
+    auto optionalText = [&](const char* key) {
+        const std::string v = textOf(change.value(key, Json()));
+        return v.empty() ? std::optional<std::string>() : std::optional<std::string>(v);
+    };
+    const PgResult r = m_read.execAs({ caller.role, caller.claimsJson, m_clockOffsetMs() },
+        "SELECT realtime.delete_visible($1::uuid, $2::uuid)",
+        { optionalText("owner"), optionalText("team") });
+    return r.ok() && r.rows() == 1 && r.value(0, 0) == "t";
+}
+
 void RealtimeHub::deliverChange(const Json& change)
 {
     const std::string tableName = textOf(change.value("table", Json()));
@@ -383,14 +397,26 @@ void RealtimeHub::deliverChange(const Json& change)
         for (auto& [topic, channel] : client.channels) {
             Json ids = Json::array();
             Json record = Json::object();
+            std::optional<bool> deleteVisible; // asked once per channel
             for (const Binding& b : channel.bindings) {
                 if (b.table != tableName || (b.event != "*" && b.event != type)) {
                     continue;
                 }
                 if (type == "DELETE") {
-                    // The row is gone and cannot be read again; only its owner hears of it.
-                    if (b.filterColumn.empty() && channel.caller.signedIn()
-                        && textOf(change.value("owner", Json())) == channel.caller.userId) {
+                    // The row is gone: the filter is judged on the old row's key, owner and team
+                    // columns, and who may hear of it under the subscriber's claims.
+                    if (!b.filterColumn.empty()) {
+                        const Json old = change.value("old", Json::object());
+                        const auto v = old.is_object() ? old.find(b.filterColumn) : old.end();
+                        if (v == old.end() || v->is_null() || textOf(*v) != b.filterValue) {
+                            continue;
+                        }
+                    }
+                    if (!deleteVisible) {
+                        deleteVisible = channel.caller.signedIn()
+                            && this->deleteVisible(channel.caller, change);
+                    }
+                    if (*deleteVisible) {
                         ids.push_back(b.id);
                     }
                     continue;

@@ -70,6 +70,8 @@ private:
     void onBinary(QWebSocket* socket, const QByteArray& data);
     void onNotification();
     void deliverChange(const nlohmann::ordered_json& change);
+    // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
+    bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
         const std::string& topic, const std::string& event, const nlohmann::ordered_json& payload);
     void reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
