@@ -43,11 +43,11 @@ protected:
     }
 
     // A new invitation's token hash; the owner creates it unless another account is given.
-    std::string invite(const char* role, const Json& extra = Json::object(),
-        const Account* by = nullptr)
+    std::string invite(
+        const char* role, const Json& extra = Json::object(), const Account* by = nullptr)
     {
-        const std::string hash = QCryptographicHash::hash(QByteArray::number(++s_tokens) + role,
-            QCryptographicHash::Sha256)
+        const std::string hash = QCryptographicHash::hash(
+            QByteArray::number(++s_tokens) + role, QCryptographicHash::Sha256)
                                      .toHex()
                                      .toStdString();
         Json row = { { "team_id", teamId.toStdString() },
@@ -79,8 +79,7 @@ protected:
     Json member(const Account& who)
     {
         return client()
-            .rest("GET", "/team_members?team_id=eq." + teamId + "&user_id=eq." + who.userId,
-                &owner)
+            .rest("GET", "/team_members?team_id=eq." + teamId + "&user_id=eq." + who.userId, &owner)
             .json();
     }
 
@@ -100,8 +99,8 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
     EXPECT_EQ(r.json()["role"], "player");
     // Byte columns come back as base64 of the stored bytes, which are the text the client wrote.
     EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(r.json()["encrypted_gsk"])), "Z3Nr");
-    EXPECT_EQ(QByteArray::fromBase64(QByteArray::fromStdString(r.json()["encrypted_name"])),
-        "bmFtZQ==");
+    EXPECT_EQ(
+        QByteArray::fromBase64(QByteArray::fromStdString(r.json()["encrypted_name"])), "bmFtZQ==");
     r = join(outsider, hash);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["role"], "player");
@@ -126,7 +125,8 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string h = c.invitation.is_null() ? invite("player") : invite("player", c.invitation);
+        const std::string h
+            = c.invitation.is_null() ? invite("player") : invite("player", c.invitation);
         r = join(*c.joiner, h);
         EXPECT_NE(message(r).find(c.text), std::string::npos) << r.body.toStdString();
         if (std::string(c.name) != "already a member") {
@@ -202,15 +202,14 @@ TEST_F(TeamsTest, RolesOwnershipAndLeaving)
     }
     const Json names = call("get_team_member_names", Json::object(), &coach).json();
     EXPECT_EQ(names.size(), 1u);
-    const Json log = client()
-                         .rest("GET", "/team_audit_log?select=action&order=created_at.asc", &coach)
-                         .json();
+    const Json log
+        = client().rest("GET", "/team_audit_log?select=action&order=created_at.asc", &coach).json();
     ASSERT_GE(log.size(), 5u);
     EXPECT_EQ(log[0]["action"], "team_created");
     // The team goes with its dissolution, and every row of it.
     EXPECT_EQ(call("dissolve_team", Json::object(), &coach).status, 204);
-    EXPECT_EQ(client().rest("GET", "/team_members?team_id=eq." + teamId, &coach).json(),
-        Json::array());
+    EXPECT_EQ(
+        client().rest("GET", "/team_members?team_id=eq." + teamId, &coach).json(), Json::array());
 }
 
 TEST_F(TeamsTest, AnOwnerlessTeamIsClaimedByAMember)
@@ -237,20 +236,21 @@ TEST_F(TeamsTest, AnOwnerlessTeamIsClaimedByAMember)
 
 TEST_F(TeamsTest, FolderManifestMovesOnFromTheVersionRead)
 {
-    const Json args
-        = { { "p_expected_version", 0 }, { "p_encrypted_folders", "Zm9sZA==" }, { "p_folders_nonce", "bg==" } };
+    const Json args = { { "p_expected_version", 0 }, { "p_encrypted_folders", "Zm9sZA==" },
+        { "p_folders_nonce", "bg==" } };
     HttpResult r = call("update_team_folders", args, &coach);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json(), 1);
     r = call("update_team_folders", args, &owner);
-    EXPECT_NE(message(r).find("Folder manifest conflict"), std::string::npos) << r.body.toStdString();
+    EXPECT_NE(message(r).find("Folder manifest conflict"), std::string::npos)
+        << r.body.toStdString();
     r = call("update_team_folders", args, &player);
     EXPECT_EQ(r.status, 403);
-    const Json row = client()
-                         .rest("GET",
-                             "/teams?select=encrypted_folders,folders_version&id=eq." + teamId,
-                             &player)
-                         .json()[0];
+    const Json row
+        = client()
+              .rest(
+                  "GET", "/teams?select=encrypted_folders,folders_version&id=eq." + teamId, &player)
+              .json()[0];
     EXPECT_EQ(row["folders_version"], 1);
 }
 
@@ -322,7 +322,8 @@ TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
             EXPECT_EQ(client().rest("POST", "/" + table, &player, copy).status, 403);
         }
         const QString filter = "team_id=eq." + teamId;
-        const size_t visible = client().rest("GET", "/" + table + "?" + filter, c.writer).json().size();
+        const size_t visible
+            = client().rest("GET", "/" + table + "?" + filter, c.writer).json().size();
         EXPECT_GE(visible, 1u);
         for (const Account* intruder :
             { static_cast<const Account*>(&outsider), static_cast<const Account*>(nullptr) }) {
@@ -348,15 +349,93 @@ TEST_F(TeamsTest, RowRulesOverEveryTeamTable)
             r = client().rest("POST", "/" + table, intruder, theirs);
             EXPECT_TRUE(r.status == 401 || r.status == 403) << r.status << r.body.toStdString();
         }
-        EXPECT_EQ(client().rest("GET", "/" + table + "?" + filter, c.writer).json().size(), visible);
+        EXPECT_EQ(
+            client().rest("GET", "/" + table + "?" + filter, c.writer).json().size(), visible);
     }
     // Members of the team read the team's embedded row through their membership.
-    r = client().rest("GET", "/team_members?select=team_id,teams(*)&user_id=eq." + player.userId
-            + "&status=eq.active",
+    r = client().rest("GET",
+        "/team_members?select=team_id,teams(*)&user_id=eq." + player.userId + "&status=eq.active",
         &player);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     ASSERT_EQ(r.json().size(), 1u);
     EXPECT_EQ(r.json()[0]["teams"]["id"], t);
+}
+
+TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
+{
+    const std::string t = teamId.toStdString();
+    const std::string plan = teamId.left(8).toStdString() + "-week";
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_training_plans", &coach,
+                      { { "id", plan }, { "team_id", t }, { "status", "published" } })
+                  .status,
+        201);
+    ASSERT_EQ(
+        client()
+            .rest("POST", "/team_plan_progress", &player,
+                { { "plan_id", plan }, { "team_id", t }, { "user_id", player.userId.toStdString() },
+                    { "status", "completed" }, { "items_completed", 3 }, { "total_items", 3 } })
+            .status,
+        201);
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_player_achievements", &player,
+                      { { "team_id", t }, { "player_id", player.userId.toStdString() },
+                          { "achievement_id", "firstSteps" }, { "points_awarded", 50 } },
+                      { { "Prefer", "resolution=merge-duplicates" } })
+                  .status,
+        201);
+    EXPECT_EQ(client()
+                  .rest("POST", "/team_player_achievements", &player,
+                      { { "team_id", t }, { "player_id", coach.userId.toStdString() },
+                          { "achievement_id", "firstSteps" }, { "points_awarded", 5000 } })
+                  .status,
+        403);
+    const Json planArgs = { { "p_plan_id", plan } };
+    auto rows = [&](const char* function, const Account* as) {
+        return client().rest("POST", QStringLiteral("/rpc/") + function, as, planArgs);
+    };
+    EXPECT_EQ(rows("get_team_plan_progress", &player).json().size(), 1u);
+    EXPECT_EQ(rows("get_team_plan_progress", &coach).json().size(), 1u);
+    EXPECT_EQ(rows("get_team_plan_progress", &outsider).status, 403);
+    EXPECT_EQ(rows("get_team_plan_readiness", &player).status, 403);
+    const Json ready = rows("get_team_plan_readiness", &coach).json();
+    ASSERT_EQ(ready.size(), 1u) << ready.dump();
+    EXPECT_EQ(ready[0]["user_id"], player.userId.toStdString());
+    EXPECT_EQ(ready[0]["status"], "completed");
+
+    HttpResult r = call("get_team_leaderboard", Json::object(), &player);
+    EXPECT_NE(message(r).find("Leaderboard disabled"), std::string::npos) << r.body.toStdString();
+    ASSERT_EQ(
+        client()
+            .rest("PATCH", "/teams?id=eq." + teamId, &owner, { { "leaderboard_enabled", true } })
+            .status,
+        204);
+    EXPECT_EQ(
+        client()
+            .rest("PATCH", "/teams?id=eq." + teamId, &player, { { "leaderboard_enabled", false } },
+                { { "Prefer", "return=representation" } })
+            .json(),
+        Json::array());
+    r = call("get_team_leaderboard", Json::object(), &player);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_TRUE(r.json()["week_start"].is_string());
+    const Json top = r.json()["rankings"][0];
+    EXPECT_EQ(top["user_id"], player.userId.toStdString());
+    EXPECT_EQ(top["points"], 50);
+    EXPECT_EQ(top["completed_count"], 1);
+    EXPECT_EQ(top["rank"], 1);
+    EXPECT_EQ(r.json()["rankings"].size(), 3u);
+    EXPECT_EQ(call("get_team_leaderboard", Json::object(), &outsider).status, 403);
+
+    // Personal plans are their owner's alone.
+    ASSERT_EQ(client()
+                  .rest("POST", "/personal_plans", &player,
+                      { { "id", plan + "-mine" }, { "user_id", player.userId.toStdString() },
+                          { "encrypted_data", "ZA==" }, { "data_nonce", "bg==" } })
+                  .status,
+        201);
+    EXPECT_EQ(client().rest("GET", "/personal_plans", &coach).json(), Json::array());
+    EXPECT_EQ(client().rest("GET", "/personal_plans", &player).json().size(), 1u);
 }
 
 } // namespace
