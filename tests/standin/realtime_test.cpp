@@ -397,3 +397,50 @@ TEST_F(RealtimeTest, DeletesReachFilteredBindingsOfThoseWhoMaySeeThem)
 
 } // namespace
 } // namespace velmora::test
+
+namespace velmora::test {
+namespace {
+
+// A channel lives on its latest token: past its expiry the channel gets a system error and
+// phx_close, unless a fresh token came first; a revoked session's channels close.
+TEST_F(RealtimeTest, ChannelsCloseWhenTheirTokenLapses)
+{
+    const Account a = client().signUp(uniqueEmail("rt-expiry"));
+    const Json none = Json::array();
+    ChannelClient stale(*s_standin);
+    ASSERT_TRUE(stale.join("realtime:stale", none, a.accessToken));
+    ChannelClient renewed(*s_standin);
+    ASSERT_TRUE(renewed.join("realtime:renewed", none, a.accessToken));
+    ASSERT_EQ(client()
+                  .control("PUT", "/settings", { { "access_token_lifetime_seconds", 100000 } })
+                  .status,
+        200);
+    const Account fresh = client().signIn(a.email);
+    ASSERT_FALSE(fresh.accessToken.isEmpty());
+    renewed.push("realtime:renewed", "access_token",
+        { { "access_token", fresh.accessToken.toStdString() } },
+        renewed.joinRef("realtime:renewed"));
+    // The push is handled before the clock moves: a heartbeat's reply comes after it.
+    renewed.push("phoenix", "heartbeat", Json::object());
+    ASSERT_TRUE(renewed.replyTo(renewed.lastRef()));
+    ASSERT_EQ(client().control("PUT", "/clock", { { "offset_ms", 2 * 3600 * 1000 } }).status, 200);
+
+    auto isClose = [](const Json& m) { return m["event"] == "phx_close"; };
+    const auto error = stale.next(
+        [](const Json& m) { return m["event"] == "system" && m["payload"]["status"] == "error"; });
+    ASSERT_TRUE(error);
+    EXPECT_EQ((*error)["topic"], "realtime:stale");
+    EXPECT_TRUE(stale.next(isClose));
+    EXPECT_FALSE(renewed.next(isClose, 1500));
+
+    // Revoking the session closes the renewed channel too.
+    ASSERT_EQ(client()
+                  .control("POST", "/sessions/revoke", { { "user_id", a.userId.toStdString() } })
+                  .status,
+        200);
+    EXPECT_TRUE(renewed.next(isClose));
+    client().control("PUT", "/settings", { { "access_token_lifetime_seconds", 3600 } });
+}
+
+} // namespace
+} // namespace velmora::test

@@ -1,6 +1,8 @@
 #include "standin/realtime.h"
 #include "standin/outside_json.h"
 
+#include <QTimer>
+
 #include <optional>
 
 #include "standin/catalog.h"
@@ -79,7 +81,31 @@ bool RealtimeHub::start(std::string* error)
     m_notifier = new QSocketNotifier(m_listen.socket(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this,
         [this] { guarded([this] { onNotification(); }); });
+    auto* tokens = new QTimer(this);
+    connect(tokens, &QTimer::timeout, this, [this] { guarded([this] { closeLapsedChannels(); }); });
+    tokens->start(500);
     return true;
+}
+
+void RealtimeHub::closeLapsedChannels()
+{
+    for (auto& [socket, client] : m_clients) {
+        for (auto it = client.channels.begin(); it != client.channels.end();) {
+            Caller now;
+            const Caller& caller = it->second.caller;
+            // A channel lives on its latest token: expired or revoked, the channel ends.
+            if (!caller.signedIn() || m_resolveToken(caller.accessToken, now)) {
+                ++it;
+                continue;
+            }
+            const std::string& topic = it->first;
+            send(socket, it->second.joinRef, {}, topic, "system",
+                { { "channel", topic.substr(topic.find(':') + 1) }, { "extension", "system" },
+                    { "message", "Token has expired" }, { "status", "error" } });
+            send(socket, it->second.joinRef, {}, topic, "phx_close", Json::object());
+            it = client.channels.erase(it);
+        }
+    }
 }
 
 void RealtimeHub::handleUpgrade(QTcpSocket* socket)

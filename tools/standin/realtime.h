@@ -69,6 +69,8 @@ private:
     void onText(QWebSocket* socket, const QString& text);
     void onBinary(QWebSocket* socket, const QByteArray& data);
     void onNotification();
+    // Ends, with a system error and phx_close, every channel whose token expired or was revoked.
+    void closeLapsedChannels();
     void deliverChange(const nlohmann::ordered_json& change);
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
     bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
