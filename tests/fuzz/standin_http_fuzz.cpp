@@ -2,6 +2,7 @@
 // input chooses, give whole requests, a wait for more, or one refusal; never more body than the
 // cap, and the same requests however the bytes were cut.
 #include "standin/request_reader.h"
+#include "standin/storage_api.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -73,6 +74,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (whole.refusal == 0 && cut.refusal == 0 && whole.bodies.size() != cut.bodies.size()) {
         std::abort();
+    }
+    // The same bytes as a stored object's name: a name taken never leaves its owner's folder.
+    if (velmora::standin::validObjectName(bytes)) {
+        if (bytes.startsWith('/') || bytes.contains('\\') || bytes.contains("//")
+            || bytes.split('/').contains("..") || bytes.split('/').contains(".")) {
+            std::abort();
+        }
+        for (const char c : bytes) {
+            if (static_cast<unsigned char>(c) < 0x20) {
+                std::abort();
+            }
+        }
     }
     return 0;
 }

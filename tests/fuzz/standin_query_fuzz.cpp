@@ -11,15 +11,28 @@
 
 namespace {
 
-velmora::standin::CatalogTable makeTable()
+// Two related tables, so that embedded resources reach their SQL.
+const velmora::standin::Catalog& makeCatalog()
 {
+    static velmora::standin::Catalog catalog;
     velmora::standin::CatalogTable t;
     t.name = "strategies";
     for (const char* c : { "id", "user_id", "version", "updated_at", "deleted_at", "status" }) {
-        t.columns.push_back({ c, "text", false });
+        t.columns.push_back({ c, "text", false, {} });
     }
+    t.columns.push_back({ "tags", "text[]", true, {} });
     t.primaryKey = { "id" };
-    return t;
+    catalog.insertTable(t);
+    velmora::standin::CatalogTable shares;
+    shares.name = "strategy_shares";
+    for (const char* c : { "id", "share_id", "strategy_id", "owner_id" }) {
+        shares.columns.push_back({ c, "text", false, {} });
+    }
+    shares.primaryKey = { "id" };
+    shares.foreignKeys.push_back(
+        { "strategy_shares_strategy_id_fkey", "strategy_id", "strategies", "id" });
+    catalog.insertTable(shares);
+    return catalog;
 }
 
 void check(const std::string& sql)
@@ -38,7 +51,7 @@ void check(const std::string& sql)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const velmora::standin::CatalogTable table = makeTable();
+    static const velmora::standin::CatalogTable& table = *makeCatalog().table("strategies");
     const std::string input(reinterpret_cast<const char*>(data), size);
     try {
         const velmora::standin::ParsedQuery q = velmora::standin::parseQuery(input);

@@ -168,6 +168,13 @@ bool Catalog::load(PgConnection& connection, std::string* error)
     return true;
 }
 
+void Catalog::insertTable(CatalogTable table)
+{
+    table.catalog = this;
+    const std::string name = table.name;
+    m_tables[name] = std::move(table);
+}
+
 const CatalogTable* Catalog::table(std::string_view name) const
 {
     const auto it = m_tables.find(name);

@@ -56,6 +56,8 @@ struct CatalogFunction {
 class Catalog {
 public:
     bool load(PgConnection& connection, std::string* error);
+    // Adds or replaces one table, for callers without a database (the fuzz target).
+    void insertTable(CatalogTable table);
 
     const CatalogTable* table(std::string_view name) const;
     std::vector<const CatalogFunction*> functions(std::string_view name) const;
