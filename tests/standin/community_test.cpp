@@ -18,9 +18,8 @@ protected:
         ASSERT_FALSE(reader.accessToken.isEmpty());
         for (const Account* a : { &author, &reader }) {
             const std::string handle = "h" + a->userId.left(8).toStdString();
-            ASSERT_EQ(client()
-                          .rest("POST", "/rpc/set_user_handle", a, { { "p_handle", handle } })
-                          .status,
+            ASSERT_EQ(
+                client().rest("POST", "/rpc/set_user_handle", a, { { "p_handle", handle } }).status,
                 204);
         }
         authorHandle = "h" + author.userId.left(8).toStdString();
@@ -62,17 +61,17 @@ TEST_F(CommunityTest, VisiblePostsForEveryCallerAuthorsSeeTheirOwnInAnyState)
     const std::string hidden = publish();
     moderate(hidden, "hidden");
     const QString columns = "select=id,title,tags,view_count,author_handle";
-    for (const Account* caller : { static_cast<const Account*>(nullptr),
-             static_cast<const Account*>(&reader) }) {
+    for (const Account* caller :
+        { static_cast<const Account*>(nullptr), static_cast<const Account*>(&reader) }) {
         SCOPED_TRACE(caller ? "signed in" : "no session");
-        const HttpResult r = client().rest("GET",
-            "/community_posts?" + columns + "&author_id=eq." + author.userId, caller);
+        const HttpResult r = client().rest(
+            "GET", "/community_posts?" + columns + "&author_id=eq." + author.userId, caller);
         ASSERT_EQ(r.json().size(), 1u);
         EXPECT_EQ(r.json()[0]["id"], shown);
     }
     const HttpResult own = client().rest("GET",
-        "/community_posts?select=id,moderation_state,moderation_reason&author_id=eq." + author.userId
-            + "&order=moderation_state.asc",
+        "/community_posts?select=id,moderation_state,moderation_reason&author_id=eq."
+            + author.userId + "&order=moderation_state.asc",
         &author);
     ASSERT_EQ(own.json().size(), 2u);
     EXPECT_EQ(own.json()[0]["moderation_state"], "hidden");
@@ -90,17 +89,19 @@ TEST_F(CommunityTest, VisiblePostsForEveryCallerAuthorsSeeTheirOwnInAnyState)
         403);
     for (const auto& [filter, count] :
         { std::pair { "tags=cs.{press}", 1u }, std::pair { "tags=cs.{press,soccer}", 0u },
-            std::pair { "tags=cd.{press,rugby,soccer}", 1u }, std::pair { "tags=ov.{soccer,rugby}", 1u },
-            std::pair { "tags=not.ov.{rugby}", 0u } }) {
+            std::pair { "tags=cd.{press,rugby,soccer}", 1u },
+            std::pair { "tags=ov.{soccer,rugby}", 1u }, std::pair { "tags=not.ov.{rugby}", 0u } }) {
         const HttpResult r = client().rest("GET",
-            QStringLiteral("/community_posts?select=id&author_id=eq.") + author.userId + "&" + filter,
+            QStringLiteral("/community_posts?select=id&author_id=eq.") + author.userId + "&"
+                + filter,
             &reader);
         ASSERT_EQ(r.status, 200) << filter << r.body.toStdString();
         EXPECT_EQ(r.json().size(), count) << filter;
     }
     // Public profile columns for everybody.
     const HttpResult profile = client().rest("GET",
-        "/user_profiles?select=user_id,handle,display_name,strategy_count&user_id=eq." + author.userId,
+        "/user_profiles?select=user_id,handle,display_name,strategy_count&user_id=eq."
+            + author.userId,
         nullptr);
     ASSERT_EQ(profile.status, 200) << profile.body.toStdString();
     EXPECT_EQ(profile.json()[0]["handle"], authorHandle);
@@ -111,14 +112,17 @@ TEST_F(CommunityTest, CountersReactionsAndTags)
     const std::string id = publish({ "press", "prEss-high" });
     const std::string hidden = publish({ "press" });
     moderate(hidden, "removed");
-    for (const Account* caller : { static_cast<const Account*>(nullptr),
-             static_cast<const Account*>(&reader) }) {
+    for (const Account* caller :
+        { static_cast<const Account*>(nullptr), static_cast<const Account*>(&reader) }) {
         EXPECT_EQ(call("increment_post_views", { { "p_post_id", id } }, caller).status, 204);
         EXPECT_EQ(call("increment_post_views", { { "p_post_id", hidden } }, caller).status, 204);
     }
     EXPECT_EQ(call("increment_post_shares", { { "p_post_id", id } }, nullptr).status, 204);
     const Json counters = client()
-                              .rest("GET", "/community_posts?select=view_count,share_count&id=eq." + QString::fromStdString(id), &reader)
+                              .rest("GET",
+                                  "/community_posts?select=view_count,share_count&id=eq."
+                                      + QString::fromStdString(id),
+                                  &reader)
                               .json()[0];
     EXPECT_EQ(counters, Json::parse(R"({"view_count":2,"share_count":1})"));
 
@@ -148,20 +152,24 @@ TEST_F(CommunityTest, CountersReactionsAndTags)
         }
     }
     EXPECT_EQ(counts, Json::parse(R"({"fire":2})"));
-    EXPECT_EQ(call("batch_get_user_reactions", { { "p_post_ids", { id, hidden } } }, &reader).json(),
+    EXPECT_EQ(
+        call("batch_get_user_reactions", { { "p_post_ids", { id, hidden } } }, &reader).json(),
         Json::parse(R"([{"post_id":")" + id + R"(","reaction_type":"fire"}])"));
     EXPECT_EQ(call("batch_get_user_reactions", { { "p_post_ids", { id } } }, nullptr).json(),
         Json::array());
     // Tags by prefix, case-insensitively; wildcards in the query are plain characters.
-    const Json tags = call("search_community_tags", { { "p_query", "PRE" }, { "p_limit", 10 } }, nullptr)
-                          .json();
+    const Json tags
+        = call("search_community_tags", { { "p_query", "PRE" }, { "p_limit", 10 } }, nullptr)
+              .json();
     ASSERT_GE(tags.size(), 2u);
     EXPECT_EQ(tags[0]["tag"], "press");
-    EXPECT_EQ(call("search_community_tags", { { "p_query", "%" }, { "p_limit", 10 } }, nullptr).json(),
+    EXPECT_EQ(
+        call("search_community_tags", { { "p_query", "%" }, { "p_limit", 10 } }, nullptr).json(),
         Json::array());
-    EXPECT_EQ(client().rest("POST", "/community_reactions", &reader,
-                          { { "post_id", id }, { "user_id", reader.userId.toStdString() },
-                              { "reaction_type", "fire" } })
+    EXPECT_EQ(client()
+                  .rest("POST", "/community_reactions", &reader,
+                      { { "post_id", id }, { "user_id", reader.userId.toStdString() },
+                          { "reaction_type", "fire" } })
                   .status,
         403);
 }
@@ -177,10 +185,12 @@ TEST_F(CommunityTest, ReportsAndBlocks)
     };
     const Case cases[] = {
         { "report_content", { { "p_category", "spam" }, { "p_post_id", id } }, &reader, nullptr },
-        { "report_content", { { "p_category", "spam" }, { "p_post_id", id } }, &reader, "duplicate" },
+        { "report_content", { { "p_category", "spam" }, { "p_post_id", id } }, &reader,
+            "duplicate" },
         { "report_content", { { "p_category", "spam" }, { "p_post_id", id } }, &author,
             "own_content" },
-        { "report_content", { { "p_category", "harassment" }, { "p_target_handle", "@" + authorHandle },
+        { "report_content",
+            { { "p_category", "harassment" }, { "p_target_handle", "@" + authorHandle },
                 { "p_comment", "rude" } },
             &reader, nullptr },
         { "report_content", { { "p_category", "spam" }, { "p_target_handle", "nobody_here" } },
@@ -198,7 +208,8 @@ TEST_F(CommunityTest, ReportsAndBlocks)
             EXPECT_EQ(r.json()["error"], c.expected) << c.function;
         }
     }
-    EXPECT_EQ(call("block_user_by_handle", { { "p_handle", authorHandle } }, &reader).json()["already"],
+    EXPECT_EQ(
+        call("block_user_by_handle", { { "p_handle", authorHandle } }, &reader).json()["already"],
         true);
     const Json reports = call("list_my_reports", Json::object(), &reader).json();
     ASSERT_EQ(reports.size(), 2u);
@@ -216,7 +227,8 @@ TEST_F(CommunityTest, ReportsAndBlocks)
                   .json()["removed"],
         1);
     EXPECT_EQ(call("list_my_blocks", Json::object(), nullptr).status, 401);
-    EXPECT_EQ(call("report_content", { { "p_category", "spam" }, { "p_post_id", id } }, nullptr).status,
+    EXPECT_EQ(
+        call("report_content", { { "p_category", "spam" }, { "p_post_id", id } }, nullptr).status,
         401);
 }
 

@@ -43,9 +43,8 @@ protected:
     }
     HttpResult move(const std::string& id, const Json& change, const Account* as = nullptr)
     {
-        return client().rest("PATCH",
-            "/device_auth_requests?id=eq." + QString::fromStdString(id), as ? as : &user, change,
-            { { "Prefer", "return=representation" } });
+        return client().rest("PATCH", "/device_auth_requests?id=eq." + QString::fromStdString(id),
+            as ? as : &user, change, { { "Prefer", "return=representation" } });
     }
 
     Account user;
@@ -63,7 +62,8 @@ TEST_F(MessagesDevicesTest, TheFeedAndPollAnswers)
     seed(R"(INSERT INTO standin_private.app_messages (id, body, ends_at) VALUES
         ('over', '{"id":"over","slug":"over","kind":"banner","body":{"en":"Gone"}}',
          now() - interval '1 day'))");
-    for (const Account* caller : { static_cast<const Account*>(nullptr), static_cast<const Account*>(&user) }) {
+    for (const Account* caller :
+        { static_cast<const Account*>(nullptr), static_cast<const Account*>(&user) }) {
         const HttpResult r = call("get_app_messages", Json::object(), caller);
         ASSERT_EQ(r.status, 200) << r.body.toStdString();
         EXPECT_EQ(r.json()["schema"], 1);
@@ -84,9 +84,8 @@ TEST_F(MessagesDevicesTest, TheFeedAndPollAnswers)
     EXPECT_EQ(answer("poll-1", 0, voter)["counts"], Json::parse("[1,0]")); // changed, not added
     EXPECT_EQ(answer("poll-1", 0, "voter-0000-0002")["total"], 2);
     EXPECT_EQ(answer("quiet", 0, voter)["suppressed"], true);
-    for (const auto& [message, option] :
-        { std::pair { "poll-1", 2 }, std::pair { "poll-1", -1 }, std::pair { "over", 0 },
-            std::pair { "none", 0 } }) {
+    for (const auto& [message, option] : { std::pair { "poll-1", 2 }, std::pair { "poll-1", -1 },
+             std::pair { "over", 0 }, std::pair { "none", 0 } }) {
         EXPECT_EQ(answer(message, option, voter)["ok"], false) << message << " " << option;
     }
     // Many answers in a minute from one voter.
@@ -151,9 +150,10 @@ TEST_F(MessagesDevicesTest, DeviceRequestsMoveOnlyForward)
     EXPECT_EQ(r.status, 400);
     const std::string mine = request();
     EXPECT_EQ(move(mine, submit, &other).json(), Json::array());
-    EXPECT_EQ(client()
-                  .rest("GET", "/device_auth_requests?id=eq." + QString::fromStdString(mine), &other)
-                  .json(),
+    EXPECT_EQ(
+        client()
+            .rest("GET", "/device_auth_requests?id=eq." + QString::fromStdString(mine), &other)
+            .json(),
         Json::array());
     EXPECT_EQ(client().rest("GET", "/device_auth_requests", nullptr).status, 401);
 }
@@ -169,7 +169,8 @@ TEST_F(MessagesDevicesTest, PushTokensOnePerInstallation)
     EXPECT_EQ(call("register_device_token", args, &other).status, 204);
     const Json rows
         = client().rest("GET", "/device_tokens?select=device_id,fcm_token,locale", &user).json();
-    EXPECT_EQ(rows, Json::parse(R"([{"device_id":"pc-1","fcm_token":"token-b","locale":"de-DE"}])"));
+    EXPECT_EQ(
+        rows, Json::parse(R"([{"device_id":"pc-1","fcm_token":"token-b","locale":"de-DE"}])"));
     EXPECT_EQ(call("register_device_token", args, nullptr).status, 401);
     Json empty = args;
     empty["p_fcm_token"] = "";

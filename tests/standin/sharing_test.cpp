@@ -16,7 +16,8 @@ protected:
         ASSERT_FALSE(owner.accessToken.isEmpty());
         ASSERT_FALSE(other.accessToken.isEmpty());
         play = owner.userId.left(8) + "-shared";
-        ASSERT_EQ(client().rest("POST", "/strategies", &owner, libraryRow(play, owner)).status, 201);
+        ASSERT_EQ(
+            client().rest("POST", "/strategies", &owner, libraryRow(play, owner)).status, 201);
     }
 
     // A new link on the owner's play; extra columns (expiry, view limit) as given.
@@ -111,19 +112,19 @@ TEST_F(SharingTest, ContentOnlyWhileTheLinkServes)
             204);
         const std::string id = makeShare();
         if (!c.columns.empty()) {
-            ASSERT_EQ(client()
-                          .rest("PATCH",
-                              "/strategy_shares?share_id=eq." + QString::fromStdString(id), &owner,
-                              c.columns)
-                          .status,
+            ASSERT_EQ(
+                client()
+                    .rest("PATCH", "/strategy_shares?share_id=eq." + QString::fromStdString(id),
+                        &owner, c.columns)
+                    .status,
                 204);
         }
         EXPECT_EQ(call("increment_share_views", shareArgs(id), nullptr).json(), false);
         EXPECT_EQ(call("get_share_data", shareArgs(id), nullptr).json(), Json::array());
         EXPECT_EQ(call("get_share_data", shareArgs(id), &other).json(), Json::array());
         const Json sum = call("get_share_checksum", shareArgs(id), &other).json()[0];
-        EXPECT_EQ(Json::array({ sum["is_valid"], sum["is_revoked"], sum["is_expired"],
-                      sum["is_paused"] }),
+        EXPECT_EQ(Json::array(
+                      { sum["is_valid"], sum["is_revoked"], sum["is_expired"], sum["is_paused"] }),
             c.checksum);
         const Json status = call("get_share_status", shareArgs(id), nullptr).json()[0];
         EXPECT_EQ(status["paused_at"].is_null(), !c.pausePlay);
@@ -219,7 +220,8 @@ TEST_F(SharingTest, TheAccessLogRecordsTheCallerAndIsReadByTheOwner)
     EXPECT_EQ(anonymous, 1);
     EXPECT_EQ(ownerRow(id)["import_count"], 1);
     EXPECT_EQ(client().rest("GET", "/share_access_log", &other).json(), Json::array());
-    EXPECT_EQ(client().rest("POST", "/share_access_log", &other, { { "share_id", id } }).status, 403);
+    EXPECT_EQ(
+        client().rest("POST", "/share_access_log", &other, { { "share_id", id } }).status, 403);
 }
 
 TEST_F(SharingTest, TheOwnersListEmbedsThePlaysDeletionTime)
@@ -245,11 +247,12 @@ TEST_F(SharingTest, TheOwnersListEmbedsThePlaysDeletionTime)
         "/strategies?select=id,strategy_shares(share_id,strategies(id))&id=eq." + play, &owner);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()[0]["strategy_shares"],
-        Json::array({ { { "share_id", first }, { "strategies", { { "id", play.toStdString() } } } } }));
+        Json::array(
+            { { { "share_id", first }, { "strategies", { { "id", play.toStdString() } } } } }));
     // Names that relate nothing, or tables that are not there.
-    for (const char* select : { "id,user_profiles(*)", "id,nowhere(*)", "id,strategies!nokey(*)" }) {
-        r = client().rest(
-            "GET", QStringLiteral("/strategy_shares?select=") + select, &owner);
+    for (const char* select :
+        { "id,user_profiles(*)", "id,nowhere(*)", "id,strategies!nokey(*)" }) {
+        r = client().rest("GET", QStringLiteral("/strategy_shares?select=") + select, &owner);
         EXPECT_EQ(r.status, 400) << select;
         EXPECT_EQ(r.json()["code"], "PGRST200") << select;
     }

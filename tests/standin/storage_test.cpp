@@ -61,8 +61,8 @@ TEST_F(StorageTest, UploadReadReplaceAndRemove)
     EXPECT_EQ(bare.status, 200);
     EXPECT_EQ(bare.body, png);
     EXPECT_NE(bare.head.toLower().indexOf("content-type: image/png"), -1);
-    for (const Account* reader : { static_cast<const Account*>(nullptr),
-             static_cast<const Account*>(&other) }) {
+    for (const Account* reader :
+        { static_cast<const Account*>(nullptr), static_cast<const Account*>(&other) }) {
         r = get("public/", name, reader);
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.body, png);
@@ -131,7 +131,8 @@ TEST_F(StorageTest, WritesOnlyUnderTheCallersOwnId)
         EXPECT_EQ(a.status, 400) << bad.toStdString() << " " << a.body.toStdString();
     }
     // The size cap, and a bucket that does not exist.
-    EXPECT_EQ(upload("POST", base + "big.png", QByteArray(5 * 1024 * 1024 + 1, 'x'), &author).status,
+    EXPECT_EQ(
+        upload("POST", base + "big.png", QByteArray(5 * 1024 * 1024 + 1, 'x'), &author).status,
         413);
     EXPECT_EQ(client()
                   .send("POST", "/storage/v1/object/private-things/" + base + "x.png", "x", {},
@@ -161,8 +162,8 @@ TEST(StorageNames, WhatIsTaken)
     for (const char* good : { "u/p/thumbnail.png", "a", "ü/ß.png", "a b/c-d_e.png" }) {
         EXPECT_TRUE(validObjectName(good)) << good;
     }
-    for (const char* bad : { "", "/a", "a/", "a//b", "..", "a/../b", "./a", "a\\b", "a\tb",
-             "a\x7f", "\xff\xfe", "\xc3" }) {
+    for (const char* bad : { "", "/a", "a/", "a//b", "..", "a/../b", "./a", "a\\b", "a\tb", "a\x7f",
+             "\xff\xfe", "\xc3" }) {
         EXPECT_FALSE(validObjectName(bad)) << bad;
     }
     EXPECT_FALSE(validObjectName(QByteArray(1025, 'a')));

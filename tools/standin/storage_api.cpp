@@ -53,8 +53,8 @@ bool validObjectName(const QByteArray& name)
     return QString::fromUtf8(name).toUtf8() == name;
 }
 
-HttpResponse StorageApi::handle(
-    const HttpRequest& request, const QByteArray& path, const Caller& caller, long long clockOffsetMs)
+HttpResponse StorageApi::handle(const HttpRequest& request, const QByteArray& path,
+    const Caller& caller, long long clockOffsetMs)
 {
     const PgSession session { caller.role, caller.claimsJson, clockOffsetMs };
     const QByteArray& method = request.method;
@@ -76,8 +76,8 @@ HttpResponse StorageApi::handle(
     const std::string bucket = (slash < 0 ? rest : rest.left(slash)).toStdString();
     const QByteArray name = slash < 0 ? QByteArray() : rest.mid(slash + 1);
 
-    const PgResult found = m_db.execAs(session,
-        "SELECT public, file_size_limit FROM storage.buckets WHERE id = $1", { bucket });
+    const PgResult found = m_db.execAs(
+        session, "SELECT public, file_size_limit FROM storage.buckets WHERE id = $1", { bucket });
     if (!found.ok()) {
         return databaseFailure(found.error());
     }
@@ -97,13 +97,15 @@ HttpResponse StorageApi::handle(
         }
         std::vector<std::string> names;
         for (const auto& p : body["prefixes"]) {
-            if (!p.is_string() || !validObjectName(QByteArray::fromStdString(p.get<std::string>()))) {
+            if (!p.is_string()
+                || !validObjectName(QByteArray::fromStdString(p.get<std::string>()))) {
                 return storageError(400, "InvalidKey", "Invalid key");
             }
             names.push_back(p.get<std::string>());
         }
         const PgResult r = m_db.execAs(session,
-            "WITH d AS (DELETE FROM storage.objects WHERE bucket_id = $1 AND name = ANY($2::text[]) "
+            "WITH d AS (DELETE FROM storage.objects WHERE bucket_id = $1 AND name = "
+            "ANY($2::text[]) "
             "RETURNING *) SELECT coalesce(json_agg(json_build_object('name', name, 'bucket_id', "
             "bucket_id, 'id', id, 'owner', owner, 'created_at', created_at, 'updated_at', "
             "updated_at, 'metadata', json_build_object('size', size, 'mimetype', content_type)))"
@@ -126,7 +128,8 @@ HttpResponse StorageApi::handle(
             return storageError(400, "InvalidJWT", "A session is needed");
         }
         // Public reads run without the caller's claims: what they give is the same for all.
-        const PgSession as = read == Read::Public ? PgSession { "anon", "{}", clockOffsetMs } : session;
+        const PgSession as
+            = read == Read::Public ? PgSession { "anon", "{}", clockOffsetMs } : session;
         const PgResult r = m_db.execAs(as,
             "SELECT content_type, encode(data, 'hex') FROM storage.objects "
             "WHERE bucket_id = $1 AND name = $2",
@@ -152,15 +155,17 @@ HttpResponse StorageApi::handle(
         return storageError(403, "Unauthorized", "new row violates row-level security policy");
     }
     if (request.body.size() > sizeLimit) {
-        return storageError(413, "Payload too large", "The object exceeded the maximum allowed size");
+        return storageError(
+            413, "Payload too large", "The object exceeded the maximum allowed size");
     }
     const bool upsert = method == "PUT" || request.header("x-upsert").toLower() == "true";
     QByteArray type = request.header("content-type");
     if (type.isEmpty() || type.size() > 255) {
         type = "application/octet-stream";
     }
-    std::string sql = "INSERT INTO storage.objects AS o (bucket_id, name, owner, content_type, data) "
-                      "VALUES ($1, $2, auth.uid(), $3, decode($4, 'hex'))";
+    std::string sql
+        = "INSERT INTO storage.objects AS o (bucket_id, name, owner, content_type, data) "
+          "VALUES ($1, $2, auth.uid(), $3, decode($4, 'hex'))";
     if (upsert) {
         sql += " ON CONFLICT ON CONSTRAINT objects_bucket_name_key DO UPDATE SET content_type = "
                "EXCLUDED.content_type, data = EXCLUDED.data, updated_at = now()";

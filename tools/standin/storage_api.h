@@ -19,8 +19,8 @@ public:
     }
 
     // path is the part after "/storage/v1".
-    HttpResponse handle(
-        const HttpRequest& request, const QByteArray& path, const Caller& caller, long long clockOffsetMs);
+    HttpResponse handle(const HttpRequest& request, const QByteArray& path, const Caller& caller,
+        long long clockOffsetMs);
 
 private:
     PgConnection& m_db;
