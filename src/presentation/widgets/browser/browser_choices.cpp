@@ -55,7 +55,8 @@ Task<void> StrategyBrowserActivityFilter::initialize()
         if (!mounted())
             co_return;
         if (!stored) {
-            const std::optional<QString> chosen = co_await ref().readFuture(activityPreferenceProvider);
+            const std::optional<QString> chosen
+                = co_await ref().readFuture(activityPreferenceProvider);
             if (!mounted())
                 co_return;
             stored = chosen ? QStringList { *chosen } : QStringList();

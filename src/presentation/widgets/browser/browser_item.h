@@ -176,8 +176,8 @@ public:
     }
 
 private:
-    friend BrowserItemList browserFilterSort(const BrowserItemList&, const BrowserIdSet&,
-        const QString&, BrowserSortOption);
+    friend BrowserItemList browserFilterSort(
+        const BrowserItemList&, const BrowserIdSet&, const QString&, BrowserSortOption);
     friend BrowserItemList browserReconcileFolders(
         const BrowserItemList&, const std::vector<BrowserFolder>&);
 
@@ -229,7 +229,6 @@ struct ItemAction {
 
     friend bool operator==(const ItemAction&, const ItemAction&) = default;
 };
-
 
 // The stored names ("name", "dateModified", "dateCreated"; "list", "grid").
 QString browserSortOptionName(BrowserSortOption option);

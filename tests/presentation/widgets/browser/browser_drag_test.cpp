@@ -24,8 +24,8 @@ using namespace std::chrono_literals;
 void mouse(QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons,
-        Qt::NoModifier);
+    QMouseEvent event(
+        type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(to, &event);
 }
 
@@ -241,7 +241,10 @@ protected:
     }
     QScrollBar& bar() { return *area.verticalScrollBar(); }
     QPoint at(int viewportY) { return area.viewport()->mapToGlobal(QPoint(100, viewportY)); }
-    void moveTo(int viewportY) { mouse(area.viewport(), QEvent::MouseMove, at(viewportY), Qt::LeftButton); }
+    void moveTo(int viewportY)
+    {
+        mouse(area.viewport(), QEvent::MouseMove, at(viewportY), Qt::LeftButton);
+    }
 
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scope { scheduler };

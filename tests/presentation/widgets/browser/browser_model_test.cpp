@@ -140,8 +140,8 @@ TEST(BrowserReconcileFolders, ClearsOnlyDanglingReferences)
     const std::vector<BrowserFolder> folders = { { .id = "f1", .name = "One" },
         { .id = "f2", .name = "Two", .parentId = QStringLiteral("f1") } };
 
-    const BrowserItemList intact = list({ { "a", "A", "soccer", 0, 0, "f1" }, { "b", "B" },
-        { "c", "C", "soccer", 0, 0, "f2" } });
+    const BrowserItemList intact = list(
+        { { "a", "A", "soccer", 0, 0, "f1" }, { "b", "B" }, { "c", "C", "soccer", 0, 0, "f2" } });
     EXPECT_TRUE(browserReconcileFolders(intact, folders).isSameAs(intact)) << "the very same list";
     const BrowserItemList sorted = browserFilterSort(intact, {}, {}, BrowserSortOption::name);
     EXPECT_TRUE(browserReconcileFolders(sorted, folders).isSameAs(sorted));
@@ -197,8 +197,7 @@ TEST(BrowserSelection, BatchesAndCarriedItems)
     };
     const BrowserSelection two = none.toggle("a").toggle("b");
     const Carried cases[] = {
-        { "b", QStringLiteral("a"), true },
-        { "a", QStringLiteral("a"), false }, // itself
+        { "b", QStringLiteral("a"), true }, { "a", QStringLiteral("a"), false }, // itself
         { "c", QStringLiteral("a"), false }, // not selected
         { "a", QStringLiteral("c"), false }, // the dragged one is not selected
         { "a", std::nullopt, false }, // no drag
@@ -230,8 +229,8 @@ TEST(BrowserChoices, StoredNames)
         EXPECT_EQ(browserSortOptionFromName(c.stored), c.sort);
         EXPECT_EQ(browserViewModeFromName(c.stored), c.view);
     }
-    for (auto option :
-        { BrowserSortOption::name, BrowserSortOption::dateModified, BrowserSortOption::dateCreated })
+    for (auto option : { BrowserSortOption::name, BrowserSortOption::dateModified,
+             BrowserSortOption::dateCreated })
         EXPECT_EQ(browserSortOptionFromName(browserSortOptionName(option)), option);
 }
 
@@ -307,7 +306,8 @@ TEST_F(StoredBrowserChoices, FilterLoadsOnceAndStoresAsAList)
 
     filter()->setFilter({});
     drainMicrotasks();
-    EXPECT_EQ(stored(activity_preference_keys::strategyBrowserActivityFilter), QStringLiteral("[]"));
+    EXPECT_EQ(
+        stored(activity_preference_keys::strategyBrowserActivityFilter), QStringLiteral("[]"));
 }
 
 TEST_F(StoredBrowserChoices, UnopenedStorageIsNeitherShownNorFatal)

@@ -355,17 +355,16 @@ void BrowserDragSource::begin(int pointer, QPointF globalPosition)
         .source = child,
         .pointer = pointer,
         .globalPosition = globalPosition,
-        .onEnd =
-            [self, shown, onEnded = m_options.onEnded] {
-                if (self) {
-                    self->m_dragging = false;
-                    self->m_pressed.reset();
-                }
-                if (shown)
-                    shown->setGraphicsEffect(nullptr);
-                if (onEnded)
-                    onEnded();
-            } });
+        .onEnd = [self, shown, onEnded = m_options.onEnded] {
+            if (self) {
+                self->m_dragging = false;
+                self->m_pressed.reset();
+            }
+            if (shown)
+                shown->setGraphicsEffect(nullptr);
+            if (onEnded)
+                onEnded();
+        } });
     if (m_options.onStarted && self && shown)
         m_options.onStarted(child);
 }
@@ -561,8 +560,8 @@ void BrowserDragAutoScroll::feedProbe()
     const double bottom = top + viewport->height();
     const QPointF at = *m_lastPosition;
     if (at.y() < top + edgeZone || at.y() > bottom - edgeZone) {
-        m_scroller->startIfNecessary(QRectF(at.x() - probeWidth / 2, at.y() - probeHeight / 2,
-            probeWidth, probeHeight));
+        m_scroller->startIfNecessary(
+            QRectF(at.x() - probeWidth / 2, at.y() - probeHeight / 2, probeWidth, probeHeight));
     } else {
         m_scroller->stop();
     }

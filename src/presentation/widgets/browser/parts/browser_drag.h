@@ -128,7 +128,8 @@ private:
 // scales it.
 class BrowserEdgeAutoScroller {
 public:
-    BrowserEdgeAutoScroller(QAbstractScrollArea* area, double speed, std::function<void()> afterStep);
+    BrowserEdgeAutoScroller(
+        QAbstractScrollArea* area, double speed, std::function<void()> afterStep);
     ~BrowserEdgeAutoScroller();
     // `probe` in global coordinates.
     void startIfNecessary(const QRectF& probe);
