@@ -49,15 +49,17 @@ Library makeLibrary()
         BrowserItem::Fields f;
         f.id = QStringLiteral("strategy_%1").arg(i, 8, 16, QLatin1Char('0'));
         const bool unresolved = pick(100) < 2;
-        f.resolution = unresolved ? BrowserItemResolution::pending : BrowserItemResolution::resolved;
+        f.resolution
+            = unresolved ? BrowserItemResolution::pending : BrowserItemResolution::resolved;
         if (!unresolved) {
             f.name = QString::fromUtf8(words[pick(20)]) + QLatin1Char(' ')
-                + QString::fromUtf8(words[pick(20)]) + QLatin1Char(' ') + QString::number(pick(500));
+                + QString::fromUtf8(words[pick(20)]) + QLatin1Char(' ')
+                + QString::number(pick(500));
             f.activityId = QString::fromLatin1(activities[pick(16)]);
         }
         if (pick(4) != 0)
-            f.folderId = QStringLiteral("strategygroup_%1").arg(pick(folderCount), 6, 10,
-                QLatin1Char('0'));
+            f.folderId = QStringLiteral("strategygroup_%1")
+                             .arg(pick(folderCount), 6, 10, QLatin1Char('0'));
         // Whole minutes, so that equal times occur as in a real library.
         f.modifiedAt = { base + int64_t(pick(200'000)) * 60'000'000, false };
         f.createdAt = { base + int64_t(pick(200'000)) * 60'000'000, false };
@@ -67,8 +69,9 @@ Library makeLibrary()
     }
     std::vector<BrowserFolder> folders;
     for (int i = missingFolders; i < folderCount; ++i)
-        folders.push_back({ .id = QStringLiteral("strategygroup_%1").arg(i, 6, 10, QLatin1Char('0')),
-            .name = QStringLiteral("Folder %1").arg(i) });
+        folders.push_back(
+            { .id = QStringLiteral("strategygroup_%1").arg(i, 6, 10, QLatin1Char('0')),
+                .name = QStringLiteral("Folder %1").arg(i) });
     return { BrowserItemList(std::move(items)), folders };
 }
 
@@ -164,8 +167,7 @@ int main()
     std::printf("ratio browser_sort_name_vs_stable_sort %.3f\n", name.first / name.second);
     std::printf(
         "ratio browser_sort_modified_vs_stable_sort %.3f\n", modified.first / modified.second);
-    std::printf(
-        "ratio browser_sort_created_vs_stable_sort %.3f\n", created.first / created.second);
+    std::printf("ratio browser_sort_created_vs_stable_sort %.3f\n", created.first / created.second);
     std::printf(
         "ratio browser_filter_sort_vs_stable_sort %.3f\n", filtered.first / filtered.second);
     return sink == 0 ? 1 : 0;

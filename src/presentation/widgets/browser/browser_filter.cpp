@@ -34,14 +34,14 @@ public:
             size *= 2;
         m_slots.assign(size, Slot {});
         for (const BrowserFolder& folder : folders) {
-            const size_t hash = qHash(folder.id);
+            const uint32_t hash = static_cast<uint32_t>(qHash(folder.id));
             std::size_t at = hash & (size - 1);
             while (m_slots[at].id)
                 at = (at + 1) & (size - 1);
             m_slots[at] = { hash, &folder.id };
         }
     }
-    bool contains(QStringView id, size_t hash) const
+    bool contains(QStringView id, uint32_t hash) const
     {
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask; m_slots[at].id; at = (at + 1) & mask)
@@ -53,7 +53,7 @@ public:
 
 private:
     struct Slot {
-        size_t hash = 0;
+        uint32_t hash = 0;
         const QString* id = nullptr;
     };
     std::vector<Slot> m_slots;
@@ -65,16 +65,16 @@ BrowserItemList browserFilterSort(const BrowserItemList& items, const BrowserIdS
     const QString& query, BrowserSortOption sort)
 {
     const QString needle = trimText(query).toLower();
-    std::vector<std::pair<size_t, const QString*>> wanted;
+    std::vector<std::pair<uint32_t, const QString*>> wanted;
     for (const QString& id : activityIds)
-        wanted.emplace_back(qHash(id), &id);
+        wanted.emplace_back(static_cast<uint32_t>(qHash(id)), &id);
     // A handful of ids: a scan of their hashes beats a table and reads no item's text unless a
     // hash matches.
     const auto activityWanted = [&wanted](const BrowserItem& item) {
         if (wanted.empty())
             return true;
         for (const auto& [hash, id] : wanted)
-            if (hash == item.activityHash() && QStringView(*id) == item.activityKey())
+            if (hash == item.activityHash() && *id == item.activityId())
                 return true;
         return false;
     };
@@ -120,13 +120,25 @@ BrowserItemList browserReconcileFolders(
     const BrowserItemList& items, const std::vector<BrowserFolder>& folders)
 {
     const FolderIds known(folders);
+    const std::vector<BrowserItem>& stored = items.m_store->items;
+    const auto isDangling = [&known](const BrowserItem& item) {
+        return item.hasFolder() && !known.contains(item.folderKey(), item.folderHash());
+    };
     const std::size_t count = items.size();
+    // A sorted list visits the stored items in a scattered order; when it shows most of them,
+    // one pass in stored order reads memory front to back instead.
+    std::vector<uint8_t> danglingAt;
+    if (items.m_order && count * 2 >= stored.size()) {
+        danglingAt.resize(stored.size());
+        for (std::size_t at = 0; at < stored.size(); ++at)
+            danglingAt[at] = isDangling(stored[at]);
+    }
     std::shared_ptr<std::vector<uint32_t>> order;
     for (std::size_t at = 0; at < count; ++at) {
         const uint32_t position = items.position(at);
-        const BrowserItem& item = items.atPosition(position);
-        const bool dangling
-            = item.hasFolder() && !known.contains(item.folderKey(), item.folderHash());
+        const bool dangling = position & BrowserItemList::atRootBit
+            ? false
+            : (danglingAt.empty() ? isDangling(stored[position]) : danglingAt[position] != 0);
         if (!dangling)
             continue;
         if (!order) {

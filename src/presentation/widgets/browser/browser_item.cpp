@@ -15,15 +15,14 @@ void BrowserItem::takeKeys()
 {
     const Fields& f = m_body->fields;
     m_nameKey = m_body->nameKey;
-    m_activityKey = f.activityId;
     m_hasFolder = f.folderId.has_value();
     m_folderKey = m_hasFolder ? QStringView(*f.folderId) : QStringView();
     m_modifiedAt = f.modifiedAt.microsecondsSinceEpoch;
     m_modifiedUtc = f.modifiedAt.isUtc;
     m_createdAt = f.createdAt.microsecondsSinceEpoch;
     m_createdUtc = f.createdAt.isUtc;
-    m_activityHash = qHash(f.activityId);
-    m_folderHash = f.folderId ? qHash(*f.folderId) : 0;
+    m_activityHash = static_cast<uint32_t>(qHash(f.activityId));
+    m_folderHash = f.folderId ? static_cast<uint32_t>(qHash(*f.folderId)) : 0;
     m_resolution = f.resolution;
 }
 

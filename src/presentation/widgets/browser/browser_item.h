@@ -92,13 +92,12 @@ public:
     QStringView nameKey() const { return m_nameKey; }
     int64_t modifiedKey() const { return m_modifiedAt; }
     int64_t createdKey() const { return m_createdAt; }
-    // The activity id and the folder id (null without one) as views of the body's texts, with
-    // their qHash (0 without a folder).
-    QStringView activityKey() const { return m_activityKey; }
+    // The folder id (null without one) as a view of the body's text; the low 32 bits of the
+    // qHash of the activity id and of the folder id (0 without a folder).
     QStringView folderKey() const { return m_folderKey; }
     bool hasFolder() const { return m_hasFolder; }
-    size_t activityHash() const { return m_activityHash; }
-    size_t folderHash() const { return m_folderHash; }
+    uint32_t activityHash() const { return m_activityHash; }
+    uint32_t folderHash() const { return m_folderHash; }
 
     // The one copy a browser makes: the item moved to the root, everything else unchanged.
     BrowserItem withoutFolder() const;
@@ -115,12 +114,11 @@ private:
 
     std::shared_ptr<const Body> m_body;
     QStringView m_nameKey; // into m_body->nameKey
-    QStringView m_activityKey;
     QStringView m_folderKey;
     int64_t m_modifiedAt = 0;
     int64_t m_createdAt = 0;
-    size_t m_activityHash = 0;
-    size_t m_folderHash = 0;
+    uint32_t m_activityHash = 0;
+    uint32_t m_folderHash = 0;
     BrowserItemResolution m_resolution = BrowserItemResolution::resolved;
     bool m_hasFolder = false;
     bool m_modifiedUtc = false;

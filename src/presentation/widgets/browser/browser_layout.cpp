@@ -94,9 +94,8 @@ std::vector<BrowserGridEntry> browserGridEntries(const BrowserItemList& items,
         const BrowserItem& item = items[at];
         if (item.folderId() != scopeFolderId)
             continue;
-        entries.push_back({ .item = at,
-            .shownIds = { item.id() },
-            .key = QStringLiteral("item:") + item.id() });
+        entries.push_back(
+            { .item = at, .shownIds = { item.id() }, .key = QStringLiteral("item:") + item.id() });
     }
     return entries;
 }

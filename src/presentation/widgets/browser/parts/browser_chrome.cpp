@@ -28,8 +28,8 @@ QString text(const char* key, std::optional<int64_t> n = std::nullopt)
 
 QString browserNumericDate(const DateTime& at, i18n::AppLocale locale)
 {
-    const QDate date = QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch(),
-        at.isUtc ? Qt::UTC : Qt::LocalTime)
+    const QDate date = QDateTime::fromMSecsSinceEpoch(
+        at.millisecondsSinceEpoch(), at.isUtc ? Qt::UTC : Qt::LocalTime)
                            .date();
     // The "yMd" patterns of the CLDR data, with the year written in full.
     switch (locale) {
