@@ -82,8 +82,8 @@ QString keys(const std::vector<BrowserListRow>& rows)
 {
     QStringList out;
     for (const BrowserListRow& row : rows)
-        out.append(row.key + (row.kind == BrowserListRow::Kind::item ? QString::number(row.depth)
-                                                                      : QString()));
+        out.append(row.key
+            + (row.kind == BrowserListRow::Kind::item ? QString::number(row.depth) : QString()));
     return out.join(QLatin1Char(' '));
 }
 
@@ -107,8 +107,8 @@ TEST(BrowserLayout, ListTreeOrder)
     EXPECT_EQ(keys(browserListRows(BrowserItemList({ at("p1", "a") }), folders, {})),
         QStringLiteral("folder:a item:p11 folder:a1 folder:b"))
         << "no header without top-level items";
-    EXPECT_EQ(keys(browserListRows(BrowserItemList({ at("p1") }), {}, {})),
-        QStringLiteral("item:p10"))
+    EXPECT_EQ(
+        keys(browserListRows(BrowserItemList({ at("p1") }), {}, {})), QStringLiteral("item:p10"))
         << "no header without folders";
     const auto rows = browserListRows(items, folders, {});
     EXPECT_EQ(rows.front().count, 2);

@@ -239,7 +239,8 @@ protected:
     void SetUp() override
     {
         ProviderTest::SetUp();
-        registerAllActivities();
+        static const ActivityRegistry& registered = registerAllActivities();
+        (void)registered;
     }
     BoxMetadataRepository& metadata() { return valueOf(storageRepositoryProvider)->metadata(); }
     void store(const char* key, const char* value)

@@ -175,8 +175,10 @@ QWidget* BrowserDropArea::host() const
 BrowserDropArea* BrowserDropArea::under(QWidget* widget)
 {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* area = w->findChild<BrowserDropArea*>(QString(), Qt::FindDirectChildrenOnly))
-            return area;
+        // No meta-object of its own (qobject_cast would not tell it apart): a plain cast.
+        for (QObject* child : w->children())
+            if (auto* area = dynamic_cast<BrowserDropArea*>(child))
+                return area;
     }
     return nullptr;
 }
@@ -411,8 +413,10 @@ bool BrowserDragSource::eventFilter(QObject*, QEvent* event)
                 return;
             self->begin(*self->m_pressed, self->m_pressPosition);
         });
+        // Taken here: a touch begin nobody accepts gets no updates or end afterwards. The
+        // child still sees those, so a short press stays its tap.
         event->accept();
-        return false;
+        return true;
     }
     case QEvent::TouchUpdate: {
         auto& touch = static_cast<QTouchEvent&>(*event);
