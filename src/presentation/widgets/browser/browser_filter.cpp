@@ -1,0 +1,157 @@
+#include "presentation/widgets/browser/browser_filter.h"
+
+#include "core/text.h"
+
+#include <QHashFunctions>
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+namespace velmora {
+
+namespace {
+
+// Sorting (key, position) pairs keeps the sort's moves small; the stable sort keeps equal
+// items in their given order.
+template<typename Key, typename Less>
+void sortInto(std::vector<uint32_t>& order, std::vector<std::pair<Key, uint32_t>>& keyed, Less less)
+{
+    std::stable_sort(keyed.begin(), keyed.end(),
+        [&less](const auto& a, const auto& b) { return less(a.first, b.first); });
+    for (const auto& entry : keyed)
+        order.push_back(entry.second);
+}
+
+// The folder ids as an open-addressed table of (hash, id), probed with the hash each item
+// keeps: most lookups cost one slot and one comparison of texts.
+class FolderIds {
+public:
+    explicit FolderIds(const std::vector<BrowserFolder>& folders)
+    {
+        std::size_t size = 16;
+        while (size < folders.size() * 2)
+            size *= 2;
+        m_slots.assign(size, Slot {});
+        for (const BrowserFolder& folder : folders) {
+            const uint32_t hash = static_cast<uint32_t>(qHash(folder.id));
+            std::size_t at = hash & (size - 1);
+            while (m_slots[at].id)
+                at = (at + 1) & (size - 1);
+            m_slots[at] = { hash, &folder.id };
+        }
+    }
+    bool contains(QStringView id, uint32_t hash) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = hash & mask; m_slots[at].id; at = (at + 1) & mask)
+            if (m_slots[at].hash == hash
+                && (m_slots[at].id->constData() == id.data() || QStringView(*m_slots[at].id) == id))
+                return true;
+        return false;
+    }
+
+private:
+    struct Slot {
+        uint32_t hash = 0;
+        const QString* id = nullptr;
+    };
+    std::vector<Slot> m_slots;
+};
+
+} // namespace
+
+BrowserItemList browserFilterSort(const BrowserItemList& items, const BrowserIdSet& activityIds,
+    const QString& query, BrowserSortOption sort)
+{
+    const QString needle = trimText(query).toLower();
+    std::vector<std::pair<uint32_t, const QString*>> wanted;
+    for (const QString& id : activityIds)
+        wanted.emplace_back(static_cast<uint32_t>(qHash(id)), &id);
+    // A handful of ids: a scan of their hashes beats a table and reads no item's text unless a
+    // hash matches.
+    const auto activityWanted = [&wanted](const BrowserItem& item) {
+        if (wanted.empty())
+            return true;
+        for (const auto& [hash, id] : wanted)
+            if (hash == item.activityHash() && *id == item.activityId())
+                return true;
+        return false;
+    };
+
+    std::vector<std::pair<int64_t, uint32_t>> byTime;
+    std::vector<std::pair<QStringView, uint32_t>> byName;
+    std::vector<std::pair<int64_t, uint32_t>> unresolved; // by name: after the named ones
+    const std::size_t count = items.size();
+    (sort == BrowserSortOption::name ? byName.reserve(count) : byTime.reserve(count));
+    for (std::size_t at = 0; at < count; ++at) {
+        const uint32_t position = items.position(at);
+        const BrowserItem& item = items.atPosition(position);
+        const bool resolved = item.isResolved();
+        if (resolved
+            && (!activityWanted(item)
+                || (!needle.isEmpty() && !item.nameKey().contains(needle, Qt::CaseSensitive))))
+            continue;
+        switch (sort) {
+        case BrowserSortOption::name:
+            if (resolved)
+                byName.emplace_back(item.nameKey(), position);
+            else
+                unresolved.emplace_back(item.modifiedKey(), position);
+            break;
+        case BrowserSortOption::dateModified:
+            byTime.emplace_back(item.modifiedKey(), position);
+            break;
+        case BrowserSortOption::dateCreated:
+            byTime.emplace_back(item.createdKey(), position);
+            break;
+        }
+    }
+    const auto newerFirst = [](int64_t a, int64_t b) { return a > b; };
+    auto order = std::make_shared<std::vector<uint32_t>>();
+    order->reserve(byTime.size() + byName.size() + unresolved.size());
+    sortInto(*order, byName, [](QStringView a, QStringView b) { return lessUtf16(a, b); });
+    sortInto(*order, unresolved, newerFirst);
+    sortInto(*order, byTime, newerFirst);
+    return BrowserItemList(items.m_store, std::move(order));
+}
+
+BrowserItemList browserReconcileFolders(
+    const BrowserItemList& items, const std::vector<BrowserFolder>& folders)
+{
+    const FolderIds known(folders);
+    const std::vector<BrowserItem>& stored = items.m_store->items;
+    const auto isDangling = [&known](const BrowserItem& item) {
+        return item.hasFolder() && !known.contains(item.folderKey(), item.folderHash());
+    };
+    const std::size_t count = items.size();
+    // A sorted list visits the stored items in a scattered order; when it shows most of them,
+    // one pass in stored order reads memory front to back instead.
+    std::vector<uint8_t> danglingAt;
+    if (items.m_order && count * 2 >= stored.size()) {
+        danglingAt.resize(stored.size());
+        for (std::size_t at = 0; at < stored.size(); ++at)
+            danglingAt[at] = isDangling(stored[at]);
+    }
+    std::shared_ptr<std::vector<uint32_t>> order;
+    for (std::size_t at = 0; at < count; ++at) {
+        const uint32_t position = items.position(at);
+        const bool dangling = position & BrowserItemList::atRootBit
+            ? false
+            : (danglingAt.empty() ? isDangling(stored[position]) : danglingAt[position] != 0);
+        if (!dangling)
+            continue;
+        if (!order) {
+            order = std::make_shared<std::vector<uint32_t>>();
+            order->reserve(count);
+            for (std::size_t before = 0; before < count; ++before)
+                order->push_back(items.position(before));
+        }
+        (*order)[at] = position | BrowserItemList::atRootBit;
+    }
+    if (!order)
+        return items;
+    return BrowserItemList(items.m_store, std::move(order));
+}
+
+} // namespace velmora
