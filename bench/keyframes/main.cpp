@@ -2,6 +2,7 @@
 // sample maps, (b) resolving the last of four nested forks against flat copies of the resolved
 // lists, (c) one playback tick of (a) on the virtual clock.
 
+#include "../model_json/maximal_play.h"
 #include "../support/median_time.h"
 #include "domain/animation/animation_pipeline.h"
 #include "domain/editor/editor_session_controller.h"
@@ -25,44 +26,36 @@ using namespace velmora;
 
 namespace {
 
-constexpr int kObjects = 100;
-constexpr int kFrames = 100;
-constexpr int kKnots = 8;
-
 QString objectId(int i)
 {
     return enumName(static_cast<StrategyObjectType>(i % 13)) + QStringLiteral("_Ab3dE6")
         + QString::number(i);
 }
 
-// The maximal play of bench/model_json as keyframes: every state carries a path, every ball is
-// linked to a player, and four objects take off or land.
+// The maximal play of bench/model_json as keyframes of one branch, each 1000 ms: every state
+// carries a path, every ball is linked to the player before it, and four objects take off or
+// land in turn.
 std::vector<FrameData> maximalKeyframes()
 {
+    const Strategy play = bench::maximalPlay();
     std::vector<FrameData> frames;
-    for (int f = 0; f < kFrames; ++f) {
+    int f = 0;
+    for (const TimelineFrame& keyframe : play.frames()) {
         ObjectStateMap states;
         MagnetismLinkMap links;
-        for (int n = 0; n < kObjects; ++n) {
-            std::vector<Position> knots;
-            for (int k = 0; k < kKnots; ++k)
-                knots.emplace_back(0.01 * k + 0.001 * n, 0.5 - 0.013 * k + 0.0007 * f);
-            JsonMap flags;
+        int n = 0;
+        for (const auto& [id, state] : keyframe.objectStates()) {
             if (n < 4)
-                flags = JsonMap(Json { { (f + n) % 2 ? "inAir" : "onGround", true } });
-            states.set(objectId(n),
-                ObjectState({ .position = Position(0.0093 * n + 0.001 * f, 0.37 + 0.002 * f),
-                    .rotation = 0.017 * f,
-                    .isVisible = n % 17 != 0,
-                    .scale = 1.0 + 0.01 * (n % 5),
-                    .customProperties = flags,
-                    .trajectoryIn = Trajectory(std::move(knots),
-                        n % 2 ? TrajectoryKind::catmullRom : TrajectoryKind::polyline) }));
-            if (n % 13 == 1) // a ball: linked to the player before it
-                links.set(objectId(n),
-                    MagnetismLink::possession(objectId(n), objectId(n - 1), { 0.02, 0.0 }));
+                states.set(id,
+                    state.copyWith({ .customProperties
+                        = JsonMap(Json { { (f + n) % 2 ? "inAir" : "onGround", true } }) }));
+            else
+                states.set(id, state);
+            if (play.objects().value(id)->type() == StrategyObjectType::ball)
+                links.set(id, MagnetismLink::possession(id, objectId(n - 1), { 0.02, 0.0 }));
+            ++n;
         }
-        frames.push_back(FrameData::createEmpty(f, QStringLiteral("main"))
+        frames.push_back(FrameData::createEmpty(f++, QStringLiteral("main"))
                              .copyWith({ .objectStates = states, .magnetismLinks = links }));
     }
     return frames;

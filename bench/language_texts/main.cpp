@@ -2,6 +2,7 @@
 // keys) against a prebuilt QHash of the same pairs; (b) building the table and the tree from
 // nothing plus one read against reading the data file and parsing it with nlohmann-json.
 
+#include "../support/median_time.h"
 #include "i18n/language_table.h"
 #include "i18n/languages.h"
 #include "i18n/translations.h"
@@ -12,7 +13,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -21,27 +21,10 @@
 #include <vector>
 
 using namespace velmora::i18n;
+using velmora::bench::median;
+using velmora::bench::medianMilliseconds;
 
 namespace {
-
-template<typename F> double medianMilliseconds(int runs, F&& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const auto end = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 QString keyOf(const TextEntry& entry)
 {

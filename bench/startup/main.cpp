@@ -9,6 +9,7 @@
 //       engine opening the same files with the cipher and reading every value:
 //         ratio app_init_vs_open_scan <x>
 // Usage: startup VELMORA_EXE BARE_WINDOW_EXE
+#include "../support/median_time.h"
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
@@ -29,12 +30,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
 
 using namespace velmora;
+using velmora::bench::median;
 
 namespace {
 
@@ -112,12 +113,6 @@ Strategy samplePlay(int index)
         .objects = std::move(objects),
         .frames = std::move(frames),
         .createdAt = created });
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double launchMs(const QString& exe, const QProcessEnvironment& env)

@@ -3,6 +3,7 @@
 // dump and parse plus fromJson, for a typical rugby play and the maximal play.
 
 #include "../model_json/maximal_play.h"
+#include "../support/median_time.h"
 
 #include "data/services/sharing/internal/strategy_binary.h"
 #include "data/services/sharing/strategy_encoder_service.h"
@@ -12,7 +13,6 @@
 #include "core/compression.h"
 #include "core/json.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include <vector>
 
 using namespace velmora;
+using velmora::bench::median;
 
 namespace {
 
@@ -124,12 +125,6 @@ template<typename Work> double milliseconds(Work&& work)
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Alternates the two so that each pair sees the same machine load; the median pair ratio.

@@ -5,9 +5,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace velmora::bench {
+
+// The middle of a few measured values (the upper middle of an even count).
+inline double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 template<typename Work> double medianMilliseconds(int rounds, Work&& work)
 {
@@ -18,8 +26,7 @@ template<typename Work> double medianMilliseconds(int rounds, Work&& work)
         const auto end = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(std::move(times));
 }
 
 } // namespace velmora::bench

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 using namespace velmora;
@@ -49,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     }
     const KeyframeTimeline timeline = KeyframeTimeline::of(keyframes);
-    for (double t : { -1.0, 0.0, 500.0, timeline.totalMs(), timeline.totalMs() * 0.5, NAN }) {
+    for (double t : { -1.0, 0.0, 500.0, timeline.totalMs(), timeline.totalMs() * 0.5,
+             std::numeric_limits<double>::quiet_NaN() }) {
         const KeyframePosition at = timeline.locate(t);
         if (!keyframes.empty() && (at.index < 0 || at.index >= static_cast<int>(keyframes.size())))
             std::abort();

@@ -2,10 +2,16 @@
 //                [--paths]
 // Paints one keyframe of a play file through the playback painter into a PNG (offscreen).
 // Framing names: community, authorViewport, fitField (default), study. Without --branch the
-// keyframes of "main" are shown. Exit status 0 on success, 1 on a failure, 2 on bad usage.
+// keyframes of "main" are shown; a branch shows its resolved keyframes, the ones it inherits
+// up to its fork followed by its own, as the editor's frame store resolves them. Exit status 0 on
+// success, 1 on a failure, 2 on bad usage.
 
 #include "presentation/painting/player_framing.h"
 #include "presentation/painting/strategy_playback_painter.h"
+
+#include "domain/timeline/branch_aware_frame_store.h"
+
+#include "data/services/sharing/strategy_codec.h"
 
 #include "activities/bootstrap.h"
 #include "core/json.h"
@@ -112,9 +118,21 @@ int main(int argc, char** argv)
     registerAllActivities();
 
     auto keyframes = std::make_shared<std::vector<TimelineFrame>>();
-    for (const TimelineFrame& frame : play->frames())
-        if (frame.branchId().value_or(QStringLiteral("main")) == branch)
-            keyframes->push_back(frame);
+    try {
+        const StrategyData data = StrategyCodec::decode(*play);
+        if (branch != QLatin1String("main") && !data.branches.contains(branch)) {
+            std::fprintf(stderr, "no branch %s\n", qPrintable(branch));
+            return 1;
+        }
+        BranchAwareFrameStore store;
+        store.loadFromStrategy(data.frames, data.branches);
+        const FrameList resolved = store.getResolvedFrames(branch);
+        for (const FrameData& frame : resolved)
+            keyframes->push_back(frame.toTimelineFrame());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "cannot resolve branch %s: %s\n", qPrintable(branch), error.what());
+        return 1;
+    }
     if (keyframes->empty()) {
         std::fprintf(stderr, "no keyframes on branch %s\n", qPrintable(branch));
         return 1;

@@ -10,7 +10,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double surround = 100.0;
 constexpr double netOverrun = 0.91; // the net line passes this far beyond each sideline, m
 constexpr double postRadius = 2.4;
 

@@ -69,7 +69,6 @@ struct MetricsKey {
     QString text;
     double scale;
     double maxWidth;
-    friend bool operator==(const MetricsKey&, const MetricsKey&) = default;
 };
 
 struct TextMetricsCache {

@@ -4,17 +4,15 @@
 
 namespace velmora {
 
-std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::build()
+std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::make()
 {
-    if (m_component)
-        return m_component;
-    m_component = std::make_shared<ObjectStateManagerComponent>();
-    m_component->setFrameStoreAccessor([ref = ref()]() -> std::shared_ptr<BranchAwareFrameStore> {
+    auto component = std::make_shared<ObjectStateManagerComponent>();
+    component->setFrameStoreAccessor([ref = ref()]() -> std::shared_ptr<BranchAwareFrameStore> {
         if (!ref.mounted())
             return nullptr;
         return ref.read(frameStoreProvider);
     });
-    return m_component;
+    return component;
 }
 
 } // namespace velmora

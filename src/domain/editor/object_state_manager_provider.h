@@ -2,6 +2,7 @@
 
 #include "domain/editor/object_state_manager.h"
 
+#include "core/state/component_notifier.h"
 #include "core/state/provider.h"
 
 #include <memory>
@@ -11,12 +12,9 @@ namespace velmora {
 // The one object state component of the open play, writing through to the frame store holder's
 // store. It lives as long as the container.
 class ObjectStateManagerNotifier final
-    : public state::Notifier<std::shared_ptr<ObjectStateManagerComponent>> {
-public:
-    std::shared_ptr<ObjectStateManagerComponent> build() override;
-
-private:
-    std::shared_ptr<ObjectStateManagerComponent> m_component;
+    : public state::ComponentNotifier<ObjectStateManagerComponent> {
+protected:
+    std::shared_ptr<ObjectStateManagerComponent> make() override;
 };
 
 inline const state::NotifierProvider<ObjectStateManagerNotifier> objectStateManagerProvider {

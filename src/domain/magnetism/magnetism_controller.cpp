@@ -246,17 +246,9 @@ void BallMagnetismControllerComponent::dispose()
     ChangeNotifier::dispose();
 }
 
-std::shared_ptr<BallMagnetismControllerComponent> MagnetismControllerNotifier::build()
+std::shared_ptr<BallMagnetismControllerComponent> MagnetismControllerNotifier::make()
 {
-    if (m_controller)
-        return m_controller;
-    m_controller = std::make_shared<BallMagnetismControllerComponent>();
-    ref().onDispose([this, controller = m_controller] {
-        controller->dispose();
-        if (m_controller == controller)
-            m_controller.reset();
-    });
-    return m_controller;
+    return std::make_shared<BallMagnetismControllerComponent>();
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 
 #include "core/ordered_map.h"
 #include "core/state/change_notifier.h"
+#include "core/state/component_notifier.h"
 #include "core/state/provider.h"
 #include "core/subscription.h"
 
@@ -108,12 +109,9 @@ private:
 
 // One controller for the life of the container.
 class MagnetismControllerNotifier final
-    : public state::Notifier<std::shared_ptr<BallMagnetismControllerComponent>> {
-public:
-    std::shared_ptr<BallMagnetismControllerComponent> build() override;
-
-private:
-    std::shared_ptr<BallMagnetismControllerComponent> m_controller;
+    : public state::ComponentNotifier<BallMagnetismControllerComponent> {
+protected:
+    std::shared_ptr<BallMagnetismControllerComponent> make() override;
 };
 
 inline const state::NotifierProvider<MagnetismControllerNotifier> magnetismControllerProvider {

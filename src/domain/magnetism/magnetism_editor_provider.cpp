@@ -8,12 +8,10 @@
 
 namespace velmora {
 
-std::shared_ptr<MagnetismEditor> MagnetismEditorNotifier::build()
+std::shared_ptr<MagnetismEditor> MagnetismEditorNotifier::make()
 {
-    if (m_editor)
-        return m_editor;
     const state::Ref& r = ref();
-    m_editor = std::make_shared<MagnetismEditor>(MagnetismEditor::Services {
+    return std::make_shared<MagnetismEditor>(MagnetismEditor::Services {
         .controller = r.read(magnetismControllerProvider),
         .frameStore = r.read(frameStoreProvider),
         .objectStates = r.read(objectStateManagerProvider),
@@ -22,12 +20,6 @@ std::shared_ptr<MagnetismEditor> MagnetismEditorNotifier::build()
                 return r.mounted() ? r.read(editorSessionControllerProvider) : EditorSessionState();
             },
         .history = [r]() { return r.mounted() ? r.read(editorHistoryHookProvider) : nullptr; } });
-    r.onDispose([this, editor = m_editor] {
-        editor->dispose();
-        if (m_editor == editor)
-            m_editor.reset();
-    });
-    return m_editor;
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "domain/magnetism/magnetism_editor.h"
 
+#include "core/state/component_notifier.h"
 #include "core/state/provider.h"
 
 #include <memory>
@@ -10,12 +11,9 @@ namespace velmora {
 
 // The editor of the open play's links, made from the controller, frame store, object states and
 // history hook held by the container; the editor phase is read at each use.
-class MagnetismEditorNotifier final : public state::Notifier<std::shared_ptr<MagnetismEditor>> {
-public:
-    std::shared_ptr<MagnetismEditor> build() override;
-
-private:
-    std::shared_ptr<MagnetismEditor> m_editor;
+class MagnetismEditorNotifier final : public state::ComponentNotifier<MagnetismEditor> {
+protected:
+    std::shared_ptr<MagnetismEditor> make() override;
 };
 
 inline const state::NotifierProvider<MagnetismEditorNotifier> magnetismEditorProvider {

@@ -2,23 +2,19 @@
 
 namespace velmora {
 
-std::shared_ptr<BranchAwareFrameStore> FrameStoreNotifier::build()
+std::shared_ptr<BranchAwareFrameStore> FrameStoreNotifier::make()
 {
-    if (m_store)
-        return m_store;
-    m_store = std::make_shared<BranchAwareFrameStore>();
-    auto listener = std::make_shared<Subscription>(m_store->addListener([this] {
+    auto store = std::make_shared<BranchAwareFrameStore>();
+    m_listener = store->addListener([this] {
         if (mounted())
             notifyListeners();
-    }));
-    // Disposal and a reset (invalidation) both end this store; a rebuild makes a fresh one.
-    ref().onDispose([this, store = m_store, listener] {
-        listener->reset();
-        store->dispose();
-        if (m_store == store)
-            m_store.reset();
     });
-    return m_store;
+    return store;
+}
+
+void FrameStoreNotifier::retire(BranchAwareFrameStore&)
+{
+    m_listener.reset();
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "domain/timeline/branch_aware_frame_store.h"
 
+#include "core/state/component_notifier.h"
 #include "core/state/provider.h"
 
 #include <memory>
@@ -10,12 +11,13 @@ namespace velmora {
 
 // Publishes one frame store for the life of its holder; a change of the store wakes the holder's
 // dependents with the same store object, which they re-read.
-class FrameStoreNotifier final : public state::Notifier<std::shared_ptr<BranchAwareFrameStore>> {
-public:
-    std::shared_ptr<BranchAwareFrameStore> build() override;
+class FrameStoreNotifier final : public state::ComponentNotifier<BranchAwareFrameStore> {
+protected:
+    std::shared_ptr<BranchAwareFrameStore> make() override;
+    void retire(BranchAwareFrameStore&) override;
 
 private:
-    std::shared_ptr<BranchAwareFrameStore> m_store;
+    Subscription m_listener;
 };
 
 inline const state::NotifierProvider<FrameStoreNotifier> frameStoreProvider {

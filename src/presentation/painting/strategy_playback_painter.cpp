@@ -72,7 +72,8 @@ void StrategyPlaybackPainter::paint(QPainter& canvas, QSizeF output) const
     const std::vector<TimelineFrame>& keyframes = *m_config.keyframes;
     if (m_config.animatedFrames && m_config.frameIndex >= 0
         && static_cast<std::size_t>(m_config.frameIndex) < m_config.animatedFrames->size())
-        states = &(*m_config.animatedFrames)[static_cast<std::size_t>(m_config.frameIndex)];
+        states = &(*m_config.animatedFrames)[static_cast<std::size_t>(m_config.frameIndex)]
+                      .objectStates;
     else if (!keyframes.empty())
         states = &keyframes[static_cast<std::size_t>(std::clamp(
                                 m_config.keyframeIndex, 0, static_cast<int>(keyframes.size()) - 1))]

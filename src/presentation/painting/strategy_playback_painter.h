@@ -3,7 +3,8 @@
 #include "presentation/painting/player_framing.h"
 #include "presentation/painting/study_framing.h"
 
-#include "data/models/object_state.h"
+#include "domain/animation/animation_pipeline.h"
+
 #include "data/models/strategy.h"
 #include "data/models/timeline_frame.h"
 
@@ -32,8 +33,8 @@ public:
         QString activityId;
         // The keyframes of the shown branch; compared by identity in shouldRepaint.
         std::shared_ptr<const std::vector<TimelineFrame>> keyframes;
-        // The object states of the running animation's samples; null for a still view.
-        std::shared_ptr<const std::vector<ObjectStateMap>> animatedFrames;
+        // The running animation's samples (AnimationResult::frames); null for a still view.
+        std::shared_ptr<const std::vector<AnimatedFrame>> animatedFrames;
         int frameIndex = 0;
         int keyframeIndex = 0;
         bool showPaths = false;

@@ -3,6 +3,9 @@
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/thumbnail_service.h"
 
+#include "domain/animation/animation_pipeline.h"
+#include "domain/timeline/frame_data.h"
+
 #include "activities/bootstrap.h"
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -141,6 +144,52 @@ TEST(PlaybackPainter, UnknownActivityKeepsThePlainBackgroundAndSamplesFallBack)
     EXPECT_TRUE(StrategyPlaybackPainter(highlighted).shouldRepaint(a));
 }
 
+long differingPixels(const QImage& a, const QImage& b)
+{
+    long differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+// While playing, the painter shows the pipeline's sample, not the keyframe it starts from; an
+// index past the samples falls back to the keyframe.
+TEST(PlaybackPainter, PaintsTheAnimationSampleOfTheFrameIndex)
+{
+    const auto soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    const Strategy play = playOf(*soccer, { 2, 1, 0, 0, 0, 0, 0, 0, 2 });
+    const std::vector<FrameData> keyframes = { FrameData::fromTimelineFrame(play.frames()[0], {}),
+        FrameData::fromTimelineFrame(play.frames()[1], {}) };
+    const auto samples = std::make_shared<const std::vector<AnimatedFrame>>(
+        AnimationPipeline::generate({}, keyframes).frames);
+    ASSERT_GT(samples->size(), 4u);
+    const int middle = static_cast<int>(samples->size() / 2);
+
+    StrategyPlaybackPainter::Config playing = configFor(play, PlayerFraming::fitField);
+    playing.showPaths = false;
+    playing.keyframeIndex = 0;
+    playing.animatedFrames = samples;
+    playing.frameIndex = middle;
+    StrategyPlaybackPainter::Config still = playing;
+    still.animatedFrames = nullptr;
+    still.frameIndex = 0;
+    StrategyPlaybackPainter::Config sampleAsKeyframe = still;
+    sampleAsKeyframe.keyframes = std::make_shared<const std::vector<TimelineFrame>>(
+        std::vector<TimelineFrame> { TimelineFrame(TimelineFrame::Fields { .frameNumber = 0,
+            .objectStates
+            = Shared<ObjectStateMap>((*samples)[static_cast<std::size_t>(middle)].objectStates),
+            .branchId = QStringLiteral("main") }) });
+    StrategyPlaybackPainter::Config pastTheEnd = playing;
+    pastTheEnd.frameIndex = static_cast<int>(samples->size());
+
+    const QImage shown = render(playing);
+    EXPECT_EQ(differingPixels(shown, render(sampleAsKeyframe)), 0);
+    EXPECT_GT(differingPixels(shown, render(still)), 0);
+    EXPECT_EQ(differingPixels(render(pastTheEnd), render(still)), 0);
+}
+
 TEST(PlaybackPainter, ThumbnailViewFromMetadata)
 {
     const StrategyThumbnailView two = StrategyThumbnailView::fromMetadata(
@@ -187,11 +236,8 @@ TEST(PlaybackWindow, GrabEqualsTheImageRender)
         = widget.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const QImage rendered = render(configFor(play, PlayerFraming::fitField), QSize(480, 320));
     ASSERT_EQ(grabbed.size(), rendered.size());
-    long differing = 0;
-    for (int y = 0; y < grabbed.height(); ++y)
-        for (int x = 0; x < grabbed.width(); ++x)
-            differing += grabbed.pixel(x, y) != rendered.pixel(x, y);
-    EXPECT_EQ(differing, 0) << QGuiApplication::platformName().toStdString();
+    EXPECT_EQ(differingPixels(grabbed, rendered), 0)
+        << QGuiApplication::platformName().toStdString();
     grabbed.save(reviewDir(QStringLiteral("painting")) + QStringLiteral("/window_")
         + QGuiApplication::platformName() + QStringLiteral(".png"));
 }
@@ -249,6 +295,31 @@ TEST(RenderTool, PaintsTheGoldenPlay)
         { QStringLiteral("--size"), QStringLiteral("0x5") });
     ASSERT_TRUE(bad.waitForFinished(60000));
     EXPECT_EQ(bad.exitCode(), 2);
+}
+
+// The golden play's branch forks after main's keyframe 1 and owns one keyframe: resolved, it
+// shows three (two inherited), not only its own.
+TEST(RenderTool, BranchShowsItsInheritedKeyframes)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* branch;
+        const char* keyframe;
+        int exitCode;
+    } cases[] = { { "b_1709290000000", "2", 0 }, { "b_1709290000000", "0", 0 },
+        { "b_1709290000000", "3", 1 }, { "main", "1", 0 }, { "main", "2", 1 },
+        { "no_such_branch", "0", 1 } };
+    for (const auto& c : cases) {
+        QProcess tool;
+        tool.start(test::buildPath(QStringLiteral("tools/render/velmora-render")),
+            { test::sourcePath(QStringLiteral("tests/data/models/golden_play.json")),
+                dir.path() + QStringLiteral("/branch.png"), QStringLiteral("--size"),
+                QStringLiteral("160x100"), QStringLiteral("--branch"), QLatin1String(c.branch),
+                QStringLiteral("--keyframe"), QLatin1String(c.keyframe) });
+        ASSERT_TRUE(tool.waitForFinished(60000));
+        EXPECT_EQ(tool.exitCode(), c.exitCode)
+            << c.branch << " " << c.keyframe << ": " << tool.readAllStandardError().toStdString();
+    }
 }
 
 } // namespace
