@@ -50,10 +50,10 @@ TextTheme typeScale2021()
 
 template<typename F> void forEachStyle(TextTheme& t, F&& f)
 {
-    for (TextStyle* s : { &t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge,
-             &t.headlineMedium, &t.headlineSmall, &t.titleLarge, &t.titleMedium, &t.titleSmall,
-             &t.bodyLarge, &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelMedium,
-             &t.labelSmall })
+    for (TextStyle* s :
+        { &t.displayLarge, &t.displayMedium, &t.displaySmall, &t.headlineLarge, &t.headlineMedium,
+            &t.headlineSmall, &t.titleLarge, &t.titleMedium, &t.titleSmall, &t.bodyLarge,
+            &t.bodyMedium, &t.bodySmall, &t.labelLarge, &t.labelMedium, &t.labelSmall })
         f(*s);
 }
 
@@ -233,33 +233,39 @@ QString AppTheme::styleSheet() const
                  .arg(c.buttonRadius)
                  .arg(c.buttonMinWidth - 32)
                  .arg(family);
-    sheet += QStringLiteral("QPushButton:hover { background: %1; }").arg(css(s.primary.lighter(108)));
+    sheet
+        += QStringLiteral("QPushButton:hover { background: %1; }").arg(css(s.primary.lighter(108)));
     sheet += QStringLiteral("QPushButton:pressed { background: %1; }").arg(css(pressed));
     sheet += QStringLiteral("QPushButton:disabled { background: %1; color: %2; }")
                  .arg(css(disabledFill), css(disabledText));
     sheet += QStringLiteral("QPushButton:focus { outline: none; }");
-    sheet += QStringLiteral("QPushButton[buttonKind=\"text\"] { background: transparent; color: %1; }"
-                            "QPushButton[buttonKind=\"text\"]:hover { background: %2; }")
-                 .arg(css(s.primary), css(hover));
-    sheet += QStringLiteral("QPushButton[buttonKind=\"outlined\"] { background: transparent; color: "
-                            "%1; border: %2px solid %3; }"
-                            "QPushButton[buttonKind=\"outlined\"]:hover { background: %4; }")
-                 .arg(css(s.onSurface))
-                 .arg(c.outlinedBorderWidth)
-                 .arg(css(s.outline), css(hover));
-    sheet += QStringLiteral("QPushButton[buttonKind=\"destructive\"] { background: %1; color: %2; }")
-                 .arg(css(s.error), css(s.onError));
-    sheet += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox { background: "
-                            "%1; color: %2; border: %3px solid %4; border-radius: 8px; padding: "
-                            "10px 14px; selection-background-color: %5; selection-color: %2; }")
-                 .arg(css(s.surfaceContainer), css(s.onSurface))
-                 .arg(c.inputBorderWidth)
-                 .arg(css(s.outline), css(selection));
+    sheet
+        += QStringLiteral("QPushButton[buttonKind=\"text\"] { background: transparent; color: %1; }"
+                          "QPushButton[buttonKind=\"text\"]:hover { background: %2; }")
+               .arg(css(s.primary), css(hover));
+    sheet
+        += QStringLiteral("QPushButton[buttonKind=\"outlined\"] { background: transparent; color: "
+                          "%1; border: %2px solid %3; }"
+                          "QPushButton[buttonKind=\"outlined\"]:hover { background: %4; }")
+               .arg(css(s.onSurface))
+               .arg(c.outlinedBorderWidth)
+               .arg(css(s.outline), css(hover));
+    sheet
+        += QStringLiteral("QPushButton[buttonKind=\"destructive\"] { background: %1; color: %2; }")
+               .arg(css(s.error), css(s.onError));
+    sheet
+        += QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QComboBox { background: "
+                          "%1; color: %2; border: %3px solid %4; border-radius: 8px; padding: "
+                          "10px 14px; selection-background-color: %5; selection-color: %2; }")
+               .arg(css(s.surfaceContainer), css(s.onSurface))
+               .arg(c.inputBorderWidth)
+               .arg(css(s.outline), css(selection));
     sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px "
                             "solid %1; padding: 9px 13px; }")
                  .arg(css(s.primary));
-    sheet += QStringLiteral("QCheckBox, QRadioButton, QLabel { color: %1; background: transparent; }")
-                 .arg(css(s.onSurface));
+    sheet
+        += QStringLiteral("QCheckBox, QRadioButton, QLabel { color: %1; background: transparent; }")
+               .arg(css(s.onSurface));
     sheet += QStringLiteral("QToolTip { background: %1; color: %2; border: none; padding: 6px 8px; "
                             "border-radius: 4px; }")
                  .arg(css(s.onSurface), css(s.surface));
@@ -284,11 +290,11 @@ AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
     AppTheme out = t < 0.5 ? a : b;
     QColor ColorScheme::*fields[] = { &ColorScheme::primary, &ColorScheme::onPrimary,
         &ColorScheme::secondary, &ColorScheme::onSecondary, &ColorScheme::tertiary,
-        &ColorScheme::onTertiary, &ColorScheme::error, &ColorScheme::onError,
-        &ColorScheme::surface, &ColorScheme::onSurface, &ColorScheme::onSurfaceVariant,
-        &ColorScheme::surfaceContainer, &ColorScheme::surfaceContainerHigh,
-        &ColorScheme::surfaceContainerHighest, &ColorScheme::outline,
-        &ColorScheme::outlineVariant, &ColorScheme::background, &ColorScheme::onBackground };
+        &ColorScheme::onTertiary, &ColorScheme::error, &ColorScheme::onError, &ColorScheme::surface,
+        &ColorScheme::onSurface, &ColorScheme::onSurfaceVariant, &ColorScheme::surfaceContainer,
+        &ColorScheme::surfaceContainerHigh, &ColorScheme::surfaceContainerHighest,
+        &ColorScheme::outline, &ColorScheme::outlineVariant, &ColorScheme::background,
+        &ColorScheme::onBackground };
     for (auto field : fields)
         out.scheme.*field = lerpColor(a.scheme.*field, b.scheme.*field, t);
     out.scaffoldBackground = lerpColor(a.scaffoldBackground, b.scaffoldBackground, t);

@@ -18,13 +18,13 @@ AppSemanticColors AppSemanticColors::fromPalette(
 {
     const bool light = brightness == Brightness::light;
     AppSemanticColors colors;
-    const auto kind = [&base](QRgb value, QColor& color, QColor& on, QColor& container,
-                          QColor& onContainer) {
-        color = QColor::fromRgba(value);
-        on = Tones::onColor(color);
-        container = Tones::container(color, base);
-        onContainer = Tones::onContainer(color, container);
-    };
+    const auto kind
+        = [&base](QRgb value, QColor& color, QColor& on, QColor& container, QColor& onContainer) {
+              color = QColor::fromRgba(value);
+              on = Tones::onColor(color);
+              container = Tones::container(color, base);
+              onContainer = Tones::onContainer(color, container);
+          };
     kind(light ? palette.successLight : palette.successDark, colors.success, colors.onSuccess,
         colors.successContainer, colors.onSuccessContainer);
     kind(light ? palette.warningLight : palette.warningDark, colors.warning, colors.onWarning,
@@ -38,13 +38,13 @@ AppSemanticColors AppSemanticColors::lerp(
     const AppSemanticColors& a, const AppSemanticColors& b, double t)
 {
     AppSemanticColors out;
-    QColor AppSemanticColors::*fields[] = { &AppSemanticColors::success,
-        &AppSemanticColors::onSuccess, &AppSemanticColors::successContainer,
-        &AppSemanticColors::onSuccessContainer, &AppSemanticColors::warning,
-        &AppSemanticColors::onWarning, &AppSemanticColors::warningContainer,
-        &AppSemanticColors::onWarningContainer, &AppSemanticColors::info,
-        &AppSemanticColors::onInfo, &AppSemanticColors::infoContainer,
-        &AppSemanticColors::onInfoContainer };
+    QColor AppSemanticColors::*fields[]
+        = { &AppSemanticColors::success, &AppSemanticColors::onSuccess,
+              &AppSemanticColors::successContainer, &AppSemanticColors::onSuccessContainer,
+              &AppSemanticColors::warning, &AppSemanticColors::onWarning,
+              &AppSemanticColors::warningContainer, &AppSemanticColors::onWarningContainer,
+              &AppSemanticColors::info, &AppSemanticColors::onInfo,
+              &AppSemanticColors::infoContainer, &AppSemanticColors::onInfoContainer };
     for (auto field : fields)
         out.*field = lerpColor(a.*field, b.*field, t);
     return out;

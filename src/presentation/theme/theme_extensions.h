@@ -31,7 +31,10 @@ struct MotionScale {
     Milliseconds quick() const { return apply(Milliseconds { 200 }); }
     Milliseconds standard() const { return apply(Milliseconds { 300 }); }
     Milliseconds slow() const { return apply(Milliseconds { 600 }); }
-    Milliseconds apply(Milliseconds duration) const { return reduced ? Milliseconds { 0 } : duration; }
+    Milliseconds apply(Milliseconds duration) const
+    {
+        return reduced ? Milliseconds { 0 } : duration;
+    }
     static MotionScale lerp(const MotionScale& a, const MotionScale& b, double t)
     {
         return t < 0.5 ? a : b;

@@ -15,11 +15,9 @@ using state::Ref;
 
 namespace {
 
-constexpr AppThemeVariant kVariants[] = { AppThemeVariant::nordicCool,
-    AppThemeVariant::midnightLab, AppThemeVariant::intensityOrange,
-    AppThemeVariant::classicRugby };
-constexpr AppThemeMode kModes[] = { AppThemeMode::light, AppThemeMode::dark,
-    AppThemeMode::system };
+constexpr AppThemeVariant kVariants[] = { AppThemeVariant::nordicCool, AppThemeVariant::midnightLab,
+    AppThemeVariant::intensityOrange, AppThemeVariant::classicRugby };
+constexpr AppThemeMode kModes[] = { AppThemeMode::light, AppThemeMode::dark, AppThemeMode::system };
 
 ThemeState fallbackState()
 {
@@ -94,10 +92,11 @@ ThemePreferences ThemePreferences::copyWith(std::optional<AppThemeMode> mode,
 
 QString ThemePreferences::toString() const
 {
-    const auto flag = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
-    return QStringLiteral("ThemePreferences(themeMode: AppThemeMode.") + velmora::toString(themeMode)
-        + QStringLiteral(", themeVariant: AppThemeVariant.") + velmora::toString(themeVariant)
-        + QStringLiteral(", highContrast: ") + flag(highContrast)
+    const auto flag
+        = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("ThemePreferences(themeMode: AppThemeMode.")
+        + velmora::toString(themeMode) + QStringLiteral(", themeVariant: AppThemeVariant.")
+        + velmora::toString(themeVariant) + QStringLiteral(", highContrast: ") + flag(highContrast)
         + QStringLiteral(", reduceMotion: ") + flag(reduceMotion) + QLatin1Char(')');
 }
 
@@ -185,8 +184,8 @@ Task<void> ThemeManager::setThemeMode(AppThemeMode mode)
     if (!mounted() || !state().value())
         co_return;
     const ThemeState current = *state().value();
-    setState(AsyncValue<ThemeState>::data(
-        current.copyWith(current.preferences.copyWith(mode), mode)));
+    setState(
+        AsyncValue<ThemeState>::data(current.copyWith(current.preferences.copyWith(mode), mode)));
 }
 
 Task<void> ThemeManager::setThemeVariant(AppThemeVariant variant)

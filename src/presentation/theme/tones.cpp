@@ -127,9 +127,8 @@ QColor container(const QColor& color, const QColor& base)
 {
     // Integer source-over of an 8-bit alpha (0.14 of 255, rounded) over an opaque base.
     const int alpha = int(std::lround(0.14 * 255));
-    const auto mix = [alpha](int over, int under) {
-        return (alpha * over + (255 - alpha) * under) / 255;
-    };
+    const auto mix
+        = [alpha](int over, int under) { return (alpha * over + (255 - alpha) * under) / 255; };
     return QColor(mix(color.red(), base.red()), mix(color.green(), base.green()),
         mix(color.blue(), base.blue()), 255);
 }
@@ -140,8 +139,7 @@ QColor onContainer(const QColor& color, const QColor& containerColor, double min
     const Hsl hsl = toHsl(color);
     for (int i = 0; i <= 20; ++i) {
         Hsl candidate = hsl;
-        candidate.lightness
-            = std::clamp(hsl.lightness + (light ? -0.05 : 0.05) * i, 0.0, 1.0);
+        candidate.lightness = std::clamp(hsl.lightness + (light ? -0.05 : 0.05) * i, 0.0, 1.0);
         const QColor shade = fromHsl(candidate, color.alpha());
         if (contrastRatio(shade, containerColor) >= minRatio)
             return shade;

@@ -74,8 +74,8 @@ struct SchemeRow {
 TEST(AppThemeBuild, ColourSchemesOfThePalettes)
 {
     const SchemeRow rows[] = {
-        { AppThemeVariant::nordicCool, false, false, 0xFF29B6F6, 0xFF546E7A, 0xFFFFFFFF,
-            0xFFFFFFFF, 0xFF263238, 0xFF546E7A, 0xFFE8F4FA },
+        { AppThemeVariant::nordicCool, false, false, 0xFF29B6F6, 0xFF546E7A, 0xFFFFFFFF, 0xFFFFFFFF,
+            0xFF263238, 0xFF546E7A, 0xFFE8F4FA },
         { AppThemeVariant::nordicCool, false, true, 0xFF29B6F6, 0xFF546E7A, 0xFFFFFFFF, 0xFFFFFFFF,
             0xFF000000, 0xFF000000, 0xFFE8F4FA },
         { AppThemeVariant::midnightLab, true, true, 0xFF6366F1, 0xFF52525B, 0xFFFAFAFA, 0xFF000000,
@@ -91,8 +91,8 @@ TEST(AppThemeBuild, ColourSchemesOfThePalettes)
         ThemePreferences preferences;
         preferences.themeVariant = row.variant;
         preferences.highContrast = row.highContrast;
-        const AppTheme theme = row.dark ? AppTheme::getDarkTheme(preferences)
-                                        : AppTheme::getLightTheme(preferences);
+        const AppTheme theme
+            = row.dark ? AppTheme::getDarkTheme(preferences) : AppTheme::getLightTheme(preferences);
         const ColorScheme& s = theme.scheme;
         SCOPED_TRACE(toString(row.variant).toStdString() + (row.dark ? " dark" : " light")
             + (row.highContrast ? " hc" : ""));

@@ -37,7 +37,8 @@ protected:
         if (const auto* text = std::get_if<QString>(&*value))
             await(repository->metadata().setValue(QString::fromLatin1(key), *text));
         else
-            await(repository->metadata().setValue(QString::fromLatin1(key), std::get<bool>(*value)));
+            await(
+                repository->metadata().setValue(QString::fromLatin1(key), std::get<bool>(*value)));
     }
     std::optional<QString> storedText(const char* key)
     {
@@ -81,11 +82,13 @@ TEST_F(ThemeManagerTest, LoadReadsStoredNamesExactlyAndFallsBackPerEntry)
             prefs(AppThemeMode::dark, AppThemeVariant::nordicCool), AppThemeMode::dark },
     };
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.variant.value_or("-").toStdString() + "/"
-            + row.mode.value_or("-").toStdString());
+        SCOPED_TRACE(
+            row.variant.value_or("-").toStdString() + "/" + row.mode.value_or("-").toStdString());
         appearance->value = row.os;
-        seed(theme_keys::themeVariant, row.variant ? std::optional<std::variant<QString, bool>>(*row.variant) : std::nullopt);
-        seed(theme_keys::themeMode, row.mode ? std::optional<std::variant<QString, bool>>(*row.mode) : std::nullopt);
+        seed(theme_keys::themeVariant,
+            row.variant ? std::optional<std::variant<QString, bool>>(*row.variant) : std::nullopt);
+        seed(theme_keys::themeMode,
+            row.mode ? std::optional<std::variant<QString, bool>>(*row.mode) : std::nullopt);
         const ThemeState state = loaded();
         EXPECT_EQ(state.preferences, row.expected) << state.preferences.toString().toStdString();
         EXPECT_EQ(state.effectiveThemeMode, row.effective);
@@ -95,6 +98,7 @@ TEST_F(ThemeManagerTest, LoadReadsStoredNamesExactlyAndFallsBackPerEntry)
     seed(theme_keys::themeMode, std::nullopt);
     appearance->value = PlatformBrightness::dark;
     loaded();
+    dropContainer();
     EXPECT_EQ(storedText(theme_keys::themeMode), std::nullopt);
 }
 
@@ -131,9 +135,9 @@ TEST_F(ThemeManagerTest, SettersStoreAndPublishAndOverlappingCallsBothSurvive)
     EXPECT_EQ(state.preferences.themeVariant, AppThemeVariant::classicRugby);
     EXPECT_TRUE(state.preferences.highContrast);
     EXPECT_EQ(state.effectiveThemeMode, AppThemeMode::system);
+    dropContainer();
     EXPECT_EQ(storedText(theme_keys::themeMode), QStringLiteral("system"));
     EXPECT_EQ(storedText(theme_keys::themeVariant), QStringLiteral("classicRugby"));
-    dropContainer();
     const ThemeState again = loaded();
     EXPECT_EQ(again.preferences, state.preferences);
 }
@@ -152,7 +156,9 @@ TEST_F(ThemeManagerTest, ReducedMotionBeforeTheFirstLoadChangesAndStoresNothing)
 TEST_F(ThemeManagerTest, WithoutStorageTheLoadFallsBackAndSettersStillPublish)
 {
     // Initialisation fails: the repository is never initialised.
-    container().read(appStartupSignalProvider)->fail(std::make_exception_ptr(std::runtime_error("x")));
+    container()
+        .read(appStartupSignalProvider)
+        ->fail(std::make_exception_ptr(std::runtime_error("x")));
     drainMicrotasks();
     const ThemeState state = valueOf(themeManagerProvider);
     EXPECT_EQ(state.effectiveThemeMode, AppThemeMode::system);

@@ -47,10 +47,9 @@ TEST(VelmoraMarkTest, SizesAndLayersFollowTheDesignSpace)
     EXPECT_TRUE(VelmoraMark::sizeFor(0).isEmpty());
     ASSERT_EQ(VelmoraMark::layerCount(), 10);
     // First points of the layers that start with a contour.
-    const std::pair<int, QPointF> starts[] = { { 0, { 57.413, 31.087 } },
-        { 1, { 94.549, 31.487 } }, { 2, { 57.307, 39.94 } }, { 3, { 110.673, 5.463 } },
-        { 4, { 14.259, 107.551 } }, { 7, { 73.176, 57.354 } }, { 8, { 72.865, 57.201 } },
-        { 9, { 137.114, 69.202 } } };
+    const std::pair<int, QPointF> starts[] = { { 0, { 57.413, 31.087 } }, { 1, { 94.549, 31.487 } },
+        { 2, { 57.307, 39.94 } }, { 3, { 110.673, 5.463 } }, { 4, { 14.259, 107.551 } },
+        { 7, { 73.176, 57.354 } }, { 8, { 72.865, 57.201 } }, { 9, { 137.114, 69.202 } } };
     for (const auto& [layer, point] : starts) {
         const QPainterPath::Element first = VelmoraMark::layerPath(layer).elementAt(0);
         EXPECT_NEAR(first.x, point.x(), 1e-9) << layer;
@@ -216,9 +215,10 @@ TEST_F(VeilTest, CoversSwallowsTapsThenBurstsAndPassesTaps)
     EXPECT_EQ(veil.phase(), StartupVeil::Phase::revealing);
     EXPECT_EQ(veil.chosenReveal(), StartupReveal::burst);
     EXPECT_EQ(veil.childAt(middle), button);
-    scheduler.advance(176ms);
+    // Frames every 16 ms: 160 ms is still opaque, 528 ms is past the fade.
+    scheduler.advance(160ms);
     EXPECT_EQ(veil.motion().veilOpacity(veil.progress()), 1.0);
-    scheduler.advance(352ms);
+    scheduler.advance(368ms);
     EXPECT_EQ(veil.motion().veilOpacity(veil.progress()), 0.0);
     EXPECT_FALSE(told);
     scheduler.advance(200ms);

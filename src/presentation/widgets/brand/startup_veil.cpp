@@ -75,7 +75,8 @@ void StartupVeilPainter::paint(QPainter& painter, QSize size, double markScale, 
         return;
     }
     // The mark's overlapping layers fade as one: painted into a layer first.
-    const QRectF scaled(centre - QPointF(mark.width() * markScale / 2, mark.height() * markScale / 2),
+    const QRectF scaled(
+        centre - QPointF(mark.width() * markScale / 2, mark.height() * markScale / 2),
         mark * markScale);
     const QRectF visible = scaled.intersected(area);
     if (visible.isEmpty())

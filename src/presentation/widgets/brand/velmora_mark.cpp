@@ -193,8 +193,8 @@ std::vector<Shape> buildShapes()
                            2),
         QBrush(QColor::fromRgba(0x80FAB91Au)) });
     // 6 and 7: the ball, shaded and highlighted.
-    shapes.push_back({ ellipse(),
-        linear({ 130.888, 30.681 }, 0xFFFE7920u, { 123.833, 9.424 }, 0xFFFDE50Du) });
+    shapes.push_back(
+        { ellipse(), linear({ 130.888, 30.681 }, 0xFFFE7920u, { 123.833, 9.424 }, 0xFFFDE50Du) });
     QRadialGradient highlight(QPointF(-169.706, 268.111), 15.837);
     highlight.setColorAt(0, QColor::fromRgba(0xFFFFFFFFu));
     highlight.setColorAt(1, QColor::fromRgba(0x00F9F9F9u));
