@@ -13,6 +13,7 @@
 #include "i18n/error_texts.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
+#include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/initialization_screen.h"
@@ -236,8 +237,8 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* names[] = { "activity-selection", "nav-coach", "nav-menu-open",
-        "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "veil-burst-0",
-        "veil-burst-350", "veil-burst-700", "palettes" };
+        "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "support-dialog",
+        "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -274,7 +275,8 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             router.go(QStringLiteral("/help"));
         } else if (scene.startsWith(QStringLiteral("confirm"))) {
             router.go(QStringLiteral("/strategy-browser"));
-        } else if (scene == QStringLiteral("snack-kinds")) {
+        } else if (scene == QStringLiteral("snack-kinds")
+            || scene == QStringLiteral("support-dialog")) {
             router.go(QStringLiteral("/settings"));
         } else {
             router.go(QStringLiteral("/activity-selection"));
@@ -314,6 +316,14 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
                 bar->show();
                 y += 64;
             }
+        } else if (scene == QStringLiteral("support-dialog")) {
+            SupportDiagnostics diagnostics;
+            diagnostics.appVersion = QStringLiteral("0.1.0+1");
+            diagnostics.platform = supportPlatformName();
+            diagnostics.osVersion = supportOsVersion();
+            diagnostics.role = QStringLiteral("coach");
+            diagnostics.locale = QStringLiteral("en");
+            const Task<void> shown = showSupportAddressDialog(navigator->topPage(), diagnostics);
         } else if (veil) {
             veil->setLifted(true);
         }

@@ -13,7 +13,6 @@
 
 #include <QLabel>
 
-#include <nlohmann/json.hpp>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +22,7 @@
 #include <QScrollBar>
 #include <QTextLayout>
 #include <QVBoxLayout>
+#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -141,7 +141,8 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         const auto activity = ActivityRegistry::instance().tryGet(m_ids[i]);
         if (!activity)
             continue;
-        const QColor icon = QColor::fromRgba(QRgb(ActivityIconColor::iconColor(*activity, brightness)));
+        const QColor icon
+            = QColor::fromRgba(QRgb(ActivityIconColor::iconColor(*activity, brightness)));
         const bool selected = m_screen->selectedActivity() == m_ids[i];
         painter.save();
         painter.setOpacity(t);
@@ -181,7 +182,8 @@ void ActivityGrid::paintEvent(QPaintEvent* event)
         name.setWeight(QFont::DemiBold);
         painter.setFont(name);
         painter.setPen(theme.scheme.onSurface);
-        y += drawLines(painter, QRectF(inner.left(), y, inner.width(), 44), activity->displayName(), 2);
+        y += drawLines(
+            painter, QRectF(inner.left(), y, inner.width(), 44), activity->displayName(), 2);
         y += 4;
         painter.setFont(theme.texts.bodySmall.font());
         painter.setPen(withAlpha(theme.scheme.onSurface, 0.6));
@@ -196,7 +198,8 @@ void ActivityGrid::mousePressEvent(QMouseEvent* event)
     for (int i = 0; i < count(); ++i) {
         if (cardRect(i).contains(event->position().toPoint())) {
             event->accept();
-            m_screen->selectActivity(m_ids[i]).then([](const Task<void>& done) { (void)done.error(); });
+            m_screen->selectActivity(m_ids[i]).then(
+                [](const Task<void>& done) { (void)done.error(); });
             return;
         }
     }
@@ -253,7 +256,8 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         m_scroll->setFrameShape(QFrame::NoFrame);
         m_scroll->setWidgetResizable(true);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        m_scroll->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         auto* holder = new QWidget;
         auto* centred = new QHBoxLayout(holder);
         centred->setContentsMargins(24, 8, 24, 16);
@@ -357,8 +361,9 @@ Task<void> ActivitySelectionScreen::skipSelection()
     setBusy(true, std::nullopt);
     AppSnack snack = AppSnack::of(this);
     try {
-        co_await container().notifier(activityPreferenceProvider)->setSelectedActivity(
-            QStringLiteral("rugby"));
+        co_await container()
+            .notifier(activityPreferenceProvider)
+            ->setSelectedActivity(QStringLiteral("rugby"));
         track(QStringLiteral("activity_skipped"));
         if (!*alive)
             co_return;

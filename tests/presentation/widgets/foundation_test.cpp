@@ -151,8 +151,8 @@ TEST_F(ShellWidgetTest, TypingTheWordEnablesConfirmExactlyWhenItMatches)
     ASSERT_NE(b, nullptr);
     ASSERT_NE(b->typedField(), nullptr);
     EXPECT_EQ(b->initialFocus(), b->typedField());
-    const std::pair<const char*, bool> typed[] = { { "alpha", false }, { "  Alpha  ", true },
-        { "Alph", false }, { "Alpha", true } };
+    const std::pair<const char*, bool> typed[]
+        = { { "alpha", false }, { "  Alpha  ", true }, { "Alph", false }, { "Alpha", true } };
     for (const auto& [text, enabled] : typed) {
         b->typedField()->setText(QString::fromLatin1(text));
         EXPECT_EQ(b->confirmButton()->isEnabled(), enabled) << text;
@@ -223,7 +223,8 @@ TEST_F(ShellWidgetTest, SnackDurationsByKindAndAction)
 
 TEST_F(ShellWidgetTest, UndoReportsFalseOnceWhenPressedAndTrueWhenReplaced)
 {
-    const Task<bool> undone = showUndoSnackBar(page, QStringLiteral("Play deleted"), QStringLiteral("Undo"));
+    const Task<bool> undone
+        = showUndoSnackBar(page, QStringLiteral("Play deleted"), QStringLiteral("Undo"));
     SnackBar* bar = AppSnack::current(&window);
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->duration(), 5000ms);
@@ -233,13 +234,15 @@ TEST_F(ShellWidgetTest, UndoReportsFalseOnceWhenPressedAndTrueWhenReplaced)
     ASSERT_TRUE(undone.isReady());
     EXPECT_FALSE(undone.value());
 
-    const Task<bool> stands = showUndoSnackBar(page, QStringLiteral("Folder deleted"), QStringLiteral("Undo"));
+    const Task<bool> stands
+        = showUndoSnackBar(page, QStringLiteral("Folder deleted"), QStringLiteral("Undo"));
     showAppSnackBar(page, AppSnackKind::success, QStringLiteral("Saved"));
     drainMicrotasks();
     ASSERT_TRUE(stands.isReady());
     EXPECT_TRUE(stands.value());
 
-    const Task<bool> timedOut = showUndoSnackBar(page, QStringLiteral("Moved"), QStringLiteral("Undo"), 2000ms);
+    const Task<bool> timedOut
+        = showUndoSnackBar(page, QStringLiteral("Moved"), QStringLiteral("Undo"), 2000ms);
     scheduler.advance(2000ms);
     drainMicrotasks();
     ASSERT_TRUE(timedOut.isReady());

@@ -92,8 +92,8 @@ TEST_F(BottomNavTest, TheCoachMenuHoldsThreeButtonsOnlyOnTheCommunityTab)
     settle();
     EXPECT_TRUE(bar->isExpanded());
     EXPECT_EQ(bar->menuButtons(),
-        (QStringList { QStringLiteral("create"), QStringLiteral("quickReaction"),
-            QStringLiteral("import") }));
+        (QStringList {
+            QStringLiteral("create"), QStringLiteral("quickReaction"), QStringLiteral("import") }));
     bar->toggleExpand();
     settle();
     EXPECT_EQ(bar->menu(), nullptr);
@@ -101,7 +101,8 @@ TEST_F(BottomNavTest, TheCoachMenuHoldsThreeButtonsOnlyOnTheCommunityTab)
     bar = open(QStringLiteral("/coach"));
     bar->toggleExpand();
     settle();
-    EXPECT_EQ(bar->menuButtons(), (QStringList { QStringLiteral("create"), QStringLiteral("import") }));
+    EXPECT_EQ(
+        bar->menuButtons(), (QStringList { QStringLiteral("create"), QStringLiteral("import") }));
     // A quick action closes the menu and runs.
     bar->pressMenuButton(QStringLiteral("create"));
     settle();
@@ -124,8 +125,8 @@ TEST(ActivitySelectionColumns, ByScreenWidth)
         double grid;
         int columns;
     };
-    const Row rows[] = { { 400, 352, 1 }, { 401, 353, 2 }, { 600, 552, 2 },
-        { 601, 553, 2 }, { 1280, 1232, 5 }, { 1920, 1400, 5 } };
+    const Row rows[] = { { 400, 352, 1 }, { 401, 353, 2 }, { 600, 552, 2 }, { 601, 553, 2 },
+        { 1280, 1232, 5 }, { 1920, 1400, 5 } };
     for (const Row& row : rows)
         EXPECT_EQ(ActivitySelectionScreen::columnsFor(row.screen, row.grid), row.columns)
             << row.screen;

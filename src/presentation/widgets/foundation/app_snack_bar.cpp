@@ -170,19 +170,20 @@ std::pair<QColor, QColor> AppSnack::colorsFor(AppSnackKind kind, const AppTheme&
     return { background, foreground };
 }
 
-SnackBar* AppSnack::show(AppSnackKind kind, const QString& text,
-    std::optional<SnackAction> action, std::optional<Scheduler::Milliseconds> duration)
+SnackBar* AppSnack::show(AppSnackKind kind, const QString& text, std::optional<SnackAction> action,
+    std::optional<Scheduler::Milliseconds> duration)
 {
     if (!m_window)
         return nullptr;
     const auto [background, foreground] = colorsFor(kind, m_theme);
     if (SnackBar* showing = current(m_window))
         showing->close(SnackBar::Closed::replaced);
-    const Scheduler::Milliseconds length = duration.value_or(
-        kind == AppSnackKind::error || action ? Scheduler::Milliseconds { 6000 }
-                                              : Scheduler::Milliseconds { 3000 });
+    const Scheduler::Milliseconds length = duration.value_or(kind == AppSnackKind::error || action
+            ? Scheduler::Milliseconds { 6000 }
+            : Scheduler::Milliseconds { 3000 });
     const QColor actionColor = m_theme.scheme.primary;
-    auto* bar = new SnackBar(text, background, foreground, std::move(action), actionColor, m_window);
+    auto* bar
+        = new SnackBar(text, background, foreground, std::move(action), actionColor, m_window);
     bar->m_duration = length;
     bar->placeIn(m_window);
     const QPointer<SnackBar> guarded(bar);
@@ -203,7 +204,8 @@ Task<bool> showUndoSnackBar(QWidget* context, const QString& message, const QStr
 {
     Completer<bool> result;
     AppSnack snack = AppSnack::of(context);
-    SnackBar* bar = snack.show(AppSnackKind::info, message, SnackAction { actionLabel, {} }, window);
+    SnackBar* bar
+        = snack.show(AppSnackKind::info, message, SnackAction { actionLabel, {} }, window);
     if (!bar)
         return Task<bool>::ready(true);
     auto done = std::make_shared<bool>(false);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/async/task.h"
 #include "core/async/scheduler.h"
+#include "core/async/task.h"
 #include "presentation/theme/app_theme.h"
 
 #include <QPointer>

@@ -171,7 +171,7 @@ Task<bool> showConfirm(QWidget* context, ConfirmRequest request)
     }
     const std::any result = co_await shown;
     const bool* confirmed = std::any_cast<bool>(&result);
-    co_return confirmed && *confirmed;
+    co_return confirmed&&* confirmed;
 }
 
 } // namespace velmora

@@ -14,8 +14,8 @@ QFont iconFont(int pixelSize)
     return font;
 }
 
-void paintIcon(QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color,
-    int pixelSize)
+void paintIcon(
+    QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize)
 {
     painter.save();
     painter.setFont(iconFont(pixelSize));

@@ -30,8 +30,8 @@ inline constexpr char32_t check = 0xE5CA;
 // The icon font at `pixelSize`.
 QFont iconFont(int pixelSize);
 // Draws one glyph centred in `rect`.
-void paintIcon(QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color,
-    int pixelSize);
+void paintIcon(
+    QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize);
 
 // One icon glyph in a square; the colour defaults to the theme's on-surface.
 class IconLabel : public QWidget {

@@ -28,11 +28,10 @@ LayoutInfo LayoutInfo::of(const QWidget* widget)
 LayoutInfo LayoutInfo::from(QSizeF available, const QWidget* widget)
 {
     const QSizeF window = windowSize(widget);
-    const auto bounded = [](double value, double fallback) {
-        return std::isfinite(value) ? value : fallback;
-    };
-    return LayoutInfo { QSizeF(bounded(available.width(), window.width()),
-        bounded(available.height(), window.height())) };
+    const auto bounded
+        = [](double value, double fallback) { return std::isfinite(value) ? value : fallback; };
+    return LayoutInfo { QSizeF(
+        bounded(available.width(), window.width()), bounded(available.height(), window.height())) };
 }
 
 WidthClass LayoutInfo::widthClass() const

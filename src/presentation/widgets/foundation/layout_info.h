@@ -28,8 +28,8 @@ double sidePaddingFor(WidthClass widthClass);
 // the width class of the width it is given. Owns its child.
 class ContentColumn : public QWidget {
 public:
-    ContentColumn(QWidget* child, double maxWidth = 720, bool padded = true,
-        QWidget* parent = nullptr);
+    ContentColumn(
+        QWidget* child, double maxWidth = 720, bool padded = true, QWidget* parent = nullptr);
 
     QWidget* child() const { return m_child; }
     // The child's geometry for a given width of the column (for tests and for layout).

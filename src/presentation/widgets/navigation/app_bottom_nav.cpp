@@ -123,10 +123,7 @@ public:
     QColor accent;
     QColor onAccent;
 
-    QPointF centre() const
-    {
-        return QPointF(width() / 2.0, height() - 28 - kFabSize / 2.0);
-    }
+    QPointF centre() const { return QPointF(width() / 2.0, height() - 28 - kFabSize / 2.0); }
     QPointF buttonCentre(const Button& button, double v) const
     {
         const QPointF base(width() / 2.0, height() - 28 - kMenuButton / 2.0);
@@ -147,8 +144,8 @@ protected:
         const double v = value();
         for (const Button& button : buttons) {
             const double shown = std::clamp(v, 0.0, 1.0);
-            paintRoundButton(painter, buttonCentre(button, v), kMenuButton, accent, button.icon,
-                28, onAccent, 0, shown, shown);
+            paintRoundButton(painter, buttonCentre(button, v), kMenuButton, accent, button.icon, 28,
+                onAccent, 0, shown, shown);
         }
         paintRoundButton(painter, centre(), kFabSize, accent, ShellIcons::add, 34, onAccent,
             0.785 * v, 1 + 0.1 * v, 1.0);
@@ -186,8 +183,8 @@ std::vector<NavDestination> AppBottomNav::playerDestinations()
     return destinations(QStringLiteral("/player"));
 }
 
-AppBottomNav::AppBottomNav(
-    state::ProviderContainer& container, routing::AppRouter& router, int currentIndex, QWidget* parent)
+AppBottomNav::AppBottomNav(state::ProviderContainer& container, routing::AppRouter& router,
+    int currentIndex, QWidget* parent)
     : HolderWidget(container, parent)
     , m_router(&router)
     , m_currentIndex(currentIndex)
@@ -263,7 +260,8 @@ QString AppBottomNav::routeWithTab(const QString& route) const
     }
     if (route == QStringLiteral("/help")) {
         const HelpTab tab = container().read(discoverTabProvider);
-        return tab == HelpTab::community ? route : route + QStringLiteral("?tab=") + helpTabName(tab);
+        return tab == HelpTab::community ? route
+                                         : route + QStringLiteral("?tab=") + helpTabName(tab);
     }
     return route;
 }
@@ -330,10 +328,11 @@ void AppBottomNav::showOverlay()
     if (role() == UserRole::coach) {
         const bool community = onCommunityTab();
         const char32_t create = onTemplatesTab() ? kLibraryAdd : kAddCircle;
-        m_menu->buttons.push_back(
-            { QStringLiteral("create"), create, community ? QPointF(-70, -70) : QPointF(-55, -85) });
+        m_menu->buttons.push_back({ QStringLiteral("create"), create,
+            community ? QPointF(-70, -70) : QPointF(-55, -85) });
         if (community)
-            m_menu->buttons.push_back({ QStringLiteral("quickReaction"), ShellIcons::bolt, { 0, -100 } });
+            m_menu->buttons.push_back(
+                { QStringLiteral("quickReaction"), ShellIcons::bolt, { 0, -100 } });
         m_menu->buttons.push_back({ QStringLiteral("import"), kQrCodeScanner,
             community ? QPointF(70, -70) : QPointF(55, -85) });
     }
@@ -406,10 +405,9 @@ void AppBottomNav::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRect bar(0, kOverhang, width(), kHeight);
     const auto state = container().read(themeManagerProvider);
-    const bool midnight = state.value()
-        && state.value()->preferences.themeVariant == AppThemeVariant::midnightLab;
-    painter.fillRect(bar,
-        midnight && theme.isDark() ? QColor(0, 0, 0, 204) : theme.scheme.surface);
+    const bool midnight
+        = state.value() && state.value()->preferences.themeVariant == AppThemeVariant::midnightLab;
+    painter.fillRect(bar, midnight && theme.isDark() ? QColor(0, 0, 0, 204) : theme.scheme.surface);
     QColor border = theme.scheme.outline;
     border.setAlphaF(0.2);
     painter.fillRect(QRect(0, kOverhang, width(), 1), border);
@@ -488,8 +486,8 @@ void registerNavHostRoutes()
         const QString route = QString::fromLatin1(name);
         const int at = index;
         routing::AppRouter::setScreenFactory(route,
-            [route, at](const routing::ScreenArguments&, routing::AppRouter& router,
-                QWidget* parent) {
+            [route, at](
+                const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
                 return makeNavHostPage(router.container(), router, route, at, parent);
             });
     }

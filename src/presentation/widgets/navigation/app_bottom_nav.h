@@ -26,7 +26,8 @@ public:
     int build() override { return 0; }
     void set(int index) { setState(index); }
 };
-extern const state::NotifierProvider<StrategyBrowserTabIndexNotifier> strategyBrowserTabIndexProvider;
+extern const state::NotifierProvider<StrategyBrowserTabIndexNotifier>
+    strategyBrowserTabIndexProvider;
 
 // The discover screen's current tab.
 class DiscoverTabNotifier : public state::Notifier<HelpTab> {
@@ -42,7 +43,8 @@ public:
     bool build() override { return false; }
     void set(bool active) { setState(active); }
 };
-extern const state::NotifierProvider<CenterFabShowcaseActiveNotifier> centerFabShowcaseActiveProvider;
+extern const state::NotifierProvider<CenterFabShowcaseActiveNotifier>
+    centerFabShowcaseActiveProvider;
 
 // One slot of the bar; the centre slot has no route.
 struct NavDestination {
