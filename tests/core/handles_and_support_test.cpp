@@ -63,7 +63,8 @@ TEST(SupportMailtoTest, DiagnosticsBodyAndLink)
     diagnostics.osVersion.reset();
     diagnostics.signedIn = false;
     EXPECT_EQ(diagnostics.render(),
-        QStringLiteral("App: 1.4.0+17\nPlatform: linux\nRole: coach\nLocale: en\nSync: signed out"));
+        QStringLiteral(
+            "App: 1.4.0+17\nPlatform: linux\nRole: coach\nLocale: en\nSync: signed out"));
 
     const QString body = buildSupportBody(QStringLiteral("Details:"), diagnostics);
     EXPECT_TRUE(body.startsWith(QStringLiteral("\n\n\nDetails:\nApp: ")));

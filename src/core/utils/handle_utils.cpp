@@ -2,6 +2,8 @@
 
 #include "core/text.h"
 
+#include <QStringList>
+
 namespace velmora::HandleUtils {
 
 namespace {
@@ -47,12 +49,12 @@ bool isValidFormat(const QString& handle)
 
 bool isReserved(const QString& handle)
 {
-    static const QStringList reserved = { QStringLiteral("admin"), QStringLiteral("velmora"),
-        QStringLiteral("support"), QStringLiteral("help"),
-        QStringLiteral("moderator"), QStringLiteral("mod"), QStringLiteral("system"),
-        QStringLiteral("official"), QStringLiteral("staff"), QStringLiteral("rugby"),
-        QStringLiteral("coach"), QStringLiteral("player"), QStringLiteral("team"),
-        QStringLiteral("null"), QStringLiteral("undefined") };
+    static const QStringList reserved
+        = { QStringLiteral("admin"), QStringLiteral("velmora"), QStringLiteral("support"),
+              QStringLiteral("help"), QStringLiteral("moderator"), QStringLiteral("mod"),
+              QStringLiteral("system"), QStringLiteral("official"), QStringLiteral("staff"),
+              QStringLiteral("rugby"), QStringLiteral("coach"), QStringLiteral("player"),
+              QStringLiteral("team"), QStringLiteral("null"), QStringLiteral("undefined") };
     return reserved.contains(handle.toLower());
 }
 

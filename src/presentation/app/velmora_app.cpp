@@ -9,7 +9,7 @@
 #include "data/services/init/data_initialization_service.h"
 #include "i18n/error_texts.h"
 #include "presentation/routing/navigator.h"
-#include "presentation/theme/theme_host.h"
+#include "presentation/theme/theme_binding.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/brand/startup_veil_lifted.h"
 #include "presentation/widgets/common/fallback_screens.h"

@@ -1,7 +1,6 @@
 #include "presentation/theme/app_theme.h"
 
 #include "core/platform/platform_appearance.h"
-#include "presentation/theme/theme_manager.h"
 
 #include <QPalette>
 
@@ -287,6 +286,10 @@ QString AppTheme::styleSheet() const
 
 AppTheme AppTheme::lerp(const AppTheme& a, const AppTheme& b, double t)
 {
+    if (t <= 0.0)
+        return a;
+    if (t >= 1.0)
+        return b;
     AppTheme out = t < 0.5 ? a : b;
     QColor ColorScheme::*fields[] = { &ColorScheme::primary, &ColorScheme::onPrimary,
         &ColorScheme::secondary, &ColorScheme::onSecondary, &ColorScheme::tertiary,

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/animation/animation_controller.h"
-#include "core/state/provider_container.h"
 #include "core/subscription.h"
 #include "presentation/theme/app_theme.h"
 
@@ -47,25 +46,5 @@ inline const AppTheme& currentTheme()
 {
     return ThemeHost::instance().current();
 }
-
-// The root view's binding of the appearance preferences to the application's theme: both
-// themes from the published preferences (defaults while loading), the mode picking one
-// (`system`, also while loading, follows the operating system). Lives as long as the root view.
-class ThemeBinding {
-public:
-    explicit ThemeBinding(state::ProviderContainer& container);
-    ~ThemeBinding();
-
-    const AppTheme& lightTheme() const { return m_light; }
-    const AppTheme& darkTheme() const { return m_dark; }
-
-private:
-    void update(bool animate);
-
-    state::ProviderContainer* m_container;
-    AppTheme m_light;
-    AppTheme m_dark;
-    std::function<void()> m_close;
-};
 
 } // namespace velmora

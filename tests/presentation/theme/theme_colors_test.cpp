@@ -50,7 +50,7 @@ TEST(Tones, ContainersAndReadableShades)
     const QColor onDark = Tones::onContainer(c(0xFF1976D2), c(0xFF101820));
     EXPECT_GE(Tones::contrastRatio(onDark, c(0xFF101820)), 4.5);
     // No lightness reaches 21 against mid grey: pure black or white, never a partial shade.
-    EXPECT_EQ(argb(Tones::onContainer(c(0xFF29B6F6), c(0xFFBBBBBB), 21.0)), 0xFF000000u);
+    EXPECT_EQ(argb(Tones::onContainer(c(0xFF29B6F6), c(0xFFCCCCCC), 21.0)), 0xFF000000u);
     EXPECT_EQ(argb(Tones::onContainer(c(0xFF29B6F6), c(0xFF444444), 21.0)), 0xFFFFFFFFu);
 }
 

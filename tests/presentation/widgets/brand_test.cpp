@@ -197,6 +197,7 @@ TEST_F(VeilTest, CoversSwallowsTapsThenBurstsAndPassesTaps)
     auto* button = new QPushButton(QStringLiteral("Beneath"));
     StartupVeil veil(false, button, StartupReveal::burst);
     veil.resize(400, 300);
+    veil.show();
     const QPoint middle(200, 150);
     EXPECT_EQ(veil.phase(), StartupVeil::Phase::covering);
     EXPECT_FALSE(StartupVeil::revealedOf(button));

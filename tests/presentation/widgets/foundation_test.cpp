@@ -126,7 +126,7 @@ TEST_F(ShellWidgetTest, APlainConfirmationFocusesConfirmAndEnterConfirms)
     EXPECT_EQ(body()->initialFocus(), body()->confirmButton());
     key(body(), Qt::Key_Return);
     ASSERT_TRUE(asked.isReady());
-    EXPECT_TRUE(asked.value());
+    EXPECT_TRUE(asked.result());
 }
 
 TEST_F(ShellWidgetTest, ADestructiveConfirmationFocusesCancelAndEnterNeverConfirms)
@@ -140,7 +140,7 @@ TEST_F(ShellWidgetTest, ADestructiveConfirmationFocusesCancelAndEnterNeverConfir
     EXPECT_FALSE(asked.isReady());
     key(body(), Qt::Key_Escape);
     ASSERT_TRUE(asked.isReady());
-    EXPECT_FALSE(asked.value());
+    EXPECT_FALSE(asked.result());
 }
 
 TEST_F(ShellWidgetTest, TypingTheWordEnablesConfirmExactlyWhenItMatches)
@@ -162,7 +162,7 @@ TEST_F(ShellWidgetTest, TypingTheWordEnablesConfirmExactlyWhenItMatches)
     b->confirmButton()->click();
     drainMicrotasks();
     ASSERT_TRUE(asked.isReady());
-    EXPECT_TRUE(asked.value());
+    EXPECT_TRUE(asked.result());
 }
 
 TEST_F(ShellWidgetTest, OnAPhoneSizedWindowTheConfirmationIsASheet)
@@ -177,7 +177,7 @@ TEST_F(ShellWidgetTest, OnAPhoneSizedWindowTheConfirmationIsASheet)
     navigator->pop();
     drainMicrotasks();
     ASSERT_TRUE(asked.isReady());
-    EXPECT_FALSE(asked.value());
+    EXPECT_FALSE(asked.result());
 }
 
 TEST_F(ShellWidgetTest, ASheetIsAtMostSevenHundredTwentyWide)
@@ -232,21 +232,21 @@ TEST_F(ShellWidgetTest, UndoReportsFalseOnceWhenPressedAndTrueWhenReplaced)
     bar->pressAction();
     drainMicrotasks();
     ASSERT_TRUE(undone.isReady());
-    EXPECT_FALSE(undone.value());
+    EXPECT_FALSE(undone.result());
 
     const Task<bool> stands
         = showUndoSnackBar(page, QStringLiteral("Folder deleted"), QStringLiteral("Undo"));
     showAppSnackBar(page, AppSnackKind::success, QStringLiteral("Saved"));
     drainMicrotasks();
     ASSERT_TRUE(stands.isReady());
-    EXPECT_TRUE(stands.value());
+    EXPECT_TRUE(stands.result());
 
     const Task<bool> timedOut
         = showUndoSnackBar(page, QStringLiteral("Moved"), QStringLiteral("Undo"), 2000ms);
     scheduler.advance(2000ms);
     drainMicrotasks();
     ASSERT_TRUE(timedOut.isReady());
-    EXPECT_TRUE(timedOut.value());
+    EXPECT_TRUE(timedOut.result());
 }
 
 } // namespace

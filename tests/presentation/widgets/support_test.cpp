@@ -54,7 +54,8 @@ TEST_F(SupportTest, AMailProgramGetsTheLinkAndNoDialogShows)
     const Task<void> opened = contact.open(page, diagnostics);
     drainMicrotasks();
     EXPECT_TRUE(opened.isReady());
-    EXPECT_TRUE(handed.startsWith(QStringLiteral("mailto:") + supportAddress() + QStringLiteral("?subject=")));
+    EXPECT_TRUE(handed.startsWith(
+        QStringLiteral("mailto:") + supportAddress() + QStringLiteral("?subject=")));
     EXPECT_TRUE(handed.contains(QStringLiteral("&body=%0A%0A%0A")));
     EXPECT_EQ(window.findChild<SupportAddressDialog*>(), nullptr);
 }

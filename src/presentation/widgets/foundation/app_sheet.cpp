@@ -23,8 +23,11 @@ routing::Navigator* navigatorOf(const QWidget* widget)
             return const_cast<routing::Navigator*>(navigator);
     }
     // A widget that is not shown yet: the window's navigator.
-    if (widget && widget->window())
-        return widget->window()->findChild<routing::Navigator*>();
+    if (widget && widget->window()) {
+        // The navigator's class carries no meta-object: found by its object name.
+        return dynamic_cast<routing::Navigator*>(
+            widget->window()->findChild<QWidget*>(QStringLiteral("Navigator")));
+    }
     return nullptr;
 }
 

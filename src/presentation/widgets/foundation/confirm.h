@@ -31,6 +31,8 @@ Task<bool> showConfirm(QWidget* context, ConfirmRequest request);
 
 // The body of a confirmation (inside its sheet or dialog).
 class ConfirmBody : public QWidget {
+    Q_OBJECT
+
 public:
     ConfirmBody(ConfirmRequest request, QWidget* parent = nullptr);
 
