@@ -24,6 +24,7 @@
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -285,7 +286,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         scheduler.advance(std::chrono::milliseconds(400));
         settle(scheduler);
         if (scene == QStringLiteral("nav-menu-open")) {
-            if (auto* bar = window.findChild<AppBottomNav*>())
+            if (auto* bar = findWidget<AppBottomNav>(&window))
                 bar->toggleExpand();
         } else if (scene == QStringLiteral("confirm-destructive")
             || scene == QStringLiteral("confirm-sheet-phone")) {

@@ -31,8 +31,6 @@ private:
 
 // The in-window dialog: the address and the diagnostics, each with a copy button.
 class SupportAddressDialog : public QWidget {
-    Q_OBJECT
-
 public:
     SupportAddressDialog(
         const QString& address, const SupportDiagnostics& diagnostics, QWidget* parent = nullptr);

@@ -24,8 +24,6 @@ class ActivityGrid;
 // are ignored while a choice is being stored; a failure shows a snack bar and frees the cards.
 // UI thread.
 class ActivitySelectionScreen : public HolderWidget {
-    Q_OBJECT
-
 public:
     ActivitySelectionScreen(
         state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent = nullptr);
@@ -57,8 +55,6 @@ private:
 
 // The cards of the activity selection screen, painted in a grid of the screen's columns.
 class ActivityGrid : public QWidget {
-    Q_OBJECT
-
 public:
     explicit ActivityGrid(ActivitySelectionScreen* screen);
     int columns() const;

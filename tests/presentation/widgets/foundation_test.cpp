@@ -8,6 +8,7 @@
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/foundation/layout_info.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -96,7 +97,7 @@ protected:
         QApplication::sendEvent(target, &press);
         drainMicrotasks();
     }
-    ConfirmBody* body() const { return window.findChild<ConfirmBody*>(); }
+    ConfirmBody* body() const { return findWidget<ConfirmBody>(&window); }
     ConfirmRequest request(bool destructive, std::optional<QString> typed = std::nullopt)
     {
         ConfirmRequest r;
@@ -121,7 +122,7 @@ TEST_F(ShellWidgetTest, APlainConfirmationFocusesConfirmAndEnterConfirms)
     const Task<bool> asked = showConfirm(page, request(false));
     settle();
     ASSERT_NE(body(), nullptr);
-    EXPECT_FALSE(window.findChild<AppSheetFrame*>());
+    EXPECT_FALSE(findWidget<AppSheetFrame>(&window));
     EXPECT_LE(body()->width(), 420);
     EXPECT_EQ(body()->initialFocus(), body()->confirmButton());
     key(body(), Qt::Key_Return);
@@ -171,7 +172,7 @@ TEST_F(ShellWidgetTest, OnAPhoneSizedWindowTheConfirmationIsASheet)
     settle();
     const Task<bool> asked = showConfirm(page, request(false));
     settle();
-    auto* sheet = window.findChild<AppSheetFrame*>();
+    auto* sheet = findWidget<AppSheetFrame>(&window);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->panelRect().width(), std::min(AppSheetFrame::kMaxWidth, sheet->width()));
     navigator->pop();
@@ -186,7 +187,7 @@ TEST_F(ShellWidgetTest, ASheetIsAtMostSevenHundredTwentyWide)
     settle();
     const Task<std::any> shown = showAppSheet(page, new QWidget);
     settle();
-    auto* sheet = window.findChild<AppSheetFrame*>();
+    auto* sheet = findWidget<AppSheetFrame>(&window);
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->panelRect().width(), 720);
 }

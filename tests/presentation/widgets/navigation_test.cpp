@@ -5,6 +5,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -48,7 +49,7 @@ protected:
     {
         router->go(location);
         settle();
-        return window.findChild<AppBottomNav*>();
+        return findWidget<AppBottomNav>(&window);
     }
     QString location() const { return router->navigator()->currentLocation(); }
 
@@ -69,18 +70,18 @@ TEST_F(BottomNavTest, DestinationsGoToTheirRoutesWithTheRememberedTab)
     settle();
     EXPECT_EQ(location(), QStringLiteral("/strategy-browser?tab=templates"));
     // The selected destination and the centre slot change nothing.
-    bar = window.findChild<AppBottomNav*>();
+    bar = findWidget<AppBottomNav>(&window);
     bar->select(1);
     bar->select(2);
     settle();
     EXPECT_EQ(location(), QStringLiteral("/strategy-browser?tab=templates"));
-    window.findChild<AppBottomNav*>()->select(3);
+    findWidget<AppBottomNav>(&window)->select(3);
     settle();
     EXPECT_EQ(location(), QStringLiteral("/help"));
     container.notifier(discoverTabProvider)->set(HelpTab::tutorial);
-    EXPECT_EQ(window.findChild<AppBottomNav*>()->routeWithTab(QStringLiteral("/help")),
+    EXPECT_EQ(findWidget<AppBottomNav>(&window)->routeWithTab(QStringLiteral("/help")),
         QStringLiteral("/help?tab=tutorial"));
-    window.findChild<AppBottomNav*>()->select(4);
+    findWidget<AppBottomNav>(&window)->select(4);
     settle();
     EXPECT_EQ(location(), QStringLiteral("/settings"));
 }

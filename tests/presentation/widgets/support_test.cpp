@@ -2,6 +2,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -57,7 +58,7 @@ TEST_F(SupportTest, AMailProgramGetsTheLinkAndNoDialogShows)
     EXPECT_TRUE(handed.startsWith(
         QStringLiteral("mailto:") + supportAddress() + QStringLiteral("?subject=")));
     EXPECT_TRUE(handed.contains(QStringLiteral("&body=%0A%0A%0A")));
-    EXPECT_EQ(window.findChild<SupportAddressDialog*>(), nullptr);
+    EXPECT_EQ(findWidget<SupportAddressDialog>(&window), nullptr);
 }
 
 TEST_F(SupportTest, AFailedOrThrowingLaunchShowsTheDialogAndCopyTakesTheDetails)
@@ -65,7 +66,7 @@ TEST_F(SupportTest, AFailedOrThrowingLaunchShowsTheDialogAndCopyTakesTheDetails)
     SupportContact contact([](const QString&) -> bool { throw std::runtime_error("no mail"); });
     const Task<void> opened = contact.open(page, diagnostics);
     drainMicrotasks();
-    auto* dialog = window.findChild<SupportAddressDialog*>();
+    auto* dialog = findWidget<SupportAddressDialog>(&window);
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(opened.isReady());
     const auto copies = dialog->findChildren<QPushButton*>(QStringLiteral("copy"));
@@ -89,7 +90,7 @@ TEST_F(SupportTest, NoDialogWhenTheAskingScreenIsGone)
     const Task<void> opened = contact.open(asking, diagnostics);
     drainMicrotasks();
     EXPECT_TRUE(opened.isReady());
-    EXPECT_EQ(window.findChild<SupportAddressDialog*>(), nullptr);
+    EXPECT_EQ(findWidget<SupportAddressDialog>(&window), nullptr);
 }
 
 } // namespace

@@ -37,8 +37,6 @@ void paint(QPainter& painter, QSize size, double markScale, double opacity);
 // covers and passes once the reveal starts. Once gone it never returns. Owns its child. UI
 // thread.
 class StartupVeil : public QWidget {
-    Q_OBJECT
-
 public:
     static constexpr Scheduler::Milliseconds kSettleTimeout { 600 };
     enum class Phase { covering, revealing, gone };

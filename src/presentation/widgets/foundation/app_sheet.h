@@ -21,8 +21,6 @@ routing::Navigator* navigatorOf(const QWidget* widget);
 // wide and centred, the theme's surface (or `background`). Escape, a tap outside or a drag down
 // the handle closes it with none. Owns the content.
 class AppSheetFrame : public QWidget {
-    Q_OBJECT
-
 public:
     static constexpr int kMaxWidth = 720;
     AppSheetFrame(QWidget* content, std::optional<QColor> background, QWidget* parent = nullptr);

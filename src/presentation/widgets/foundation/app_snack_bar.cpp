@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -137,7 +138,7 @@ SnackBar* AppSnack::current(const QWidget* window)
 {
     if (!window)
         return nullptr;
-    for (SnackBar* bar : window->findChildren<SnackBar*>(Qt::FindDirectChildrenOnly)) {
+    for (SnackBar* bar : findWidgets<SnackBar>(window, Qt::FindDirectChildrenOnly)) {
         if (!bar->m_closed)
             return bar;
     }

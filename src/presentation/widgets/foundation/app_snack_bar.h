@@ -24,8 +24,6 @@ struct SnackAction {
 // A floating snack bar at the bottom of a window. Never queued: a new one replaces the one
 // showing at once.
 class SnackBar : public QWidget {
-    Q_OBJECT
-
 public:
     enum class Closed { timeout, action, replaced, removed };
 

@@ -31,8 +31,6 @@ Task<bool> showConfirm(QWidget* context, ConfirmRequest request);
 
 // The body of a confirmation (inside its sheet or dialog).
 class ConfirmBody : public QWidget {
-    Q_OBJECT
-
 public:
     ConfirmBody(ConfirmRequest request, QWidget* parent = nullptr);
 

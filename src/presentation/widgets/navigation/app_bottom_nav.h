@@ -59,8 +59,6 @@ struct NavDestination {
 // reaction on discover's community tab, import); a player's opens the import dialog at once.
 // UI thread.
 class AppBottomNav : public HolderWidget {
-    Q_OBJECT
-
 public:
     static constexpr int kHeight = 80;
     static constexpr int kFabSize = 68;
