@@ -8,7 +8,8 @@ namespace velmora {
 // Widgets below `root` of a class that carries no meta-object (findChild needs one): the
 // first one, or all of them, in the order findChildren gives.
 template<typename T>
-QList<T*> findWidgets(const QObject* root, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+QList<T*> findWidgets(
+    const QObject* root, Qt::FindChildOptions options = Qt::FindChildrenRecursively)
 {
     QList<T*> found;
     if (!root)

@@ -1,4 +1,5 @@
 #include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
@@ -21,7 +22,8 @@ class BottomNavTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        registerAllActivities();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
         routing::AppRouter::clearScreenFactoriesForTesting();
         registerNavHostRoutes();
         router = std::make_unique<routing::AppRouter>(container);
@@ -42,6 +44,8 @@ protected:
             drainMicrotasks();
             scheduler.runFrame();
             QApplication::processEvents();
+            // Replaced pages go now, so that the bar found is the shown one.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         scheduler.advance(400ms);
     }
