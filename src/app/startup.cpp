@@ -25,9 +25,11 @@
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -242,6 +244,8 @@ int runApplication(int argc, char** argv)
         VelmoraApp::Hooks hooks;
         hooks.routedContent = [&container, &router, &signIn](QWidget* parent) -> QWidget* {
             InitializationScreen::registerRoute();
+            ActivitySelectionScreen::registerRoute();
+            registerNavHostRoutes();
             router = std::make_unique<routing::AppRouter>(container);
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(

@@ -1,5 +1,6 @@
 // velmora-shots GROUP OUT: builds each named scene of a group on fixture data under a virtual
-// clock in a 1280 x 800 window and writes OUT/NAME.png. Groups: startup, router.
+// clock in a 1280 x 800 window and writes OUT/NAME.png. Groups: startup, router, shell.
+#include "activities/bootstrap.h"
 #include "box_store/box_store.h"
 #include "core/async/draining_application.h"
 #include "core/async/microtask_queue.h"
@@ -12,9 +13,18 @@
 #include "i18n/error_texts.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
+#include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/initialization_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -139,6 +149,204 @@ int runRouterGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     return 0;
 }
 
+// Four palettes, light and dark: each panel shows the page ground, a card with its texts, the
+// filled, outlined and destructive buttons and the status colours.
+QImage palettesPicture()
+{
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xFF202020));
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppThemeVariant variants[] = { AppThemeVariant::nordicCool, AppThemeVariant::midnightLab,
+        AppThemeVariant::intensityOrange, AppThemeVariant::classicRugby };
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 2; ++row) {
+            ThemePreferences preferences;
+            preferences.themeVariant = variants[column];
+            const AppTheme theme = row == 0 ? AppTheme::getLightTheme(preferences)
+                                            : AppTheme::getDarkTheme(preferences);
+            const QRectF panel(column * 320 + 8, row * 400 + 8, 304, 384);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(theme.scaffoldBackground);
+            painter.drawRoundedRect(panel, 12, 12);
+            painter.setFont(theme.texts.titleMedium.font());
+            painter.setPen(theme.scheme.onSurface);
+            painter.drawText(panel.adjusted(16, 12, -16, 0), Qt::AlignLeft | Qt::AlignTop,
+                displayName(variants[column])
+                    + (row == 0 ? QStringLiteral(" · light") : QStringLiteral(" · dark")));
+            const QRectF card = panel.adjusted(16, 48, -16, -200);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(theme.baseSurface);
+            painter.drawRoundedRect(card, theme.controls.cardRadius, theme.controls.cardRadius);
+            painter.setFont(theme.texts.titleLarge.font());
+            painter.setPen(theme.scheme.onSurface);
+            painter.drawText(card.adjusted(16, 14, -16, 0), Qt::AlignLeft | Qt::AlignTop,
+                QStringLiteral("Counter attack"));
+            painter.setFont(theme.texts.bodyMedium.font());
+            painter.setPen(theme.scheme.onSurfaceVariant);
+            painter.drawText(card.adjusted(16, 50, -16, 0), Qt::AlignLeft | Qt::AlignTop,
+                QStringLiteral("Soccer · 4 frames · edited today"));
+            const auto button = [&](QRectF box, QColor fill, QColor text, QString label,
+                                    std::optional<QColor> border) {
+                painter.setPen(
+                    border ? QPen(*border, theme.controls.outlinedBorderWidth) : Qt::NoPen);
+                painter.setBrush(fill);
+                painter.drawRoundedRect(box, 8, 8);
+                painter.setFont(theme.texts.labelLarge.font());
+                painter.setPen(text);
+                painter.drawText(box, Qt::AlignCenter, label);
+            };
+            const double y = card.bottom() + 16;
+            button(QRectF(panel.left() + 16, y, 130, 44), theme.scheme.primary,
+                theme.scheme.onPrimary, QStringLiteral("Save"), std::nullopt);
+            button(QRectF(panel.left() + 158, y, 130, 44), Qt::transparent, theme.scheme.onSurface,
+                QStringLiteral("Cancel"), theme.scheme.outline);
+            button(QRectF(panel.left() + 16, y + 56, 130, 44), theme.scheme.error,
+                theme.scheme.onError, QStringLiteral("Delete"), std::nullopt);
+            button(QRectF(panel.left() + 158, y + 56, 130, 44), theme.scheme.secondary,
+                theme.scheme.onSecondary, QStringLiteral("Share"), std::nullopt);
+            const AppSemanticColors& semantic = *theme.semantic;
+            const std::tuple<QColor, QColor, QString> chips[] = {
+                { semantic.successContainer, semantic.onSuccessContainer, QStringLiteral("Saved") },
+                { semantic.warningContainer, semantic.onWarningContainer,
+                    QStringLiteral("Offline") },
+                { semantic.infoContainer, semantic.onInfoContainer, QStringLiteral("Synced") },
+            };
+            for (int i = 0; i < 3; ++i) {
+                const auto& [fill, text, label] = chips[i];
+                const QRectF chip(panel.left() + 16 + i * 92, y + 116, 84, 30);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(fill);
+                painter.drawRoundedRect(chip, 15, 15);
+                painter.setFont(theme.texts.labelMedium.font());
+                painter.setPen(text);
+                painter.drawText(chip, Qt::AlignCenter, label);
+            }
+        }
+    }
+    return image;
+}
+
+// The shell over the router: activity selection, the bottom navigation and its menu, the
+// confirmations, the snack bars, the veil's burst and the palettes.
+int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    registerAllActivities();
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    InitializationScreen::registerRoute();
+    ActivitySelectionScreen::registerRoute();
+    registerNavHostRoutes();
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    const char* names[] = { "activity-selection", "nav-coach", "nav-menu-open",
+        "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "support-dialog",
+        "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes" };
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+        if (scene == QStringLiteral("palettes")) {
+            if (!palettesPicture().save(path))
+                return 1;
+            std::printf("%s\n", qPrintable(path));
+            continue;
+        }
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        std::vector<state::Override> overrides;
+        overrides.push_back(dataInitializationServiceProvider.overrideWithValue(
+            std::shared_ptr<DataInitializationService>(
+                std::make_shared<SceneService>(engine, folder))));
+        state::ProviderContainer container(std::move(overrides));
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(
+            scene == QStringLiteral("confirm-sheet-phone") ? QSize(900, 500) : QSize(1280, 800));
+        routing::AppRouter router(container);
+        routing::Navigator* navigator = router.navigator(&window);
+        StartupVeil* veil = nullptr;
+        if (scene.startsWith(QStringLiteral("veil-burst"))) {
+            veil = new StartupVeil(false, navigator, StartupReveal::burst);
+            window.setCentralWidget(veil);
+        } else {
+            window.setCentralWidget(navigator);
+        }
+        window.show();
+        if (scene == QStringLiteral("nav-coach")) {
+            router.go(QStringLiteral("/coach"));
+        } else if (scene == QStringLiteral("nav-menu-open")) {
+            router.go(QStringLiteral("/help"));
+        } else if (scene.startsWith(QStringLiteral("confirm"))) {
+            router.go(QStringLiteral("/strategy-browser"));
+        } else if (scene == QStringLiteral("snack-kinds")
+            || scene == QStringLiteral("support-dialog")) {
+            router.go(QStringLiteral("/settings"));
+        } else {
+            router.go(QStringLiteral("/activity-selection"));
+        }
+        settle(scheduler);
+        scheduler.advance(std::chrono::milliseconds(400));
+        settle(scheduler);
+        if (scene == QStringLiteral("nav-menu-open")) {
+            if (auto* bar = findWidget<AppBottomNav>(&window))
+                bar->toggleExpand();
+        } else if (scene == QStringLiteral("confirm-destructive")
+            || scene == QStringLiteral("confirm-sheet-phone")) {
+            ConfirmRequest request;
+            request.title = QStringLiteral("Delete \"Counter attack\"?");
+            request.message = QStringLiteral(
+                "The play moves to the trash. You can restore it from there for 30 days.");
+            request.confirmLabel = QStringLiteral("Delete");
+            request.icon = ShellIcons::deleteOutline;
+            request.isDestructive = true;
+            const Task<bool> asked = showConfirm(navigator->topPage(), request);
+        } else if (scene == QStringLiteral("snack-kinds")) {
+            const std::pair<AppSnackKind, const char*> kinds[] = {
+                { AppSnackKind::info, "Play duplicated" },
+                { AppSnackKind::success, "Saved to your library" },
+                { AppSnackKind::warning, "You are offline: changes sync later" },
+                { AppSnackKind::error, "Failed to select activity: storage is not open" },
+            };
+            int y = window.height() - 4 * 64 - 24;
+            for (const auto& [kind, text] : kinds) {
+                const auto [background, foreground] = AppSnack::colorsFor(kind, currentTheme());
+                auto* bar = new SnackBar(QString::fromLatin1(text), background, foreground,
+                    kind == AppSnackKind::error
+                        ? std::optional<SnackAction>(SnackAction { QStringLiteral("Retry"), {} })
+                        : std::nullopt,
+                    currentTheme().scheme.primary, &window);
+                bar->setGeometry((window.width() - 560) / 2, y, 560, 48);
+                bar->show();
+                y += 64;
+            }
+        } else if (scene == QStringLiteral("support-dialog")) {
+            SupportDiagnostics diagnostics;
+            diagnostics.appVersion = QStringLiteral("0.1.0+1");
+            diagnostics.platform = supportPlatformName();
+            diagnostics.osVersion = supportOsVersion();
+            diagnostics.role = QStringLiteral("coach");
+            diagnostics.locale = QStringLiteral("en");
+            const Task<void> shown = showSupportAddressDialog(navigator->topPage(), diagnostics);
+        } else if (veil) {
+            veil->setLifted(true);
+        }
+        settle(scheduler);
+        if (scene == QStringLiteral("veil-burst-350"))
+            scheduler.advance(std::chrono::milliseconds(350));
+        else if (scene == QStringLiteral("veil-burst-700"))
+            scheduler.advance(std::chrono::milliseconds(700));
+        else if (!veil)
+            scheduler.advance(std::chrono::milliseconds(400));
+        QApplication::processEvents();
+        if (!window.grab().toImage().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+        delete window.takeCentralWidget();
+        settle(scheduler);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -150,8 +358,9 @@ int main(int argc, char** argv)
     }
     const QString group = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
-    if (group != QStringLiteral("startup") && group != QStringLiteral("router")) {
-        std::fprintf(stderr, "unknown group %s (known: startup, router)\n", argv[1]);
+    if (group != QStringLiteral("startup") && group != QStringLiteral("router")
+        && group != QStringLiteral("shell")) {
+        std::fprintf(stderr, "unknown group %s (known: startup, router, shell)\n", argv[1]);
         return 2;
     }
     QDir().mkpath(out);
@@ -161,6 +370,8 @@ int main(int argc, char** argv)
     engine.init(folder.path());
     if (group == QStringLiteral("router"))
         return runRouterGroup(out, engine, folder.path());
+    if (group == QStringLiteral("shell"))
+        return runShellGroup(out, engine, folder.path());
 
     const std::map<QString, Scene> scenes = {
         { QStringLiteral("config-error"), { [](QMainWindow& window, VirtualScheduler&) -> QWidget* {

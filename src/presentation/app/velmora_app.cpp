@@ -8,11 +8,16 @@
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
 #include "i18n/error_texts.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_binding.h"
+#include "presentation/widgets/brand/startup_veil.h"
+#include "presentation/widgets/brand/startup_veil_lifted.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/input_modality.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -56,6 +61,7 @@ VelmoraApp::VelmoraApp(state::ProviderContainer& container, Hooks hooks, QWidget
     , m_hooks(std::move(hooks))
     , m_stack(new QStackedLayout(this))
     , m_modalityFilter(new InputModalityFilter(this))
+    , m_theme(std::make_unique<ThemeBinding>(container))
 {
     setObjectName(QStringLiteral("VelmoraApp"));
     m_stack->setContentsMargins(0, 0, 0, 0);
@@ -129,8 +135,18 @@ void VelmoraApp::showGate(Gate gate)
         break;
     case Gate::routed:
         if (!m_routed) {
-            m_routed = m_hooks.routedContent ? m_hooks.routedContent(this) : makeTitleGround(this);
+            QWidget* content
+                = m_hooks.routedContent ? m_hooks.routedContent(this) : makeTitleGround(this);
+            auto* gate = new StartupVeilGate(container(), content, StartupReveal::burst, this);
+            if (auto* navigator = dynamic_cast<routing::Navigator*>(content)) {
+                gate->veil()->setSettledCheck([navigator] {
+                    QWidget* top = navigator->topRoute();
+                    return !top || navigator->isSettled(top);
+                });
+            }
+            m_routed = gate;
             m_stack->addWidget(m_routed);
+            liftVeilOnDeepBoot(content);
         }
         m_page = m_routed;
         break;
@@ -142,6 +158,24 @@ void VelmoraApp::showGate(Gate gate)
         m_stack->removeWidget(previous);
         previous->deleteLater();
     }
+}
+
+void VelmoraApp::liftVeilOnDeepBoot(QWidget* content)
+{
+    // Started straight into a deeper route: nobody else lifts the veil. "/init" lifts it itself.
+    const QPointer<routing::Navigator> navigator = dynamic_cast<routing::Navigator*>(content);
+    Scheduler::current().addPostFrameCallback([this, navigator, alive = m_alive] {
+        if (!*alive || !navigator)
+            return;
+        const QString location = navigator->currentLocation();
+        const QString path = location.section(QLatin1Char('?'), 0, 0);
+        if (path.isEmpty()) {
+            liftVeilOnDeepBoot(navigator);
+            return;
+        }
+        if (path != QStringLiteral("/init"))
+            container().notifier(startupVeilLiftedProvider)->lift();
+    });
 }
 
 void VelmoraApp::postFrameStartUp()

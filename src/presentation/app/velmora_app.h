@@ -5,12 +5,14 @@
 #include "presentation/widgets/holder_widget.h"
 
 #include <functional>
+#include <memory>
 
 class QStackedLayout;
 
 namespace velmora {
 
 class InputModalityFilter;
+class ThemeBinding;
 
 // The root of the user interface. On every rebuild it shows the first gate that holds: the
 // locked-safe screen, the plain ground while storage opens, the force-update screen, or the
@@ -54,6 +56,7 @@ private:
     void scheduleLaunchChecks();
     void touchDevice();
     void onLifecycle(int state);
+    void liftVeilOnDeepBoot(QWidget* content);
 
     Hooks m_hooks;
     QStackedLayout* m_stack;
@@ -65,6 +68,7 @@ private:
     bool m_syncFailuresWatched = false;
     bool m_syncFailureListenerAttached = false;
     InputModalityFilter* m_modalityFilter;
+    std::unique_ptr<ThemeBinding> m_theme;
     Subscription m_lifecycle;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -153,7 +153,9 @@ TEST_F(ScreenTest, GatesOnEveryRebuildInTheirOrder)
     fake->open.complete();
     settle();
     EXPECT_EQ(root().gate(), VelmoraApp::Gate::routed);
-    EXPECT_EQ(screenName(), QStringLiteral("TitleGround"));
+    // The routed content under the start-up veil.
+    EXPECT_EQ(screenName(), QStringLiteral("StartupVeilGate"));
+    EXPECT_NE(root().currentScreen()->findChild<QWidget*>(QStringLiteral("TitleGround")), nullptr);
     EXPECT_EQ(sample(root()), 0xFF0D0B1F);
     container().notifier(forceUpdateRequiredProvider)->setState(true);
     settle();

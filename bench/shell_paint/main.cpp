@@ -1,0 +1,64 @@
+// One frame of the start-up veil at 1920x1080 mid-burst (ground at opacity 0.6, the mark at
+// scale 3.5) against filling the same image once in the same colour and opacity, the least any
+// veil frame costs. Prints:
+//   ratio veil_frame_vs_fill <x>
+//   ms veil_frame_1080p <ms>
+
+#include "presentation/widgets/brand/startup_veil.h"
+#include "presentation/widgets/common/startup_style.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kWarmUp = 5;
+constexpr int kRuns = 41;
+
+double medianMs(const std::function<void()>& run)
+{
+    for (int i = 0; i < kWarmUp; ++i)
+        run();
+    std::vector<double> times;
+    for (int i = 0; i < kRuns; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+    return times[kRuns / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    const double fill = medianMs([&image] {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QColor ground = QColor::fromRgba(velmora::kStartupGround);
+        ground.setAlphaF(0.6);
+        painter.fillRect(image.rect(), ground);
+    });
+    const double veil = medianMs([&image] {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        velmora::StartupVeilPainter::paint(painter, image.size(), 3.5, 0.6);
+    });
+    std::printf("ratio veil_frame_vs_fill %.3f\n", veil / fill);
+    std::printf("ms veil_frame_1080p %.3f\n", veil);
+    return 0;
+}

@@ -1,0 +1,388 @@
+#include "presentation/screens/activity_selection_screen.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "core/analytics/analytics_service.h"
+#include "core/async/scheduler.h"
+#include "data/providers/activity_preference_provider.h"
+#include "i18n/error_texts.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QLabel>
+
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QVBoxLayout>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr int kSpacing = 16;
+constexpr double kTileRatio = 0.85;
+constexpr int kMaxGridWidth = 1400;
+
+QString text(const char* key, const QString& arg = {})
+{
+    return i18n::currentText(QString::fromLatin1(key), arg);
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+// Draws `text` in at most `lines` lines in `box`, the last one elided.
+int drawLines(QPainter& painter, const QRectF& box, const QString& text, int lines)
+{
+    const QFontMetricsF metrics(painter.font());
+    QTextLayout layout(text, painter.font());
+    layout.beginLayout();
+    QStringList shown;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(box.width());
+        QString part = text.mid(line.textStart(), line.textLength());
+        if (i == lines - 1 && line.textStart() + line.textLength() < text.size())
+            part = metrics.elidedText(text.mid(line.textStart()), Qt::ElideRight, box.width());
+        shown << part.trimmed();
+    }
+    layout.endLayout();
+    double y = box.top();
+    for (const QString& part : shown) {
+        painter.drawText(QRectF(box.left(), y, box.width(), metrics.height()),
+            Qt::AlignHCenter | Qt::AlignTop, part);
+        y += metrics.height();
+    }
+    return int(std::ceil(y - box.top()));
+}
+
+} // namespace
+
+ActivityGrid::ActivityGrid(ActivitySelectionScreen* screen)
+    : QWidget(screen)
+    , m_screen(screen)
+    , m_ids(ActivityRegistry::instance().ids())
+{
+    setObjectName(QStringLiteral("ActivityGrid"));
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_tick = m_entrance.addListener([this] { update(); });
+    m_entrance.forward();
+}
+
+int ActivityGrid::columns() const
+{
+    return ActivitySelectionScreen::columnsFor(window()->width(), width());
+}
+
+QRect ActivityGrid::cardRect(int index) const
+{
+    const int cols = std::max(1, columns());
+    const double tile = (width() - kSpacing * (cols - 1)) / double(cols);
+    const double height = tile / kTileRatio;
+    const int row = index / cols;
+    const int col = index % cols;
+    return QRectF(col * (tile + kSpacing), row * (height + kSpacing), tile, height).toRect();
+}
+
+int ActivityGrid::heightForWidth(int width) const
+{
+    const int cols = std::max(1, ActivitySelectionScreen::columnsFor(window()->width(), width));
+    const double tile = (width - kSpacing * (cols - 1)) / double(cols);
+    const int rows = (count() + cols - 1) / cols;
+    return int(std::ceil(rows * tile / kTileRatio + std::max(0, rows - 1) * kSpacing));
+}
+
+QSize ActivityGrid::sizeHint() const
+{
+    return QSize(800, heightForWidth(800));
+}
+
+void ActivityGrid::paintEvent(QPaintEvent* event)
+{
+    const AppTheme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const double t = m_entrance.value();
+    const Brightness brightness = theme.isDark() ? Brightness::dark : Brightness::light;
+    for (int i = 0; i < count(); ++i) {
+        const QRect card = cardRect(i);
+        if (!card.intersects(event->rect()))
+            continue;
+        const auto activity = ActivityRegistry::instance().tryGet(m_ids[i]);
+        if (!activity)
+            continue;
+        const QColor icon
+            = QColor::fromRgba(QRgb(ActivityIconColor::iconColor(*activity, brightness)));
+        const bool selected = m_screen->selectedActivity() == m_ids[i];
+        painter.save();
+        painter.setOpacity(t);
+        const QPointF centre = QRectF(card).center();
+        painter.translate(centre);
+        painter.scale(0.9 + 0.1 * t, 0.9 + 0.1 * t);
+        painter.translate(-centre);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(card), 16, 16);
+        // Elevation as a soft shadow below.
+        const int lift = selected ? 8 : 2;
+        for (int s = lift; s >= 1; s -= std::max(1, lift / 4)) {
+            QPainterPath shadow;
+            shadow.addRoundedRect(QRectF(card).adjusted(-s / 2.0, s / 2.0, s / 2.0, s), 16, 16);
+            painter.fillPath(shadow, QColor(0, 0, 0, theme.isDark() ? 30 : 10));
+        }
+        painter.fillPath(shape, theme.baseSurface);
+        QLinearGradient ground(card.topLeft(), card.bottomRight());
+        ground.setColorAt(0, withAlpha(icon, 0.10));
+        ground.setColorAt(1, withAlpha(icon, 0.05));
+        painter.fillPath(shape, ground);
+        if (selected) {
+            painter.setPen(QPen(icon, 3));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawPath(shape);
+        }
+        const QRectF inner = QRectF(card).adjusted(12, 12, -12, -12);
+        const double contentHeight = 64 + 10 + 44 + 4 + 48;
+        double y = inner.top() + std::max(0.0, (inner.height() - contentHeight) / 2);
+        const QRectF circle(inner.center().x() - 32, y, 64, 64);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(icon, 0.2));
+        painter.drawEllipse(circle);
+        paintIcon(painter, circle, activity->icon().codePoint, icon, 40);
+        y += 64 + 10;
+        QFont name = theme.texts.titleMedium.font();
+        name.setWeight(QFont::DemiBold);
+        painter.setFont(name);
+        painter.setPen(theme.scheme.onSurface);
+        y += drawLines(
+            painter, QRectF(inner.left(), y, inner.width(), 44), activity->displayName(), 2);
+        y += 4;
+        painter.setFont(theme.texts.bodySmall.font());
+        painter.setPen(withAlpha(theme.scheme.onSurface, 0.6));
+        drawLines(painter, QRectF(inner.left(), y, inner.width(), inner.bottom() - y),
+            activity->description(), 3);
+        painter.restore();
+    }
+}
+
+void ActivityGrid::mousePressEvent(QMouseEvent* event)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (cardRect(i).contains(event->position().toPoint())) {
+            event->accept();
+            m_screen->selectActivity(m_ids[i]).then(
+                [](const Task<void>& done) { (void)done.error(); });
+            return;
+        }
+    }
+}
+
+void ActivityGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    bool over = false;
+    for (int i = 0; i < count() && !over; ++i)
+        over = cardRect(i).contains(event->position().toPoint());
+    setCursor(over && !m_screen->isBusy() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+ActivitySelectionScreen::ActivitySelectionScreen(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+{
+    setObjectName(QStringLiteral("ActivitySelectionScreen"));
+    setAutoFillBackground(true);
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 32, 0, 0);
+    column->setSpacing(0);
+    auto* title = new QLabel(text("activities.chooseActivity"), this);
+    title->setObjectName(QStringLiteral("title"));
+    QFont titleFont = theme.texts.headlineSmall.font();
+    titleFont.setWeight(QFont::Medium);
+    title->setFont(titleFont);
+    title->setAlignment(Qt::AlignCenter);
+    title->setWordWrap(true);
+    title->setContentsMargins(24, 0, 24, 0);
+    title->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,0.9);")
+                             .arg(theme.scheme.onSurface.red())
+                             .arg(theme.scheme.onSurface.green())
+                             .arg(theme.scheme.onSurface.blue()));
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto* subtitle = new QLabel(text("activities.selectActivityDesc"), this);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    subtitle->setFont(theme.texts.bodyMedium.font());
+    subtitle->setAlignment(Qt::AlignCenter);
+    subtitle->setWordWrap(true);
+    subtitle->setContentsMargins(24, 0, 24, 0);
+    subtitle->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,0.6);")
+                                .arg(theme.scheme.onSurface.red())
+                                .arg(theme.scheme.onSurface.green())
+                                .arg(theme.scheme.onSurface.blue()));
+    column->addWidget(subtitle);
+    column->addSpacing(40);
+    if (ActivityRegistry::instance().isNotEmpty()) {
+        m_scroll = new QScrollArea(this);
+        m_scroll->setObjectName(QStringLiteral("activityScroll"));
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->setStyleSheet(QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        auto* holder = new QWidget;
+        auto* centred = new QHBoxLayout(holder);
+        centred->setContentsMargins(24, 8, 24, 16);
+        m_grid = new ActivityGrid(this);
+        m_grid->setMaximumWidth(kMaxGridWidth);
+        centred->addWidget(m_grid);
+        m_scroll->setWidget(holder);
+        column->addWidget(m_scroll, 1);
+    } else {
+        auto* empty = new QWidget(this);
+        auto* lines = new QVBoxLayout(empty);
+        lines->setContentsMargins(24, 24, 24, 24);
+        lines->addStretch(1);
+        auto* icon = new IconLabel(0xEA2B, 64, empty);
+        icon->setColor(withAlpha(theme.scheme.onSurface, 0.3));
+        lines->addWidget(icon, 0, Qt::AlignHCenter);
+        lines->addSpacing(16);
+        auto* none = new QLabel(text("activities.noActivitiesAvailable"), empty);
+        none->setFont(theme.texts.titleMedium.font());
+        none->setAlignment(Qt::AlignCenter);
+        lines->addWidget(none);
+        lines->addSpacing(8);
+        auto* support = new QLabel(text("activities.contactSupport"), empty);
+        support->setFont(theme.texts.bodySmall.font());
+        support->setAlignment(Qt::AlignCenter);
+        lines->addWidget(support);
+        lines->addStretch(1);
+        column->addWidget(empty, 1);
+    }
+    m_skip = new QPushButton(text("activities.skipForNow"), this);
+    m_skip->setObjectName(QStringLiteral("skip"));
+    m_skip->setProperty("buttonKind", QStringLiteral("text"));
+    m_skip->setFont(theme.texts.bodyMedium.font());
+    m_skip->setStyleSheet(QStringLiteral("color: rgba(%1,%2,%3,1);")
+                              .arg(theme.scheme.onSurface.red())
+                              .arg(theme.scheme.onSurface.green())
+                              .arg(theme.scheme.onSurface.blue()));
+    connect(m_skip, &QPushButton::clicked, this,
+        [this] { skipSelection().then([](const Task<void>& done) { (void)done.error(); }); });
+    auto* skipRow = new QHBoxLayout;
+    skipRow->setContentsMargins(24, 24, 24, 24);
+    skipRow->addStretch(1);
+    skipRow->addWidget(m_skip);
+    skipRow->addStretch(1);
+    column->addLayout(skipRow);
+}
+
+ActivitySelectionScreen::~ActivitySelectionScreen()
+{
+    *m_alive = false;
+}
+
+int ActivitySelectionScreen::columnsFor(double screenWidth, double gridWidth)
+{
+    if (screenWidth <= 400)
+        return 1;
+    if (screenWidth <= 600)
+        return 2;
+    return std::max(1, int(std::ceil(gridWidth / (280.0 + kSpacing))));
+}
+
+void ActivitySelectionScreen::setBusy(bool busy, std::optional<QString> selected)
+{
+    m_busy = busy;
+    m_selected = std::move(selected);
+    m_skip->setEnabled(!busy);
+    if (m_grid)
+        m_grid->update();
+}
+
+Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
+{
+    if (m_busy)
+        co_return;
+    const auto alive = m_alive;
+    setBusy(true, activityId);
+    AppSnack snack = AppSnack::of(this);
+    try {
+        co_await container().notifier(activityPreferenceProvider)->setSelectedActivity(activityId);
+        nlohmann::ordered_json properties;
+        properties["activity"] = activityId.toStdString();
+        track(QStringLiteral("activity_selected"), properties);
+        co_await Scheduler::current().delay(Scheduler::Milliseconds { 300 });
+        if (!*alive)
+            co_return;
+        m_router->go(QStringLiteral("/"));
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        snack.show(AppSnackKind::error,
+            text("errors.failedSelectActivity", errorText(std::current_exception())));
+        setBusy(false, std::nullopt);
+    }
+}
+
+Task<void> ActivitySelectionScreen::skipSelection()
+{
+    if (m_busy)
+        co_return;
+    const auto alive = m_alive;
+    setBusy(true, std::nullopt);
+    AppSnack snack = AppSnack::of(this);
+    try {
+        co_await container()
+            .notifier(activityPreferenceProvider)
+            ->setSelectedActivity(QStringLiteral("rugby"));
+        track(QStringLiteral("activity_skipped"));
+        if (!*alive)
+            co_return;
+        m_router->go(QStringLiteral("/"));
+    } catch (...) {
+        if (!*alive)
+            co_return;
+        snack.show(AppSnackKind::error,
+            text("errors.failedSetDefault", errorText(std::current_exception())));
+        setBusy(false, std::nullopt);
+    }
+}
+
+void ActivitySelectionScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("activity-selection"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+            return new ActivitySelectionScreen(router.container(), router, parent);
+        });
+}
+
+} // namespace velmora

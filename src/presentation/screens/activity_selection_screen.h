@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/animation/animation_controller.h"
+#include "core/async/task.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include <QString>
+
+#include <optional>
+
+class QPushButton;
+class QScrollArea;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+class ActivityGrid;
+
+// The screen of "/activity-selection": one card per registered activity; a tap stores it as
+// the selected activity and goes on to "/" after a 300 ms pause, "Skip" stores "rugby". Taps
+// are ignored while a choice is being stored; a failure shows a snack bar and frees the cards.
+// UI thread.
+class ActivitySelectionScreen : public HolderWidget {
+public:
+    ActivitySelectionScreen(
+        state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent = nullptr);
+    ~ActivitySelectionScreen() override;
+
+    // Columns of the grid for a screen `screenWidth` wide whose grid is `gridWidth` wide.
+    static int columnsFor(double screenWidth, double gridWidth);
+
+    bool isBusy() const { return m_busy; }
+    std::optional<QString> selectedActivity() const { return m_selected; }
+    QPushButton* skipButton() const { return m_skip; }
+    ActivityGrid* grid() const { return m_grid; }
+    Task<void> selectActivity(QString activityId);
+    Task<void> skipSelection();
+
+    static void registerRoute();
+
+private:
+    void setBusy(bool busy, std::optional<QString> selected);
+
+    routing::AppRouter* m_router;
+    ActivityGrid* m_grid = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QPushButton* m_skip;
+    bool m_busy = false;
+    std::optional<QString> m_selected;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// The cards of the activity selection screen, painted in a grid of the screen's columns.
+class ActivityGrid : public QWidget {
+public:
+    explicit ActivityGrid(ActivitySelectionScreen* screen);
+    int columns() const;
+    QRect cardRect(int index) const;
+    int count() const { return int(m_ids.size()); }
+    const QStringList& ids() const { return m_ids; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    ActivitySelectionScreen* m_screen;
+    QStringList m_ids;
+    AnimationController m_entrance { Scheduler::Milliseconds { 300 } };
+    Subscription m_tick;
+};
+
+} // namespace velmora

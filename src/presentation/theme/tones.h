@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QColor>
+
+namespace velmora {
+
+// Legible colours derived from WCAG relative luminance and contrast, so that no screen picks
+// black or white text by hand. Pure functions; alpha is ignored by the luminance.
+namespace ColorExtensions {
+double relativeLuminance(const QColor& color);
+// Black above luminance 0.5, else white.
+QColor contrastingTextColor(const QColor& color);
+} // namespace ColorExtensions
+
+namespace AppColors {
+// Black at 87 % above luminance 0.5, else white.
+QColor getContrastingTextColor(const QColor& color);
+} // namespace AppColors
+
+namespace Tones {
+// From 1 to 21, in either order of the arguments.
+double contrastRatio(const QColor& first, const QColor& second);
+// Black or white, whichever contrasts more (black on a tie).
+QColor onColor(const QColor& color);
+// The colour at alpha 0.14 over `base`.
+QColor container(const QColor& color, const QColor& base);
+// The first shade of the colour (lightness stepped by 0.05 away from the container's side)
+// that reaches `minRatio` against the container; black or white when none does.
+QColor onContainer(const QColor& color, const QColor& container, double minRatio = 4.5);
+// The faintest tint of the colour over `background` that keeps a ratio of 3 against it.
+QColor faintestReadable(const QColor& color, const QColor& background);
+// `top` at `alpha` (0..1) composited over an opaque `bottom`.
+QColor blend(const QColor& top, double alpha, const QColor& bottom);
+} // namespace Tones
+
+} // namespace velmora

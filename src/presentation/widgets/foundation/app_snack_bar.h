@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+#include "core/async/task.h"
+#include "presentation/theme/app_theme.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace velmora {
+
+enum class AppSnackKind { info, success, warning, error };
+
+// The action button of a snack bar.
+struct SnackAction {
+    QString label;
+    std::function<void()> onPressed;
+};
+
+// A floating snack bar at the bottom of a window. Never queued: a new one replaces the one
+// showing at once.
+class SnackBar : public QWidget {
+public:
+    enum class Closed { timeout, action, replaced, removed };
+
+    SnackBar(const QString& text, QColor background, QColor foreground,
+        std::optional<SnackAction> action, QColor actionColor, QWidget* parent);
+    ~SnackBar() override;
+
+    QString text() const { return m_text; }
+    QColor background() const { return m_background; }
+    Scheduler::Milliseconds duration() const { return m_duration; }
+    // Called once, with why it closed.
+    void onClosed(std::function<void(Closed)> callback) { m_onClosed = std::move(callback); }
+    void close(Closed why);
+    void pressAction();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    friend class AppSnack;
+    QRect actionRect() const;
+    void placeIn(QWidget* window);
+    QString m_text;
+    QColor m_background;
+    QColor m_foreground;
+    std::optional<SnackAction> m_action;
+    Scheduler::Milliseconds m_duration { 0 };
+    TimerHandle m_timer;
+    std::function<void(Closed)> m_onClosed;
+    bool m_closed = false;
+};
+
+// Shows snack bars of the four kinds over the window of the widget it was captured from. It
+// keeps the theme's colours of capture time, so a caller may capture it before an
+// asynchronous step and show the outcome after it.
+class AppSnack {
+public:
+    static AppSnack of(QWidget* context);
+
+    // Duration: `duration` when given, else 3 s, or 6 s for an error or with an action.
+    SnackBar* show(AppSnackKind kind, const QString& text, std::optional<SnackAction> action = {},
+        std::optional<Scheduler::Milliseconds> duration = {});
+
+    // The background and text colours of a kind in `theme`.
+    static std::pair<QColor, QColor> colorsFor(AppSnackKind kind, const AppTheme& theme);
+    // The snack bar showing over a window, or none.
+    static SnackBar* current(const QWidget* window);
+
+private:
+    QPointer<QWidget> m_window;
+    AppTheme m_theme;
+};
+
+void showAppSnackBar(QWidget* context, AppSnackKind kind, const QString& text);
+// Shows `message` with an action labelled `actionLabel` for `window`: false when the user
+// pressed the action, true when the bar closed any other way (the change stands).
+Task<bool> showUndoSnackBar(QWidget* context, const QString& message, const QString& actionLabel,
+    Scheduler::Milliseconds window = Scheduler::Milliseconds { 5000 });
+
+} // namespace velmora

@@ -1,0 +1,56 @@
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "presentation/theme/theme_host.h"
+
+#include <QPainter>
+
+namespace velmora {
+
+QFont iconFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({ QStringLiteral("Material Icons"), QStringLiteral("MaterialIcons") });
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+void paintIcon(
+    QPainter& painter, const QRectF& rect, char32_t codePoint, const QColor& color, int pixelSize)
+{
+    painter.save();
+    painter.setFont(iconFont(pixelSize));
+    painter.setPen(color);
+    painter.drawText(rect, Qt::AlignCenter, QString::fromUcs4(&codePoint, 1));
+    painter.restore();
+}
+
+IconLabel::IconLabel(char32_t codePoint, int size, QWidget* parent)
+    : QWidget(parent)
+    , m_codePoint(codePoint)
+    , m_size(size)
+{
+    setFixedSize(size, size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void IconLabel::setColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void IconLabel::setCodePoint(char32_t codePoint)
+{
+    m_codePoint = codePoint;
+    update();
+}
+
+void IconLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintIcon(painter, rect(), m_codePoint,
+        m_color.isValid() ? m_color : currentTheme().scheme.onSurface, m_size);
+}
+
+} // namespace velmora

@@ -1,0 +1,496 @@
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+
+#include "activities/core/activity_registry.h"
+#include "core/animation/curves.h"
+#include "data/providers/activity_preference_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "i18n/error_texts.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrlQuery>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velmora {
+
+using state::Lifetime;
+
+const state::NotifierProvider<StrategyBrowserTabIndexNotifier> strategyBrowserTabIndexProvider {
+    Lifetime::kept
+};
+const state::NotifierProvider<DiscoverTabNotifier> discoverTabProvider { Lifetime::kept };
+const state::NotifierProvider<CenterFabShowcaseActiveNotifier> centerFabShowcaseActiveProvider {
+    Lifetime::kept
+};
+
+namespace {
+
+constexpr char32_t kAutoStories = 0xE666;
+constexpr char32_t kPersonOutline = 0xE7FF;
+constexpr char32_t kQrCodeScanner = 0xF206;
+constexpr char32_t kLibraryAdd = 0xE02E;
+constexpr char32_t kAddCircle = 0xE147;
+// How far the round button reaches above the bar.
+constexpr int kOverhang = 16;
+constexpr int kMenuButton = 56;
+
+AppBottomNav::Actions& installedActions()
+{
+    static AppBottomNav::Actions actions;
+    return actions;
+}
+
+QString text(const char* key)
+{
+    return i18n::currentText(QString::fromLatin1(key));
+}
+
+std::vector<NavDestination> destinations(const QString& home)
+{
+    return {
+        { ShellIcons::home, ShellIcons::home, text("navigation.home"), home },
+        { kAutoStories, kAutoStories, text("navigation.playbook"),
+            QStringLiteral("/strategy-browser") },
+        { 0, 0, QString(), std::nullopt },
+        { ShellIcons::explore, ShellIcons::explore, text("navigation.discover"),
+            QStringLiteral("/help") },
+        { kPersonOutline, ShellIcons::person, text("navigation.profile"),
+            QStringLiteral("/settings") },
+    };
+}
+
+QString helpTabName(HelpTab tab)
+{
+    return tab == HelpTab::library ? QStringLiteral("library") : QStringLiteral("tutorial");
+}
+
+void paintRoundButton(QPainter& painter, QPointF centre, double diameter, const QColor& accent,
+    char32_t icon, int iconSize, const QColor& iconColor, double rotation, double scale,
+    double opacity)
+{
+    painter.save();
+    painter.setOpacity(opacity);
+    painter.translate(centre);
+    painter.scale(scale, scale);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    // A soft shadow in the accent below the button.
+    for (int ring = 3; ring >= 1; --ring) {
+        QColor glow = accent;
+        glow.setAlphaF(0.12);
+        painter.setBrush(glow);
+        const double r = diameter / 2 + ring * 2.5;
+        painter.drawEllipse(QPointF(0, 4), r, r);
+    }
+    painter.setBrush(accent);
+    painter.drawEllipse(QPointF(0, 0), diameter / 2, diameter / 2);
+    painter.rotate(rotation * 180.0 / M_PI);
+    paintIcon(painter, QRectF(-diameter / 2, -diameter / 2, diameter, diameter), icon, iconColor,
+        iconSize);
+    painter.restore();
+}
+
+} // namespace
+
+// The open menu over the whole window: the scrim, the centre button where it lay in the bar
+// and the menu's buttons fanned out by the animation's value.
+class AppBottomNav::Menu : public QWidget {
+public:
+    Menu(AppBottomNav* bar, QWidget* window)
+        : QWidget(window)
+        , m_bar(bar)
+    {
+        setObjectName(QStringLiteral("BottomNavMenu"));
+        setGeometry(window->rect());
+        raise();
+        show();
+    }
+    struct Button {
+        QString name;
+        char32_t icon;
+        QPointF offset;
+    };
+    std::vector<Button> buttons;
+    QColor accent;
+    QColor onAccent;
+
+    QPointF centre() const { return QPointF(width() / 2.0, height() - 28 - kFabSize / 2.0); }
+    QPointF buttonCentre(const Button& button, double v) const
+    {
+        const QPointF base(width() / 2.0, height() - 28 - kMenuButton / 2.0);
+        return base + button.offset * v;
+    }
+    double value() const
+    {
+        const double t = m_bar->m_controller.value();
+        return m_bar->m_expanded ? Curves::easeOutBack.transform(t)
+                                 : Curves::easeInBack.transform(t);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 77));
+        const double v = value();
+        for (const Button& button : buttons) {
+            const double shown = std::clamp(v, 0.0, 1.0);
+            paintRoundButton(painter, buttonCentre(button, v), kMenuButton, accent, button.icon, 28,
+                onAccent, 0, shown, shown);
+        }
+        paintRoundButton(painter, centre(), kFabSize, accent, ShellIcons::add, 34, onAccent,
+            0.785 * v, 1 + 0.1 * v, 1.0);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        const QPointF at = event->position();
+        const double v = value();
+        for (const Button& button : buttons) {
+            if (QLineF(at, buttonCentre(button, v)).length() <= kMenuButton / 2.0) {
+                m_bar->pressMenuButton(button.name);
+                return;
+            }
+        }
+        m_bar->toggleExpand();
+    }
+
+private:
+    AppBottomNav* m_bar;
+};
+
+void AppBottomNav::setActions(Actions actions)
+{
+    installedActions() = std::move(actions);
+}
+
+std::vector<NavDestination> AppBottomNav::coachDestinations()
+{
+    return destinations(QStringLiteral("/coach"));
+}
+
+std::vector<NavDestination> AppBottomNav::playerDestinations()
+{
+    return destinations(QStringLiteral("/player"));
+}
+
+AppBottomNav::AppBottomNav(state::ProviderContainer& container, routing::AppRouter& router,
+    int currentIndex, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_currentIndex(currentIndex)
+{
+    setObjectName(QStringLiteral("AppBottomNav"));
+    setFixedHeight(kHeight + kOverhang);
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_tick = m_controller.addListener([this] {
+        if (m_menu)
+            m_menu->update();
+        update();
+    });
+    m_status = m_controller.addStatusListener([this](AnimationStatus status) {
+        if (status == AnimationStatus::dismissed && !m_expanded)
+            removeOverlay();
+    });
+    rebuild();
+}
+
+AppBottomNav::~AppBottomNav()
+{
+    *m_alive = false;
+    removeOverlay();
+}
+
+void AppBottomNav::rebuild()
+{
+    clearWatches();
+    watch(requireUserRoleProvider);
+    watch(centerFabShowcaseActiveProvider);
+    update();
+}
+
+UserRole AppBottomNav::role() const
+{
+    return container().read(requireUserRoleProvider);
+}
+
+bool AppBottomNav::onTemplatesTab() const
+{
+    return m_currentIndex == 1 && role() == UserRole::coach
+        && container().read(strategyBrowserTabIndexProvider) == 1;
+}
+
+bool AppBottomNav::onCommunityTab() const
+{
+    return m_currentIndex == 3 && container().read(discoverTabProvider) == HelpTab::community;
+}
+
+QRect AppBottomNav::destinationRect(int index) const
+{
+    const int slot = width() / 5;
+    return QRect(index * slot, kOverhang, slot, kHeight);
+}
+
+QRect AppBottomNav::centerButtonRect() const
+{
+    const int bottom = height() - 28;
+    return QRect(width() / 2 - kFabSize / 2, bottom - kFabSize, kFabSize, kFabSize);
+}
+
+QString AppBottomNav::routeWithTab(const QString& route) const
+{
+    if (route == QStringLiteral("/strategy-browser")) {
+        const int index = container().read(strategyBrowserTabIndexProvider);
+        QString tab;
+        if (role() == UserRole::coach)
+            tab = index == 1 ? QStringLiteral("templates")
+                             : (index == 2 ? QStringLiteral("team") : QString());
+        else
+            tab = index == 1 ? QStringLiteral("team") : QString();
+        return tab.isEmpty() ? route : route + QStringLiteral("?tab=") + tab;
+    }
+    if (route == QStringLiteral("/help")) {
+        const HelpTab tab = container().read(discoverTabProvider);
+        return tab == HelpTab::community ? route
+                                         : route + QStringLiteral("?tab=") + helpTabName(tab);
+    }
+    return route;
+}
+
+void AppBottomNav::select(int index)
+{
+    const auto all = role() == UserRole::coach ? coachDestinations() : playerDestinations();
+    if (index < 0 || index >= int(all.size()) || !all[size_t(index)].route)
+        return;
+    const QString route = *all[size_t(index)].route;
+    const QString current
+        = m_router->navigator()->currentLocation().section(QLatin1Char('?'), 0, 0);
+    if (current == route)
+        return;
+    m_router->go(routeWithTab(route));
+}
+
+void AppBottomNav::pressCenter()
+{
+    if (container().read(centerFabShowcaseActiveProvider))
+        return;
+    if (role() == UserRole::coach) {
+        toggleExpand();
+        return;
+    }
+    if (installedActions().importStrategy)
+        installedActions().importStrategy(UserRole::player);
+}
+
+void AppBottomNav::toggleExpand()
+{
+    m_expanded = !m_expanded;
+    if (m_expanded) {
+        showOverlay();
+        m_controller.forward();
+    } else {
+        m_controller.reverse();
+    }
+    update();
+}
+
+QWidget* AppBottomNav::menu() const
+{
+    return m_menu;
+}
+
+QStringList AppBottomNav::menuButtons() const
+{
+    QStringList names;
+    if (m_menu) {
+        for (const Menu::Button& button : m_menu->buttons)
+            names << button.name;
+    }
+    return names;
+}
+
+void AppBottomNav::showOverlay()
+{
+    removeOverlay();
+    const AppTheme& theme = currentTheme();
+    m_menu = new Menu(this, window());
+    m_menu->accent = theme.scheme.tertiary;
+    m_menu->onAccent = theme.scheme.onTertiary;
+    if (role() == UserRole::coach) {
+        const bool community = onCommunityTab();
+        const char32_t create = onTemplatesTab() ? kLibraryAdd : kAddCircle;
+        m_menu->buttons.push_back({ QStringLiteral("create"), create,
+            community ? QPointF(-70, -70) : QPointF(-55, -85) });
+        if (community)
+            m_menu->buttons.push_back(
+                { QStringLiteral("quickReaction"), ShellIcons::bolt, { 0, -100 } });
+        m_menu->buttons.push_back({ QStringLiteral("import"), kQrCodeScanner,
+            community ? QPointF(70, -70) : QPointF(55, -85) });
+    }
+    m_menu->update();
+}
+
+void AppBottomNav::removeOverlay()
+{
+    if (!m_menu)
+        return;
+    m_menu->hide();
+    m_menu->deleteLater();
+    m_menu = nullptr;
+}
+
+void AppBottomNav::pressMenuButton(const QString& name)
+{
+    const bool templates = onTemplatesTab();
+    toggleExpand();
+    if (name == QStringLiteral("create"))
+        runAction(templates ? QStringLiteral("template") : QStringLiteral("create"));
+    else
+        runAction(name);
+}
+
+void AppBottomNav::runAction(const QString& name)
+{
+    const Actions& actions = installedActions();
+    if (name == QStringLiteral("create")) {
+        if (actions.createStrategy)
+            actions.createStrategy();
+        else
+            m_router->push(QStringLiteral("/strategy-editor"));
+    } else if (name == QStringLiteral("template")) {
+        if (actions.createTemplate)
+            actions.createTemplate();
+        else
+            m_router->push(QStringLiteral("/strategy-editor"));
+    } else if (name == QStringLiteral("import")) {
+        if (actions.importStrategy)
+            actions.importStrategy(UserRole::coach);
+    } else if (name == QStringLiteral("quickReaction")) {
+        navigateToQuickReaction();
+    }
+}
+
+void AppBottomNav::navigateToQuickReaction()
+{
+    QString sport;
+    const QStringList& registered = ActivityRegistry::instance().ids();
+    if (registered.size() == 1)
+        sport = registered.front();
+    else if (const auto chosen = container().read(selectedActivityProvider))
+        sport = *chosen;
+    else if (!registered.isEmpty())
+        sport = registered.front();
+    if (installedActions().quickReaction) {
+        installedActions().quickReaction(sport);
+        return;
+    }
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("sport"), sport);
+    m_router->push(QStringLiteral("/quick-reaction?") + query.toString(QUrl::FullyEncoded));
+}
+
+void AppBottomNav::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect bar(0, kOverhang, width(), kHeight);
+    const auto state = container().read(themeManagerProvider);
+    const bool midnight
+        = state.value() && state.value()->preferences.themeVariant == AppThemeVariant::midnightLab;
+    painter.fillRect(bar, midnight && theme.isDark() ? QColor(0, 0, 0, 204) : theme.scheme.surface);
+    QColor border = theme.scheme.outline;
+    border.setAlphaF(0.2);
+    painter.fillRect(QRect(0, kOverhang, width(), 1), border);
+    const QColor accent = theme.scheme.tertiary;
+    const auto all = role() == UserRole::coach ? coachDestinations() : playerDestinations();
+    for (int i = 0; i < int(all.size()); ++i) {
+        if (i == 2)
+            continue;
+        const NavDestination& d = all[size_t(i)];
+        const QRect slot = destinationRect(i);
+        const bool selected = i == m_currentIndex;
+        const QRectF iconBox(slot.center().x() - 16, slot.top() + 12, 32, 32);
+        if (selected) {
+            QColor indicator = accent;
+            indicator.setAlphaF(0.2);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(indicator);
+            painter.drawRoundedRect(iconBox.adjusted(-16, 0, 16, 0), 16, 16);
+        }
+        paintIcon(painter, iconBox, selected ? d.selectedIcon : d.icon,
+            selected ? accent : theme.scheme.onSurfaceVariant, 24);
+        painter.setPen(selected ? theme.scheme.onSurface : theme.scheme.onSurfaceVariant);
+        painter.setFont(theme.texts.labelMedium.font());
+        painter.drawText(QRect(slot.left(), slot.top() + 48, slot.width(), 20),
+            Qt::AlignHCenter | Qt::AlignTop, d.label);
+    }
+    if (!m_expanded && !m_menu) {
+        const QRect fab = centerButtonRect();
+        paintRoundButton(painter, QRectF(fab).center(), kFabSize, accent,
+            role() == UserRole::coach ? ShellIcons::add : kQrCodeScanner, 34,
+            theme.scheme.onTertiary, 0, 1, 1);
+    }
+}
+
+void AppBottomNav::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (QLineF(at, QRectF(centerButtonRect()).center()).length() <= kFabSize / 2.0) {
+        event->accept();
+        pressCenter();
+        return;
+    }
+    for (int i = 0; i < 5; ++i) {
+        if (destinationRect(i).contains(at)) {
+            event->accept();
+            select(i);
+            return;
+        }
+    }
+    event->ignore();
+}
+
+QWidget* makeNavHostPage(state::ProviderContainer& container, routing::AppRouter& router,
+    const QString& title, int index, QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("NavHostPage"));
+    page->setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* heading = new QLabel(title, page);
+    heading->setObjectName(QStringLiteral("title"));
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setFont(currentTheme().texts.headlineSmall.font());
+    column->addWidget(heading, 1);
+    column->addWidget(new AppBottomNav(container, router, index, page));
+    return page;
+}
+
+void registerNavHostRoutes()
+{
+    const std::pair<const char*, int> hosts[] = { { "coach-welcome", 0 }, { "player-welcome", 0 },
+        { "strategy-browser", 1 }, { "team-hub", 1 }, { "help", 3 }, { "settings", 4 } };
+    for (const auto& [name, index] : hosts) {
+        const QString route = QString::fromLatin1(name);
+        const int at = index;
+        routing::AppRouter::setScreenFactory(route,
+            [route, at](
+                const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+                return makeNavHostPage(router.container(), router, route, at, parent);
+            });
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,253 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/layout_info.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(LayoutInfoTest, WidthClassesAndPhones)
+{
+    struct Row {
+        double width;
+        double height;
+        WidthClass widthClass;
+        bool phone;
+    };
+    const Row rows[] = {
+        { 599.9, 900, WidthClass::compact, true },
+        { 600, 900, WidthClass::medium, false },
+        { 839, 900, WidthClass::medium, false },
+        { 840, 900, WidthClass::expanded, false },
+        { 1199, 900, WidthClass::expanded, false },
+        { 1200, 900, WidthClass::large, false },
+        // Short but wide: a phone.
+        { 900, 500, WidthClass::expanded, true },
+    };
+    for (const Row& row : rows) {
+        const LayoutInfo info { QSizeF(row.width, row.height) };
+        EXPECT_EQ(info.widthClass(), row.widthClass) << row.width;
+        EXPECT_EQ(info.isPhone(), row.phone) << row.width << "x" << row.height;
+    }
+    QWidget window;
+    window.resize(1000, 700);
+    const LayoutInfo unbounded
+        = LayoutInfo::from(QSizeF(std::numeric_limits<double>::infinity(), 300), &window);
+    EXPECT_EQ(unbounded.size, QSizeF(1000, 300));
+}
+
+TEST(LayoutInfoTest, ContentColumnPadsByTheWidthItIsGiven)
+{
+    ContentColumn column(new QWidget, 720, true);
+    EXPECT_EQ(column.childRectFor(QSize(1000, 400)).width(), 672);
+    EXPECT_EQ(column.childRectFor(QSize(1000, 400)).left(), 140 + 24);
+    EXPECT_EQ(column.childRectFor(QSize(700, 400)).width(), 668);
+    ContentColumn bare(new QWidget, 1400, false);
+    EXPECT_EQ(bare.childRectFor(QSize(1000, 400)).width(), 1000);
+}
+
+// A window with a navigator on virtual time.
+class ShellWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(1280, 800);
+        navigator = new routing::Navigator;
+        window.setCentralWidget(navigator);
+        page = new QWidget;
+        navigator->go(QStringLiteral("/settings"), QStringLiteral("settings"), page);
+        window.show();
+        settle();
+    }
+    void TearDown() override
+    {
+        delete window.takeCentralWidget();
+        drainMicrotasks();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            drainMicrotasks();
+            scheduler.runFrame();
+            QApplication::processEvents();
+        }
+        scheduler.advance(400ms);
+        QApplication::processEvents();
+    }
+    void key(QWidget* target, int code)
+    {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        drainMicrotasks();
+    }
+    ConfirmBody* body() const { return findWidget<ConfirmBody>(&window); }
+    ConfirmRequest request(bool destructive, std::optional<QString> typed = std::nullopt)
+    {
+        ConfirmRequest r;
+        r.title = QStringLiteral("Delete play?");
+        r.message = QStringLiteral("It moves to the trash.");
+        r.confirmLabel = QStringLiteral("Delete");
+        r.icon = ShellIcons::deleteOutline;
+        r.isDestructive = destructive;
+        r.typeToConfirm = std::move(typed);
+        return r;
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    QMainWindow window;
+    routing::Navigator* navigator = nullptr;
+    QWidget* page = nullptr;
+};
+
+TEST_F(ShellWidgetTest, APlainConfirmationFocusesConfirmAndEnterConfirms)
+{
+    const Task<bool> asked = showConfirm(page, request(false));
+    settle();
+    ASSERT_NE(body(), nullptr);
+    EXPECT_FALSE(findWidget<AppSheetFrame>(&window));
+    EXPECT_LE(body()->width(), 420);
+    EXPECT_EQ(body()->initialFocus(), body()->confirmButton());
+    key(body(), Qt::Key_Return);
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_TRUE(asked.result());
+}
+
+TEST_F(ShellWidgetTest, ADestructiveConfirmationFocusesCancelAndEnterNeverConfirms)
+{
+    const Task<bool> asked = showConfirm(page, request(true));
+    settle();
+    ASSERT_NE(body(), nullptr);
+    EXPECT_EQ(body()->initialFocus(), body()->cancelButton());
+    EXPECT_FALSE(body()->enterConfirms());
+    key(body(), Qt::Key_Enter);
+    EXPECT_FALSE(asked.isReady());
+    key(body(), Qt::Key_Escape);
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_FALSE(asked.result());
+}
+
+TEST_F(ShellWidgetTest, TypingTheWordEnablesConfirmExactlyWhenItMatches)
+{
+    const Task<bool> asked = showConfirm(page, request(true, QStringLiteral("Alpha")));
+    settle();
+    ConfirmBody* b = body();
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->typedField(), nullptr);
+    EXPECT_EQ(b->initialFocus(), b->typedField());
+    const std::pair<const char*, bool> typed[]
+        = { { "alpha", false }, { "  Alpha  ", true }, { "Alph", false }, { "Alpha", true } };
+    for (const auto& [text, enabled] : typed) {
+        b->typedField()->setText(QString::fromLatin1(text));
+        EXPECT_EQ(b->confirmButton()->isEnabled(), enabled) << text;
+    }
+    key(b, Qt::Key_Return);
+    EXPECT_FALSE(asked.isReady());
+    b->confirmButton()->click();
+    drainMicrotasks();
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_TRUE(asked.result());
+}
+
+TEST_F(ShellWidgetTest, OnAPhoneSizedWindowTheConfirmationIsASheet)
+{
+    window.resize(900, 500);
+    settle();
+    const Task<bool> asked = showConfirm(page, request(false));
+    settle();
+    auto* sheet = findWidget<AppSheetFrame>(&window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->panelRect().width(), std::min(AppSheetFrame::kMaxWidth, sheet->width()));
+    navigator->pop();
+    drainMicrotasks();
+    ASSERT_TRUE(asked.isReady());
+    EXPECT_FALSE(asked.result());
+}
+
+TEST_F(ShellWidgetTest, ASheetIsAtMostSevenHundredTwentyWide)
+{
+    window.resize(1000, 800);
+    settle();
+    const Task<std::any> shown = showAppSheet(page, new QWidget);
+    settle();
+    auto* sheet = findWidget<AppSheetFrame>(&window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->panelRect().width(), 720);
+}
+
+TEST_F(ShellWidgetTest, SnackDurationsByKindAndAction)
+{
+    struct Row {
+        AppSnackKind kind;
+        bool action;
+        std::optional<Scheduler::Milliseconds> given;
+        Scheduler::Milliseconds expected;
+    };
+    const Row rows[] = {
+        { AppSnackKind::error, false, std::nullopt, 6000ms },
+        { AppSnackKind::success, false, std::nullopt, 3000ms },
+        { AppSnackKind::info, false, std::nullopt, 3000ms },
+        { AppSnackKind::warning, true, std::nullopt, 6000ms },
+        { AppSnackKind::error, true, 1000ms, 1000ms },
+    };
+    for (const Row& row : rows) {
+        SnackBar* bar = AppSnack::of(page).show(row.kind, QStringLiteral("x"),
+            row.action ? std::optional<SnackAction>(SnackAction { QStringLiteral("Go"), {} })
+                       : std::nullopt,
+            row.given);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->duration(), row.expected);
+    }
+    // Never queued: one bar at a time.
+    EXPECT_EQ(AppSnack::current(&window)->text(), QStringLiteral("x"));
+    scheduler.advance(1000ms);
+    QApplication::processEvents();
+    EXPECT_EQ(AppSnack::current(&window), nullptr);
+}
+
+TEST_F(ShellWidgetTest, UndoReportsFalseOnceWhenPressedAndTrueWhenReplaced)
+{
+    const Task<bool> undone
+        = showUndoSnackBar(page, QStringLiteral("Play deleted"), QStringLiteral("Undo"));
+    SnackBar* bar = AppSnack::current(&window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->duration(), 5000ms);
+    bar->pressAction();
+    bar->pressAction();
+    drainMicrotasks();
+    ASSERT_TRUE(undone.isReady());
+    EXPECT_FALSE(undone.result());
+
+    const Task<bool> stands
+        = showUndoSnackBar(page, QStringLiteral("Folder deleted"), QStringLiteral("Undo"));
+    showAppSnackBar(page, AppSnackKind::success, QStringLiteral("Saved"));
+    drainMicrotasks();
+    ASSERT_TRUE(stands.isReady());
+    EXPECT_TRUE(stands.result());
+
+    const Task<bool> timedOut
+        = showUndoSnackBar(page, QStringLiteral("Moved"), QStringLiteral("Undo"), 2000ms);
+    scheduler.advance(2000ms);
+    drainMicrotasks();
+    ASSERT_TRUE(timedOut.isReady());
+    EXPECT_TRUE(timedOut.result());
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "presentation/dialogs/support_address_dialog.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SupportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(1280, 800);
+        navigator = new routing::Navigator;
+        window.setCentralWidget(navigator);
+        page = new QWidget;
+        navigator->go(QStringLiteral("/help"), QStringLiteral("help"), page);
+        window.show();
+        diagnostics.appVersion = QStringLiteral("1.0.0+3");
+        diagnostics.platform = supportPlatformName();
+        diagnostics.locale = QStringLiteral("en");
+    }
+    void TearDown() override
+    {
+        delete window.takeCentralWidget();
+        drainMicrotasks();
+    }
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    QMainWindow window;
+    routing::Navigator* navigator = nullptr;
+    QWidget* page = nullptr;
+    SupportDiagnostics diagnostics;
+};
+
+TEST_F(SupportTest, AMailProgramGetsTheLinkAndNoDialogShows)
+{
+    QString handed;
+    SupportContact contact([&handed](const QString& link) {
+        handed = link;
+        return true;
+    });
+    const Task<void> opened = contact.open(page, diagnostics);
+    drainMicrotasks();
+    EXPECT_TRUE(opened.isReady());
+    EXPECT_TRUE(handed.startsWith(
+        QStringLiteral("mailto:") + supportAddress() + QStringLiteral("?subject=")));
+    EXPECT_TRUE(handed.contains(QStringLiteral("&body=%0A%0A%0A")));
+    EXPECT_EQ(findWidget<SupportAddressDialog>(&window), nullptr);
+}
+
+TEST_F(SupportTest, AFailedOrThrowingLaunchShowsTheDialogAndCopyTakesTheDetails)
+{
+    SupportContact contact([](const QString&) -> bool { throw std::runtime_error("no mail"); });
+    const Task<void> opened = contact.open(page, diagnostics);
+    drainMicrotasks();
+    auto* dialog = findWidget<SupportAddressDialog>(&window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(opened.isReady());
+    const auto copies = dialog->findChildren<QPushButton*>(QStringLiteral("copy"));
+    ASSERT_EQ(copies.size(), 2);
+    copies[1]->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), diagnostics.render());
+    copies[0]->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), supportAddress());
+    dialog->findChild<QPushButton*>(QStringLiteral("close"))->click();
+    drainMicrotasks();
+    EXPECT_TRUE(opened.isReady());
+}
+
+TEST_F(SupportTest, NoDialogWhenTheAskingScreenIsGone)
+{
+    auto* asking = new QWidget(page);
+    SupportContact contact([asking](const QString&) {
+        delete asking;
+        return false;
+    });
+    const Task<void> opened = contact.open(asking, diagnostics);
+    drainMicrotasks();
+    EXPECT_TRUE(opened.isReady());
+    EXPECT_EQ(findWidget<SupportAddressDialog>(&window), nullptr);
+}
+
+} // namespace
