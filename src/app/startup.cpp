@@ -208,9 +208,8 @@ int runApplication(int argc, char** argv)
         CrashReporting::instance()->setCollectionEnabled(false);
         AppVersion::init();
         // The backend client; when it cannot start, the system runs offline.
-        SupabaseClientService::initialize().then([](const Task<SupabaseClientService*>& done) {
-            (void)done.error();
-        });
+        SupabaseClientService::initialize().then(
+            [](const Task<SupabaseClientService*>& done) { (void)done.error(); });
 
         XdgUrlScheme().registerScheme();
 

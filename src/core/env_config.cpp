@@ -45,7 +45,8 @@ QString EnvConfig::breachRangeUrl()
     return isSafeAddress(url) ? url : QString();
 }
 
-bool EnvConfig::isSafeAddress(const QString& address, const char* secureScheme, const char* plainScheme)
+bool EnvConfig::isSafeAddress(
+    const QString& address, const char* secureScheme, const char* plainScheme)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) {

@@ -20,8 +20,8 @@ std::exception_ptr refused()
     return std::make_exception_ptr(std::runtime_error("new row violates row-level security"));
 }
 
-RetryContext context(int attempt, std::exception_ptr error,
-    NetworkHealthState state = NetworkHealthState::online)
+RetryContext context(
+    int attempt, std::exception_ptr error, NetworkHealthState state = NetworkHealthState::online)
 {
     NetworkHealth health;
     health.state = state;
@@ -57,7 +57,8 @@ TEST(RetryPolicies, Decisions)
 
     const std::exception_ptr error = refused();
     for (CompositePolicy composite : { CompositePolicy({}),
-             CompositePolicy({ FreshConnectionPolicy::instance(), OfflineAwarePolicy::instance() }) }) {
+             CompositePolicy(
+                 { FreshConnectionPolicy::instance(), OfflineAwarePolicy::instance() }) }) {
         const RetryDecision decision = composite.decide(context(1, error));
         ASSERT_TRUE(decision.isGiveUp());
         EXPECT_EQ(decision.error(), error);

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0) {
         return 0;
     }
-    const QByteArray input(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+    const QByteArray input(
+        reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
     HttpResponse response;
     response.statusCode = 400 + data[0] % 200;
     response.body = input;
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             (void)backend::contentRangeTotal(input);
             break;
         case 4: {
-            const Json body = Json::parse(input.constData(), input.constData() + input.size(), nullptr, false);
+            const Json body
+                = Json::parse(input.constData(), input.constData() + input.size(), nullptr, false);
             if (const auto session = AuthSession::fromJson(body)) {
                 (void)session->toString();
                 (void)session->isAnonymous();

@@ -28,7 +28,8 @@ public:
 
     Subscription listen(std::function<void(const T&)> onData, std::function<void()> onDone)
     {
-        auto listener = std::make_shared<Listener>(Listener { std::move(onData), std::move(onDone) });
+        auto listener
+            = std::make_shared<Listener>(Listener { std::move(onData), std::move(onDone) });
         if (m_closed) {
             // Like a stream that is already done: the listener only hears the end.
             if (listener->onDone) {

@@ -43,8 +43,8 @@ public:
     }
 
 private:
-    void deliver(const Completer<T>& first, const std::shared_ptr<std::optional<T>>& latest,
-        const T& value)
+    void deliver(
+        const Completer<T>& first, const std::shared_ptr<std::optional<T>>& latest, const T& value)
     {
         const bool firstValue = !latest->has_value();
         *latest = value;

@@ -11,12 +11,14 @@ namespace velmora {
 using state::Lifetime;
 using state::Ref;
 
-const state::Provider<std::shared_ptr<NetworkHealthMonitor>> networkHealthMonitorProvider { Lifetime::kept,
+const state::Provider<std::shared_ptr<NetworkHealthMonitor>> networkHealthMonitorProvider {
+    Lifetime::kept,
     [](Ref& ref) -> std::shared_ptr<NetworkHealthMonitor> {
         auto monitor = std::make_shared<DefaultNetworkHealthMonitor>();
         ref.onDispose([monitor] { monitor->dispose(); });
         return monitor;
-    } };
+    }
+};
 
 const state::StreamProvider<NetworkHealth> networkHealthProvider { Lifetime::kept,
     state::StreamNotifier<NetworkHealth>::from(
@@ -27,7 +29,9 @@ const state::Provider<std::shared_ptr<RetryPolicy>> syncRetryPolicyProvider { Li
 
 const state::Provider<ResilientHttpClient*> resilientHttpClientProvider { Lifetime::kept,
     [](Ref&) -> ResilientHttpClient* {
-        return SupabaseClientService::isInitialized() ? &SupabaseClientService::instance().httpClient() : nullptr;
+        return SupabaseClientService::isInitialized()
+            ? &SupabaseClientService::instance().httpClient()
+            : nullptr;
     } };
 
 const state::Provider<std::shared_ptr<RequestExecutor>> requestExecutorProvider { Lifetime::kept,

@@ -48,9 +48,11 @@ public:
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     int requests() const { return m_requests; }
 
-    static QByteArray answer(int status, const QByteArray& body, const QByteArray& extraHeaders = {})
+    static QByteArray answer(
+        int status, const QByteArray& body, const QByteArray& extraHeaders = {})
     {
-        return "HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Length: " + QByteArray::number(body.size())
+        return "HTTP/1.1 " + QByteArray::number(status)
+            + " X\r\nContent-Length: " + QByteArray::number(body.size())
             + "\r\nContent-Type: application/json\r\n" + extraHeaders + "\r\n" + body;
     }
 

@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 
 class RequestExecutorTest : public VirtualTimeTest {
 protected:
-    std::shared_ptr<DefaultNetworkHealthMonitor> monitor = std::make_shared<DefaultNetworkHealthMonitor>();
+    std::shared_ptr<DefaultNetworkHealthMonitor> monitor
+        = std::make_shared<DefaultNetworkHealthMonitor>();
     ResilientHttpClient client;
     RequestExecutor executor { monitor, &client, makeSyncRetryPolicy() };
 
@@ -40,7 +41,8 @@ TEST_F(RequestExecutorTest, ImmediateSuccessGoesOnlineWithoutAskingThePolicy)
 TEST_F(RequestExecutorTest, TransportFailuresFollowTheSyncPolicy)
 {
     std::vector<QString> reasons;
-    Subscription events = client.poolEvents().listen([&](const PoolEvent& e) { reasons.push_back(e.reason); });
+    Subscription events
+        = client.poolEvents().listen([&](const PoolEvent& e) { reasons.push_back(e.reason); });
     int calls = 0;
     Task<int> result = executor.run<int>(
         [&] {
@@ -66,7 +68,8 @@ TEST_F(RequestExecutorTest, ARefusedRowIsNeitherReportedNorRetried)
     Task<int> result = executor.run<int>(
         [&] {
             ++calls;
-            return Task<int>::failed(std::runtime_error("new row violates row-level security policy"));
+            return Task<int>::failed(
+                std::runtime_error("new row violates row-level security policy"));
         },
         "rows.insert");
     scheduler().advance(10s);
@@ -147,7 +150,8 @@ TEST_F(RequestExecutorTest, AnAttemptThatOverrunsTimesOutAndCountsAsTransport)
 {
     Completer<int> never;
     Task<int> result = executor.run<int>([&] { return never.task(); }, "session.checkStatus",
-        { .perAttemptTimeout = 12s, .policy = std::make_shared<ExponentialBackoffPolicy>(1, 1s, 8s) });
+        { .perAttemptTimeout = 12s,
+            .policy = std::make_shared<ExponentialBackoffPolicy>(1, 1s, 8s) });
     scheduler().advance(12s);
     ASSERT_TRUE(result.hasError());
     EXPECT_NE(describe(result.error()).find("timed out"), std::string::npos);
@@ -155,7 +159,8 @@ TEST_F(RequestExecutorTest, AnAttemptThatOverrunsTimesOutAndCountsAsTransport)
     const RequestBudgetExceeded text("session.checkStatus", 60s,
         std::make_exception_ptr(TimeoutError("Future not completed (timed out)")));
     EXPECT_EQ(text.toString(),
-        "RequestBudgetExceeded(session.checkStatus, 60s, last=TimeoutException: Future not completed (timed out))");
+        "RequestBudgetExceeded(session.checkStatus, 60s, last=TimeoutException: Future not "
+        "completed (timed out))");
 }
 
 using RepositoryRunnerTest = VirtualTimeTest;

@@ -20,8 +20,9 @@ HttpRequest get(const QString& url)
 TEST(ResilientHttpClient, AnswersOfAnyStatusAreResponses)
 {
     LocalHttpServer server([](const LocalHttpServer::Request& r) {
-        return r.target() == "/missing" ? LocalHttpServer::answer(404, R"({"message":"no"})")
-                                        : LocalHttpServer::answer(200, "ok:" + r.body, "X-Test: 1\r\n");
+        return r.target() == "/missing"
+            ? LocalHttpServer::answer(404, R"({"message":"no"})")
+            : LocalHttpServer::answer(200, "ok:" + r.body, "X-Test: 1\r\n");
     });
     ResilientHttpClient client;
     HttpRequest post = get(server.url() + "/echo");
@@ -44,7 +45,8 @@ TEST(ResilientHttpClient, RecycleFailsOpenRequestsAndServesLaterOnes)
     });
     ResilientHttpClient client;
     std::vector<QString> events;
-    Subscription listening = client.poolEvents().listen([&](const PoolEvent& e) { events.push_back(e.toString()); });
+    Subscription listening
+        = client.poolEvents().listen([&](const PoolEvent& e) { events.push_back(e.toString()); });
     Task<HttpResponse> hanging = client.send(get(server.url() + "/hang"));
     QElapsedTimer timer;
     timer.start();
@@ -87,7 +89,8 @@ TEST(ResilientHttpClient, ConnectionFailuresAreSocketErrors)
     ASSERT_TRUE(pumpUntilReady(refused));
     EXPECT_EQ(describe(refused.error()), "SocketException: Connection refused");
 
-    LocalHttpServer dropping([](const LocalHttpServer::Request&) { return QByteArray("HTTP/1.1 2"); });
+    LocalHttpServer dropping(
+        [](const LocalHttpServer::Request&) { return QByteArray("HTTP/1.1 2"); });
     Task<HttpResponse> cut = client.send(get(dropping.url()));
     // The server keeps the socket open; closing the pool ends it as a dropped connection would.
     QElapsedTimer timer;

@@ -64,7 +64,9 @@ QString NetworkHealth::toString() const
 size_t NetworkHealth::hash() const
 {
     size_t seed = std::hash<int>()(static_cast<int>(state));
-    const auto mix = [&seed](size_t value) { seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
+    const auto mix = [&seed](size_t value) {
+        seed ^= value + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    };
     mix(changedAt ? changedAt->hash() : 0);
     mix(reason ? qHash(*reason) : 0);
     mix(latency ? std::hash<int64_t>()(latency->count()) : 0);

@@ -36,7 +36,8 @@ void DefaultNetworkHealthMonitor::reportProbeResult(
     }
 }
 
-void DefaultNetworkHealthMonitor::reportRealtimeStatus(bool connected, std::optional<QString> detail)
+void DefaultNetworkHealthMonitor::reportRealtimeStatus(
+    bool connected, std::optional<QString> detail)
 {
     if (connected) {
         transition(NetworkHealthState::online, {}, {}, true);
@@ -89,8 +90,8 @@ void DefaultNetworkHealthMonitor::recordFailure(const QString& reason)
     transition(next, reason, {}, false);
 }
 
-void DefaultNetworkHealthMonitor::transition(NetworkHealthState next,
-    std::optional<QString> reason, std::optional<Microseconds> latency, bool clearFailures)
+void DefaultNetworkHealthMonitor::transition(NetworkHealthState next, std::optional<QString> reason,
+    std::optional<Microseconds> latency, bool clearFailures)
 {
     if (m_disposed) {
         return;

@@ -9,9 +9,8 @@ namespace velmora {
 QString RetryDecision::toString() const
 {
     if (isRetry()) {
-        const auto flag = [](bool value) {
-            return value ? QStringLiteral("true") : QStringLiteral("false");
-        };
+        const auto flag
+            = [](bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); };
         return QStringLiteral("Retry(delay=%1ms, recyclePool=%2, waitForOnline=%3)")
             .arg(m_delay.count())
             .arg(flag(m_recyclePool), flag(m_waitForOnline));

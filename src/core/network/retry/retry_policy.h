@@ -25,7 +25,8 @@ class RetryDecision {
 public:
     enum class Kind { retry, giveUp, pass };
 
-    static RetryDecision retry(std::chrono::milliseconds delay, bool recyclePool, bool waitForOnline)
+    static RetryDecision retry(
+        std::chrono::milliseconds delay, bool recyclePool, bool waitForOnline)
     {
         RetryDecision decision(Kind::retry);
         decision.m_delay = delay;

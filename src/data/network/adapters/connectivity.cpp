@@ -30,7 +30,8 @@ QStringList polledInterfaces(bool loopbackCounts)
     QStringList kinds;
     for (const QNetworkInterface& interface : QNetworkInterface::allInterfaces()) {
         const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)) {
+        if (!flags.testFlag(QNetworkInterface::IsUp)
+            || !flags.testFlag(QNetworkInterface::IsRunning)) {
             continue;
         }
         if (flags.testFlag(QNetworkInterface::IsLoopBack) && !loopbackCounts) {
@@ -51,12 +52,14 @@ QStringList polledInterfaces(bool loopbackCounts)
     return kinds.isEmpty() ? QStringList { QStringLiteral("none") } : kinds;
 }
 
-class PlatformConnectivity final : public Connectivity, public std::enable_shared_from_this<PlatformConnectivity> {
+class PlatformConnectivity final : public Connectivity,
+                                   public std::enable_shared_from_this<PlatformConnectivity> {
 public:
     explicit PlatformConnectivity(bool loopbackCounts)
         : m_loopbackCounts(loopbackCounts)
     {
-        m_information = QNetworkInformation::loadDefaultBackend() ? QNetworkInformation::instance() : nullptr;
+        m_information
+            = QNetworkInformation::loadDefaultBackend() ? QNetworkInformation::instance() : nullptr;
         if (m_information && !m_information->supports(QNetworkInformation::Feature::Reachability)) {
             m_information = nullptr;
         }
@@ -72,8 +75,10 @@ public:
             }
         };
         if (m_information) {
-            QObject::connect(m_information, &QNetworkInformation::reachabilityChanged, m_information, refresh);
-            QObject::connect(m_information, &QNetworkInformation::transportMediumChanged, m_information, refresh);
+            QObject::connect(
+                m_information, &QNetworkInformation::reachabilityChanged, m_information, refresh);
+            QObject::connect(m_information, &QNetworkInformation::transportMediumChanged,
+                m_information, refresh);
         } else {
             m_poll = Scheduler::current().periodic(std::chrono::milliseconds(5000), refresh);
         }
@@ -91,7 +96,8 @@ private:
         }
         if (m_information->reachability() == QNetworkInformation::Reachability::Disconnected) {
             // NetworkManager knows no network; loopback still reaches a local backend.
-            return m_loopbackCounts ? QStringList { QStringLiteral("other") } : QStringList { QStringLiteral("none") };
+            return m_loopbackCounts ? QStringList { QStringLiteral("other") }
+                                    : QStringList { QStringLiteral("none") };
         }
         return { mediumName(m_information->transportMedium()) };
     }

@@ -36,8 +36,9 @@ QString RequestBudgetExceeded::toString() const
         .arg(errorText(m_last));
 }
 
-RequestExecutor::RequestExecutor(std::shared_ptr<NetworkHealthMonitor> monitor, ResilientHttpClient* client,
-    std::shared_ptr<RetryPolicy> defaultPolicy, Milliseconds defaultAttemptTimeout, Milliseconds defaultBudget)
+RequestExecutor::RequestExecutor(std::shared_ptr<NetworkHealthMonitor> monitor,
+    ResilientHttpClient* client, std::shared_ptr<RetryPolicy> defaultPolicy,
+    Milliseconds defaultAttemptTimeout, Milliseconds defaultBudget)
     : m_monitor(std::move(monitor))
     , m_client(client)
     , m_defaultPolicy(defaultPolicy ? std::move(defaultPolicy) : makeSyncRetryPolicy())
@@ -54,7 +55,8 @@ Task<std::exception_ptr> RequestExecutor::afterFailure(std::exception_ptr error,
     if (isTransportError(error)) {
         m_monitor->reportRequestFailure(error);
     }
-    const auto budgetExceeded = [&] { return std::make_exception_ptr(RequestBudgetExceeded(label, budget, error)); };
+    const auto budgetExceeded
+        = [&] { return std::make_exception_ptr(RequestBudgetExceeded(label, budget, error)); };
     if (watch.elapsed() >= budget) {
         co_return budgetExceeded();
     }
@@ -98,11 +100,15 @@ Task<bool> RequestExecutor::waitForOnline(std::chrono::microseconds limit)
     }
     Task<NetworkHealth> back = m_monitor->changes().firstWhere(
         [](const NetworkHealth& health) { return health.state != NetworkHealthState::offline; });
-    struct OutOfTime {
-    };
+    struct OutOfTime { };
     try {
-        co_await withTimeout(std::move(back), std::chrono::duration_cast<Milliseconds>(limit + Milliseconds(1) - std::chrono::microseconds(1)),
-            [] { return std::make_exception_ptr(TimeoutError(QStringLiteral("waiting for the network"))); });
+        co_await withTimeout(std::move(back),
+            std::chrono::duration_cast<Milliseconds>(
+                limit + Milliseconds(1) - std::chrono::microseconds(1)),
+            [] {
+                return std::make_exception_ptr(
+                    TimeoutError(QStringLiteral("waiting for the network")));
+            });
         co_return true;
     } catch (const TimeoutError&) {
         co_return false;

@@ -39,7 +39,8 @@ private:
 // The call's overall budget ran out; `last` is the error of its last attempt.
 class RequestBudgetExceeded : public std::exception {
 public:
-    RequestBudgetExceeded(QString operation, std::chrono::milliseconds overallBudget, std::exception_ptr last);
+    RequestBudgetExceeded(
+        QString operation, std::chrono::milliseconds overallBudget, std::exception_ptr last);
     const char* what() const noexcept override { return m_what.c_str(); }
     const QString& operation() const { return m_operation; }
     std::chrono::milliseconds overallBudget() const { return m_overallBudget; }
@@ -72,7 +73,8 @@ public:
     static constexpr Milliseconds kDefaultBudget { 60000 };
 
     RequestExecutor(std::shared_ptr<NetworkHealthMonitor> monitor, ResilientHttpClient* client,
-        std::shared_ptr<RetryPolicy> defaultPolicy, Milliseconds defaultAttemptTimeout = kDefaultAttemptTimeout,
+        std::shared_ptr<RetryPolicy> defaultPolicy,
+        Milliseconds defaultAttemptTimeout = kDefaultAttemptTimeout,
         Milliseconds defaultBudget = kDefaultBudget);
 
     // The value of the first successful attempt; `call` is invoked anew for each attempt. See
@@ -84,8 +86,9 @@ public:
 
 private:
     // What to do after a failed attempt: empty to try again, else the error that ends the call.
-    Task<std::exception_ptr> afterFailure(std::exception_ptr error, int attempt, const QString& operation,
-        Milliseconds budget, const Stopwatch& watch, const std::shared_ptr<RetryPolicy>& policy);
+    Task<std::exception_ptr> afterFailure(std::exception_ptr error, int attempt,
+        const QString& operation, Milliseconds budget, const Stopwatch& watch,
+        const std::shared_ptr<RetryPolicy>& policy);
     // True once the network is not judged offline, false when `limit` ran out first.
     Task<bool> waitForOnline(std::chrono::microseconds limit);
 
@@ -97,7 +100,8 @@ private:
 };
 
 template<typename T>
-Task<T> RequestExecutor::run(std::function<Task<T>()> call, QString operation, RequestOptions options)
+Task<T> RequestExecutor::run(
+    std::function<Task<T>()> call, QString operation, RequestOptions options)
 {
     const std::shared_ptr<RetryPolicy> policy = options.policy ? options.policy : m_defaultPolicy;
     const Milliseconds budget = options.overallBudget.value_or(m_defaultBudget);
@@ -116,7 +120,8 @@ Task<T> RequestExecutor::run(std::function<Task<T>()> call, QString operation, R
         try {
             Task<T> pending = call();
             Task<T> limited = withTimeout(std::move(pending), attemptTimeout, [] {
-                return std::make_exception_ptr(TimeoutError(QStringLiteral("Future not completed (timed out)")));
+                return std::make_exception_ptr(
+                    TimeoutError(QStringLiteral("Future not completed (timed out)")));
             });
             if constexpr (std::is_void_v<T>) {
                 co_await limited;
@@ -130,7 +135,8 @@ Task<T> RequestExecutor::run(std::function<Task<T>()> call, QString operation, R
         } catch (...) {
             failure = std::current_exception();
         }
-        const std::exception_ptr end = co_await afterFailure(failure, attempt, operation, budget, watch, policy);
+        const std::exception_ptr end
+            = co_await afterFailure(failure, attempt, operation, budget, watch, policy);
         if (end) {
             std::rethrow_exception(end);
         }

@@ -4,7 +4,9 @@ namespace velmora {
 
 void HttpRequest::setHeader(const QByteArray& name, const QByteArray& value)
 {
-    headers.removeIf([&name](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+    headers.removeIf([&name](const auto& header) {
+        return header.first.compare(name, Qt::CaseInsensitive) == 0;
+    });
     headers.append({ name, value });
 }
 

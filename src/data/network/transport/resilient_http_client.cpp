@@ -19,22 +19,26 @@ constexpr const char* kPoolClosedProperty = "velmoraPoolClosed";
 std::exception_ptr failureOf(QNetworkReply* reply)
 {
     if (reply->property(kPoolClosedProperty).toBool()) {
-        return std::make_exception_ptr(SocketException(QStringLiteral("Connection closed (pool recycled)")));
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("Connection closed (pool recycled)")));
     }
     const QString host = reply->url().host();
     switch (reply->error()) {
     case QNetworkReply::ConnectionRefusedError:
         return std::make_exception_ptr(SocketException(QStringLiteral("Connection refused")));
     case QNetworkReply::RemoteHostClosedError:
-        return std::make_exception_ptr(SocketException(QStringLiteral("Connection closed before full header was received")));
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("Connection closed before full header was received")));
     case QNetworkReply::HostNotFoundError:
-        return std::make_exception_ptr(SocketException(QStringLiteral("host lookup failed (%1)").arg(host)));
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("host lookup failed (%1)").arg(host)));
     case QNetworkReply::TimeoutError:
     case QNetworkReply::OperationCanceledError:
         // A cancellation that is not ours is the transfer time-out.
         return std::make_exception_ptr(TimeoutError(QStringLiteral("Connection timed out")));
     default:
-        return std::make_exception_ptr(SocketException(QStringLiteral("Connection reset (%1)").arg(reply->errorString())));
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("Connection reset (%1)").arg(reply->errorString())));
     }
 }
 
@@ -97,13 +101,15 @@ void ResilientHttpClient::closePool(QNetworkAccessManager* pool)
 Task<HttpResponse> ResilientHttpClient::send(HttpRequest request)
 {
     if (m_closed || !m_pool) {
-        return Task<HttpResponse>::failed(StateError(QStringLiteral("ResilientHttpClient has been closed")));
+        return Task<HttpResponse>::failed(
+            StateError(QStringLiteral("ResilientHttpClient has been closed")));
     }
     QNetworkRequest outgoing(request.url);
     for (const auto& [name, value] : request.headers) {
         outgoing.setRawHeader(name, value);
     }
-    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    outgoing.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
         ? m_pool->get(outgoing)
         : m_pool->sendCustomRequest(outgoing, request.method, request.body);

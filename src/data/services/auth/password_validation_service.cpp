@@ -92,8 +92,8 @@ Task<PasswordValidationResult> PasswordValidationService::validate(QString passw
             result.isBreached = false; // an unreachable service accepts on length alone
         }
         if (result.isBreached) {
-            result.errors << QStringLiteral(
-                "This password has been found in data breaches. Please choose a different password.");
+            result.errors << QStringLiteral("This password has been found in data breaches. Please "
+                                            "choose a different password.");
         }
     }
     result.strength = calculateStrength(password);
@@ -104,8 +104,8 @@ Task<PasswordValidationResult> PasswordValidationService::validate(QString passw
 
 Task<bool> PasswordValidationService::isPasswordBreached(QString password)
 {
-    const QString hash
-        = QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha1).toHex().toUpper());
     if (const auto cached = m_cache.find(hash); cached != m_cache.end()) {
         co_return cached->second;
     }
@@ -125,14 +125,18 @@ Task<bool> PasswordValidationService::isPasswordBreached(QString password)
         request.setHeader("User-Agent", "Velmora-App");
         request.setHeader("Add-Padding", "true");
         ++m_requests;
-        response = co_await withTimeout(m_http->send(std::move(request)), std::chrono::milliseconds(10000),
-            [] { return std::make_exception_ptr(TimeoutError(QStringLiteral("breach check timed out"))); });
+        response = co_await withTimeout(
+            m_http->send(std::move(request)), std::chrono::milliseconds(10000), [] {
+                return std::make_exception_ptr(
+                    TimeoutError(QStringLiteral("breach check timed out")));
+            });
     } catch (const std::exception& e) {
         throw NetworkException(QStringLiteral("Failed to check password breach status"),
             { .cause = ErrorCause::of(e), .operation = QStringLiteral("hibp_check") });
     }
     if (response.statusCode != 200) {
-        throw NetworkException(QStringLiteral("HIBP API returned status %1").arg(response.statusCode),
+        throw NetworkException(
+            QStringLiteral("HIBP API returned status %1").arg(response.statusCode),
             { .statusCode = response.statusCode });
     }
     const bool breached = response.body.contains(suffix);
@@ -164,7 +168,8 @@ PasswordStrength PasswordValidationService::calculateStrength(const QString& pas
     return score < 10 ? PasswordStrength::good : PasswordStrength::strong;
 }
 
-QStringList PasswordValidationService::suggestions(const QString& password, PasswordStrength strength)
+QStringList PasswordValidationService::suggestions(
+    const QString& password, PasswordStrength strength)
 {
     QStringList hints;
     if (password.size() < kMinLength) {

@@ -20,7 +20,9 @@ QString jsonText(const Json& object, const char* key)
         return {};
     }
     const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+    return found != object.end() && found->is_string()
+        ? QString::fromStdString(found->get<std::string>())
+        : QString();
 }
 
 Json parseBody(const QByteArray& body)
@@ -35,7 +37,8 @@ Json parseBody(const QByteArray& body)
 // PKCE's unpadded base64url.
 QString base64UrlUnpadded(const QByteArray& bytes)
 {
-    return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+    return QString::fromLatin1(
+        bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 } // namespace
@@ -66,8 +69,9 @@ QString AuthSession::toString() const
 
 Json AuthSession::toJson() const
 {
-    return Json { { "access_token", accessToken.toStdString() }, { "refresh_token", refreshToken.toStdString() },
-        { "expires_in", expiresIn }, { "expires_at", expiresAt }, { "user", user } };
+    return Json { { "access_token", accessToken.toStdString() },
+        { "refresh_token", refreshToken.toStdString() }, { "expires_in", expiresIn },
+        { "expires_at", expiresAt }, { "user", user } };
 }
 
 std::optional<AuthSession> AuthSession::fromJson(const Json& json)
@@ -122,7 +126,8 @@ AuthClient::AuthClient(QUrl baseUrl, QString publishableKey, ResilientHttpClient
 {
 }
 
-HttpRequest AuthClient::request(const QByteArray& method, const QString& path, const Json& body) const
+HttpRequest AuthClient::request(
+    const QByteArray& method, const QString& path, const Json& body) const
 {
     HttpRequest request;
     request.method = method;
@@ -176,7 +181,8 @@ Task<void> AuthClient::setSession(std::optional<AuthSession> session, AuthChange
     m_session = session;
     if (m_storage) {
         if (session) {
-            co_await m_storage->write(kSessionKey, QString::fromStdString(session->toJson().dump()));
+            co_await m_storage->write(
+                kSessionKey, QString::fromStdString(session->toJson().dump()));
         } else {
             co_await m_storage->remove(kSessionKey);
         }
@@ -215,11 +221,13 @@ Task<QString> AuthClient::newCodeChallenge()
     if (m_storage) {
         co_await m_storage->write(kVerifierKey, verifier);
     }
-    const QByteArray digest = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
+    const QByteArray digest
+        = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
     co_return base64UrlUnpadded(digest);
 }
 
-Task<AuthResponse> AuthClient::signUp(QString email, QString password, Json data, QString emailRedirectTo)
+Task<AuthResponse> AuthClient::signUp(
+    QString email, QString password, Json data, QString emailRedirectTo)
 {
     const QString challenge = co_await newCodeChallenge();
     Json body = Json::object();
@@ -230,7 +238,8 @@ Task<AuthResponse> AuthClient::signUp(QString email, QString password, Json data
     body["code_challenge_method"] = "s256";
     QString path = QStringLiteral("/signup");
     if (!emailRedirectTo.isEmpty()) {
-        path += QStringLiteral("?redirect_to=") + QString::fromLatin1(QUrl::toPercentEncoding(emailRedirectTo));
+        path += QStringLiteral("?redirect_to=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(emailRedirectTo));
     }
     const Json answer = co_await call(request("POST", path, body));
     AuthResponse response;
@@ -261,7 +270,8 @@ Task<AuthResponse> AuthClient::signInWithPassword(QString email, QString passwor
     Json body = Json::object();
     body["email"] = email.toStdString();
     body["password"] = password.toStdString();
-    const Json answer = co_await call(request("POST", QStringLiteral("/token?grant_type=password"), body));
+    const Json answer
+        = co_await call(request("POST", QStringLiteral("/token?grant_type=password"), body));
     AuthResponse response;
     response.session = sessionFrom(answer);
     response.user = response.session->user;
@@ -276,18 +286,21 @@ Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
         verifier = co_await m_storage->read(kVerifierKey);
     }
     if (!verifier) {
-        throw AuthApiException(QStringLiteral("Code verifier could not be found in local storage."));
+        throw AuthApiException(
+            QStringLiteral("Code verifier could not be found in local storage."));
     }
     Json body = Json::object();
     body["auth_code"] = authCode.toStdString();
     body["code_verifier"] = verifier->toStdString();
-    const Json answer = co_await call(request("POST", QStringLiteral("/token?grant_type=pkce"), body));
+    const Json answer
+        = co_await call(request("POST", QStringLiteral("/token?grant_type=pkce"), body));
     const AuthSession session = sessionFrom(answer);
     if (m_storage) {
         co_await m_storage->remove(kVerifierKey);
     }
     const bool recovery = std::exchange(m_recoveryPending, false);
-    co_await setSession(session, recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
+    co_await setSession(
+        session, recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
     co_return session;
 }
 
@@ -303,13 +316,15 @@ Task<AuthSession> AuthClient::refreshSession()
 Task<AuthSession> AuthClient::runRefresh()
 {
     if (!m_session) {
-        throw AuthApiException(QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
+        throw AuthApiException(
+            QStringLiteral("Auth session missing!"), 400, QStringLiteral("session_not_found"));
     }
     const QString refreshToken = m_session->refreshToken;
     try {
         Json body = Json::object();
         body["refresh_token"] = refreshToken.toStdString();
-        const Json answer = co_await call(request("POST", QStringLiteral("/token?grant_type=refresh_token"), body));
+        const Json answer = co_await call(
+            request("POST", QStringLiteral("/token?grant_type=refresh_token"), body));
         const AuthSession session = sessionFrom(answer);
         co_await setSession(session, AuthChangeEvent::tokenRefreshed);
         co_return session;
@@ -319,7 +334,9 @@ Task<AuthSession> AuthClient::runRefresh()
         if (e.statusCode() && *e.statusCode() >= 400 && *e.statusCode() < 500) {
             m_session.reset();
             if (m_storage) {
-                m_storage->remove(kSessionKey).then([](const Task<void>& done) { (void)done.error(); });
+                m_storage->remove(kSessionKey).then([](const Task<void>& done) {
+                    (void)done.error();
+                });
             }
             m_changes.add({ AuthChangeEvent::signedOut, std::nullopt });
         }
@@ -371,7 +388,8 @@ Task<void> AuthClient::resetPasswordForEmail(QString email, QString redirectTo)
     const QString challenge = co_await newCodeChallenge();
     QString path = QStringLiteral("/recover");
     if (!redirectTo.isEmpty()) {
-        path += QStringLiteral("?redirect_to=") + QString::fromLatin1(QUrl::toPercentEncoding(redirectTo));
+        path += QStringLiteral("?redirect_to=")
+            + QString::fromLatin1(QUrl::toPercentEncoding(redirectTo));
     }
     Json body = Json::object();
     body["email"] = email.toStdString();

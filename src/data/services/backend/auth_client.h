@@ -35,7 +35,14 @@ struct AuthSession {
     static std::optional<AuthSession> fromJson(const Json& json);
 };
 
-enum class AuthChangeEvent { initialSession, signedIn, signedOut, passwordRecovery, tokenRefreshed, userUpdated };
+enum class AuthChangeEvent {
+    initialSession,
+    signedIn,
+    signedOut,
+    passwordRecovery,
+    tokenRefreshed,
+    userUpdated
+};
 QString toString(AuthChangeEvent event);
 
 struct AuthStateChange {
@@ -74,8 +81,8 @@ public:
     // a refused refresh drops the session).
     Task<void> restoreSession();
 
-    Task<AuthResponse> signUp(QString email, QString password, Json data = Json::object(),
-        QString emailRedirectTo = {});
+    Task<AuthResponse> signUp(
+        QString email, QString password, Json data = Json::object(), QString emailRedirectTo = {});
     Task<AuthResponse> signInAnonymously(Json data = Json::object());
     Task<AuthResponse> signInWithPassword(QString email, QString password);
     // The code of "velmora://auth/callback?code=..." for the stored PKCE verifier.

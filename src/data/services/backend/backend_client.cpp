@@ -19,8 +19,8 @@ QString encodedPath(const QString& path)
 
 } // namespace
 
-BackendClient::BackendClient(
-    QUrl baseUrl, QString publishableKey, ResilientHttpClient& http, std::shared_ptr<SecureStorage> storage)
+BackendClient::BackendClient(QUrl baseUrl, QString publishableKey, ResilientHttpClient& http,
+    std::shared_ptr<SecureStorage> storage)
     : m_baseUrl(std::move(baseUrl))
     , m_key(std::move(publishableKey))
     , m_http(http)
@@ -59,7 +59,8 @@ Task<HttpResponse> BackendClient::send(HttpRequest request) const
 
 Task<Json> BackendClient::rpc(QString name, Json params) const
 {
-    HttpRequest request = this->request("POST", QStringLiteral("/rest/v1/rpc/") + encodedPath(name));
+    HttpRequest request
+        = this->request("POST", QStringLiteral("/rest/v1/rpc/") + encodedPath(name));
     request.setHeader("Content-Type", "application/json");
     request.body = QByteArray::fromStdString(params.dump());
     const HttpResponse response = co_await send(std::move(request));
@@ -69,15 +70,17 @@ Task<Json> BackendClient::rpc(QString name, Json params) const
     if (response.body.trimmed().isEmpty()) {
         co_return Json();
     }
-    Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    Json parsed = Json::parse(response.body.constData(),
+        response.body.constData() + response.body.size(), nullptr, false);
     co_return parsed.is_discarded() ? Json() : parsed;
 }
 
 Task<void> BackendClient::upload(
     QString bucket, QString path, QByteArray content, QString contentType, bool upsert) const
 {
-    HttpRequest request
-        = this->request("POST", QStringLiteral("/storage/v1/object/") + encodedPath(bucket) + QLatin1Char('/') + encodedPath(path));
+    HttpRequest request = this->request("POST",
+        QStringLiteral("/storage/v1/object/") + encodedPath(bucket) + QLatin1Char('/')
+            + encodedPath(path));
     request.setHeader("Content-Type", contentType.toUtf8());
     request.setHeader("x-upsert", upsert ? "true" : "false");
     request.body = std::move(content);
@@ -89,7 +92,8 @@ Task<void> BackendClient::upload(
 
 Task<void> BackendClient::remove(QString bucket, QStringList paths) const
 {
-    HttpRequest request = this->request("DELETE", QStringLiteral("/storage/v1/object/") + encodedPath(bucket));
+    HttpRequest request
+        = this->request("DELETE", QStringLiteral("/storage/v1/object/") + encodedPath(bucket));
     Json prefixes = Json::array();
     for (const QString& path : paths) {
         prefixes.push_back(path.toStdString());
@@ -109,8 +113,8 @@ QString BackendClient::publicUrl(const QString& bucket, const QString& path) con
     if (basePath.endsWith(QLatin1Char('/'))) {
         basePath.chop(1);
     }
-    url.setPath(basePath + QStringLiteral("/storage/v1/object/public/") + encodedPath(bucket) + QLatin1Char('/')
-            + encodedPath(path),
+    url.setPath(basePath + QStringLiteral("/storage/v1/object/public/") + encodedPath(bucket)
+            + QLatin1Char('/') + encodedPath(path),
         QUrl::StrictMode);
     return url.toString(QUrl::FullyEncoded);
 }

@@ -37,7 +37,8 @@ public:
     AuthClient& auth() const { return *m_auth; }
 
     // Object storage of one bucket.
-    Task<void> upload(QString bucket, QString path, QByteArray content, QString contentType, bool upsert = false) const;
+    Task<void> upload(QString bucket, QString path, QByteArray content, QString contentType,
+        bool upsert = false) const;
     Task<void> remove(QString bucket, QStringList paths) const;
     QString publicUrl(const QString& bucket, const QString& path) const;
 

@@ -31,7 +31,8 @@ std::optional<QString> textField(const nlohmann::json& body, const char* key)
 
 nlohmann::json parseObject(const QByteArray& body)
 {
-    nlohmann::json parsed = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
+    nlohmann::json parsed
+        = nlohmann::json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     return parsed.is_object() ? parsed : nlohmann::json();
 }
 
@@ -67,7 +68,8 @@ StorageApiException::StorageApiException(QString message, std::optional<QString>
 
 QString StorageApiException::toString() const
 {
-    return QStringLiteral("StorageException(message: %1, statusCode: %2)").arg(m_message, orNull(m_statusCode));
+    return QStringLiteral("StorageException(message: %1, statusCode: %2)")
+        .arg(m_message, orNull(m_statusCode));
 }
 
 namespace backend {
@@ -122,8 +124,9 @@ std::exception_ptr storageError(const HttpResponse& response)
         }
         status = textField(body, "statusCode");
     }
-    return std::make_exception_ptr(StorageApiException(message.value_or(leadingBytes(response.body)),
-        status.value_or(QString::number(response.statusCode))));
+    return std::make_exception_ptr(
+        StorageApiException(message.value_or(leadingBytes(response.body)),
+            status.value_or(QString::number(response.statusCode))));
 }
 
 std::optional<int64_t> contentRangeTotal(const QByteArray& header)

@@ -30,8 +30,9 @@ Json nullable(const QString& text)
     return text.isEmpty() ? Json() : Json(text.toStdString());
 }
 
-constexpr std::chrono::milliseconds kReconnectSteps[] = { std::chrono::milliseconds(1000),
-    std::chrono::milliseconds(2000), std::chrono::milliseconds(5000), std::chrono::milliseconds(10000) };
+constexpr std::chrono::milliseconds kReconnectSteps[]
+    = { std::chrono::milliseconds(1000), std::chrono::milliseconds(2000),
+          std::chrono::milliseconds(5000), std::chrono::milliseconds(10000) };
 
 } // namespace
 
@@ -80,7 +81,8 @@ QString toString(RealtimeSubscribeStatus status)
 RealtimeChannel& RealtimeChannel::onPostgresChanges(
     QString event, QString table, QString filter, MessageCallback callback)
 {
-    m_bindings.push_back({ std::move(event), std::move(table), std::move(filter), std::move(callback) });
+    m_bindings.push_back(
+        { std::move(event), std::move(table), std::move(filter), std::move(callback) });
     return *this;
 }
 
@@ -120,8 +122,8 @@ void RealtimeChannel::sendBroadcast(const QString& event, const Json& payload)
         return;
     }
     m_client->sendMessage(topic(), QStringLiteral("broadcast"),
-        Json { { "type", "broadcast" }, { "event", event.toStdString() }, { "payload", payload } }, m_joinRef,
-        m_client->nextRef());
+        Json { { "type", "broadcast" }, { "event", event.toStdString() }, { "payload", payload } },
+        m_joinRef, m_client->nextRef());
 }
 
 void RealtimeChannel::report(RealtimeSubscribeStatus status, std::optional<QString> error)
@@ -161,7 +163,8 @@ RealtimeClient::~RealtimeClient()
 
 std::shared_ptr<RealtimeChannel> RealtimeClient::channel(QString name, bool broadcastSelf)
 {
-    auto channel = std::shared_ptr<RealtimeChannel>(new RealtimeChannel(*this, std::move(name), broadcastSelf));
+    auto channel = std::shared_ptr<RealtimeChannel>(
+        new RealtimeChannel(*this, std::move(name), broadcastSelf));
     m_channels.push_back(channel);
     return channel;
 }
@@ -184,7 +187,8 @@ void RealtimeClient::setAuth(QString accessToken)
     for (const auto& channel : m_channels) {
         if (channel->m_joined) {
             sendMessage(channel->topic(), QStringLiteral("access_token"),
-                Json { { "access_token", m_accessToken.isEmpty() ? m_key.toStdString() : m_accessToken.toStdString() } },
+                Json { { "access_token",
+                    m_accessToken.isEmpty() ? m_key.toStdString() : m_accessToken.toStdString() } },
                 channel->m_joinRef, nextRef());
         }
     }
@@ -243,7 +247,8 @@ void RealtimeClient::onDisconnected()
             if (wasJoined) {
                 channel->report(RealtimeSubscribeStatus::closed);
             } else {
-                channel->report(RealtimeSubscribeStatus::channelError, QStringLiteral("socket closed"));
+                channel->report(
+                    RealtimeSubscribeStatus::channelError, QStringLiteral("socket closed"));
             }
         }
     }
@@ -257,7 +262,8 @@ void RealtimeClient::scheduleReconnect()
     if (m_reconnectTimer.isActive()) {
         return;
     }
-    const int step = std::min<int>(m_reconnectTries, static_cast<int>(std::size(kReconnectSteps)) - 1);
+    const int step
+        = std::min<int>(m_reconnectTries, static_cast<int>(std::size(kReconnectSteps)) - 1);
     ++m_reconnectTries;
     m_reconnectTimer = Scheduler::current().singleShot(kReconnectSteps[step], [this] {
         m_reconnectTimer = {};
@@ -277,7 +283,8 @@ void RealtimeClient::heartbeat()
         return;
     }
     m_pendingHeartbeat = nextRef();
-    sendMessage(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(), {}, m_pendingHeartbeat);
+    sendMessage(QStringLiteral("phoenix"), QStringLiteral("heartbeat"), Json::object(), {},
+        m_pendingHeartbeat);
 }
 
 QString RealtimeClient::nextRef()
@@ -285,14 +292,14 @@ QString RealtimeClient::nextRef()
     return QString::number(++m_ref);
 }
 
-void RealtimeClient::sendMessage(
-    const QString& topic, const QString& event, const Json& payload, const QString& joinRef, const QString& ref)
+void RealtimeClient::sendMessage(const QString& topic, const QString& event, const Json& payload,
+    const QString& joinRef, const QString& ref)
 {
     if (!isConnected()) {
         return;
     }
-    const Json message { { "topic", topic.toStdString() }, { "event", event.toStdString() }, { "payload", payload },
-        { "ref", nullable(ref) }, { "join_ref", nullable(joinRef) } };
+    const Json message { { "topic", topic.toStdString() }, { "event", event.toStdString() },
+        { "payload", payload }, { "ref", nullable(ref) }, { "join_ref", nullable(joinRef) } };
     m_socket->sendTextMessage(QString::fromStdString(message.dump()));
 }
 
@@ -315,7 +322,8 @@ void RealtimeClient::join(RealtimeChannel& channel)
     if (!m_accessToken.isEmpty()) {
         payload["access_token"] = m_accessToken.toStdString();
     }
-    sendMessage(channel.topic(), QStringLiteral("phx_join"), payload, channel.m_joinRef, channel.m_joinRef);
+    sendMessage(
+        channel.topic(), QStringLiteral("phx_join"), payload, channel.m_joinRef, channel.m_joinRef);
     std::weak_ptr<RealtimeChannel> weak;
     for (const auto& held : m_channels) {
         if (held.get() == &channel) {
@@ -338,7 +346,8 @@ void RealtimeClient::join(RealtimeChannel& channel)
 
 void RealtimeClient::leave(RealtimeChannel& channel)
 {
-    sendMessage(channel.topic(), QStringLiteral("phx_leave"), Json::object(), channel.m_joinRef, nextRef());
+    sendMessage(
+        channel.topic(), QStringLiteral("phx_leave"), Json::object(), channel.m_joinRef, nextRef());
 }
 
 void RealtimeClient::onText(const QString& text)
@@ -361,14 +370,17 @@ void RealtimeClient::onText(const QString& text)
         if (channel->topic() != topic) {
             continue;
         }
-        if (event == QLatin1String("phx_reply") && ref == channel->m_joinRef && !channel->m_joined) {
+        if (event == QLatin1String("phx_reply") && ref == channel->m_joinRef
+            && !channel->m_joined) {
             channel->m_joinTimer.cancel();
             if (textOf(payload, "status") == QLatin1String("ok")) {
                 const auto response = payload.find("response");
                 const Json accepted = response != payload.end() && response->is_object()
                     ? response->value("postgres_changes", Json::array())
                     : Json::array();
-                for (size_t i = 0; accepted.is_array() && i < channel->m_bindings.size() && i < accepted.size(); ++i) {
+                for (size_t i = 0;
+                     accepted.is_array() && i < channel->m_bindings.size() && i < accepted.size();
+                     ++i) {
                     if (!accepted[i].is_object()) {
                         continue;
                     }
@@ -401,7 +413,8 @@ void RealtimeClient::onText(const QString& text)
             for (const auto& binding : channel->m_bindings) {
                 bool matches = false;
                 for (const Json& id : ids) {
-                    matches = matches || (id.is_number_integer() && id.get<int64_t>() == binding.serverId);
+                    matches = matches
+                        || (id.is_number_integer() && id.get<int64_t>() == binding.serverId);
                 }
                 if (matches && binding.callback) {
                     binding.callback(data);

@@ -39,7 +39,8 @@ std::optional<PhoenixMessage> parsePhoenixFrame(const QString& text);
 // (by event, with an optional "column=eq.value" filter). UI thread.
 class RealtimeChannel {
 public:
-    using StatusCallback = std::function<void(RealtimeSubscribeStatus, std::optional<QString> error)>;
+    using StatusCallback
+        = std::function<void(RealtimeSubscribeStatus, std::optional<QString> error)>;
     using MessageCallback = std::function<void(const Json& payload)>;
 
     const QString& name() const { return m_name; }
@@ -47,7 +48,8 @@ public:
 
     // `event` "INSERT", "UPDATE", "DELETE" or "*"; the callback gets the change's data
     // (type, table, record, old_record). Register before subscribing.
-    RealtimeChannel& onPostgresChanges(QString event, QString table, QString filter, MessageCallback callback);
+    RealtimeChannel& onPostgresChanges(
+        QString event, QString table, QString filter, MessageCallback callback);
     RealtimeChannel& onBroadcast(QString event, MessageCallback callback);
     // Joins (again after each reconnect) and reports every status change.
     void subscribe(StatusCallback onStatus = {});
@@ -113,8 +115,8 @@ private:
     void onConnected();
     void onDisconnected();
     void onText(const QString& text);
-    void sendMessage(const QString& topic, const QString& event, const Json& payload, const QString& joinRef,
-        const QString& ref);
+    void sendMessage(const QString& topic, const QString& event, const Json& payload,
+        const QString& joinRef, const QString& ref);
     QString nextRef();
     void join(RealtimeChannel& channel);
     void leave(RealtimeChannel& channel);

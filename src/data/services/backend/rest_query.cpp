@@ -26,7 +26,8 @@ QString listItem(const Json& value)
     if (!quote) {
         return text;
     }
-    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
@@ -236,7 +237,8 @@ Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
 {
     QUrlQuery query;
     if (!self.m_select.isEmpty()) {
-        query.addQueryItem(QStringLiteral("select"), QString::fromLatin1(QUrl::toPercentEncoding(self.m_select, "*(),:!.")));
+        query.addQueryItem(QStringLiteral("select"),
+            QString::fromLatin1(QUrl::toPercentEncoding(self.m_select, "*(),:!.")));
     }
     for (const auto& [key, value] : self.m_query) {
         // Percent-encoded by hand: QUrlQuery would leave '&', '+' and '#' of a value as they are.
@@ -245,9 +247,11 @@ Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
     }
     if (self.m_range) {
         query.addQueryItem(QStringLiteral("offset"), QString::number(self.m_range->first));
-        query.addQueryItem(QStringLiteral("limit"), QString::number(self.m_range->second - self.m_range->first + 1));
+        query.addQueryItem(QStringLiteral("limit"),
+            QString::number(self.m_range->second - self.m_range->first + 1));
     }
-    HttpRequest request = self.m_client->request(self.m_method, QStringLiteral("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(self.m_table)));
+    HttpRequest request = self.m_client->request(self.m_method,
+        QStringLiteral("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(self.m_table)));
     QUrl url = request.url;
     url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
     request.url = url;
@@ -273,17 +277,20 @@ Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
         result.rows = singleObject ? Json() : Json::array();
         co_return result;
     }
-    Json parsed = Json::parse(response.body.constData(), response.body.constData() + response.body.size(), nullptr, false);
+    Json parsed = Json::parse(response.body.constData(),
+        response.body.constData() + response.body.size(), nullptr, false);
     if (parsed.is_discarded()) {
-        throw BackendQueryError(QStringLiteral("Invalid JSON in the answer"), QStringLiteral("PGRST_PARSE"),
-            std::nullopt, std::nullopt, response.statusCode);
+        throw BackendQueryError(QStringLiteral("Invalid JSON in the answer"),
+            QStringLiteral("PGRST_PARSE"), std::nullopt, std::nullopt, response.statusCode);
     }
     if (maybe) {
         if (parsed.is_array()) {
             if (parsed.size() > 1) {
-                throw BackendQueryError(QStringLiteral("JSON object requested, multiple (or no) rows returned"),
-                    QStringLiteral("PGRST116"), QStringLiteral("The result contains %1 rows").arg(parsed.size()),
-                    std::nullopt, 406);
+                throw BackendQueryError(
+                    QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                    QStringLiteral("PGRST116"),
+                    QStringLiteral("The result contains %1 rows").arg(parsed.size()), std::nullopt,
+                    406);
             }
             parsed = parsed.empty() ? Json() : Json(parsed.front());
         }

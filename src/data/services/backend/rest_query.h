@@ -39,11 +39,20 @@ public:
     RestQuery& returning(QString columns = QStringLiteral("*"));
 
     RestQuery& eq(const QString& column, const Json& value) { return filter(column, "eq", value); }
-    RestQuery& neq(const QString& column, const Json& value) { return filter(column, "neq", value); }
+    RestQuery& neq(const QString& column, const Json& value)
+    {
+        return filter(column, "neq", value);
+    }
     RestQuery& gt(const QString& column, const Json& value) { return filter(column, "gt", value); }
-    RestQuery& gte(const QString& column, const Json& value) { return filter(column, "gte", value); }
+    RestQuery& gte(const QString& column, const Json& value)
+    {
+        return filter(column, "gte", value);
+    }
     RestQuery& lt(const QString& column, const Json& value) { return filter(column, "lt", value); }
-    RestQuery& lte(const QString& column, const Json& value) { return filter(column, "lte", value); }
+    RestQuery& lte(const QString& column, const Json& value)
+    {
+        return filter(column, "lte", value);
+    }
     RestQuery& like(const QString& column, const QString& pattern);
     RestQuery& ilike(const QString& column, const QString& pattern);
     // null, true or false.
@@ -57,7 +66,8 @@ public:
     // Filters in the wire syntax joined by or: "status.eq.a,owner_id.is.null".
     RestQuery& orFilter(const QString& filters);
 
-    RestQuery& order(const QString& column, bool ascending = true, std::optional<bool> nullsFirst = {});
+    RestQuery& order(
+        const QString& column, bool ascending = true, std::optional<bool> nullsFirst = {});
     RestQuery& limit(int64_t count);
     // Rows from..to, both included.
     RestQuery& range(int64_t from, int64_t to);

@@ -32,7 +32,8 @@ bool isLoopbackBackend(const QUrl& url)
 
 QUrl realtimeUrl(QUrl base)
 {
-    base.setScheme(base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
+    base.setScheme(
+        base.scheme() == QLatin1String("https") ? QStringLiteral("wss") : QStringLiteral("ws"));
     QString path = base.path();
     if (path.endsWith(QLatin1Char('/'))) {
         path.chop(1);
@@ -58,13 +59,14 @@ Task<SupabaseClientService*> SupabaseClientService::initialize(Options options)
     const QUrl url(service->m_configured ? EnvConfig::supabaseUrl() : kPlaceholderUrl);
     const QString key = service->m_configured ? EnvConfig::supabaseAnonKey() : kPlaceholderKey;
     service->m_http = std::make_unique<ResilientHttpClient>();
-    std::shared_ptr<SecureStorage> storage = options.storage ? options.storage : SecureStorage::instance();
+    std::shared_ptr<SecureStorage> storage
+        = options.storage ? options.storage : SecureStorage::instance();
     service->m_client = std::make_unique<BackendClient>(url, key, *service->m_http, storage);
     if (service->m_configured) {
         service->m_realtime = std::make_unique<RealtimeClient>(realtimeUrl(url), key);
     }
-    service->m_connectivity
-        = options.connectivity ? options.connectivity : Connectivity::platform(isLoopbackBackend(url));
+    service->m_connectivity = options.connectivity ? options.connectivity
+                                                   : Connectivity::platform(isLoopbackBackend(url));
     SupabaseClientService* raw = service.get();
     slot() = std::move(service);
     raw->initConnectivity();
@@ -74,8 +76,8 @@ Task<SupabaseClientService*> SupabaseClientService::initialize(Options options)
 SupabaseClientService& SupabaseClientService::instance()
 {
     if (!slot()) {
-        throw StateError(QStringLiteral(
-            "SupabaseClientService not initialized. Call SupabaseClientService.initialize() first."));
+        throw StateError(QStringLiteral("SupabaseClientService not initialized. Call "
+                                        "SupabaseClientService.initialize() first."));
     }
     return *slot();
 }
@@ -115,13 +117,14 @@ void SupabaseClientService::initConnectivity()
 {
     if (m_realtime) {
         // Joined channels carry the session's token from now on.
-        m_authChanges = m_client->auth().onAuthStateChange().listen([this](const AuthStateChange& change) {
-            m_realtime->setAuth(change.session ? change.session->accessToken : QString());
-        });
+        m_authChanges
+            = m_client->auth().onAuthStateChange().listen([this](const AuthStateChange& change) {
+                  m_realtime->setAuth(change.session ? change.session->accessToken : QString());
+              });
     }
     updateNetworkInterface(m_connectivity->current());
-    m_interfaceChanges
-        = m_connectivity->changes().listen([this](const QStringList& kinds) { updateNetworkInterface(kinds); });
+    m_interfaceChanges = m_connectivity->changes().listen(
+        [this](const QStringList& kinds) { updateNetworkInterface(kinds); });
     setupHeartbeatChannel();
 }
 
@@ -150,19 +153,20 @@ void SupabaseClientService::setupHeartbeatChannel()
     }
     m_heartbeat = m_realtime->channel(QStringLiteral("connectivity-heartbeat"), true);
     RealtimeChannel* channel = m_heartbeat.get();
-    channel->subscribe([this, channel](RealtimeSubscribeStatus status, const std::optional<QString>&) {
-        if (m_heartbeat.get() != channel) {
-            return; // a replaced channel's last words
-        }
-        if (status == RealtimeSubscribeStatus::subscribed) {
-            setOnlineStatus(true);
-            return;
-        }
-        setOnlineStatus(false);
-        if (m_interfaceUp) {
-            scheduleReconnect();
-        }
-    });
+    channel->subscribe(
+        [this, channel](RealtimeSubscribeStatus status, const std::optional<QString>&) {
+            if (m_heartbeat.get() != channel) {
+                return; // a replaced channel's last words
+            }
+            if (status == RealtimeSubscribeStatus::subscribed) {
+                setOnlineStatus(true);
+                return;
+            }
+            setOnlineStatus(false);
+            if (m_interfaceUp) {
+                scheduleReconnect();
+            }
+        });
 }
 
 void SupabaseClientService::scheduleReconnect()

@@ -49,8 +49,7 @@ const unsigned char* bytes(const QByteArray& data)
 }
 
 // Raised when the tag does not verify; kept apart from every other failure.
-struct TagMismatch {
-};
+struct TagMismatch { };
 
 QByteArray gcmDecrypt(const EncryptedData& data, const QByteArray& key, const QByteArray& aad)
 {
@@ -63,11 +62,13 @@ QByteArray gcmDecrypt(const EncryptedData& data, const QByteArray& key, const QB
     QByteArray plain(data.ciphertext.size(), '\0');
     if (EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1
         || EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1
-        || EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(data.nonce)) != 1) {
+        || EVP_DecryptInit_ex(context.get(), nullptr, nullptr, bytes(key), bytes(data.nonce))
+            != 1) {
         throw std::runtime_error("Cipher set-up failed");
     }
     if (!aad.isEmpty()
-        && EVP_DecryptUpdate(context.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size()))
+        && EVP_DecryptUpdate(
+               context.get(), nullptr, &length, bytes(aad), static_cast<int>(aad.size()))
             != 1) {
         throw std::runtime_error("Additional data refused");
     }
@@ -141,8 +142,9 @@ EncryptedData CryptoService::encryptNow(
             throw std::runtime_error("Additional data refused");
         }
         if (!input.isEmpty()
-            && EVP_EncryptUpdate(context.get(), reinterpret_cast<unsigned char*>(data.ciphertext.data()),
-                   &length, bytes(input), static_cast<int>(input.size()))
+            && EVP_EncryptUpdate(context.get(),
+                   reinterpret_cast<unsigned char*>(data.ciphertext.data()), &length, bytes(input),
+                   static_cast<int>(input.size()))
                 != 1) {
             throw std::runtime_error("Encryption step failed");
         }
@@ -251,7 +253,8 @@ QByteArray CryptoService::fromPostgresBytea(const QString& text)
         const int high = hexValue(digits[i]);
         const int low = hexValue(digits[i + 1]);
         if (high < 0 || low < 0) {
-            throw FormatError(QStringLiteral("Invalid hexadecimal pair"), digits.mid(i, 2).toString());
+            throw FormatError(
+                QStringLiteral("Invalid hexadecimal pair"), digits.mid(i, 2).toString());
         }
         result.append(static_cast<char>(high * 16 + low));
     }
@@ -298,7 +301,8 @@ QByteArray CryptoService::deriveSalt(const QString& saltText)
 
 nlohmann::ordered_json CryptoService::kdfFields(const QString& saltBase64)
 {
-    return nlohmann::ordered_json { { "kdf_salt", saltBase64.toStdString() }, { "kdf_version", 2 } };
+    return nlohmann::ordered_json { { "kdf_salt", saltBase64.toStdString() },
+        { "kdf_version", 2 } };
 }
 
 } // namespace velmora

@@ -34,8 +34,8 @@ public:
     Task<QByteArray> decrypt(EncryptedData data, QByteArray key, QByteArray aad = {}) const;
 
     // The synchronous steps of encrypt and decrypt, for code that needs no task.
-    EncryptedData encryptNow(const QByteArray& plaintext, const QByteArray& key, bool compress = true,
-        const QByteArray& aad = {}) const;
+    EncryptedData encryptNow(const QByteArray& plaintext, const QByteArray& key,
+        bool compress = true, const QByteArray& aad = {}) const;
     QByteArray decryptNow(
         const EncryptedData& data, const QByteArray& key, const QByteArray& aad = {}) const;
 

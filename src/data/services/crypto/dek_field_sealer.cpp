@@ -11,7 +11,8 @@ namespace {
 
 QByteArray strictBase64(const QString& text)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         throw FormatError(QStringLiteral("Invalid base64 data"), text.left(64));
     }

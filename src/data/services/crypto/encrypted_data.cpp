@@ -21,7 +21,8 @@ QString base64(const QByteArray& bytes)
 
 QByteArray fromBase64Strict(const QString& text, const char* what)
 {
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    auto decoded
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded) {
         throw FormatError(QStringLiteral("Invalid base64 in %1").arg(QLatin1String(what)));
     }
@@ -74,7 +75,8 @@ QString EncryptedData::nonceBase64() const
     return base64(nonce);
 }
 
-EncryptedData EncryptedData::unpackBase64(const QString& packed, const QString& nonce, int64_t version)
+EncryptedData EncryptedData::unpackBase64(
+    const QString& packed, const QString& nonce, int64_t version)
 {
     const QByteArray bytes = fromBase64Strict(packed, "ciphertext");
     if (bytes.size() < kTagBytes) {

@@ -31,7 +31,8 @@ struct EncryptedData {
     // The column form back: the last 16 bytes of `packed` are the tag. The form carries no
     // version, so a row that may hold compressed payloads gives its own. Throws FormatError for
     // texts that are not base64, a nonce that is not 12 bytes or a pack shorter than a tag.
-    static EncryptedData unpackBase64(const QString& packed, const QString& nonce, int64_t version = 1);
+    static EncryptedData unpackBase64(
+        const QString& packed, const QString& nonce, int64_t version = 1);
 
     // The share blob form: ciphertext, then the 12-byte nonce, then the 16-byte tag.
     QByteArray toShareBlob() const;

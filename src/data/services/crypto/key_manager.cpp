@@ -11,9 +11,11 @@ namespace {
 constexpr qsizetype kTagBytes = 16;
 constexpr qsizetype kKeyBytes = 32;
 
-DekException dekError(const QString& message, const char* operation, std::optional<ErrorCause> cause = {})
+DekException dekError(
+    const QString& message, const char* operation, std::optional<ErrorCause> cause = {})
 {
-    return DekException(message, { .cause = std::move(cause), .dekOperation = QString::fromLatin1(operation) });
+    return DekException(
+        message, { .cause = std::move(cause), .dekOperation = QString::fromLatin1(operation) });
 }
 
 EncryptedDekData wrapped(const EncryptedData& data)
@@ -37,7 +39,8 @@ KeyManager::~KeyManager()
     clearKeys();
 }
 
-QByteArray KeyManager::unwrap(const QByteArray& nonce, const QByteArray& encryptedDek, const QByteArray& mek) const
+QByteArray KeyManager::unwrap(
+    const QByteArray& nonce, const QByteArray& encryptedDek, const QByteArray& mek) const
 {
     if (encryptedDek.size() < kTagBytes) {
         throw FormatError(QStringLiteral("Wrapped key shorter than its tag"));
@@ -67,7 +70,8 @@ Task<EncryptedDekData> KeyManager::generateNewDek(QByteArray mek)
         m_dek = dek;
         return Task<EncryptedDekData>::ready(wrapped(data));
     } catch (const std::exception& e) {
-        return Task<EncryptedDekData>::failed(dekError(QStringLiteral("Failed to generate DEK"), "generate", ErrorCause::of(e)));
+        return Task<EncryptedDekData>::failed(
+            dekError(QStringLiteral("Failed to generate DEK"), "generate", ErrorCause::of(e)));
     }
 }
 
@@ -81,14 +85,16 @@ Task<void> KeyManager::unlockDek(QByteArray nonce, QByteArray encryptedDek, QByt
         m_dek = dek;
         return Task<void>::ready();
     } catch (const std::exception& e) {
-        return Task<void>::failed(dekError(QStringLiteral("Failed to unlock DEK"), "unlock", ErrorCause::of(e)));
+        return Task<void>::failed(
+            dekError(QStringLiteral("Failed to unlock DEK"), "unlock", ErrorCause::of(e)));
     }
 }
 
 void KeyManager::setActiveDek(const QByteArray& dek)
 {
     if (dek.size() != kKeyBytes) {
-        throw dekError(QStringLiteral("Invalid DEK length: expected 32 bytes, got %1").arg(dek.size()), "set");
+        throw dekError(
+            QStringLiteral("Invalid DEK length: expected 32 bytes, got %1").arg(dek.size()), "set");
     }
     if (m_dek) {
         m_crypto->secureWipe(*m_dek);
@@ -113,8 +119,8 @@ QByteArray KeyManager::requireDek(const char* operation, const char* message) co
 Task<EncryptedDekData> KeyManager::reEncryptDek(QByteArray newMek)
 {
     if (!m_dek) {
-        return Task<EncryptedDekData>::failed(
-            dekError(QStringLiteral("Cannot re-encrypt: DEK not available in memory"), "re-encrypt"));
+        return Task<EncryptedDekData>::failed(dekError(
+            QStringLiteral("Cannot re-encrypt: DEK not available in memory"), "re-encrypt"));
     }
     try {
         return Task<EncryptedDekData>::ready(wrapped(m_crypto->encryptNow(*m_dek, newMek, false)));
@@ -124,7 +130,8 @@ Task<EncryptedDekData> KeyManager::reEncryptDek(QByteArray newMek)
     }
 }
 
-Task<bool> KeyManager::verifyMekUnlocksDek(QByteArray nonce, QByteArray encryptedDek, QByteArray mek)
+Task<bool> KeyManager::verifyMekUnlocksDek(
+    QByteArray nonce, QByteArray encryptedDek, QByteArray mek)
 {
     try {
         QByteArray copy = unwrap(nonce, encryptedDek, mek);

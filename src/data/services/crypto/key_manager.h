@@ -30,7 +30,8 @@ struct EncryptedDekData {
 class KeyManager : public RepositoryRunner {
 public:
     KeyManager(std::shared_ptr<CryptoService> crypto, BackendClient* client = nullptr,
-        std::shared_ptr<SecureStorage> storage = {}, std::shared_ptr<RequestExecutor> executor = {});
+        std::shared_ptr<SecureStorage> storage = {},
+        std::shared_ptr<RequestExecutor> executor = {});
     ~KeyManager();
     KeyManager(const KeyManager&) = delete;
     KeyManager& operator=(const KeyManager&) = delete;
@@ -57,7 +58,8 @@ public:
     const std::shared_ptr<CryptoService>& crypto() const { return m_crypto; }
 
 private:
-    QByteArray unwrap(const QByteArray& nonce, const QByteArray& encryptedDek, const QByteArray& mek) const;
+    QByteArray unwrap(
+        const QByteArray& nonce, const QByteArray& encryptedDek, const QByteArray& mek) const;
     QByteArray requireDek(const char* operation, const char* message) const;
 
     std::shared_ptr<CryptoService> m_crypto;

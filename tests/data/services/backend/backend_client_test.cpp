@@ -13,10 +13,10 @@ namespace {
 
 QByteArray sessionBody(const char* access, const char* refresh, int expiresIn = 3600)
 {
-    return QByteArray::fromStdString(Json { { "access_token", access }, { "refresh_token", refresh },
-        { "token_type", "bearer" }, { "expires_in", expiresIn },
-        { "user", { { "id", "u1" }, { "email", "a@b.c" } } } }
-                                         .dump());
+    return QByteArray::fromStdString(
+        Json { { "access_token", access }, { "refresh_token", refresh }, { "token_type", "bearer" },
+            { "expires_in", expiresIn }, { "user", { { "id", "u1" }, { "email", "a@b.c" } } } }
+            .dump());
 }
 
 class BackendClientTest : public ::testing::Test {
@@ -32,7 +32,8 @@ protected:
     } };
     ResilientHttpClient http;
     std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
-    BackendClient client { QUrl(server.url()), QStringLiteral("sb_publishable_test"), http, storage };
+    BackendClient client { QUrl(server.url()), QStringLiteral("sb_publishable_test"), http,
+        storage };
 
     template<typename T> T await(Task<T> task)
     {
@@ -50,13 +51,23 @@ TEST_F(BackendClientTest, QueriesInTheirWireForm)
     const Case cases[] = {
         { [](RestQuery q) { return q.select("id, teams(*)").eq("owner_id", "u 1&x"); },
             "/rest/v1/strategies?select=id,teams(*)&owner_id=eq.u%201%26x" },
-        { [](RestQuery q) { return q.select().in("id", Json::array({ "a,b", "c" })).order("updated_at", false); },
+        { [](RestQuery q) {
+             return q.select().in("id", Json::array({ "a,b", "c" })).order("updated_at", false);
+         },
             "/rest/v1/strategies?select=*&id=in.(%22a,b%22,c)&order=updated_at.desc" },
-        { [](RestQuery q) { return q.select().is("deleted_at", nullptr).gte("version", 3).range(0, 9); },
+        { [](RestQuery q) {
+             return q.select().is("deleted_at", nullptr).gte("version", 3).range(0, 9);
+         },
             "/rest/v1/strategies?select=*&deleted_at=is.null&version=gte.3&offset=0&limit=10" },
-        { [](RestQuery q) { return q.select().notFilter("status", "in", Json::array({ "x", "y" })).orFilter("a.eq.1,b.is.null"); },
+        { [](RestQuery q) {
+             return q.select()
+                 .notFilter("status", "in", Json::array({ "x", "y" }))
+                 .orFilter("a.eq.1,b.is.null");
+         },
             "/rest/v1/strategies?select=*&status=not.in.(x,y)&or=(a.eq.1,b.is.null)" },
-        { [](RestQuery q) { return q.select().contains("tags", Json::array({ "a" })).ilike("name", "%Pl%"); },
+        { [](RestQuery q) {
+             return q.select().contains("tags", Json::array({ "a" })).ilike("name", "%Pl%");
+         },
             "/rest/v1/strategies?select=*&tags=cs.%7Ba%7D&name=ilike.%25Pl%25" },
     };
     for (const Case& c : cases) {
@@ -74,9 +85,13 @@ TEST_F(BackendClientTest, WritesCarryTheirPreferHeaders)
         return r.method() == "POST" ? LocalHttpServer::answer(201, R"([{"id":"s1"}])")
                                     : LocalHttpServer::answer(204, "");
     };
-    const RestResult inserted = await(client.from("strategies").upsert(Json::array({ { { "id", "s1" } } }), "id").returning().execute());
+    const RestResult inserted = await(client.from("strategies")
+                                          .upsert(Json::array({ { { "id", "s1" } } }), "id")
+                                          .returning()
+                                          .execute());
     EXPECT_EQ(inserted.rows.size(), 1u);
-    EXPECT_NE(heads.back().indexOf("Prefer: resolution=merge-duplicates,return=representation"), -1);
+    EXPECT_NE(
+        heads.back().indexOf("Prefer: resolution=merge-duplicates,return=representation"), -1);
     EXPECT_EQ(targets.back(), "/rest/v1/strategies?select=*&on_conflict=id");
     await(client.from("strategies").update(Json { { "name", "x" } }).eq("id", "s1").execute());
     EXPECT_TRUE(heads.back().startsWith("PATCH /rest/v1/strategies?id=eq.s1"));
@@ -115,15 +130,19 @@ TEST_F(BackendClientTest, ErrorAnswersMapExactly)
         const char* text;
     };
     const Case cases[] = {
-        { 409, R"({"code":"23505","message":"duplicate key value violates unique constraint \"strategies_pkey\"","details":"Key (id)=(s1) already exists.","hint":null})",
-            "BackendQueryError(message: duplicate key value violates unique constraint \"strategies_pkey\", code: 23505, details: Key (id)=(s1) already exists., hint: null)" },
-        { 503, QByteArray("<html>") + QByteArray(300, 'x'),
-            nullptr },
+        { 409,
+            R"({"code":"23505","message":"duplicate key value violates unique constraint \"strategies_pkey\"","details":"Key (id)=(s1) already exists.","hint":null})",
+            "BackendQueryError(message: duplicate key value violates unique constraint "
+            "\"strategies_pkey\", code: 23505, details: Key (id)=(s1) already exists., hint: "
+            "null)" },
+        { 503, QByteArray("<html>") + QByteArray(300, 'x'), nullptr },
         { 502, "", "BackendQueryError(message: , code: 502, details: null, hint: null)" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        respond = [&c](const LocalHttpServer::Request&) { return LocalHttpServer::answer(c.status, c.body); };
+        respond = [&c](const LocalHttpServer::Request&) {
+            return LocalHttpServer::answer(c.status, c.body);
+        };
         Task<Json> call = client.rpc("check_handle_available", Json { { "p_handle", "x" } });
         ASSERT_TRUE(pumpUntilReady(call));
         try {
@@ -140,20 +159,25 @@ TEST_F(BackendClientTest, ErrorAnswersMapExactly)
         }
     }
     respond = [](const LocalHttpServer::Request&) {
-        return LocalHttpServer::answer(400, R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
+        return LocalHttpServer::answer(400,
+            R"({"code":400,"error_code":"invalid_credentials","msg":"Invalid login credentials"})");
     };
     Task<AuthResponse> signIn = client.auth().signInWithPassword("a@b.c", "secret-pass");
     ASSERT_TRUE(pumpUntilReady(signIn));
     EXPECT_EQ(describe(signIn.error()),
-        "AuthApiException(message: Invalid login credentials, statusCode: 400, code: invalid_credentials)");
+        "AuthApiException(message: Invalid login credentials, statusCode: 400, code: "
+        "invalid_credentials)");
     respond = [](const LocalHttpServer::Request&) {
-        return LocalHttpServer::answer(400, R"({"statusCode":"404","error":"not_found","message":"Bucket not found"})");
+        return LocalHttpServer::answer(
+            400, R"({"statusCode":"404","error":"not_found","message":"Bucket not found"})");
     };
     Task<void> upload = client.upload("public", "a/b.png", "png", "image/png", true);
     ASSERT_TRUE(pumpUntilReady(upload));
-    EXPECT_EQ(describe(upload.error()), "StorageException(message: Bucket not found, statusCode: 404)");
+    EXPECT_EQ(
+        describe(upload.error()), "StorageException(message: Bucket not found, statusCode: 404)");
     EXPECT_NE(heads.back().indexOf("x-upsert: true"), -1);
-    EXPECT_EQ(client.publicUrl("public", "a b.png"), server.url() + "/storage/v1/object/public/public/a%20b.png");
+    EXPECT_EQ(client.publicUrl("public", "a b.png"),
+        server.url() + "/storage/v1/object/public/public/a%20b.png");
 }
 
 TEST_F(BackendClientTest, OneRefreshServesEveryCallerAtExpiry)
@@ -183,7 +207,9 @@ TEST_F(BackendClientTest, OneRefreshServesEveryCallerAtExpiry)
     }
     EXPECT_EQ(refreshes, 1) << "the token ended within 60 s: one refresh for all twenty";
     EXPECT_NE(heads.back().indexOf("Authorization: Bearer a2"), -1);
-    EXPECT_EQ(events, (std::vector<AuthChangeEvent> { AuthChangeEvent::signedIn, AuthChangeEvent::tokenRefreshed }));
+    EXPECT_EQ(events,
+        (std::vector<AuthChangeEvent> {
+            AuthChangeEvent::signedIn, AuthChangeEvent::tokenRefreshed }));
     for (const auto& [key, value] : storage->entries) {
         EXPECT_FALSE(value.contains("secret-pass")) << "no password is kept";
     }
@@ -209,7 +235,8 @@ TEST_F(BackendClientTest, RevokedRefreshSignsOutAndSignOutIsLocalFirst)
 
     respond = [&](const LocalHttpServer::Request& r) {
         if (r.target().startsWith("/auth/v1/logout")) {
-            EXPECT_FALSE(storage->entries.contains(AuthClient::kSessionKey)) << "local sign-out comes first";
+            EXPECT_FALSE(storage->entries.contains(AuthClient::kSessionKey))
+                << "local sign-out comes first";
             return LocalHttpServer::answer(500, "down");
         }
         return LocalHttpServer::answer(200, sessionBody("a3", "r3"));
@@ -223,10 +250,13 @@ TEST_F(BackendClientTest, RevokedRefreshSignsOutAndSignOutIsLocalFirst)
 
 TEST_F(BackendClientTest, SessionSurvivesARestart)
 {
-    respond = [](const LocalHttpServer::Request&) { return LocalHttpServer::answer(200, sessionBody("a1", "r1")); };
+    respond = [](const LocalHttpServer::Request&) {
+        return LocalHttpServer::answer(200, sessionBody("a1", "r1"));
+    };
     await(client.auth().signInWithPassword("a@b.c", "pw"));
     ResilientHttpClient otherHttp;
-    BackendClient restarted(QUrl(server.url()), QStringLiteral("sb_publishable_test"), otherHttp, storage);
+    BackendClient restarted(
+        QUrl(server.url()), QStringLiteral("sb_publishable_test"), otherHttp, storage);
     const size_t before = targets.size();
     Task<void> restore = restarted.auth().restoreSession();
     ASSERT_TRUE(pumpUntilReady(restore));

@@ -41,18 +41,22 @@ public:
         QObject::connect(&m_server, &QWebSocketServer::newConnection, &m_server, [this] {
             while (QWebSocket* socket = m_server.nextPendingConnection()) {
                 m_sockets.push_back(socket);
-                QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString& text) {
-                    const Json message = Json::parse(text.toStdString());
-                    if (message["event"] == "phx_join") {
-                        ++joins;
-                        if (answerJoins) {
-                            const Json reply { { "topic", message["topic"] }, { "event", "phx_reply" },
-                                { "payload", { { "status", "ok" }, { "response", Json::object() } } },
-                                { "ref", message["ref"] }, { "join_ref", message["join_ref"] } };
-                            socket->sendTextMessage(QString::fromStdString(reply.dump()));
+                QObject::connect(socket, &QWebSocket::textMessageReceived, socket,
+                    [this, socket](const QString& text) {
+                        const Json message = Json::parse(text.toStdString());
+                        if (message["event"] == "phx_join") {
+                            ++joins;
+                            if (answerJoins) {
+                                const Json reply { { "topic", message["topic"] },
+                                    { "event", "phx_reply" },
+                                    { "payload",
+                                        { { "status", "ok" }, { "response", Json::object() } } },
+                                    { "ref", message["ref"] },
+                                    { "join_ref", message["join_ref"] } };
+                                socket->sendTextMessage(QString::fromStdString(reply.dump()));
+                            }
                         }
-                    }
-                });
+                    });
             }
         });
     }
@@ -112,7 +116,8 @@ TEST_F(SupabaseClientServiceTest, InstanceBeforeInitialiseIsAStateError)
         ADD_FAILURE();
     } catch (const StateError& e) {
         EXPECT_EQ(e.message(),
-            "SupabaseClientService not initialized. Call SupabaseClientService.initialize() first.");
+            "SupabaseClientService not initialized. Call SupabaseClientService.initialize() "
+            "first.");
     }
 }
 
@@ -133,7 +138,8 @@ TEST_F(SupabaseClientServiceTest, HeartbeatDrivesTheOnlineFlag)
     FakeRealtime realtime;
     SupabaseClientService& service = start(realtime.url());
     std::vector<bool> published;
-    Subscription listening = service.onlineStream().listen([&](const bool& v) { published.push_back(v); });
+    Subscription listening
+        = service.onlineStream().listen([&](const bool& v) { published.push_back(v); });
     ASSERT_TRUE(pumpUntil([&] { return service.isOnline(); }));
 
     connectivity->report({ QStringLiteral("none") });

@@ -24,7 +24,8 @@ std::string messageOf(const std::function<void()>& run)
     try {
         run();
     } catch (const EncryptionException& e) {
-        return e.message().toStdString() + " [" + e.operation().value_or(QString()).toStdString() + "]";
+        return e.message().toStdString() + " [" + e.operation().value_or(QString()).toStdString()
+            + "]";
     } catch (const std::exception& e) {
         return e.what();
     }
@@ -61,10 +62,12 @@ TEST(CryptoService, AesGcmKnownAnswers)
             "cea7403d4d606b6e074ec5d3baf39d18", "d0d1c8a799996bf0265b98b5d48ab919" },
         { "feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308",
             "cafebabefacedbaddecaf888",
-            "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e24"
+            "d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a721c3c0c95956809532fcf0e"
+            "24"
             "49a6b525b16aedf5aa0de657ba637b39",
             "feedfacedeadbeeffeedfacedeadbeefabaddad2",
-            "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b10"
+            "522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa8cb08e48590dbb3da7b08b"
+            "10"
             "56828838c5f61e6393ba7a0abcc9f662",
             "76fc6ece0f4e1768cddf8853bb2d551b" },
     };
@@ -109,7 +112,8 @@ TEST(CryptoService, EnvelopeRoundTripsAndVersions)
     // Marked compressed but not: the generic failure. Compressed but marked plain: the stream.
     EncryptedData wrongVersion = plain;
     wrongVersion.version = 2;
-    EXPECT_EQ(messageOf([&] { crypto.decryptNow(wrongVersion, key); }), "Decryption failed [decrypt]");
+    EXPECT_EQ(
+        messageOf([&] { crypto.decryptNow(wrongVersion, key); }), "Decryption failed [decrypt]");
     EncryptedData unmarked = packed;
     unmarked.version = 1;
     EXPECT_EQ(crypto.decryptNow(unmarked, key), deflateZlib(text, 9));
@@ -155,10 +159,12 @@ TEST(CryptoService, StoredForms)
     EXPECT_EQ(json["algorithm"], "AES-256-GCM");
     EXPECT_EQ(json["version"], 1);
 
-    const EncryptedData columns = EncryptedData::unpackBase64(data.packBase64(), data.nonceBase64());
+    const EncryptedData columns
+        = EncryptedData::unpackBase64(data.packBase64(), data.nonceBase64());
     EXPECT_EQ(columns, data);
     const EncryptedData compressed = crypto.encryptNow("hello", crypto.generateKey());
-    EXPECT_EQ(EncryptedData::unpackBase64(compressed.packBase64(), compressed.nonceBase64()).version, 1)
+    EXPECT_EQ(
+        EncryptedData::unpackBase64(compressed.packBase64(), compressed.nonceBase64()).version, 1)
         << "the column form carries no version";
     EXPECT_EQ(EncryptedData::fromShareBlob(data.toShareBlob()), data);
     EXPECT_THROW(EncryptedData::fromShareBlob(QByteArray(27, 'x')), FormatError);
@@ -183,8 +189,10 @@ TEST(CryptoService, HelpersByTheirEdges)
 
     EXPECT_EQ(CryptoService::sha256HashString("abc"),
         "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-    EXPECT_EQ(CryptoService::deriveSalt("abc"), hex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
-    EXPECT_EQ(CryptoService::kdfFields("c2FsdA==").dump(), R"({"kdf_salt":"c2FsdA==","kdf_version":2})");
+    EXPECT_EQ(CryptoService::deriveSalt("abc"),
+        hex("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"));
+    EXPECT_EQ(
+        CryptoService::kdfFields("c2FsdA==").dump(), R"({"kdf_salt":"c2FsdA==","kdf_version":2})");
 
     const CryptoService crypto;
     QByteArray empty;
@@ -201,11 +209,12 @@ TEST(CryptoService, HelpersByTheirEdges)
 TEST(CryptoService, Argon2idKnownAnswers)
 {
     // Made once with Debian's argon2 tool (version 1.3), raw output.
-    EXPECT_EQ(deriveArgon2idInline(1, 64, 2, QStringLiteral("pässwörd"), "somesaltsomesalt").toHex(),
+    EXPECT_EQ(
+        deriveArgon2idInline(1, 64, 2, QStringLiteral("pässwörd"), "somesaltsomesalt").toHex(),
         "a9256b13913f5efaedb24a1d734e7489c99c9dafb224fa93fe9a06ab5aa6dbbc");
     const CryptoService crypto;
-    const QByteArray key = await(crypto.deriveKeyWithSalt(
-        QStringLiteral("correct horse"), "velmora-salt-0123456789abcdef"));
+    const QByteArray key = await(
+        crypto.deriveKeyWithSalt(QStringLiteral("correct horse"), "velmora-salt-0123456789abcdef"));
     EXPECT_EQ(key.toHex(), "c6917247b1180b2ea0a6472618b3b0cd3f2e3e9f3ff80e402a9f56452163c95d")
         << "the default parameters: 3 passes, 64 MiB, 4 lanes";
 }

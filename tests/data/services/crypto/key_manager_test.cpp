@@ -30,7 +30,8 @@ protected:
         try {
             task.result();
         } catch (const DekException& e) {
-            return e.message().toStdString() + " [" + e.dekOperation().value_or(QString()).toStdString() + "]";
+            return e.message().toStdString() + " ["
+                + e.dekOperation().value_or(QString()).toStdString() + "]";
         } catch (const std::exception& e) {
             return e.what();
         }
@@ -48,7 +49,8 @@ TEST_F(KeyManagerTest, GenerateUnlockAndRewrap)
     EXPECT_NE(keys->getActiveDek(), firstDek) << "the second DEK is active";
 
     const QByteArray otherMek = crypto->generateKey();
-    EXPECT_EQ(failure(keys->unlockDek(first.nonce, first.encryptedDek, otherMek)), "Failed to unlock DEK [unlock]");
+    EXPECT_EQ(failure(keys->unlockDek(first.nonce, first.encryptedDek, otherMek)),
+        "Failed to unlock DEK [unlock]");
     EXPECT_TRUE(keys->hasActiveDek()) << "a failed unlock keeps the previous key";
     await(keys->unlockDek(first.nonce, first.encryptedDek, mek));
     EXPECT_EQ(keys->getActiveDek(), firstDek);
@@ -69,8 +71,10 @@ TEST_F(KeyManagerTest, AWrappedValueThatIsNotAKeyNeverBecomesTheDek)
     EXPECT_EQ(failure(keys->unlockDek(notAKey.nonce, notAKey.ciphertext + notAKey.tag, mek)),
         "Failed to unlock DEK [unlock]");
     EXPECT_FALSE(keys->hasActiveDek());
-    EXPECT_FALSE(await(keys->verifyMekUnlocksDek(notAKey.nonce, notAKey.ciphertext + notAKey.tag, mek)));
-    EXPECT_EQ(failure(keys->unlockDek(notAKey.nonce, "short", mek)), "Failed to unlock DEK [unlock]");
+    EXPECT_FALSE(
+        await(keys->verifyMekUnlocksDek(notAKey.nonce, notAKey.ciphertext + notAKey.tag, mek)));
+    EXPECT_EQ(
+        failure(keys->unlockDek(notAKey.nonce, "short", mek)), "Failed to unlock DEK [unlock]");
 }
 
 TEST_F(KeyManagerTest, LockedAndLengthMessages)
@@ -80,7 +84,8 @@ TEST_F(KeyManagerTest, LockedAndLengthMessages)
             keys->setActiveDek(QByteArray(length, 'd'));
             ADD_FAILURE();
         } catch (const DekException& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Invalid DEK length: expected 32 bytes, got %1").arg(length));
+            EXPECT_EQ(e.message(),
+                QStringLiteral("Invalid DEK length: expected 32 bytes, got %1").arg(length));
         }
     }
     QByteArray mine = crypto->generateKey();
@@ -98,7 +103,8 @@ TEST_F(KeyManagerTest, LockedAndLengthMessages)
     EXPECT_THROW(keys->getActiveDek(), DekException);
     EXPECT_EQ(failure(keys->encryptWithDek("x")), "Cannot encrypt: DEK not available [encrypt]");
     EXPECT_EQ(failure(keys->decryptWithDek(plain)), "Cannot decrypt: DEK not available [decrypt]");
-    EXPECT_EQ(failure(keys->reEncryptDek(mek)), "Cannot re-encrypt: DEK not available in memory [re-encrypt]");
+    EXPECT_EQ(failure(keys->reEncryptDek(mek)),
+        "Cannot re-encrypt: DEK not available in memory [re-encrypt]");
 }
 
 TEST_F(KeyManagerTest, SealedFieldsAreBoundToTheirContext)
@@ -113,13 +119,17 @@ TEST_F(KeyManagerTest, SealedFieldsAreBoundToTheirContext)
 
     const DekSealedField bound = await(sealer.sealText(QStringLiteral("link key"), context));
     EXPECT_EQ(await(sealer.openText(bound, context)), QStringLiteral("link key"));
-    const std::string authFailure = "Decryption failed: authentication error (wrong key or corrupted data)";
+    const std::string authFailure
+        = "Decryption failed: authentication error (wrong key or corrupted data)";
     EXPECT_NE(failure(sealer.open(bound)).find(authFailure), std::string::npos);
-    EXPECT_NE(failure(sealer.open(bound, QStringLiteral("user_owned_shares.encrypted_share_key:s2"))).find(authFailure),
+    EXPECT_NE(
+        failure(sealer.open(bound, QStringLiteral("user_owned_shares.encrypted_share_key:s2")))
+            .find(authFailure),
         std::string::npos);
     const DekSealedField unbound = await(sealer.sealText(QStringLiteral("name")));
     EXPECT_NE(failure(sealer.open(unbound, context)).find(authFailure), std::string::npos);
-    EXPECT_EQ(await(sealer.openText(unbound, QString())), QStringLiteral("name")) << "an empty context is none";
+    EXPECT_EQ(await(sealer.openText(unbound, QString())), QStringLiteral("name"))
+        << "an empty context is none";
     EXPECT_NE(await(sealer.sealText(QStringLiteral("name"))).nonce, unbound.nonce);
 
     EXPECT_EQ(failure(sealer.open({ QStringLiteral("AAAA"), unbound.nonce })),

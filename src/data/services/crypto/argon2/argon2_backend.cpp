@@ -9,8 +9,8 @@
 
 namespace velmora {
 
-QByteArray deriveArgon2idInline(
-    uint32_t iterations, uint32_t memoryKiB, uint32_t parallelism, QString password, QByteArray salt)
+QByteArray deriveArgon2idInline(uint32_t iterations, uint32_t memoryKiB, uint32_t parallelism,
+    QString password, QByteArray salt)
 {
     QByteArray utf8 = password.toUtf8();
     QByteArray key(32, '\0');
@@ -24,8 +24,8 @@ QByteArray deriveArgon2idInline(
     return key;
 }
 
-Task<QByteArray> deriveArgon2id(
-    uint32_t iterations, uint32_t memoryKiB, uint32_t parallelism, QString password, QByteArray salt)
+Task<QByteArray> deriveArgon2id(uint32_t iterations, uint32_t memoryKiB, uint32_t parallelism,
+    QString password, QByteArray salt)
 {
     return runOffThread(deriveArgon2idInline, iterations, memoryKiB, parallelism,
         std::move(password), std::move(salt));
