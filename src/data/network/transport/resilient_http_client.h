@@ -34,8 +34,6 @@ struct PoolEvent {
 // SocketException "Connection closed"; later requests use the new pool. UI thread; lives as
 // long as the backend client.
 class ResilientHttpClient : public QObject {
-    Q_OBJECT
-
 public:
     static constexpr std::chrono::milliseconds kConnectionTimeout { 12000 };
     static constexpr std::chrono::milliseconds kIdleTimeout { 15000 };

@@ -91,8 +91,6 @@ private:
 // channels rejoined, new access tokens pushed to joined channels. The realtime connection does
 // not use the HTTP pool. Timers run on Scheduler::current(). UI thread.
 class RealtimeClient : public QObject {
-    Q_OBJECT
-
 public:
     static constexpr std::chrono::milliseconds kHeartbeatInterval { 25000 };
     static constexpr std::chrono::milliseconds kJoinTimeout { 10000 };

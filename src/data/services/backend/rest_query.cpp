@@ -252,9 +252,11 @@ Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
     }
     HttpRequest request = self.m_client->request(self.m_method,
         QStringLiteral("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(self.m_table)));
-    QUrl url = request.url;
-    url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
-    request.url = url;
+    if (!query.isEmpty()) {
+        QUrl url = request.url;
+        url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        request.url = url;
+    }
     if (!self.m_prefer.isEmpty()) {
         request.setHeader("Prefer", self.m_prefer.join(QLatin1Char(',')).toLatin1());
     }
