@@ -16,6 +16,7 @@
 #include "core/state/provider_container.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
+#include "data/services/backend/supabase_client.h"
 #include "data/services/platform/serialized_secure_storage.h"
 #include "i18n/error_texts.h"
 #include "i18n/locale_settings.h"
@@ -208,6 +209,9 @@ int runApplication(int argc, char** argv)
             std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));
         CrashReporting::instance()->setCollectionEnabled(false);
         AppVersion::init();
+        // The backend client; when it cannot start, the system runs offline.
+        SupabaseClientService::initialize().then(
+            [](const Task<SupabaseClientService*>& done) { (void)done.error(); });
 
         XdgUrlScheme().registerScheme();
 
@@ -258,6 +262,7 @@ int runApplication(int argc, char** argv)
         window->show();
         const int code = application.exec();
         window.reset();
+        SupabaseClientService::shutdown();
         if (signIn)
             signIn->close();
         router.reset();

@@ -76,6 +76,35 @@ TEST(EnvConfig, PlaceholderAddressIsNotConfigured)
     qputenv("SUPABASE_URL", "http://127.0.0.1:54321");
     EXPECT_TRUE(EnvConfig::isSupabaseConfigured());
     EXPECT_EQ(EnvConfig::supabaseUrl(), QStringLiteral("http://127.0.0.1:54321"));
+    // Plain http only to a loopback host; anything else counts as unconfigured.
+    const struct {
+        const char* url;
+        bool configured;
+    } addresses[] = {
+        { "https://abc.example.co", true },
+        { "http://localhost:54321", true },
+        { "http://[::1]:54321", true },
+        { "http://127.1.2.3", true },
+        { "http://192.168.1.10:54321", false },
+        { "http://127.0.0.1.evil.example", false },
+        { "ftp://127.0.0.1", false },
+        { "not an address", false },
+    };
+    for (const auto& address : addresses) {
+        qputenv("SUPABASE_URL", address.url);
+        EXPECT_EQ(EnvConfig::isSupabaseConfigured(), address.configured) << address.url;
+    }
+    EXPECT_TRUE(EnvConfig::isSafeAddress(QStringLiteral("ws://127.0.0.1:1/realtime"), "wss", "ws"));
+    EXPECT_FALSE(EnvConfig::isSafeAddress(QStringLiteral("ws://10.0.0.1/realtime"), "wss", "ws"));
+    const QByteArray savedBreach = qgetenv("VELMORA_BREACH_RANGE_URL");
+    qputenv("VELMORA_BREACH_RANGE_URL", "http://10.1.1.1/breach/");
+    EXPECT_TRUE(EnvConfig::breachRangeUrl().isEmpty());
+    qputenv("VELMORA_BREACH_RANGE_URL", "http://127.0.0.1:9/breach/");
+    EXPECT_EQ(EnvConfig::breachRangeUrl(), QStringLiteral("http://127.0.0.1:9/breach/"));
+    if (savedBreach.isEmpty())
+        qunsetenv("VELMORA_BREACH_RANGE_URL");
+    else
+        qputenv("VELMORA_BREACH_RANGE_URL", savedBreach);
     if (saved.isEmpty())
         qunsetenv("SUPABASE_URL");
     else

@@ -12,11 +12,12 @@ QString orNull(const std::optional<QString>& text)
 } // namespace
 
 BackendQueryError::BackendQueryError(QString message, std::optional<QString> code,
-    std::optional<QString> details, std::optional<QString> hint)
+    std::optional<QString> details, std::optional<QString> hint, std::optional<int64_t> status)
     : m_message(std::move(message))
     , m_code(std::move(code))
     , m_details(std::move(details))
     , m_hint(std::move(hint))
+    , m_status(status)
     , m_what(toString().toStdString())
 {
 }

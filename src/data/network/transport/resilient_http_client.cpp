@@ -1,0 +1,167 @@
+#include "data/network/transport/resilient_http_client.h"
+
+#include "core/async/timeout_error.h"
+#include "core/network/socket_exception.h"
+#include "core/platform_errors.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace velmora {
+
+namespace {
+
+// Marks replies aborted by a recycle or close, so that their failure reads as a closed
+// connection rather than a cancellation.
+constexpr const char* kPoolClosedProperty = "velmoraPoolClosed";
+
+std::exception_ptr failureOf(QNetworkReply* reply)
+{
+    if (reply->property(kPoolClosedProperty).toBool()) {
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("Connection closed (pool recycled)")));
+    }
+    const QString host = reply->url().host();
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return std::make_exception_ptr(SocketException(QStringLiteral("Connection refused")));
+    case QNetworkReply::RemoteHostClosedError:
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("Connection closed before full header was received")));
+    case QNetworkReply::HostNotFoundError:
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("host lookup failed (%1)").arg(host)));
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::OperationCanceledError:
+        // A cancellation that is not ours is the transfer time-out.
+        return std::make_exception_ptr(TimeoutError(QStringLiteral("Connection timed out")));
+    default:
+        return std::make_exception_ptr(
+            SocketException(QStringLiteral("Connection reset (%1)").arg(reply->errorString())));
+    }
+}
+
+} // namespace
+
+QString toString(PoolEventKind kind)
+{
+    switch (kind) {
+    case PoolEventKind::created:
+        return QStringLiteral("PoolEventKind.created");
+    case PoolEventKind::recycled:
+        return QStringLiteral("PoolEventKind.recycled");
+    case PoolEventKind::closed:
+        return QStringLiteral("PoolEventKind.closed");
+    }
+    return {};
+}
+
+QString PoolEvent::toString() const
+{
+    const QString name = velmora::toString(kind).mid(QStringLiteral("PoolEventKind.").size());
+    return QStringLiteral("PoolEvent(%1, %2, %3)").arg(name, reason, at.toIso8601());
+}
+
+ResilientHttpClient::ResilientHttpClient(QObject* parent)
+    : QObject(parent)
+    , m_pool(buildPool())
+{
+    m_events.add({ PoolEventKind::created, QStringLiteral("initial"), DateTime::now() });
+}
+
+ResilientHttpClient::~ResilientHttpClient()
+{
+    close();
+}
+
+QNetworkAccessManager* ResilientHttpClient::buildPool()
+{
+    auto* pool = new QNetworkAccessManager(this);
+    pool->setTransferTimeout(static_cast<int>(kConnectionTimeout.count()));
+    pool->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    return pool;
+}
+
+void ResilientHttpClient::closePool(QNetworkAccessManager* pool)
+{
+    if (!pool) {
+        return;
+    }
+    const auto replies = pool->findChildren<QNetworkReply*>();
+    for (QNetworkReply* reply : replies) {
+        if (reply->isRunning()) {
+            reply->setProperty(kPoolClosedProperty, true);
+            reply->abort();
+        }
+    }
+    pool->deleteLater();
+}
+
+Task<HttpResponse> ResilientHttpClient::send(HttpRequest request)
+{
+    if (m_closed || !m_pool) {
+        return Task<HttpResponse>::failed(
+            StateError(QStringLiteral("ResilientHttpClient has been closed")));
+    }
+    QNetworkRequest outgoing(request.url);
+    for (const auto& [name, value] : request.headers) {
+        outgoing.setRawHeader(name, value);
+    }
+    outgoing.setAttribute(
+        QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    QNetworkReply* reply = request.body.isEmpty() && request.method == "GET"
+        ? m_pool->get(outgoing)
+        : m_pool->sendCustomRequest(outgoing, request.method, request.body);
+    const Completer<HttpResponse> result;
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, result] {
+        reply->deleteLater();
+        if (result.isCompleted()) {
+            return;
+        }
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // Errors below 100 are those of the connection itself; the others come with a status.
+        const int error = reply->error();
+        const bool connectionFailed = error > 0 && error < 100;
+        if (!status.isValid() || status.toInt() == 0 || connectionFailed
+            || reply->property(kPoolClosedProperty).toBool()) {
+            result.completeError(failureOf(reply));
+            return;
+        }
+        HttpResponse response;
+        response.statusCode = status.toInt();
+        for (const auto& [name, value] : reply->rawHeaderPairs()) {
+            response.headers.append({ name, value });
+        }
+        response.body = reply->readAll();
+        result.complete(std::move(response));
+    });
+    return result.task();
+}
+
+Task<void> ResilientHttpClient::recyclePool(QString reason)
+{
+    if (m_closed) {
+        return Task<void>::ready();
+    }
+    ++m_generation;
+    QNetworkAccessManager* old = m_pool;
+    m_pool = buildPool();
+    m_events.add({ PoolEventKind::recycled, std::move(reason), DateTime::now() });
+    closePool(old);
+    return Task<void>::ready();
+}
+
+void ResilientHttpClient::close()
+{
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    closePool(m_pool);
+    m_pool = nullptr;
+    m_events.add({ PoolEventKind::closed, QStringLiteral("close"), DateTime::now() });
+    m_events.close();
+}
+
+} // namespace velmora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/async/broadcast_stream.h"
+#include "core/async/task.h"
+#include "core/date_time.h"
+#include "data/network/transport/http_types.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace velmora {
+
+enum class PoolEventKind { created, recycled, closed };
+// "PoolEventKind.<name>".
+QString toString(PoolEventKind kind);
+
+struct PoolEvent {
+    PoolEventKind kind = PoolEventKind::created;
+    QString reason;
+    DateTime at;
+    // "PoolEvent(<kind>, <reason>, <time>)".
+    QString toString() const;
+};
+
+// The one HTTP client of the backend: a connection pool (one QNetworkAccessManager) that can be
+// thrown away and replaced at once, after a network change, a lost heartbeat, a return from
+// the background or a transport failure. Requests still open on a replaced pool fail with a
+// SocketException "Connection closed"; later requests use the new pool. UI thread; lives as
+// long as the backend client.
+class ResilientHttpClient : public QObject {
+public:
+    static constexpr std::chrono::milliseconds kConnectionTimeout { 12000 };
+    static constexpr std::chrono::milliseconds kIdleTimeout { 15000 };
+
+    explicit ResilientHttpClient(QObject* parent = nullptr);
+    ~ResilientHttpClient() override;
+
+    // The whole answer, whatever its status. Fails with SocketException for refused, reset and
+    // closed connections and failed look-ups, with TimeoutError when no byte moved for the
+    // connection time-out, and with StateError "ResilientHttpClient has been closed" after close.
+    Task<HttpResponse> send(HttpRequest request);
+
+    // Replaces the pool (see the class comment); nothing once closed.
+    Task<void> recyclePool(QString reason);
+    // Closes for good: open requests fail, later sends are refused.
+    void close();
+
+    bool isClosed() const { return m_closed; }
+    int generation() const { return m_generation; }
+    // One event per creation, recycle and close; broadcast (late listeners miss earlier ones).
+    Stream<PoolEvent> poolEvents() const { return m_events.stream(); }
+
+private:
+    QNetworkAccessManager* buildPool();
+    void closePool(QNetworkAccessManager* pool);
+
+    QPointer<QNetworkAccessManager> m_pool;
+    bool m_closed = false;
+    int m_generation = 0;
+    StreamController<PoolEvent> m_events;
+};
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/network/health/network_health.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "core/state/stream_provider.h"
+
+#include <memory>
+
+namespace velmora {
+
+class NetworkHealthMonitor;
+class RequestExecutor;
+class ResilientHttpClient;
+class RetryPolicy;
+class SupabaseClientService;
+
+// The container's network entries. Kept for the container's life unless said otherwise. UI
+// thread.
+
+// One monitor, disposed with the container.
+extern const state::Provider<std::shared_ptr<NetworkHealthMonitor>> networkHealthMonitorProvider;
+// The monitor's changes; loading until the first one.
+extern const state::StreamProvider<NetworkHealth> networkHealthProvider;
+// Offline-aware, then a fresh connection, then backoff (3 attempts, 1 s to 8 s).
+extern const state::Provider<std::shared_ptr<RetryPolicy>> syncRetryPolicyProvider;
+// The backend client service's transport; null when the service was never initialised.
+extern const state::Provider<ResilientHttpClient*> resilientHttpClientProvider;
+// 12 s per attempt, 60 s budget, the sync retry policy.
+extern const state::Provider<std::shared_ptr<RequestExecutor>> requestExecutorProvider;
+// SupabaseClientService::instance(); its StateError before initialisation.
+extern const state::Provider<SupabaseClientService*> supabaseServiceProvider;
+
+// The backend client service's online flag, followed while watched.
+class OnlineStatus : public state::Notifier<bool> {
+public:
+    bool build() override;
+};
+extern const state::NotifierProvider<OnlineStatus> onlineStatusProvider;
+
+} // namespace velmora

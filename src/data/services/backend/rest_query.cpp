@@ -1,0 +1,304 @@
+#include "data/services/backend/rest_query.h"
+
+#include "core/errors/backend_query_error.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/backend_errors.h"
+
+#include <QUrlQuery>
+
+namespace velmora {
+
+namespace {
+
+// Reserved characters of the list syntax force a quoted value.
+QString listItem(const Json& value)
+{
+    if (value.is_null()) {
+        return QStringLiteral("null");
+    }
+    QString text = value.is_string() ? QString::fromStdString(value.get<std::string>())
+                                     : QString::fromStdString(value.dump());
+    static const QString reserved = QStringLiteral(",.:()\"\\{} ");
+    bool quote = text.isEmpty();
+    for (const QChar c : text) {
+        quote = quote || reserved.contains(c);
+    }
+    if (!quote) {
+        return text;
+    }
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+QString scalar(const Json& value)
+{
+    if (value.is_string()) {
+        return QString::fromStdString(value.get<std::string>());
+    }
+    if (value.is_null()) {
+        return QStringLiteral("null");
+    }
+    return QString::fromStdString(value.dump());
+}
+
+QString list(const Json& values, QChar open, QChar close)
+{
+    QStringList items;
+    if (values.is_array()) {
+        for (const Json& value : values) {
+            items << listItem(value);
+        }
+    } else {
+        items << listItem(values);
+    }
+    return open + items.join(QLatin1Char(',')) + close;
+}
+
+} // namespace
+
+RestQuery::RestQuery(const BackendClient& client, QString table)
+    : m_client(&client)
+    , m_table(std::move(table))
+{
+}
+
+RestQuery& RestQuery::select(QString columns)
+{
+    // Whitespace outside quotes means nothing to the server; dropping it keeps URLs short.
+    QString compact;
+    bool quoted = false;
+    for (const QChar c : columns) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        }
+        if (!quoted && c.isSpace()) {
+            continue;
+        }
+        compact += c;
+    }
+    m_select = compact;
+    return *this;
+}
+
+RestQuery& RestQuery::insert(Json rows)
+{
+    m_method = "POST";
+    m_body = std::move(rows);
+    return *this;
+}
+
+RestQuery& RestQuery::upsert(Json rows, QString onConflict, bool ignoreDuplicates)
+{
+    insert(std::move(rows));
+    m_prefer << (ignoreDuplicates ? QStringLiteral("resolution=ignore-duplicates")
+                                  : QStringLiteral("resolution=merge-duplicates"));
+    if (!onConflict.isEmpty()) {
+        m_query.emplace_back(QStringLiteral("on_conflict"), onConflict);
+    }
+    return *this;
+}
+
+RestQuery& RestQuery::update(Json values)
+{
+    m_method = "PATCH";
+    m_body = std::move(values);
+    return *this;
+}
+
+RestQuery& RestQuery::remove()
+{
+    m_method = "DELETE";
+    m_body.reset();
+    return *this;
+}
+
+RestQuery& RestQuery::returning(QString columns)
+{
+    m_prefer << QStringLiteral("return=representation");
+    select(std::move(columns));
+    return *this;
+}
+
+QString RestQuery::encodeFilter(const QString& op, const Json& value)
+{
+    if (op == QLatin1String("in")) {
+        return op + QLatin1Char('.') + list(value, QLatin1Char('('), QLatin1Char(')'));
+    }
+    if ((op == QLatin1String("cs") || op == QLatin1String("cd") || op == QLatin1String("ov"))) {
+        if (value.is_object()) {
+            return op + QLatin1Char('.') + QString::fromStdString(value.dump());
+        }
+        return op + QLatin1Char('.') + list(value, QLatin1Char('{'), QLatin1Char('}'));
+    }
+    return op + QLatin1Char('.') + scalar(value);
+}
+
+RestQuery& RestQuery::filter(const QString& column, const char* op, const Json& value)
+{
+    m_query.emplace_back(column, encodeFilter(QString::fromLatin1(op), value));
+    return *this;
+}
+
+RestQuery& RestQuery::like(const QString& column, const QString& pattern)
+{
+    return filter(column, "like", toJson(pattern));
+}
+
+RestQuery& RestQuery::ilike(const QString& column, const QString& pattern)
+{
+    return filter(column, "ilike", toJson(pattern));
+}
+
+RestQuery& RestQuery::is(const QString& column, const Json& value)
+{
+    return filter(column, "is", value);
+}
+
+RestQuery& RestQuery::in(const QString& column, const Json& values)
+{
+    return filter(column, "in", values);
+}
+
+RestQuery& RestQuery::contains(const QString& column, const Json& value)
+{
+    return filter(column, "cs", value);
+}
+
+RestQuery& RestQuery::overlaps(const QString& column, const Json& values)
+{
+    return filter(column, "ov", values);
+}
+
+RestQuery& RestQuery::notFilter(const QString& column, const QString& op, const Json& value)
+{
+    m_query.emplace_back(column, QStringLiteral("not.") + encodeFilter(op, value));
+    return *this;
+}
+
+RestQuery& RestQuery::orFilter(const QString& filters)
+{
+    m_query.emplace_back(QStringLiteral("or"), QLatin1Char('(') + filters + QLatin1Char(')'));
+    return *this;
+}
+
+RestQuery& RestQuery::order(const QString& column, bool ascending, std::optional<bool> nullsFirst)
+{
+    QString term = column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));
+    if (nullsFirst) {
+        term += *nullsFirst ? QStringLiteral(".nullsfirst") : QStringLiteral(".nullslast");
+    }
+    for (auto& [key, value] : m_query) {
+        if (key == QLatin1String("order")) {
+            value += QLatin1Char(',') + term;
+            return *this;
+        }
+    }
+    m_query.emplace_back(QStringLiteral("order"), term);
+    return *this;
+}
+
+RestQuery& RestQuery::limit(int64_t count)
+{
+    m_query.emplace_back(QStringLiteral("limit"), QString::number(count));
+    return *this;
+}
+
+RestQuery& RestQuery::range(int64_t from, int64_t to)
+{
+    m_range = std::make_pair(from, to);
+    return *this;
+}
+
+RestQuery& RestQuery::countExact()
+{
+    m_prefer << QStringLiteral("count=exact");
+    return *this;
+}
+
+Task<RestResult> RestQuery::execute() const
+{
+    return send(*this, false, false);
+}
+
+Task<Json> RestQuery::single() const
+{
+    const RestResult result = co_await send(*this, true, false);
+    co_return result.rows;
+}
+
+Task<Json> RestQuery::maybeSingle() const
+{
+    const RestResult result = co_await send(*this, true, true);
+    co_return result.rows;
+}
+
+Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
+{
+    QUrlQuery query;
+    if (!self.m_select.isEmpty()) {
+        query.addQueryItem(QStringLiteral("select"),
+            QString::fromLatin1(QUrl::toPercentEncoding(self.m_select, "*(),:!.")));
+    }
+    for (const auto& [key, value] : self.m_query) {
+        // Percent-encoded by hand: QUrlQuery would leave '&', '+' and '#' of a value as they are.
+        query.addQueryItem(QString::fromLatin1(QUrl::toPercentEncoding(key)),
+            QString::fromLatin1(QUrl::toPercentEncoding(value, "().,:*\"")));
+    }
+    if (self.m_range) {
+        query.addQueryItem(QStringLiteral("offset"), QString::number(self.m_range->first));
+        query.addQueryItem(QStringLiteral("limit"),
+            QString::number(self.m_range->second - self.m_range->first + 1));
+    }
+    HttpRequest request = self.m_client->request(self.m_method,
+        QStringLiteral("/rest/v1/") + QString::fromLatin1(QUrl::toPercentEncoding(self.m_table)));
+    if (!query.isEmpty()) {
+        QUrl url = request.url;
+        url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+        request.url = url;
+    }
+    if (!self.m_prefer.isEmpty()) {
+        request.setHeader("Prefer", self.m_prefer.join(QLatin1Char(',')).toLatin1());
+    }
+    if (singleObject && !maybe) {
+        request.setHeader("Accept", "application/vnd.pgrst.object+json");
+    }
+    if (self.m_body) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = QByteArray::fromStdString(self.m_body->dump());
+    }
+    const HttpResponse response = co_await self.m_client->send(std::move(request));
+    if (!response.isSuccess()) {
+        std::rethrow_exception(backend::restError(response));
+    }
+    RestResult result;
+    if (const auto range = response.header("Content-Range")) {
+        result.count = backend::contentRangeTotal(*range);
+    }
+    if (response.body.trimmed().isEmpty()) {
+        result.rows = singleObject ? Json() : Json::array();
+        co_return result;
+    }
+    Json parsed = Json::parse(response.body.constData(),
+        response.body.constData() + response.body.size(), nullptr, false);
+    if (parsed.is_discarded()) {
+        throw BackendQueryError(QStringLiteral("Invalid JSON in the answer"),
+            QStringLiteral("PGRST_PARSE"), std::nullopt, std::nullopt, response.statusCode);
+    }
+    if (maybe) {
+        if (parsed.is_array()) {
+            if (parsed.size() > 1) {
+                throw BackendQueryError(
+                    QStringLiteral("JSON object requested, multiple (or no) rows returned"),
+                    QStringLiteral("PGRST116"),
+                    QStringLiteral("The result contains %1 rows").arg(parsed.size()), std::nullopt,
+                    406);
+            }
+            parsed = parsed.empty() ? Json() : Json(parsed.front());
+        }
+    }
+    result.rows = std::move(parsed);
+    co_return result;
+}
+
+} // namespace velmora

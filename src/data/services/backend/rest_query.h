@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/async/task.h"
+#include "core/json.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace velmora {
+
+class BackendClient;
+
+// The rows of a select and, when asked with count=exact, the total the server counted.
+struct RestResult {
+    Json rows; // an array, or one object for single()
+    std::optional<int64_t> count;
+};
+
+// One table request of the REST interface, built like the wire form: filters (eq, neq, gt,
+// gte, lt, lte, like, ilike, is, in, cs, ov, not, or), order, range, one row or none,
+// count=exact; insert, upsert with on_conflict, update, delete, returning. Filter values are
+// encoded into the query, never spliced into the path. A value object; UI thread.
+class RestQuery {
+public:
+    RestQuery(const BackendClient& client, QString table);
+
+    // "*" or a column list, embedded rows included ("id, teams(*)").
+    RestQuery& select(QString columns = QStringLiteral("*"));
+    RestQuery& insert(Json rows);
+    // Insert or merge on the columns of `onConflict` (the primary key when empty).
+    RestQuery& upsert(Json rows, QString onConflict = {}, bool ignoreDuplicates = false);
+    RestQuery& update(Json values);
+    RestQuery& remove();
+    // Ask for the written rows back (writes answer nothing otherwise).
+    RestQuery& returning(QString columns = QStringLiteral("*"));
+
+    RestQuery& eq(const QString& column, const Json& value) { return filter(column, "eq", value); }
+    RestQuery& neq(const QString& column, const Json& value)
+    {
+        return filter(column, "neq", value);
+    }
+    RestQuery& gt(const QString& column, const Json& value) { return filter(column, "gt", value); }
+    RestQuery& gte(const QString& column, const Json& value)
+    {
+        return filter(column, "gte", value);
+    }
+    RestQuery& lt(const QString& column, const Json& value) { return filter(column, "lt", value); }
+    RestQuery& lte(const QString& column, const Json& value)
+    {
+        return filter(column, "lte", value);
+    }
+    RestQuery& like(const QString& column, const QString& pattern);
+    RestQuery& ilike(const QString& column, const QString& pattern);
+    // null, true or false.
+    RestQuery& is(const QString& column, const Json& value);
+    RestQuery& in(const QString& column, const Json& values);
+    // Array or JSON containment.
+    RestQuery& contains(const QString& column, const Json& value);
+    RestQuery& overlaps(const QString& column, const Json& values);
+    // not.<op>.<value>, with op one of the above ("eq", "in", "is", ...).
+    RestQuery& notFilter(const QString& column, const QString& op, const Json& value);
+    // Filters in the wire syntax joined by or: "status.eq.a,owner_id.is.null".
+    RestQuery& orFilter(const QString& filters);
+
+    RestQuery& order(
+        const QString& column, bool ascending = true, std::optional<bool> nullsFirst = {});
+    RestQuery& limit(int64_t count);
+    // Rows from..to, both included.
+    RestQuery& range(int64_t from, int64_t to);
+    RestQuery& countExact();
+
+    // All rows (an array).
+    Task<RestResult> execute() const;
+    // Exactly one row; a BackendQueryError (code "PGRST116") otherwise.
+    Task<Json> single() const;
+    // One row or null.
+    Task<Json> maybeSingle() const;
+
+    // The value of a filter in the wire form: "eq.5", "in.(\"a,b\",c)", "is.null".
+    static QString encodeFilter(const QString& op, const Json& value);
+
+private:
+    RestQuery& filter(const QString& column, const char* op, const Json& value);
+    // Takes its own copy: a query is often a temporary that ends before the answer comes.
+    static Task<RestResult> send(RestQuery query, bool singleObject, bool maybe);
+
+    const BackendClient* m_client;
+    QString m_table;
+    QByteArray m_method = "GET";
+    std::optional<Json> m_body;
+    QString m_select;
+    std::vector<std::pair<QString, QString>> m_query;
+    QStringList m_prefer;
+    std::optional<std::pair<int64_t, int64_t>> m_range;
+};
+
+} // namespace velmora

@@ -1,0 +1,107 @@
+#include "core/network/socket_exception.h"
+#include "core/platform_errors.h"
+#include "data/network/transport/resilient_http_client.h"
+
+#include "core/async_test_support.h"
+#include "local_http_server.h"
+
+#include <QTcpServer>
+
+namespace velmora::testing {
+namespace {
+
+HttpRequest get(const QString& url)
+{
+    HttpRequest request;
+    request.url = QUrl(url);
+    return request;
+}
+
+TEST(ResilientHttpClient, AnswersOfAnyStatusAreResponses)
+{
+    LocalHttpServer server([](const LocalHttpServer::Request& r) {
+        return r.target() == "/missing"
+            ? LocalHttpServer::answer(404, R"({"message":"no"})")
+            : LocalHttpServer::answer(200, "ok:" + r.body, "X-Test: 1\r\n");
+    });
+    ResilientHttpClient client;
+    HttpRequest post = get(server.url() + "/echo");
+    post.method = "POST";
+    post.body = QByteArray(100000, 'b'); // long enough to leave in several writes
+    Task<HttpResponse> echoed = client.send(post);
+    ASSERT_TRUE(pumpUntilReady(echoed));
+    EXPECT_EQ(echoed.result().statusCode, 200);
+    EXPECT_EQ(echoed.result().body.size(), 100003);
+    EXPECT_EQ(echoed.result().header("x-test"), QByteArray("1"));
+    Task<HttpResponse> missing = client.send(get(server.url() + "/missing"));
+    ASSERT_TRUE(pumpUntilReady(missing));
+    EXPECT_EQ(missing.result().statusCode, 404);
+}
+
+TEST(ResilientHttpClient, RecycleFailsOpenRequestsAndServesLaterOnes)
+{
+    LocalHttpServer server([](const LocalHttpServer::Request& r) {
+        return r.target() == "/hang" ? QByteArray() : LocalHttpServer::answer(200, "fine");
+    });
+    ResilientHttpClient client;
+    std::vector<QString> events;
+    Subscription listening
+        = client.poolEvents().listen([&](const PoolEvent& e) { events.push_back(e.toString()); });
+    Task<HttpResponse> hanging = client.send(get(server.url() + "/hang"));
+    QElapsedTimer timer;
+    timer.start();
+    while (server.requests() == 0 && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    client.recyclePool(QStringLiteral("interface changed (wifi -> ethernet)"));
+    client.recyclePool(QStringLiteral("app resumed"));
+    ASSERT_TRUE(pumpUntilReady(hanging));
+    ASSERT_TRUE(hanging.hasError());
+    EXPECT_EQ(describe(hanging.error()), "SocketException: Connection closed (pool recycled)");
+    EXPECT_EQ(client.generation(), 2);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(events[0].startsWith("PoolEvent(recycled, interface changed (wifi -> ethernet), "));
+
+    Task<HttpResponse> after = client.send(get(server.url() + "/ok"));
+    ASSERT_TRUE(pumpUntilReady(after));
+    EXPECT_EQ(after.result().body, "fine");
+
+    client.close();
+    client.close();
+    client.recyclePool(QStringLiteral("late"));
+    EXPECT_EQ(client.generation(), 2);
+    EXPECT_EQ(events.back().left(22), "PoolEvent(closed, clos");
+    Task<HttpResponse> refused = client.send(get(server.url() + "/ok"));
+    ASSERT_TRUE(refused.hasError());
+    EXPECT_EQ(describe(refused.error()), "Bad state: ResilientHttpClient has been closed");
+}
+
+TEST(ResilientHttpClient, ConnectionFailuresAreSocketErrors)
+{
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+    }
+    ResilientHttpClient client;
+    Task<HttpResponse> refused = client.send(get(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    ASSERT_TRUE(pumpUntilReady(refused));
+    EXPECT_EQ(describe(refused.error()), "SocketException: Connection refused");
+
+    LocalHttpServer dropping(
+        [](const LocalHttpServer::Request&) { return QByteArray("HTTP/1.1 2"); });
+    Task<HttpResponse> cut = client.send(get(dropping.url()));
+    // The server keeps the socket open; closing the pool ends it as a dropped connection would.
+    QElapsedTimer timer;
+    timer.start();
+    while (dropping.requests() == 0 && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    client.recyclePool(QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntilReady(cut));
+    EXPECT_TRUE(cut.hasError());
+}
+
+} // namespace
+} // namespace velmora::testing
