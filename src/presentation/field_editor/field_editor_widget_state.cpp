@@ -851,9 +851,10 @@ void FieldEditorWidgetState::handleSecondaryTapUp(QPointF position)
                     openSingleFab(*id);
                 }
             }
-            if (m.quickFabObjectId || m.quickFabGroupIds)
-                ports().autoAdvance(QStringLiteral("quickFabOpened"));
         }
+        // Also a button that was open before the click counts as opened.
+        if (m.quickFabObjectId || m.quickFabGroupIds)
+            ports().autoAdvance(QStringLiteral("quickFabOpened"));
     } catch (...) {
         m.secondaryTapDownPosition.reset();
         m.secondaryTapDownPan.reset();

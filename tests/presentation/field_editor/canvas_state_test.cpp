@@ -1,0 +1,349 @@
+#include "canvas_fixture.h"
+
+#include "presentation/field_editor/selection_turn_session.h"
+
+#include "domain/editor/selection_manager.h"
+#include "domain/magnetism/magnetism_controller.h"
+
+#include "activities/core/new_plays.h"
+
+#include "core/errors/validation_exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+using test::CanvasFixture;
+
+std::vector<QString> ids(std::initializer_list<const char*> list)
+{
+    std::vector<QString> out;
+    for (const char* s : list)
+        out.push_back(QString::fromLatin1(s));
+    return out;
+}
+
+TEST(CanvasState, InitialFieldsAreTheDocumentedOnes)
+{
+    CanvasFixture f;
+    FieldEditorWidgetState fresh(f.container, {});
+    const FieldEditorFields& m = fresh.fields();
+    EXPECT_EQ(m.canvasSize, QSizeF(800, 600));
+    EXPECT_EQ(m.textInputPosition, Position(0.5, 0.5));
+    EXPECT_EQ(m.tapCycleIndex, 0);
+    EXPECT_EQ(m.quickFabCorner, FabCornerPosition::bottomLeft);
+    EXPECT_EQ(m.quickFabPosition, QPointF());
+    EXPECT_FALSE(m.isPinching || m.isDrawing || m.isDrawingArrow || m.isSelectingBox
+        || m.isCreatingArea || m.isCreatingPolygon || m.isCreatingMeasure || m.isResizingArea
+        || m.isSecondaryButtonDown || m.showTextInput || m.isSyncingMagnetism);
+    EXPECT_FALSE(m.draggedObjectId || m.turnSession || m.errorMessage || m.quickFabObjectId
+        || m.quickFabGroupIds || m.tapCycleCandidates || m.lastSyncedFrameIndex);
+    EXPECT_TRUE(m.dragStartPositions.isEmpty() && m.proximityPlayerIds.isEmpty()
+        && m.arrowPoints.empty() && m.polygonVertices.empty());
+    // Before the first layout a tap at the view centre is the field centre.
+    const auto centre = fresh.screenToFieldPosition({ 400, 300 });
+    ASSERT_TRUE(centre);
+    EXPECT_DOUBLE_EQ(centre->x(), 0.5);
+    EXPECT_DOUBLE_EQ(centre->y(), 0.5);
+}
+
+TEST(CanvasState, ReadsFallBackAsDocumented)
+{
+    CanvasFixture f;
+    Json play = *f.doc->map;
+    play.erase("fieldConfiguration");
+    play["objects"] = parseJson(R"({
+        "b":{"id":"b","name":"B","type":"ball","color":1,"properties":{},
+             "createdAt":"2026-01-01T00:00:00.000"},
+        "bad":{"id":"bad","type":7},
+        "z":{"id":"z","name":"Z","type":"areaHighlight","color":1,
+             "properties":{"initialPosition":{"x":0.2}},"createdAt":"2026-01-01T00:00:00.000"},
+        "s":"not a map"})");
+    f.doc->map = std::make_shared<const Json>(play);
+    FieldEditorWidgetState canvas(f.container, {});
+    EXPECT_EQ(canvas.getFieldConfiguration(), rugbyField());
+    const std::vector<StrategyObject> objects = canvas.currentObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].id(), "z"); // areas paint first, balls last
+    EXPECT_EQ(objects[1].id(), "b");
+    const OrderedMap<QString, Position> positions = canvas.getAllObjectPositions();
+    EXPECT_EQ(positions.valueOr("b", {}), Position(0.5, 0.5));
+    EXPECT_EQ(positions.valueOr("z", {}), Position(0.2, 0.5));
+}
+
+TEST(CanvasState, ErrorBannerShowsTheLatestFailureFor5Seconds)
+{
+    CanvasFixture f;
+    f.canvas->handleError(std::make_exception_ptr(
+        ValidationException(QStringLiteral("x"), { .code = QStringLiteral("INVALID_AREA_BOUNDS") })));
+    EXPECT_EQ(f.canvas->fields().errorMessage, "Object placed outside the field area.");
+    f.scheduler.advance(3000ms);
+    f.canvas->handleError(std::make_exception_ptr(std::runtime_error("boom")));
+    EXPECT_EQ(f.canvas->fields().errorMessage, "An unexpected error occurred");
+    f.scheduler.advance(4999ms);
+    EXPECT_TRUE(f.canvas->fields().errorMessage);
+    f.scheduler.advance(1ms);
+    EXPECT_FALSE(f.canvas->fields().errorMessage);
+}
+
+TEST(CanvasRun, TapsPlaceNumberedPlayersBallsAndCones)
+{
+    CanvasFixture f;
+    f.tool("player");
+    f.tap(0.3, 0.5);
+    f.tap(0.4, 0.5);
+    f.tool("ball");
+    f.tap(0.6, 0.5);
+    f.tool("cone");
+    f.tap(1.2, 0.7); // beside the field: placed all the same
+    ASSERT_EQ(f.created.size(), 4u);
+    EXPECT_EQ(f.doc->replacements, 4);
+    const Json& objects = (*f.doc->map)["objects"];
+    EXPECT_EQ(objects[f.idOfKind("player", 0)->toStdString()]["properties"]["jerseyNumber"], "1");
+    EXPECT_EQ(objects[f.idOfKind("player", 1)->toStdString()]["properties"]["jerseyNumber"], "2");
+    const Json& metadata = (*f.doc->map)["metadata"];
+    EXPECT_EQ(dumpJson(metadata["usedJerseyNumbersByColor"]), R"({"4294901760":["1","2"]})");
+    // Every keyframe holds the new objects.
+    for (const FrameData& frame : f.store->getResolvedFrames(QStringLiteral("main")))
+        EXPECT_EQ(frame.objectStates().size(), 4u);
+    const auto cone = *f.idOfKind("cone");
+    EXPECT_EQ(f.at(cone), Position(1.2, 0.7));
+    EXPECT_EQ(f.states->getObjectState(cone)->scale(), 0.5);
+    EXPECT_EQ(f.doc->undoDescriptions(),
+        ids({ "objectCreate: Created Player 1", "objectCreate: Created Player 2",
+            "objectCreate: Created Ball", "objectCreate: Created Cone" }));
+    EXPECT_EQ(f.haptics, std::vector<HapticKind>(4, HapticKind::lightImpact));
+}
+
+TEST(CanvasRun, ReadOnlyCanvasCreatesNothingButStillClicks)
+{
+    CanvasFixture f;
+    f.inputs.isReadOnly = true;
+    FieldEditorWidgetState canvas(f.container, f.inputs);
+    canvas.setCanvasSize({ 2000, 1400 });
+    f.tool("player");
+    canvas.handleTapUp({ f.screen(0.5, 0.5), false });
+    EXPECT_TRUE((*f.doc->map)["objects"].empty());
+    EXPECT_EQ(f.haptics, std::vector<HapticKind> { HapticKind::lightImpact });
+    f.tool("arrow");
+    canvas.handleTapUp({ f.screen(0.5, 0.5), false });
+    EXPECT_TRUE(canvas.fields().isDrawingArrow);
+}
+
+TEST(CanvasRun, TapsSelectCycleAndToggle)
+{
+    CanvasFixture f;
+    f.tool("cone");
+    f.tap(0.5, 0.5);
+    f.tap(0.5, 0.5);
+    const QString first = *f.idOfKind("cone", 0);
+    const QString second = *f.idOfKind("cone", 1);
+    f.tool("select");
+    f.haptics.clear();
+    f.tap(0.5, 0.5);
+    const auto selection = f.container.read(selectionManagerProvider);
+    ASSERT_EQ(selection->selectedObjectIds().size(), 1u);
+    const QString top = selection->selectedObjectIds().front();
+    f.scheduler.advance(200ms);
+    f.tap(0.5, 0.5);
+    EXPECT_NE(selection->selectedObjectIds().front(), top);
+    f.scheduler.advance(200ms);
+    f.tap(0.5, 0.5);
+    EXPECT_EQ(selection->selectedObjectIds().front(), top);
+    f.scheduler.advance(600ms); // past the window: the best one again
+    f.tap(0.5, 0.5, true); // with Shift the best one (selected) is toggled off
+    EXPECT_TRUE(selection->selectedObjectIds().empty());
+    f.tap(0.9, 0.9); // empty field
+    EXPECT_TRUE(f.selectionReports.back().empty());
+    EXPECT_EQ(f.canvas->fields().tapCycleCandidates, std::nullopt);
+    (void)first;
+    (void)second;
+}
+
+TEST(CanvasRun, BallDroppedOnPlayerLinks)
+{
+    CanvasFixture f;
+    f.tool("player");
+    f.tap(0.5, 0.5);
+    f.tool("ball");
+    f.tap(0.7, 0.5);
+    const QString player = *f.idOfKind("player");
+    const QString ball = *f.idOfKind("ball");
+    f.tool("select");
+    f.tap(0.7, 0.5);
+    f.drag(0.7, 0.5, 0.51, 0.5);
+    const auto link = f.container.read(magnetismControllerProvider)->getLink(ball);
+    ASSERT_TRUE(link);
+    EXPECT_EQ(link->playerId(), player);
+    EXPECT_NEAR(link->linkOffset().dx, 0.01, 1e-9);
+    EXPECT_EQ(f.linkedTo, std::vector<QString> { player });
+    EXPECT_EQ(f.doc->undoDescriptions().back(),
+        "magnetismLinkCreate: Drag ball " + ball + " to link with player " + player);
+    EXPECT_TRUE(f.canvas->fields().dragStartPositions.isEmpty());
+    EXPECT_TRUE(f.canvas->fields().proximityPlayerIds.isEmpty());
+}
+
+TEST(CanvasRun, SeededPassRecordsOneMagnetismPass)
+{
+    CanvasFixture f;
+    f.tool("player");
+    f.tap(0.3, 0.5);
+    f.tap(0.6, 0.5);
+    f.tool("ball");
+    f.tap(0.31, 0.5);
+    const QString from = *f.idOfKind("player", 0);
+    const QString to = *f.idOfKind("player", 1);
+    const QString ball = *f.idOfKind("ball");
+    f.tool("select");
+    f.tap(0.31, 0.5);
+    // The drag pulled the ball away from its first player: the magnetism layer broke the link.
+    FieldEditorFields& m = f.canvas->mutableFields();
+    f.canvas->handleScaleStart({ f.screen(0.31, 0.5), 1, f.scheduler.now() });
+    m.dragChangedLinks.set(ball,
+        parseJson(std::string(R"({"playerId":")") + from.toStdString()
+            + R"(","linkType":0,"offsetX":0.01,"offsetY":0.0,"strength":1.0})"));
+    f.canvas->handleScaleUpdate({ f.screen(0.59, 0.5), 1, 1.0, f.scheduler.now(), false });
+    f.canvas->handleScaleEnd();
+    int passes = 0;
+    for (const QString& d : f.doc->undoDescriptions())
+        passes += d.startsWith(QStringLiteral("magnetismPass"));
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(f.container.read(magnetismControllerProvider)->getLink(ball)->playerId(), to);
+    EXPECT_FALSE(f.linkedTo.empty());
+    EXPECT_EQ(f.linkedTo.back(), to);
+}
+
+TEST(CanvasRun, BoxSelectionThenThreeObjectsMoveAsOneBatch)
+{
+    CanvasFixture f;
+    f.tool("cone");
+    f.tap(0.3, 0.3);
+    f.tap(0.4, 0.3);
+    f.tap(0.5, 0.3);
+    f.tap(0.8, 0.8);
+    f.tool("multi_select");
+    f.drag(0.25, 0.25, 0.55, 0.35);
+    const auto selection = f.container.read(selectionManagerProvider);
+    ASSERT_EQ(selection->selectedObjectIds().size(), 3u);
+    EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
+    f.tool("select");
+    f.drag(0.4, 0.3, 0.4, 0.5);
+    for (const QString& id : selection->selectedObjectIds())
+        EXPECT_NEAR(f.at(id).y(), 0.5, 1e-9);
+    EXPECT_EQ(f.doc->undoDescriptions().back().section(u':', 1).trimmed(),
+        "Moved 3 selected objects");
+    EXPECT_EQ(f.moves, 1);
+    EXPECT_EQ(f.haptics.back(), HapticKind::lightImpact);
+    // The moves carry the frame they changed, so undo restores that frame.
+    const HistoryAction batch = *f.doc->component->peekUndoAction();
+    EXPECT_NE(batch.toJson().dump().find("\"frameNumber\""), std::string::npos);
+}
+
+TEST(CanvasRun, SelectionBoxEdgesAndSmallBoxes)
+{
+    CanvasFixture f;
+    f.tool("cone");
+    f.tap(0.3, 0.3);
+    f.tap(0.5, 0.4);
+    const QString left = *f.idOfKind("cone", 0);
+    f.tool("multi_select");
+    f.drag(0.3, 0.3, 0.5, 0.6); // left/top edge inside, right/bottom outside
+    const auto selection = f.container.read(selectionManagerProvider);
+    EXPECT_EQ(selection->selectedObjectIds(), std::vector<QString> { left });
+    f.haptics.clear();
+    f.drag(0.1, 0.1, 0.12, 0.5); // 0.02 wide: nothing, no haptic from the commit
+    EXPECT_EQ(selection->selectedObjectIds(), std::vector<QString> { left });
+    EXPECT_EQ(f.haptics, std::vector<HapticKind> { HapticKind::selectionClick });
+}
+
+TEST(CanvasRun, TurnCarriesALinkedRiderAndRecordsOneBatch)
+{
+    CanvasFixture f;
+    f.tool("player");
+    f.tap(0.5, 0.5);
+    f.tool("ball");
+    f.tap(0.52, 0.5);
+    const QString player = *f.idOfKind("player");
+    const QString ball = *f.idOfKind("ball");
+    const auto controller = f.container.read(magnetismControllerProvider);
+    controller->updateObjectData(
+        { { player, f.at(player) }, { ball, f.at(ball) } },
+        { { player, StrategyObjectType::player }, { ball, StrategyObjectType::ball } });
+    ASSERT_TRUE(controller->createLink(ball, player, LinkOffset { 0.02, 0.0 }));
+    EXPECT_TRUE(SelectionTurnSession::turnSelection(f.container, { player }, M_PI / 2));
+    EXPECT_NEAR(f.states->getObjectState(player)->rotation(), M_PI / 2, 1e-9);
+    // The offset turns in canvas pixels: 40 px right becomes 40 px down (40 / 1400 in y).
+    EXPECT_NEAR(f.at(ball).x(), 0.5, 1e-9);
+    EXPECT_NEAR(f.at(ball).y(), 0.5 + 40.0 / 1400.0, 1e-9);
+    EXPECT_EQ(f.doc->undoDescriptions().back().section(u':', 1).trimmed(), "Turned 2 objects");
+    EXPECT_EQ(f.doc->edits, 1);
+    EXPECT_FALSE(SelectionTurnSession::turnSelection(f.container, { player }, 2 * M_PI));
+}
+
+TEST(CanvasRun, QuickButtonByRightClickAndLongPress)
+{
+    CanvasFixture f;
+    f.tool("player");
+    f.tap(0.5, 0.5);
+    f.tool("cone");
+    f.tap(0.3, 0.6);
+    const QString player = *f.idOfKind("player");
+    const QString cone = *f.idOfKind("cone");
+    f.tool("select");
+    f.haptics.clear();
+    f.canvas->handlePointerDown({ f.screen(0.5, 0.5), Qt::RightButton, f.scheduler.now() });
+    f.canvas->handlePointerUp({ f.screen(0.5, 0.5) + QPointF(3, 0), Qt::NoButton, f.scheduler.now() });
+    EXPECT_EQ(f.canvas->fields().quickFabObjectId, player);
+    EXPECT_FALSE(f.canvas->fields().isSecondaryButtonDown);
+    EXPECT_EQ(f.haptics, std::vector<HapticKind> { HapticKind::mediumImpact });
+    EXPECT_EQ(f.tutorial, ids({ "quickFabOpened" }));
+    f.tutorial.clear();
+    // A press that travelled is a pan, not a click.
+    f.canvas->handlePointerDown({ f.screen(0.3, 0.6), Qt::RightButton, f.scheduler.now() });
+    f.canvas->handlePointerUp({ f.screen(0.3, 0.6) + QPointF(10, 0), Qt::NoButton, f.scheduler.now() });
+    EXPECT_EQ(f.canvas->fields().quickFabObjectId, player);
+    f.canvas->handleLongPressStart(f.screen(0.3, 0.6));
+    EXPECT_EQ(f.canvas->fields().quickFabObjectId, cone);
+    EXPECT_FALSE(f.canvas->fields().quickFabGroupIds);
+}
+
+TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
+{
+    CanvasFixture f;
+    FieldEditorFields& m = f.canvas->mutableFields();
+    // A selection box wins over an object drag set at the same time.
+    m.isSelectingBox = true;
+    m.selectionBoxStart = Position(0.0, 0.0);
+    m.selectionBoxEnd = Position(0.01, 0.01);
+    m.draggedObjectId = QStringLiteral("x");
+    f.canvas->handleScaleEnd();
+    EXPECT_FALSE(m.isSelectingBox);
+    EXPECT_EQ(m.draggedObjectId, QStringLiteral("x"));
+    f.canvas->handleScaleEnd(); // now the drag commits and clears
+    EXPECT_FALSE(m.draggedObjectId);
+    // The secondary button owns the pointer: nothing else ends.
+    m.isSecondaryButtonDown = true;
+    m.isSelectingBox = true;
+    m.selectionBoxStart = m.selectionBoxEnd = Position(0.1, 0.1);
+    f.canvas->handleScaleEnd();
+    EXPECT_TRUE(m.isSelectingBox);
+    m.isSecondaryButtonDown = false;
+    m.isSelectingBox = false;
+    // A polygon press: the three start values are consumed whichever way it ends.
+    f.tool("polygon");
+    for (auto held : { 299ms, 300ms }) {
+        f.canvas->handleScaleStart({ f.screen(0.5, 0.5), 1, f.scheduler.now() });
+        EXPECT_TRUE(m.polygonScaleStartTime);
+        f.scheduler.advance(held);
+        f.canvas->handleScaleEnd();
+        EXPECT_FALSE(m.polygonScaleStartTime || m.polygonScaleStartField || m.polygonScaleStartScreen);
+    }
+    EXPECT_EQ(f.doc->activeCalls, f.doc->idleCalls - 3);
+}
+
+} // namespace
+} // namespace velmora
