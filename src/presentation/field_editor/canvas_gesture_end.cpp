@@ -108,7 +108,7 @@ Task<void> FieldEditorWidgetState::handleScaleEnd()
     } else if (m.isDraggingMeasureEndpoint && m.measureDragObjectId) {
         clearCreationStates();
     } else if (m.isCreatingMeasure && m.measureStart && m.measureEnd) {
-        clearCreationStates();
+        finalizeMeasureCreation();
     } else if (m.draggedObjectId) {
         // The drag's fields are cleared however the commit ends, so the next gesture starts clean.
         ClearOnExit clear([this] { clearDragFields(); });

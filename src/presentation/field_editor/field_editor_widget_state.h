@@ -225,6 +225,15 @@ public:
     void createCrossMarkAtPosition(const Position& position);
     void createTacklingBagAtPosition(const Position& position);
 
+    // Hidden in every keyframe, shown from the current frame on: in the current branch, the
+    // branch the current frame comes from and the branches splitting off later.
+    void placeFromCurrentFrameOnward(const QString& id, const ObjectState& visible);
+    void showTextInputDialog(const Position& position);
+    void submitTextInput(const QString& text);
+    void cancelTextInput() { m.showTextInput = false; }
+    void createTextAnnotation(const Position& position, const QString& text);
+    void finalizeMeasureCreation();
+
     // ---- taps and context actions
     void handleTapUp(const CanvasTapEvent& tap);
     void handleObjectSelection(const Position& position, bool multiSelect, QPointF screen,

@@ -311,6 +311,48 @@ TEST(CanvasRun, QuickButtonByRightClickAndLongPress)
     EXPECT_FALSE(f.canvas->fields().quickFabGroupIds);
 }
 
+TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
+{
+    CanvasFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.store->addFrame(QStringLiteral("main"));
+    f.store->registerBranch(QStringLiteral("late"), 4, QStringLiteral("Late"), QStringLiteral("main"));
+    f.store->addFrame(QStringLiteral("late"));
+    f.store->navigateTo(QStringLiteral("main"), 3);
+    f.states->setCurrentFrame(3);
+    f.canvas->showTextInputDialog(Position(0.4, 0.6));
+    f.canvas->submitTextInput(QStringLiteral("   "));
+    EXPECT_TRUE(f.canvas->fields().showTextInput); // empty text keeps the overlay open
+    f.canvas->submitTextInput(QStringLiteral("  Press here "));
+    EXPECT_FALSE(f.canvas->fields().showTextInput);
+    const QString id = *f.idOfKind("annotation");
+    QString shown;
+    for (const FrameData& frame : f.store->getResolvedFrames(QStringLiteral("main")))
+        shown += frame.objectStates().find(id)->isVisible() ? u'v' : u'-';
+    EXPECT_EQ(shown, "---vv");
+    const FrameList late = f.store->getResolvedFrames(QStringLiteral("late"));
+    EXPECT_TRUE(late[late.size() - 1].objectStates().find(id)->isVisible());
+    EXPECT_EQ((*f.doc->map)["objects"][id.toStdString()]["properties"]["annotationText"],
+        "Press here");
+}
+
+TEST(CanvasRun, MeasuresNeedHalfAMetre)
+{
+    CanvasFixture f;
+    f.tool("measure");
+    f.drag(0.5, 0.5, 0.5049, 0.5); // 0.49 m on a 100 m field
+    EXPECT_FALSE(f.idOfKind("measure"));
+    EXPECT_FALSE(f.canvas->fields().isCreatingMeasure || f.canvas->fields().measureStart);
+    f.drag(0.5, 0.5, 0.505, 0.5);
+    const auto id = f.idOfKind("measure");
+    ASSERT_TRUE(id);
+    const Json& properties = (*f.doc->map)["objects"][id->toStdString()]["properties"];
+    EXPECT_EQ(properties["measureMode"], "segment");
+    EXPECT_NEAR(properties["endDx"].get<double>(), 0.005, 1e-12);
+    EXPECT_EQ(f.at(*id), Position(0.5, 0.5));
+    EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
+}
+
 TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
 {
     CanvasFixture f;

@@ -1,0 +1,151 @@
+// Objects that exist from the frame being edited onward: text annotations and measures.
+
+#include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/field_editor/play_copies.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/painting/field_measurement.h"
+
+#include "domain/editor/object_factory.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "core/state/provider_container.h"
+#include "core/text.h"
+
+#include <limits>
+
+namespace velmora {
+
+namespace {
+
+constexpr double shortestMeasureMetres = 0.5;
+
+bool ownedBy(const FrameData& frame, const QString& branchId)
+{
+    return frame.branchId().value_or(QStringLiteral("main")) == branchId;
+}
+
+Json baseCustom()
+{
+    Json custom = Json::object();
+    custom["locked"] = false;
+    custom["selected"] = false;
+    return custom;
+}
+
+} // namespace
+
+void FieldEditorWidgetState::placeFromCurrentFrameOnward(const QString& id, const ObjectState& visible)
+{
+    const auto store = frameStore();
+    const ObjectState hidden = visible.copyWith({ .isVisible = false });
+    const QString branch = store->currentBranchId();
+    const FrameList current = store->getResolvedFrames(branch);
+    const std::optional<FrameData> currentFrame = current.at(store->currentFrameIndex());
+    const int64_t f = currentFrame ? currentFrame->frameNumber() : store->currentFrameIndex();
+    const auto writeOwned = [&](const QString& b, const ObjectState& state, int64_t from) {
+        const FrameList frames = store->getResolvedFrames(b);
+        for (int i = 0; i < frames.size(); ++i) {
+            if (ownedBy(frames[i], b) && frames[i].frameNumber() >= from)
+                store->updateSingleObjectState(b, i, id, state);
+        }
+    };
+    const std::vector<QString> branches = store->branches().keys();
+    for (const QString& b : branches)
+        writeOwned(b, hidden, std::numeric_limits<int64_t>::min());
+    writeOwned(branch, visible, f);
+    for (const FrameData& frame : current) {
+        if (frame.frameNumber() != f)
+            continue;
+        const QString source = frame.branchId().value_or(QStringLiteral("main"));
+        if (source != branch)
+            writeOwned(source, visible, f);
+        break;
+    }
+    for (const QString& later : descendantBranches(branch, f, *store))
+        writeOwned(later, visible, std::numeric_limits<int64_t>::min());
+    const auto states = objectStates();
+    for (const FrameData& frame : store->getResolvedFrames(branch)) {
+        if (const ObjectState* state = frame.objectStates().find(id))
+            states->setObjectStateForFrame(id, *state, static_cast<int>(frame.frameNumber()), false);
+    }
+}
+
+void FieldEditorWidgetState::showTextInputDialog(const Position& position)
+{
+    m.showTextInput = true;
+    m.textInputPosition = position;
+}
+
+void FieldEditorWidgetState::submitTextInput(const QString& text)
+{
+    if (trimText(text).isEmpty())
+        return;
+    m.showTextInput = false;
+    createTextAnnotation(m.textInputPosition, text);
+}
+
+void FieldEditorWidgetState::createTextAnnotation(const Position& position, const QString& text)
+{
+    guarded([&] {
+        const QString trimmed = trimText(text);
+        if (trimmed.isEmpty())
+            return;
+        const int64_t color = drawingColor();
+        StrategyObject annotation
+            = ObjectFactoryComponent::createAnnotation(trimmed, validBounds(), position, color);
+        Json properties = annotation.properties().json();
+        properties["position"] = position.toJson();
+        properties["initialPosition"] = position.toJson();
+        annotation = annotation.copyWith({ .properties = JsonMap(properties) });
+        Json custom = baseCustom();
+        custom["textColor"] = color;
+        custom["annotationText"] = trimmed.toStdString();
+        for (const auto& [key, value] : properties.items())
+            custom[key] = value;
+        placeFromCurrentFrameOnward(annotation.id(),
+            ObjectState(ObjectState::Fields {
+                .position = position, .customProperties = JsonMap(custom) }));
+        if (addObjectToStrategy(annotation) && m_inputs.onObjectCreated)
+            m_inputs.onObjectCreated(annotation);
+    });
+}
+
+void FieldEditorWidgetState::finalizeMeasureCreation()
+{
+    struct Reset {
+        FieldEditorFields& m;
+        ~Reset()
+        {
+            m.isCreatingMeasure = false;
+            m.measureStart.reset();
+            m.measureEnd.reset();
+        }
+    } reset { m };
+    guarded([&] {
+        if (!m.measureStart || !m.measureEnd)
+            return;
+        const Position start = *m.measureStart;
+        const Position end = *m.measureEnd;
+        if (FieldMeasurement::distanceMeters(getFieldConfiguration(), start, end)
+            < shortestMeasureMetres)
+            return;
+        const QString mode = currentTool() == QLatin1String("measureRadius")
+            ? QStringLiteral("radius")
+            : QStringLiteral("segment");
+        const StrategyObject measure = ObjectFactoryComponent::createMeasure(
+            drawingColor(), mode, end.x() - start.x(), end.y() - start.y());
+        Json custom = baseCustom();
+        for (const auto& [key, value] : measure.properties().json().items())
+            custom[key] = value;
+        placeFromCurrentFrameOnward(measure.id(),
+            ObjectState(ObjectState::Fields { .position = start, .customProperties = JsonMap(custom) }));
+        if (addObjectToStrategy(measure)) {
+            if (m_inputs.onObjectCreated)
+                m_inputs.onObjectCreated(measure);
+            haptic(HapticKind::mediumImpact);
+        }
+    });
+}
+
+} // namespace velmora
