@@ -7,7 +7,10 @@
 #include "presentation/field_editor/tool_settings.h"
 
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/history/history_adapters.h"
+#include "domain/history/history_collaborators.h"
 #include "domain/history/history_manager_component.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/timeline/frame_store_provider.h"
 
@@ -83,6 +86,32 @@ private:
     state::ProviderContainer& m_container;
 };
 
+// The object-state holder as the history replays into it.
+class ReplayObjectStates final : public HistoryObjectStates {
+public:
+    explicit ReplayObjectStates(std::shared_ptr<ObjectStateManagerComponent> states)
+        : m_states(std::move(states))
+    {
+    }
+    std::optional<ObjectState> getObjectState(const QString& id) const override
+    {
+        return m_states->getObjectState(id);
+    }
+    void updateObjectState(const QString& id, const ObjectState& state) override
+    {
+        m_states->setObjectState(id, state);
+    }
+    void addObject(const StrategyObject&) override { }
+    void removeObject(const QString& id) override
+    {
+        m_states->removeObject(id, m_states->currentFrame());
+    }
+    void notifyListeners() override { }
+
+private:
+    std::shared_ptr<ObjectStateManagerComponent> m_states;
+};
+
 // 100 x 70 m at 20 px/m: field canvas 2000 x 1400; view 2000 x 1400 at scale 1, so a field
 // position (x, y) sits at screen (2000 x, 1400 y).
 struct CanvasFixture : EditorFixture {
@@ -112,6 +141,77 @@ struct CanvasFixture : EditorFixture {
         canvas = std::make_unique<FieldEditorWidgetState>(container, inputs);
         canvas->setCanvasSize({ 2000, 1400 });
     }
+
+    // Undo and redo write back into the fixture's document, states, keyframes and links.
+    void installReplay()
+    {
+        HistoryHooks hooks;
+        hooks.magnetismEditor = [e = historyMagnetismEditorOf(container.read(magnetismEditorProvider))] {
+            return e;
+        };
+        hooks.objectStateManagerRef
+            = [s = std::make_shared<ReplayObjectStates>(states)]() -> std::shared_ptr<HistoryObjectStates> {
+            return s;
+        };
+        hooks.objectStateManagerComponentRef
+            = [c = historyStateComponentOf(states)] { return c; };
+        hooks.frameStoreRef = [s = historyFrameStoreOf(store)] { return s; };
+        hooks.currentStrategyGetter = [this]() -> std::optional<JsonMap> {
+            return doc->map ? std::optional<JsonMap>(JsonMap(*doc->map)) : std::nullopt;
+        };
+        hooks.currentStrategyUpdater
+            = [this](const JsonMap& map) { doc->map = std::make_shared<const Json>(map.json()); };
+        doc->component->setHooks(std::move(hooks));
+    }
+    // Runs one undo (or redo) to its end on the virtual clock.
+    bool step(bool undo)
+    {
+        Task<bool> task = undo ? doc->component->undo() : doc->component->redo();
+        for (int i = 0; i < 50 && !task.isReady(); ++i) {
+            drainMicrotasks();
+            scheduler.advance(std::chrono::milliseconds(100));
+        }
+        drainMicrotasks();
+        return task.isReady() && task.result();
+    }
+    // The document's objects and every keyframe of "main", ids replaced by labels in order of
+    // first appearance, coordinates to 4 decimals.
+    QString describe()
+    {
+        QString out;
+        const auto label = [this](const QString& id) {
+            auto it = std::find(labels.begin(), labels.end(), id);
+            if (it == labels.end()) {
+                labels.push_back(id);
+                it = labels.end() - 1;
+            }
+            return QStringLiteral("o") + QString::number(it - labels.begin());
+        };
+        const auto number = [](double v) { return QString::number(v, 'f', 4); };
+        for (const auto& [key, object] : (*doc->map)["objects"].items()) {
+            out += label(QString::fromStdString(key)) + u' '
+                + QString::fromStdString(object.value("type", std::string())) + u' '
+                + QString::fromStdString(object.value("name", std::string())) + u'\n';
+        }
+        for (const FrameData& frame : store->getResolvedFrames(QStringLiteral("main"))) {
+            out += QStringLiteral("frame ") + QString::number(frame.frameNumber()) + u'\n';
+            std::vector<QString> lines;
+            for (const auto& [id, state] : frame.objectStates()) {
+                lines.push_back(QStringLiteral("  ") + label(id) + QStringLiteral(" (")
+                    + number(state.position().x()) + QStringLiteral(", ")
+                    + number(state.position().y()) + QStringLiteral(") r ")
+                    + number(state.rotation()) + (state.isVisible() ? "" : " hidden"));
+            }
+            std::sort(lines.begin(), lines.end());
+            for (const QString& line : lines)
+                out += line + u'\n';
+            for (const auto& [ball, link] : frame.magnetismLinks())
+                out += QStringLiteral("  link ") + label(ball) + QStringLiteral(" -> ")
+                    + label(link.playerId()) + u'\n';
+        }
+        return out;
+    }
+    std::vector<QString> labels;
 
     void tool(const char* id) { container.notifier(currentToolProvider)->setTool(QString::fromLatin1(id)); }
     QPointF screen(double x, double y) const { return { 2000 * x, 1400 * y }; }

@@ -9,6 +9,10 @@
 
 #include "core/errors/validation_exceptions.h"
 
+#include "support/test_paths.h"
+
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -351,6 +355,48 @@ TEST(CanvasRun, MeasuresNeedHalfAMetre)
     EXPECT_NEAR(properties["endDx"].get<double>(), 0.005, 1e-12);
     EXPECT_EQ(f.at(*id), Position(0.5, 0.5));
     EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
+}
+
+// One session of taps and drags; the document and keyframes must match the golden text, undo
+// all must give back the start and redo all the end.
+TEST(CanvasRun, ScriptedSessionMatchesGoldenAndUndoRedoRoundTrips)
+{
+    CanvasFixture f;
+    f.installReplay();
+    const QString start = f.describe();
+    f.tool("player");
+    f.tap(0.3, 0.5);
+    f.tap(0.6, 0.5);
+    f.tool("ball");
+    f.tap(0.8, 0.5);
+    f.tool("cone");
+    f.tap(0.3, 0.2);
+    f.tap(0.4, 0.2);
+    f.tool("select");
+    f.tap(0.8, 0.5);
+    f.drag(0.8, 0.5, 0.61, 0.5); // the ball links to the second player
+    f.tool("multi_select");
+    f.drag(0.25, 0.15, 0.45, 0.25);
+    f.tool("select");
+    f.drag(0.3, 0.2, 0.3, 0.3); // both cones move
+    const QString end = f.describe();
+    const QString golden = test::sourcePath(
+        QStringLiteral("tests/presentation/field_editor/golden/canvas_session.txt"));
+    if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
+        QFile out(golden);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(end.toUtf8());
+    }
+    QFile file(golden);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << golden.toStdString();
+    EXPECT_EQ(end, QString::fromUtf8(file.readAll()));
+    int undone = 0;
+    while (f.doc->component->canUndo() && undone < 50)
+        undone += f.step(true);
+    EXPECT_EQ(f.describe(), start);
+    while (f.doc->component->canRedo() && undone-- > 0)
+        f.step(false);
+    EXPECT_EQ(f.describe(), end);
 }
 
 TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
