@@ -770,7 +770,9 @@ void FieldEditorWidgetState::syncMagnetismController()
     if (m.draggedObjectId || m.isSyncingMagnetism)
         return;
     const auto store = frameStore();
-    if (store->isLoadingFrames() || !play())
+    const auto p = play();
+    const auto states = objectStates();
+    if (store->isLoadingFrames() || !p || states->getFrameStates().isEmpty())
         return;
     const int frame = store->currentFrameIndex();
     const QString branch = store->currentBranchId();
@@ -778,15 +780,89 @@ void FieldEditorWidgetState::syncMagnetismController()
         return;
     m.isSyncingMagnetism = true;
     try {
-        // The links the keyframe holds become the controller's links.
-        m_container.read(magnetismEditorProvider)->safeRestoreFrameLinks(frame);
-        m.lastSyncedFrameIndex = frame;
-        m.lastSyncedBranchId = branch;
+        performMagnetismSync(*p, branch, frame);
     } catch (...) {
         m.isSyncingMagnetism = false;
         throw;
     }
+    m.lastSyncedFrameIndex = frame;
+    m.lastSyncedBranchId = branch;
     m.isSyncingMagnetism = false;
+}
+
+void FieldEditorWidgetState::performMagnetismSync(
+    const Json& playMap, const QString& branch, int frame)
+{
+    const auto controller = magnetism();
+    const auto states = objectStates();
+    controller->clearAllLinksForAnimation();
+    OrderedMap<QString, Position> positions;
+    OrderedMap<QString, StrategyObjectType> kinds;
+    const Json objects = playMap.value("objects", Json::object());
+    if (objects.is_object()) {
+        for (const auto& [key, object] : objects.items()) {
+            const QString id = QString::fromStdString(key);
+            std::optional<ObjectState> state = states->getObjectState(id);
+            if (!state) {
+                const Json properties = object.is_object() ? object.value("properties", Json()) : Json();
+                Position at(0.5, 0.5);
+                if (auto p = positionProperty(properties, "position"))
+                    at = *p;
+                else if (auto q = positionProperty(properties, "initialPosition"))
+                    at = *q;
+                at = Position(std::clamp(at.x(), 0.0, 1.0), std::clamp(at.y(), 0.0, 1.0));
+                state = ObjectState::atPosition(at);
+                states->setObjectState(id, *state);
+            }
+            positions.set(id, state->position());
+            const std::string type = object.is_object() ? object.value("type", std::string()) : "";
+            if (type == "player")
+                kinds.set(id, StrategyObjectType::player);
+            else if (type == "ball")
+                kinds.set(id, StrategyObjectType::ball);
+        }
+    }
+    controller->updateObjectData(positions, kinds);
+    // Stored links come back as they were stored: a link over the per-player limit is restored,
+    // one the controller refuses is skipped and the sync goes on.
+    for (const auto& [ball, link] : m_container.read(magnetismEditorProvider)->getFrameLinks(frame, branch)) {
+        if (!positions.contains(ball) || !positions.contains(link.playerId())
+            || controller->getLink(ball))
+            continue;
+        try {
+            controller->restoreLink(ball, link.playerId(), link.linkOffset(), link.linkStrength(),
+                link.linkType(), link.priority());
+        } catch (...) {
+        }
+    }
+    // The older form: a link kept in a state's "magnetism" property.
+    for (const auto& [id, state] : states->getFrameStates()) {
+        const Json& custom = state.customProperties().json();
+        if (!custom.is_object() || !custom.contains("magnetism") || !custom["magnetism"].is_object()
+            || controller->getLink(id))
+            continue;
+        const Json& stored = custom["magnetism"];
+        if (!stored.contains("playerId") || !stored["playerId"].is_string())
+            break;
+        const QString player = QString::fromStdString(stored["playerId"].get<std::string>());
+        if (!positions.contains(id) || !positions.contains(player))
+            continue;
+        try {
+            const int64_t typeIndex
+                = stored.contains("linkType") && stored["linkType"].is_number_integer()
+                ? stored["linkType"].get<int64_t>()
+                : 0;
+            const auto type
+                = enumFromIndex<MagnetismLinkType>(typeIndex).value_or(MagnetismLinkType::possession);
+            controller->restoreLink(id, player,
+                { stored.value("offsetX", 0.0), stored.value("offsetY", 0.0) },
+                stored.value("strength", 1.0), type,
+                stored.contains("priority") && stored["priority"].is_number_integer()
+                    ? stored["priority"].get<int64_t>()
+                    : MagnetismLink::defaultPriority(type));
+        } catch (...) {
+        }
+    }
 }
 
 // ---- context actions

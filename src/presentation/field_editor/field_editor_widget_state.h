@@ -284,6 +284,7 @@ private:
     void openSingleFab(const QString& id);
     void openGroupFab(const OrderedSet<QString>& ids);
     void syncMagnetismController();
+    void performMagnetismSync(const Json& play, const QString& branch, int frame);
 
     // gesture start and update (canvas_gesture_input.cpp)
     void startMove(const QString& grabbed, const Position& pointer);
