@@ -1107,4 +1107,69 @@ FieldEditorWidgetState::calculateGroupFABPosition(const OrderedSet<QString>& ids
         QPointF(x, y), y >= mean.y() ? FabCornerPosition::topLeft : FabCornerPosition::bottomLeft);
 }
 
+// ---- tool changes and the painter's object list
+
+void FieldEditorWidgetState::toolChanged(const QString& from, const QString& to)
+{
+    resetTapCycle();
+    if (from == QLatin1String("arrow") && m.isDrawingArrow) {
+        m.isDrawingArrow = false;
+        m.arrowPoints.clear();
+        m.arrowSamples.clear();
+        m.isCapturingArrowPath = false;
+    }
+    if (from == QLatin1String("polygon") && m.isCreatingPolygon) {
+        m.isCreatingPolygon = false;
+        m.isFinishingPolygon = false;
+        m.polygonVertices.clear();
+        m.polygonPreviewPoint.reset();
+        m.lastPolygonTapTime.reset();
+        m.lastPolygonTapScreen.reset();
+    }
+    const auto selecting = [](const QString& tool) {
+        return tool == QLatin1String("select") || tool == QLatin1String("multi_select");
+    };
+    if (selecting(from) && !selecting(to))
+        m_container.notifier(selectionManagerProvider)->clearSelection();
+}
+
+std::vector<StrategyObject> FieldEditorWidgetState::objectsForPainter()
+{
+    std::vector<StrategyObject> painted;
+    const auto states = objectStates();
+    OrderedMap<QString, QRectF> bounds;
+    const QSizeF field = fieldSizePixels();
+    const FieldConfiguration configuration = getFieldConfiguration();
+    const double zoom = transform()->state().scale;
+    for (const StrategyObject& object : currentObjects()) {
+        std::optional<ObjectState> state = states->getObjectState(object.id());
+        if (!state && m.draggedObjectId) {
+            if (const Position* live = m.dragLivePositions.find(object.id()))
+                state = ObjectState::atPosition(*live);
+        }
+        if (!state)
+            continue;
+        Json properties = object.properties().json();
+        if (!properties.is_object())
+            properties = Json::object();
+        properties["position"] = positionJson(state->position());
+        const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
+        painted.push_back(shown);
+        const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(field,
+            configuration, shown, *state, getObjectScale(), zoom, activitySizeMultiplier(shown.type()));
+        if (const auto core = geometry.selectionCoreBoundsNormalized())
+            bounds.set(shown.id(), *core);
+        else
+            bounds.set(shown.id(), QRectF(state->position().x(), state->position().y(), 0, 0));
+    }
+    m_spatialIndex.rebuild(bounds);
+    OrderedSet<QString> indexed;
+    for (const auto& [id, rect] : bounds) {
+        (void)rect;
+        indexed.insert(id);
+    }
+    m.indexedObjectIds = std::move(indexed);
+    return painted;
+}
+
 } // namespace velmora

@@ -186,6 +186,14 @@ public:
     // onReady called.
     void playLoaded();
 
+    // The current tool changed: the tap cycle starts over, a polygon being placed is dropped and
+    // leaving the selection tools clears the selection.
+    void toolChanged(const QString& from, const QString& to);
+    // The objects the painter draws: those with a state in the current frame at that state's
+    // position, and during a drag those with a live drag position; the spatial index is updated
+    // with their bounds.
+    std::vector<StrategyObject> objectsForPainter();
+
     // ---- reads
     FieldConfiguration getFieldConfiguration() const;
     std::vector<StrategyObject> getObjectsListFromStrategy(const Json* play) const;

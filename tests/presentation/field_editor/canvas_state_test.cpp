@@ -4,6 +4,7 @@
 
 #include "domain/editor/selection_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
+#include "presentation/field_editor/transform_manager.h"
 
 #include "activities/core/new_plays.h"
 
@@ -397,6 +398,91 @@ TEST(CanvasRun, ScriptedSessionMatchesGoldenAndUndoRedoRoundTrips)
     while (f.doc->component->canRedo() && undone-- > 0)
         f.step(false);
     EXPECT_EQ(f.describe(), end);
+}
+
+TEST(CanvasRun, TapMappingFollowsTheViewRotationWithoutClamping)
+{
+    CanvasFixture f;
+    f.container.read(transformManagerProvider)->setRotation(90, false);
+    f.tool("cone");
+    f.canvas->handleTapUp({ QPointF(1100, 700), false }); // right of the view centre
+    const QString cone = *f.idOfKind("cone");
+    EXPECT_NEAR(f.at(cone).x(), 0.5, 1e-9);
+    EXPECT_NEAR(f.at(cone).y(), 0.5 - 100.0 / 1400.0, 1e-9);
+}
+
+TEST(CanvasRun, HitTestsRankStackedObjectsAndIgnoreStatelessOnes)
+{
+    CanvasFixture f;
+    f.tool("cone");
+    f.tap(0.5, 0.5);
+    f.tool("player");
+    f.tap(0.5, 0.5);
+    const QString cone = *f.idOfKind("cone");
+    const QString player = *f.idOfKind("player");
+    EXPECT_EQ(f.canvas->findAllObjectsAtPosition(Position(0.5, 0.5)),
+        (std::vector<QString> { player, cone }));
+    f.container.read(selectionManagerProvider)->selectObject(cone);
+    EXPECT_EQ(f.canvas->findObjectAtPosition(Position(0.5, 0.5), true), cone);
+    f.states->removeObject(player, f.states->currentFrame());
+    EXPECT_EQ(f.canvas->findAllObjectsAtPosition(Position(0.5, 0.5)), std::vector<QString> { cone });
+    EXPECT_TRUE(f.canvas->findAllObjectsAtPosition(Position(0.1, 0.9)).empty());
+    // A selection of cones has no turn pivot.
+    EXPECT_FALSE(f.canvas->turnPivotOf({ cone }, f.canvas->currentObjects()));
+}
+
+TEST(CanvasRun, LinkSyncRestoresStoredLinksAndGivesStatelessObjectsAState)
+{
+    CanvasFixture f;
+    f.tool("player");
+    f.tap(0.5, 0.5);
+    const QString player = *f.idOfKind("player");
+    f.tool("ball");
+    for (int i = 0; i < 4; ++i)
+        f.tap(0.52 + 0.01 * i, 0.5);
+    Json play = *f.doc->map;
+    play["objects"]["loose"] = parseJson(R"({"id":"loose","name":"L","type":"cone","color":1,
+        "properties":{"initialPosition":{"x":1.4,"y":-0.2}},"createdAt":"2026-01-01T00:00:00.000"})");
+    f.doc->map = std::make_shared<const Json>(play);
+    MagnetismLinkMap links;
+    for (int i = 0; i < 4; ++i) {
+        const QString ball = *f.idOfKind("ball", i);
+        links.set(ball, MagnetismLink::possession(ball, player, { 0.02 + 0.01 * i, 0.0 }));
+    }
+    f.store->setMagnetismLinks(QStringLiteral("main"), 0, links);
+    f.canvas->playLoaded();
+    // Four links to one player: more than a new link may make, but stored ones all come back.
+    EXPECT_EQ(f.container.read(magnetismControllerProvider)->getPlayerLinks(player).size(), 4u);
+    EXPECT_EQ(f.at(QStringLiteral("loose")), Position(1.0, 0.0));
+    EXPECT_EQ(f.canvas->fields().lastSyncedFrameIndex, 0);
+}
+
+TEST(CanvasRun, PainterListAndToolChanges)
+{
+    CanvasFixture f;
+    f.tool("cone");
+    f.tap(0.2, 0.2);
+    f.tap(0.4, 0.4);
+    const QString kept = *f.idOfKind("cone", 0);
+    const QString live = *f.idOfKind("cone", 1);
+    f.states->removeObject(live, 0);
+    EXPECT_EQ(f.canvas->objectsForPainter().size(), 1u);
+    FieldEditorFields& m = f.canvas->mutableFields();
+    m.draggedObjectId = kept;
+    m.dragLivePositions.set(live, Position(0.6, 0.6));
+    const std::vector<StrategyObject> painted = f.canvas->objectsForPainter();
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(painted[1].properties().json()["position"]["x"], 0.6);
+    EXPECT_EQ(f.canvas->spatialIndex().length(), 2u);
+    m.draggedObjectId.reset();
+
+    f.container.read(selectionManagerProvider)->selectObject(kept);
+    m.tapCycleCandidates = std::vector<QString> { kept };
+    f.canvas->toolChanged(QStringLiteral("select"), QStringLiteral("multi_select"));
+    EXPECT_TRUE(f.container.read(selectionManagerProvider)->hasSelection());
+    EXPECT_FALSE(m.tapCycleCandidates);
+    f.canvas->toolChanged(QStringLiteral("multi_select"), QStringLiteral("player"));
+    EXPECT_FALSE(f.container.read(selectionManagerProvider)->hasSelection());
 }
 
 TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
