@@ -5,11 +5,14 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/painting/field_measurement.h"
 
+#include "domain/animation/trajectory_math.h"
 #include "domain/editor/object_factory.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/state/provider_container.h"
+#include "i18n/error_texts.h"
+
 #include "core/text.h"
 
 #include <limits>
@@ -146,6 +149,118 @@ void FieldEditorWidgetState::finalizeMeasureCreation()
             haptic(HapticKind::mediumImpact);
         }
     });
+}
+
+void FieldEditorWidgetState::finishStroke()
+{
+    struct Reset {
+        FieldEditorFields& m;
+        ~Reset()
+        {
+            m.manualActiveStroke.reset();
+            m.isDrawing = false;
+        }
+    } reset { m };
+    guarded([&] {
+        if (!m.manualActiveStroke || m.manualActiveStroke->rawPoints.empty())
+            return;
+        std::vector<Position> points;
+        for (const DrawingPoint& point : m.manualActiveStroke->processedPoints)
+            points.push_back(point.position);
+        const StrategyObject drawing = ObjectFactoryComponent::createDrawing(validBounds(),
+            QStringLiteral("Drawing"), points, QStringLiteral("freehand"),
+            m.manualActiveStroke->settings.color, m.manualActiveStroke->settings.strokeWidth);
+        if (addObjectToStrategy(drawing) && m_inputs.onObjectCreated)
+            m_inputs.onObjectCreated(drawing);
+    });
+}
+
+void FieldEditorWidgetState::finishDraggedArrow()
+{
+    struct Reset {
+        FieldEditorFields& m;
+        ~Reset()
+        {
+            m.isDrawingArrow = false;
+            m.arrowPoints.clear();
+            m.arrowSamples.clear();
+            m.isCapturingArrowPath = false;
+        }
+    } reset { m };
+    guarded([&] {
+        if (m.arrowPoints.size() < 2)
+            return;
+        const Position s = m.arrowPoints.front();
+        const Position e = m.arrowPoints.back();
+        const int64_t color = (drawingColor() & 0x00FFFFFF) | (int64_t(180) << 24);
+        std::vector<Position> points { s, e };
+        std::optional<QString> pathKind;
+        if (m.isCapturingArrowPath && m.arrowSamples.size() >= 3) {
+            std::vector<Position> samples = m.arrowSamples;
+            if (!(samples.back() == e))
+                samples.push_back(e);
+            if (const auto curve = trajectory_math::buildCurvyTrajectory(samples)) {
+                points = curve->knots();
+                pathKind = QStringLiteral("catmullRom");
+            }
+        }
+        const StrategyObject arrow = ObjectFactoryComponent::createDrawing(validBounds(),
+            QStringLiteral("Arrow"), points, QStringLiteral("arrow"), color,
+            m_container.read(currentStrokeWidthProvider), pathKind);
+        Json custom = baseCustom();
+        custom["arrowColor"] = color;
+        for (const auto& [key, value] : arrow.properties().json().items())
+            custom[key] = value;
+        placeInEveryKeyframe(arrow.id(),
+            ObjectState(ObjectState::Fields { .position = s, .customProperties = JsonMap(custom) }));
+        if (addObjectToStrategy(arrow) && m_inputs.onObjectCreated)
+            m_inputs.onObjectCreated(arrow);
+    });
+}
+
+Task<void> FieldEditorWidgetState::finishAreaCreation()
+{
+    const Position a = *m.areaStart;
+    const Position b = *m.areaEnd;
+    const auto clear = [this] {
+        m.isCreatingArea = false;
+        m.areaStart.reset();
+        m.areaEnd.reset();
+    };
+    std::optional<QString> label;
+    try {
+        label = co_await ports().prompt(
+            { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
+                i18n::currentText(QStringLiteral("fieldEditor.hints.areaLabel")), QString() });
+    } catch (...) {
+        clear();
+        handleError(std::current_exception());
+        co_return;
+    }
+    if (!label) {
+        clear();
+        co_return;
+    }
+    guarded([&] {
+        const QRectF r(QPointF(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+            QPointF(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+        const int64_t color = drawingColor();
+        const int64_t fill = (color & 0x00FFFFFF) | (int64_t(std::lround(0.25 * 255)) << 24);
+        const StrategyObject area
+            = ObjectFactoryComponent::createAreaHighlight(r, fill, *label, color, validBounds());
+        Json custom = baseCustom();
+        for (const auto& [key, value] : area.properties().json().items())
+            custom[key] = value;
+        placeFromCurrentFrameOnward(area.id(),
+            ObjectState(ObjectState::Fields { .position = Position(r.center().x(), r.center().y()),
+                .customProperties = JsonMap(custom) }));
+        if (addObjectToStrategy(area)) {
+            if (m_inputs.onObjectCreated)
+                m_inputs.onObjectCreated(area);
+            haptic(HapticKind::mediumImpact);
+        }
+    });
+    clear();
 }
 
 } // namespace velmora

@@ -117,10 +117,12 @@ Task<void> FieldEditorWidgetState::handleScaleEnd()
         } catch (...) {
             handleError(std::current_exception());
         }
-    } else if (m.isDrawing || m.isDrawingArrow || (m.isCreatingArea && m.areaStart && m.areaEnd)) {
-        // Strokes, dragged arrows and dragged-out areas become objects in the creation tools,
-        // which are not built yet: the gesture leaves nothing behind.
-        clearCreationStates();
+    } else if (m.isDrawing) {
+        finishStroke();
+    } else if (m.isDrawingArrow) {
+        finishDraggedArrow();
+    } else if (m.isCreatingArea && m.areaStart && m.areaEnd) {
+        co_await finishAreaCreation();
     } else {
         transform()->onScaleEnd();
         reportViewportGestureToTutorial();

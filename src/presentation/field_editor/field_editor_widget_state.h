@@ -241,6 +241,10 @@ public:
     void cancelTextInput() { m.showTextInput = false; }
     void createTextAnnotation(const Position& position, const QString& text);
     void finalizeMeasureCreation();
+    void finishStroke();
+    void finishDraggedArrow();
+    // Asks for the label (the text prompt port); a cancelled prompt creates nothing.
+    Task<void> finishAreaCreation();
 
     // ---- taps and context actions
     void handleTapUp(const CanvasTapEvent& tap);
