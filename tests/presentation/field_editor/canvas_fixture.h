@@ -126,6 +126,10 @@ struct CanvasFixture : EditorFixture {
         container.notifier(canvasDocumentProvider)->setState(doc);
         auto recorder = std::make_shared<EditorPorts>();
         recorder->haptic = [this](HapticKind kind) { haptics.push_back(kind); };
+        recorder->promptText = [this](const TextPromptRequest& request) {
+            prompts.push_back(request.title);
+            return Task<std::optional<QString>>::ready(promptAnswer);
+        };
         recorder->checkAutoAdvance = [this](const QString& c) { tutorial.push_back(c); };
         container.notifier(editorPortsProvider)->setState(recorder);
         store = container.read(frameStoreProvider);
@@ -257,6 +261,8 @@ struct CanvasFixture : EditorFixture {
     std::unique_ptr<FieldEditorWidgetState> canvas;
     std::vector<HapticKind> haptics;
     std::vector<QString> tutorial;
+    std::vector<QString> prompts;
+    std::optional<QString> promptAnswer;
     std::vector<QString> created;
     std::vector<std::vector<QString>> selectionReports;
     std::vector<QString> linkedTo;

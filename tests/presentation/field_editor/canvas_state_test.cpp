@@ -485,6 +485,43 @@ TEST(CanvasRun, PainterListAndToolChanges)
     EXPECT_FALSE(f.container.read(selectionManagerProvider)->hasSelection());
 }
 
+TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)
+{
+    CanvasFixture f;
+    f.tool("draw");
+    f.drag(0.2, 0.2, 0.4, 0.3);
+    const auto drawing = f.idOfKind("drawing");
+    ASSERT_TRUE(drawing);
+    EXPECT_EQ((*f.doc->map)["objects"][drawing->toStdString()]["name"], "Drawing");
+    EXPECT_FALSE(f.states->getObjectState(*drawing)); // a stroke places no state
+    EXPECT_FALSE(f.canvas->fields().isDrawing || f.canvas->fields().manualActiveStroke);
+
+    f.tool("arrow");
+    f.drag(0.5, 0.5, 0.7, 0.6);
+    const auto arrow = f.idOfKind("drawing", 1);
+    ASSERT_TRUE(arrow);
+    for (const FrameData& frame : f.store->getResolvedFrames(QStringLiteral("main"))) {
+        const ObjectState* state = frame.objectStates().find(*arrow);
+        ASSERT_TRUE(state);
+        EXPECT_EQ(state->customProperties().json()["arrowColor"], 0xB4FF0000LL);
+    }
+    EXPECT_TRUE(f.canvas->fields().arrowPoints.empty());
+
+    f.tool("area");
+    f.drag(0.6, 0.6, 0.4, 0.3); // cancelled: nothing
+    EXPECT_FALSE(f.idOfKind("areaHighlight"));
+    EXPECT_FALSE(f.canvas->fields().isCreatingArea);
+    f.promptAnswer = QStringLiteral("Zone");
+    f.drag(0.6, 0.6, 0.4, 0.3);
+    const auto area = f.idOfKind("areaHighlight");
+    ASSERT_TRUE(area);
+    const Json& bounds = (*f.doc->map)["objects"][area->toStdString()]["properties"]["bounds"];
+    EXPECT_NEAR(bounds["left"].get<double>(), 0.4, 1e-9);
+    EXPECT_NEAR(bounds["height"].get<double>(), 0.3, 1e-9);
+    EXPECT_EQ(f.prompts, ids({ "Area Label", "Area Label" }));
+    EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
+}
+
 TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
 {
     CanvasFixture f;
