@@ -15,6 +15,7 @@
 
 #include "core/text.h"
 
+#include <cmath>
 #include <limits>
 
 namespace velmora {
@@ -261,6 +262,116 @@ Task<void> FieldEditorWidgetState::finishAreaCreation()
         }
     });
     clear();
+}
+
+void FieldEditorWidgetState::resetPolygon()
+{
+    m.isCreatingPolygon = false;
+    m.isFinishingPolygon = false;
+    m.polygonVertices.clear();
+    m.polygonPreviewPoint.reset();
+    m.lastPolygonTapTime.reset();
+    m.lastPolygonTapScreen.reset();
+}
+
+void FieldEditorWidgetState::handlePolygonTap(const Position& position, QPointF screen)
+{
+    guarded([&] {
+        const auto time = now();
+        const int64_t ms = m.lastPolygonTapTime
+            ? std::chrono::duration_cast<std::chrono::milliseconds>(time - *m.lastPolygonTapTime)
+                  .count()
+            : -1;
+        const double d = m.lastPolygonTapScreen
+            ? std::hypot(screen.x() - m.lastPolygonTapScreen->x(),
+                  screen.y() - m.lastPolygonTapScreen->y())
+            : std::numeric_limits<double>::infinity();
+        if (ms >= 0 && ms < 300 && d < 40 && m.polygonVertices.size() >= 3) {
+            m_pendingPrompt = finishPolygon();
+            return;
+        }
+        m.polygonVertices.push_back(position);
+        m.isCreatingPolygon = true;
+        m.lastPolygonTapTime = time;
+        m.lastPolygonTapScreen = screen;
+        haptic(HapticKind::selectionClick);
+    });
+}
+
+Task<void> FieldEditorWidgetState::finishPolygon()
+{
+    if (m.polygonVertices.size() < 3)
+        co_return;
+    m.isFinishingPolygon = true;
+    m.polygonPreviewPoint.reset();
+    std::optional<QString> label;
+    try {
+        co_await Scheduler::current().delay(std::chrono::milliseconds(0));
+        label = co_await ports().prompt(
+            { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
+                i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() });
+    } catch (...) {
+        handleError(std::current_exception());
+        resetPolygon();
+        co_return;
+    }
+    if (label) {
+        guarded([&] {
+            const int64_t color = drawingColor();
+            const int64_t fill = (color & 0x00FFFFFF) | (int64_t(std::lround(0.25 * 255)) << 24);
+            const StrategyObject polygon = ObjectFactoryComponent::createPolygon(
+                fill, trimText(*label), color, m.polygonVertices);
+            double sx = 0;
+            double sy = 0;
+            for (const Position& v : m.polygonVertices) {
+                sx += v.x();
+                sy += v.y();
+            }
+            const double n = static_cast<double>(m.polygonVertices.size());
+            Json custom = baseCustom();
+            for (const auto& [key, value] : polygon.properties().json().items())
+                custom[key] = value;
+            placeFromCurrentFrameOnward(polygon.id(),
+                ObjectState(ObjectState::Fields { .position = Position(sx / n, sy / n),
+                    .customProperties = JsonMap(custom) }));
+            if (addObjectToStrategy(polygon)) {
+                if (m_inputs.onObjectCreated)
+                    m_inputs.onObjectCreated(polygon);
+                haptic(HapticKind::mediumImpact);
+            }
+        });
+    }
+    resetPolygon();
+}
+
+Task<void> FieldEditorWidgetState::createLiningAtPosition(const Position& position)
+{
+    std::optional<QString> label;
+    try {
+        label = co_await ports().prompt(
+            { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
+                i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() });
+    } catch (...) {
+        handleError(std::current_exception());
+        co_return;
+    }
+    if (!label)
+        co_return;
+    guarded([&] {
+        const StrategyObject lining
+            = ObjectFactoryComponent::createLining(drawingColor(), trimText(*label));
+        Json custom = baseCustom();
+        for (const auto& [key, value] : lining.properties().json().items())
+            custom[key] = value;
+        placeFromCurrentFrameOnward(lining.id(),
+            ObjectState(ObjectState::Fields { .position = Position(position.x(), 0.5),
+                .customProperties = JsonMap(custom) }));
+        if (addObjectToStrategy(lining)) {
+            if (m_inputs.onObjectCreated)
+                m_inputs.onObjectCreated(lining);
+            haptic(HapticKind::mediumImpact);
+        }
+    });
 }
 
 } // namespace velmora

@@ -91,11 +91,13 @@ Task<void> FieldEditorWidgetState::handleScaleEnd()
     }
     if (m.polygonScaleStartTime && m.polygonScaleStartField && m.polygonScaleStartScreen) {
         const auto start = *m.polygonScaleStartTime;
+        const auto field = m.polygonScaleStartField;
+        const auto screen = m.polygonScaleStartScreen;
         m.polygonScaleStartTime.reset();
         m.polygonScaleStartField.reset();
         m.polygonScaleStartScreen.reset();
         if (std::chrono::duration_cast<std::chrono::milliseconds>(now() - start) < polygonTapLimit) {
-            // A short press of the polygon tool is a vertex tap; the polygon tool is not built.
+            handlePolygonTap(*field, *screen);
             co_return;
         }
     }

@@ -708,8 +708,12 @@ void FieldEditorWidgetState::handleTapUp(const CanvasTapEvent& tap)
                 }
             } else if (tool == QLatin1String("area") || tool == QLatin1String("measure")
                 || tool == QLatin1String("measureRadius")) {
-            } else if (tool == QLatin1String("polygon") || tool == QLatin1String("lining")) {
-                // Polygons and linings are placed by their own tools (not built yet).
+            } else if (tool == QLatin1String("polygon")) {
+                if (!readOnly)
+                    handlePolygonTap(position, tap.position);
+            } else if (tool == QLatin1String("lining")) {
+                if (!readOnly)
+                    m_pendingPrompt = createLiningAtPosition(position);
             } else {
                 handleObjectSelection(
                     position, tool == QLatin1String("multi_select"), tap.position, tap.shift);

@@ -245,6 +245,11 @@ public:
     void finishDraggedArrow();
     // Asks for the label (the text prompt port); a cancelled prompt creates nothing.
     Task<void> finishAreaCreation();
+    // A tap within 300 ms and 40 px of the previous vertex closes a polygon of 3 or more.
+    void handlePolygonTap(const Position& position, QPointF screen);
+    Task<void> finishPolygon();
+    void resetPolygon();
+    Task<void> createLiningAtPosition(const Position& position);
 
     // ---- taps and context actions
     void handleTapUp(const CanvasTapEvent& tap);
@@ -324,6 +329,8 @@ private:
     JerseyNumbering m_jerseys;
     SpatialIndex m_spatialIndex;
     TimerHandle m_errorTimer;
+    // The label prompt of a tap-started creation, kept until it ends.
+    std::optional<Task<void>> m_pendingPrompt;
 };
 
 } // namespace velmora

@@ -522,6 +522,47 @@ TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)
     EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
 }
 
+TEST(CanvasRun, PolygonClosesOnAQuickNearTapAndLiningsAskForALabel)
+{
+    CanvasFixture f;
+    f.promptAnswer = QStringLiteral(" Box ");
+    f.tool("polygon");
+    const auto vertexCount = [&] { return f.canvas->fields().polygonVertices.size(); };
+    f.tap(0.3, 0.3);
+    f.scheduler.advance(400ms);
+    f.tap(0.5, 0.3);
+    f.scheduler.advance(400ms);
+    f.tap(0.4, 0.5);
+    f.scheduler.advance(300ms); // 300 ms: one more vertex
+    f.canvas->handleTapUp({ f.screen(0.4, 0.5) + QPointF(5, 0), false });
+    EXPECT_EQ(vertexCount(), 4u);
+    f.scheduler.advance(100ms); // near in time but 40 px away: one more vertex
+    f.canvas->handleTapUp({ f.screen(0.4, 0.5) + QPointF(45, 0), false });
+    EXPECT_EQ(vertexCount(), 5u);
+    EXPECT_FALSE(f.idOfKind("polygonAnnotation"));
+    f.scheduler.advance(250ms); // 250 ms and 20 px: closes
+    f.canvas->handleTapUp({ f.screen(0.4, 0.5) + QPointF(65, 0), false });
+    f.scheduler.advance(1ms);
+    drainMicrotasks();
+    const auto polygon = f.idOfKind("polygonAnnotation");
+    ASSERT_TRUE(polygon);
+    EXPECT_EQ((*f.doc->map)["objects"][polygon->toStdString()]["name"], "Box");
+    EXPECT_EQ(vertexCount(), 0u);
+    EXPECT_FALSE(f.canvas->fields().isCreatingPolygon);
+
+    f.tool("lining");
+    f.promptAnswer.reset();
+    f.tap(0.7, 0.2);
+    drainMicrotasks();
+    EXPECT_FALSE(f.idOfKind("lining"));
+    f.promptAnswer = QString();
+    f.tap(0.7, 0.2);
+    drainMicrotasks();
+    const auto lining = f.idOfKind("lining");
+    ASSERT_TRUE(lining);
+    EXPECT_EQ(f.at(*lining), Position(0.7, 0.5));
+}
+
 TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
 {
     CanvasFixture f;
