@@ -949,24 +949,22 @@ void FieldEditorWidgetState::handleSecondaryTapUp(QPointF position)
 
 void FieldEditorWidgetState::handleLongPressStart(QPointF position)
 {
+    // A long press acts on the selection, not on what lies under the finger.
+    (void)position;
     if (m_inputs.isReadOnly)
         return;
     guarded([&] {
-        const auto field = screenToFieldPosition(position);
-        const auto id = field ? findObjectAtPosition(*field) : std::nullopt;
-        if (!id)
-            return;
-        OrderedSet<QString> selected;
-        for (const QString& s : selection()->selectedObjectIds())
-            selected.insert(s);
-        if (selected.contains(*id) && selected.size() > 1) {
-            openGroupFab(selected);
-        } else {
-            selection()->selectObject(*id);
-            openSingleFab(*id);
+        const std::vector<QString> selected = selection()->selectedObjectIds();
+        if (selected.size() == 1) {
+            openSingleFab(selected.front());
+            if (m.quickFabObjectId == selected.front())
+                ports().autoAdvance(QStringLiteral("quickFabOpened"));
+        } else if (selected.size() > 1) {
+            OrderedSet<QString> group;
+            for (const QString& id : selected)
+                group.insert(id);
+            openGroupFab(group);
         }
-        if (m.quickFabObjectId || m.quickFabGroupIds)
-            ports().autoAdvance(QStringLiteral("quickFabOpened"));
     });
 }
 

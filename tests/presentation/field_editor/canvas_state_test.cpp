@@ -311,9 +311,15 @@ TEST(CanvasRun, QuickButtonByRightClickAndLongPress)
     f.canvas->handlePointerDown({ f.screen(0.3, 0.6), Qt::RightButton, f.scheduler.now() });
     f.canvas->handlePointerUp({ f.screen(0.3, 0.6) + QPointF(10, 0), Qt::NoButton, f.scheduler.now() });
     EXPECT_EQ(f.canvas->fields().quickFabObjectId, player);
-    f.canvas->handleLongPressStart(f.screen(0.3, 0.6));
+    // The long press acts on the selection wherever the finger is.
+    f.container.read(selectionManagerProvider)->selectObject(cone);
+    f.canvas->handleLongPressStart(f.screen(0.9, 0.9));
     EXPECT_EQ(f.canvas->fields().quickFabObjectId, cone);
     EXPECT_FALSE(f.canvas->fields().quickFabGroupIds);
+    f.container.read(selectionManagerProvider)->selectObject(player, SelectionMode::multi);
+    f.canvas->handleLongPressStart(f.screen(0.9, 0.9));
+    EXPECT_FALSE(f.canvas->fields().quickFabObjectId);
+    EXPECT_EQ(f.canvas->fields().quickFabGroupIds->size(), 2u);
 }
 
 TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
