@@ -46,7 +46,8 @@ public:
     std::shared_ptr<HistoryManagerComponent> history() const override { return component; }
 
     std::shared_ptr<const Json> map;
-    std::shared_ptr<HistoryManagerComponent> component = std::make_shared<HistoryManagerComponent>();
+    std::shared_ptr<HistoryManagerComponent> component
+        = std::make_shared<HistoryManagerComponent>();
 };
 
 double number(const Json& e, const char* key, double fallback)
@@ -95,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const std::string kind = e.value("k", std::string());
         const QPointF at(number(e, "x", 0.0), number(e, "y", 0.0));
         const int pointers = static_cast<int>(std::clamp(number(e, "n", 1.0), 0.0, 5.0));
-        scheduler.advance(std::chrono::milliseconds(static_cast<int>(
-            std::clamp(number(e, "dt", 50.0), 0.0, 10000.0))));
+        scheduler.advance(std::chrono::milliseconds(
+            static_cast<int>(std::clamp(number(e, "dt", 50.0), 0.0, 10000.0))));
         const auto now = scheduler.now();
         if (kind == "tool" && e.contains("t") && e["t"].is_string())
             container.notifier(currentToolProvider)

@@ -39,7 +39,8 @@ Json baseCustom()
 
 } // namespace
 
-void FieldEditorWidgetState::placeFromCurrentFrameOnward(const QString& id, const ObjectState& visible)
+void FieldEditorWidgetState::placeFromCurrentFrameOnward(
+    const QString& id, const ObjectState& visible)
 {
     const auto store = frameStore();
     const ObjectState hidden = visible.copyWith({ .isVisible = false });
@@ -71,7 +72,8 @@ void FieldEditorWidgetState::placeFromCurrentFrameOnward(const QString& id, cons
     const auto states = objectStates();
     for (const FrameData& frame : store->getResolvedFrames(branch)) {
         if (const ObjectState* state = frame.objectStates().find(id))
-            states->setObjectStateForFrame(id, *state, static_cast<int>(frame.frameNumber()), false);
+            states->setObjectStateForFrame(
+                id, *state, static_cast<int>(frame.frameNumber()), false);
     }
 }
 
@@ -108,8 +110,8 @@ void FieldEditorWidgetState::createTextAnnotation(const Position& position, cons
         for (const auto& [key, value] : properties.items())
             custom[key] = value;
         placeFromCurrentFrameOnward(annotation.id(),
-            ObjectState(ObjectState::Fields {
-                .position = position, .customProperties = JsonMap(custom) }));
+            ObjectState(
+                ObjectState::Fields { .position = position, .customProperties = JsonMap(custom) }));
         if (addObjectToStrategy(annotation) && m_inputs.onObjectCreated)
             m_inputs.onObjectCreated(annotation);
     });
@@ -143,7 +145,8 @@ void FieldEditorWidgetState::finalizeMeasureCreation()
         for (const auto& [key, value] : measure.properties().json().items())
             custom[key] = value;
         placeFromCurrentFrameOnward(measure.id(),
-            ObjectState(ObjectState::Fields { .position = start, .customProperties = JsonMap(custom) }));
+            ObjectState(
+                ObjectState::Fields { .position = start, .customProperties = JsonMap(custom) }));
         if (addObjectToStrategy(measure)) {
             if (m_inputs.onObjectCreated)
                 m_inputs.onObjectCreated(measure);
@@ -213,7 +216,8 @@ void FieldEditorWidgetState::finishDraggedArrow()
         for (const auto& [key, value] : arrow.properties().json().items())
             custom[key] = value;
         placeInEveryKeyframe(arrow.id(),
-            ObjectState(ObjectState::Fields { .position = s, .customProperties = JsonMap(custom) }));
+            ObjectState(
+                ObjectState::Fields { .position = s, .customProperties = JsonMap(custom) }));
         if (addObjectToStrategy(arrow) && m_inputs.onObjectCreated)
             m_inputs.onObjectCreated(arrow);
     });
@@ -283,8 +287,8 @@ void FieldEditorWidgetState::handlePolygonTap(const Position& position, QPointF 
                   .count()
             : -1;
         const double d = m.lastPolygonTapScreen
-            ? std::hypot(screen.x() - m.lastPolygonTapScreen->x(),
-                  screen.y() - m.lastPolygonTapScreen->y())
+            ? std::hypot(
+                screen.x() - m.lastPolygonTapScreen->x(), screen.y() - m.lastPolygonTapScreen->y())
             : std::numeric_limits<double>::infinity();
         if (ms >= 0 && ms < 300 && d < 40 && m.polygonVertices.size() >= 3) {
             m_pendingPrompt = finishPolygon();
@@ -332,8 +336,8 @@ Task<void> FieldEditorWidgetState::finishPolygon()
             for (const auto& [key, value] : polygon.properties().json().items())
                 custom[key] = value;
             placeFromCurrentFrameOnward(polygon.id(),
-                ObjectState(ObjectState::Fields { .position = Position(sx / n, sy / n),
-                    .customProperties = JsonMap(custom) }));
+                ObjectState(ObjectState::Fields {
+                    .position = Position(sx / n, sy / n), .customProperties = JsonMap(custom) }));
             if (addObjectToStrategy(polygon)) {
                 if (m_inputs.onObjectCreated)
                     m_inputs.onObjectCreated(polygon);
@@ -364,8 +368,8 @@ Task<void> FieldEditorWidgetState::createLiningAtPosition(const Position& positi
         for (const auto& [key, value] : lining.properties().json().items())
             custom[key] = value;
         placeFromCurrentFrameOnward(lining.id(),
-            ObjectState(ObjectState::Fields { .position = Position(position.x(), 0.5),
-                .customProperties = JsonMap(custom) }));
+            ObjectState(ObjectState::Fields {
+                .position = Position(position.x(), 0.5), .customProperties = JsonMap(custom) }));
         if (addObjectToStrategy(lining)) {
             if (m_inputs.onObjectCreated)
                 m_inputs.onObjectCreated(lining);

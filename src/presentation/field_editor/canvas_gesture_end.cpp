@@ -8,6 +8,7 @@
 #include "presentation/field_editor/transform_manager.h"
 
 #include "domain/animation/trajectory_math.h"
+#include "domain/editor/editor_session_controller.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/history/history_manager_component.h"
@@ -15,7 +16,6 @@
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
-#include "domain/editor/editor_session_controller.h"
 
 #include "core/date_time.h"
 #include "core/state/provider_container.h"
@@ -96,7 +96,8 @@ Task<void> FieldEditorWidgetState::handleScaleEnd()
         m.polygonScaleStartTime.reset();
         m.polygonScaleStartField.reset();
         m.polygonScaleStartScreen.reset();
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(now() - start) < polygonTapLimit) {
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(now() - start)
+            < polygonTapLimit) {
             handlePolygonTap(*field, *screen);
             co_return;
         }
@@ -237,7 +238,8 @@ std::vector<QString> FieldEditorWidgetState::ballsLinkingAtDragEnd(
         std::optional<QString> nearest;
         double best = std::numeric_limits<double>::infinity();
         for (const QString& player : *near) {
-            const double d = m.proximityDistances.valueOr(player, std::numeric_limits<double>::infinity());
+            const double d
+                = m.proximityDistances.valueOr(player, std::numeric_limits<double>::infinity());
             if (d < best) {
                 best = d;
                 nearest = player;
@@ -291,7 +293,8 @@ void FieldEditorWidgetState::checkAndCreateMagnetismLinks(const std::vector<QStr
         std::optional<QString> nearest;
         double best = std::numeric_limits<double>::infinity();
         for (const QString& player : near) {
-            const double d = m.proximityDistances.valueOr(player, std::numeric_limits<double>::infinity());
+            const double d
+                = m.proximityDistances.valueOr(player, std::numeric_limits<double>::infinity());
             if (d < best) {
                 best = d;
                 nearest = player;
@@ -340,13 +343,14 @@ void FieldEditorWidgetState::checkAndCreateMagnetismLinks(const std::vector<QStr
             Json previous = Json::object();
             previous["wasLinked"] = false;
             previous["originalBallPosition"] = xy(*start);
-            doc->recordAction(HistoryAction(epochMillisText(),
-                HistoryActionType::magnetismLinkCreate, DateTime::now(), JsonMap(data),
-                JsonMap(previous),
-                QStringLiteral("Drag ball ") + ball + QStringLiteral(" to link with player ")
-                    + player));
+            doc->recordAction(
+                HistoryAction(epochMillisText(), HistoryActionType::magnetismLinkCreate,
+                    DateTime::now(), JsonMap(data), JsonMap(previous),
+                    QStringLiteral("Drag ball ") + ball + QStringLiteral(" to link with player ")
+                        + player));
         } else if (pass && ballState && start) {
-            const Json& former = m.dragStartLinks.contains(ball) ? *m.dragStartLinks.find(ball) : *broken;
+            const Json& former
+                = m.dragStartLinks.contains(ball) ? *m.dragStartLinks.find(ball) : *broken;
             HistoryAction::MagnetismPassArgs args;
             args.ballId = ball;
             args.fromPlayerId = QString::fromStdString(broken->value("playerId", std::string()));
@@ -448,8 +452,8 @@ void FieldEditorWidgetState::commitObjectDrag()
                     double sx = 0;
                     double sy = 0;
                     for (const Json& vertex : properties["vertices"]) {
-                        const Position moved(vertex.at("x").get<double>() + dx,
-                            vertex.at("y").get<double>() + dy);
+                        const Position moved(
+                            vertex.at("x").get<double>() + dx, vertex.at("y").get<double>() + dy);
                         vertices.push_back(xy(moved));
                         sx += moved.x();
                         sy += moved.y();
@@ -493,7 +497,7 @@ void FieldEditorWidgetState::commitObjectDrag()
     OrderedMap<QString, std::optional<Trajectory>> oldPaths;
     OrderedMap<QString, std::optional<Trajectory>> newPaths;
     for (const auto& [id, final] : finals) {
-        (void)final;
+        (void) final;
         const auto state = states->getObjectState(id);
         if (!state)
             continue;
@@ -502,7 +506,8 @@ void FieldEditorWidgetState::commitObjectDrag()
         if (std::find(selected.begin(), selected.end(), id) != selected.end()) {
             newPath = m.isEditingEndpoint ? oldPath : captured;
             const auto kind = kindOf(id);
-            if (!kind || *kind == StrategyObjectType::lining || *kind == StrategyObjectType::measure)
+            if (!kind || *kind == StrategyObjectType::lining
+                || *kind == StrategyObjectType::measure)
                 newPath.reset();
         }
         const auto link = controller->getLink(id);
@@ -512,8 +517,8 @@ void FieldEditorWidgetState::commitObjectDrag()
             newPath.reset();
         if (newPath != oldPath) {
             states->setObjectState(id,
-                state->copyWith({ .trajectoryIn = newPath ? CopyArg<Trajectory>(*newPath)
-                                                          : CopyArg<Trajectory>::clear() }));
+                state->copyWith({ .trajectoryIn
+                    = newPath ? CopyArg<Trajectory>(*newPath) : CopyArg<Trajectory>::clear() }));
         }
         oldPaths.set(id, oldPath);
         newPaths.set(id, newPath);
@@ -585,8 +590,8 @@ void FieldEditorWidgetState::commitObjectDrag()
             if (!link || !states->getObjectState(link->playerId()))
                 continue;
             const auto player = states->getObjectState(link->playerId());
-            controller->setLinkOffset(id,
-                { final.x() - player->position().x(), final.y() - player->position().y() });
+            controller->setLinkOffset(
+                id, { final.x() - player->position().x(), final.y() - player->position().y() });
             if (const auto updated = controller->getLink(id))
                 editor->persistLinkToStore(id, *updated);
             m.dragOriginalLinks.erase(id);
@@ -614,11 +619,11 @@ void FieldEditorWidgetState::commitObjectDrag()
             previous["offsetY"] = removed.value("offsetY", 0.0);
             previous["strength"] = removed.value("strength", 0.0);
             previous["originalBallPosition"] = xy(*start);
-            history->recordAction(HistoryAction(epochMillisText(),
-                HistoryActionType::magnetismLinkRemove, DateTime::now(), JsonMap(data),
-                JsonMap(previous),
-                QStringLiteral("Drag-unlinked ball ") + ball + QStringLiteral(" from player ")
-                    + QString::fromStdString(removed.value("playerId", std::string()))));
+            history->recordAction(
+                HistoryAction(epochMillisText(), HistoryActionType::magnetismLinkRemove,
+                    DateTime::now(), JsonMap(data), JsonMap(previous),
+                    QStringLiteral("Drag-unlinked ball ") + ball + QStringLiteral(" from player ")
+                        + QString::fromStdString(removed.value("playerId", std::string()))));
         }
     }
     // 13: link offsets the drag changed.

@@ -80,10 +80,11 @@ void FieldEditorWidgetState::handlePointerDown(const CanvasPointerEvent& event)
 
 void FieldEditorWidgetState::handlePointerMove(const CanvasPointerEvent& event)
 {
-    if (!m.isSecondaryButtonDown || !(event.buttons & Qt::RightButton) || !m.secondaryTapDownPosition
-        || !m.secondaryTapDownPan)
+    if (!m.isSecondaryButtonDown || !(event.buttons & Qt::RightButton)
+        || !m.secondaryTapDownPosition || !m.secondaryTapDownPan)
         return;
-    transform()->setPanOffset(*m.secondaryTapDownPan + event.position - *m.secondaryTapDownPosition);
+    transform()->setPanOffset(
+        *m.secondaryTapDownPan + event.position - *m.secondaryTapDownPosition);
 }
 
 void FieldEditorWidgetState::handlePointerUp(const CanvasPointerEvent& event)
@@ -154,9 +155,9 @@ std::optional<QString> FieldEditorWidgetState::detectAreaResizeHandle(
                 if (QLineF(point, screen).length() <= 10 * grow)
                     return QString::fromLatin1(name);
             }
-            const std::pair<const char*, QPointF> edges[] = { { "edge-t", (tl + tr) / 2 },
-                { "edge-r", (tr + br) / 2 }, { "edge-b", (br + bl) / 2 },
-                { "edge-l", (tl + bl) / 2 } };
+            const std::pair<const char*, QPointF> edges[]
+                = { { "edge-t", (tl + tr) / 2 }, { "edge-r", (tr + br) / 2 },
+                      { "edge-b", (br + bl) / 2 }, { "edge-l", (tl + bl) / 2 } };
             for (const auto& [name, point] : edges) {
                 if (QLineF(point, screen).length() <= 8 * grow)
                     return QString::fromLatin1(name);
@@ -247,8 +248,8 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
         const TransformState t = transform()->state();
         m.gestureStartScale = t.scale;
         m.gestureStartPan = t.panOffset;
-        m.gestureStartFocalFromCenter = event.focalPoint
-            - QPointF(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
+        m.gestureStartFocalFromCenter
+            = event.focalPoint - QPointF(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
         if (m.isSecondaryButtonDown)
             return;
         m.arrowSamples.clear();
@@ -267,7 +268,8 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
         if (event.pointerCount == 1 && m.pinchEndedAt) {
             using std::chrono::duration_cast;
             using std::chrono::milliseconds;
-            if (duration_cast<milliseconds>(event.time) - duration_cast<milliseconds>(*m.pinchEndedAt)
+            if (duration_cast<milliseconds>(event.time)
+                    - duration_cast<milliseconds>(*m.pinchEndedAt)
                 < pinchDebounce)
                 return;
         }
@@ -276,7 +278,8 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
         const QString tool = currentTool();
         const auto states = objectStates();
         const std::vector<QString> selected = selection()->selectedObjectIds();
-        const bool selecting = tool == QLatin1String("select") || tool == QLatin1String("multi_select");
+        const bool selecting
+            = tool == QLatin1String("select") || tool == QLatin1String("multi_select");
         if (selecting && !selected.empty() && !m_inputs.isReadOnly) {
             std::optional<std::pair<QString, QString>> areaHandle;
             for (const QString& id : selected) {
@@ -296,15 +299,15 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
                     m.isResizingArea = true;
                     m.resizingAreaId = areaHandle->first;
                     m.resizeHandle = areaHandle->second;
-                    m.resizeStartBounds = QRectF(
-                        l, top, b.at("width").get<double>(), b.at("height").get<double>());
+                    m.resizeStartBounds
+                        = QRectF(l, top, b.at("width").get<double>(), b.at("height").get<double>());
                     haptic(HapticKind::selectionClick);
                     return;
                 }
             }
-            if (const auto pivot = turnPivotOf(selected, currentObjects());
-                pivot
-                && detectRotationHandle(*pivot, m.lastPointerDownPosition.value_or(event.focalPoint))) {
+            if (const auto pivot = turnPivotOf(selected, currentObjects()); pivot
+                && detectRotationHandle(
+                    *pivot, m.lastPointerDownPosition.value_or(event.focalPoint))) {
                 if (auto session = SelectionTurnSession::begin(m_container, selected)) {
                     m.turnSession = std::move(session);
                     m.turnPivotId = *pivot;
@@ -464,8 +467,8 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
             if (locked || !m.gestureStartScale || !m.gestureStartPan
                 || !m.gestureStartFocalFromCenter)
                 return;
-            const QPointF focal = event.focalPoint
-                - QPointF(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
+            const QPointF focal
+                = event.focalPoint - QPointF(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
             transform()->setZoomLevel(*m.gestureStartScale * event.scale);
             transform()->setPanOffset(*m.gestureStartPan + focal - *m.gestureStartFocalFromCenter);
             m_container.notifier(transformStateProvider)->updateTransform(transform()->state());
@@ -513,7 +516,8 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
                         m.measureStartAnchor = point;
                         m.measureStartEndOffset = *m.measureStartEndPoint - point;
                     }
-                } else if (const auto state = objectStates()->getObjectState(*m.measureDragObjectId)) {
+                } else if (const auto state
+                    = objectStates()->getObjectState(*m.measureDragObjectId)) {
                     m.measureStartEndOffset
                         = point - QPointF(state->position().x(), state->position().y());
                 }
@@ -536,8 +540,8 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
             if (h == QLatin1String("corner-br") || h == QLatin1String("corner-bl")
                 || h == QLatin1String("edge-b"))
                 b = p.y();
-            m.resizePreviewBounds = QRectF(QPointF(std::min(l, r), std::min(t, b)),
-                QPointF(std::max(l, r), std::max(t, b)));
+            m.resizePreviewBounds = QRectF(
+                QPointF(std::min(l, r), std::min(t, b)), QPointF(std::max(l, r), std::max(t, b)));
         } else if (m.draggedObjectId && m.dragStartPosition && !m.dragStartPositions.isEmpty()) {
             updateDrag(p);
         } else if (tool == QLatin1String("draw") && m.isDrawing && m.manualActiveStroke) {
@@ -578,8 +582,8 @@ void FieldEditorWidgetState::reportViewportGestureToTutorial()
     if (!startPan || !startScale)
         return;
     const TransformState& t = transform()->state();
-    const double ratio = *startScale <= 0 ? 1.0
-                                          : std::max(t.scale / *startScale, *startScale / t.scale);
+    const double ratio
+        = *startScale <= 0 ? 1.0 : std::max(t.scale / *startScale, *startScale / t.scale);
     if (ratio >= 1.15)
         ports().autoAdvance(QStringLiteral("viewportZoomed"));
     else if (QLineF(t.panOffset, *startPan).length() >= 40.0)

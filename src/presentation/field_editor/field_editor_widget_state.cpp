@@ -234,8 +234,8 @@ std::vector<StrategyObject> FieldEditorWidgetState::getObjectsListFromStrategy(
             } catch (...) {
             }
         }
-        std::stable_sort(objects.begin(), objects.end(),
-            [](const StrategyObject& a, const StrategyObject& b) {
+        std::stable_sort(
+            objects.begin(), objects.end(), [](const StrategyObject& a, const StrategyObject& b) {
                 return ObjectStacking::comparePaintOrder(a, b) < 0;
             });
     } catch (...) {
@@ -298,7 +298,8 @@ OrderedMap<QString, Position> FieldEditorWidgetState::getAllObjectPositions() co
                 positions.set(id, state->position());
                 continue;
             }
-            const Json properties = object.is_object() ? object.value("properties", Json()) : Json();
+            const Json properties
+                = object.is_object() ? object.value("properties", Json()) : Json();
             if (const auto position = positionProperty(properties, "position"))
                 positions.set(id, *position);
             else if (const auto initial = positionProperty(properties, "initialPosition"))
@@ -324,7 +325,8 @@ void FieldEditorWidgetState::handleError(std::exception_ptr error)
     m.errorMessage = formatUserFriendlyError(error);
     ErrorHandler::handleError(error);
     m_errorTimer.cancel();
-    m_errorTimer = Scheduler::current().singleShot(errorBannerTime, [this] { m.errorMessage.reset(); });
+    m_errorTimer
+        = Scheduler::current().singleShot(errorBannerTime, [this] { m.errorMessage.reset(); });
 }
 
 // ---- hit tests
@@ -352,13 +354,14 @@ std::vector<QString> FieldEditorWidgetState::findAllObjectsAtPosition(
             const auto state = states->getObjectState(object.id());
             if (!state)
                 continue;
-            const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(field,
-                configuration, object, *state, globalScale, t.scale,
-                activitySizeMultiplier(object.type()));
+            const ObjectGeometry geometry
+                = ObjectGeometryService::calculateGeometry(field, configuration, object, *state,
+                    globalScale, t.scale, activitySizeMultiplier(object.type()));
             if (!geometry.selection)
                 continue;
             std::optional<SelectionHit> hit;
-            if (const auto* circle = dynamic_cast<const CircularSelection*>(geometry.selection.get())) {
+            if (const auto* circle
+                = dynamic_cast<const CircularSelection*>(geometry.selection.get())) {
                 const double d = QLineF(probe, circle->center).length();
                 if (d <= circle->radius)
                     hit = SelectionHit { SelectionHitKind::direct, d };
@@ -398,9 +401,9 @@ bool FieldEditorWidgetState::detectRotationHandle(const QString& objectId, QPoin
         if (found == objects.end())
             return false;
         const TransformState& t = transform()->state();
-        const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(
-            fieldSizePixels(), getFieldConfiguration(), *found, *state, getObjectScale(), t.scale,
-            activitySizeMultiplier(found->type()));
+        const ObjectGeometry geometry
+            = ObjectGeometryService::calculateGeometry(fieldSizePixels(), getFieldConfiguration(),
+                *found, *state, getObjectScale(), t.scale, activitySizeMultiplier(found->type()));
         if (!geometry.selection)
             return false;
         double radius = 25.0 * getObjectScale();
@@ -439,8 +442,8 @@ std::optional<QString> FieldEditorWidgetState::turnPivotOf(
             const auto state = states->getObjectState(id);
             if (!kind || !state)
                 continue;
-            const QPointF p(state->position().x() * field.width(),
-                state->position().y() * field.height());
+            const QPointF p(
+                state->position().x() * field.width(), state->position().y() * field.height());
             if (*kind == StrategyObjectType::player)
                 players.set(id, p);
             else if (*kind == StrategyObjectType::ball)
@@ -499,7 +502,8 @@ void FieldEditorWidgetState::placeInEveryKeyframe(const QString& id, const Objec
     }
 }
 
-void FieldEditorWidgetState::finishPointCreation(const StrategyObject& object, const ObjectState& state)
+void FieldEditorWidgetState::finishPointCreation(
+    const StrategyObject& object, const ObjectState& state)
 {
     placeInEveryKeyframe(object.id(), state);
     if (!addObjectToStrategy(object))
@@ -517,9 +521,8 @@ namespace {
 
 ObjectState firstState(const Position& position, double scale, Json custom)
 {
-    return ObjectState(ObjectState::Fields { .position = position,
-        .scale = scale,
-        .customProperties = JsonMap(std::move(custom)) });
+    return ObjectState(ObjectState::Fields {
+        .position = position, .scale = scale, .customProperties = JsonMap(std::move(custom)) });
 }
 
 Json baseCustom()
@@ -534,13 +537,13 @@ Json baseCustom()
 StrategyObject markerObject(const char* idWord, const char* name, StrategyObjectType type,
     int64_t color, const Json& properties)
 {
-    return StrategyObject(StrategyObject::Fields { .id = IdUtils::generateObjectId(
-                                                       QString::fromLatin1(idWord)),
-        .name = QLatin1String(name),
-        .type = type,
-        .color = color,
-        .properties = JsonMap(properties),
-        .createdAt = DateTime::now() });
+    return StrategyObject(
+        StrategyObject::Fields { .id = IdUtils::generateObjectId(QString::fromLatin1(idWord)),
+            .name = QLatin1String(name),
+            .type = type,
+            .color = color,
+            .properties = JsonMap(properties),
+            .createdAt = DateTime::now() });
 }
 
 Json markerProperties(double size, std::optional<std::string> bagType = std::nullopt)
@@ -808,7 +811,8 @@ void FieldEditorWidgetState::performMagnetismSync(
             const QString id = QString::fromStdString(key);
             std::optional<ObjectState> state = states->getObjectState(id);
             if (!state) {
-                const Json properties = object.is_object() ? object.value("properties", Json()) : Json();
+                const Json properties
+                    = object.is_object() ? object.value("properties", Json()) : Json();
                 Position at(0.5, 0.5);
                 if (auto p = positionProperty(properties, "position"))
                     at = *p;
@@ -829,7 +833,8 @@ void FieldEditorWidgetState::performMagnetismSync(
     controller->updateObjectData(positions, kinds);
     // Stored links come back as they were stored: a link over the per-player limit is restored,
     // one the controller refuses is skipped and the sync goes on.
-    for (const auto& [ball, link] : m_container.read(magnetismEditorProvider)->getFrameLinks(frame, branch)) {
+    for (const auto& [ball, link] :
+        m_container.read(magnetismEditorProvider)->getFrameLinks(frame, branch)) {
         if (!positions.contains(ball) || !positions.contains(link.playerId())
             || controller->getLink(ball))
             continue;
@@ -856,8 +861,8 @@ void FieldEditorWidgetState::performMagnetismSync(
                 = stored.contains("linkType") && stored["linkType"].is_number_integer()
                 ? stored["linkType"].get<int64_t>()
                 : 0;
-            const auto type
-                = enumFromIndex<MagnetismLinkType>(typeIndex).value_or(MagnetismLinkType::possession);
+            const auto type = enumFromIndex<MagnetismLinkType>(typeIndex).value_or(
+                MagnetismLinkType::possession);
             controller->restoreLink(id, player,
                 { stored.value("offsetX", 0.0), stored.value("offsetY", 0.0) },
                 stored.value("strength", 1.0), type,
@@ -1157,8 +1162,9 @@ std::vector<StrategyObject> FieldEditorWidgetState::objectsForPainter()
         properties["position"] = positionJson(state->position());
         const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
         painted.push_back(shown);
-        const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(field,
-            configuration, shown, *state, getObjectScale(), zoom, activitySizeMultiplier(shown.type()));
+        const ObjectGeometry geometry
+            = ObjectGeometryService::calculateGeometry(field, configuration, shown, *state,
+                getObjectScale(), zoom, activitySizeMultiplier(shown.type()));
         if (const auto core = geometry.selectionCoreBoundsNormalized())
             bounds.set(shown.id(), *core);
         else

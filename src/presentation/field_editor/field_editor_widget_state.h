@@ -210,8 +210,10 @@ public:
     void closeErrorBanner() { m.errorMessage.reset(); }
 
     // ---- hit tests
-    std::vector<QString> findAllObjectsAtPosition(const Position& position, bool selectedOnly = false);
-    std::optional<QString> findObjectAtPosition(const Position& position, bool selectedOnly = false);
+    std::vector<QString> findAllObjectsAtPosition(
+        const Position& position, bool selectedOnly = false);
+    std::optional<QString> findObjectAtPosition(
+        const Position& position, bool selectedOnly = false);
     bool detectRotationHandle(const QString& objectId, QPointF screenPoint) const;
     std::optional<QString> turnPivotOf(
         const std::vector<QString>& selectedIds, const std::vector<StrategyObject>& objects) const;
@@ -253,8 +255,8 @@ public:
 
     // ---- taps and context actions
     void handleTapUp(const CanvasTapEvent& tap);
-    void handleObjectSelection(const Position& position, bool multiSelect, QPointF screen,
-        bool shift = false);
+    void handleObjectSelection(
+        const Position& position, bool multiSelect, QPointF screen, bool shift = false);
     void handleSecondaryTapDown(QPointF position);
     void handleSecondaryTapUp(QPointF position);
     void handleLongPressStart(QPointF position);

@@ -86,9 +86,9 @@ std::shared_ptr<SelectionTurnSession> SelectionTurnSession::begin(
             if (!ball)
                 continue;
             facings.erase(link.ballId());
-            riders.push_back({ link.ballId(),
-                QPointF(player->position().x(), player->position().y()),
-                QPointF(link.linkOffset().dx, link.linkOffset().dy), ball->rotation() });
+            riders.push_back(
+                { link.ballId(), QPointF(player->position().x(), player->position().y()),
+                    QPointF(link.linkOffset().dx, link.linkOffset().dy), ball->rotation() });
         }
     }
     SelectionTurn turn(std::move(facings), fieldSizeOf(*play), std::move(riders));
@@ -163,14 +163,15 @@ bool SelectionTurnSession::commit()
     for (std::size_t i = 0; i < m_turn.riders().size() && i < turned.size(); ++i) {
         const TurnRider& rider = m_turn.riders()[i];
         actions.push_back(HistoryAction::objectMove({ .objectId = rider.id,
-            .fromPosition = Position(rider.pivot.x() + rider.linkOffset.x(),
-                rider.pivot.y() + rider.linkOffset.y()),
+            .fromPosition = Position(
+                rider.pivot.x() + rider.linkOffset.x(), rider.pivot.y() + rider.linkOffset.y()),
             .toPosition = Position(turned[i].position.x(), turned[i].position.y()),
             .fromRotation = rider.startFacing,
             .toRotation = turned[i].facing,
             .frameNumber = frame.frameNumber,
             .branchId = frame.branchId,
-            .oldLinkOffset = HistoryAction::LinkOffset { rider.linkOffset.x(), rider.linkOffset.y() },
+            .oldLinkOffset
+            = HistoryAction::LinkOffset { rider.linkOffset.x(), rider.linkOffset.y() },
             .newLinkOffset
             = HistoryAction::LinkOffset { turned[i].linkOffset.x(), turned[i].linkOffset.y() } }));
     }
@@ -183,7 +184,8 @@ bool SelectionTurnSession::commit()
             const QString batch = history->startBatch(QStringLiteral("Turn ") + count);
             for (const HistoryAction& action : actions)
                 history->addToBatch(batch, action);
-            history->commitBatch(batch, QStringLiteral("Turned ") + count + QStringLiteral(" objects"));
+            history->commitBatch(
+                batch, QStringLiteral("Turned ") + count + QStringLiteral(" objects"));
         }
         document->markEdited();
     }

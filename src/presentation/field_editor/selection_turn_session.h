@@ -25,8 +25,8 @@ public:
     static std::shared_ptr<SelectionTurnSession> begin(
         state::ProviderContainer& container, const std::vector<QString>& selectedIds);
     // begin, apply, commit; false when nothing could turn.
-    static bool turnSelection(state::ProviderContainer& container,
-        const std::vector<QString>& selectedIds, double angle);
+    static bool turnSelection(
+        state::ProviderContainer& container, const std::vector<QString>& selectedIds, double angle);
 
     // The absolute angle from the start (radians, clockwise on the screen).
     void apply(double angle);

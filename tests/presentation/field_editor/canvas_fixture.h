@@ -10,8 +10,8 @@
 #include "domain/history/history_adapters.h"
 #include "domain/history/history_collaborators.h"
 #include "domain/history/history_manager_component.h"
-#include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/async/microtask_queue.h"
@@ -76,7 +76,8 @@ public:
     }
 
     std::shared_ptr<const Json> map;
-    std::shared_ptr<HistoryManagerComponent> component = std::make_shared<HistoryManagerComponent>();
+    std::shared_ptr<HistoryManagerComponent> component
+        = std::make_shared<HistoryManagerComponent>();
     int replacements = 0;
     int edits = 0;
     int activeCalls = 0;
@@ -137,9 +138,8 @@ struct CanvasFixture : EditorFixture {
         store->addFrame(QStringLiteral("main"));
         states = container.read(objectStateManagerProvider);
         inputs.onObjectCreated = [this](const StrategyObject& o) { created.push_back(o.id()); };
-        inputs.onSelectionChanged = [this](const std::vector<QString>& ids) {
-            selectionReports.push_back(ids);
-        };
+        inputs.onSelectionChanged
+            = [this](const std::vector<QString>& ids) { selectionReports.push_back(ids); };
         inputs.onObjectMoved = [this] { ++moves; };
         inputs.onBallLinked = [this](const QString& player) { linkedTo.push_back(player); };
         canvas = std::make_unique<FieldEditorWidgetState>(container, inputs);
@@ -150,15 +150,12 @@ struct CanvasFixture : EditorFixture {
     void installReplay()
     {
         HistoryHooks hooks;
-        hooks.magnetismEditor = [e = historyMagnetismEditorOf(container.read(magnetismEditorProvider))] {
-            return e;
-        };
+        hooks.magnetismEditor
+            = [e = historyMagnetismEditorOf(container.read(magnetismEditorProvider))] { return e; };
         hooks.objectStateManagerRef
-            = [s = std::make_shared<ReplayObjectStates>(states)]() -> std::shared_ptr<HistoryObjectStates> {
-            return s;
-        };
-        hooks.objectStateManagerComponentRef
-            = [c = historyStateComponentOf(states)] { return c; };
+            = [s = std::make_shared<ReplayObjectStates>(
+                   states)]() -> std::shared_ptr<HistoryObjectStates> { return s; };
+        hooks.objectStateManagerComponentRef = [c = historyStateComponentOf(states)] { return c; };
         hooks.frameStoreRef = [s = historyFrameStoreOf(store)] { return s; };
         hooks.currentStrategyGetter = [this]() -> std::optional<JsonMap> {
             return doc->map ? std::optional<JsonMap>(JsonMap(*doc->map)) : std::nullopt;
@@ -217,7 +214,10 @@ struct CanvasFixture : EditorFixture {
     }
     std::vector<QString> labels;
 
-    void tool(const char* id) { container.notifier(currentToolProvider)->setTool(QString::fromLatin1(id)); }
+    void tool(const char* id)
+    {
+        container.notifier(currentToolProvider)->setTool(QString::fromLatin1(id));
+    }
     QPointF screen(double x, double y) const { return { 2000 * x, 1400 * y }; }
     void tap(double x, double y, bool shift = false)
     {

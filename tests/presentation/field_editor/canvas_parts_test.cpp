@@ -44,8 +44,8 @@ TEST(JerseyNumbering, NumbersPerColourSkipUsedAndWrap)
             R"({"nextJerseyNumberByColor":{"4294901760":99},
                 "usedJerseyNumbersByColor":{"4294901760":["99","1"]}})",
             "2", 3 },
-        { "a stored 100 is given once, then 1",
-            R"({"nextJerseyNumberByColor":{"4294901760":100}})", "100", 1 },
+        { "a stored 100 is given once, then 1", R"({"nextJerseyNumberByColor":{"4294901760":100}})",
+            "100", 1 },
     };
     for (const Case& c : cases) {
         JerseyNumbering j;
@@ -126,8 +126,8 @@ TEST(PlayCopies, DescendantsInheritTheFrameOnlyFromTheirBranchPointOn)
 TEST(CanvasErrorText, FriendlyTextsByKindAndCode)
 {
     const auto validation = [](const char* code) {
-        return std::make_exception_ptr(ValidationException(
-            QStringLiteral("raw"), { .code = QString::fromLatin1(code) }));
+        return std::make_exception_ptr(
+            ValidationException(QStringLiteral("raw"), { .code = QString::fromLatin1(code) }));
     };
     struct Case {
         const char* name;
@@ -143,17 +143,16 @@ TEST(CanvasErrorText, FriendlyTextsByKindAndCode)
         { "jersey", validation("INVALID_JERSEY_NUMBER"), "Invalid jersey number." },
         { "unknown code", validation("SOMETHING_ELSE"), "raw" },
         { "too many points, a business rule",
-            std::make_exception_ptr(BusinessRuleException(QStringLiteral("Too many"),
-                { .code = QStringLiteral("TOO_MANY_DRAWING_POINTS") })),
+            std::make_exception_ptr(BusinessRuleException(
+                QStringLiteral("Too many"), { .code = QStringLiteral("TOO_MANY_DRAWING_POINTS") })),
             "Drawing is too complex. Try a simpler shape." },
         { "canvas failure",
-            std::make_exception_ptr(FieldEditorException(QStringLiteral("Canvas painting failed: x"))),
+            std::make_exception_ptr(
+                FieldEditorException(QStringLiteral("Canvas painting failed: x"))),
             "Canvas painting failed: x" },
-        { "migration (storage)",
-            std::make_exception_ptr(MigrationException(QStringLiteral("m"))),
+        { "migration (storage)", std::make_exception_ptr(MigrationException(QStringLiteral("m"))),
             "Failed to save changes. Please try again." },
-        { "platform argument error",
-            std::make_exception_ptr(ArgumentError(QStringLiteral("bad"))),
+        { "platform argument error", std::make_exception_ptr(ArgumentError(QStringLiteral("bad"))),
             "An unexpected error occurred" },
     };
     for (const Case& c : cases)

@@ -83,8 +83,8 @@ TEST(CanvasState, ReadsFallBackAsDocumented)
 TEST(CanvasState, ErrorBannerShowsTheLatestFailureFor5Seconds)
 {
     CanvasFixture f;
-    f.canvas->handleError(std::make_exception_ptr(
-        ValidationException(QStringLiteral("x"), { .code = QStringLiteral("INVALID_AREA_BOUNDS") })));
+    f.canvas->handleError(std::make_exception_ptr(ValidationException(
+        QStringLiteral("x"), { .code = QStringLiteral("INVALID_AREA_BOUNDS") })));
     EXPECT_EQ(f.canvas->fields().errorMessage, "Object placed outside the field area.");
     f.scheduler.advance(3000ms);
     f.canvas->handleError(std::make_exception_ptr(std::runtime_error("boom")));
@@ -239,8 +239,8 @@ TEST(CanvasRun, BoxSelectionThenThreeObjectsMoveAsOneBatch)
     f.drag(0.4, 0.3, 0.4, 0.5);
     for (const QString& id : selection->selectedObjectIds())
         EXPECT_NEAR(f.at(id).y(), 0.5, 1e-9);
-    EXPECT_EQ(f.doc->undoDescriptions().back().section(u':', 1).trimmed(),
-        "Moved 3 selected objects");
+    EXPECT_EQ(
+        f.doc->undoDescriptions().back().section(u':', 1).trimmed(), "Moved 3 selected objects");
     EXPECT_EQ(f.moves, 1);
     EXPECT_EQ(f.haptics.back(), HapticKind::lightImpact);
     // The moves carry the frame they changed, so undo restores that frame.
@@ -275,8 +275,7 @@ TEST(CanvasRun, TurnCarriesALinkedRiderAndRecordsOneBatch)
     const QString player = *f.idOfKind("player");
     const QString ball = *f.idOfKind("ball");
     const auto controller = f.container.read(magnetismControllerProvider);
-    controller->updateObjectData(
-        { { player, f.at(player) }, { ball, f.at(ball) } },
+    controller->updateObjectData({ { player, f.at(player) }, { ball, f.at(ball) } },
         { { player, StrategyObjectType::player }, { ball, StrategyObjectType::ball } });
     ASSERT_TRUE(controller->createLink(ball, player, LinkOffset { 0.02, 0.0 }));
     EXPECT_TRUE(SelectionTurnSession::turnSelection(f.container, { player }, M_PI / 2));
@@ -301,7 +300,8 @@ TEST(CanvasRun, QuickButtonByRightClickAndLongPress)
     f.tool("select");
     f.haptics.clear();
     f.canvas->handlePointerDown({ f.screen(0.5, 0.5), Qt::RightButton, f.scheduler.now() });
-    f.canvas->handlePointerUp({ f.screen(0.5, 0.5) + QPointF(3, 0), Qt::NoButton, f.scheduler.now() });
+    f.canvas->handlePointerUp(
+        { f.screen(0.5, 0.5) + QPointF(3, 0), Qt::NoButton, f.scheduler.now() });
     EXPECT_EQ(f.canvas->fields().quickFabObjectId, player);
     EXPECT_FALSE(f.canvas->fields().isSecondaryButtonDown);
     EXPECT_EQ(f.haptics, std::vector<HapticKind> { HapticKind::mediumImpact });
@@ -309,7 +309,8 @@ TEST(CanvasRun, QuickButtonByRightClickAndLongPress)
     f.tutorial.clear();
     // A press that travelled is a pan, not a click.
     f.canvas->handlePointerDown({ f.screen(0.3, 0.6), Qt::RightButton, f.scheduler.now() });
-    f.canvas->handlePointerUp({ f.screen(0.3, 0.6) + QPointF(10, 0), Qt::NoButton, f.scheduler.now() });
+    f.canvas->handlePointerUp(
+        { f.screen(0.3, 0.6) + QPointF(10, 0), Qt::NoButton, f.scheduler.now() });
     EXPECT_EQ(f.canvas->fields().quickFabObjectId, player);
     // The long press acts on the selection wherever the finger is.
     f.container.read(selectionManagerProvider)->selectObject(cone);
@@ -327,7 +328,8 @@ TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
     CanvasFixture f;
     for (int i = 0; i < 3; ++i)
         f.store->addFrame(QStringLiteral("main"));
-    f.store->registerBranch(QStringLiteral("late"), 4, QStringLiteral("Late"), QStringLiteral("main"));
+    f.store->registerBranch(
+        QStringLiteral("late"), 4, QStringLiteral("Late"), QStringLiteral("main"));
     f.store->addFrame(QStringLiteral("late"));
     f.store->navigateTo(QStringLiteral("main"), 3);
     f.states->setCurrentFrame(3);
@@ -343,8 +345,8 @@ TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
     EXPECT_EQ(shown, "---vv");
     const FrameList late = f.store->getResolvedFrames(QStringLiteral("late"));
     EXPECT_TRUE(late[late.size() - 1].objectStates().find(id)->isVisible());
-    EXPECT_EQ((*f.doc->map)["objects"][id.toStdString()]["properties"]["annotationText"],
-        "Press here");
+    EXPECT_EQ(
+        (*f.doc->map)["objects"][id.toStdString()]["properties"]["annotationText"], "Press here");
 }
 
 TEST(CanvasRun, MeasuresNeedHalfAMetre)
@@ -431,7 +433,8 @@ TEST(CanvasRun, HitTestsRankStackedObjectsAndIgnoreStatelessOnes)
     f.container.read(selectionManagerProvider)->selectObject(cone);
     EXPECT_EQ(f.canvas->findObjectAtPosition(Position(0.5, 0.5), true), cone);
     f.states->removeObject(player, f.states->currentFrame());
-    EXPECT_EQ(f.canvas->findAllObjectsAtPosition(Position(0.5, 0.5)), std::vector<QString> { cone });
+    EXPECT_EQ(
+        f.canvas->findAllObjectsAtPosition(Position(0.5, 0.5)), std::vector<QString> { cone });
     EXPECT_TRUE(f.canvas->findAllObjectsAtPosition(Position(0.1, 0.9)).empty());
     // A selection of cones has no turn pivot.
     EXPECT_FALSE(f.canvas->turnPivotOf({ cone }, f.canvas->currentObjects()));
@@ -598,7 +601,8 @@ TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
         EXPECT_TRUE(m.polygonScaleStartTime);
         f.scheduler.advance(held);
         f.canvas->handleScaleEnd();
-        EXPECT_FALSE(m.polygonScaleStartTime || m.polygonScaleStartField || m.polygonScaleStartScreen);
+        EXPECT_FALSE(
+            m.polygonScaleStartTime || m.polygonScaleStartField || m.polygonScaleStartScreen);
     }
     EXPECT_EQ(f.doc->activeCalls, f.doc->idleCalls - 3);
 }
