@@ -415,8 +415,9 @@ TEST(CanvasRun, TapMappingFollowsTheViewRotationWithoutClamping)
     f.tool("cone");
     f.canvas->handleTapUp({ QPointF(1100, 700), false }); // right of the view centre
     const QString cone = *f.idOfKind("cone");
-    EXPECT_NEAR(f.at(cone).x(), 0.5, 1e-9);
-    EXPECT_NEAR(f.at(cone).y(), 0.5 - 100.0 / 1400.0, 1e-9);
+    // The allowed quarter turn is a decimal close to pi / 2, hence the tolerance.
+    EXPECT_NEAR(f.at(cone).x(), 0.5, 1e-5);
+    EXPECT_NEAR(f.at(cone).y(), 0.5 - 100.0 / 1400.0, 1e-5);
 }
 
 TEST(CanvasRun, HitTestsRankStackedObjectsAndIgnoreStatelessOnes)
