@@ -8,6 +8,11 @@
 #include "domain/animation/trajectory_math.h"
 #include "domain/editor/object_factory.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/history/history_manager_component.h"
+#include "domain/timeline/timeline_controller.h"
+#include "presentation/field_editor/canvas_document.h"
+
+#include "core/date_time.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/state/provider_container.h"
@@ -375,6 +380,128 @@ Task<void> FieldEditorWidgetState::createLiningAtPosition(const Position& positi
                 m_inputs.onObjectCreated(lining);
             haptic(HapticKind::mediumImpact);
         }
+    });
+}
+
+std::optional<QString> FieldEditorWidgetState::detectMeasureHandle(
+    const QString& measureId, QPointF screen) const
+{
+    try {
+        const auto state = objectStates()->getObjectState(measureId);
+        if (!state)
+            return std::nullopt;
+        for (const StrategyObject& object : currentObjects()) {
+            if (object.id() != measureId || object.type() != StrategyObjectType::measure)
+                continue;
+            const Json& p = object.properties().json();
+            const double dx
+                = p.contains("endDx") && p["endDx"].is_number() ? p["endDx"].get<double>() : 0;
+            const double dy
+                = p.contains("endDy") && p["endDy"].is_number() ? p["endDy"].get<double>() : 0;
+            const FieldProjection projection = fieldProjection();
+            const Position anchor = state->position();
+            const QPointF end = projection.toCanvas({ anchor.x() + dx, anchor.y() + dy });
+            if (std::hypot(end.x() - screen.x(), end.y() - screen.y()) <= 18.0)
+                return QStringLiteral("endpoint");
+            const QPointF start = projection.toCanvas(anchor);
+            if (std::hypot(start.x() - screen.x(), start.y() - screen.y()) <= 18.0)
+                return QStringLiteral("anchor");
+        }
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+void FieldEditorWidgetState::commitMeasureEndpointDrag()
+{
+    struct Reset {
+        FieldEditorFields& m;
+        ~Reset()
+        {
+            m.isDraggingMeasureEndpoint = false;
+            m.measureEndpoint.reset();
+            m.measureDragObjectId.reset();
+            m.measureStartEndOffset.reset();
+            m.measureStartAnchor.reset();
+            m.measureStartEndPoint.reset();
+        }
+    } reset { m };
+    guarded([&] {
+        const auto doc = document();
+        const auto live = play();
+        if (!m.measureDragObjectId || !m.measureStartEndOffset || !doc || !live)
+            return;
+        const QString id = *m.measureDragObjectId;
+        const QPointF n = *m.measureStartEndOffset;
+        const bool anchorDrag = m.measureEndpoint == QLatin1String("anchor");
+        Json copy = deepCopyStrategy(live.get());
+        const std::string key = id.toStdString();
+        if (!copy.contains("objects") || !copy["objects"].is_object()
+            || !copy["objects"].contains(key))
+            return;
+        Json& entry = copy["objects"][key];
+        Json properties = entry.value("properties", Json::object());
+        const auto stored = [&](const char* k) {
+            return properties.contains(k) && properties[k].is_number() ? properties[k].get<double>()
+                                                                       : 0.0;
+        };
+        const double ox = stored("endDx");
+        const double oy = stored("endDy");
+        const bool offsetChanged = n.x() != ox || n.y() != oy;
+        if (!offsetChanged && !anchorDrag)
+            return;
+        std::vector<HistoryAction> actions;
+        const auto states = objectStates();
+        const auto store = frameStore();
+        if (anchorDrag && m.measureStartAnchor) {
+            if (const auto state = states->getObjectState(id)) {
+                const Position anchor(m.measureStartAnchor->x(), m.measureStartAnchor->y());
+                const EditedFrame frame = editedFrameOf(*store);
+                states->setObjectStateForFrame(
+                    id, state->copyWith({ .position = anchor }), store->currentFrameIndex());
+                try {
+                    store->updateObjectStates(store->currentBranchId(), store->currentFrameIndex(),
+                        states->getFrameStates(store->currentFrameIndex()));
+                } catch (...) {
+                }
+                m_container.notifier(timelineControllerProvider)->invalidateCurrentAnimation();
+                if (!(anchor == state->position())) {
+                    actions.push_back(HistoryAction::objectMove({ .objectId = id,
+                        .fromPosition = state->position(),
+                        .toPosition = anchor,
+                        .frameNumber = frame.frameNumber,
+                        .branchId = frame.branchId }));
+                }
+            }
+        }
+        if (offsetChanged) {
+            properties["endDx"] = n.x();
+            properties["endDy"] = n.y();
+            entry["properties"] = properties;
+            copy["modifiedAt"] = DateTime::now().toIso8601().toStdString();
+            doc->updateStrategy(copy);
+            Json next = Json::object();
+            next["endDx"] = n.x();
+            next["endDy"] = n.y();
+            Json previous = Json::object();
+            previous["endDx"] = ox;
+            previous["endDy"] = oy;
+            actions.push_back(HistoryAction::objectModify(
+                id, JsonMap(previous), JsonMap(next), QStringLiteral("Adjusted measure endpoint")));
+        }
+        try {
+            const auto history = doc->history();
+            if (actions.size() == 1) {
+                doc->recordAction(actions.front());
+            } else if (actions.size() > 1 && history) {
+                const QString batch = history->startBatch(QStringLiteral("Move measure anchor"));
+                for (const HistoryAction& action : actions)
+                    history->addToBatch(batch, action);
+                history->commitBatch(batch, QStringLiteral("Adjusted measure endpoint"));
+            }
+        } catch (...) {
+        }
+        haptic(HapticKind::mediumImpact);
     });
 }
 

@@ -109,7 +109,7 @@ Task<void> FieldEditorWidgetState::handleScaleEnd()
     } else if (m.isResizingArea && m.resizingAreaId) {
         commitAreaResize();
     } else if (m.isDraggingMeasureEndpoint && m.measureDragObjectId) {
-        clearCreationStates();
+        commitMeasureEndpointDrag();
     } else if (m.isCreatingMeasure && m.measureStart && m.measureEnd) {
         finalizeMeasureCreation();
     } else if (m.draggedObjectId) {

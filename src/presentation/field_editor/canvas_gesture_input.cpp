@@ -288,6 +288,32 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
                     break;
                 }
             }
+            for (const QString& id : selected) {
+                const auto handle = detectMeasureHandle(id, event.focalPoint);
+                const auto state = handle ? states->getObjectState(id) : std::nullopt;
+                if (!state)
+                    continue;
+                double dx = 0;
+                double dy = 0;
+                for (const StrategyObject& object : currentObjects()) {
+                    if (object.id() != id)
+                        continue;
+                    const Json& props = object.properties().json();
+                    dx = props.value("endDx", 0.0);
+                    dy = props.value("endDy", 0.0);
+                }
+                m.isDraggingMeasureEndpoint = true;
+                m.measureEndpoint = *handle;
+                m.measureDragObjectId = id;
+                m.measureStartEndOffset = QPointF(dx, dy);
+                if (*handle == QLatin1String("anchor")) {
+                    const QPointF anchor(state->position().x(), state->position().y());
+                    m.measureStartAnchor = anchor;
+                    m.measureStartEndPoint = anchor + QPointF(dx, dy);
+                }
+                haptic(HapticKind::selectionClick);
+                return;
+            }
             if (areaHandle) {
                 for (const StrategyObject& object : currentObjects()) {
                     const Json& properties = object.properties().json();

@@ -243,6 +243,10 @@ public:
     void cancelTextInput() { m.showTextInput = false; }
     void createTextAnnotation(const Position& position, const QString& text);
     void finalizeMeasureCreation();
+    // An anchor drag records the anchor's move and the end offset's change as one undo step.
+    void commitMeasureEndpointDrag();
+    // "endpoint" within 18 px of the measure's end, else "anchor" within 18 px of its start.
+    std::optional<QString> detectMeasureHandle(const QString& measureId, QPointF screen) const;
     void finishStroke();
     void finishDraggedArrow();
     // Asks for the label (the text prompt port); a cancelled prompt creates nothing.

@@ -573,6 +573,26 @@ TEST(CanvasRun, PolygonClosesOnAQuickNearTapAndLiningsAskForALabel)
     EXPECT_EQ(f.at(*lining), Position(0.7, 0.5));
 }
 
+TEST(CanvasRun, AnchorDragOfAMeasureIsOneUndoStep)
+{
+    CanvasFixture f;
+    f.tool("measure");
+    f.drag(0.5, 0.5, 0.6, 0.5);
+    const QString id = *f.idOfKind("measure");
+    f.tool("select");
+    f.container.read(selectionManagerProvider)->selectObject(id);
+    const std::size_t before = f.doc->component->globalStack().undoQueue().size();
+    f.drag(0.5, 0.5, 0.45, 0.5);
+    EXPECT_NEAR(f.at(id).x(), 0.45, 1e-9);
+    const Json& properties = (*f.doc->map)["objects"][id.toStdString()]["properties"];
+    EXPECT_NEAR(properties["endDx"].get<double>(), 0.15, 1e-9); // the far end stayed
+    EXPECT_EQ(f.doc->component->globalStack().undoQueue().size(), before + 1);
+    EXPECT_EQ(
+        f.doc->undoDescriptions().back().section(u':', 1).trimmed(), "Adjusted measure endpoint");
+    EXPECT_FALSE(
+        f.canvas->fields().isDraggingMeasureEndpoint || f.canvas->fields().measureDragObjectId);
+}
+
 TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
 {
     CanvasFixture f;
