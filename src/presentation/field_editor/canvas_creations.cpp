@@ -505,4 +505,41 @@ void FieldEditorWidgetState::commitMeasureEndpointDrag()
     });
 }
 
+void FieldEditorWidgetState::endArrowDrawing(const Position& end)
+{
+    struct Reset {
+        FieldEditorFields& m;
+        ~Reset()
+        {
+            m.isDrawingArrow = false;
+            m.arrowPoints.clear();
+            m.arrowSamples.clear();
+            m.isCapturingArrowPath = false;
+        }
+    } reset { m };
+    guarded([&] {
+        if (m.arrowPoints.empty())
+            return;
+        const Position start = m.arrowPoints.front();
+        const int64_t color = (drawingColor() & 0x00FFFFFF) | (int64_t(180) << 24);
+        const StrategyObject arrow = ObjectFactoryComponent::createDrawing(validBounds(),
+            QStringLiteral("Arrow"), { start, end }, QStringLiteral("arrow"), color,
+            m_container.read(currentStrokeWidthProvider));
+        Json custom = baseCustom();
+        custom["arrowColor"] = color;
+        for (const auto& [key, value] : arrow.properties().json().items())
+            custom[key] = value;
+        const auto states = objectStates();
+        const auto store = frameStore();
+        const int frame = store->currentFrameIndex();
+        states->setObjectStateForFrame(arrow.id(),
+            ObjectState(
+                ObjectState::Fields { .position = start, .customProperties = JsonMap(custom) }),
+            frame);
+        store->updateObjectStates(store->currentBranchId(), frame, states->getFrameStates(frame));
+        if (addObjectToStrategy(arrow) && m_inputs.onObjectCreated)
+            m_inputs.onObjectCreated(arrow);
+    });
+}
+
 } // namespace velmora

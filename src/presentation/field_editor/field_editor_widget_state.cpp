@@ -698,8 +698,7 @@ void FieldEditorWidgetState::handleTapUp(const CanvasTapEvent& tap)
         if (!dispatched) {
             if (tool == QLatin1String("arrow")) {
                 if (m.isDrawingArrow) {
-                    m.arrowPoints.push_back(position);
-                    m.isDrawingArrow = false;
+                    endArrowDrawing(position);
                 } else {
                     m.arrowPoints = { position };
                     m.isDrawingArrow = true;

@@ -248,6 +248,8 @@ public:
     // "endpoint" within 18 px of the measure's end, else "anchor" within 18 px of its start.
     std::optional<QString> detectMeasureHandle(const QString& measureId, QPointF screen) const;
     void finishStroke();
+    // The second tap of a two-tap arrow: the arrow exists in the current frame only.
+    void endArrowDrawing(const Position& end);
     void finishDraggedArrow();
     // Asks for the label (the text prompt port); a cancelled prompt creates nothing.
     Task<void> finishAreaCreation();

@@ -517,6 +517,16 @@ TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)
     }
     EXPECT_TRUE(f.canvas->fields().arrowPoints.empty());
 
+    // A two-tap arrow lives in the current frame only.
+    f.canvas->handleTapUp({ f.screen(0.1, 0.1), false });
+    f.canvas->handleTapUp({ f.screen(0.2, 0.2), false });
+    const auto twoTap = f.idOfKind("drawing", 2);
+    ASSERT_TRUE(twoTap);
+    const FrameList frames = f.store->getResolvedFrames(QStringLiteral("main"));
+    EXPECT_TRUE(frames[0].objectStates().contains(*twoTap));
+    EXPECT_FALSE(frames[1].objectStates().contains(*twoTap));
+    EXPECT_FALSE(f.canvas->fields().isDrawingArrow);
+
     f.tool("area");
     f.drag(0.6, 0.6, 0.4, 0.3); // cancelled: nothing
     EXPECT_FALSE(f.idOfKind("areaHighlight"));
