@@ -353,7 +353,7 @@ Task<void> FieldEditorWidgetState::finishPolygon()
     resetPolygon();
 }
 
-Task<void> FieldEditorWidgetState::createLiningAtPosition(const Position& position)
+Task<void> FieldEditorWidgetState::createLiningAtPosition(Position position)
 {
     std::optional<QString> label;
     try {

@@ -257,7 +257,7 @@ public:
     void handlePolygonTap(const Position& position, QPointF screen);
     Task<void> finishPolygon();
     void resetPolygon();
-    Task<void> createLiningAtPosition(const Position& position);
+    Task<void> createLiningAtPosition(Position position);
 
     // ---- taps and context actions
     void handleTapUp(const CanvasTapEvent& tap);

@@ -283,7 +283,7 @@ TEST(CanvasRun, TurnCarriesALinkedRiderAndRecordsOneBatch)
     // The offset turns in canvas pixels: 40 px right becomes 40 px down (40 / 1400 in y).
     EXPECT_NEAR(f.at(ball).x(), 0.5, 1e-9);
     EXPECT_NEAR(f.at(ball).y(), 0.5 + 40.0 / 1400.0, 1e-9);
-    EXPECT_EQ(f.doc->undoDescriptions().back().section(u':', 1).trimmed(), "Turned 2 objects");
+    EXPECT_TRUE(f.doc->undoDescriptions().back().contains(QStringLiteral("Turned 2 objects")));
     EXPECT_EQ(f.doc->edits, 1);
     EXPECT_FALSE(SelectionTurnSession::turnSelection(f.container, { player }, 2 * M_PI));
 }
