@@ -1,0 +1,122 @@
+// A fuzzed play (objects, jersey counters, stored links, field configuration) under a stream of
+// fuzzed canvas events: nothing may crash or escape a handler; failures reach the error path.
+// Input: {"play": {...}, "events": [{"k": kind, "x": .., "y": .., "n": pointers, "t": tool}]}.
+
+#include "presentation/field_editor/canvas_document.h"
+#include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/field_editor/tool_settings.h"
+
+#include "activities/bootstrap.h"
+
+#include "domain/history/history_manager_component.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/json.h"
+#include "core/state/provider_container.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+using namespace velmora;
+
+namespace {
+
+class FuzzDocument final : public CanvasDocument {
+public:
+    std::shared_ptr<const Json> document() const override { return map; }
+    void updateStrategy(const Json& next) override { map = std::make_shared<const Json>(next); }
+    void markEdited() override { }
+    void setInteractionActive() override { }
+    void setInteractionIdle() override { }
+    void recordAction(const HistoryAction& action) override
+    {
+        try {
+            component->recordAction(action);
+        } catch (...) {
+        }
+    }
+    void recordObjectCreate(const StrategyObject&, const Position&) override { }
+    void recordObjectMove(HistoryAction::ObjectMoveArgs args) override
+    {
+        recordAction(HistoryAction::objectMove(args));
+    }
+    std::shared_ptr<HistoryManagerComponent> history() const override { return component; }
+
+    std::shared_ptr<const Json> map;
+    std::shared_ptr<HistoryManagerComponent> component
+        = std::make_shared<HistoryManagerComponent>();
+};
+
+double number(const Json& e, const char* key, double fallback)
+{
+    return e.contains(key) && e[key].is_number() ? e[key].get<double>() : fallback;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const ActivityRegistry& registry = registerAllActivities();
+    (void)registry;
+    Json input;
+    try {
+        input = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    if (!input.is_object() || !input.contains("play") || !input["play"].is_object())
+        return 0;
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped(scheduler);
+    state::ProviderContainer container;
+    auto doc = std::make_shared<FuzzDocument>();
+    doc->map = std::make_shared<const Json>(input["play"]);
+    container.notifier(canvasDocumentProvider)->setState(doc);
+    auto keepTool = container.listen(currentToolProvider, [](auto&&, auto&&) {});
+    const auto store = container.read(frameStoreProvider);
+    store->addFrame(QStringLiteral("main"));
+    store->addFrame(QStringLiteral("main"));
+    FieldEditorWidgetState canvas(container, {});
+    canvas.setCanvasSize({ 1000, 700 });
+    try {
+        canvas.playLoaded();
+    } catch (const std::exception&) {
+        // A play the link sync cannot read fails like any load: the canvas stays usable.
+    }
+    const Json events = input.value("events", Json::array());
+    if (!events.is_array())
+        return 0;
+    int count = 0;
+    for (const Json& e : events) {
+        if (!e.is_object() || ++count > 64)
+            break;
+        const std::string kind = e.value("k", std::string());
+        const QPointF at(number(e, "x", 0.0), number(e, "y", 0.0));
+        const int pointers = static_cast<int>(std::clamp(number(e, "n", 1.0), 0.0, 5.0));
+        scheduler.advance(std::chrono::milliseconds(
+            static_cast<int>(std::clamp(number(e, "dt", 50.0), 0.0, 10000.0))));
+        const auto now = scheduler.now();
+        if (kind == "tool" && e.contains("t") && e["t"].is_string())
+            container.notifier(currentToolProvider)
+                ->setTool(QString::fromStdString(e["t"].get<std::string>()));
+        else if (kind == "tap")
+            canvas.handleTapUp({ at, e.value("shift", false) });
+        else if (kind == "start")
+            canvas.handleScaleStart({ at, pointers, now });
+        else if (kind == "update")
+            canvas.handleScaleUpdate({ at, pointers, number(e, "s", 1.0), now, false });
+        else if (kind == "end")
+            canvas.handleScaleEnd();
+        else if (kind == "down")
+            canvas.handlePointerDown({ at, Qt::MouseButtons(int(number(e, "b", 1))), now });
+        else if (kind == "up")
+            canvas.handlePointerUp({ at, Qt::NoButton, now });
+        else if (kind == "long")
+            canvas.handleLongPressStart(at);
+        drainMicrotasks();
+    }
+    return 0;
+}
