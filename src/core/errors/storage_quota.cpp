@@ -20,6 +20,11 @@ bool isStorageQuotaError(const QString& errorText)
     return false;
 }
 
+bool isStorageQuotaError(const std::exception& error)
+{
+    return isStorageQuotaError(ErrorCause::of(error).text());
+}
+
 bool isStorageQuotaError(std::exception_ptr error)
 {
     if (!error)
