@@ -11,9 +11,9 @@
 
 #include "domain/document/save_status.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/neighbours/editor_view.h"
-#include "domain/editor/selection_manager.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/async/microtask_queue.h"
