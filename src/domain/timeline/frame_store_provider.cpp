@@ -21,4 +21,10 @@ std::shared_ptr<BranchAwareFrameStore> FrameStoreNotifier::build()
     return m_store;
 }
 
+const state::Provider<int> currentTimelineFrameProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentFrameIndex(); } };
+
+const state::Provider<int> totalTimelineFramesProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentBranchFrameCount(); } };
+
 } // namespace velmora

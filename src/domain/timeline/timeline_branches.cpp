@@ -137,7 +137,7 @@ Task<void> TimelineController::createBranchAtFrame(
         const TimelineState before = state();
         const auto s = store();
         const QString parent = s->currentBranchId();
-        track(AnalyticsEvent::editorFeatureUsed(QStringLiteral("branch")));
+        track(editorFeatureUsedEvent(QStringLiteral("branch")));
         const QString id = reuseBranchId.value_or(newBranchId());
         const BranchNode node = s->registerBranch(id, frameIndex, name, parent);
         s->navigateTo(id, s->currentFrameIndex());

@@ -10,10 +10,12 @@
 #include "data/services/sharing/strategy_codec.h"
 
 #include "domain/document/save_status.h"
+#include "domain/editor/editor_viewport.h"
+#include "domain/editor/global_object_scale.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
-#include "domain/neighbours/editor_view.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "core/async/microtask_queue.h"
@@ -566,14 +568,16 @@ void CurrentStrategy::captureViewSettings(Json& map)
 {
     try {
         Json& metadata = metadataOf(map);
-        const TransformState transform = ref().read(transformManagerProvider);
-        const FieldConfiguration field = ref().read(activeFieldConfigurationProvider);
+        const TransformManagerPtr manager = ref().read(transformManagerProvider);
+        const TransformState& transform = manager->state();
+        const CoordinateSystemPtr& coordinates = manager->coordinateSystem();
+        const FieldConfiguration& field = coordinates->fieldConfiguration();
         const double s = transform.scale;
-        const QPointF pan = panOffsetToFieldNormalized(field, transform.panOffset, s);
+        const QPointF pan = coordinates->panOffsetToFieldNormalized(transform.panOffset, s);
         metadata["viewport_zoom"] = s;
         metadata["viewport_pan_normalized_x"] = pan.x();
         metadata["viewport_pan_normalized_y"] = pan.y();
-        metadata["viewport_rotation"] = transform.rotation;
+        metadata["viewport_rotation"] = transform.rotationAngle;
         metadata["viewport_pan_x"] = transform.panOffset.x();
         metadata["viewport_pan_y"] = transform.panOffset.y();
         metadata["global_object_scale"] = ref().read(globalObjectScaleProvider);

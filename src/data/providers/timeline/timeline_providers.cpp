@@ -9,7 +9,6 @@
 #include "domain/magnetism/magnetism_editor.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/neighbours/analytics.h"
-#include "domain/neighbours/editor_view.h"
 #include "domain/neighbours/video_anchors.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
@@ -391,7 +390,9 @@ Task<void> FrameOrchestratorNotifier::removeFrame(
         Json cascade = Json::object();
         sideStep([&] {
             const FrameList now = s->getResolvedFrames(branch);
-            for (const auto& [id, record] : ref().read(timelineControllerProvider).branches()) {
+            // The timeline state is a value: hold it while its branches are walked.
+            const auto timeline = ref().read(timelineControllerProvider);
+            for (const auto& [id, record] : timeline.branches()) {
                 if (record.parentBranchId() != branch)
                     continue;
                 const int64_t g = record.branchPoint();
@@ -478,8 +479,7 @@ std::vector<FrameDurationEntry> FrameOrchestratorNotifier::setArrivalTime(
             Json::object(), description));
     });
     sideStep([&] {
-        trackUnlessSandbox(
-            ref().read(editorSandboxProvider), AnalyticsEvent::tempoSet(tempoScopeName(scope)));
+        trackUnlessSandbox(ref().read(editorSandboxProvider), tempoSetEvent(tempoScopeName(scope)));
     });
     writeFramesBack();
     setState(state() + 1);

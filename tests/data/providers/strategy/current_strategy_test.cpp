@@ -2,8 +2,9 @@
 
 #include "data/providers/strategy/strategies_cache_provider.h"
 
+#include "domain/editor/editor_viewport.h"
 #include "domain/editor/object_state_manager_provider.h"
-#include "domain/neighbours/editor_view.h"
+#include "domain/editor/transform_manager.h"
 
 namespace velmora::testing {
 namespace {
@@ -52,22 +53,27 @@ TEST_F(CurrentStrategyTest, EditsAreDebouncedIntoOneBackupAndOneFullSave)
     EXPECT_EQ(computed, 1) << "nothing more without edits";
 }
 
-TEST_F(CurrentStrategyTest, DISABLED_GestureHoldsSavesBackAndRearmsFromItsEnd)
+TEST_F(CurrentStrategyTest, GestureHoldsSavesBackAndRearmsFromItsEnd)
 {
+    const auto backupName = [&] {
+        const auto text = backup(playId);
+        return text ? parseJson(text->toStdString())["name"].get<std::string>() : std::string();
+    };
     rename(QStringLiteral("A"));
     advance(1000);
+    EXPECT_EQ(backupName(), "A") << "the backup before the gesture, 300 ms after the edit";
     doc().setInteractionActive();
     doc().setInteractionActive(); // not counted
     rename(QStringLiteral("B"));
     advance(5000);
     EXPECT_EQ(computed, 0);
-    EXPECT_FALSE(backup(playId));
+    EXPECT_EQ(backupName(), "A") << "nothing is written during the gesture";
 
     doc().setInteractionIdle();
     advance(299);
-    EXPECT_FALSE(backup(playId));
+    EXPECT_EQ(backupName(), "A");
     advance(1);
-    EXPECT_TRUE(backup(playId));
+    EXPECT_EQ(backupName(), "B");
     advance(2699);
     EXPECT_EQ(computed, 0);
     advance(1);
@@ -138,23 +144,28 @@ TEST_F(CurrentStrategyTest, EditWhileComputingEndsModifiedThenSavesTheRest)
     EXPECT_EQ(status().status, SaveStatus::saved);
 }
 
-TEST_F(CurrentStrategyTest, DISABLED_CloudSyncFollowsContentChangesOnly)
+TEST_F(CurrentStrategyTest, CloudSyncFollowsContentChangesOnly)
 {
     // A change of the view alone is stored with the same version and never synced.
-    container().notifier(transformManagerProvider)->setState({ 2.0, QPointF(10, 0), 0.0 });
+    const auto transform = container().read(transformManagerProvider);
+    transform->setZoomLevel(2.0);
+    transform->setPanOffset(QPointF(10, 0));
     doc().markEdited();
     advance(3000);
     EXPECT_EQ(computed, 1);
     EXPECT_EQ(stored(playId)->version(), 1);
     EXPECT_EQ(stored(playId)->metadata().json()["viewport_zoom"], 2.0);
     advance(60000);
+    drainMicrotasks();
     EXPECT_TRUE(sync->queued.empty());
 
     rename(QStringLiteral("A"));
     advance(3000);
     advance(29999);
+    drainMicrotasks();
     EXPECT_TRUE(sync->queued.empty());
     advance(1);
+    drainMicrotasks(); // the sync and the share refresh are queued tasks
     ASSERT_EQ(sync->queued.size(), 1u);
     EXPECT_EQ(sync->queued[0].name(), QStringLiteral("A"));
     ASSERT_EQ(shares->refreshed.size(), 1u);
@@ -284,33 +295,38 @@ TEST_F(CurrentStrategyTest, FramesAreSerialisedAgainOnlyWhenTheyChange)
     EXPECT_EQ(doc().frameJsonCache().size(), 2u) << "a removed keyframe leaves the cache";
 }
 
-TEST_F(CurrentStrategyTest, DISABLED_ViewSettingsFollowTheViewport)
+TEST_F(CurrentStrategyTest, ViewSettingsFollowTheViewport)
 {
     struct Case {
         const char* name;
-        TransformState transform;
-        std::optional<EditorViewport> viewport;
+        double zoom;
+        std::optional<EdgeInsets> chrome; // none: the canvas has not published its size
         bool viewKeys;
         double viewWidth;
         double offsetX;
     };
-    // Field 100 m x 70 m at 20 px/m: W = 2000, H = 1400.
+    // Field 100 m x 70 m at 20 px/m: W = 2000, H = 1400; the view is 1200 x 800. The canvas
+    // transform keeps its zoom within 0.2 to 5, so the "s > 0" guard is not reachable from here.
     const Case cases[] = {
-        { "insets 300 on the left", { 1.0, QPointF(), 0.0 },
-            EditorViewport { QSizeF(1200, 800), QMarginsF(300, 0, 0, 0) }, true, 900.0 / 2000.0,
+        { "no viewport", 2.0, std::nullopt, false, 0, 0 },
+        { "insets 300 on the left", 1.0, EdgeInsets { 300, 0, 0, 0 }, true, 900.0 / 2000.0,
             150.0 / 2000.0 },
-        { "clear area too narrow", { 1.0, QPointF(), 0.0 },
-            EditorViewport { QSizeF(1200, 800), QMarginsF(1105, 0, 0, 0) }, true, 1200.0 / 2000.0,
-            0.0 },
-        { "zoom 0", { 0.0, QPointF(), 0.0 },
-            EditorViewport { QSizeF(1200, 800), QMarginsF(300, 0, 0, 0) }, false, 0, 0 },
-        { "no viewport", { 2.0, QPointF(), 0.0 }, std::nullopt, false, 0, 0 },
+        { "clear area too narrow", 1.0, EdgeInsets { 1105, 0, 0, 0 }, true, 1200.0 / 2000.0, 0.0 },
+        { "zoom 2, insets 300", 2.0, EdgeInsets { 300, 0, 0, 0 }, true, 900.0 / 4000.0,
+            150.0 / 4000.0 },
     };
+    const auto transform = container().read(transformManagerProvider);
+    const auto viewport = container().notifier(currentEditorViewportProvider);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         open(playMap());
-        container().notifier(transformManagerProvider)->setState(c.transform);
-        container().notifier(currentEditorViewportProvider)->setState(c.viewport);
+        transform->setZoomLevel(c.zoom);
+        if (c.chrome) {
+            viewport->setChrome(*c.chrome);
+            viewport->setSize(QSizeF(1200, 800));
+        }
+        ASSERT_EQ(
+            container().read(currentEditorViewportProvider).has_value(), c.chrome.has_value());
         doc().markEdited();
         await(doc().saveImmediately());
         const Json& metadata = (*doc().document())["metadata"];
@@ -318,17 +334,19 @@ TEST_F(CurrentStrategyTest, DISABLED_ViewSettingsFollowTheViewport)
             { "viewport_zoom", "viewport_pan_normalized_x", "viewport_pan_normalized_y",
                 "viewport_rotation", "viewport_pan_x", "viewport_pan_y", "global_object_scale" })
             EXPECT_TRUE(metadata.contains(key)) << key;
+        EXPECT_EQ(metadata["viewport_zoom"], c.zoom);
         EXPECT_EQ(metadata.contains("viewport_view_width"), c.viewKeys);
         EXPECT_EQ(metadata.contains("viewport_view_offset_y"), c.viewKeys);
         if (c.viewKeys) {
             EXPECT_DOUBLE_EQ(metadata["viewport_view_width"].get<double>(), c.viewWidth);
-            EXPECT_DOUBLE_EQ(metadata["viewport_view_height"].get<double>(), 800.0 / 1400.0);
+            EXPECT_DOUBLE_EQ(
+                metadata["viewport_view_height"].get<double>(), 800.0 / (1400.0 * c.zoom));
             EXPECT_DOUBLE_EQ(metadata["viewport_view_offset_x"].get<double>(), c.offsetX);
         }
     }
 }
 
-TEST_F(CurrentStrategyTest, DISABLED_ViewerFrameIsWrittenInPlace)
+TEST_F(CurrentStrategyTest, ViewerFrameIsWrittenInPlace)
 {
     const auto held = doc().document();
     doc().setViewerFrame(JsonMap(parseJson(R"({"viewer_frame_center_x": 0.5,
@@ -340,7 +358,18 @@ TEST_F(CurrentStrategyTest, DISABLED_ViewerFrameIsWrittenInPlace)
     doc().setViewerFrame(std::nullopt);
     EXPECT_FALSE((*held)["metadata"].contains("viewer_frame_center_x"));
     await(doc().saveImmediately());
-    EXPECT_EQ(stored(playId)->version(), 1) << "added and removed again: no content change";
+    EXPECT_EQ(computed, 1);
+    EXPECT_FALSE(stored(playId)) << "added and removed again: no content change, nothing written";
+    EXPECT_EQ(status().status, SaveStatus::saved);
+
+    // The authored frame is content: kept, it gives a new version.
+    doc().setViewerFrame(JsonMap(parseJson(R"({"viewer_frame_center_x": 0.5,
+        "viewer_frame_center_y": 0.5, "viewer_frame_width": 0.4, "viewer_frame_height": 0.3,
+        "viewer_frame_rotation": 0.0})")));
+    await(doc().saveImmediately());
+    ASSERT_TRUE(stored(playId));
+    EXPECT_EQ(stored(playId)->version(), 2);
+    EXPECT_EQ(stored(playId)->metadata().json()["viewer_frame_width"], 0.4);
 }
 
 TEST_F(CurrentStrategyTest, CacheInvalidationsWaitForTheEditorToClose)

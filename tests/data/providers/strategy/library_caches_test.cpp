@@ -75,10 +75,17 @@ protected:
     }
     void put(const Strategy& s) { await(repository()->strategies().createStrategy(s)); }
     void emit(const SyncItemEvent& event) { container().read(syncItemEventsProvider)->add(event); }
-    MetadataList plays() { return valueOf(strategiesMetadataCacheProvider); }
+    // Waits for an auto-disposed holder's value while watching it, so that it lives through
+    // its load.
+    template<typename P> auto watchedValueOf(const P& provider)
+    {
+        const auto keep = container().listen(provider, [](const auto&, const auto&) {});
+        return valueOf(provider);
+    }
+    MetadataList plays() { return watchedValueOf(strategiesMetadataCacheProvider); }
 };
 
-TEST_F(LibraryCachesTest, DISABLED_EventsWhileLoadingAreAppliedAfterTheLoad)
+TEST_F(LibraryCachesTest, EventsWhileLoadingAreAppliedAfterTheLoad)
 {
     put(play(QStringLiteral("strategy_a"), QStringLiteral("A"), at("2024-01-01")));
     auto keep
@@ -110,7 +117,7 @@ TEST_F(LibraryCachesTest, DISABLED_EventsWhileLoadingAreAppliedAfterTheLoad)
     EXPECT_FALSE(container().read(strategiesMetadataCacheProvider).value()->at(0).groupId());
 }
 
-TEST_F(LibraryCachesTest, DISABLED_ScannedPlaysGoToTheTrashOncePerProcess)
+TEST_F(LibraryCachesTest, ScannedPlaysGoToTheTrashOncePerProcess)
 {
     put(play(QStringLiteral("strategy_a"), QStringLiteral("A"), at("2024-01-01")));
     put(play(QStringLiteral("qr_1"), QStringLiteral("Scanned"), at("2024-01-02")));
@@ -126,17 +133,18 @@ TEST_F(LibraryCachesTest, DISABLED_ScannedPlaysGoToTheTrashOncePerProcess)
     EXPECT_TRUE(later.contains(QStringLiteral("qr_2")));
 }
 
-TEST_F(LibraryCachesTest, DISABLED_TemplatesFoldersAndDerivedValues)
+TEST_F(LibraryCachesTest, TemplatesFoldersAndDerivedValues)
 {
     Strategy imported = play(QStringLiteral("strategy_c"), QStringLiteral("C"), at("2024-01-01"));
     imported = imported.copyWith(
         { .metadata = JsonMap(parseJson(R"({"community_post_id": "post_7"})")) });
     put(imported);
     put(play(QStringLiteral("template_1"), QStringLiteral("T"), at("2024-01-01")));
-    EXPECT_EQ(idsOf(valueOf(templatesMetadataCacheProvider)), (QStringList { "template_1" }));
-    EXPECT_EQ(valueOf(savedCommunityPostsProvider), (std::set<QString> { "post_7" }));
-    EXPECT_TRUE(valueOf(strategyGroupsCacheProvider).empty());
-    EXPECT_TRUE(valueOf(templateGroupsCacheProvider).empty());
+    EXPECT_EQ(
+        idsOf(watchedValueOf(templatesMetadataCacheProvider)), (QStringList { "template_1" }));
+    EXPECT_EQ(watchedValueOf(savedCommunityPostsProvider), (std::set<QString> { "post_7" }));
+    EXPECT_TRUE(watchedValueOf(strategyGroupsCacheProvider).empty());
+    EXPECT_TRUE(watchedValueOf(templateGroupsCacheProvider).empty());
     EXPECT_EQ(
         valueOf(strategyThumbnailCacheProvider({ QStringLiteral("strategy_c"), 1 })), std::nullopt)
         << "no thumbnail service";

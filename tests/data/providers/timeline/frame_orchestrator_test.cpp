@@ -30,7 +30,7 @@ struct RecordingHook final : EditorHistoryHook {
 Json playWithFrames(int count)
 {
     Json map = parseJson(R"({"id": "strategy_1", "name": "Drill",
-        "fieldConfiguration": {"length": 100.0, "width": 70.0}, "objects": {},
+        "fieldConfiguration": {"fieldType": "rugby", "length": 100.0, "width": 70.0}, "objects": {},
         "createdAt": "2024-01-01T10:00:00.000"})");
     map["frames"] = Json::array();
     for (int i = 0; i < count; ++i)
@@ -93,7 +93,7 @@ TEST_F(FrameOrchestratorTest, EmptyPlayOpensWithOneKeyframeWrittenBack)
     EXPECT_FALSE(container.read(frameLoadingStateProvider));
 }
 
-TEST_F(FrameOrchestratorTest, DISABLED_LoadingAnnouncesOnceAndRecordsNothing)
+TEST_F(FrameOrchestratorTest, LoadingAnnouncesOnceAndRecordsNothing)
 {
     Json map = playWithFrames(3);
     map["frames"][1]["objectStates"]["p1"] = parseJson(
@@ -119,7 +119,7 @@ TEST_F(FrameOrchestratorTest, UnreadableKeyframesStayOutOfTheDocument)
     EXPECT_EQ((*doc()->document())["frames"], map["frames"]) << "the stand-in is not written";
 }
 
-TEST_F(FrameOrchestratorTest, DISABLED_FrameCapShowsItsMessageAndRethrows)
+TEST_F(FrameOrchestratorTest, FrameCapShowsItsMessageAndRethrows)
 {
     load(playWithFrames(100));
     const Task<void> adding = orchestrator()->addFrame(screen);
@@ -138,7 +138,7 @@ TEST_F(FrameOrchestratorTest, DISABLED_FrameCapShowsItsMessageAndRethrows)
     EXPECT_EQ(screen->bars.size(), 1u);
 }
 
-TEST_F(FrameOrchestratorTest, DISABLED_RemovalRefusalsAreOrangeAndNotThrown)
+TEST_F(FrameOrchestratorTest, RemovalRefusalsAreOrangeAndNotThrown)
 {
     load(playWithFrames(1));
     const Task<void> removing = orchestrator()->removeFrame(0, screen);
@@ -160,7 +160,7 @@ TEST_F(FrameOrchestratorTest, DISABLED_RemovalRefusalsAreOrangeAndNotThrown)
     EXPECT_EQ(store()->getFrameCount(QStringLiteral("main")), 3);
 }
 
-TEST_F(FrameOrchestratorTest, DISABLED_AddingCopiesThePreviousKeyframeAndRecords)
+TEST_F(FrameOrchestratorTest, AddingCopiesThePreviousKeyframeAndRecords)
 {
     Json map = playWithFrames(2);
     map["frames"][1]["duration"] = 700;
@@ -180,7 +180,7 @@ TEST_F(FrameOrchestratorTest, DISABLED_AddingCopiesThePreviousKeyframeAndRecords
     EXPECT_EQ((*doc()->document())["frames"].size(), 3u);
 }
 
-TEST_F(FrameOrchestratorTest, DISABLED_RemovingBeforeTheShownKeyframeMovesTheEditorDown)
+TEST_F(FrameOrchestratorTest, RemovingBeforeTheShownKeyframeMovesTheEditorDown)
 {
     load(playWithFrames(6));
     container.notifier(timelineControllerProvider)->setCurrentFrame(5, false);
@@ -192,7 +192,7 @@ TEST_F(FrameOrchestratorTest, DISABLED_RemovingBeforeTheShownKeyframeMovesTheEdi
     EXPECT_EQ(hook->actions[0].description(), QStringLiteral("Delete frame at position 2"));
 }
 
-TEST_F(FrameOrchestratorTest, DISABLED_ArrivalTimes)
+TEST_F(FrameOrchestratorTest, ArrivalTimes)
 {
     load(playWithFrames(5));
     EXPECT_TRUE(orchestrator()->setArrivalTime(0, 400, TempoScope::frame).empty());
