@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/date_time.h"
+#include "core/errors/storage_quota.h"
 
 #include <QString>
 
@@ -12,11 +13,6 @@ struct MathUtils {
     // |a - b| <= tolerance; false whenever a value is not a number.
     static bool nearlyEqual(double a, double b, double tolerance = 0.001);
 };
-
-// Whether the error's text (lower-cased) names a full disk or an exhausted storage quota.
-bool isStorageQuotaError(const QString& errorText);
-bool isStorageQuotaError(const std::exception& error);
-bool isStorageQuotaError(std::exception_ptr error);
 
 struct DateTimeExtensions {
     // The same instant in UTC, ISO-8601 with milliseconds (microseconds when not zero) and "Z".

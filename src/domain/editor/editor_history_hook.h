@@ -1,10 +1,17 @@
 #pragma once
 
 #include "data/models/history_action.h"
+#include "data/models/timeline_branch.h"
+#include "data/models/timeline_frame.h"
+#include "data/models/video_reference.h"
+
+#include "core/ordered_map.h"
 
 #include "core/state/provider.h"
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QString>
 
@@ -18,15 +25,46 @@ public:
     // The keyframe whose undo stack takes the frame-scoped actions that follow.
     virtual void setCurrentFrameContext(int frameIndex) = 0;
     virtual void recordAction(const HistoryAction& action) = 0;
+    // Straight onto the global history, whatever the action's type (an object's deletion).
+    virtual void recordGlobalAction(const HistoryAction& action) { recordAction(action); }
     // True while an undo or redo is being applied: nothing may be recorded then.
     virtual bool isReplaying() const { return false; }
     // A move of the timeline's current keyframe.
     virtual void recordFrameSwitch(int fromFrame, int toFrame) = 0;
+    // The branch recorders; the history builds their actions.
+    virtual void recordBranchSwitch(
+        const QString& fromBranch, const QString& toBranch, int frameIndex)
+    {
+        (void)fromBranch, (void)toBranch, (void)frameIndex;
+    }
+    virtual void recordBranchCreate(const TimelineBranch& branch,
+        const std::vector<TimelineFrame>& frames, const QString& previousActiveBranchId,
+        const std::optional<std::vector<VideoTimestamp>>& anchorsAfter)
+    {
+        (void)branch, (void)frames, (void)previousActiveBranchId, (void)anchorsAfter;
+    }
+    struct BranchDeletion {
+        TimelineBranch branch;
+        std::vector<TimelineFrame> branchFrames;
+        QString previousActiveBranchId;
+        bool wasActiveBranch = false;
+        std::vector<TimelineBranch> childBranches;
+        OrderedMap<QString, std::vector<TimelineFrame>> childBranchFrames;
+        std::optional<std::vector<VideoTimestamp>> anchorsAfter;
+        std::optional<std::vector<VideoTimestamp>> anchorsBefore;
+    };
+    virtual void recordBranchDelete(const BranchDeletion& deletion) { (void)deletion; }
 };
 
-// The hook in use; none until the live document connects the history.
+// The hook bound to the history holder of the container `ref` belongs to
+// (history_manager_provider).
+std::shared_ptr<EditorHistoryHook> defaultEditorHistoryHook(const state::Ref& ref);
+
+// The hook in use: the history holder's, unless one is set in its place.
 inline const state::StateProvider<std::shared_ptr<EditorHistoryHook>> editorHistoryHookProvider {
-    state::Lifetime::kept, std::shared_ptr<EditorHistoryHook>()
+    state::Lifetime::kept,
+    state::StateProvider<std::shared_ptr<EditorHistoryHook>>::Initial(
+        [](state::Ref& ref) { return defaultEditorHistoryHook(ref); })
 };
 
 } // namespace velmora

@@ -17,4 +17,10 @@ void FrameStoreNotifier::retire(BranchAwareFrameStore&)
     m_listener.reset();
 }
 
+const state::Provider<int> currentTimelineFrameProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentFrameIndex(); } };
+
+const state::Provider<int> totalTimelineFramesProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentBranchFrameCount(); } };
+
 } // namespace velmora

@@ -24,4 +24,9 @@ inline const state::NotifierProvider<FrameStoreNotifier> frameStoreProvider {
     state::Lifetime::kept
 };
 
+// The store's current keyframe index, and the keyframe count of its current branch.
+// Auto-disposed.
+extern const state::Provider<int> currentTimelineFrameProvider;
+extern const state::Provider<int> totalTimelineFramesProvider;
+
 } // namespace velmora

@@ -6,9 +6,11 @@
 #include "domain/utils/position_bounds.h"
 
 #include "core/async/scheduler.h"
+#include "core/async/task.h"
 #include "core/state/provider.h"
 #include "core/stopwatch.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -58,6 +60,27 @@ public:
     void setBranchView(bool show);
     void setHeaderCollapsed(bool collapsed);
 
+    // ---- branches: the store is the source of truth; the state's records mirror it for the
+    // branch view and the document. Each ends by writing the records and the active branch into
+    // the live document 50 ms later. Failures are BusinessRuleExceptions (see the source).
+    // Stops playback, keeps the index when `preserveFrame` and the target has it, else its last
+    // keyframe. Throws BRANCH_SWITCH_FAILED.
+    Task<void> switchToBranch(
+        QString branchId, bool preserveFrame = true, bool recordHistory = true);
+    // Forks the current branch at keyframe `frameIndex` under a new "b_" id (or the one handed
+    // in) and switches to it. Throws BRANCH_CREATION_FAILED.
+    Task<void> createBranchAtFrame(
+        QString name, int frameIndex, std::optional<QString> reuseBranchId = std::nullopt);
+    // Deletes the branch and its descendants; "main" refuses with CANNOT_DELETE_MAIN, other
+    // failures are BRANCH_DELETION_FAILED.
+    Task<void> deleteBranch(QString branchId);
+    // Rebuilds the branch records from the store; never fails.
+    Task<void> syncBranchesFromStore();
+    // Every descendant of `branchId` in `branches`, depth first, each before its own.
+    static std::vector<QString> findAllChildBranches(
+        const QString& branchId, const TimelineBranchMap& branches);
+    static constexpr std::chrono::milliseconds branchWriteDelay { 50 };
+
     bool loadingFrames() const { return m_loadingFrames; }
     void setLoadingFrames(bool loading) { m_loadingFrames = loading; }
     // The play time in ms on the current branch's time line.
@@ -90,6 +113,8 @@ private:
     void stopAnimatingPhase();
     void restoreLinks(std::optional<int> reloadFrame, std::optional<int> fromFrame);
     void recordNavigationTime(double ms);
+    Task<void> ensureStrategyDataAfterBranch();
+    QString newBranchId() const;
 
     TimerHandle m_playbackTimer;
     PositionBounds m_positionBounds;

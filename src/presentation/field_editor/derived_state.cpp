@@ -34,12 +34,6 @@ const state::Provider<bool> canUndoProvider { state::Lifetime::autoDispose,
 const state::Provider<bool> canRedoProvider { state::Lifetime::autoDispose,
     [](state::Ref& ref) { return ref.watch(historyAvailabilityProvider).canRedo; } };
 
-const state::Provider<int> currentTimelineFrameProvider { state::Lifetime::autoDispose,
-    [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentFrameIndex(); } };
-
-const state::Provider<int> totalTimelineFramesProvider { state::Lifetime::autoDispose,
-    [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentBranchFrameCount(); } };
-
 const state::Provider<QString> activeBranchProvider { state::Lifetime::autoDispose,
     [](state::Ref& ref) { return ref.watch(frameStoreProvider)->currentBranchId(); } };
 

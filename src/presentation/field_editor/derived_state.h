@@ -2,6 +2,8 @@
 
 #include "presentation/field_editor/live_document.h"
 
+#include "domain/timeline/frame_store_provider.h"
+
 #include "data/models/strategy_object.h"
 
 #include "core/state/provider.h"
@@ -31,8 +33,6 @@ inline const state::StateProvider<HistoryAvailability> historyAvailabilityProvid
 extern const state::Provider<bool> isTimelinePlayingProvider;
 extern const state::Provider<bool> canUndoProvider;
 extern const state::Provider<bool> canRedoProvider;
-extern const state::Provider<int> currentTimelineFrameProvider;
-extern const state::Provider<int> totalTimelineFramesProvider;
 extern const state::Provider<QString> activeBranchProvider;
 // Percent: current / (total - 1) x 100, or 100 for fewer than two frames.
 extern const state::Provider<double> timelineProgressProvider;

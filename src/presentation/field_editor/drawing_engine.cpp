@@ -1,6 +1,6 @@
 #include "presentation/field_editor/drawing_engine.h"
 
-#include "presentation/field_editor/coordinate_system.h"
+#include "domain/editor/coordinate_system.h"
 
 namespace velmora {
 

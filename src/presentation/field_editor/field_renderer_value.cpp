@@ -1,8 +1,8 @@
 #include "presentation/field_editor/field_renderer_value.h"
 
-#include "presentation/field_editor/coordinate_system.h"
+#include "domain/editor/coordinate_system.h"
+#include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/live_document.h"
-#include "presentation/field_editor/transform_manager.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_lookup.h"

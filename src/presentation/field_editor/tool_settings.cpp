@@ -90,11 +90,6 @@ void LastSelectedToolPerCategory::setLastToolForCategory(
     setState(std::move(next));
 }
 
-void GlobalObjectScale::set(double value)
-{
-    setState(std::clamp(value, minimum, maximum));
-}
-
 void IsViewLocked::toggle()
 {
     const bool next = !state();

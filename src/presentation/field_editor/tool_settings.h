@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/editor/global_object_scale.h"
+
 #include "data/models/enum_names.h"
 
 #include "core/async/task.h"
@@ -90,19 +92,6 @@ inline const state::NotifierProvider<ViewSwitch> trajectoryCaptureEnabledProvide
 inline const state::NotifierProvider<ViewSwitch> showGridProvider { state::Lifetime::autoDispose };
 inline const state::NotifierProvider<ViewSwitch> showSelectionAreasProvider {
     state::Lifetime::autoDispose
-};
-
-// The size factor of every object of the play, 0.1 to 1.0. Kept.
-class GlobalObjectScale final : public state::Notifier<double> {
-public:
-    static constexpr double minimum = 0.1;
-    static constexpr double maximum = 1.0;
-    double build() override { return 1.0; }
-    void set(double value);
-    void reset() { setState(1.0); }
-};
-inline const state::NotifierProvider<GlobalObjectScale> globalObjectScaleProvider {
-    state::Lifetime::kept
 };
 
 // Whether pan, zoom and rotation are locked; every change reaches the viewport controller.

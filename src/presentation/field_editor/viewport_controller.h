@@ -1,7 +1,7 @@
 #pragma once
 
-#include "presentation/field_editor/coordinate_system.h"
-#include "presentation/field_editor/transform_manager.h"
+#include "domain/editor/coordinate_system.h"
+#include "domain/editor/transform_manager.h"
 
 #include "core/state/change_notifier.h"
 #include "core/state/provider.h"

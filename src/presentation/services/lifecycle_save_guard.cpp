@@ -4,15 +4,12 @@
 #include "core/async/scheduler.h"
 #include "core/platform_errors.h"
 #include "data/providers/init/startup_providers.h"
-#include "presentation/services/current_strategy.h"
+#include "domain/document/live_document.h"
+#include "domain/document/save_status.h"
 
 namespace velmora {
 
 using namespace std::chrono_literals;
-
-const state::StateProvider<std::shared_ptr<CurrentStrategy>> currentStrategyProvider {
-    state::Lifetime::kept, std::shared_ptr<CurrentStrategy>()
-};
 
 namespace {
 std::unique_ptr<LifecycleSaveGuard>& guardSlot()
@@ -109,16 +106,16 @@ Task<void> LifecycleSaveGuard::onTerminating(bool terminal)
 Task<void> LifecycleSaveGuard::runSaveCycle()
 {
     try {
-        const std::shared_ptr<CurrentStrategy> document
-            = m_container->read(currentStrategyProvider);
-        if (!document)
+        const auto document = m_container->notifier(currentStrategyProvider);
+        if (!document->document())
             throw StateError(QStringLiteral("No strategy is open"));
         Scheduler& scheduler = Scheduler::current();
         const auto deadline = scheduler.now() + std::chrono::microseconds(1s);
-        while (scheduler.now() < deadline && document->saveStatus() == EditorSaveStatus::saving)
+        while (scheduler.now() < deadline
+            && m_container->read(saveStatusProvider).status == SaveStatus::saving)
             co_await scheduler.delay(50ms);
         co_await document->saveImmediately();
-        document->syncToCloud(true).then([](const Task<void>& done) { (void)done.error(); });
+        document->syncToCloud(true);
         co_await document->flushToDisk();
     } catch (...) {
         // A failed departure save must not stop the application from leaving.

@@ -1,5 +1,5 @@
-#include "presentation/field_editor/transform_manager.h"
-#include "presentation/field_editor/velocity_tracker.h"
+#include "domain/editor/transform_manager.h"
+#include "domain/editor/velocity_tracker.h"
 
 #include "support.h"
 

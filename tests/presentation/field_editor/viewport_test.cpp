@@ -1,5 +1,5 @@
-#include "presentation/field_editor/coordinate_system.h"
-#include "presentation/field_editor/editor_viewport.h"
+#include "domain/editor/coordinate_system.h"
+#include "domain/editor/editor_viewport.h"
 #include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/live_document.h"
 #include "presentation/field_editor/viewport_controller.h"

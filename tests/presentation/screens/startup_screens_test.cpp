@@ -10,9 +10,10 @@
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
 #include "data/services/safe/device_safe.h"
+#include "domain/document/live_document.h"
+#include "domain/document/save_status.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
-#include "presentation/services/current_strategy.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/input_modality.h"
@@ -304,20 +305,18 @@ TEST(InputModality, PressesSwitchAndHoversDoNot)
 
 // ---- the save guard
 
-class FakeDocument final : public CurrentStrategy {
+// The live document with its saves recorded instead of made.
+class FakeDocument final : public LiveDocumentNotifier {
 public:
-    EditorSaveStatus status = EditorSaveStatus::idle;
     std::vector<QString> log;
-    EditorSaveStatus saveStatus() const override { return status; }
     Task<void> saveImmediately() override
     {
         log.push_back(QStringLiteral("save"));
         return Task<void>::ready();
     }
-    Task<void> syncToCloud(bool force) override
+    void syncToCloud(bool force) override
     {
         log.push_back(force ? QStringLiteral("sync force") : QStringLiteral("sync"));
-        return Task<void>::ready();
     }
     Task<void> flushToDisk() override
     {
@@ -326,10 +325,37 @@ public:
     }
 };
 
-TEST_F(ScreenTest, OneSaveCyclePerDeparture)
+class SaveGuardTest : public ScreenTest {
+protected:
+    void TearDown() override
+    {
+        m_status = {};
+        ScreenTest::TearDown();
+    }
+    // A container whose live document is the fake, holding a play unless `withPlay` is false.
+    std::shared_ptr<FakeDocument> open(bool withPlay = true)
+    {
+        const auto document = std::make_shared<FakeDocument>();
+        overrides.push_back(currentStrategyProvider.overrideWith(
+            [document]() -> std::shared_ptr<LiveDocumentNotifier> { return document; }));
+        if (withPlay)
+            container().notifier(currentStrategyProvider)->updateStrategy(Json::object(), true);
+        m_status = container().listen(saveStatusProvider, [](auto&&, auto&&) {});
+        return document;
+    }
+    void setStatus(bool saving)
+    {
+        const auto status = container().notifier(saveStatusProvider);
+        saving ? status->setSaving() : status->setSaved();
+    }
+
+private:
+    state::ProviderSubscription<SaveState> m_status;
+};
+
+TEST_F(SaveGuardTest, OneSaveCyclePerDeparture)
 {
-    const auto document = std::make_shared<FakeDocument>();
-    container().notifier(currentStrategyProvider)->setState(document);
+    const auto document = open();
     LifecycleSaveGuard::initialize(container());
     auto& lifecycle = AppLifecycle::instance();
     for (const auto state :
@@ -358,11 +384,10 @@ TEST_F(ScreenTest, OneSaveCyclePerDeparture)
     lifecycle.notify(AppLifecycleState::resumed);
 }
 
-TEST_F(ScreenTest, DepartureWaitsForARunningSaveAtMostOneSecond)
+TEST_F(SaveGuardTest, DepartureWaitsForARunningSaveAtMostOneSecond)
 {
-    const auto document = std::make_shared<FakeDocument>();
-    document->status = EditorSaveStatus::saving;
-    container().notifier(currentStrategyProvider)->setState(document);
+    const auto document = open();
+    setStatus(true);
     LifecycleSaveGuard guard(container());
     const Task<void> done = guard.onTerminating(true);
     drainMicrotasks();
@@ -379,20 +404,23 @@ TEST_F(ScreenTest, DepartureWaitsForARunningSaveAtMostOneSecond)
     document->log.clear();
     const Task<void> second = early.onTerminating();
     scheduler.advance(100ms);
-    document->status = EditorSaveStatus::saved;
+    setStatus(false);
     scheduler.advance(50ms);
     drainMicrotasks();
     EXPECT_EQ(document->log.front(), QStringLiteral("save"));
     EXPECT_TRUE(second.isReady());
 }
 
-TEST_F(ScreenTest, NoPlayOpenStillCompletesTheDeparture)
+TEST_F(SaveGuardTest, NoPlayOpenStillCompletesTheDeparture)
 {
+    const auto document = open(false);
     LifecycleSaveGuard guard(container());
     const Task<void> done = guard.onTerminating(true);
     drainMicrotasks();
     EXPECT_TRUE(done.isReady());
     EXPECT_FALSE(done.hasError());
+    EXPECT_TRUE(document->log.empty());
+    EXPECT_EQ(analytics->log.back(), QStringLiteral("terminating terminal"));
 }
 
 TEST(LifecycleSaveGuardInstance, FailsBeforeInitialisation)

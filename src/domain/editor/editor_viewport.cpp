@@ -1,4 +1,4 @@
-#include "presentation/field_editor/editor_viewport.h"
+#include "domain/editor/editor_viewport.h"
 
 namespace velmora {
 
@@ -9,6 +9,11 @@ QRectF EditorViewport::clear() const
     if (deflated.width() < minimumClearSide || deflated.height() < minimumClearSide)
         return view;
     return deflated;
+}
+
+QPointF EditorViewport::clearShift() const
+{
+    return clear().center() - QRectF(QPointF(), size).center();
 }
 
 void CurrentEditorViewport::setSize(QSizeF size)

@@ -1,4 +1,4 @@
-#include "presentation/field_editor/velocity_tracker.h"
+#include "domain/editor/velocity_tracker.h"
 
 #include <cmath>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "presentation/field_editor/coordinate_system.h"
+#include "domain/editor/coordinate_system.h"
 
 #include "domain/editor/selection_manager.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "presentation/field_editor/coordinate_system.h"
+#include "domain/editor/coordinate_system.h"
 
 #include "core/state/provider.h"
 
+#include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 
@@ -23,6 +24,8 @@ struct EditorViewport {
     // The view deflated by the chrome, or the whole view when that would be under 96 px wide or
     // high.
     QRectF clear() const;
+    // The centre of clear() less the centre of the whole view.
+    QPointF clearShift() const;
 
     friend bool operator==(const EditorViewport& a, const EditorViewport& b)
     {

@@ -1,4 +1,4 @@
-#include "presentation/field_editor/transform_manager.h"
+#include "domain/editor/transform_manager.h"
 
 #include <QHashFunctions>
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "data/models/strategy.h"
+
+#include "core/async/task.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// The services the live document calls after a save, as ports: the application installs the
+// real ones; none means the step is skipped. UI thread.
+
+// Refreshes the shares this device created of a play.
+class OwnedShareService {
+public:
+    virtual ~OwnedShareService() = default;
+    // Re-encrypts and uploads the new content of every share of the play; whether any share
+    // was updated. Failures give false.
+    virtual Task<bool> updateCloudShareIfExists(QString strategyId, Strategy strategy) = 0;
+};
+
+inline const state::StateProvider<std::shared_ptr<OwnedShareService>> ownedShareServiceProvider {
+    state::Lifetime::kept, std::shared_ptr<OwnedShareService>()
+};
+
+// The thumbnails of plays (the painting layer's thumbnail service behind an adapter).
+class StrategyThumbnailService {
+public:
+    virtual ~StrategyThumbnailService() = default;
+    // Renders the play under a file stamped `stamp`; the path, or none on any failure.
+    virtual std::optional<QString> generateStrategyThumbnail(
+        int64_t stamp, const Strategy& strategy)
+        = 0;
+    // The path of the play's newest thumbnail, or none.
+    virtual std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const = 0;
+};
+
+inline const state::StateProvider<std::shared_ptr<StrategyThumbnailService>>
+    thumbnailServiceProvider { state::Lifetime::kept, std::shared_ptr<StrategyThumbnailService>() };
+
+} // namespace velmora

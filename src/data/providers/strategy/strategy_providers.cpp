@@ -1,0 +1,599 @@
+#include "data/providers/strategy/strategy_providers.h"
+
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/document_services.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/sync/sync_events.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_errors.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/sharing/strategy_codec.h"
+
+#include "domain/document/save_status.h"
+#include "domain/editor/editor_viewport.h"
+#include "domain/editor/global_object_scale.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/run_off_thread.h"
+#include "core/errors/error_cause.h"
+#include "core/errors/storage_quota.h"
+#include "core/platform_errors.h"
+
+#include <unordered_set>
+
+namespace velmora {
+
+namespace {
+
+using Repository = std::shared_ptr<StorageRepository>;
+
+bool isTeamCopy(const Json& map)
+{
+    const auto metadata = map.find("metadata");
+    if (metadata == map.end() || !metadata->is_object())
+        return false;
+    const auto flag = metadata->find("isTeamCopy");
+    return flag != metadata->end() && flag->is_boolean() && flag->get<bool>();
+}
+
+bool isNonEmptyString(const Json& map, const char* key)
+{
+    const auto it = map.find(key);
+    return it != map.end() && it->is_string() && !it->get_ref<const std::string&>().empty();
+}
+
+bool isReceivedShare(const Strategy& play)
+{
+    const Json& metadata = play.metadata().json();
+    const auto flag = metadata.find("isReceivedShare");
+    return flag != metadata.end() && flag->is_boolean() && flag->get<bool>();
+}
+
+QString errorText(std::exception_ptr error)
+{
+    return ErrorCause::of(error).text();
+}
+
+// The texts of the failures the state container raises when a holder is disposed mid-save.
+bool isDisposalError(const QString& text)
+{
+    return text.contains(QLatin1String("Cannot call onDispose"))
+        || text.contains(QLatin1String("after a provider was dispose"))
+        || text.contains(QLatin1String("The state holder was disposed"));
+}
+
+// The work a save hands on without waiting; each swallows its own failures.
+Task<void> clearBackupLater(Repository repository, QString id)
+{
+    try {
+        co_await repository->strategies().clearBackup(id);
+    } catch (...) {
+    }
+}
+
+Task<void> queueCloudUpdate(std::shared_ptr<SyncCoordinatorService> coordinator, Strategy play)
+{
+    try {
+        co_await coordinator->queueUpdate(play);
+    } catch (...) {
+    }
+}
+
+Task<void> refreshShares(std::shared_ptr<OwnedShareService> shares, Strategy play)
+{
+    try {
+        co_await shares->updateCloudShareIfExists(play.id(), play);
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+CurrentStrategy::SaveWorker CurrentStrategy::backgroundWorker()
+{
+    return [](StrategySaveRequest request) {
+        return runOffThread(
+            [](StrategySaveRequest copy) { return computeStrategySave(std::move(copy)); },
+            std::move(request));
+    };
+}
+
+CurrentStrategy::CurrentStrategy(SaveWorker worker)
+    : m_worker(std::move(worker))
+{
+}
+
+state::Override currentStrategyOverride(CurrentStrategy::SaveWorker worker)
+{
+    return currentStrategyProvider.overrideWith(
+        [worker = std::move(worker)]() -> std::shared_ptr<LiveDocumentNotifier> {
+            return std::make_shared<CurrentStrategy>(worker);
+        });
+}
+
+// ---- status and collaborators
+
+void CurrentStrategy::setStatus(const std::function<void(SaveStatusNotifier&)>& change)
+{
+    try {
+        change(*ref().notifier(saveStatusProvider));
+    } catch (...) {
+        // A disposed status holder never breaks a save.
+    }
+}
+
+bool CurrentStrategy::statusIsSaved()
+{
+    try {
+        return ref().read(saveStatusProvider).status == SaveStatus::saved;
+    } catch (...) {
+        return false;
+    }
+}
+
+Task<Repository> CurrentStrategy::storage()
+{
+    return ref().readFuture(roleAwareStorageRepositoryProvider);
+}
+
+// ---- scheduling
+
+void CurrentStrategy::scheduleSaveFor(const std::shared_ptr<Json>& map)
+{
+    if (m_autoSaveDisabled || !map || isTeamCopy(*map))
+        return;
+    if (m_interactionActive)
+        m_saveHeldBack = true;
+    else
+        armSaveTimers();
+    if (statusIsSaved())
+        setStatus([](SaveStatusNotifier& status) { status.setModified(); });
+}
+
+void CurrentStrategy::armSaveTimers()
+{
+    const int generation = m_saveGeneration;
+    const std::weak_ptr<const void> alive = keepAlive();
+    Scheduler& scheduler = Scheduler::current();
+    m_fullSaveTimer.cancel();
+    m_fullSaveTimer = scheduler.singleShot(fullSaveDelay, [this, alive, generation] {
+        if (alive.lock() && mounted())
+            performSave(false, generation);
+    });
+    m_lightSaveTimer.cancel();
+    m_lightSaveTimer = scheduler.singleShot(lightSaveDelay, [this, alive] {
+        if (alive.lock() && mounted())
+            performLightSave();
+    });
+}
+
+void CurrentStrategy::scheduleDeferredFlush()
+{
+    const std::weak_ptr<const void> alive = keepAlive();
+    m_deferredFlushTimer.cancel();
+    m_deferredFlushTimer = Scheduler::current().singleShot(deferredFlushDelay, [this, alive] {
+        if (alive.lock() && mounted()) {
+            m_deferredFlushTimer = TimerHandle();
+            deferredFlush();
+        }
+    });
+}
+
+void CurrentStrategy::scheduleCloudSync()
+{
+    const std::weak_ptr<const void> alive = keepAlive();
+    m_cloudSyncTimer.cancel();
+    m_cloudSyncTimer = Scheduler::current().singleShot(cloudSyncDelay, [this, alive] {
+        if (alive.lock() && mounted())
+            syncToCloud(false);
+    });
+}
+
+void CurrentStrategy::cancelAutoSave()
+{
+    ++m_saveGeneration;
+    m_fullSaveTimer.cancel();
+    m_fullSaveTimer = TimerHandle();
+}
+
+void CurrentStrategy::onDisposed()
+{
+    for (TimerHandle* timer :
+        { &m_fullSaveTimer, &m_lightSaveTimer, &m_deferredFlushTimer, &m_cloudSyncTimer }) {
+        timer->cancel();
+        *timer = TimerHandle();
+    }
+}
+
+// ---- hooks
+
+void CurrentStrategy::setInteractionActive()
+{
+    if (m_interactionActive)
+        return;
+    m_interactionActive = true;
+    if (m_fullSaveTimer.isActive())
+        m_saveHeldBack = true;
+    for (TimerHandle* timer : { &m_fullSaveTimer, &m_lightSaveTimer, &m_cloudSyncTimer }) {
+        timer->cancel();
+        *timer = TimerHandle();
+    }
+}
+
+void CurrentStrategy::setInteractionIdle()
+{
+    if (!m_interactionActive)
+        return;
+    m_interactionActive = false;
+    if (m_saveHeldBack && !m_autoSaveDisabled) {
+        m_saveHeldBack = false;
+        armSaveTimers();
+    }
+    if (m_cloudSyncPending)
+        scheduleCloudSync();
+}
+
+void CurrentStrategy::beginLoading()
+{
+    m_autoSaveDisabled = true;
+    syncToCloud(true);
+    cancelAutoSave();
+    m_lightSaveTimer.cancel();
+    m_lightSaveTimer = TimerHandle();
+    m_saveHeldBack = false;
+    m_interactionActive = false;
+    m_baselineChecksum.reset();
+    m_baselineViewSignature.reset();
+    m_frameJsonCache.clear();
+    m_lastContentSave.reset();
+    m_loadFailed = false;
+}
+
+void CurrentStrategy::disableAutoSave()
+{
+    m_autoSaveDisabled = true;
+    cancelAutoSave();
+    m_lightSaveTimer.cancel();
+    m_lightSaveTimer = TimerHandle();
+}
+
+void CurrentStrategy::keepLoadFailureUnsaved()
+{
+    m_loadFailed = true;
+    disableAutoSave();
+}
+
+void CurrentStrategy::initializeSaveBaseline()
+{
+    m_frameJsonCache.clear();
+    const auto map = documentMap();
+    if (!map)
+        return;
+    if (m_loadFailed) {
+        // The store holds a stand-in for keyframes that could not be read: writing it back (or
+        // saving it) would replace the stored play's keyframes.
+        m_baselineChecksum.reset();
+        m_baselineViewSignature.reset();
+        m_saveHeldBack = false;
+        return;
+    }
+    try {
+        if (!syncLiveState(*map))
+            throw StateError(QStringLiteral("frame store is empty"));
+        m_baselineChecksum = StrategyFingerprint::snapshotChecksum(*map);
+        m_baselineViewSignature = StrategyFingerprint::viewSignature(metadataOf(*map));
+    } catch (...) {
+        m_baselineChecksum.reset();
+        m_baselineViewSignature.reset();
+    }
+    m_autoSaveDisabled = false;
+    m_saveHeldBack = false;
+}
+
+void CurrentStrategy::flushPendingCacheInvalidations()
+{
+    try {
+        if (m_strategiesCacheStale) {
+            m_strategiesCacheStale = false;
+            ref().invalidate(strategiesMetadataCacheProvider);
+        }
+    } catch (...) {
+    }
+    try {
+        if (m_templatesCacheStale) {
+            m_templatesCacheStale = false;
+            ref().invalidate(templatesMetadataCacheProvider);
+        }
+    } catch (...) {
+    }
+}
+
+// ---- saving
+
+Task<void> CurrentStrategy::performLightSave()
+{
+    const auto map = documentMap();
+    if (m_autoSaveDisabled || !map || isTeamCopy(*map) || !isNonEmptyString(*map, "id"))
+        co_return;
+    QString text;
+    QString id;
+    try {
+        text = QString::fromStdString(dumpJson(*map));
+        id = toQString((*map)["id"].get<std::string>());
+    } catch (...) {
+        co_return;
+    }
+    const auto alive = keepAlive();
+    try {
+        const AsyncMutex::Guard guard = co_await m_saveLock.lock();
+        if (!mounted())
+            co_return;
+        const Repository repository = co_await storage();
+        if (!mounted())
+            co_return;
+        if (!repository || !repository->isInitialized())
+            throw storageNotInitializedError();
+        co_await repository->strategies().writeBackup(id, text);
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        if (mounted() && isStorageQuotaError(failure))
+            setStatus([&failure](SaveStatusNotifier& status) { status.setError(failure); });
+    }
+}
+
+Task<void> CurrentStrategy::saveImmediately()
+{
+    cancelAutoSave();
+    return performSave(true, std::nullopt);
+}
+
+Task<void> CurrentStrategy::performSave(bool force, std::optional<int> generation)
+{
+    if (m_autoSaveDisabled)
+        co_return;
+    if (m_interactionActive && !force) {
+        m_saveHeldBack = true;
+        co_return;
+    }
+    const auto alive = keepAlive();
+    const AsyncMutex::Guard guard = co_await m_saveLock.lock();
+    if (!mounted() || m_autoSaveDisabled || (generation && *generation != m_saveGeneration))
+        co_return;
+    const auto map = documentMap();
+    if (!map || isTeamCopy(*map) || !map->contains("id") || !map->contains("name")
+        || !map->contains("fieldConfiguration"))
+        co_return;
+    const int editsBefore = editCount();
+    writeEditorsIntoStore();
+
+    try {
+        if (!syncLiveState(*map))
+            co_return;
+        const QString signature = StrategyFingerprint::viewSignature(metadataOf(*map));
+        setStatus([](SaveStatusNotifier& status) { status.setSaving(); });
+
+        // The worker gets its own copy: edits made meanwhile do not reach this save.
+        Task<StrategySaveResult> computing
+            = m_worker(StrategySaveRequest { *map, m_baselineChecksum });
+        StrategySaveResult result = co_await computing;
+        if (!mounted())
+            co_return;
+        if (result.changed || signature != m_baselineViewSignature) {
+            const QString savedId = result.savedStrategy.id();
+            const int64_t savedVersion = result.savedStrategy.version();
+            const Json savedModifiedAt = result.persistedJson["modifiedAt"];
+            co_await persist(result);
+            if (!mounted())
+                co_return;
+            // The saved version always goes back into the map, also when edits arrived
+            // meanwhile: the next save must number its content above it, never reuse it.
+            if (const auto live = documentMap();
+                live && live->value("id", Json()) == toJson(savedId)) {
+                (*live)["version"] = savedVersion;
+                if (editCount() == editsBefore)
+                    (*live)["modifiedAt"] = savedModifiedAt;
+            }
+        }
+        m_baselineChecksum = result.newChecksum;
+        m_baselineViewSignature = signature;
+        if (editCount() == editsBefore)
+            setStatus([](SaveStatusNotifier& status) { status.setSaved(); });
+        else
+            setStatus([](SaveStatusNotifier& status) { status.setModified(); });
+    } catch (...) {
+        const QString failure = errorText(std::current_exception());
+        if (!mounted() || isDisposalError(failure))
+            co_return;
+        setStatus([&failure](SaveStatusNotifier& status) { status.setError(failure); });
+    }
+}
+
+Task<void> CurrentStrategy::persist(StrategySaveResult result)
+{
+    const auto alive = keepAlive();
+    const Repository repository = co_await storage();
+    if (!mounted())
+        co_return;
+    if (!repository || !repository->isInitialized())
+        throw storageNotInitializedError();
+    const QString id = result.savedStrategy.id();
+    co_await repository->strategies().updateStrategyRaw(
+        id, result.persistedJson, result.metadataEntry);
+    if (!mounted())
+        co_return;
+    scheduleDeferredFlush();
+    if (result.changed) {
+        m_cloudSyncPending = true;
+        m_lastContentSave = result.savedStrategy;
+        scheduleCloudSync();
+        if (!repository->isInitialized())
+            throw storageNotInitializedError();
+        clearBackupLater(repository, id);
+    }
+    try {
+        if (const auto thumbnails = ref().read(thumbnailServiceProvider)) {
+            const Strategy saved = result.savedStrategy;
+            const int64_t stamp
+                = saved.modifiedAt() ? saved.modifiedAt()->millisecondsSinceEpoch() : 0;
+            scheduleMicrotask([thumbnails, saved, stamp] {
+                try {
+                    thumbnails->generateStrategyThumbnail(stamp, saved);
+                } catch (...) {
+                }
+            });
+        }
+    } catch (...) {
+    }
+    if (result.isTemplate())
+        m_templatesCacheStale = true;
+    else
+        m_strategiesCacheStale = true;
+}
+
+Task<void> CurrentStrategy::deferredFlush()
+{
+    const auto alive = keepAlive();
+    try {
+        const Repository repository = co_await storage();
+        if (repository)
+            co_await repository->flush();
+    } catch (...) {
+    }
+}
+
+Task<void> CurrentStrategy::flushToDisk()
+{
+    m_deferredFlushTimer.cancel();
+    m_deferredFlushTimer = TimerHandle();
+    const auto alive = keepAlive();
+    try {
+        const Repository repository = co_await storage();
+        if (!repository)
+            co_return;
+        Task<void> storageFlush = Task<void>::ready();
+        try {
+            storageFlush = repository->flush();
+        } catch (...) {
+        }
+        const Task<void> backups = repository->strategies().flushBackups();
+        try {
+            co_await storageFlush;
+        } catch (...) {
+        }
+        co_await backups;
+    } catch (...) {
+    }
+}
+
+void CurrentStrategy::syncToCloud(bool force)
+{
+    if (!m_cloudSyncPending || (m_interactionActive && !force))
+        return;
+    m_cloudSyncPending = false;
+    m_cloudSyncTimer.cancel();
+    m_cloudSyncTimer = TimerHandle();
+    if (!m_lastContentSave)
+        return;
+    const Strategy play = *m_lastContentSave;
+    if (play.id().startsWith(QLatin1String("template_")) || isReceivedShare(play))
+        return;
+    std::shared_ptr<SyncCoordinatorService> coordinator;
+    std::shared_ptr<OwnedShareService> shares;
+    try {
+        coordinator = ref().read(syncCoordinatorProvider);
+        shares = ref().read(ownedShareServiceProvider);
+    } catch (...) {
+        return;
+    }
+    scheduleMicrotask([coordinator, play] {
+        if (coordinator)
+            queueCloudUpdate(coordinator, play);
+    });
+    scheduleMicrotask([shares, play] {
+        if (shares)
+            refreshShares(shares, play);
+    });
+}
+
+// ---- write-back
+
+void CurrentStrategy::writeEditorsIntoStore()
+{
+    try {
+        const auto store = ref().read(frameStoreProvider);
+        const auto states = ref().read(objectStateManagerProvider);
+        const int index = store->currentFrameIndex();
+        const ObjectStateMap current = states->getFrameStates(index);
+        if (!current.isEmpty())
+            store->updateObjectStates(store->currentBranchId(), index, current);
+    } catch (...) {
+    }
+    try {
+        ref().read(magnetismEditorProvider)->saveCurrentLinksToStore();
+    } catch (...) {
+    }
+}
+
+bool CurrentStrategy::syncLiveState(Json& map)
+{
+    const auto store = ref().read(frameStoreProvider);
+    const std::vector<FrameData> frames = store->exportAllFrames();
+    const auto stored = map.find("frames");
+    const std::size_t storedCount = stored != map.end() && stored->is_array() ? stored->size() : 0;
+    if (frames.empty() && storedCount > 0)
+        return false;
+
+    Json list = Json::array();
+    std::unordered_set<QString> ids;
+    for (const FrameData& frame : frames) {
+        list.push_back(m_frameJsonCache.jsonFor(frame));
+        ids.insert(frame.id());
+    }
+    map["frames"] = std::move(list);
+    m_frameJsonCache.retainOnly(ids);
+
+    const Strategy encoded = StrategyCodec::encode(
+        { frames, store->branches(), StrategyObjectMap(), FieldConfiguration(), JsonMap() });
+    map["branches"] = TimelineBranchMapConverter::toJson(encoded.branches());
+    captureViewSettings(map);
+    return true;
+}
+
+void CurrentStrategy::captureViewSettings(Json& map)
+{
+    try {
+        Json& metadata = metadataOf(map);
+        const TransformManagerPtr manager = ref().read(transformManagerProvider);
+        const TransformState& transform = manager->state();
+        const CoordinateSystemPtr& coordinates = manager->coordinateSystem();
+        const FieldConfiguration& field = coordinates->fieldConfiguration();
+        const double s = transform.scale;
+        const QPointF pan = coordinates->panOffsetToFieldNormalized(transform.panOffset, s);
+        metadata["viewport_zoom"] = s;
+        metadata["viewport_pan_normalized_x"] = pan.x();
+        metadata["viewport_pan_normalized_y"] = pan.y();
+        metadata["viewport_rotation"] = transform.rotationAngle;
+        metadata["viewport_pan_x"] = transform.panOffset.x();
+        metadata["viewport_pan_y"] = transform.panOffset.y();
+        metadata["global_object_scale"] = ref().read(globalObjectScaleProvider);
+        const std::optional<EditorViewport> viewport = ref().read(currentEditorViewportProvider);
+        if (viewport && s > 0.0) {
+            const double width = field.baseCanvasWidth() * s;
+            const double height = s * field.width() * field.pixelsPerMeter();
+            const QRectF clear = viewport->clear();
+            const QPointF shift = viewport->clearShift();
+            metadata["viewport_view_width"] = clear.width() / width;
+            metadata["viewport_view_height"] = clear.height() / height;
+            metadata["viewport_view_offset_x"] = shift.x() / width;
+            metadata["viewport_view_offset_y"] = shift.y() / height;
+        }
+    } catch (...) {
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "data/models/enum_names.h"
+#include "data/models/strategy.h"
+#include "data/models/strategy_metadata.h"
+
+#include "core/async/event_stream.h"
+#include "core/async/task.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// What the live document and the library caches use of the cloud sync engine, in its least
+// form until the engine exists: no coordinator, a run counter and the stream of item events.
+
+// Queues a play's update for the cloud sync. UI thread.
+class SyncCoordinatorService {
+public:
+    virtual ~SyncCoordinatorService() = default;
+    // Enqueues an update of the play (its id, its version) and triggers a background sync.
+    virtual Task<void> queueUpdate(Strategy strategy) = 0;
+};
+
+// None while the sync engine is not available.
+inline const state::StateProvider<std::shared_ptr<SyncCoordinatorService>> syncCoordinatorProvider {
+    state::Lifetime::kept, std::shared_ptr<SyncCoordinatorService>()
+};
+
+// Raised after each sync run.
+inline const state::StateProvider<int> syncRevisionProvider { state::Lifetime::kept, 0 };
+
+enum class SyncItemEventType { added, deleted };
+enum class SyncEntityType { strategy, templateItem, folder, templateFolder };
+
+template<> struct EnumInfo<SyncItemEventType> {
+    static constexpr const char* typeName = "SyncItemEventType";
+    static constexpr std::array<const char*, 2> names = { "added", "deleted" };
+};
+template<> struct EnumInfo<SyncEntityType> {
+    static constexpr const char* typeName = "SyncEntityType";
+    static constexpr std::array<const char*, 4> names
+        = { "strategy", "template", "folder", "templateFolder" };
+};
+
+// One item the sync engine added or deleted in a role's library.
+struct SyncItemEvent {
+    SyncItemEventType type = SyncItemEventType::added;
+    SyncEntityType entityType = SyncEntityType::strategy;
+    QString id;
+    std::optional<StrategyMetadata> metadata; // for an added item
+    QString userRole = QStringLiteral("coach");
+
+    friend bool operator==(const SyncItemEvent&, const SyncItemEvent&) = default;
+};
+
+using SyncItemEventStream = EventStream<SyncItemEvent>;
+
+// The engine's item events; one stream for the container's life.
+inline const state::Provider<std::shared_ptr<SyncItemEventStream>> syncItemEventsProvider {
+    state::Lifetime::kept, [](state::Ref&) { return std::make_shared<SyncItemEventStream>(); }
+};
+
+} // namespace velmora

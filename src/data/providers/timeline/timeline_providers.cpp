@@ -1,0 +1,603 @@
+#include "data/providers/timeline/timeline_providers.h"
+
+#include "data/services/sharing/strategy_codec.h"
+
+#include "domain/animation/frame_tempo.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/editor_history_hook.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/magnetism/magnetism_editor.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/neighbours/analytics.h"
+#include "domain/neighbours/video_anchors.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+
+#include "data/models/strategy.h"
+
+#include "core/date_time.h"
+#include "core/errors/business_exceptions.h"
+#include "core/json.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+
+namespace velmora {
+
+namespace {
+
+QString text(const char16_t* key)
+{
+    const QStringView path(key);
+    return i18n::translationOrNull(path).value_or(path.toString());
+}
+
+QString maxFramesText()
+{
+    return i18n::t()[u"timeline.maxFramesPerBranch"](
+        { { QStringLiteral("max"), BranchAwareFrameStore::maxFramesPerBranch } });
+}
+
+QString failedToRemoveText(const QString& error)
+{
+    return i18n::t()[u"errors.failedToRemoveFrame"]({ { QStringLiteral("error"), error } });
+}
+
+void show(const std::shared_ptr<MessageBarHost>& context, const QString& message, int64_t color,
+    const QString& action)
+{
+    if (!context || !context->isShown())
+        return;
+    context->showMessageBar({ .text = message, .color = color, .actionLabel = action });
+}
+
+void clearBars(const std::shared_ptr<MessageBarHost>& context)
+{
+    if (context && context->isShown())
+        context->clearMessageBars();
+}
+
+const QString& okLabel()
+{
+    static const QString ok = QStringLiteral("OK");
+    return ok;
+}
+
+template<typename F> void sideStep(F&& step)
+{
+    try {
+        step();
+    } catch (...) {
+        // Links, history and controller updates never stop a keyframe edit.
+    }
+}
+
+HistoryAction action(HistoryActionType type, Json data, Json previous, QString description)
+{
+    const DateTime now = DateTime::now();
+    return HistoryAction({ .id = QString::number(now.millisecondsSinceEpoch()),
+        .type = type,
+        .timestamp = now,
+        .actionData = JsonMap(std::move(data)),
+        .previousState = JsonMap(std::move(previous)),
+        .description = std::move(description) });
+}
+
+Json anchorsJson(const std::vector<VideoTimestamp>& anchors)
+{
+    Json list = Json::array();
+    for (const VideoTimestamp& anchor : anchors)
+        list.push_back(anchor.toJson());
+    return list;
+}
+
+bool isMaxFrames(const AppException& e)
+{
+    return e.code() == QStringLiteral("MAX_FRAMES_EXCEEDED");
+}
+
+} // namespace
+
+QString tempoScopeName(TempoScope scope)
+{
+    return scope == TempoScope::all ? QStringLiteral("all") : QStringLiteral("frame");
+}
+
+Json FrameDurationEntry::toJson() const
+{
+    return Json { { "frameIndex", frameIndex }, { "from", from }, { "to", to } };
+}
+
+std::optional<FrameDurationEntry> FrameDurationEntry::fromJson(const Json& json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    for (const char* key : { "frameIndex", "from", "to" }) {
+        const auto it = json.find(key);
+        if (it == json.end() || !it->is_number())
+            return std::nullopt;
+    }
+    try {
+        return FrameDurationEntry { readInt(json["frameIndex"], "frameIndex"),
+            readInt(json["from"], "from"), readInt(json["to"], "to") };
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::vector<FrameDurationEntry> FrameDurationEntry::fromAction(const HistoryAction& action)
+{
+    std::vector<FrameDurationEntry> out;
+    const Json& data = action.actionData().json();
+    const auto entries = data.find("entries");
+    if (entries == data.end() || !entries->is_array())
+        return out;
+    for (const Json& item : *entries) {
+        if (auto entry = fromJson(item))
+            out.push_back(*entry);
+    }
+    return out;
+}
+
+std::optional<QString> FrameDurationEntry::branchOf(const HistoryAction& action)
+{
+    return readOptionalString(action.actionData().json(), "branchId");
+}
+
+// ---- shared steps
+
+std::shared_ptr<BranchAwareFrameStore> FrameOrchestratorNotifier::store() const
+{
+    return ref().read(frameStoreProvider);
+}
+
+void FrameOrchestratorNotifier::record(const HistoryAction& historyAction)
+{
+    sideStep([&] {
+        if (const auto hook = ref().read(editorHistoryHookProvider); hook && !hook->isReplaying())
+            hook->recordAction(historyAction);
+    });
+}
+
+void FrameOrchestratorNotifier::writeFramesBack()
+{
+    const auto doc = ref().notifier(currentStrategyProvider);
+    const auto held = doc->document();
+    if (!held)
+        return;
+    Json copy = held->is_object() ? *held : Json::object();
+    const auto s = store();
+    Json frames = Json::array();
+    for (const FrameData& frame : s->getResolvedFrames(s->currentBranchId()))
+        frames.push_back(frame.toTimelineFrame().toJson());
+    copy["frames"] = std::move(frames);
+    copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
+    doc->updateStrategy(copy);
+}
+
+std::pair<std::optional<std::vector<VideoTimestamp>>, std::optional<std::vector<VideoTimestamp>>>
+FrameOrchestratorNotifier::anchorsAcross(bool remap, int64_t index, bool insert)
+{
+    if (!remap)
+        return {};
+    const auto old
+        = VideoReferenceNotifier(ref().notifier(currentStrategyProvider)).timestampsIfVideo();
+    if (!old)
+        return {};
+    const auto s = store();
+    const QString branch = s->currentBranchId();
+    const auto forks = descendantForks(branch, branchLinksOf(*s));
+    return { insert ? anchorsAfterInsert(*old, index, branch, forks)
+                    : anchorsAfterDelete(*old, index, branch, forks),
+        old };
+}
+
+void FrameOrchestratorNotifier::publishAnchors(
+    const std::optional<std::vector<VideoTimestamp>>& anchors)
+{
+    if (anchors)
+        VideoReferenceNotifier(ref().notifier(currentStrategyProvider)).replaceTimestamps(*anchors);
+}
+
+// ---- adding
+
+Task<void> FrameOrchestratorNotifier::addFrame(
+    std::shared_ptr<MessageBarHost> context, std::optional<int> index)
+{
+    const auto alive = keepAlive();
+    std::exception_ptr failure;
+    try {
+        const auto s = store();
+        const QString branch = s->currentBranchId();
+        const FrameList resolved = s->getResolvedFrames(branch);
+        const int count = resolved.size();
+        // The store appends, so the new keyframe's place is always the end of the branch.
+        (void)index;
+        const int a = count;
+        const int64_t c = count > 0 ? resolved[count - 1].frameNumber() + 1 : 0;
+
+        const auto statesHolder = ref().notifier(objectStateManagerProvider);
+        const auto states = ref().read(objectStateManagerProvider);
+        const ObjectStateMap flushed = states->currentFrameStates();
+        if (!flushed.isEmpty())
+            s->updateObjectStates(branch, states->currentFrame(), flushed);
+
+        std::optional<TimelineFrame> templateFrame;
+        if (a >= 1) {
+            const TimelineFrame previous = resolved[a - 1].toTimelineFrame();
+            templateFrame = TimelineFrame({ .frameNumber = c,
+                .objectStates = ObjectStateRollForward::rolledForward(previous.objectStates()),
+                .createdAt = DateTime::now(),
+                .duration = previous.duration(),
+                .branchId = branch,
+                .magnetismLinks = previous.magnetismLinks() });
+        }
+        std::optional<FrameData> basedOn;
+        if (templateFrame)
+            basedOn = FrameData::fromTimelineFrame(
+                *templateFrame, StrategyCodec::deserializeLinks(templateFrame->magnetismLinks()));
+        s->addFrame(branch, basedOn);
+
+        if (templateFrame && !templateFrame->objectStates().isEmpty()) {
+            states->setCurrentFrame(static_cast<int>(c));
+            for (const auto& [id, state] : templateFrame->objectStates()) {
+                states->setObjectState(id, state);
+                states->notifyListeners();
+                statesHolder->notifyListeners();
+            }
+        }
+        sideStep([&] {
+            const auto editor = ref().read(magnetismEditorProvider);
+            const int d = a >= 1 ? a - 1 : 0;
+            if (!editor->getFrameLinks(d, editor->currentBranchId()).isEmpty())
+                editor->copyFrameLinks(d, a, editor->currentBranchId());
+        });
+        record(action(HistoryActionType::frameAdd,
+            Json { { "frameIndex", c },
+                { "frameData", templateFrame ? templateFrame->toJson() : Json::object() } },
+            Json { { "totalFrames", count }, { "currentFrame", states->currentFrame() } },
+            QStringLiteral("Add frame at position ") + QString::number(c)));
+        writeFramesBack();
+        co_await Scheduler::current().delay(settleDelay);
+        if (!mounted())
+            co_return;
+        sideStep([&] {
+            const auto timeline = ref().notifier(timelineControllerProvider);
+            timeline->updateTotalFrames(store()->currentBranchFrameCount());
+            timeline->setCurrentFrame(a, false);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    clearBars(context);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BusinessRuleException& e) {
+        show(
+            context, isMaxFrames(e) ? maxFramesText() : e.message(), red, text(u"general.dismiss"));
+    } catch (const AppException& e) {
+        show(context, e.message(), red, text(u"general.dismiss"));
+    } catch (...) {
+        show(context, text(u"timeline.failedToAddFrame"), red, text(u"general.dismiss"));
+    }
+    std::rethrow_exception(failure);
+}
+
+// ---- duplicating
+
+Task<void> FrameOrchestratorNotifier::duplicateFrame(
+    int index, std::shared_ptr<MessageBarHost> context)
+{
+    const auto alive = keepAlive();
+    std::exception_ptr failure;
+    try {
+        const auto s = store();
+        const QString branch = s->currentBranchId();
+        const FrameList resolved = s->getResolvedFrames(branch);
+        if (index < 0 || index >= resolved.size())
+            co_return;
+        const TimelineFrame source = resolved[index].toTimelineFrame();
+        const int64_t n = source.frameNumber();
+        const auto statesHolder = ref().notifier(objectStateManagerProvider);
+        const auto states = ref().read(objectStateManagerProvider);
+        const ObjectStateMap toCopy = index == states->currentFrame() ? states->currentFrameStates()
+                                                                      : source.objectStates();
+        const TimelineFrame copy
+            = source.copyWith({ .objectStates = ObjectStateRollForward::rolledForward(toCopy),
+                .modifiedAt = DateTime::now() });
+        const auto [after, before] = anchorsAcross(true, n + 1, true);
+        s->insertDuplicateFrame(branch, n, n + 1);
+        if (!copy.objectStates().isEmpty()) {
+            states->setCurrentFrame(index + 1);
+            for (const auto& [id, state] : copy.objectStates()) {
+                states->setObjectState(id, state);
+                states->notifyListeners();
+                statesHolder->notifyListeners();
+            }
+        }
+        Json data { { "frameIndex", index + 1 }, { "sourceIndex", index },
+            { "sourceFrameNumber", copy.frameNumber() }, { "frameData", copy.toJson() },
+            { "isDuplicate", true } };
+        Json previous { { "totalFrames", resolved.size() },
+            { "currentFrame", states->currentFrame() } };
+        if (after)
+            data["videoAnchorsAfter"] = anchorsJson(*after);
+        if (before)
+            previous["videoAnchorsBefore"] = anchorsJson(*before);
+        record(action(HistoryActionType::frameAdd, std::move(data), std::move(previous),
+            QStringLiteral("Duplicate frame ") + QString::number(index)
+                + QStringLiteral(" to position ") + QString::number(index + 1)));
+        writeFramesBack();
+        publishAnchors(after);
+        co_await Scheduler::current().delay(settleDelay);
+        if (!mounted())
+            co_return;
+        sideStep([&] {
+            const auto timeline = ref().notifier(timelineControllerProvider);
+            timeline->updateTotalFrames(store()->currentBranchFrameCount());
+            timeline->setCurrentFrame(index + 1, false);
+        });
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    clearBars(context);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BusinessRuleException& e) {
+        show(context, isMaxFrames(e) ? maxFramesText() : e.message(), orange, okLabel());
+        co_return;
+    } catch (const AppException& e) {
+        show(context, isMaxFrames(e) ? maxFramesText() : text(u"timeline.failedToDuplicateFrame"),
+            red, text(u"general.dismiss"));
+    } catch (...) {
+        show(context, text(u"timeline.failedToDuplicateFrame"), red, text(u"general.dismiss"));
+    }
+    std::rethrow_exception(failure);
+}
+
+// ---- removing
+
+Task<void> FrameOrchestratorNotifier::removeFrame(
+    int index, std::shared_ptr<MessageBarHost> context, bool remapAnchors, bool skipValidation)
+{
+    const auto alive = keepAlive();
+    try {
+        const int current = ref().read(currentTimelineFrameProvider);
+        const auto s = store();
+        const QString branch = s->currentBranchId();
+        const FrameList resolved = s->getResolvedFrames(branch);
+        if (!skipValidation && resolved.size() <= 1)
+            throw BusinessRuleException(QStringLiteral("Cannot delete the last frame in a branch"),
+                { .code = QStringLiteral("MIN_FRAMES") });
+        const TimelineFrame removed = index >= 0 && index < resolved.size()
+            ? resolved[index].toTimelineFrame()
+            : TimelineFrame({ .frameNumber = index, .createdAt = DateTime::now() });
+        const auto [after, before] = anchorsAcross(remapAnchors, index, false);
+        if (!s->removeFrameAndShift(branch, index))
+            throw BusinessRuleException(
+                text(u"timeline.sharedFrameDelete"), { .code = QStringLiteral("SHARED_FRAME") });
+        const int m = s->getFrameCount(branch);
+        sideStep([&] {
+            ref()
+                .read(magnetismEditorProvider)
+                ->safeRestoreFrameLinks(index < m ? index : std::clamp(m - 1, 0, 999));
+        });
+        ref().read(objectStateManagerProvider)->shiftFrameStatesAfterDeletion(index);
+
+        Json cascade = Json::object();
+        sideStep([&] {
+            const FrameList now = s->getResolvedFrames(branch);
+            // The timeline state is a value: hold it while its branches are walked.
+            const auto timeline = ref().read(timelineControllerProvider);
+            for (const auto& [id, record] : timeline.branches()) {
+                if (record.parentBranchId() != branch)
+                    continue;
+                const int64_t g = record.branchPoint();
+                if (g >= 0 && g < now.size())
+                    cascade[id.toStdString()] = Json { { "oldBranchPointIndex", g },
+                        { "oldBranchPointFrameNumber", now[static_cast<int>(g)].frameNumber() } };
+            }
+        });
+        Json data { { "frameIndex", index }, { "frameData", removed.toJson() },
+            { "cascadeImpact", cascade }, { "branchId", toJson(branch) } };
+        Json previous { { "totalFrames", resolved.size() }, { "currentFrame", current } };
+        if (after)
+            data["videoAnchorsAfter"] = anchorsJson(*after);
+        if (before)
+            previous["videoAnchorsBefore"] = anchorsJson(*before);
+        record(action(HistoryActionType::frameDelete, std::move(data), std::move(previous),
+            QStringLiteral("Delete frame at position ") + QString::number(index)));
+
+        int next = index < current ? current - 1 : current;
+        if (m == 0)
+            next = 0;
+        else if (next >= m)
+            next = m - 1;
+        writeFramesBack();
+        publishAnchors(after);
+        const auto timeline = ref().notifier(timelineControllerProvider);
+        timeline->updateTotalFrames(m);
+        if (next == current)
+            ref().notifier(objectStateManagerProvider)->reloadCurrentFrame();
+        else
+            timeline->setCurrentFrame(next, false, true);
+    } catch (const BusinessRuleException& e) {
+        show(context, e.message(), orange, okLabel());
+    } catch (...) {
+        show(context, failedToRemoveText(ErrorCause::of(std::current_exception()).text()), red,
+            text(u"general.dismiss"));
+    }
+    co_return;
+}
+
+// ---- durations
+
+std::vector<FrameDurationEntry> FrameOrchestratorNotifier::setArrivalTime(
+    int index, int64_t ms, TempoScope scope)
+{
+    const auto s = store();
+    const QString branch = s->currentBranchId();
+    const int count = s->getFrameCount(branch);
+    std::vector<int> targets;
+    if (scope == TempoScope::all) {
+        for (int i = 0; i + 1 < count; ++i)
+            targets.push_back(i);
+    } else if (index >= 1) {
+        targets.push_back(index - 1);
+    }
+    std::vector<FrameDurationEntry> entries;
+    for (int i : targets) {
+        const std::optional<int64_t> old = s->setFrameDuration(branch, i, ms);
+        if (!old)
+            continue;
+        const auto frame = s->getFrame(branch, i);
+        if (frame && frame->duration() != *old)
+            entries.push_back({ i, *old, frame->duration() });
+    }
+    if (entries.empty())
+        return entries;
+
+    sideStep([&] {
+        const auto hook = ref().read(editorHistoryHookProvider);
+        if (!hook || hook->isReplaying())
+            return;
+        Json list = Json::array();
+        for (const FrameDurationEntry& e : entries)
+            list.push_back(e.toJson());
+        const QString seconds = FrameTempo::formatTempoSeconds(entries.front().to);
+        const QString description = entries.size() == 1
+            ? QStringLiteral("Frame ") + QString::number(entries.front().frameIndex + 1)
+                + QStringLiteral(" arrives in ") + seconds + QStringLiteral(" s")
+            : QString::number(entries.size()) + QStringLiteral(" frames arrive in ") + seconds
+                + QStringLiteral(" s");
+        hook->recordAction(action(HistoryActionType::frameDurationChange,
+            Json { { "entries", list }, { "scope", toJson(tempoScopeName(scope)) },
+                { "branchId", toJson(branch) } },
+            Json::object(), description));
+    });
+    sideStep([&] {
+        trackUnlessSandbox(ref().read(editorSandboxProvider), tempoSetEvent(tempoScopeName(scope)));
+    });
+    writeFramesBack();
+    setState(state() + 1);
+    return entries;
+}
+
+void FrameOrchestratorNotifier::applyFrameDurations(
+    const std::vector<std::pair<int, int64_t>>& durations, std::optional<QString> branchId)
+{
+    const auto s = store();
+    const QString branch = branchId.value_or(s->currentBranchId());
+    bool changed = false;
+    for (const auto& [index, ms] : durations) {
+        const std::optional<int64_t> old = s->setFrameDuration(branch, index, ms);
+        if (old && *old != ms)
+            changed = true;
+    }
+    if (!changed)
+        return;
+    writeFramesBack();
+    setState(state() + 1);
+}
+
+// ---- loading
+
+void FrameOrchestratorNotifier::setLoadingFlags(bool loading)
+{
+    ref().notifier(frameLoadingStateProvider)->setState(loading);
+    sideStep([&] { ref().notifier(timelineControllerProvider)->setLoadingFrames(loading); });
+}
+
+void FrameOrchestratorNotifier::createDefaultFrames(bool writeBack)
+{
+    sideStep([&] {
+        const auto s = store();
+        s->clear();
+        s->addFrame(BranchNode::mainId);
+        if (writeBack)
+            writeFramesBack();
+        ref().notifier(timelineControllerProvider)->updateTotalFrames(s->currentBranchFrameCount());
+    });
+}
+
+Task<void> FrameOrchestratorNotifier::reloadFrames()
+{
+    const auto alive = keepAlive();
+    sideStep([&] { store()->clear(); });
+    const auto held = ref().notifier(currentStrategyProvider)->document();
+    const Json map = held && held->is_object() ? *held : Json::object();
+    const auto frames = map.find("frames");
+    if (held && frames != map.end() && frames->is_array() && !frames->empty()) {
+        co_await loadFramesFromStrategy();
+        co_return;
+    }
+    createDefaultFrames(true);
+}
+
+Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy()
+{
+    const auto alive = keepAlive();
+    setLoadingFlags(true);
+    std::exception_ptr failure;
+    try {
+        const auto states = ref().read(objectStateManagerProvider);
+        states->clearAllStates();
+        states->setValidationEnabled(false);
+        const auto doc = ref().notifier(currentStrategyProvider);
+        const auto held = doc->document();
+        std::optional<Strategy> play;
+        if (held)
+            play = Strategy::tryFromJson(held->is_object() ? *held : Json::object());
+        if (!play) {
+            // Keyframes that cannot be read stay as they are in the document: the stand-in lives
+            // in the store only, and the play is not saved over.
+            createDefaultFrames(false);
+            doc->keepLoadFailureUnsaved();
+        } else {
+            const StrategyData data = StrategyCodec::decode(*play);
+            const auto s = store();
+            s->setLoadingFrames(true);
+            try {
+                s->loadFromStrategy(data.frames, data.branches);
+            } catch (...) {
+                s->setLoadingFrames(false);
+                throw;
+            }
+            s->setLoadingFrames(false);
+            const auto timeline = ref().notifier(timelineControllerProvider);
+            co_await timeline->syncBranchesFromStore();
+            if (!mounted())
+                co_return;
+            timeline->updateTotalFrames(s->currentBranchFrameCount());
+            ref().notifier(objectStateManagerProvider)->reloadCurrentFrame();
+            const FrameList resolved = s->getResolvedFrames(s->currentBranchId());
+            for (int i = 0; i < resolved.size(); ++i) {
+                if (i == s->currentFrameIndex())
+                    continue;
+                for (const auto& [id, state] : resolved[i].objectStates())
+                    states->setObjectStateForFrame(
+                        id, state, static_cast<int>(resolved[i].frameNumber()), false);
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        try {
+            if (store()->currentBranchFrameCount() == 0) {
+                store()->clear();
+                store()->addFrame(BranchNode::mainId);
+            }
+            ref().notifier(currentStrategyProvider)->keepLoadFailureUnsaved();
+        } catch (...) {
+            setLoadingFlags(false);
+            throw;
+        }
+    }
+    setLoadingFlags(false);
+}
+
+} // namespace velmora

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "domain/timeline/frame_data.h"
+
+#include "core/json.h"
+
+#include <QString>
+
+#include <cstddef>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace velmora {
+
+// The stored JSON maps of keyframes already serialised, by keyframe id, each with the keyframe
+// object it was made from: a keyframe is serialised again only when the store holds another
+// object for it (identity, not equality). Owned by the live document. UI thread only.
+class FrameJsonCache {
+public:
+    // The JSON map of frame.toTimelineFrame(), made now unless the cached one was made from this
+    // very keyframe.
+    const Json& jsonFor(const FrameData& frame);
+    // Drops every entry whose id is not in `ids`.
+    void retainOnly(const std::unordered_set<QString>& ids);
+    void clear();
+
+    std::size_t size() const { return m_entries.size(); }
+    // How many maps jsonFor has made since construction.
+    int serializedCount() const { return m_serializedCount; }
+
+private:
+    struct Entry {
+        Json frameJson;
+        FrameData sourceFrame;
+    };
+    std::unordered_map<QString, Entry> m_entries;
+    int m_serializedCount = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,89 @@
+#include "domain/document/live_document.h"
+
+#include "domain/document/save_status.h"
+
+namespace velmora {
+
+Task<std::shared_ptr<Json>> LiveDocumentNotifier::build()
+{
+    ref().onDispose([this] { onDisposed(); });
+    return Task<std::shared_ptr<Json>>::ready(nullptr);
+}
+
+std::shared_ptr<Json> LiveDocumentNotifier::document() const
+{
+    if (!hasState())
+        return nullptr;
+    const auto& value = state().value();
+    return value ? *value : nullptr;
+}
+
+std::shared_ptr<Json> LiveDocumentNotifier::documentMap() const
+{
+    auto map = document();
+    return map && map->is_object() ? map : nullptr;
+}
+
+void LiveDocumentNotifier::updateStrategy(const std::shared_ptr<Json>& map, bool skipAutoSave)
+{
+    if (map && map == document()) {
+        markEdited();
+        return;
+    }
+    updateStrategy(map ? *map : Json(), skipAutoSave);
+}
+
+void LiveDocumentNotifier::updateStrategy(const Json& map, bool skipAutoSave)
+{
+    auto copy = std::make_shared<Json>(map);
+    setState(state::AsyncValue<std::shared_ptr<Json>>::data(copy));
+    ++m_editCount;
+    if (!skipAutoSave)
+        scheduleSaveFor(copy);
+}
+
+void LiveDocumentNotifier::markEdited()
+{
+    const auto map = documentMap();
+    if (!map)
+        return;
+    ++m_editCount;
+    advanceRevision();
+    scheduleSaveFor(map);
+}
+
+void LiveDocumentNotifier::advanceRevision()
+{
+    try {
+        ref().notifier(strategyRevisionProvider)->bump();
+    } catch (...) {
+        // A disposed revision holder never stops an edit.
+    }
+}
+
+void LiveDocumentNotifier::setViewerFrame(const std::optional<JsonMap>& authoredMetadata)
+{
+    const auto map = documentMap();
+    if (!map)
+        return;
+    Json& metadata = metadataOf(*map);
+    if (authoredMetadata) {
+        for (const auto& [key, value] : authoredMetadata->json().items())
+            metadata[key] = value;
+    } else {
+        for (const char* key : { "viewer_frame_center_x", "viewer_frame_center_y",
+                 "viewer_frame_width", "viewer_frame_height", "viewer_frame_rotation" })
+            metadata.erase(key);
+    }
+    markEdited();
+}
+
+Json& metadataOf(Json& map)
+{
+    Json& metadata = map["metadata"];
+    if (!metadata.is_object())
+        metadata = Json::object();
+    return metadata;
+}
+
+} // namespace velmora

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "data/models/json_map.h"
+
+#include "core/async/task.h"
+#include "core/json.h"
+#include "core/state/future_provider.h"
+
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+// The live document of the open play as every editing path sees it: one mutable JSON map held
+// by pointer (none until a play is loaded). Identity matters: handing the very map already held
+// to updateStrategy is an in-place edit. Editors either hand a new map to updateStrategy, or
+// change the held map in place and call markEdited.
+//
+// This base keeps the document in memory only and counts edits; the save pipeline
+// (CurrentStrategy, in the data layer) derives from it and is installed over
+// `currentStrategyProvider` by the application. UI thread only.
+class LiveDocumentNotifier : public state::AsyncNotifier<std::shared_ptr<Json>> {
+public:
+    Task<std::shared_ptr<Json>> build() override;
+
+    // The held map, or null while there is none.
+    std::shared_ptr<Json> document() const;
+    // The held map when it is a JSON object, else null.
+    std::shared_ptr<Json> documentMap() const;
+
+    // A different map is copied and held (edits are counted; the revision does not move); the
+    // very map already held counts as markEdited. Unless `skipAutoSave`, a save is scheduled.
+    void updateStrategy(const std::shared_ptr<Json>& map, bool skipAutoSave = false);
+    void updateStrategy(const Json& map, bool skipAutoSave = false);
+    // After an in-place change of the held map: one more edit, the revision advances and a save
+    // is scheduled. Nothing without a map.
+    void markEdited();
+
+    int editCount() const { return m_editCount; }
+
+    // The hooks through which the editor steers the save pipeline; the in-memory document has
+    // nothing to steer.
+    virtual void setInteractionActive() { }
+    virtual void setInteractionIdle() { }
+    virtual void beginLoading() { }
+    virtual void disableAutoSave() { }
+    virtual void initializeSaveBaseline() { }
+    virtual void flushPendingCacheInvalidations() { }
+    virtual Task<void> saveImmediately() { return Task<void>::ready(); }
+    virtual Task<void> flushToDisk() { return Task<void>::ready(); }
+    virtual void syncToCloud(bool force = false) { (void)force; }
+    virtual void cancelAutoSave() { }
+    // The keyframes of the play being loaded could not be read: what the editor shows in their
+    // place must never be saved over the stored play, so autosave stays off for it.
+    virtual void keepLoadFailureUnsaved() { }
+
+    // Writes (authored metadata entries) or removes (none) the five "viewer_frame_" keys of the
+    // held map's metadata in place, then markEdited. The entries are what
+    // ViewerFrame::toAuthoredMetadata gives for the play's base canvas.
+    void setViewerFrame(const std::optional<JsonMap>& authoredMetadata);
+
+protected:
+    // A save is owed for `map` (the held one). The in-memory document owes nothing.
+    virtual void scheduleSaveFor(const std::shared_ptr<Json>& map) { (void)map; }
+    // The holder goes away.
+    virtual void onDisposed() { }
+
+private:
+    void advanceRevision();
+
+    int m_editCount = 0;
+};
+
+inline const state::AsyncNotifierProvider<LiveDocumentNotifier> currentStrategyProvider {
+    state::Lifetime::kept
+};
+
+// The "metadata" of a play map as an object: the value itself when it is one, otherwise a new
+// empty object put under "metadata".
+Json& metadataOf(Json& map);
+
+} // namespace velmora

@@ -1,0 +1,183 @@
+#include "domain/editor/global_visibility_manager.h"
+
+#include "domain/document/live_document.h"
+
+#include "data/models/visibility_preset.h"
+
+#include "core/date_time.h"
+
+namespace velmora {
+
+namespace {
+
+Json objectsOf(const Json& document)
+{
+    const auto it = document.find("objects");
+    return it != document.end() && it->is_object() ? *it : Json::object();
+}
+
+Json nowText()
+{
+    return toJson(DateTime::now().toIso8601());
+}
+
+} // namespace
+
+GlobalVisibility GlobalVisibilityManager::build()
+{
+    GlobalVisibility visibility;
+    const state::AsyncValue<std::shared_ptr<Json>> document = ref().watch(currentStrategyProvider);
+    if (document.isLoading() || document.hasError() || !document.value() || !*document.value())
+        return visibility;
+    const Json& map = **document.value();
+    if (!map.is_object())
+        return visibility;
+    const Json objects = objectsOf(map);
+    for (const auto& [id, object] : objects.items()) {
+        bool visible = true;
+        try {
+            visible = StrategyObject::fromJson(object).isGloballyVisible();
+        } catch (...) {
+        }
+        visibility.set(toQString(id), visible);
+    }
+    return visibility;
+}
+
+Task<void> GlobalVisibilityManager::toggleObject(QString objectId)
+{
+    const bool next = !state().valueOr(objectId, true);
+    GlobalVisibility updated = state();
+    updated.set(objectId, next);
+    setState(updated);
+    GlobalVisibility change;
+    change.set(objectId, next);
+    writeObjects(change, false);
+    return Task<void>::ready();
+}
+
+void GlobalVisibilityManager::writeObjects(const GlobalVisibility& changes, bool onlyDiffering)
+{
+    try {
+        const auto doc = ref().notifier(currentStrategyProvider);
+        const auto held = doc->documentMap();
+        if (!held)
+            return;
+        Json objects = objectsOf(*held);
+        GlobalVisibility applied;
+        for (const auto& [id, visible] : changes) {
+            const auto entry = objects.find(id.toStdString());
+            if (entry == objects.end())
+                continue;
+            try {
+                const StrategyObject object = StrategyObject::fromJson(*entry);
+                if (onlyDiffering && object.isGloballyVisible() == visible)
+                    continue;
+                *entry
+                    = object
+                          .copyWith({ .modifiedAt = DateTime::now(), .isGloballyVisible = visible })
+                          .toJson();
+                applied.set(id, visible);
+            } catch (...) {
+                // An object that cannot be read is left as it is.
+            }
+        }
+        if (applied.isEmpty())
+            return;
+        Json copy = *held;
+        copy["objects"] = std::move(objects);
+        copy["modifiedAt"] = nowText();
+        doc->updateStrategy(applyToActivePreset(applied, std::move(copy)));
+    } catch (...) {
+    }
+}
+
+void GlobalVisibilityManager::setMultipleVisibility(
+    const std::vector<QString>& objectIds, bool visible)
+{
+    GlobalVisibility updated = state();
+    GlobalVisibility changes;
+    for (const QString& id : objectIds) {
+        updated.set(id, visible);
+        changes.set(id, visible);
+    }
+    setState(updated);
+    writeObjects(changes, true);
+}
+
+void GlobalVisibilityManager::toggleObjectType(StrategyObjectType type)
+{
+    const auto held = ref().notifier(currentStrategyProvider)->documentMap();
+    if (!held)
+        return;
+    std::vector<QString> ids;
+    bool anyVisible = false;
+    const Json objects = objectsOf(*held);
+    for (const auto& [id, object] : objects.items()) {
+        try {
+            if (StrategyObject::fromJson(object).type() != type)
+                continue;
+        } catch (...) {
+            continue;
+        }
+        const QString key = toQString(id);
+        ids.push_back(key);
+        anyVisible = anyVisible || state().valueOr(key, true);
+    }
+    if (!ids.empty())
+        setMultipleVisibility(ids, !anyVisible);
+}
+
+void GlobalVisibilityManager::hideAll()
+{
+    std::vector<QString> ids;
+    for (const auto& [id, visible] : state()) {
+        (void)visible;
+        ids.push_back(id);
+    }
+    if (!ids.empty())
+        setMultipleVisibility(ids, false);
+}
+
+void GlobalVisibilityManager::showAll()
+{
+    std::vector<QString> ids;
+    for (const auto& [id, visible] : state()) {
+        (void)visible;
+        ids.push_back(id);
+    }
+    if (!ids.empty())
+        setMultipleVisibility(ids, true);
+}
+
+Json GlobalVisibilityManager::applyToActivePreset(const GlobalVisibility& changes, Json document)
+{
+    if (!document.is_object() || document.empty())
+        return document;
+    try {
+        const auto active = document.find("activePresetId");
+        if (active == document.end() || !active->is_string())
+            return document;
+        const std::string presetId = active->get<std::string>();
+        Json presets
+            = document.contains("visibilityPresets") && document["visibilityPresets"].is_object()
+            ? document["visibilityPresets"]
+            : Json::object();
+        const auto entry = presets.find(presetId);
+        if (entry == presets.end())
+            return document;
+        const VisibilityPreset preset = VisibilityPreset::fromJson(*entry);
+        VisibilityMap map = preset.visibilityMap();
+        for (const auto& [id, visible] : changes)
+            map.set(id, visible);
+        *entry = preset.copyWith({ .visibilityMap = map }).toJson();
+        Json copy = document;
+        copy["visibilityPresets"] = std::move(presets);
+        copy["modifiedAt"] = nowText();
+        return copy;
+    } catch (...) {
+        return document;
+    }
+}
+
+} // namespace velmora

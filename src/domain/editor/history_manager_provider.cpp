@@ -1,0 +1,398 @@
+#include "domain/editor/history_manager_provider.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/history/history_adapters.h"
+#include "domain/history/history_collaborators.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+
+#include "core/date_time.h"
+#include "core/json.h"
+
+namespace velmora {
+
+namespace {
+
+// One history for the process: a rebuilt holder takes it over, with one listener at a time.
+std::shared_ptr<HistoryManagerComponent> sharedHistoryComponent;
+Subscription stateListener;
+int historyVersion = 0;
+bool guard = false;
+
+HistoryAction globalAction(
+    HistoryActionType type, Json data, Json previous, const QString& description)
+{
+    const DateTime now = DateTime::now();
+    return HistoryAction({ .id = QString::number(now.millisecondsSinceEpoch()),
+        .type = type,
+        .timestamp = now,
+        .actionData = JsonMap(std::move(data)),
+        .previousState = JsonMap(std::move(previous)),
+        .description = description });
+}
+
+Json framesJson(const std::vector<TimelineFrame>& frames)
+{
+    Json list = Json::array();
+    for (const TimelineFrame& frame : frames)
+        list.push_back(frame.toJson());
+    return list;
+}
+
+Json anchorsJson(const std::vector<VideoTimestamp>& anchors)
+{
+    Json list = Json::array();
+    for (const VideoTimestamp& anchor : anchors)
+        list.push_back(anchor.toJson());
+    return list;
+}
+
+// The object state holder as undo and redo see it.
+class ObjectStatesAdapter final : public HistoryObjectStates {
+public:
+    explicit ObjectStatesAdapter(std::shared_ptr<ObjectStateManagerNotifier> holder)
+        : m_holder(std::move(holder))
+    {
+    }
+    std::optional<ObjectState> getObjectState(const QString& objectId) const override
+    {
+        return m_holder->getObjectState(objectId);
+    }
+    void updateObjectState(const QString& objectId, const ObjectState& state) override
+    {
+        m_holder->updateObjectState(objectId, state, true);
+    }
+    void addObject(const StrategyObject& object) override { m_holder->addObject(object, true); }
+    void removeObject(const QString& objectId) override { m_holder->removeObject(objectId, true); }
+    void notifyListeners() override { m_holder->notifyListeners(); }
+
+private:
+    std::shared_ptr<ObjectStateManagerNotifier> m_holder;
+};
+
+class TimelineAdapter final : public HistoryTimeline {
+public:
+    explicit TimelineAdapter(std::shared_ptr<TimelineController> timeline)
+        : m_timeline(std::move(timeline))
+    {
+    }
+    void switchBranch(const QString& branchId) override
+    {
+        m_timeline->switchToBranch(branchId, true, false);
+    }
+    void setCurrentFrame(int index) override { m_timeline->setCurrentFrame(index, false); }
+
+private:
+    std::shared_ptr<TimelineController> m_timeline;
+};
+
+// The editor's hook, forwarding to the history holder read at each call.
+class RecorderHook final : public EditorHistoryHook {
+public:
+    explicit RecorderHook(state::Ref ref)
+        : m_ref(std::move(ref))
+    {
+    }
+    void setCurrentFrameContext(int frameIndex) override
+    {
+        if (const auto component = this->component())
+            component->setCurrentFrameContext(frameIndex);
+    }
+    void recordAction(const HistoryAction& action) override
+    {
+        if (isReplaying())
+            return;
+        try {
+            if (const auto component = this->component())
+                component->recordAction(action);
+        } catch (...) {
+        }
+    }
+    void recordGlobalAction(const HistoryAction& action) override
+    {
+        if (isReplaying())
+            return;
+        try {
+            if (const auto component = this->component())
+                component->recordGlobalAction(action);
+        } catch (...) {
+        }
+    }
+    bool isReplaying() const override
+    {
+        if (HistoryManagerNotifier::recordingGuard())
+            return true;
+        const auto component = this->component();
+        return component && component->isReplaying();
+    }
+    void recordFrameSwitch(int fromFrame, int toFrame) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordFrameSwitch(fromFrame, toFrame);
+    }
+    void recordBranchSwitch(const QString& from, const QString& to, int frameIndex) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordBranchSwitch(from, to, frameIndex);
+    }
+    void recordBranchCreate(const TimelineBranch& branch, const std::vector<TimelineFrame>& frames,
+        const QString& previous, const std::optional<std::vector<VideoTimestamp>>& anchors) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordBranchCreate(branch, frames, previous, anchors);
+    }
+    void recordBranchDelete(const BranchDeletion& deletion) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordBranchDelete(deletion);
+    }
+
+private:
+    std::shared_ptr<HistoryManagerNotifier> holder() const
+    {
+        if (!m_ref.mounted())
+            return nullptr;
+        try {
+            return m_ref.notifier(historyManagerProvider);
+        } catch (...) {
+            return nullptr;
+        }
+    }
+    std::shared_ptr<HistoryManagerComponent> component() const
+    {
+        if (!m_ref.mounted())
+            return nullptr;
+        try {
+            return m_ref.read(historyManagerProvider).component;
+        } catch (...) {
+            return nullptr;
+        }
+    }
+
+    state::Ref m_ref;
+};
+
+} // namespace
+
+std::shared_ptr<EditorHistoryHook> historyRecorderHook(const state::Ref& ref)
+{
+    return std::make_shared<RecorderHook>(ref);
+}
+
+std::shared_ptr<EditorHistoryHook> defaultEditorHistoryHook(const state::Ref& ref)
+{
+    return historyRecorderHook(ref);
+}
+
+bool HistoryManagerNotifier::recordingGuard()
+{
+    return guard;
+}
+
+void HistoryManagerNotifier::setRecordingGuard(bool on)
+{
+    guard = on;
+}
+
+void HistoryManagerNotifier::forceFreshInstance()
+{
+    stateListener.reset();
+    sharedHistoryComponent.reset();
+    historyVersion = 0;
+    guard = false;
+}
+
+HistoryManagerState HistoryManagerNotifier::build()
+{
+    if (!sharedHistoryComponent)
+        sharedHistoryComponent = std::make_shared<HistoryManagerComponent>();
+    if (!m_disposed)
+        installHooks();
+    stateListener.reset();
+    const std::weak_ptr<const void> alive = keepAlive();
+    stateListener = sharedHistoryComponent->addListener([this, alive] {
+        ++historyVersion;
+        if (alive.lock() && mounted())
+            setState({ sharedHistoryComponent, historyVersion });
+    });
+    ref().onDispose([this] {
+        m_disposed = true;
+        stateListener.reset();
+    });
+    return { sharedHistoryComponent, historyVersion };
+}
+
+void HistoryManagerNotifier::installHooks()
+{
+    const state::Ref ref = this->ref();
+    HistoryHooks hooks;
+    hooks.magnetismEditor = [ref]() -> std::shared_ptr<HistoryMagnetismEditor> {
+        if (!ref.mounted())
+            return nullptr;
+        return historyMagnetismEditorOf(ref.read(magnetismEditorProvider));
+    };
+    hooks.objectStateManagerRef = [ref]() -> std::shared_ptr<HistoryObjectStates> {
+        if (!ref.mounted())
+            return nullptr;
+        return std::make_shared<ObjectStatesAdapter>(ref.notifier(objectStateManagerProvider));
+    };
+    hooks.objectStateManagerComponentRef = [ref]() -> std::shared_ptr<HistoryStateComponent> {
+        if (!ref.mounted())
+            return nullptr;
+        return historyStateComponentOf(ref.read(objectStateManagerProvider));
+    };
+    hooks.frameStoreRef = [ref]() -> std::shared_ptr<HistoryFrameStore> {
+        if (!ref.mounted())
+            return nullptr;
+        return historyFrameStoreOf(ref.read(frameStoreProvider));
+    };
+    hooks.timelineControllerRef = [ref]() -> std::shared_ptr<HistoryTimeline> {
+        if (!ref.mounted())
+            return nullptr;
+        return std::make_shared<TimelineAdapter>(ref.notifier(timelineControllerProvider));
+    };
+    hooks.currentStrategyGetter = [ref]() -> std::optional<JsonMap> {
+        if (!ref.mounted())
+            return std::nullopt;
+        const auto map = ref.notifier(currentStrategyProvider)->documentMap();
+        if (!map)
+            return std::nullopt;
+        return JsonMap(*map);
+    };
+    hooks.currentStrategyUpdater = [ref](const JsonMap& map) {
+        if (ref.mounted())
+            ref.notifier(currentStrategyProvider)->updateStrategy(map.json());
+    };
+    const std::weak_ptr<const void> alive = keepAlive();
+    hooks.onFrameStateApplied = [this, alive] {
+        if (alive.lock() && mounted())
+            notifyListeners();
+    };
+    sharedHistoryComponent->setHooks(std::move(hooks));
+}
+
+void HistoryManagerNotifier::ensureHistoryConnections()
+{
+    try {
+        installHooks();
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::push(const HistoryAction& action)
+{
+    if (guard)
+        return;
+    try {
+        sharedHistoryComponent->recordGlobalAction(action);
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordObjectDelete(
+    const StrategyObject& object, const ObjectState& lastState)
+{
+    if (guard)
+        return;
+    try {
+        push(HistoryAction::objectDelete(object, lastState));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordFrameSwitch(int fromFrame, int toFrame)
+{
+    if (guard || fromFrame == toFrame)
+        return;
+    try {
+        const Json branch = toJson(ref().read(frameStoreProvider)->currentBranchId());
+        push(globalAction(HistoryActionType::frameSwitch,
+            Json { { "toFrameIndex", toFrame }, { "toFrameNumber", toFrame + 1 },
+                { "branchId", branch } },
+            Json { { "fromFrameIndex", fromFrame }, { "fromFrameNumber", fromFrame + 1 },
+                { "branchId", branch } },
+            QStringLiteral("Switch from frame ") + QString::number(fromFrame + 1)
+                + QStringLiteral(" to ") + QString::number(toFrame + 1)));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordBranchSwitch(
+    const QString& fromBranch, const QString& toBranch, int frameIndex)
+{
+    if (guard || fromBranch == toBranch)
+        return;
+    try {
+        const auto store = ref().read(frameStoreProvider);
+        const auto nameOf = [&](const QString& id) {
+            const auto node = store->getBranch(id);
+            return node ? node->name() : id;
+        };
+        const QString fromName = nameOf(fromBranch);
+        const QString toName = nameOf(toBranch);
+        push(globalAction(HistoryActionType::branchSwitch,
+            Json { { "toBranchId", toJson(toBranch) }, { "toBranchName", toJson(toName) } },
+            Json { { "fromBranchId", toJson(fromBranch) }, { "fromBranchName", toJson(fromName) },
+                { "currentFrameIndex", frameIndex } },
+            QStringLiteral("Switch from branch \"") + fromName + QStringLiteral("\" to \"") + toName
+                + u'"'));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordBranchCreate(const TimelineBranch& branch,
+    const std::vector<TimelineFrame>& frames, const QString& previousActiveBranchId,
+    const std::optional<std::vector<VideoTimestamp>>& anchorsAfter)
+{
+    if (guard)
+        return;
+    try {
+        Json indices = Json::array();
+        for (int64_t index : branch.frameIndices())
+            indices.push_back(index);
+        Json data { { "branchId", toJson(branch.id()) }, { "branchName", toJson(branch.name()) },
+            { "parentBranchId",
+                branch.parentBranchId() ? toJson(*branch.parentBranchId()) : Json() },
+            { "branchPoint", branch.branchPoint() }, { "frameIndices", indices },
+            { "color", branch.color().value_or(0xFF4CAF50) },
+            { "createdAt", toJson(branch.createdAt().toIso8601()) },
+            { "duplicatedFrames", framesJson(frames) } };
+        if (anchorsAfter)
+            data["videoAnchorsAfter"] = anchorsJson(*anchorsAfter);
+        push(globalAction(HistoryActionType::branchCreate, std::move(data),
+            Json { { "previousActiveBranchId", toJson(previousActiveBranchId) } },
+            QStringLiteral("Create branch \"") + branch.name() + u'"'));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordBranchDelete(const EditorHistoryHook::BranchDeletion& deletion)
+{
+    if (guard)
+        return;
+    try {
+        Json data { { "branchId", toJson(deletion.branch.id()) } };
+        if (deletion.anchorsAfter)
+            data["videoAnchorsAfter"] = anchorsJson(*deletion.anchorsAfter);
+        Json children = Json::array();
+        for (const TimelineBranch& child : deletion.childBranches)
+            children.push_back(child.toJson());
+        Json childFrames = Json::object();
+        for (const auto& [id, frames] : deletion.childBranchFrames)
+            childFrames[id.toStdString()] = framesJson(frames);
+        Json previous { { "branch", deletion.branch.toJson() },
+            { "branchFrames", framesJson(deletion.branchFrames) },
+            { "previousActiveBranchId", toJson(deletion.previousActiveBranchId) },
+            { "wasActiveBranch", deletion.wasActiveBranch }, { "childBranches", children },
+            { "childBranchFrames", childFrames } };
+        if (deletion.anchorsBefore)
+            previous["videoAnchorsBefore"] = anchorsJson(*deletion.anchorsBefore);
+        push(globalAction(HistoryActionType::branchDelete, std::move(data), std::move(previous),
+            QStringLiteral("Delete branch \"") + deletion.branch.name() + u'"'));
+    } catch (...) {
+    }
+}
+
+} // namespace velmora

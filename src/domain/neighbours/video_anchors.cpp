@@ -1,0 +1,140 @@
+#include "domain/neighbours/video_anchors.h"
+
+#include "domain/document/live_document.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+
+#include "core/json.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+QString lineOf(const VideoTimestamp& anchor)
+{
+    return anchor.branchId().value_or(BranchNode::mainId);
+}
+
+// Whether the anchor sits on the edited line at or after `index`.
+bool follows(const VideoTimestamp& anchor, int64_t index, const QString& branchId,
+    const OrderedMap<QString, int64_t>& forks)
+{
+    const QString line = lineOf(anchor);
+    if (line == branchId)
+        return true;
+    const int64_t* fork = forks.find(line);
+    return fork && *fork >= index;
+}
+
+} // namespace
+
+VideoReferenceNotifier::VideoReferenceNotifier(std::shared_ptr<LiveDocumentNotifier> document)
+    : m_document(std::move(document))
+{
+}
+
+std::optional<std::vector<VideoTimestamp>> VideoReferenceNotifier::timestampsIfVideo() const
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map || !map->contains("videoReference") || (*map)["videoReference"].is_null())
+        return std::nullopt;
+    try {
+        return VideoReference::fromJson((*map)["videoReference"]).timestamps();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+void VideoReferenceNotifier::replaceTimestamps(const std::vector<VideoTimestamp>& anchors)
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map || !map->contains("videoReference") || (*map)["videoReference"].is_null())
+        return;
+    try {
+        const VideoReference reference = VideoReference::fromJson((*map)["videoReference"]);
+        Json copy = *map;
+        copy["videoReference"] = reference.copyWith({ .timestamps = anchors }).toJson();
+        m_document->updateStrategy(copy);
+    } catch (...) {
+    }
+}
+
+std::vector<BranchForkLink> branchLinksOf(const BranchAwareFrameStore& store)
+{
+    std::vector<BranchForkLink> links;
+    for (const auto& [id, node] : store.branches()) {
+        if (!node.parentBranchId())
+            continue;
+        const FrameList parent = store.getResolvedFrames(*node.parentBranchId());
+        for (int i = 0; i < parent.size(); ++i) {
+            if (parent[i].id() == node.branchPointFrameId()) {
+                links.push_back({ id, *node.parentBranchId(), i });
+                break;
+            }
+        }
+    }
+    return links;
+}
+
+OrderedMap<QString, int64_t> descendantForks(
+    const QString& branchId, const std::vector<BranchForkLink>& links)
+{
+    OrderedMap<QString, int64_t> forks;
+    std::vector<std::pair<QString, int64_t>> pending { { branchId, INT64_MAX } };
+    while (!pending.empty()) {
+        const auto [line, limit] = pending.back();
+        pending.pop_back();
+        for (const BranchForkLink& link : links) {
+            if (link.parentBranchId != line || link.branchId == branchId
+                || forks.contains(link.branchId))
+                continue;
+            const int64_t shared = std::min(limit, link.forkIndex);
+            forks.set(link.branchId, shared);
+            pending.emplace_back(link.branchId, shared);
+        }
+    }
+    return forks;
+}
+
+std::vector<VideoTimestamp> anchorsAfterDelete(const std::vector<VideoTimestamp>& anchors,
+    int64_t index, const QString& branchId, const OrderedMap<QString, int64_t>& forks)
+{
+    std::vector<VideoTimestamp> out;
+    for (const VideoTimestamp& anchor : anchors) {
+        if (!follows(anchor, index, branchId, forks)) {
+            out.push_back(anchor);
+        } else if (anchor.frameIndex() > index) {
+            out.push_back(anchor.copyWith({ .frameIndex = anchor.frameIndex() - 1 }));
+        } else if (anchor.frameIndex() < index) {
+            out.push_back(anchor);
+        }
+    }
+    return out;
+}
+
+std::vector<VideoTimestamp> anchorsAfterInsert(const std::vector<VideoTimestamp>& anchors,
+    int64_t index, const QString& branchId, const OrderedMap<QString, int64_t>& forks)
+{
+    std::vector<VideoTimestamp> out;
+    for (const VideoTimestamp& anchor : anchors) {
+        if (follows(anchor, index, branchId, forks) && anchor.frameIndex() >= index)
+            out.push_back(anchor.copyWith({ .frameIndex = anchor.frameIndex() + 1 }));
+        else
+            out.push_back(anchor);
+    }
+    return out;
+}
+
+std::vector<VideoTimestamp> anchorsWithoutBranches(
+    const std::vector<VideoTimestamp>& anchors, const std::set<QString>& deleted)
+{
+    std::vector<VideoTimestamp> out;
+    for (const VideoTimestamp& anchor : anchors) {
+        if (!deleted.contains(lineOf(anchor)))
+            out.push_back(anchor);
+    }
+    return out;
+}
+
+} // namespace velmora

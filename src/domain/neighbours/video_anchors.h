@@ -1,0 +1,61 @@
+#pragma once
+
+#include "data/models/video_reference.h"
+
+#include "core/ordered_map.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace velmora {
+
+class BranchAwareFrameStore;
+class LiveDocumentNotifier;
+
+// The reference video's anchors as keyframe edits keep them in step, in the least form the
+// timeline needs: read from and written to the live document's "videoReference".
+
+// The anchors of the play's reference video, or none when the play has no video.
+class VideoReferenceNotifier {
+public:
+    explicit VideoReferenceNotifier(std::shared_ptr<LiveDocumentNotifier> document);
+
+    std::optional<std::vector<VideoTimestamp>> timestampsIfVideo() const;
+    // Replaces every anchor (no history entry) and writes the reference into the document;
+    // nothing without a reference.
+    void replaceTimestamps(const std::vector<VideoTimestamp>& anchors);
+
+private:
+    std::shared_ptr<LiveDocumentNotifier> m_document;
+};
+
+// A branch's fork: the index of its fork keyframe among the parent's resolved keyframes.
+struct BranchForkLink {
+    QString branchId;
+    QString parentBranchId;
+    int64_t forkIndex = 0;
+};
+
+// One link per branch with a parent whose fork keyframe the parent still shows.
+std::vector<BranchForkLink> branchLinksOf(const BranchAwareFrameStore& store);
+// Every branch descending from `branchId`, with the last index of `branchId`'s line it shares.
+OrderedMap<QString, int64_t> descendantForks(
+    const QString& branchId, const std::vector<BranchForkLink>& links);
+
+// After keyframe i of `branchId` was deleted: anchors of the branch (none reads as "main") or of
+// a descendant forking at i or later drop when they point at i and move down one after i.
+std::vector<VideoTimestamp> anchorsAfterDelete(const std::vector<VideoTimestamp>& anchors,
+    int64_t index, const QString& branchId, const OrderedMap<QString, int64_t>& forks);
+// After a keyframe was inserted at i: such anchors at i or later move up one.
+std::vector<VideoTimestamp> anchorsAfterInsert(const std::vector<VideoTimestamp>& anchors,
+    int64_t index, const QString& branchId, const OrderedMap<QString, int64_t>& forks);
+// The anchors left once the branches of `deleted` are gone.
+std::vector<VideoTimestamp> anchorsWithoutBranches(
+    const std::vector<VideoTimestamp>& anchors, const std::set<QString>& deleted);
+
+} // namespace velmora

@@ -1,0 +1,442 @@
+#include "document_test_support.h"
+
+#include "data/providers/strategy/strategies_cache_provider.h"
+
+#include "domain/editor/editor_viewport.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/transform_manager.h"
+
+namespace velmora::testing {
+namespace {
+
+const QString playId = QStringLiteral("strategy_1");
+
+class CurrentStrategyTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        start();
+        open(playMap());
+    }
+};
+
+TEST_F(CurrentStrategyTest, EditsAreDebouncedIntoOneBackupAndOneFullSave)
+{
+    rename(QStringLiteral("A"));
+    advance(100);
+    rename(QStringLiteral("B"));
+    advance(100);
+    rename(QStringLiteral("C"));
+    EXPECT_EQ(status().status, SaveStatus::modified);
+
+    advance(299);
+    EXPECT_FALSE(backup(playId)) << "the first edits' backups were pushed back";
+    advance(1);
+    ASSERT_TRUE(backup(playId));
+    EXPECT_EQ(parseJson(backup(playId)->toStdString())["name"], "C");
+
+    advance(2699);
+    EXPECT_EQ(computed, 0);
+    advance(1);
+    EXPECT_EQ(computed, 1);
+    const auto saved = stored(playId);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->name(), QStringLiteral("C"));
+    EXPECT_EQ(saved->version(), 2);
+    EXPECT_EQ((*doc().document())["version"], 2) << "the saved version goes back into the map";
+    EXPECT_EQ(status().status, SaveStatus::saved);
+    EXPECT_TRUE(status().lastSavedAt.has_value());
+    EXPECT_FALSE(backup(playId)) << "a content change removes the crash backup";
+
+    advance(60000);
+    EXPECT_EQ(computed, 1) << "nothing more without edits";
+}
+
+TEST_F(CurrentStrategyTest, GestureHoldsSavesBackAndRearmsFromItsEnd)
+{
+    const auto backupName = [&] {
+        const auto text = backup(playId);
+        return text ? parseJson(text->toStdString())["name"].get<std::string>() : std::string();
+    };
+    rename(QStringLiteral("A"));
+    advance(1000);
+    EXPECT_EQ(backupName(), "A") << "the backup before the gesture, 300 ms after the edit";
+    doc().setInteractionActive();
+    doc().setInteractionActive(); // not counted
+    rename(QStringLiteral("B"));
+    advance(5000);
+    EXPECT_EQ(computed, 0);
+    EXPECT_EQ(backupName(), "A") << "nothing is written during the gesture";
+
+    doc().setInteractionIdle();
+    advance(299);
+    EXPECT_EQ(backupName(), "A");
+    advance(1);
+    EXPECT_EQ(backupName(), "B");
+    advance(2699);
+    EXPECT_EQ(computed, 0);
+    advance(1);
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(stored(playId)->name(), QStringLiteral("B"));
+
+    // A gesture with no save pending owes nothing at its end.
+    doc().setInteractionActive();
+    doc().setInteractionIdle();
+    advance(10000);
+    EXPECT_EQ(computed, 1);
+}
+
+TEST_F(CurrentStrategyTest, HeldBackSaveWaitsWhileAutosaveIsOff)
+{
+    rename(QStringLiteral("A"));
+    doc().setInteractionActive();
+    doc().disableAutoSave();
+    doc().setInteractionIdle();
+    EXPECT_TRUE(doc().isSaveHeldBack());
+    advance(10000);
+    EXPECT_EQ(computed, 0);
+}
+
+TEST_F(CurrentStrategyTest, SaveImmediatelySupersedesTheWaitingSave)
+{
+    rename(QStringLiteral("A"));
+    advance(1000);
+    await(doc().saveImmediately());
+    EXPECT_EQ(computed, 1);
+    advance(5000);
+    EXPECT_EQ(computed, 1) << "the armed save gave up";
+
+    // A timer save already waiting for the lock gives up once the generation moved.
+    holdWorker();
+    rename(QStringLiteral("B"));
+    advance(3000); // the timer save is computing, holding the lock
+    EXPECT_EQ(computed, 2);
+    rename(QStringLiteral("C"));
+    const Task<void> now = doc().saveImmediately();
+    releaseWorker();
+    await(now);
+    EXPECT_EQ(computed, 3);
+    advance(5000);
+    EXPECT_EQ(computed, 3);
+    EXPECT_EQ(stored(playId)->name(), QStringLiteral("C"));
+}
+
+TEST_F(CurrentStrategyTest, EditWhileComputingEndsModifiedThenSavesTheRest)
+{
+    holdWorker();
+    rename(QStringLiteral("A"));
+    advance(3000);
+    ASSERT_EQ(computed, 1);
+    EXPECT_EQ(status().status, SaveStatus::saving);
+    rename(QStringLiteral("B")); // arrives during the computation
+    const Json modifiedBefore = (*doc().document())["modifiedAt"];
+    releaseWorker();
+    EXPECT_EQ(status().status, SaveStatus::modified);
+    EXPECT_EQ(stored(playId)->name(), QStringLiteral("A"));
+    EXPECT_EQ((*doc().document())["version"], 2) << "always the saved version";
+    EXPECT_EQ((*doc().document())["modifiedAt"], modifiedBefore);
+
+    advance(3000);
+    EXPECT_EQ(computed, 2);
+    EXPECT_EQ(stored(playId)->name(), QStringLiteral("B"));
+    EXPECT_EQ(stored(playId)->version(), 3) << "new content gets a new number";
+    EXPECT_EQ(status().status, SaveStatus::saved);
+}
+
+TEST_F(CurrentStrategyTest, CloudSyncFollowsContentChangesOnly)
+{
+    // A change of the view alone is stored with the same version and never synced.
+    const auto transform = container().read(transformManagerProvider);
+    transform->setZoomLevel(2.0);
+    transform->setPanOffset(QPointF(10, 0));
+    doc().markEdited();
+    advance(3000);
+    EXPECT_EQ(computed, 1);
+    EXPECT_EQ(stored(playId)->version(), 1);
+    EXPECT_EQ(stored(playId)->metadata().json()["viewport_zoom"], 2.0);
+    advance(60000);
+    drainMicrotasks();
+    EXPECT_TRUE(sync->queued.empty());
+
+    rename(QStringLiteral("A"));
+    advance(3000);
+    advance(29999);
+    drainMicrotasks();
+    EXPECT_TRUE(sync->queued.empty());
+    advance(1);
+    drainMicrotasks(); // the sync and the share refresh are queued tasks
+    ASSERT_EQ(sync->queued.size(), 1u);
+    EXPECT_EQ(sync->queued[0].name(), QStringLiteral("A"));
+    ASSERT_EQ(shares->refreshed.size(), 1u);
+
+    // Unsaved edits never travel: the sync gets the play of the last content save.
+    rename(QStringLiteral("B"));
+    advance(3000);
+    rename(QStringLiteral("C"));
+    doc().setInteractionActive();
+    doc().syncToCloud(true);
+    ASSERT_EQ(sync->queued.size(), 2u);
+    EXPECT_EQ(sync->queued[1].name(), QStringLiteral("B"));
+    EXPECT_EQ(sync->queued[1].version(), 3);
+}
+
+TEST_F(CurrentStrategyTest, TemplatesReceivedSharesAndTeamCopies)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> make;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "template", [](Json& m) { m["id"] = "template_1"; }, true },
+        { "received share", [](Json& m) { m["metadata"]["isReceivedShare"] = true; }, true },
+        { "team copy",
+            [](Json& m) {
+                m["id"] = "strategy_team";
+                m["metadata"]["isTeamCopy"] = true;
+            },
+            false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json map = playMap();
+        c.make(map);
+        const QString id = toQString(map["id"].get<std::string>());
+        open(map);
+        const int before = computed;
+        const std::size_t queuedBefore = sync->queued.size();
+        rename(QStringLiteral("Changed"));
+        EXPECT_EQ(status().status, c.saved ? SaveStatus::modified : SaveStatus::saved);
+        advance(300);
+        EXPECT_EQ(backup(id).has_value() || c.saved, c.saved);
+        advance(2700);
+        EXPECT_EQ(computed - before, c.saved ? 1 : 0);
+        EXPECT_EQ(stored(id).has_value(), c.saved);
+        advance(60000);
+        EXPECT_EQ(sync->queued.size(), queuedBefore);
+    }
+}
+
+TEST_F(CurrentStrategyTest, ReopenedStorageHoldsThePlayAndItsEntry)
+{
+    rename(QStringLiteral("Kept"));
+    await(doc().saveImmediately());
+    await(doc().flushToDisk());
+    dropContainer();
+    restart();
+    const auto reopened = storage();
+    const auto play = await(reopened->strategies().getStrategy(playId));
+    ASSERT_TRUE(play);
+    EXPECT_EQ(play->name(), QStringLiteral("Kept"));
+    EXPECT_EQ(play->version(), 2);
+    ASSERT_EQ(play->frames().size(), 1u);
+    EXPECT_TRUE(play->frames()[0].objectStates().contains(QStringLiteral("p1")));
+    const auto entries = await(reopened->strategies().getAllStrategiesMetadata());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name(), QStringLiteral("Kept"));
+    EXPECT_EQ(entries[0].objectCount(), 1);
+}
+
+TEST_F(CurrentStrategyTest, UnchangedSaveWritesNothingButEndsSaved)
+{
+    await(doc().saveImmediately());
+    EXPECT_EQ(computed, 1);
+    EXPECT_FALSE(stored(playId)) << "content and view as loaded: nothing to write";
+    EXPECT_EQ(status().status, SaveStatus::saved);
+}
+
+TEST_F(CurrentStrategyTest, EditsBeforeTheBaselineScheduleNothing)
+{
+    doc().beginLoading();
+    doc().updateStrategy(playMap(), true);
+    rename(QStringLiteral("early"));
+    advance(10000);
+    EXPECT_EQ(computed, 0);
+    EXPECT_EQ(status().status, SaveStatus::saved);
+}
+
+TEST_F(CurrentStrategyTest, EmptyFrameStoreNeverWipesKeyframes)
+{
+    store()->clear();
+    store()->loadFromStrategy({}, {});
+    rename(QStringLiteral("A"));
+    await(doc().saveImmediately());
+    EXPECT_EQ(computed, 0);
+    EXPECT_FALSE(stored(playId));
+    EXPECT_EQ((*doc().document())["frames"].size(), 1u);
+    EXPECT_EQ(status().status, SaveStatus::modified);
+}
+
+TEST_F(CurrentStrategyTest, FramesAreSerialisedAgainOnlyWhenTheyChange)
+{
+    store()->addFrame(QStringLiteral("main"));
+    store()->addFrame(QStringLiteral("main"));
+    doc().markEdited();
+    await(doc().saveImmediately());
+    const int afterFirst = doc().frameJsonCache().serializedCount();
+    EXPECT_EQ(afterFirst, 3);
+
+    doc().markEdited();
+    await(doc().saveImmediately());
+    EXPECT_EQ(doc().frameJsonCache().serializedCount(), afterFirst) << "nothing changed";
+
+    ObjectStateMap states;
+    states.set(QStringLiteral("p1"), ObjectState::atPosition(Position(0.9, 0.1)));
+    store()->updateObjectStates(QStringLiteral("main"), 2, states);
+    doc().markEdited();
+    await(doc().saveImmediately());
+    EXPECT_EQ(doc().frameJsonCache().serializedCount(), afterFirst + 1);
+    EXPECT_EQ(stored(playId)->frames().size(), 3u);
+
+    store()->removeFrameAndShift(QStringLiteral("main"), 2);
+    doc().markEdited();
+    await(doc().saveImmediately());
+    EXPECT_EQ(doc().frameJsonCache().size(), 2u) << "a removed keyframe leaves the cache";
+}
+
+TEST_F(CurrentStrategyTest, ViewSettingsFollowTheViewport)
+{
+    struct Case {
+        const char* name;
+        double zoom;
+        std::optional<EdgeInsets> chrome; // none: the canvas has not published its size
+        bool viewKeys;
+        double viewWidth;
+        double offsetX;
+    };
+    // Field 100 m x 70 m at 20 px/m: W = 2000, H = 1400; the view is 1200 x 800. The canvas
+    // transform keeps its zoom within 0.2 to 5, so the "s > 0" guard is not reachable from here.
+    const Case cases[] = {
+        { "no viewport", 2.0, std::nullopt, false, 0, 0 },
+        { "insets 300 on the left", 1.0, EdgeInsets { 300, 0, 0, 0 }, true, 900.0 / 2000.0,
+            150.0 / 2000.0 },
+        { "clear area too narrow", 1.0, EdgeInsets { 1105, 0, 0, 0 }, true, 1200.0 / 2000.0, 0.0 },
+        { "zoom 2, insets 300", 2.0, EdgeInsets { 300, 0, 0, 0 }, true, 900.0 / 4000.0,
+            150.0 / 4000.0 },
+    };
+    const auto transform = container().read(transformManagerProvider);
+    const auto viewport = container().notifier(currentEditorViewportProvider);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(playMap());
+        transform->setZoomLevel(c.zoom);
+        if (c.chrome) {
+            viewport->setChrome(*c.chrome);
+            viewport->setSize(QSizeF(1200, 800));
+        }
+        ASSERT_EQ(
+            container().read(currentEditorViewportProvider).has_value(), c.chrome.has_value());
+        doc().markEdited();
+        await(doc().saveImmediately());
+        const Json& metadata = (*doc().document())["metadata"];
+        for (const char* key :
+            { "viewport_zoom", "viewport_pan_normalized_x", "viewport_pan_normalized_y",
+                "viewport_rotation", "viewport_pan_x", "viewport_pan_y", "global_object_scale" })
+            EXPECT_TRUE(metadata.contains(key)) << key;
+        EXPECT_EQ(metadata["viewport_zoom"], c.zoom);
+        EXPECT_EQ(metadata.contains("viewport_view_width"), c.viewKeys);
+        EXPECT_EQ(metadata.contains("viewport_view_offset_y"), c.viewKeys);
+        if (c.viewKeys) {
+            EXPECT_DOUBLE_EQ(metadata["viewport_view_width"].get<double>(), c.viewWidth);
+            EXPECT_DOUBLE_EQ(
+                metadata["viewport_view_height"].get<double>(), 800.0 / (1400.0 * c.zoom));
+            EXPECT_DOUBLE_EQ(metadata["viewport_view_offset_x"].get<double>(), c.offsetX);
+        }
+    }
+}
+
+TEST_F(CurrentStrategyTest, ViewerFrameIsWrittenInPlace)
+{
+    const auto held = doc().document();
+    doc().setViewerFrame(JsonMap(parseJson(R"({"viewer_frame_center_x": 0.5,
+        "viewer_frame_center_y": 0.5, "viewer_frame_width": 0.4, "viewer_frame_height": 0.3,
+        "viewer_frame_rotation": 0.0})")));
+    EXPECT_EQ(doc().document(), held) << "the map is not replaced";
+    EXPECT_EQ((*held)["metadata"]["viewer_frame_width"], 0.4);
+    EXPECT_EQ(status().status, SaveStatus::modified);
+    doc().setViewerFrame(std::nullopt);
+    EXPECT_FALSE((*held)["metadata"].contains("viewer_frame_center_x"));
+    await(doc().saveImmediately());
+    EXPECT_EQ(computed, 1);
+    EXPECT_FALSE(stored(playId)) << "added and removed again: no content change, nothing written";
+    EXPECT_EQ(status().status, SaveStatus::saved);
+
+    // The authored frame is content: kept, it gives a new version.
+    doc().setViewerFrame(JsonMap(parseJson(R"({"viewer_frame_center_x": 0.5,
+        "viewer_frame_center_y": 0.5, "viewer_frame_width": 0.4, "viewer_frame_height": 0.3,
+        "viewer_frame_rotation": 0.0})")));
+    await(doc().saveImmediately());
+    ASSERT_TRUE(stored(playId));
+    EXPECT_EQ(stored(playId)->version(), 2);
+    EXPECT_EQ(stored(playId)->metadata().json()["viewer_frame_width"], 0.4);
+}
+
+TEST_F(CurrentStrategyTest, CacheInvalidationsWaitForTheEditorToClose)
+{
+    StrategiesMetadataCache::resetQrCleanupForTesting();
+    auto cache
+        = container().listen(strategiesMetadataCacheProvider, [](const auto&, const auto&) {});
+    EXPECT_TRUE(await(container().readFuture(strategiesMetadataCacheProvider)).empty());
+    rename(QStringLiteral("Listed"));
+    await(doc().saveImmediately());
+    EXPECT_TRUE(await(container().readFuture(strategiesMetadataCacheProvider)).empty());
+    doc().flushPendingCacheInvalidations();
+    drainMicrotasks();
+    const auto entries = await(container().readFuture(strategiesMetadataCacheProvider));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name(), QStringLiteral("Listed"));
+}
+
+// A role repository that was never initialised.
+class UninitializedStorage final : public RoleAwareStorageRepository {
+public:
+    explicit UninitializedStorage(std::shared_ptr<StorageRepository> repository)
+        : m_repository(std::move(repository))
+    {
+    }
+    Task<std::shared_ptr<StorageRepository>> build() override
+    {
+        return Task<std::shared_ptr<StorageRepository>>::ready(m_repository);
+    }
+
+private:
+    std::shared_ptr<StorageRepository> m_repository;
+};
+
+class UninitializedStorageTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        overrideWith(roleAwareStorageRepositoryProvider.overrideWith([this] {
+            return std::make_shared<UninitializedStorage>(
+                std::make_shared<StorageRepository>(opener()));
+        }));
+        start();
+        open(playMap());
+    }
+};
+
+TEST_F(UninitializedStorageTest, BecomesTheErrorStatusAndKeepsTheBaseline)
+{
+    const auto baseline = doc().baselineChecksum();
+    rename(QStringLiteral("A"));
+    await(doc().saveImmediately());
+    EXPECT_EQ(status().status, SaveStatus::error);
+    ASSERT_TRUE(status().errorMessage);
+    EXPECT_TRUE(status().errorMessage->contains(
+        QStringLiteral("Storage repository not initialized. Call initialize() first.")))
+        << status().errorMessage->toStdString();
+    EXPECT_EQ(doc().baselineChecksum(), baseline);
+    EXPECT_FALSE(doc().isCloudSyncPending());
+
+    // A backup write that fails for another reason than space leaves the status alone.
+    rename(QStringLiteral("B"));
+    EXPECT_EQ(status().status, SaveStatus::error);
+    advance(300);
+    EXPECT_EQ(status().status, SaveStatus::error);
+}
+
+} // namespace
+} // namespace velmora::testing

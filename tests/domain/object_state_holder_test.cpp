@@ -1,0 +1,133 @@
+#include "domain/document/live_document.h"
+#include "domain/editor/editor_history_hook.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/json.h"
+#include "core/state/provider_container.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+const QString main = QStringLiteral("main");
+
+struct DeleteRecorder final : EditorHistoryHook {
+    std::vector<HistoryAction> global;
+    void setCurrentFrameContext(int) override { }
+    void recordAction(const HistoryAction&) override { }
+    void recordGlobalAction(const HistoryAction& action) override { global.push_back(action); }
+    void recordFrameSwitch(int, int) override { }
+};
+
+Json playWith(const char* objectsJson)
+{
+    Json map = parseJson(R"({"id": "s", "name": "n"})");
+    map["objects"] = parseJson(objectsJson);
+    return map;
+}
+
+class ObjectStateHolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ObjectStateManagerNotifier::forceFreshInstance();
+        store = container.read(frameStoreProvider);
+        for (int i = 0; i < 4; ++i)
+            store->addFrame(main);
+        container.notifier(editorHistoryHookProvider)->setState(history);
+        doc()->updateStrategy(playWith(R"({
+            "p1": {"id": "p1", "name": "P1", "type": "player", "color": 1,
+                   "properties": {"position": {"x": 0.2, "y": 0.3}},
+                   "createdAt": "2024-01-01T00:00:00.000"},
+            "p2": {"id": "p2", "name": "P2", "type": "player", "color": 1, "properties": {},
+                   "createdAt": "2024-01-01T00:00:00.000"}})"),
+            true);
+        component = container.read(objectStateManagerProvider);
+        drainMicrotasks();
+    }
+    void TearDown() override
+    {
+        drainMicrotasks();
+        ObjectStateManagerNotifier::forceFreshInstance();
+    }
+    std::shared_ptr<LiveDocumentNotifier> doc()
+    {
+        return container.notifier(currentStrategyProvider);
+    }
+    std::shared_ptr<ObjectStateManagerNotifier> holder()
+    {
+        return container.notifier(objectStateManagerProvider);
+    }
+    Position storedPosition(const QString& branch, int index, const QString& id)
+    {
+        return store->getFrame(branch, index)->objectStates().find(id)->position();
+    }
+
+    state::ProviderContainer container;
+    std::shared_ptr<BranchAwareFrameStore> store;
+    std::shared_ptr<ObjectStateManagerComponent> component;
+    std::shared_ptr<DeleteRecorder> history = std::make_shared<DeleteRecorder>();
+};
+
+TEST_F(ObjectStateHolderTest, KeyframeZeroStartsObjectsAtTheirOwnPosition)
+{
+    EXPECT_EQ(component->getObjectState(QStringLiteral("p1"), 0)->position(), Position(0.2, 0.3));
+    EXPECT_EQ(component->getObjectState(QStringLiteral("p2"), 0)->position(), Position(0.5, 0.5));
+    EXPECT_EQ(storedPosition(main, 0, QStringLiteral("p1")), Position(0.2, 0.3))
+        << "written through to the stored keyframe";
+}
+
+TEST_F(ObjectStateHolderTest, AKeyframeWithoutAStateTakesTheOneBefore)
+{
+    store->navigateTo(main, 2);
+    holder()->updateObjectState(QStringLiteral("p1"), ObjectState::atPosition(Position(0.7, 0.7)));
+    store->navigateTo(main, 3);
+    EXPECT_EQ(component->currentFrame(), 3);
+    EXPECT_EQ(component->getObjectState(QStringLiteral("p1"))->position(), Position(0.7, 0.7));
+    EXPECT_EQ(storedPosition(main, 3, QStringLiteral("p1")), Position(0.7, 0.7));
+}
+
+TEST_F(ObjectStateHolderTest, ShowingInheritedKeyframesForksNone)
+{
+    store->registerBranch(QStringLiteral("b_1"), 2, QStringLiteral("B"), main);
+    store->navigateTo(QStringLiteral("b_1"), 1);
+    EXPECT_EQ(store->getOwnedFrames(QStringLiteral("b_1")).size(), 1u);
+    store->navigateTo(QStringLiteral("b_1"), 0);
+    EXPECT_EQ(store->getOwnedFrames(QStringLiteral("b_1")).size(), 1u);
+}
+
+TEST_F(ObjectStateHolderTest, RemovalReachesEveryBranchAndTheDocument)
+{
+    store->registerBranch(QStringLiteral("b_1"), 1, QStringLiteral("B"), main);
+    store->navigateTo(QStringLiteral("b_1"), 2);
+    store->navigateTo(main, 0);
+    holder()->removeObject(QStringLiteral("p1"));
+    for (const QString& branch : { main, QStringLiteral("b_1") }) {
+        for (const FrameData& frame : store->getResolvedFrames(branch))
+            EXPECT_FALSE(frame.objectStates().contains(QStringLiteral("p1")))
+                << branch.toStdString() << " " << frame.frameNumber();
+    }
+    EXPECT_FALSE((*doc()->document())["objects"].contains("p1"));
+    ASSERT_EQ(history->global.size(), 1u);
+    EXPECT_EQ(history->global[0].description(), QStringLiteral("Deleted P1"));
+
+    holder()->removeObject(QStringLiteral("p2"), true);
+    EXPECT_EQ(history->global.size(), 1u) << "skipHistory records nothing";
+}
+
+TEST_F(ObjectStateHolderTest, AddedObjectsStartInTheCentre)
+{
+    const StrategyObject cone = StrategyObject::fromJson(parseJson(R"({"id": "c1", "name": "C",
+        "type": "cone", "color": 1, "properties": {"position": {"x": 0.9, "y": 0.9}},
+        "createdAt": "2024-01-01T00:00:00.000"})"));
+    holder()->addObject(cone);
+    EXPECT_TRUE((*doc()->document())["objects"].contains("c1"));
+    EXPECT_EQ(component->getObjectState(QStringLiteral("c1"))->position(), Position(0.5, 0.5));
+}
+
+} // namespace
+} // namespace velmora
