@@ -1,11 +1,11 @@
 // The end of a press-and-move gesture: which interaction it was, in a fixed order of precedence,
 // and the commit of that interaction into the play and its history.
 
+#include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/play_copies.h"
 #include "presentation/field_editor/tool_settings.h"
-#include "presentation/field_editor/transform_manager.h"
 
 #include "domain/animation/trajectory_math.h"
 #include "domain/editor/editor_session_controller.h"

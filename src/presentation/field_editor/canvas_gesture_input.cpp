@@ -1,10 +1,10 @@
 // Gesture start and update of the canvas: the start decides once what a press-and-move gesture
 // is, the updates fill the fields the gesture end commits.
 
+#include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
-#include "presentation/field_editor/transform_manager.h"
 
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"

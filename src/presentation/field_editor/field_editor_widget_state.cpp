@@ -1,11 +1,11 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 
+#include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/canvas_error_text.h"
 #include "presentation/field_editor/play_copies.h"
 #include "presentation/field_editor/tap_cycle_decision.h"
 #include "presentation/field_editor/tool_settings.h"
-#include "presentation/field_editor/transform_manager.h"
 #include "presentation/painting/strategy_renderer.h"
 
 #include "activities/core/activity.h"

@@ -3,8 +3,8 @@
 #include "presentation/field_editor/selection_turn_session.h"
 
 #include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
-#include "presentation/field_editor/transform_manager.h"
 
 #include "activities/core/new_plays.h"
 
