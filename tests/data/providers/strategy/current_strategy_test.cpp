@@ -176,6 +176,7 @@ TEST_F(CurrentStrategyTest, CloudSyncFollowsContentChangesOnly)
     rename(QStringLiteral("C"));
     doc().setInteractionActive();
     doc().syncToCloud(true);
+    drainMicrotasks();
     ASSERT_EQ(sync->queued.size(), 2u);
     EXPECT_EQ(sync->queued[1].name(), QStringLiteral("B"));
     EXPECT_EQ(sync->queued[1].version(), 3);
