@@ -3,6 +3,8 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 
+#include "domain/editor/history_manager_provider.h"
+#include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 
 #include "data/models/field_configuration.h"
@@ -37,6 +39,18 @@ inline FieldConfiguration smallField()
     return FieldConfiguration(f);
 }
 
+// The object-state and history holders keep one component for the process; each fixture starts
+// and ends with fresh ones so no test sees another's objects.
+struct FreshEditorComponents {
+    FreshEditorComponents() { reset(); }
+    ~FreshEditorComponents() { reset(); }
+    static void reset()
+    {
+        ObjectStateManagerNotifier::forceFreshInstance();
+        HistoryManagerNotifier::forceFreshInstance();
+    }
+};
+
 // A container on a virtual clock whose active field is 2000 x 1400 canvas pixels.
 struct EditorFixture {
     EditorFixture()
@@ -46,6 +60,7 @@ struct EditorFixture {
     }
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scoped { scheduler };
+    FreshEditorComponents fresh;
     state::ProviderContainer container;
 };
 
