@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+
 #include <QPainter>
+#include <cmath>
 
 namespace velmora {
 namespace {
@@ -47,15 +49,28 @@ TEST(RacketBalls, ShuttlecockAndPingPongBallKeepTheirRadiusWhateverTheScale)
         drawBall(tableTennis, tableTennis.createBall(), 10, 1).pixelColor(53, 53), 0xFFFF8C00, 3));
 }
 
-// Held back: with the icon font installed the glyph covers the sampled rim pixel.
-TEST(RacketBalls, DISABLED_TennisBallBackingFollowsTheBallsLightness)
+// The backing disc has radius (radius + 4) x scale: 14 px here. The racket glyph covers part of
+// it, so the rim is looked for all the way round, just inside its edge.
+bool rimShows(const QImage& image, quint32 colour)
+{
+    for (int degrees = 0; degrees < 360; degrees += 10) {
+        const double a = degrees * M_PI / 180.0;
+        const QPoint p(qRound(50 + 12.5 * std::cos(a)), qRound(50 + 12.5 * std::sin(a)));
+        if (test::colorNear(image.pixelColor(p), colour, 40))
+            return true;
+    }
+    return false;
+}
+
+TEST(RacketBalls, TennisBallBackingFollowsTheBallsLightness)
 {
     const TennisActivity tennis;
-    // The backing disc has radius (radius + 4) x scale: 14 px here; its rim shows past the glyph.
     const QImage light = drawBall(tennis, tennis.createBall(), 10, 1);
     const QImage dark = drawBall(tennis, tennis.createBall(0xFF102030), 10, 1);
-    EXPECT_TRUE(test::colorNear(light.pixelColor(50, 37), 0xFF000000, 40));
-    EXPECT_TRUE(test::colorNear(dark.pixelColor(50, 37), 0xFFFFFFFF, 40));
+    EXPECT_TRUE(rimShows(light, 0xFF000000));
+    EXPECT_FALSE(rimShows(light, 0xFFFFFFFF));
+    EXPECT_TRUE(rimShows(dark, 0xFFFFFFFF));
+    EXPECT_FALSE(rimShows(dark, 0xFF000000));
     EXPECT_EQ(qAlpha(light.pixel(50, 34)), 0);
 }
 
