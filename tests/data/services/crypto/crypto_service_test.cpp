@@ -45,7 +45,7 @@ template<typename T> T await(Task<T> task)
 
 TEST(CryptoService, AesGcmKnownAnswers)
 {
-    // The GCM specification's test cases 13, 14 and 16 (AES-256).
+    // Published AES-256-GCM known answers (NIST test cases 13, 14 and 16).
     struct Case {
         const char* key;
         const char* nonce;
