@@ -1,5 +1,6 @@
 // velmora-shots GROUP OUT: builds each named scene of a group on fixture data under a virtual
-// clock in a 1280 x 800 window and writes OUT/NAME.png. Groups: startup, router, shell.
+// clock in a 1280 x 800 window and writes OUT/NAME.png. Groups: startup, router, shell, and every
+// group registered in a file of its own (shot_groups.h).
 #include "activities/bootstrap.h"
 #include "box_store/box_store.h"
 #include "core/async/draining_application.h"
@@ -25,6 +26,8 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
+
+#include "shot_groups.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -349,6 +352,12 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
 
 } // namespace
 
+std::map<QString, shots::ShotGroupRun>& shots::shotGroups()
+{
+    static std::map<QString, ShotGroupRun> groups;
+    return groups;
+}
+
 int main(int argc, char** argv)
 {
     DrainingApplication<QApplication> application(argc, argv);
@@ -358,9 +367,13 @@ int main(int argc, char** argv)
     }
     const QString group = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
+    const auto& registered = shots::shotGroups();
     if (group != QStringLiteral("startup") && group != QStringLiteral("router")
-        && group != QStringLiteral("shell")) {
-        std::fprintf(stderr, "unknown group %s (known: startup, router, shell)\n", argv[1]);
+        && group != QStringLiteral("shell") && !registered.contains(group)) {
+        QString known = QStringLiteral("startup, router, shell");
+        for (const auto& entry : registered)
+            known += QStringLiteral(", ") + entry.first;
+        std::fprintf(stderr, "unknown group %s (known: %s)\n", argv[1], qPrintable(known));
         return 2;
     }
     QDir().mkpath(out);
@@ -372,6 +385,8 @@ int main(int argc, char** argv)
         return runRouterGroup(out, engine, folder.path());
     if (group == QStringLiteral("shell"))
         return runShellGroup(out, engine, folder.path());
+    if (const auto it = registered.find(group); it != registered.end())
+        return it->second(out, engine, folder.path());
 
     const std::map<QString, Scene> scenes = {
         { QStringLiteral("config-error"), { [](QMainWindow& window, VirtualScheduler&) -> QWidget* {
