@@ -25,7 +25,8 @@ FieldCanvasPainter& FieldCanvasPainter::operator=(FieldCanvasPainter&&) noexcept
 
 namespace {
 
-template<typename T> bool sameList(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b)
+template<typename T>
+bool sameList(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b)
 {
     if (a == b)
         return true;
@@ -60,7 +61,8 @@ bool FieldCanvasPainter::shouldRepaint(const FieldCanvasPainter& oldPainter) con
     if (!sameList(n.objects, o.objects))
         return true;
     if (n.fieldRenderer != o.fieldRenderer
-        && (!n.fieldRenderer || !o.fieldRenderer || n.fieldRenderer->shouldRepaint(*o.fieldRenderer)))
+        && (!n.fieldRenderer || !o.fieldRenderer
+            || n.fieldRenderer->shouldRepaint(*o.fieldRenderer)))
         return true;
     if (n.viewportController != o.viewportController || n.selectedObjectIds != o.selectedObjectIds)
         return true;
@@ -88,12 +90,10 @@ bool FieldCanvasPainter::shouldRepaint(const FieldCanvasPainter& oldPainter) con
     if (n.measureDragId != o.measureDragId || n.measureDragOffset != o.measureDragOffset
         || n.measureDragAnchor != o.measureDragAnchor || n.isDrawingPolygon != o.isDrawingPolygon)
         return true;
-    if (n.polygonVertices.size() != o.polygonVertices.size()
-        || n.polygonCursor != o.polygonCursor)
+    if (n.polygonVertices.size() != o.polygonVertices.size() || n.polygonCursor != o.polygonCursor)
         return true;
     if (n.dragPathSamples.size() != o.dragPathSamples.size()
-        || n.dragPathObjectId != o.dragPathObjectId
-        || n.isEndpointEditMode != o.isEndpointEditMode
+        || n.dragPathObjectId != o.dragPathObjectId || n.isEndpointEditMode != o.isEndpointEditMode
         || n.draggedObjectId != o.draggedObjectId)
         return true;
     // A NaN on either side counts as a change.
