@@ -142,6 +142,12 @@ public:
 private:
     struct RenderOrderCache;
 
+    void paintLayers(QPainter& canvas, QSizeF size);
+    // `objects` itself when no drag or resize preview applies, else copies in `storage` whose
+    // "bounds" or "vertices" show the live shapes (the document is not touched).
+    const std::vector<StrategyObject>& patchObjectsForDragPreviews(
+        std::vector<StrategyObject>& storage) const;
+
     FieldCanvasPainterInputs m_inputs;
     std::unique_ptr<RenderOrderCache> m_cache;
 };
