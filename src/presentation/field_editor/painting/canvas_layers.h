@@ -81,7 +81,8 @@ struct GroupSelectionGeometry {
 };
 QPainterPath dashPath(const QPainterPath& path, double dash, double gap);
 void renderSelectionIndicators(QPainter& canvas, const CanvasPaint& paint);
-void renderGroupSelection(QPainter& canvas, const CanvasPaint& paint, const GroupSelectionGeometry&);
+void renderGroupSelection(
+    QPainter& canvas, const CanvasPaint& paint, const GroupSelectionGeometry&);
 void renderSelectionBox(QPainter& canvas, const CanvasPaint& paint);
 void renderSelectionAreas(QPainter& canvas, const CanvasPaint& paint);
 void renderSelectionShape(

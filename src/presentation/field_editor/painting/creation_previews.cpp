@@ -164,7 +164,8 @@ void renderAreaPreview(QPainter& canvas, const CanvasPaint& paint)
         const double w = r.width();
         const double h = r.height();
         for (double t = -h; t < w; t += 10)
-            canvas.drawLine(QPointF(r.right() - t, r.top()), QPointF(r.right() - t - h, r.bottom()));
+            canvas.drawLine(
+                QPointF(r.right() - t, r.top()), QPointF(r.right() - t - h, r.bottom()));
     }
     canvas.strokePath(rounded, QPen(colorAt(c, 0.7), 2));
     for (const QPointF corner : { r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight() })

@@ -166,8 +166,6 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
     const FieldCanvasPainterInputs& in = m_inputs;
     if (!in.fieldRenderer)
         throw StateError(QStringLiteral("The canvas has no field renderer"));
-    if (!in.objectStateManager)
-        throw StateError(QStringLiteral("The canvas has no object state manager"));
     const FieldConfiguration& configuration = in.fieldRenderer->fieldConfiguration();
     const QSizeF canvasSize(
         configuration.baseCanvasWidth(), configuration.width() * configuration.pixelsPerMeter());
@@ -194,6 +192,8 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
 
         // Frame states: the animation's tick when it has one, else the host's states; the two
         // are never mixed.
+        if (!in.objectStateManager)
+            throw StateError(QStringLiteral("The canvas has no object state manager"));
         const ObjectStateMap* live = nullptr;
         if (in.repaint && in.repaint->value())
             live = in.repaint->value().get();

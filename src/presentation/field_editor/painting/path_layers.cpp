@@ -96,14 +96,6 @@ void drawDashedTrajectory(QPainter& canvas, const CanvasPaint& paint,
     });
 }
 
-bool canCarryCurve(const CanvasPaint& paint, const QString& id)
-{
-    const StrategyObject* object = paint.objectById(id);
-    return !object
-        || (object->type() != StrategyObjectType::lining
-            && object->type() != StrategyObjectType::measure);
-}
-
 void paintAuthoredOverlay(QPainter& canvas, const CanvasPaint& paint, const FrameData& previous)
 {
     const FieldCanvasPainterInputs& in = paint.in;
@@ -128,7 +120,8 @@ void paintAuthoredOverlay(QPainter& canvas, const CanvasPaint& paint, const Fram
                     continue;
                 points = { from->position(), to->position() };
             } else {
-                points = trajectory_math::projectTrajectoryForRender(*path, from->position(), to->position());
+                points = trajectory_math::projectTrajectoryForRender(
+                    *path, from->position(), to->position());
             }
         } else {
             if (const auto* samples = sampled.find(id))
@@ -156,8 +149,8 @@ void paintLivePreview(QPainter& canvas, const CanvasPaint& paint, const FrameDat
             drawDashedTrajectory(canvas, paint, *points, colorOf(paint, id), true);
 }
 
-void renderLiningGlow(
-    QPainter& canvas, const CanvasPaint& paint, const StrategyObject& object, const ObjectState& state)
+void renderLiningGlow(QPainter& canvas, const CanvasPaint& paint, const StrategyObject& object,
+    const ObjectState& state)
 {
     const double g = paint.in.globalObjectScale;
     const QString orientation = ObjectProperties::text(object.properties(), "orientation")
@@ -197,8 +190,8 @@ FrameData buildLiveDragVirtualFrame(const FieldCanvasPainterInputs& in)
     const FrameData& current = (*in.frames)[static_cast<std::size_t>(in.currentFrameIndex)];
     ObjectStateMap states;
     for (const auto& [id, state] : current.objectStates()) {
-        auto live = in.objectStateManager ? in.objectStateManager->getObjectState(id)
-                                          : std::nullopt;
+        auto live
+            = in.objectStateManager ? in.objectStateManager->getObjectState(id) : std::nullopt;
         states.set(id, live ? std::move(*live) : state);
     }
     std::optional<Trajectory> captured;
@@ -226,9 +219,8 @@ FrameData buildLiveDragVirtualFrame(const FieldCanvasPainterInputs& in)
             else if (in.isEndpointEditMode)
                 continue;
             else
-                *state = state->copyWith({ .trajectoryIn = captured
-                        ? CopyArg<Trajectory>(*captured)
-                        : CopyArg<Trajectory>::clear() });
+                *state = state->copyWith({ .trajectoryIn
+                    = captured ? CopyArg<Trajectory>(*captured) : CopyArg<Trajectory>::clear() });
         }
     }
     MagnetismLinkMap links = current.magnetismLinks();
@@ -324,8 +316,8 @@ void renderProximityIndicators(QPainter& canvas, const CanvasPaint& paint)
         if (!ball)
             continue;
         const QPointF b = paint.toCanvas(ball->position());
-        const auto link = in.magnetismController ? in.magnetismController->getLink(ballId)
-                                                 : std::nullopt;
+        const auto link
+            = in.magnetismController ? in.magnetismController->getLink(ballId) : std::nullopt;
         const bool active = link && link->isActive();
         for (const QString& playerId : players) {
             const auto player = paint.managerState(playerId);

@@ -204,8 +204,8 @@ void renderArea(QPainter& canvas, const CanvasPaint& paint, const QString& id,
         return;
     const double W = paint.canvasSize.width();
     const double H = paint.canvasSize.height();
-    const QRectF r(bounds->left() * W, bounds->top() * H, bounds->width() * W,
-        bounds->height() * H);
+    const QRectF r(
+        bounds->left() * W, bounds->top() * H, bounds->width() * W, bounds->height() * H);
     QPainterPath rounded;
     rounded.addRoundedRect(r, 8, 8);
     canvas.fillPath(rounded, colorAt(selectionColor, 0.15));
@@ -286,8 +286,8 @@ void renderMeasure(QPainter& canvas, const CanvasPaint& paint, const QString& id
             meters = 0.0;
         MeasurePainter::paintMeasureShape(canvas, object.color(), b,
             ObjectProperties::text(properties, "labelText").value_or(QString()),
-            ObjectProperties::text(properties, "lineStyle").value_or(QStringLiteral("solid")),
-            mode, s, ObjectProperties::number(properties, "lineWidth").value_or(2.0), meters,
+            ObjectProperties::text(properties, "lineStyle").value_or(QStringLiteral("solid")), mode,
+            s, ObjectProperties::number(properties, "lineWidth").value_or(2.0), meters,
             paint.rotation(), a);
     }
     QPainterPath segment;
@@ -316,13 +316,11 @@ void renderAnnotation(QPainter& canvas, const CanvasPaint& paint, const Strategy
     if (text.isEmpty())
         return;
     const TextBlockPtr block = TextBlock::layOut(text,
-        TextStyle { .fontSize = 24 * s,
-            .fontWeight = 600,
-            .letterSpacing = 0.2 * s,
-            .lineHeight = 1.15 },
+        TextStyle {
+            .fontSize = 24 * s, .fontWeight = 600, .letterSpacing = 0.2 * s, .lineHeight = 1.15 },
         0.3 * paint.canvasSize.width());
-    const QRectF frame(QPointF(-9 * s, -9 * s),
-        QPointF(block->width() + 9 * s, block->height() + 9 * s));
+    const QRectF frame(
+        QPointF(-9 * s, -9 * s), QPointF(block->width() + 9 * s, block->height() + 9 * s));
     {
         PainterStateGuard guard(canvas);
         canvas.translate(position);
@@ -337,8 +335,8 @@ void renderAnnotation(QPainter& canvas, const CanvasPaint& paint, const Strategy
     }
     const double r = -paint.rotation();
     const QPointF c = frame.center();
-    const QPointF turned(c.x() * std::cos(r) - c.y() * std::sin(r),
-        c.x() * std::sin(r) + c.y() * std::cos(r));
+    const QPointF turned(
+        c.x() * std::cos(r) - c.y() * std::sin(r), c.x() * std::sin(r) + c.y() * std::cos(r));
     circles.emplace_back(position + turned, std::max(frame.width(), frame.height()) / 2);
 }
 
@@ -434,8 +432,7 @@ void renderSelectionIndicators(QPainter& canvas, const CanvasPaint& paint)
                 geometry = &*computed;
             }
         }
-        const double base
-            = geometry && geometry->visualRadius ? *geometry->visualRadius : 25 * s;
+        const double base = geometry && geometry->visualRadius ? *geometry->visualRadius : 25 * s;
         const double z = paint.zoom();
         const double ringRadius = std::max(base + 10 * s, z > 0 ? 24 / z : 24.0);
         circles.emplace_back(position, ringRadius);
@@ -453,8 +450,8 @@ void renderSelectionIndicators(QPainter& canvas, const CanvasPaint& paint)
             const double side = 6 * s;
             for (const QPointF c : { QPointF(0, -ringRadius), QPointF(ringRadius, 0),
                      QPointF(0, ringRadius), QPointF(-ringRadius, 0) })
-                canvas.fillRect(QRectF(c.x() - side / 2, c.y() - side / 2, side, side),
-                    opaque(selectionColor));
+                canvas.fillRect(
+                    QRectF(c.x() - side / 2, c.y() - side / 2, side, side), opaque(selectionColor));
         }
         if (in.turnStartFacings)
             if (const double* facing = in.turnStartFacings->find(id))
