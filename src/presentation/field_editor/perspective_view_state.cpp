@@ -53,12 +53,15 @@ void PerspectiveViewNotifier::setViewpointPlayer(std::optional<QString> id)
         .lookOffsetPitch = 0.0 }));
 }
 
-void PerspectiveViewNotifier::disable() { setState({}); }
+void PerspectiveViewNotifier::disable()
+{
+    setState({});
+}
 
 void PerspectiveViewNotifier::setFov(double fov)
 {
-    setState(state().copyWith({ .fov = std::clamp(
-                                    fov, PerspectiveViewState::minFov, PerspectiveViewState::maxFov) }));
+    setState(state().copyWith(
+        { .fov = std::clamp(fov, PerspectiveViewState::minFov, PerspectiveViewState::maxFov) }));
 }
 
 void PerspectiveViewNotifier::resetLookOffset()

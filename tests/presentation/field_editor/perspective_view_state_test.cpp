@@ -15,9 +15,9 @@ constexpr double pi = std::numbers::pi;
 struct PerspectiveStateFixture {
     state::ProviderContainer container;
     // Watched throughout, as the view watches it: an unwatched holder goes back to the defaults.
-    state::ProviderSubscription<PerspectiveViewState> watched = container.listen(
-        perspectiveViewProvider,
-        [](const std::optional<PerspectiveViewState>&, const PerspectiveViewState&) {});
+    state::ProviderSubscription<PerspectiveViewState> watched
+        = container.listen(perspectiveViewProvider,
+            [](const std::optional<PerspectiveViewState>&, const PerspectiveViewState&) {});
     PerspectiveViewNotifier& notifier() { return *container.notifier(perspectiveViewProvider); }
     PerspectiveViewState state() { return container.read(perspectiveViewProvider); }
 };
@@ -45,7 +45,8 @@ TEST(PerspectiveViewState, FovClampsToSixtyAndHundredForty)
         double fov;
         double expected;
     };
-    for (const Case c : { Case { 3.0, 2.443460952792061 }, Case { 0.5, pi / 3 }, Case { 1.2, 1.2 } }) {
+    for (const Case c :
+        { Case { 3.0, 2.443460952792061 }, Case { 0.5, pi / 3 }, Case { 1.2, 1.2 } }) {
         f.notifier().setFov(c.fov);
         EXPECT_EQ(f.state().fov, c.expected) << c.fov;
     }

@@ -13,6 +13,7 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -64,6 +65,10 @@ struct CanvasPaint {
     std::optional<ObjectState> liveState(const QString& id) const;
     ObjectGeometry geometryFor(const StrategyObject& object, const ObjectState& state) const;
 };
+
+// Hands a layer's failure to the error handler as a FieldEditorException whose message is
+// `prefix` followed by the error's text.
+void reportLayerFailure(const QString& prefix, const std::exception_ptr& error);
 
 // ---- paint order and culling
 // The field-normalised rectangle the view shows, widened by 0.05 on every side.

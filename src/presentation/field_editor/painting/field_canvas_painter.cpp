@@ -151,9 +151,8 @@ void FieldCanvasPainter::paint(QPainter& canvas, QSizeF size)
     try {
         paintLayers(canvas, size);
     } catch (...) {
-        const std::exception_ptr error = std::current_exception();
-        FieldEditorException failure(QStringLiteral("Canvas painting failed: ") + errorText(error));
-        ErrorHandler::handleError(std::make_exception_ptr(failure));
+        CanvasLayers::reportLayerFailure(
+            QStringLiteral("Canvas painting failed: "), std::current_exception());
         // Every layer restores what it saved on the way out, so the canvas is back in screen
         // space here.
         CanvasLayers::renderFallbackError(canvas, size);
@@ -327,6 +326,13 @@ const std::vector<StrategyObject>& FieldCanvasPainter::patchObjectsForDragPrevie
 }
 
 namespace CanvasLayers {
+
+void reportLayerFailure(const QString& prefix, const std::exception_ptr& error)
+{
+    // Severity error, category system, not recoverable: the class's own traits.
+    FieldEditorException failure(prefix + errorText(error));
+    ErrorHandler::handleError(std::make_exception_ptr(failure));
+}
 
 QColor colorAt(int64_t argb, double alpha)
 {

@@ -73,8 +73,8 @@ FrameComposition shareComposition(
     return composition;
 }
 
-WindowScrimPainter::WindowScrimPainter(QRectF window, QString label, bool isFullView,
-    FrameComposition::WindowPainter windowPainter)
+WindowScrimPainter::WindowScrimPainter(
+    QRectF window, QString label, bool isFullView, FrameComposition::WindowPainter windowPainter)
     : m_window(window)
     , m_label(std::move(label))
     , m_isFullView(isFullView)
@@ -86,8 +86,8 @@ WindowScrimPainter WindowScrimPainter::forView(QSizeF viewSize, const QMarginsF&
     const QString& frameLabel, double aspectRatio, FrameComposition::WindowPainter windowPainter)
 {
     const QRectF window = FrameWindow::layout(viewSize, safeAreaInsets, aspectRatio);
-    return WindowScrimPainter(window, frameLabel, window == QRectF(QPointF(0, 0), viewSize),
-        std::move(windowPainter));
+    return WindowScrimPainter(
+        window, frameLabel, window == QRectF(QPointF(0, 0), viewSize), std::move(windowPainter));
 }
 
 void WindowScrimPainter::paint(QPainter& canvas, QSizeF size) const
@@ -111,8 +111,8 @@ void WindowScrimPainter::paint(QPainter& canvas, QSizeF size) const
     canvas.setFont(font);
     canvas.setLayoutDirection(Qt::LeftToRight);
     canvas.setPen(QColor::fromRgba(0xB3FFFFFF));
-    canvas.drawText(QPointF(m_window.right() - width - 8, m_window.top() + 8 + metrics.ascent()),
-        m_label);
+    canvas.drawText(
+        QPointF(m_window.right() - width - 8, m_window.top() + 8 + metrics.ascent()), m_label);
 }
 
 bool WindowScrimPainter::shouldRepaint(const WindowScrimPainter& old) const
@@ -149,8 +149,8 @@ void ViewerFrameOutlinePainter::paint(QPainter& canvas, QSizeF size) const
     if (!(s > 0))
         return;
     PainterStateGuard guard(canvas);
-    canvas.translate(
-        size.width() / 2 + m_transformState.panOffset.x(), size.height() / 2 + m_transformState.panOffset.y());
+    canvas.translate(size.width() / 2 + m_transformState.panOffset.x(),
+        size.height() / 2 + m_transformState.panOffset.y());
     canvas.scale(s, s);
     canvas.rotate(qRadiansToDegrees(m_transformState.rotationAngle));
     canvas.translate(-m_baseSize.width() / 2, -m_baseSize.height() / 2);

@@ -11,10 +11,6 @@
 
 #include "activities/core/field_renderer_base.h"
 
-#include "core/errors/base_exception.h"
-#include "core/errors/error_handler.h"
-#include "core/errors/system_exceptions.h"
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
@@ -57,19 +53,6 @@ int64_t colorOf(const CanvasPaint& paint, const QString& id)
 {
     const StrategyObject* object = paint.objectById(id);
     return object ? object->color() : white;
-}
-
-QString textOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& e) {
-        return e.toString();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 void drawDashedTrajectory(QPainter& canvas, const CanvasPaint& paint,
@@ -287,9 +270,8 @@ void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint)
                 .width = paint.canvasSize.width(),
                 .selectedIds = &selected });
     } catch (...) {
-        FieldEditorException failure(QStringLiteral("Failed to render magnetism links: ")
-            + textOf(std::current_exception()));
-        ErrorHandler::handleError(std::make_exception_ptr(failure));
+        reportLayerFailure(
+            QStringLiteral("Failed to render magnetism links: "), std::current_exception());
     }
 }
 

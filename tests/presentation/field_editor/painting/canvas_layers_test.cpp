@@ -51,7 +51,8 @@ TEST(CanvasArrowHead, AimsFromTheLastPointAtLeast24PixelsBack)
         { { 0, 0 }, { 50, 0 }, { 80, 0 }, { 90, 10 }, { 95, 5 }, { 100, 0 } }, 2);
     EXPECT_EQ(head.base, QPointF(50, 0));
     // Exactly 24 px counts.
-    head = CanvasLayers::ArrowHead::forScreenPoints({ { 0, 0 }, { 76, 0 }, { 90, 0 }, { 100, 0 } }, 2);
+    head = CanvasLayers::ArrowHead::forScreenPoints(
+        { { 0, 0 }, { 76, 0 }, { 90, 0 }, { 100, 0 } }, 2);
     EXPECT_EQ(head.base, QPointF(76, 0));
 }
 
@@ -113,19 +114,20 @@ TEST(CanvasSelectionBox, LabelOnlyWhenWiderThan100AndTallerThan50)
         double height;
         bool label;
     };
-    for (const Case c : { Case { 150, 40, false }, Case { 150, 60, true }, Case { 90, 90, false } }) {
+    for (const Case c :
+        { Case { 150, 40, false }, Case { 150, 60, true }, Case { 90, 90, false } }) {
         PainterFixture f;
         auto in = f.inputs();
         in.isBoxSelecting = true;
         in.boxSelectStart = Position(0.4, 0.4);
         in.boxSelectEnd = Position(0.4 + c.width / 1000, 0.4 + c.height / 700);
         const QImage image = f.paint(in);
-        const QPoint center = f.screen(*in.boxSelectStart).toPoint()
-            + QPoint(int(c.width / 2), int(c.height / 2));
-        const int bright = countNear(image, QRect(center - QPoint(30, 6), QSize(60, 12)),
-            QColor(Qt::white), 60);
-        const int ink = countNear(image, QRect(center - QPoint(40, 8), QSize(80, 16)),
-            QColor(0xFF1976D2), 40);
+        const QPoint center
+            = f.screen(*in.boxSelectStart).toPoint() + QPoint(int(c.width / 2), int(c.height / 2));
+        const int bright
+            = countNear(image, QRect(center - QPoint(30, 6), QSize(60, 12)), QColor(Qt::white), 60);
+        const int ink = countNear(
+            image, QRect(center - QPoint(40, 8), QSize(80, 16)), QColor(0xFF1976D2), 40);
         EXPECT_EQ(bright > 100 && ink > 5, c.label) << c.width << "x" << c.height;
     }
     // Without its second corner no box is drawn at all.
@@ -191,8 +193,8 @@ TEST(CanvasPolygonPreview, EdgesRubberBandAndClosingHint)
         { "two vertices: the band back to the first", { a, b }, c, false, { 400, 400 }, true },
         { "two vertices, finishing: no closing edge", { a, b }, b, true, { 400, 400 }, false },
         { "three, finishing: closing edge", { a, b, c }, c, true, { 400, 400 }, true },
-        { "hint within 30 px", { a, b, c }, { 0.3 + 29.9 / 1000, 300.0 / 700 }, false,
-            { 300, 288 }, true },
+        { "hint within 30 px", { a, b, c }, { 0.3 + 29.9 / 1000, 300.0 / 700 }, false, { 300, 288 },
+            true },
         { "no hint from 30 px on", { a, b, c }, { 0.3 + 30.1 / 1000, 300.0 / 700 }, false,
             { 300, 288 }, false },
     };
@@ -273,8 +275,9 @@ FrameData frameWith(int number, std::initializer_list<std::pair<QString, ObjectS
     ObjectStateMap map;
     for (const auto& [id, state] : states)
         map.set(id, state);
-    return FrameData(FrameData::Fields {
-        .id = QString::number(number), .frameNumber = number, .objectStates = map,
+    return FrameData(FrameData::Fields { .id = QString::number(number),
+        .frameNumber = number,
+        .objectStates = map,
         .magnetismLinks = links });
 }
 
@@ -321,12 +324,12 @@ TEST(CanvasLiveDrag, VirtualFrameGivesTheCapturedPathWhereItBelongs)
     MagnetismLinkMap links;
     links.set("ball", MagnetismLink(MagnetismLink::Fields { .ballId = "ball", .playerId = "p" }));
     links.set("p", MagnetismLink(MagnetismLink::Fields { .ballId = "p", .playerId = "x" }));
-    auto frames = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> {
-        frameWith(0, {}),
-        frameWith(1,
-            { { "p", withPath }, { "ball", withPath }, { "line", withPath },
-                { "other", withPath } },
-            links) });
+    auto frames
+        = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> { frameWith(0, {}),
+            frameWith(1,
+                { { "p", withPath }, { "ball", withPath }, { "line", withPath },
+                    { "other", withPath } },
+                links) });
     FieldCanvasPainterInputs in;
     in.frames = frames;
     in.currentFrameIndex = 1;
@@ -334,8 +337,8 @@ TEST(CanvasLiveDrag, VirtualFrameGivesTheCapturedPathWhereItBelongs)
     in.objects = std::make_shared<std::vector<StrategyObject>>(std::vector<StrategyObject> {
         object("p", StrategyObjectType::player), object("ball", StrategyObjectType::ball),
         object("line", StrategyObjectType::lining), object("other", StrategyObjectType::cone) });
-    in.selectedObjectIds = std::make_shared<OrderedSet<QString>>(
-        OrderedSet<QString> { "p", "ball", "line" });
+    in.selectedObjectIds
+        = std::make_shared<OrderedSet<QString>>(OrderedSet<QString> { "p", "ball", "line" });
     in.draggedObjectId = QStringLiteral("p");
     in.dragPathObjectId = QStringLiteral("p");
     in.dragPathSamples = { { 0.5, 0.5 }, { 0.55, 0.58 }, { 0.6, 0.6 } };
@@ -362,7 +365,8 @@ TEST(CanvasLiveDrag, VirtualFrameGivesTheCapturedPathWhereItBelongs)
         stored);
     in.isEndpointEditMode = false;
     in.dragPathSamples = { { 0.5, 0.5 } };
-    EXPECT_FALSE(CanvasLayers::buildLiveDragVirtualFrame(in).objectStates().find("p")->trajectoryIn());
+    EXPECT_FALSE(
+        CanvasLayers::buildLiveDragVirtualFrame(in).objectStates().find("p")->trajectoryIn());
 }
 
 } // namespace

@@ -104,8 +104,8 @@ TEST(CanvasPainterCulling, ViewportRectangleOfTheView)
     EXPECT_NEAR(r.bottom(), 1.05, 1e-9);
     for (const double scale : { 0.0, -1.0, std::numeric_limits<double>::quiet_NaN() }) {
         t.scale = scale;
-        EXPECT_EQ(CanvasLayers::computeViewportRect(t, QSizeF(1000, 700), canvas),
-            QRectF(0, 0, 1, 1));
+        EXPECT_EQ(
+            CanvasLayers::computeViewportRect(t, QSizeF(1000, 700), canvas), QRectF(0, 0, 1, 1));
     }
 }
 
@@ -135,8 +135,8 @@ TEST(CanvasPainterPreviews, AResizedAreaShowsItsLiveBoundsUntilThePreviewEnds)
 {
     PainterFixture f;
     f.place(object("area", StrategyObjectType::areaHighlight, 0xFFFF00FF,
-                { { "bounds", { { "left", 0.1 }, { "top", 0.1 }, { "width", 0.1 },
-                                  { "height", 0.1 } } },
+                { { "bounds",
+                      { { "left", 0.1 }, { "top", 0.1 }, { "width", 0.1 }, { "height", 0.1 } } },
                     { "fillColor", 0xFFFF00FF } }),
         { 0.15, 0.15 });
     auto in = f.inputs();
@@ -204,21 +204,28 @@ TEST(CanvasPainterRepaint, ComparesWhatTheRuleNamesOnly)
         { "grid toggle alone", [](auto& in) { in.showGrid = true; }, false },
         { "object scale alone", [](auto& in) { in.globalObjectScale = 0.5; }, false },
         { "an equal copy of the objects",
-            [](auto& in) { in.objects = std::make_shared<std::vector<StrategyObject>>(*in.objects); },
+            [](auto& in) {
+                in.objects = std::make_shared<std::vector<StrategyObject>>(*in.objects);
+            },
             false },
         { "a fresh selection view",
             [](auto& in) {
                 in.selectedObjectIds = std::make_shared<OrderedSet<QString>>(*in.selectedObjectIds);
             },
             true },
-        { "the pan", [](auto& in) {
-             in.transformState.combinedMatrix = TransformState::matrixFor({ 5, 0 }, 0.5, 0);
-         },
+        { "the pan",
+            [](auto& in) {
+                in.transformState.combinedMatrix = TransformState::matrixFor({ 5, 0 }, 0.5, 0);
+            },
             true },
         { "a NaN turn angle",
             [](auto& in) { in.turnAngle = std::numeric_limits<double>::quiet_NaN(); }, true },
         { "polygon cursor", [](auto& in) { in.polygonCursor = Position(0.1, 0.1); }, true },
-        { "more drag samples", [](auto& in) { in.dragPathSamples = { { 0.1, 0.1 } }; }, true },
+        { "more drag samples",
+            [](auto& in) {
+                in.dragPathSamples = { { 0.1, 0.1 } };
+            },
+            true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -40,8 +40,8 @@ TEST(FrameWindowLayout, CentresTheLargestWindowOfTheAspect)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        expectRect(FrameWindow::layout(c.view, c.insets, c.aspect), c.topLeft, c.bottomRight,
-            c.tolerance);
+        expectRect(
+            FrameWindow::layout(c.view, c.insets, c.aspect), c.topLeft, c.bottomRight, c.tolerance);
     }
 }
 

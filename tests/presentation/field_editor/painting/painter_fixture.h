@@ -41,8 +41,8 @@ private:
     QtMessageHandler m_previous;
 };
 
-inline StrategyObject object(const QString& id, StrategyObjectType type,
-    int64_t color = 0xFF1565C0, Json properties = Json::object())
+inline StrategyObject object(const QString& id, StrategyObjectType type, int64_t color = 0xFF1565C0,
+    Json properties = Json::object())
 {
     return StrategyObject(StrategyObject::Fields {
         .id = id, .name = id, .type = type, .color = color, .properties = JsonMap(properties) });
@@ -73,8 +73,8 @@ struct PainterFixture {
     void place(const StrategyObject& o, Position position, double rotation = 0.0)
     {
         objects.push_back(o);
-        states->setObjectState(o.id(), ObjectState::atPosition(position).copyWith({
-                                           .rotation = rotation }));
+        states->setObjectState(
+            o.id(), ObjectState::atPosition(position).copyWith({ .rotation = rotation }));
     }
 
     void select(std::initializer_list<QString> ids)
