@@ -27,7 +27,10 @@ PerspectiveCamera camera()
 }
 
 // The point `meters` straight ahead of the eye and `right` metres to its right.
-Position ahead(double meters, double right = 0) { return { 0.5 + meters / 128, 0.5 + right / 128 }; }
+Position ahead(double meters, double right = 0)
+{
+    return { 0.5 + meters / 128, 0.5 + right / 128 };
+}
 
 TEST(PerspectiveCamera, FocalLengthPitchAndHorizon)
 {
@@ -103,8 +106,8 @@ TEST(PerspectiveCamera, DistanceOpacity)
         double meters;
         double opacity;
     };
-    for (const Case k : { Case { 0, 1 }, Case { 15, 1 }, Case { 47.5, 0.65 }, Case { 80, 0.3 },
-             Case { 200, 0.3 } })
+    for (const Case k :
+        { Case { 0, 1 }, Case { 15, 1 }, Case { 47.5, 0.65 }, Case { 80, 0.3 }, Case { 200, 0.3 } })
         EXPECT_NEAR(PerspectiveCamera::getDistanceOpacity(k.meters), k.opacity, 1e-12) << k.meters;
 }
 

@@ -371,3 +371,47 @@ TEST(CanvasLiveDrag, VirtualFrameGivesTheCapturedPathWhereItBelongs)
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Selection-coloured pixels in a band right of the object: where the rotation handle of an
+// object facing along +x lies.
+int handlePixels(const QImage& image, QPointF center)
+{
+    const QRect band(center.toPoint() + QPoint(14, -4), QSize(30, 9));
+    return countNear(image, band, QColor(0xFF29B6F6), 30);
+}
+
+TEST(CanvasRotationHandle, OnlyTheTurnLeadAndOnlyForPlayersOrBalls)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<QString> selected;
+        bool onPlayerA;
+        bool onPlayerB;
+        bool onCone;
+    };
+    const Case cases[] = {
+        { "one player", { "a" }, true, false, false },
+        { "cones alone", { "cone" }, false, false, false },
+        { "a player and a cone", { "cone", "b" }, false, true, false },
+        // Equal distances to the centroid: the smaller id leads.
+        { "two players", { "b", "a" }, true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterFixture f;
+        f.place(object("a", StrategyObjectType::player), { 0.3, 0.25 });
+        f.place(object("b", StrategyObjectType::player), { 0.3, 0.75 });
+        f.place(object("cone", StrategyObjectType::cone, 0xFFFF9800), { 0.7, 0.5 });
+        f.select(c.selected);
+        const QImage image = f.paint(f.inputs());
+        EXPECT_EQ(handlePixels(image, f.screen({ 0.3, 0.25 })) > 20, c.onPlayerA);
+        EXPECT_EQ(handlePixels(image, f.screen({ 0.3, 0.75 })) > 20, c.onPlayerB);
+        EXPECT_EQ(handlePixels(image, f.screen({ 0.7, 0.5 })) > 20, c.onCone);
+    }
+}
+
+} // namespace
+} // namespace velmora

@@ -241,3 +241,54 @@ TEST(CanvasPainterRepaint, ComparesWhatTheRuleNamesOnly)
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(CanvasPainterHostileInput, WrongTypesNaNsAndHugeCoordinatesPaintWithoutFailing)
+{
+    PainterFixture f;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    f.place(object("nan", StrategyObjectType::player), { nan, nan });
+    f.place(object("huge", StrategyObjectType::ball, 0xFFFFFFFF), { 1e12, -1e12 });
+    f.place(object("area", StrategyObjectType::areaHighlight, 0xFF00FF00,
+                { { "bounds", { { "left", "x" }, { "top", nan }, { "width", 1e300 } } } }),
+        { 0.5, 0.5 });
+    f.place(object("poly", StrategyObjectType::polygonAnnotation, 0xFF00FF00,
+                { { "vertices", Json::array({ 1, "a", Json::object(), { { "x", nan } } }) } }),
+        { 0.5, 0.5 });
+    f.place(object("measure", StrategyObjectType::measure, 0xFF00FF00,
+                { { "endDx", "far" }, { "measureMode", 3 }, { "lineWidth", -4 } }),
+        { 0.2, 0.2 });
+    f.place(object("line", StrategyObjectType::lining, 0xFF00FF00, { { "orientation", 7 } }),
+        { 0.3, 0.3 });
+    f.place(object("note", StrategyObjectType::annotation, 0xFF00FF00,
+                { { "annotationText", Json::array() } }),
+        { 0.4, 0.4 });
+    f.select({ "nan", "huge", "area", "poly", "measure", "line", "note" });
+    auto in = f.inputs();
+    in.showSelectionAreas = true;
+    in.showGrid = true;
+    in.turnAngle = nan;
+    auto facings = std::make_shared<OrderedMap<QString, double>>();
+    facings->set("nan", nan);
+    in.turnStartFacings = facings;
+    in.isBoxSelecting = true;
+    in.boxSelectStart = Position(nan, 0);
+    in.boxSelectEnd = Position(1e12, 1e12);
+    in.isDrawingPolygon = true;
+    in.polygonVertices = { { nan, nan } };
+    in.arrowPreviewPoints = std::make_shared<std::vector<Position>>(
+        std::vector<Position> { { 0, 0 }, { nan, 1e15 } });
+    in.arrowPreviewColor = 0xFFFFFFFF;
+    in.arrowStrokeWidth = nan;
+    in.dragPolygonPreviews.set("poly", Json("not a list"));
+    in.activeStroke = std::make_shared<ActiveStroke>();
+    test::HandledErrorCounter errors(QStringLiteral("FieldEditorException"));
+    const QImage image = f.paint(in);
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(image.isNull());
+}
+
+} // namespace
+} // namespace velmora

@@ -139,7 +139,8 @@ TEST(EditorPanelHandle, ZoneTakesTheTapAndHoverTintsOnlyTheFill)
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scoped { scheduler };
     int taps = 0;
-    EditorPanelHandle handle(0xE5CD, [&] { ++taps; }, "Show tools");
+    EditorPanelHandle handle(
+        0xE5CD, [&] { ++taps; }, "Show tools");
     handle.resize(60, 120);
     handle.show();
     QApplication::processEvents();

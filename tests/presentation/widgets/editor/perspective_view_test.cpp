@@ -70,8 +70,9 @@ TEST(PerspectiveGestures, CameraStandsInTheViewpointsEyes)
     };
     for (const Case c : { Case { R"({"inAir": true})", 3.2 },
              Case { R"({"onGroundProgress": 0.5})", 1.105 }, Case { R"({})", 1.7 } }) {
-        const ObjectState state = ObjectState::atPosition({ 0.3, 0.4 }).copyWith(
-            { .rotation = 0.7, .customProperties = JsonMap(Json::parse(c.custom)) });
+        const ObjectState state = ObjectState::atPosition({ 0.3, 0.4 })
+                                      .copyWith({ .rotation = 0.7,
+                                          .customProperties = JsonMap(Json::parse(c.custom)) });
         PerspectiveViewState view;
         view.lookOffsetYaw = 0.1;
         const PerspectiveCamera camera
@@ -110,11 +111,11 @@ TEST(PerspectiveGestures, TapHitsWithinTwentyFourPixelsOfADistantPlayer)
         return ObjectState::atPosition(id == "me" ? camera.eyePosition : far);
     };
     const QPointF at = projected->screen;
-    EXPECT_EQ(PerspectiveViewGestures::playerAtTap(at + QPointF(20, 0), size, camera, objects,
-                  stateOf),
+    EXPECT_EQ(
+        PerspectiveViewGestures::playerAtTap(at + QPointF(20, 0), size, camera, objects, stateOf),
         "far");
-    EXPECT_FALSE(PerspectiveViewGestures::playerAtTap(
-        at + QPointF(30, 0), size, camera, objects, stateOf));
+    EXPECT_FALSE(
+        PerspectiveViewGestures::playerAtTap(at + QPointF(30, 0), size, camera, objects, stateOf));
     EXPECT_FALSE(PerspectiveViewGestures::playerAtTap(at, QSizeF(), camera, objects, stateOf));
 
     // Two players at the same spot: the first in document order wins; the viewpoint never does.
@@ -195,8 +196,8 @@ TEST(PerspectiveViewWidget, TapOnAnotherPlayerMovesIntoItsEyes)
     ASSERT_TRUE(target);
     QMouseEvent press(QEvent::MouseButtonPress, target->screen, target->screen, Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, target->screen, target->screen,
-        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, target->screen, target->screen, Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(f.view.get(), &press);
     QApplication::sendEvent(f.view.get(), &release);
     EXPECT_EQ(f.state().viewpointPlayerId, "other");
