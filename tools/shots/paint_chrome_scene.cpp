@@ -12,7 +12,10 @@
 
 namespace velmora::shots {
 
-void useLightTheme() { ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false); }
+void useLightTheme()
+{
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+}
 
 ViewerFrameOutlinePainter::Colors outlineColors()
 {
@@ -78,6 +81,5 @@ QImage paintChromeScene(QSize size)
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     return image;
 }
-
 
 } // namespace velmora::shots

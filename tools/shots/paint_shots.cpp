@@ -60,7 +60,8 @@ struct PaintScene {
             *fieldRendererComponentForPlay(u"rugby", configuration, system));
         canvas = QSizeF(configuration.baseCanvasWidth(),
             configuration.width() * configuration.pixelsPerMeter());
-        zoom = 0.92 * std::min(shotSize.width() / canvas.width(), shotSize.height() / canvas.height());
+        zoom = 0.92
+            * std::min(shotSize.width() / canvas.width(), shotSize.height() / canvas.height());
         for (int i = 0; i < 6; ++i) {
             add(make(QString("blue_%1").arg(i), StrategyObjectType::player, 0xFF1565C0,
                     { { "jerseyNumber", std::to_string(i + 1) }, { "numberColor", 0xFFFFFFFF } }),
@@ -77,15 +78,15 @@ struct PaintScene {
             add(make(QString("cone_%1").arg(i), StrategyObjectType::cone, 0xFFFF9800),
                 { 0.15 + 0.05 * i, 0.9 }, 0.0, { 0.15 + 0.05 * i, 0.9 });
         add(make("zone", StrategyObjectType::areaHighlight, 0xFF4CAF50,
-                { { "bounds", { { "left", 0.72 }, { "top", 0.1 }, { "width", 0.14 },
-                                  { "height", 0.22 } } },
+                { { "bounds",
+                      { { "left", 0.72 }, { "top", 0.1 }, { "width", 0.14 }, { "height", 0.22 } } },
                     { "fillColor", 0x404CAF50 }, { "strokeColor", 0xFF4CAF50 },
                     { "labelText", "Overlap" } }),
             { 0.79, 0.21 }, 0.0, { 0.79, 0.21 });
         add(make("shape", StrategyObjectType::polygonAnnotation, 0xFF9C27B0,
                 { { "vertices",
-                      Json::array({ { { "x", 0.75 }, { "y", 0.62 } }, { { "x", 0.88 }, { "y", 0.66 } },
-                          { { "x", 0.82 }, { "y", 0.82 } } }) },
+                      Json::array({ { { "x", 0.75 }, { "y", 0.62 } },
+                          { { "x", 0.88 }, { "y", 0.66 } }, { { "x", 0.82 }, { "y", 0.82 } } }) },
                     { "fillColor", 0x409C27B0 }, { "strokeColor", 0xFF9C27B0 } }),
             { 0.82, 0.7 }, 0.0, { 0.82, 0.7 });
         add(make("gap", StrategyObjectType::measure, 0xFFFFEB3B,
@@ -127,8 +128,8 @@ struct PaintScene {
         return in;
     }
 
-    QImage paint(const FieldCanvasPainterInputs& in,
-        const std::function<void(QPainter&)>& over = {}) const
+    QImage paint(
+        const FieldCanvasPainterInputs& in, const std::function<void(QPainter&)>& over = {}) const
     {
         QImage image(shotSize, QImage::Format_ARGB32_Premultiplied);
         image.fill(QColor(0x1E, 0x24, 0x2C));
@@ -201,7 +202,8 @@ int runPaintGroup(const QString& out, box_store::BoxStore&, const QString&)
             stroke->settings.color = 0xFFFFFFFF;
             stroke->settings.strokeWidth = 4;
             for (int i = 0; i <= 20; ++i)
-                stroke->rawPoints.push_back({ Position(0.05 + 0.01 * i, 0.7 + 0.05 * std::sin(i / 3.0)) });
+                stroke->rawPoints.push_back(
+                    { Position(0.05 + 0.01 * i, 0.7 + 0.05 * std::sin(i / 3.0)) });
             return stroke;
         }();
         return s.paint(in);
@@ -236,8 +238,8 @@ int runPaintGroup(const QString& out, box_store::BoxStore&, const QString&)
     };
     scenes["paint-frame-scrim"] = [&] {
         return s.paint(s.inputs(), [&](QPainter& p) {
-            WindowScrimPainter::forView(QSizeF(shotSize), {}, "Viewer frame",
-                LinkViewerLayout::referenceAspect)
+            WindowScrimPainter::forView(
+                QSizeF(shotSize), {}, "Viewer frame", LinkViewerLayout::referenceAspect)
                 .paint(p, QSizeF(shotSize));
         });
     };
@@ -263,10 +265,12 @@ int runPaintGroup(const QString& out, box_store::BoxStore&, const QString&)
         camera.yaw = eye.rotation();
         camera.fov = 1.5707963267948966;
         camera.viewpointPlayerId = "blue_2";
-        camera.metersPerUnitX = s.configuration.baseCanvasWidth() / s.configuration.pixelsPerMeter();
+        camera.metersPerUnitX
+            = s.configuration.baseCanvasWidth() / s.configuration.pixelsPerMeter();
         camera.metersPerUnitY = s.configuration.width();
         const auto states = s.states;
-        PerspectiveViewPainter painter(camera, s.objects, nullptr,
+        PerspectiveViewPainter painter(
+            camera, s.objects, nullptr,
             [states](const QString& id) {
                 ObjectStateMap one;
                 if (auto state = states->getObjectState(id))

@@ -38,7 +38,10 @@ double fovForScroll(double fov, double dy)
     return dy > 0 ? fov * 1.05 : fov * 0.9523809523809523;
 }
 
-double fovForPinch(double startFov, double scale) { return startFov / scale; }
+double fovForPinch(double startFov, double scale)
+{
+    return startFov / scale;
+}
 
 PerspectiveCamera cameraFor(const PerspectiveViewState& view, const QString& viewpointId,
     const ObjectState& viewpoint, const FieldConfiguration& configuration)
@@ -74,7 +77,8 @@ std::optional<QString> playerAtTap(QPointF tap, QSizeF size, const PerspectiveCa
         if (!projected || !projected->isVisible)
             continue;
         const double distance = QLineF(tap, projected->screen).length();
-        if (distance < std::max(24.0, 15 * projected->scale) && (!best || distance < bestDistance)) {
+        if (distance < std::max(24.0, 15 * projected->scale)
+            && (!best || distance < bestDistance)) {
             best = object.id();
             bestDistance = distance;
         }
@@ -190,8 +194,8 @@ void PerspectiveViewWidget::build()
 
     std::shared_ptr<const ObjectStateMap> animated;
     if (m_isPlaying)
-        if (auto sampled = container().notifier(timelineControllerProvider)
-                               ->getCurrentAnimatedObjectStates())
+        if (auto sampled
+            = container().notifier(timelineControllerProvider)->getCurrentAnimatedObjectStates())
             animated = std::make_shared<const ObjectStateMap>(std::move(*sampled));
     const QString viewpointId = *view.viewpointPlayerId;
     std::optional<ObjectState> viewpoint;
@@ -239,7 +243,10 @@ void PerspectiveViewWidget::paintEvent(QPaintEvent*)
     m_painter->paint(painter, size());
 }
 
-void PerspectiveViewWidget::resizeEvent(QResizeEvent*) { update(); }
+void PerspectiveViewWidget::resizeEvent(QResizeEvent*)
+{
+    update();
+}
 
 void PerspectiveViewWidget::mousePressEvent(QMouseEvent* event)
 {

@@ -48,9 +48,15 @@ QColor accent(const ColorScheme& scheme)
     return scheme.tertiary.isValid() ? scheme.tertiary : scheme.secondary;
 }
 
-QColor inverseSurface(const ColorScheme& scheme) { return scheme.onSurface; }
+QColor inverseSurface(const ColorScheme& scheme)
+{
+    return scheme.onSurface;
+}
 
-QColor onInverseSurface(const ColorScheme& scheme) { return scheme.surface; }
+QColor onInverseSurface(const ColorScheme& scheme)
+{
+    return scheme.surface;
+}
 
 QColor panelBaseTone(const AppTheme& theme, const QColor& color)
 {
@@ -76,9 +82,15 @@ QColor editorFrameStripColor(const AppTheme& theme)
     return withAlpha(panelBaseTone(theme, surfaceContainerHighest(theme.scheme)), 0.94);
 }
 
-QColor editorSheetColor(const AppTheme& theme) { return surfaceContainerHigh(theme.scheme); }
+QColor editorSheetColor(const AppTheme& theme)
+{
+    return surfaceContainerHigh(theme.scheme);
+}
 
-QColor editorHandleFill(const AppTheme& theme) { return opaque(editorPanelColor(theme)); }
+QColor editorHandleFill(const AppTheme& theme)
+{
+    return opaque(editorPanelColor(theme));
+}
 
 QColor editorHandleOutline(const AppTheme& theme)
 {

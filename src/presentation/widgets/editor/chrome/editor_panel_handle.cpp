@@ -110,8 +110,8 @@ EditorPanelHandle::EditorPanelHandle(char32_t icon, std::function<void()> onTap,
     auto* zone = new Zone(*this);
     m_zone = zone;
     m_pill = new Pill(*this, zone);
-    m_pill->move((zoneSize.width() - pillSize.width()) / 2,
-        (zoneSize.height() - pillSize.height()) / 2);
+    m_pill->move(
+        (zoneSize.width() - pillSize.width()) / 2, (zoneSize.height() - pillSize.height()) / 2);
     zone->setCursor(cursor);
     zone->setToolTip(tooltip);
     setToolTip(tooltip);

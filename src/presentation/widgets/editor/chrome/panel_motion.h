@@ -14,7 +14,8 @@ namespace velmora {
 // notifies only when the flag really changes. UI thread.
 class PanelMotion : public QWidget {
 public:
-    explicit PanelMotion(QWidget* child = nullptr, bool inMotion = false, QWidget* parent = nullptr);
+    explicit PanelMotion(
+        QWidget* child = nullptr, bool inMotion = false, QWidget* parent = nullptr);
 
     bool inMotion() const { return m_inMotion; }
     void setInMotion(bool inMotion);

@@ -72,7 +72,8 @@ void ToolRailHeader::paintEvent(QPaintEvent*)
         font.setWeight(QFont::DemiBold);
         painter.setFont(font);
         painter.setPen(theme.scheme.onSurface);
-        const QRectF titleRect(inner.left(), inner.top(), icon.left() - inner.left(), inner.height());
+        const QRectF titleRect(
+            inner.left(), inner.top(), icon.left() - inner.left(), inner.height());
         const QString title = QFontMetricsF(font).elidedText(
             m_fields.title, Qt::ElideRight, std::max(0.0, titleRect.width()));
         painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
@@ -97,7 +98,10 @@ void ToolRailHeader::leaveEvent(QEvent*)
         m_fields.onHoverChanged(false);
 }
 
-void ToolRailHeader::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void ToolRailHeader::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
 
 void ToolRailHeader::mouseReleaseEvent(QMouseEvent* event)
 {

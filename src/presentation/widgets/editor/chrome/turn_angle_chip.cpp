@@ -63,8 +63,8 @@ void TurnAngleChip::paintEvent(QPaintEvent*)
     paintIcon(painter, QRectF(10, (height() - 16) / 2.0, 16, 16), glyph(), ink, 16);
     painter.setFont(labelFont());
     painter.setPen(ink);
-    painter.drawText(QRectF(30, 0, width() - 40, height()), Qt::AlignLeft | Qt::AlignVCenter,
-        label(m_angle));
+    painter.drawText(
+        QRectF(30, 0, width() - 40, height()), Qt::AlignLeft | Qt::AlignVCenter, label(m_angle));
 }
 
 } // namespace velmora
