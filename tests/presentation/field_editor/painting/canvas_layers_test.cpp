@@ -415,3 +415,55 @@ TEST(CanvasRotationHandle, OnlyTheTurnLeadAndOnlyForPlayersOrBalls)
 
 } // namespace
 } // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Pixels that differ between the two images in a small square around `at`.
+int changedAround(const QImage& a, const QImage& b, QPointF at)
+{
+    int n = 0;
+    for (int y = int(at.y()) - 3; y <= int(at.y()) + 3; ++y)
+        for (int x = int(at.x()) - 3; x <= int(at.x()) + 3; ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(CanvasTrajectoryOverlay, AuthoredPathOfTheSelectionIntoTheCurrentKeyframe)
+{
+    struct Case {
+        const char* name;
+        Position earlier;
+        int frame;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { "moved since the previous keyframe", { 0.2, 0.5 }, 1, true },
+        { "did not move, no incoming path", { 0.6, 0.5 }, 1, false },
+        { "first keyframe: no overlay", { 0.2, 0.5 }, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterFixture f;
+        f.place(object("p", StrategyObjectType::player), { 0.6, 0.5 });
+        ObjectStateMap before;
+        before.set("p", ObjectState::atPosition(c.earlier));
+        ObjectStateMap now;
+        now.set("p", ObjectState::atPosition({ 0.6, 0.5 }));
+        auto in = f.inputs();
+        in.frames = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> {
+            FrameData({ .id = "0", .frameNumber = 0, .objectStates = before }),
+            FrameData({ .id = "1", .frameNumber = 1, .objectStates = now }) });
+        in.currentFrameIndex = c.frame;
+        const QImage plain = f.paint(in);
+        f.select({ "p" });
+        in.selectedObjectIds = f.selection;
+        const QImage image = f.paint(in);
+        // Half-way along the way in, far from the player's own indicators.
+        const QPointF mid = f.screen({ 0.4, 0.5 });
+        EXPECT_EQ(changedAround(image, plain, mid) > 3, c.drawn);
+    }
+}
+
+} // namespace
+} // namespace velmora
