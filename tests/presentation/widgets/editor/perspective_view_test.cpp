@@ -127,6 +127,16 @@ TEST(PerspectiveGestures, TapHitsWithinTwentyFourPixelsOfADistantPlayer)
     EXPECT_EQ(PerspectiveViewGestures::playerAtTap(at, size, camera, twins, same), "a");
 }
 
+void tap(QWidget& widget, QPointF at)
+{
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QApplication::sendEvent(&widget, &release);
+}
+
 // The view in a container with a rugby play of one player seen from another.
 struct PerspectiveViewFixture {
     PerspectiveViewFixture()
@@ -195,12 +205,7 @@ TEST(PerspectiveViewWidget, TapOnAnotherPlayerMovesIntoItsEyes)
     ASSERT_TRUE(f.view->painter());
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
-    QMouseEvent press(QEvent::MouseButtonPress, target->screen, target->screen, Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, target->screen, target->screen, Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.view.get(), &press);
-    QApplication::sendEvent(f.view.get(), &release);
+    tap(*f.view, target->screen);
     EXPECT_EQ(f.state().viewpointPlayerId, "other");
 }
 
@@ -238,12 +243,7 @@ TEST(PerspectiveViewWidget, PlaybackRebuildsEvery16MsAndIgnoresTaps)
 
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
-    QMouseEvent press(QEvent::MouseButtonPress, target->screen, target->screen, Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, target->screen, target->screen, Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.view.get(), &press);
-    QApplication::sendEvent(f.view.get(), &release);
+    tap(*f.view, target->screen);
     EXPECT_EQ(f.state().viewpointPlayerId, "me");
 
     timeline->setState(stopped);
