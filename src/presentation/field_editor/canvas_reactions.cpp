@@ -136,7 +136,7 @@ void FieldEditorWidgetState::detach()
         if (const auto doc = document())
             doc->setInteractionIdle();
     }
-    m_animatedStates.reset();
+    m_animatedStates->setValue(nullptr);
 }
 
 void FieldEditorWidgetState::playbackStateChanged(TimelinePlaybackState next)
@@ -146,8 +146,10 @@ void FieldEditorWidgetState::playbackStateChanged(TimelinePlaybackState next)
         m_playbackTicker.cancel();
         // The ticker only refreshes the animated states; nothing is rebuilt per frame.
         m_playbackTicker = Scheduler::current().startTicker([this](std::chrono::microseconds) {
-            m_animatedStates = m_container.notifier(timelineControllerProvider)
-                                   ->getCurrentAnimatedObjectStates();
+            const auto states = m_container.notifier(timelineControllerProvider)
+                                    ->getCurrentAnimatedObjectStates();
+            m_animatedStates->setValue(
+                states ? std::make_shared<const ObjectStateMap>(*states) : nullptr);
             if (m_onRepaint)
                 m_onRepaint();
         });
@@ -155,7 +157,7 @@ void FieldEditorWidgetState::playbackStateChanged(TimelinePlaybackState next)
     }
     const bool wasPlaying = m_playbackTicker.isActive();
     m_playbackTicker.cancel();
-    m_animatedStates.reset();
+    m_animatedStates->setValue(nullptr);
     if (wasPlaying)
         document()->setInteractionIdle();
     if (next == TimelinePlaybackState::paused)

@@ -3,7 +3,7 @@
 #include "presentation/field_editor/canvas_input.h"
 #include "presentation/field_editor/drawing_engine.h"
 #include "presentation/field_editor/jersey_numbering.h"
-#include "presentation/field_editor/rendering_quality.h"
+#include "presentation/field_editor/painting/canvas_paint_types.h"
 #include "presentation/field_editor/selection_turn_session.h"
 
 #include "domain/editor/field_projection.h"
@@ -46,6 +46,7 @@ class BallMagnetismControllerComponent;
 class SelectionManagerComponent;
 class TransformManagerComponent;
 enum class TimelinePlaybackState;
+struct FieldCanvasPainterInputs;
 
 enum class FabCornerPosition { topLeft, topRight, bottomLeft, bottomRight };
 
@@ -205,7 +206,7 @@ public:
     // Called when the painted picture changed without a holder change (playback ticks).
     void setRepaintCallback(std::function<void()> repaint) { m_onRepaint = std::move(repaint); }
     // The animated states of the playback tick, none while not playing.
-    const std::optional<ObjectStateMap>& animatedStates() const { return m_animatedStates; }
+    const AnimatedObjectStates::Value& animatedStates() const { return m_animatedStates->value(); }
     bool isPlaybackTickerRunning() const { return m_playbackTicker.isActive(); }
     void playbackStateChanged(TimelinePlaybackState next);
     void loadFrameData(int index);
@@ -221,6 +222,9 @@ public:
     void recordFrameTime(double milliseconds);
     void analyseFrameTimes();
     RenderingQuality getPerformanceMode() const;
+
+    // What this build of the canvas shows, for the canvas painter (canvas_painter_inputs.cpp).
+    FieldCanvasPainterInputs painterInputs();
 
     // ---- reads
     FieldConfiguration getFieldConfiguration() const;
@@ -402,7 +406,9 @@ private:
     std::vector<std::function<void()>> m_reactions;
     TimerHandle m_performanceTimer;
     TimerHandle m_playbackTicker;
-    std::optional<ObjectStateMap> m_animatedStates;
+    // Also the painter's repaint signal.
+    std::shared_ptr<AnimatedObjectStates> m_animatedStates
+        = std::make_shared<AnimatedObjectStates>();
     std::function<void()> m_onRepaint;
     // The focal point of the previous scale update, for the pure pans.
     std::optional<QPointF> m_lastScaleFocal;

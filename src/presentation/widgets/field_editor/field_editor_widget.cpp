@@ -1,8 +1,8 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "presentation/field_editor/field_renderer_value.h"
+#include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
-#include "presentation/painting/strategy_renderer.h"
 
 #include "activities/core/activity_registry.h"
 
@@ -20,7 +20,6 @@
 #include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
@@ -38,84 +37,8 @@ constexpr std::chrono::milliseconds longPressDelay { 500 };
 constexpr quint32 leftBracketScanCode = 34;
 constexpr quint32 rightBracketScanCode = 35;
 
-QColor argb(int64_t value)
-{
-    return QColor::fromRgba(static_cast<QRgb>(value & 0xFFFFFFFF));
-}
-
-// The canvas picture: the field and the objects under the view transform, with the selection box
-// and the live stroke and arrow previews on top.
-void paintFieldCanvas(
-    QPainter& p, FieldEditorWidgetState& canvas, state::ProviderContainer& container, QSizeF view)
-{
-    p.fillRect(QRectF(QPointF(), view), QColor(0xFF1A1A2E));
-    const TransformState t = container.read(transformManagerProvider)->state();
-    const QSizeF field = canvas.fieldSizePixels();
-    const FieldConfiguration configuration = canvas.getFieldConfiguration();
-    p.save();
-    p.translate(view.width() / 2 + t.panOffset.x(), view.height() / 2 + t.panOffset.y());
-    p.scale(t.scale, t.scale);
-    p.rotate(t.rotationAngle * 180.0 / std::numbers::pi);
-    p.translate(-field.width() / 2, -field.height() / 2);
-    if (const auto renderer = container.read(editorFieldRendererProvider))
-        renderer->paint(p, field);
-    const std::vector<StrategyObject> objects = canvas.objectsForPainter();
-    std::vector<const StrategyObject*> pointers;
-    for (const StrategyObject& object : objects)
-        pointers.push_back(&object);
-    const ObjectStateMap states = canvas.animatedStates().value_or(
-        container.read(objectStateManagerProvider)->getFrameStates());
-    StrategyRenderer::Options options;
-    const auto activityId = canvas.inputs().activityId.value_or(QStringLiteral("rugby"));
-    options.activitySizeMultiplier
-        = [&canvas](StrategyObjectType type) { return canvas.activitySizeMultiplier(type); };
-    StrategyRenderer::paintObjects(activityId, p, field, configuration, states, pointers,
-        canvas.getObjectScale(), t.rotationAngle, t.scale, options);
-
-    const FieldEditorFields& f = canvas.fields();
-    const auto at
-        = [&](const Position& q) { return QPointF(q.x() * field.width(), q.y() * field.height()); };
-    const double hairline = 2.0 / t.scale;
-    for (const QString& id : container.read(selectionManagerProvider)->selectedObjectIds()) {
-        const ObjectState* state = states.find(id);
-        if (!state)
-            continue;
-        p.setPen(QPen(argb(0xFF2196F3), hairline));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(at(state->position()), 24 / t.scale, 24 / t.scale);
-    }
-    if (f.isSelectingBox && f.selectionBoxStart && f.selectionBoxEnd) {
-        const QRectF box = QRectF(at(*f.selectionBoxStart), at(*f.selectionBoxEnd)).normalized();
-        p.setPen(QPen(argb(0xFF2196F3), hairline, Qt::DashLine));
-        p.setBrush(QColor(33, 150, 243, 40));
-        p.drawRect(box);
-    }
-    if (f.manualActiveStroke && f.manualActiveStroke->processedPoints.size() > 1) {
-        QPainterPath path;
-        const auto& points = f.manualActiveStroke->processedPoints;
-        path.moveTo(at(points.front().position));
-        for (const DrawingPoint& point : points)
-            path.lineTo(at(point.position));
-        p.setPen(QPen(argb(f.manualActiveStroke->settings.color),
-            f.manualActiveStroke->settings.strokeWidth / t.scale, Qt::SolidLine, Qt::RoundCap,
-            Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(path);
-    }
-    if (f.isDrawingArrow && f.arrowPoints.size() == 2) {
-        p.setPen(QPen(argb(container.read(currentDrawingColorProvider)),
-            container.read(currentStrokeWidthProvider) / t.scale));
-        p.drawLine(at(f.arrowPoints[0]), at(f.arrowPoints[1]));
-    }
-    p.restore();
-    if (f.errorMessage) {
-        const QRectF banner(16, 16, view.width() - 32, 40);
-        p.fillRect(banner, argb(0xFFF44336));
-        p.setPen(Qt::white);
-        p.drawText(
-            banner.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, *f.errorMessage);
-    }
-}
+constexpr QRgb backdropColor = 0xFF1A1A2E;
+constexpr QRgb errorBannerColor = 0xFFF44336;
 
 double spanOf(const QList<QPointF>& points, QPointF centre)
 {
@@ -200,7 +123,21 @@ void FieldEditorWidget::resizeEvent(QResizeEvent* event)
 
 void FieldEditorWidget::paintCanvas(QPainter& painter)
 {
-    paintFieldCanvas(painter, *m_state, container(), size());
+    const QSizeF view = size();
+    painter.fillRect(QRectF(QPointF(), view), QColor::fromRgba(backdropColor));
+    // The painter's area is the field's render canvas, centred in the view.
+    const QSizeF area = m_state->renderCanvasSize();
+    painter.save();
+    painter.translate((view.width() - area.width()) / 2, (view.height() - area.height()) / 2);
+    FieldCanvasPainter(m_state->painterInputs()).paint(painter, area);
+    painter.restore();
+    if (const auto& message = m_state->fields().errorMessage) {
+        const QRectF banner(16, 16, view.width() - 32, 40);
+        painter.fillRect(banner, QColor::fromRgba(errorBannerColor));
+        painter.setPen(Qt::white);
+        painter.drawText(
+            banner.adjusted(12, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, *message);
+    }
 }
 
 void FieldEditorWidget::paintEvent(QPaintEvent*)
