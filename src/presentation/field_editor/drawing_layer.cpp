@@ -43,7 +43,7 @@ int64_t countDrawings(const LiveDocument& document)
 DrawingLayerState DrawingLayerManager::build()
 {
     DrawingLayerState state;
-    state.drawingCount = countDrawings(ref().watch(editorLiveDocumentProvider));
+    state.drawingCount = countDrawings(watchLiveDocument(ref()));
     return state;
 }
 

@@ -1,6 +1,8 @@
 #include "presentation/widgets/field_editor/perspective_view_widget.h"
 
 #include "presentation/field_editor/live_document.h"
+
+#include "domain/document/live_document.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
 #include "presentation/painting/field_measurement.h"
 
@@ -144,7 +146,8 @@ void PerspectiveViewWidget::build()
     m_camera.reset();
     m_objects.clear();
     const PerspectiveViewState view = watch(perspectiveViewProvider);
-    const LiveDocument document = watch(editorLiveDocumentProvider);
+    const auto live = watch(currentStrategyProvider);
+    const LiveDocument document = live.value() ? LiveDocument(*live.value()) : nullptr;
     const TimelineState timeline = watch(timelineControllerProvider);
     watch(currentTimelineFrameProvider);
     const auto states = watch(objectStateManagerProvider);

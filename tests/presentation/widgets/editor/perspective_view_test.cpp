@@ -1,6 +1,8 @@
 #include "presentation/widgets/field_editor/perspective_view_widget.h"
 
 #include "presentation/field_editor/live_document.h"
+
+#include "domain/document/live_document.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
 #include "domain/editor/object_state_manager.h"
@@ -151,8 +153,7 @@ struct PerspectiveViewFixture {
         for (const char* id : { "me", "other" })
             objects[id] = player(id).toJson();
         play["objects"] = objects;
-        container.notifier(editorLiveDocumentProvider)
-            ->setState(std::make_shared<const Json>(std::move(play)));
+        container.notifier(currentStrategyProvider)->updateStrategy(play, true);
         states()->setObjectState("me", ObjectState::atPosition({ 0.3, 0.5 }));
         states()->setObjectState("other", ObjectState::atPosition({ 0.6, 0.5 }));
         view = std::make_unique<PerspectiveViewWidget>(container);
