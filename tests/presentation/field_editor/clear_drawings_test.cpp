@@ -43,8 +43,9 @@ int64_t runClear(test::EditorFixture& f)
 struct ClearDrawings : ::testing::Test {
     test::EditorFixture f;
     int documentUpdates = 0;
-    state::ProviderSubscription<decltype(currentStrategyProvider)::State> watch = f.container.listen(
-        currentStrategyProvider, [this](const auto&, const auto&) { ++documentUpdates; });
+    state::ProviderSubscription<decltype(currentStrategyProvider)::State> watch
+        = f.container.listen(
+            currentStrategyProvider, [this](const auto&, const auto&) { ++documentUpdates; });
     state::ProviderSubscription<DrawingLayerState> keepLayer
         = f.container.listen(drawingLayerManagerProvider, [](const auto&, const auto&) {});
     std::shared_ptr<LiveDocumentNotifier> live()
@@ -58,8 +59,8 @@ TEST_F(ClearDrawings, RemovesADrawingFromEveryFrameOfEveryBranchInOneUpdate)
     live()->updateStrategy(parseJson(R"({"id":"s","modifiedAt":"2020-01-01T00:00:00.000",
         "objects":{"d1":{"type":"drawing"},"p":{"type":"player"},"d2":{"type":"drawing"}}})"));
     const auto store = f.container.read(frameStoreProvider);
-    store->loadFromStrategy({ frameWith(0, { "d1", "p" }), frameWith(1, { "d1", "d2", "p" }),
-                                frameWith(2, { "p" }) },
+    store->loadFromStrategy(
+        { frameWith(0, { "d1", "p" }), frameWith(1, { "d1", "d2", "p" }), frameWith(2, { "p" }) },
         {});
     store->registerBranch(QStringLiteral("b"), 1, QStringLiteral("B"), QStringLiteral("main"));
     // The branch's own keyframe after the fork holds the drawing too.

@@ -94,18 +94,17 @@ void TextInputFix::handBackFocus()
 {
     if (!m_options.refocusTarget)
         return;
-    Scheduler::current().addPostFrameCallback(
-        [field = m_field, target = m_options.refocusTarget] {
-            if (!field || !target || target->focusPolicy() == Qt::NoFocus || !target->isVisible())
-                return;
-            // The user moved on to another field: the focus stays there.
-            QWidget* now = QApplication::focusWidget();
-            if (now && now != field
-                && (qobject_cast<QLineEdit*>(now) || qobject_cast<QPlainTextEdit*>(now)
-                    || qobject_cast<QTextEdit*>(now) || qobject_cast<QAbstractSpinBox*>(now)))
-                return;
-            target->setFocus(Qt::OtherFocusReason);
-        });
+    Scheduler::current().addPostFrameCallback([field = m_field, target = m_options.refocusTarget] {
+        if (!field || !target || target->focusPolicy() == Qt::NoFocus || !target->isVisible())
+            return;
+        // The user moved on to another field: the focus stays there.
+        QWidget* now = QApplication::focusWidget();
+        if (now && now != field
+            && (qobject_cast<QLineEdit*>(now) || qobject_cast<QPlainTextEdit*>(now)
+                || qobject_cast<QTextEdit*>(now) || qobject_cast<QAbstractSpinBox*>(now)))
+            return;
+        target->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 } // namespace velmora

@@ -41,9 +41,8 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
 
     NoteTextField::Options options;
     options.onSubmit = [this] { submit(); };
-    options.onChanged = [this](const QString& typed) {
-        m_add->setEnabled(!typed.trimmed().isEmpty());
-    };
+    options.onChanged
+        = [this](const QString& typed) { m_add->setEnabled(!typed.trimmed().isEmpty()); };
     options.hintText = text("fieldEditor.hints.annotationText");
     options.returnFocus = canvasFocus;
     options.autofocus = true;

@@ -19,7 +19,10 @@ class TurnButtons : public QWidget {
 public:
     TurnButtons(state::ProviderContainer& container, std::vector<QString> selectedIds,
         QWidget* parent = nullptr);
-    void setSelectedIds(std::vector<QString> selectedIds) { m_selectedIds = std::move(selectedIds); }
+    void setSelectedIds(std::vector<QString> selectedIds)
+    {
+        m_selectedIds = std::move(selectedIds);
+    }
     // Left, right, around.
     QWidget* button(int index) const;
 

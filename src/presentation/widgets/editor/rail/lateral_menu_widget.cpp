@@ -143,12 +143,13 @@ QSize LateralMenuWidget::sizeHint() const
     const RailDimensions d = dimensions();
     const bool large = d.spacing >= 8;
     const int width = m_inputs.menuState == LateralMenuState::expanded ? (large ? 200 : 170)
-                                                                        : (large ? 64 : 56);
+                                                                       : (large ? 64 : 56);
     const int list = m_scroll && m_scroll->widget() ? m_scroll->widget()->sizeHint().height() : 0;
     return QSize(width, (m_header ? m_header->sizeHint().height() : 0) + list);
 }
 
-void LateralMenuWidget::addSection(QVBoxLayout* layout, const char* titleKey, const RailDimensions& d)
+void LateralMenuWidget::addSection(
+    QVBoxLayout* layout, const char* titleKey, const RailDimensions& d)
 {
     auto* title = new QLabel(i18n::currentText(QString::fromLatin1(titleKey)));
     QFont font;
@@ -177,8 +178,8 @@ void LateralMenuWidget::addFixedTool(QVBoxLayout* layout, const QString& id, cha
 void LateralMenuWidget::addObjectTools(QVBoxLayout* layout, bool collapsed)
 {
     const RailDimensions d = dimensions();
-    for (RailObjectItem& entry : railObjectItems(ActivityRegistry::instance(),
-             m_inputs.activityId, m_inputs.isQuickReaction, collapsed)) {
+    for (RailObjectItem& entry : railObjectItems(ActivityRegistry::instance(), m_inputs.activityId,
+             m_inputs.isQuickReaction, collapsed)) {
         auto* item = new RailItem(this, entry.options, entry.isCategory, collapsed, d, nullptr);
         const QString key = targetKey(m_inputs.keys, entry.key);
         if (!key.isEmpty())
@@ -211,7 +212,8 @@ void LateralMenuWidget::buildLayout()
     const RailDimensions d = dimensions();
     const bool expanded = m_inputs.menuState == LateralMenuState::expanded;
     m_header = new RailHeader(this, expanded, d, this);
-    const QString headerKey = expanded ? m_inputs.keys.collapseChevron : m_inputs.keys.expandChevron;
+    const QString headerKey
+        = expanded ? m_inputs.keys.collapseChevron : m_inputs.keys.expandChevron;
     if (!headerKey.isEmpty())
         m_header->setObjectName(headerKey);
     outer->addWidget(m_header);
@@ -257,8 +259,8 @@ void LateralMenuWidget::buildLayout()
         m_inputs.keys.drawTool, !expanded);
     addFixedTool(list, QStringLiteral("arrow"), arrowForwardGlyph, text("activities.tools.arrow"),
         m_inputs.keys.arrowTool, !expanded);
-    addFixedTool(list, QStringLiteral("clear_drawings"), 0, text("fieldEditor.lateralMenu.clearTool"),
-        m_inputs.keys.clearDrawingsTool, !expanded);
+    addFixedTool(list, QStringLiteral("clear_drawings"), 0,
+        text("fieldEditor.lateralMenu.clearTool"), m_inputs.keys.clearDrawingsTool, !expanded);
     list->addStretch(1);
     m_scroll->setWidget(content);
     // As tall as the content, never taller than the space given.

@@ -59,7 +59,8 @@ public:
         std::function<void(const QString&)> onToolSelected {};
     };
 
-    LateralMenuWidget(state::ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
+    LateralMenuWidget(
+        state::ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
     ~LateralMenuWidget() override;
 
     void setInputs(Inputs inputs);

@@ -392,10 +392,11 @@ RailToolPopup::RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QW
     m_card->setObjectName(QStringLiteral("railToolPopupCard"));
     m_card->setAttribute(Qt::WA_StyledBackground);
     const AppTheme& theme = currentTheme();
-    m_card->setStyleSheet(QStringLiteral("#railToolPopupCard { background: %1; border-radius: 12px; "
-                                         "border: 1px solid %2; }")
-                              .arg(theme.baseSurface.name(QColor::HexArgb),
-                                  withAlpha(theme.scheme.outlineVariant, 0.6).name(QColor::HexArgb)));
+    m_card->setStyleSheet(
+        QStringLiteral("#railToolPopupCard { background: %1; border-radius: 12px; "
+                       "border: 1px solid %2; }")
+            .arg(theme.baseSurface.name(QColor::HexArgb),
+                withAlpha(theme.scheme.outlineVariant, 0.6).name(QColor::HexArgb)));
     auto* grid = new QGridLayout(m_card);
     grid->setContentsMargins(6, 6, 6, 6);
     grid->setSpacing(2);

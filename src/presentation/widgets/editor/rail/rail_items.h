@@ -64,8 +64,8 @@ void paintToolIcon(
 // The rail's header: the title and a chevron; a tap toggles the rail.
 class RailHeader : public QWidget {
 public:
-    RailHeader(LateralMenuWidget* rail, bool expanded, const RailDimensions& dimensions,
-        QWidget* parent);
+    RailHeader(
+        LateralMenuWidget* rail, bool expanded, const RailDimensions& dimensions, QWidget* parent);
     bool isExpanded() const { return m_expanded; }
     void setHovered(bool hovered);
     QSize sizeHint() const override;

@@ -14,8 +14,8 @@ namespace velmora {
 
 RailDimensions railDimensionsFor(QSizeF screen)
 {
-    const double diagonal = std::sqrt(screen.width() * screen.width()
-        + screen.height() * screen.height());
+    const double diagonal
+        = std::sqrt(screen.width() * screen.width() + screen.height() * screen.height());
     if (diagonal >= 1300)
         return { 14, 18, 12, 13, 8 };
     if (diagonal >= 900)
@@ -142,10 +142,10 @@ QString toolDisplayName(const QString& toolId)
 
 std::optional<QChar> toolShortcutLetter(const QString& toolId)
 {
-    static const std::pair<const char*, char> letters[] = { { "select", 'S' },
-        { "multi_select", 'M' }, { "player", 'P' }, { "ball", 'B' }, { "cone", 'C' },
-        { "annotation", 'T' }, { "area", 'A' }, { "polygon", 'G' }, { "lining", 'L' },
-        { "measure", 'E' }, { "draw", 'D' }, { "arrow", 'R' } };
+    static const std::pair<const char*, char> letters[]
+        = { { "select", 'S' }, { "multi_select", 'M' }, { "player", 'P' }, { "ball", 'B' },
+              { "cone", 'C' }, { "annotation", 'T' }, { "area", 'A' }, { "polygon", 'G' },
+              { "lining", 'L' }, { "measure", 'E' }, { "draw", 'D' }, { "arrow", 'R' } };
     for (const auto& [id, letter] : letters) {
         if (toolId == QLatin1String(id))
             return QChar::fromLatin1(letter);

@@ -93,9 +93,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        const QRectF line = m_upright
-            ? QRectF(2, (height() - m_length) / 2, 1, m_length)
-            : QRectF(8, 0, m_length, 1);
+        const QRectF line = m_upright ? QRectF(2, (height() - m_length) / 2, 1, m_length)
+                                      : QRectF(8, 0, m_length, 1);
         paintAccentRule(painter, line, panelAccent(currentTheme()));
     }
 
@@ -187,7 +186,8 @@ void EditorZoomMenu::build()
     const QColor onSurface = currentTheme().scheme.onSurface;
     const auto make = [&](char32_t glyph, const char* tip, const std::function<void()>& run,
                           QColor color = QColor()) {
-        return new ZoomButton(glyph, color.isValid() ? color : onSurface, text(tip), extent, icon,
+        return new ZoomButton(
+            glyph, color.isValid() ? color : onSurface, text(tip), extent, icon,
             [run] {
                 if (run)
                     run();
@@ -197,7 +197,7 @@ void EditorZoomMenu::build()
     const bool locked = m_inputs.isViewLocked;
     const auto lock = [&] {
         return locked ? make(lockGlyph, "fieldEditor.unlockView", m_inputs.onToggleLock,
-                            QColor(0xFF, 0x44, 0x36))
+                   QColor(0xFF, 0x44, 0x36))
                       : make(lockOpenGlyph, "fieldEditor.lockView", m_inputs.onToggleLock);
     };
 
@@ -217,16 +217,15 @@ void EditorZoomMenu::build()
     } else {
         box = new QHBoxLayout(this);
         box->setSpacing(0);
-        box->addWidget(m_showMore
-                ? make(chevronRightGlyph, "fieldEditor.fewerViewControls",
-                    [this] {
-                        m_showMore = false;
-                        build();
-                    })
-                : make(chevronLeftGlyph, "fieldEditor.moreViewControls", [this] {
-                      m_showMore = true;
-                      build();
-                  }));
+        box->addWidget(m_showMore ? make(chevronRightGlyph, "fieldEditor.fewerViewControls",
+                           [this] {
+                               m_showMore = false;
+                               build();
+                           })
+                                  : make(chevronLeftGlyph, "fieldEditor.moreViewControls", [this] {
+                                        m_showMore = true;
+                                        build();
+                                    }));
         if (m_showMore) {
             box->addWidget(new Rule(true, extent, this));
             box->addWidget(lock());

@@ -60,15 +60,15 @@ protected:
 
 inline void press(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
 {
-    QMouseEvent event(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button,
-        Qt::NoModifier);
+    QMouseEvent event(
+        QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 
 inline void release(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
 {
-    QMouseEvent event(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button,
-        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
+        Qt::NoModifier);
     QApplication::sendEvent(widget, &event);
 }
 

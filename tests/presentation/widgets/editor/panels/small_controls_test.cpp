@@ -97,8 +97,8 @@ TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
     settle();
     EXPECT_TRUE(menu.showsMore());
     EXPECT_EQ(menu.geometry().bottomRight(), before.bottomRight()) << "grows to the left";
-    for (const char* tip : { "Zoom In", "Zoom Out", "Lock View", "Rotate Field 90°",
-             "Fit to Screen" })
+    for (const char* tip :
+        { "Zoom In", "Zoom Out", "Lock View", "Rotate Field 90°", "Fit to Screen" })
         test::click(menu.button(QString::fromUtf8(tip)));
     EXPECT_EQ(ran, (std::vector<QString> { "in", "out", "lock", "rotate", "fit" }));
     ASSERT_NE(menu.button(QStringLiteral("Fewer view controls")), nullptr);
@@ -239,16 +239,16 @@ TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
     container.notifier(activeFieldConfigurationProvider)->set(test::field2000x1400());
     auto doc = std::make_shared<test::MemoryCanvasDocument>(container);
     Json play = parseJson(R"({"id":"s","objects":{}})");
-    play["objects"]["p1"] = StrategyObject::player(QStringLiteral("p1"), QStringLiteral("7"),
-        0xFFFFFFFF, QStringLiteral("P"), 0xFF2196F3)
+    play["objects"]["p1"] = StrategyObject::player(
+        QStringLiteral("p1"), QStringLiteral("7"), 0xFFFFFFFF, QStringLiteral("P"), 0xFF2196F3)
                                 .toJson();
     doc->map = std::make_shared<const Json>(play);
     container.notifier(canvasDocumentProvider)->setState(doc);
     const auto states = container.read(objectStateManagerProvider);
     states->setObjectState(QStringLiteral("p1"), ObjectState::atPosition(Position(0.5, 0.5)));
     const auto facing = [&] {
-        return std::remainder(states->getObjectState(QStringLiteral("p1"))->rotation(),
-            2 * std::numbers::pi);
+        return std::remainder(
+            states->getObjectState(QStringLiteral("p1"))->rotation(), 2 * std::numbers::pi);
     };
 
     TurnButtons turns(container, { QStringLiteral("p1") }, host());

@@ -99,8 +99,8 @@ TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
     for (LateralMenuState state : { LateralMenuState::expanded, LateralMenuState::collapsed }) {
         readOnly.menuState = state;
         make(readOnly);
-        EXPECT_EQ(itemIds().join(u','),
-            QStringLiteral("select,multi_select,draw,arrow,clear_drawings"))
+        EXPECT_EQ(
+            itemIds().join(u','), QStringLiteral("select,multi_select,draw,arrow,clear_drawings"))
             << enumText(state).toStdString();
     }
 
@@ -179,8 +179,8 @@ TEST_F(ToolRail, PopupGridsForTwoToSixOptions)
         ASSERT_EQ(shown.cells().size(), c.cellsPerRow.size()) << c.options;
         for (std::size_t row = 0; row < shown.cells().size(); ++row) {
             EXPECT_EQ(static_cast<int>(shown.cells()[row].size()), c.columns) << c.options;
-            const auto filled = std::count_if(shown.cells()[row].begin(),
-                shown.cells()[row].end(), [](QWidget* cell) { return cell != nullptr; });
+            const auto filled = std::count_if(shown.cells()[row].begin(), shown.cells()[row].end(),
+                [](QWidget* cell) { return cell != nullptr; });
             EXPECT_EQ(filled, c.cellsPerRow[row]) << c.options << " row " << row;
         }
         const int width = shown.cells()[0][0]->width();
@@ -227,8 +227,8 @@ TEST_F(ToolRail, SwitchingToolsKeepsTheSelectionOnlyBetweenTheSelectionTools)
 TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
 {
     const auto live = container.notifier(currentStrategyProvider);
-    live->updateStrategy(parseJson(
-        R"({"id":"s","objects":{"d":{"type":"drawing"},"p":{"type":"player"}}})"));
+    live->updateStrategy(
+        parseJson(R"({"id":"s","objects":{"d":{"type":"drawing"},"p":{"type":"player"}}})"));
     std::vector<QString> advanced;
     auto ports = std::make_shared<EditorPorts>();
     ports->checkAutoAdvance = [&](const QString& condition) { advanced.push_back(condition); };
@@ -304,8 +304,7 @@ TEST_F(ToolRail, PopupGestures)
     test::click(annotation, std::nullopt, Qt::RightButton);
     settle();
     ASSERT_NE(popup(), nullptr);
-    EXPECT_EQ(popup()->cells()[0][0]->property("toolId").toString(),
-        QStringLiteral("annotation"));
+    EXPECT_EQ(popup()->cells()[0][0]->property("toolId").toString(), QStringLiteral("annotation"));
     EXPECT_EQ(popupsClosed, 0);
     // The barrier closes it.
     test::click(popup(), QPointF(1200, 700));
