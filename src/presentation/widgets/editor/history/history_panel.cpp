@@ -245,10 +245,10 @@ void HistoryPanel::rebuild()
 
     const DateTime now = DateTime::now();
     const auto item = [&](const HistoryAction& action, bool isRedo) {
-        const QColor fill = isRedo ? (theme.scheme.surfaceContainerHighest.isValid()
-                                             ? theme.scheme.surfaceContainerHighest
-                                             : theme.scheme.surface)
-                                   : withAlpha(theme.scheme.primary, 0.08);
+        const QColor fill = isRedo
+            ? (theme.scheme.surfaceContainerHighest.isValid() ? theme.scheme.surfaceContainerHighest
+                                                              : theme.scheme.surface)
+            : withAlpha(theme.scheme.primary, 0.08);
         auto* card = new Card(fill);
         auto* row = new QHBoxLayout(card);
         row->setContentsMargins(8, 6, 10, 6);

@@ -19,9 +19,9 @@ protected:
     }
     void record(const char* description, HistoryActionType type = HistoryActionType::frameSwitch)
     {
-        history()->recordAction(HistoryAction(QStringLiteral("a%1").arg(++m_ids), type,
-            DateTime::now(), JsonMap(parseJson(R"({"note":1})")), JsonMap(),
-            QString::fromUtf8(description)));
+        history()->recordAction(
+            HistoryAction(QStringLiteral("a%1").arg(++m_ids), type, DateTime::now(),
+                JsonMap(parseJson(R"({"note":1})")), JsonMap(), QString::fromUtf8(description)));
         settle();
     }
     bool step(bool undo)

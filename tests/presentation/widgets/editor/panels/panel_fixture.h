@@ -8,6 +8,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
+#include "presentation/routing/navigator.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -31,8 +32,13 @@ protected:
         ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         window.resize(1280, 800);
-        window.setCentralWidget(new QWidget);
+        // A navigator, so that dialogs have somewhere to open.
+        auto* navigator = new routing::Navigator;
+        window.setCentralWidget(navigator);
+        m_page = new QWidget;
+        navigator->go(QStringLiteral("/editor"), QStringLiteral("editor"), m_page);
         window.show();
+        settle();
     }
     void TearDown() override
     {
@@ -41,7 +47,7 @@ protected:
         ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
     }
-    QWidget* host() { return window.centralWidget(); }
+    QWidget* host() { return m_page; }
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
@@ -56,6 +62,7 @@ protected:
     ScopedCurrentScheduler scoped { scheduler };
     state::ProviderContainer container;
     QMainWindow window;
+    QWidget* m_page = nullptr;
 };
 
 inline void press(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
