@@ -104,9 +104,8 @@ QLabel* label(const QString& content, int pixelSize, int weight, const QColor& c
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     shown->setFont(font);
-    QPalette palette = shown->palette();
-    palette.setColor(QPalette::WindowText, color);
-    shown->setPalette(palette);
+    // The shell's style sheet colours labels; the dimmed ones must win.
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     return shown;
 }
 
@@ -234,7 +233,7 @@ protected:
             break;
         case StrategyObjectType::marker:
             disc(stringProperty(m_object, "markerType") == QStringLiteral("cone") ? trafficGlyph
-                                                                                 : placeGlyph);
+                                                                                  : placeGlyph);
             break;
         case StrategyObjectType::cone:
         case StrategyObjectType::crossMark:
@@ -334,8 +333,7 @@ QString LayersPanel::displayName(const StrategyObject& object)
     };
     switch (object.type()) {
     case StrategyObjectType::player: {
-        const QString number
-            = stringProperty(object, "jerseyNumber").value_or(QStringLiteral("0"));
+        const QString number = stringProperty(object, "jerseyNumber").value_or(QStringLiteral("0"));
         const auto name = stringProperty(object, "playerName");
         if (name && !name->isEmpty())
             return *name + QStringLiteral(" (#") + number + QLatin1Char(')');
@@ -432,7 +430,8 @@ void LayersPanel::rebuild()
     const GlobalVisibility visibility = watch(globalVisibilityManagerProvider);
     watch(visibilityPresetManagerProvider);
     (void)live;
-    const std::shared_ptr<Json> document = container().notifier(currentStrategyProvider)->document();
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
 
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -452,12 +451,12 @@ void LayersPanel::rebuild()
     const auto visibilityButton = [&](char32_t glyph, const char* key, auto run) {
         auto* button = new QPushButton(glyphIcon(glyph, onSurface), text(key), m_content);
         button->setCursor(Qt::PointingHandCursor);
-        connect(button, &QPushButton::clicked, this, [this, run] {
-            (container().notifier(globalVisibilityManagerProvider).get()->*run)();
-        });
+        connect(button, &QPushButton::clicked, this,
+            [this, run] { (container().notifier(globalVisibilityManagerProvider).get()->*run)(); });
         buttons->addWidget(button, 1);
     };
-    visibilityButton(visibilityGlyph, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
+    visibilityButton(
+        visibilityGlyph, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
     visibilityButton(
         visibilityOffGlyph, "fieldEditor.layers.hideAll", &GlobalVisibilityManager::hideAll);
     m_list->addLayout(buttons);
@@ -481,9 +480,9 @@ void LayersPanel::rebuild()
         auto* icon = new IconLabel(layersClearGlyph, 48, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
-        m_list->addWidget(label(text("fieldEditor.layers.noObjects"), 13, 400,
-                              withAlpha(onSurface, 0.6)),
-            0, Qt::AlignHCenter);
+        m_list->addWidget(
+            label(text("fieldEditor.layers.noObjects"), 13, 400, withAlpha(onSurface, 0.6)), 0,
+            Qt::AlignHCenter);
         note(QStringLiteral("empty"));
         m_list->addStretch(1);
         return;
@@ -561,7 +560,9 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     for (const ObjectListItem& item : items)
         ids.push_back(item.id);
     connect(eye, &QToolButton::clicked, this, [this, ids, allVisible] {
-        container().notifier(globalVisibilityManagerProvider)->setMultipleVisibility(ids, !allVisible);
+        container()
+            .notifier(globalVisibilityManagerProvider)
+            ->setMultipleVisibility(ids, !allVisible);
     });
     row->addWidget(eye);
     m_list->addWidget(header);
@@ -570,7 +571,8 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     if (collapsed)
         return;
 
-    const std::shared_ptr<Json> document = container().notifier(currentStrategyProvider)->document();
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
     const IconGlyph ball = ballIconOf(document.get());
     for (const ObjectListItem& item : items) {
         const QString id = item.id;
@@ -594,8 +596,8 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         });
         line->addWidget(rowEye);
         m_list->addWidget(objectRow);
-        const QString described
-            = QStringLiteral("row ") + shown + (item.isVisible ? QString() : QStringLiteral(" hidden"));
+        const QString described = QStringLiteral("row ") + shown
+            + (item.isVisible ? QString() : QStringLiteral(" hidden"));
         note(described, objectRow);
         m_widgets.emplace_back(QStringLiteral("eye ") + described, rowEye);
     }
@@ -619,7 +621,8 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
     }
     const std::vector<VisibilityPreset> presets = presetsOf(document);
     if (presets.empty()) {
-        auto* none = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, withAlpha(onSurface, 0.6));
+        auto* none
+            = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, withAlpha(onSurface, 0.6));
         none->setWordWrap(true);
         m_list->addWidget(none);
         note(QStringLiteral("no-presets"));
@@ -648,15 +651,17 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
         line->addWidget(mark);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(preset.name(), 13, isActive ? 700 : 500, isActive ? accent : onSurface));
+        texts->addWidget(
+            label(preset.name(), 13, isActive ? 700 : 500, isActive ? accent : onSurface));
         if (!preset.description().isEmpty())
-            texts->addWidget(label(preset.description(), 11, 400,
-                isActive ? accent : withAlpha(onSurface, 0.6)));
+            texts->addWidget(label(
+                preset.description(), 11, 400, isActive ? accent : withAlpha(onSurface, 0.6)));
         line->addLayout(texts, 1);
         if (isActive) {
             auto* badge = label(text("fieldEditor.layers.active"), 10, 600, theme.scheme.onPrimary);
-            badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 6px; padding: 1px 6px;")
-                                     .arg(accent.name()));
+            badge->setStyleSheet(
+                QStringLiteral("background: %1; border-radius: 6px; padding: 1px 6px;")
+                    .arg(accent.name()));
             line->addWidget(badge);
         }
         auto* remove
@@ -666,14 +671,14 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
             [this, id, name] { m_deletion = deletePreset(id, name); });
         line->addWidget(remove);
         m_list->addWidget(row);
-        const QString described
-            = QStringLiteral("preset ") + preset.name() + (isActive ? QStringLiteral(" active") : QString());
+        const QString described = QStringLiteral("preset ") + preset.name()
+            + (isActive ? QStringLiteral(" active") : QString());
         note(described, row);
         m_widgets.emplace_back(QStringLiteral("delete ") + preset.name(), remove);
     }
     if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
-        const QString more = text("fieldEditor.layers.morePresets",
-            QString::number(presets.size() - maxShownPresets));
+        const QString more = text(
+            "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));
         m_list->addWidget(label(more, 12, 400, withAlpha(onSurface, 0.6)));
         note(QStringLiteral("more ") + more);
     }

@@ -175,6 +175,8 @@ void NoteTextField::fitHeight()
     int lines = 0;
     for (QTextBlock block = m_input->document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    // Up to four lines the field grows; only beyond them does it scroll.
+    m_input->setVerticalScrollBarPolicy(lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     lines = std::clamp(lines, 1, 4);
     const int frame = 2 * (m_options.isDense ? 4 : 8) + 2 * m_input->frameWidth() + 6;
     m_input->setFixedHeight(lines * metrics.lineSpacing() + frame);

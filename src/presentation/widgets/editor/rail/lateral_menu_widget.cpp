@@ -104,9 +104,9 @@ QString targetKey(const RailTutorialKeys& keys, const QString& target)
 } // namespace
 
 LateralMenuWidget::LateralMenuWidget(
-    state::ProviderContainer& container, Inputs inputs, QWidget* parent)
+    state::ProviderContainer& container, const Inputs& inputs, QWidget* parent)
     : HolderWidget(container, parent)
-    , m_inputs(std::move(inputs))
+    , m_inputs(inputs)
 {
     setAttribute(Qt::WA_Hover);
     buildLayout();
@@ -119,9 +119,9 @@ LateralMenuWidget::~LateralMenuWidget()
     removePopup();
 }
 
-void LateralMenuWidget::setInputs(Inputs inputs)
+void LateralMenuWidget::setInputs(const Inputs& inputs)
 {
-    m_inputs = std::move(inputs);
+    m_inputs = inputs;
     buildLayout();
     rebuild();
 }
@@ -261,12 +261,13 @@ void LateralMenuWidget::buildLayout()
         m_inputs.keys.arrowTool, !expanded);
     addFixedTool(list, QStringLiteral("clear_drawings"), 0,
         text("fieldEditor.lateralMenu.clearTool"), m_inputs.keys.clearDrawingsTool, !expanded);
-    list->addStretch(1);
     m_scroll->setWidget(content);
+    // The scroll area fills its widget by default; the panel's own fill shows through.
+    content->setAutoFillBackground(false);
     // As tall as the content, never taller than the space given.
     m_scroll->setMaximumHeight(content->sizeHint().height());
-    outer->addWidget(m_scroll);
-    outer->addStretch(1);
+    outer->addWidget(m_scroll, 1);
+    outer->addStretch(0);
 
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { updateScrollFades(); });
@@ -353,8 +354,8 @@ void LateralMenuWidget::selectTool(const QString& toolId)
     const QString current = container().read(currentToolProvider);
     if (!(isSelectionTool(current) && isSelectionTool(toolId)))
         container().notifier(selectionManagerProvider)->clearSelection();
-    if (m_inputs.activityId) {
-        if (const auto activity = ActivityRegistry::instance().tryGet(*m_inputs.activityId)) {
+    if (!m_inputs.activityId.isEmpty()) {
+        if (const auto activity = ActivityRegistry::instance().tryGet(m_inputs.activityId)) {
             for (const ActivityTool& tool : activity->getAvailableTools()) {
                 if (tool.id() != toolId)
                     continue;

@@ -49,8 +49,8 @@ public:
         LateralMenuState menuState = LateralMenuState::expanded;
         // Read-only editor or presentation mode: no object tools.
         bool isReadOnly = false;
-        // None: "rugby".
-        std::optional<QString> activityId {};
+        // Empty: none, the rail shows the "rugby" tools but remembers no category pick.
+        QString activityId {};
         std::function<void()> onToggle {};
         // Only the player and ball tools among the objects.
         bool isQuickReaction = false;
@@ -60,10 +60,10 @@ public:
     };
 
     LateralMenuWidget(
-        state::ProviderContainer& container, Inputs inputs, QWidget* parent = nullptr);
+        state::ProviderContainer& container, const Inputs& inputs, QWidget* parent = nullptr);
     ~LateralMenuWidget() override;
 
-    void setInputs(Inputs inputs);
+    void setInputs(const Inputs& inputs);
     const Inputs& inputs() const { return m_inputs; }
 
     // The sizes in use, chosen from the window's size now.

@@ -66,7 +66,8 @@ TEST_F(LayersPanelTest, MarkersGroupCountsAndTheGroupEye)
     Json objects = Json::object();
     objects["c1"] = object("c1", StrategyObjectType::cone, Json::object(), 0xFF000001, true, "c1");
     objects["c2"] = object("c2", StrategyObjectType::cone, Json::object(), 0xFF000002, false, "c2");
-    objects["x"] = object("x", StrategyObjectType::crossMark, Json::object(), 0xFF000003, true, "x");
+    objects["x"]
+        = object("x", StrategyObjectType::crossMark, Json::object(), 0xFF000003, true, "x");
     load(objects);
     make();
     EXPECT_EQ(only("group"), QStringList { "group Markers (2/3)" });
@@ -99,23 +100,25 @@ TEST_F(LayersPanelTest, RowLabelsAndBadProperties)
     const auto props = [](const char* text) { return parseJson(text); };
     Json objects = Json::object();
     objects["p1"] = object("p1", StrategyObjectType::player, props(R"({"jerseyNumber":"7"})"), 1);
-    objects["p2"] = object("p2", StrategyObjectType::player,
-        props(R"({"jerseyNumber":"7","playerName":"Ana"})"), 2);
+    objects["p2"] = object(
+        "p2", StrategyObjectType::player, props(R"({"jerseyNumber":"7","playerName":"Ana"})"), 2);
     objects["p3"] = object("p3", StrategyObjectType::player, props(R"({})"), 3);
-    objects["p4"]
-        = object("p4", StrategyObjectType::player, props(R"({"jerseyNumber":"9","playerName":""})"), 4);
+    objects["p4"] = object(
+        "p4", StrategyObjectType::player, props(R"({"jerseyNumber":"9","playerName":""})"), 4);
     objects["p5"] = object("p5", StrategyObjectType::player,
         props(R"({"jerseyNumber":12,"playerName":{"a":1},"numberColor":"red"})"), 5);
-    objects["a1"] = object("a1", StrategyObjectType::areaHighlight, props(R"({"labelText":{"x":1}})"));
-    objects["t1"] = object(
-        "t1", StrategyObjectType::annotation, props(R"({"annotationText":"  Line one\nLine two"})"), 1);
-    objects["t2"] = object("t2", StrategyObjectType::annotation, props(R"({"annotationText":"   "})"), 2);
+    objects["a1"]
+        = object("a1", StrategyObjectType::areaHighlight, props(R"({"labelText":{"x":1}})"));
+    objects["t1"] = object("t1", StrategyObjectType::annotation,
+        props(R"({"annotationText":"  Line one\nLine two"})"), 1);
+    objects["t2"]
+        = object("t2", StrategyObjectType::annotation, props(R"({"annotationText":"   "})"), 2);
     objects["broken"] = "not an object";
     load(objects);
     make();
     EXPECT_EQ(only("row"),
-        (QStringList { "row Player 7", "row Ana (#7)", "row Player 0", "row Player 9", "row Player 0",
-            "row Area", "row Line one...", "row Text" }));
+        (QStringList { "row Player 7", "row Ana (#7)", "row Player 0", "row Player 9",
+            "row Player 0", "row Area", "row Line one...", "row Text" }));
 }
 
 TEST(LayersPanelTitle, TitlesOfFreeTexts)
@@ -142,10 +145,11 @@ Json presets(int count)
     Json out = Json::object();
     for (int i = 0; i < count; ++i) {
         const std::string id = "v" + std::to_string(i);
-        out[id] = VisibilityPreset(VisibilityPreset::Fields { .id = QString::fromStdString(id),
-                                       .name = QStringLiteral("P%1").arg(i),
-                                       .createdAt = DateTime::fromMillisecondsSinceEpoch(1000 * i) })
-                      .toJson();
+        out[id]
+            = VisibilityPreset(VisibilityPreset::Fields { .id = QString::fromStdString(id),
+                                   .name = QStringLiteral("P%1").arg(i),
+                                   .createdAt = DateTime::fromMillisecondsSinceEpoch(1000 * i) })
+                  .toJson();
     }
     return out;
 }
@@ -158,8 +162,9 @@ TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
     } cases[] = {
         { 0, { "no-presets" } },
         { 5, { "preset P4", "preset P3", "preset P2", "preset P1", "preset P0" } },
-        { 7, { "preset P6", "preset P5", "preset P4", "preset P3", "preset P2",
-                 "more 2 more presets..." } },
+        { 7,
+            { "preset P6", "preset P5", "preset P4", "preset P3", "preset P2",
+                "more 2 more presets..." } },
     };
     for (const Case& c : cases) {
         load(Json::object(), presets(c.count));

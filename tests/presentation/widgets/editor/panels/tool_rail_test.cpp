@@ -17,10 +17,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-// GCC 12 at -O1 takes the moved-from optional activity id of the rail's inputs for
-// uninitialised.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 namespace velmora {
 namespace {
 
@@ -31,7 +27,7 @@ protected:
     LateralMenuWidget* make(LateralMenuWidget::Inputs in)
     {
         delete m_rail;
-        m_rail = new LateralMenuWidget(container, std::move(in), host());
+        m_rail = new LateralMenuWidget(container, in, host());
         m_rail->setGeometry(0, 0, 200, 760);
         m_rail->show();
         settle();
@@ -42,7 +38,7 @@ protected:
     {
         LateralMenuWidget::Inputs in;
         in.menuState = state;
-        in.activityId = std::move(activity);
+        in.activityId = activity.value_or(QString());
         in.onToolSelected = [this](const QString& id) { selected.push_back(id); };
         in.onToolPopupClosed = [this] { ++popupsClosed; };
         return make(std::move(in));
