@@ -178,8 +178,11 @@ void LateralMenuWidget::addFixedTool(QVBoxLayout* layout, const QString& id, cha
 void LateralMenuWidget::addObjectTools(QVBoxLayout* layout, bool collapsed)
 {
     const RailDimensions d = dimensions();
-    for (RailObjectItem& entry : railObjectItems(ActivityRegistry::instance(), m_inputs.activityId,
-             m_inputs.isQuickReaction, collapsed)) {
+    const std::optional<QString> activityId = m_inputs.activityId.isEmpty()
+        ? std::nullopt
+        : std::optional<QString>(m_inputs.activityId);
+    for (RailObjectItem& entry : railObjectItems(
+             ActivityRegistry::instance(), activityId, m_inputs.isQuickReaction, collapsed)) {
         auto* item = new RailItem(this, entry.options, entry.isCategory, collapsed, d, nullptr);
         const QString key = targetKey(m_inputs.keys, entry.key);
         if (!key.isEmpty())
