@@ -3,6 +3,7 @@
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "core/numbers.h"
@@ -177,7 +178,14 @@ Task<void> showKeyboardShortcutsDialog(QWidget* parent)
         auto* layout = new QHBoxLayout(line);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(12);
-        layout->addWidget(keyCap(row.key, line));
+        // The keys sit in one column so that the descriptions line up.
+        auto* keys = new QWidget(line);
+        keys->setFixedWidth(104);
+        auto* keysLayout = new QHBoxLayout(keys);
+        keysLayout->setContentsMargins(0, 0, 0, 0);
+        keysLayout->addWidget(keyCap(row.key, keys));
+        keysLayout->addStretch(1);
+        layout->addWidget(keys);
         auto* description = new QLabel(row.description, line);
         description->setFont(theme.texts.bodyMedium.font());
         description->setWordWrap(true);
@@ -186,6 +194,9 @@ Task<void> showKeyboardShortcutsDialog(QWidget* parent)
     }
     column->addStretch(1);
     scroll->setWidget(list);
+    // The dialog's own surface shows behind the list.
+    list->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     dialog->content()->addWidget(scroll);
     dialog->addAction(t("general.close"), Kind::text, [dialog] { dialog->accept(); });
     co_await dialog->run();
@@ -386,6 +397,15 @@ Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
     }
     auto* strip = new QCheckBox(t("defaults.stripForDefaults"), dialog);
     strip->setObjectName(QStringLiteral("strip_for_defaults"));
+    {
+        // The app's sheet leaves the box itself unpainted on a white dialog.
+        const AppTheme& theme = currentTheme();
+        strip->setStyleSheet(
+            QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid "
+                           "%1; border-radius: 3px; background: transparent; } "
+                           "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
+                .arg(theme.scheme.outline.name(), editorAccent(theme).name()));
+    }
     dialog->content()->addWidget(strip);
     auto* size = new QLabel(dialog);
     size->setObjectName(QStringLiteral("size_info"));

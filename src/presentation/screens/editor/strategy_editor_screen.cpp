@@ -1,6 +1,7 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/painting/frame_fit.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
@@ -128,7 +129,9 @@ protected:
             painter.translate(area.center().x() - canvas.width() * scale / 2,
                 area.center().y() - canvas.height() * scale / 2);
             painter.scale(scale, scale);
-            renderer->drawFieldMarkings(painter, canvas);
+            // The renderer draws from the playable field's corner, the run-off around it.
+            painter.translate(renderer->getPlayableAreaPixelOffset());
+            renderer->drawFieldMarkings(painter, FrameFits::canvasOf(m_field));
         } catch (...) {
         }
     }
@@ -516,8 +519,10 @@ void StrategyEditorScreen::layoutChildren()
         m_canvas->setGeometry(0, top, w, h - top);
     m_appBar->setGeometry(0, int(std::round(m_appBarOffset)), w, kAppBarHeight);
     m_appBar->setVisible(!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight);
-    const int bannerHeight = m_banner->isVisible() ? m_banner->sizeHint().height() : 0;
-    m_banner->setGeometry(0, kAppBarHeight, w, bannerHeight);
+    // The banner shows and hides itself with the save status: its place is kept ready.
+    m_banner->setGeometry(0, kAppBarHeight, w,
+        m_banner->hasHeightForWidth() ? m_banner->heightForWidth(w)
+                                      : m_banner->sizeHint().height());
     m_swipeStrip->setGeometry(0, 0, w, kAppBarHeight + 20);
     const int panelTop = (m_state->appBarState() == AppBarState::shown ? kAppBarHeight : 0) + 20;
     m_panelHandle->setGeometry(w - 32, panelTop + 40, 32, 64);

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,18 @@ TEST_F(EditorScreenTest, LoadingOverlayGivesWayToTheReadyEditor)
     QWidget* undo = screen->appBar()->toolbar()->item(QStringLiteral("undo"));
     ASSERT_TRUE(undo);
     EXPECT_FALSE(undo->isEnabled()) << "shown disabled with no history, never hidden";
+    // Each refresh replaces the row's widgets: only the current ones show, all inside the strip.
+    screen->appBar()->toolbar()->refresh();
+    settleUi();
+    QScrollArea* strip = screen->appBar()->toolbar()->scrollArea();
+    int shown = 0;
+    for (QWidget* child : strip->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isVisible())
+            continue;
+        ++shown;
+        EXPECT_LE(child->geometry().right(), strip->width());
+    }
+    EXPECT_EQ(shown, int(screen->appBar()->toolbar()->items().size()));
     EXPECT_TRUE(screen->appBar()->toolbar()->item(QStringLiteral("save_status")));
     EXPECT_FALSE(screen->saveErrorBanner()->isVisible());
 }
@@ -93,6 +106,7 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
         container().notifier(saveStatusProvider)->setError(QString::fromLatin1(c.message));
         settleUi();
         ASSERT_TRUE(screen->saveErrorBanner()->isVisible()) << c.message;
+        EXPECT_GT(screen->saveErrorBanner()->height(), 0) << "shown with its place kept ready";
         EXPECT_EQ(screen->saveErrorBanner()->isStorageFull(), c.full) << c.message;
         EXPECT_EQ(screen->saveErrorBanner()->text(),
             c.full ? QStringLiteral("Storage is full — changes can no longer be saved. Free up "

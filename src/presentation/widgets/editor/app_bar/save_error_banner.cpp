@@ -81,7 +81,8 @@ void SaveErrorBanner::apply()
         QPalette::WindowText, theme.isDark() ? QColor(0xFFF9DEDC) : QColor(0xFF410E0B));
     m_text->setPalette(palette);
     m_button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: %1; border: none; font-weight: 600; padding: 6px 12px; }")
+        "QPushButton { color: %1; background: transparent; border: none; font-weight: 600; "
+        "padding: 6px 12px; }")
                                 .arg(theme.scheme.error.name()));
     show();
     raise();

@@ -192,8 +192,9 @@ EditorToolbar::EditorToolbar(
     m_scroll->setWidgetResizable(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_row->setAutoFillBackground(false);
     m_scroll->setWidget(m_row);
+    // setWidget turns the fill on; the bar's own surface shows through the row.
+    m_row->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { updateGradients(); });
@@ -291,8 +292,10 @@ void EditorToolbar::fill()
     inputs.tool = tool;
     m_items = m_mode == Mode::edit ? editToolbarItems(inputs) : viewControlsToolbarItems(inputs);
 
-    for (const auto& [name, widget] : m_widgets)
+    for (const auto& [name, widget] : m_widgets) {
+        widget->hide();
         widget->deleteLater();
+    }
     m_widgets.clear();
     while (QLayoutItem* old = m_layout->takeAt(0))
         delete old;
@@ -365,12 +368,15 @@ void EditorToolbar::fill()
                 [this] { openZoomPresetsMenu(); });
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
         }
-        if (widget)
+        if (widget) {
             m_layout->addWidget(widget);
+            // Shown now, not on the layout's later show, so that the row measures it below.
+            widget->show();
+        }
     }
     m_row->adjustSize();
     m_scroll->setFixedHeight(m_row->sizeHint().height());
-    updateGradients();
+    layoutRow();
     Scheduler::current().addPostFrameCallback([self = QPointer<EditorToolbar>(this)] {
         if (self)
             self->updateGradients();
@@ -480,6 +486,12 @@ void EditorToolbar::updateGradients()
 void EditorToolbar::resizeEvent(QResizeEvent* event)
 {
     HolderWidget::resizeEvent(event);
+    layoutRow();
+}
+
+// The row keeps its natural width up to the bar's; wider rows scroll under the fades.
+void EditorToolbar::layoutRow()
+{
     const int rowHeight = m_row->sizeHint().height();
     const int top = std::max(0, (height() - rowHeight) / 2);
     m_scroll->setGeometry(0, top, std::min(width(), m_row->sizeHint().width()), rowHeight);

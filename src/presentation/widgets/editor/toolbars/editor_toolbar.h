@@ -61,6 +61,7 @@ protected:
 
 private:
     void fill();
+    void layoutRow();
     EditorIconButton* toggle(const QString& name, char32_t glyph, bool on, const QString& tooltip,
         std::function<void()> action);
     QWidget* colorButton();
