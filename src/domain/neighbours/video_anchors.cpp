@@ -2,6 +2,7 @@
 
 #include "domain/document/live_document.h"
 #include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/video/youtube_link.h"
 
 #include "core/json.h"
 
@@ -44,6 +45,42 @@ std::optional<std::vector<VideoTimestamp>> VideoReferenceNotifier::timestampsIfV
     } catch (...) {
         return std::nullopt;
     }
+}
+
+std::optional<VideoReference> VideoReferenceNotifier::reference() const
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map || !map->contains("videoReference") || (*map)["videoReference"].is_null())
+        return std::nullopt;
+    try {
+        return VideoReference::fromJson((*map)["videoReference"]);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool VideoReferenceNotifier::setUrl(const QString& url)
+{
+    const auto id = youtubeVideoIdOf(url);
+    if (!id || id->isEmpty())
+        return false;
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return false;
+    Json copy = *map;
+    copy["videoReference"] = VideoReference({ .url = url, .videoId = *id }).toJson();
+    m_document->updateStrategy(copy);
+    return true;
+}
+
+void VideoReferenceNotifier::clear()
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return;
+    Json copy = *map;
+    copy["videoReference"] = nullptr;
+    m_document->updateStrategy(copy);
 }
 
 void VideoReferenceNotifier::replaceTimestamps(const std::vector<VideoTimestamp>& anchors)

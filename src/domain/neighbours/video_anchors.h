@@ -27,6 +27,14 @@ public:
     explicit VideoReferenceNotifier(std::shared_ptr<LiveDocumentNotifier> document);
 
     std::optional<std::vector<VideoTimestamp>> timestampsIfVideo() const;
+    // The play's reference video, or none (also for one that cannot be read).
+    std::optional<VideoReference> reference() const;
+    // A fresh reference for a YouTube address (the text as given, its id, no trim, no anchors,
+    // the play's own tempo) written into the document: false, changing nothing, for any text
+    // that is not such an address.
+    bool setUrl(const QString& url);
+    // Removes the reference from the document.
+    void clear();
     // Replaces every anchor (no history entry) and writes the reference into the document;
     // nothing without a reference.
     void replaceTimestamps(const std::vector<VideoTimestamp>& anchors);

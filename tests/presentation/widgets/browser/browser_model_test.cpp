@@ -1,3 +1,4 @@
+#include "activities/core/activity_registry.h"
 #include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/browser_filter.h"
 #include "presentation/widgets/browser/browser_selection.h"
@@ -239,8 +240,9 @@ protected:
     void SetUp() override
     {
         ProviderTest::SetUp();
-        static const ActivityRegistry& registered = registerAllActivities();
-        (void)registered;
+        // Other suites of this executable may have registered the sports already.
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
     }
     BoxMetadataRepository& metadata() { return valueOf(storageRepositoryProvider)->metadata(); }
     void store(const char* key, const char* value)
