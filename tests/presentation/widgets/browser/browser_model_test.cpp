@@ -3,6 +3,7 @@
 #include "presentation/widgets/browser/browser_selection.h"
 
 #include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/provider_test_support.h"
 #include "data/providers/storage_providers.h"
@@ -239,8 +240,8 @@ protected:
     void SetUp() override
     {
         ProviderTest::SetUp();
-        static const ActivityRegistry& registered = registerAllActivities();
-        (void)registered;
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
     }
     BoxMetadataRepository& metadata() { return valueOf(storageRepositoryProvider)->metadata(); }
     void store(const char* key, const char* value)
