@@ -21,17 +21,6 @@ Task<Storage> trashStorageOf(state::ProviderContainer& container);
 
 namespace {
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 void queueQuietly(Task<void> queued)
 {
     queued.then([](const Task<void>& done) { (void)done.error(); });
@@ -47,6 +36,13 @@ Task<void> dropQueued(state::ProviderContainer& c, QString id, SyncEntityType ty
 }
 
 } // namespace
+
+void RecentlyDeletedScreen::showRestoreFailure(const std::exception_ptr& error)
+{
+    showNotice(browserText("strategies.failedToRestore",
+                   { { QStringLiteral("error"), browserErrorText(error) } }),
+        true);
+}
 
 void RecentlyDeletedScreen::restoreItem(const QString& id)
 {
@@ -75,9 +71,7 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
         canSync = c.read(canSyncProvider);
     } catch (...) {
         if (shown)
-            showNotice(browserText("strategies.failedToRestore",
-                           { { QStringLiteral("error"), errorText(std::current_exception()) } }),
-                true);
+            showRestoreFailure(std::current_exception());
         co_return;
     }
     const auto remote = c.read(remoteStrategyRepositoryProvider);
@@ -160,9 +154,7 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
         }
     } catch (...) {
         if (shown)
-            showNotice(browserText("strategies.failedToRestore",
-                           { { QStringLiteral("error"), errorText(std::current_exception()) } }),
-                true);
+            showRestoreFailure(std::current_exception());
         co_return;
     }
     c.invalidate(strategiesMetadataCacheProvider);
@@ -190,9 +182,7 @@ Task<void> RecentlyDeletedScreen::restoreFromCloud(
             queueQuietly(coordinator->queueRestore(play.id(), cloud.version));
     } catch (...) {
         if (shown)
-            showNotice(browserText("strategies.failedToRestore",
-                           { { QStringLiteral("error"), errorText(std::current_exception()) } }),
-                true);
+            showRestoreFailure(std::current_exception());
         co_return;
     }
     c.invalidate(strategiesMetadataCacheProvider);
@@ -271,9 +261,7 @@ Task<void> RecentlyDeletedScreen::restoreTemplate(Template item)
         }
     } catch (...) {
         if (shown)
-            showNotice(browserText("strategies.failedToRestore",
-                           { { QStringLiteral("error"), errorText(std::current_exception()) } }),
-                true);
+            showRestoreFailure(std::current_exception());
         co_return;
     }
     c.invalidate(templatesMetadataCacheProvider);

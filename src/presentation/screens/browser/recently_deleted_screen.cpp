@@ -43,13 +43,7 @@ QString& thumbnailFolder()
 
 QToolButton* iconButton(char32_t icon, const QString& tooltip, QColor color, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    button->setFont(iconFont(22));
-    button->setText(QString::fromUcs4(&icon, 1));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
+    QToolButton* button = browserIconButton(icon, tooltip, parent);
     if (color.isValid())
         button->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
     return button;

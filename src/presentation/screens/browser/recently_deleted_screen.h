@@ -93,6 +93,7 @@ private:
     Task<void> restoreTemplate(Template item);
     Task<void> restoreAll();
     void showNotice(const QString& text, bool error = false);
+    void showRestoreFailure(const std::exception_ptr& error);
 
     routing::AppRouter* m_router;
     int m_tab = 0;

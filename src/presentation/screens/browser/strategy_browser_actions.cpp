@@ -30,17 +30,6 @@ namespace {
 
 using Storage = std::shared_ptr<StorageRepository>;
 
-QString errorText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 // The role's open storage; "NOT_INITIALIZED" while it is not open.
 Task<Storage> storageOf(state::ProviderContainer& container)
 {
@@ -107,7 +96,7 @@ Task<void> StrategyBrowserScreen::renameStrategy(StrategyMetadata entry)
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToRename",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 
@@ -144,7 +133,7 @@ Task<void> StrategyBrowserScreen::duplicateStrategy(StrategyMetadata entry)
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToDuplicate",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 
@@ -242,7 +231,7 @@ Task<void> StrategyBrowserScreen::deleteStrategy(StrategyMetadata entry)
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToDeleteStrategy",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 
@@ -298,7 +287,7 @@ Task<void> StrategyBrowserScreen::deleteSelectedStrategies()
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToDeleteStrategies",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 
@@ -339,7 +328,7 @@ Task<std::optional<StrategyGroup>> StrategyBrowserScreen::persistNewFolder(
         if (shown)
             snack.show(AppSnackKind::info,
                 browserText("strategies.errorCreatingFolder",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
         co_return std::nullopt;
     }
 }
@@ -381,7 +370,7 @@ Task<void> StrategyBrowserScreen::renameFolder(StrategyGroup folder)
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToRenameFolder",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 
@@ -443,7 +432,7 @@ Task<void> StrategyBrowserScreen::deleteFolder(
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToDeleteFolder",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 
@@ -504,7 +493,7 @@ Task<void> StrategyBrowserScreen::handleStrategyDrop(
         if (shown)
             snack.show(AppSnackKind::error,
                 browserText("strategies.failedToMoveStrategy",
-                    { { QStringLiteral("error"), errorText(std::current_exception()) } }));
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
     }
 }
 

@@ -33,18 +33,6 @@ namespace velmora {
 
 namespace {
 
-QToolButton* barButton(char32_t icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setFont(iconFont(22));
-    button->setText(QString::fromUcs4(&icon, 1));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 QLabel* mutedLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
@@ -52,17 +40,6 @@ QLabel* mutedLabel(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
     return label;
-}
-
-QString errorTextOf(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
 }
 
 // The phantom card of the empty library.
@@ -266,13 +243,14 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     m_selectionBar->setFixedHeight(60);
     auto* selectionRow = new QHBoxLayout(m_selectionBar);
     selectionRow->setContentsMargins(8, 0, 8, 0);
-    auto* close = barButton(BrowserIcons::close, browserText("general.close"), m_selectionBar);
+    auto* close
+        = browserIconButton(BrowserIcons::close, browserText("general.close"), m_selectionBar);
     QObject::connect(close, &QToolButton::clicked, this, [this] { clearSelection(); });
     selectionRow->addWidget(close);
     m_selectionTitle = new QLabel(m_selectionBar);
     m_selectionTitle->setFont(currentTheme().texts.titleLarge.font());
     selectionRow->addWidget(m_selectionTitle, 1);
-    auto* remove = barButton(
+    auto* remove = browserIconButton(
         BrowserIcons::deleteOutline, browserText("strategies.deleteSelected"), m_selectionBar);
     remove->setObjectName(QStringLiteral("deleteSelected"));
     QObject::connect(remove, &QToolButton::clicked, this, [this] { deleteSelected(); });
@@ -295,13 +273,13 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     bar.chips.push_back(new BrowserActivityFilterChip(container(), [this](BrowserIdSet ids) {
         container().notifier(strategyBrowserActivityFilterProvider)->setFilter(std::move(ids));
     }));
-    auto* createFolderButton
-        = barButton(BrowserIcons::createNewFolder, browserText("strategies.createFolder"), nullptr);
+    auto* createFolderButton = browserIconButton(
+        BrowserIcons::createNewFolder, browserText("strategies.createFolder"), nullptr);
     createFolderButton->setObjectName(QStringLiteral("createFolder"));
     QObject::connect(
         createFolderButton, &QToolButton::clicked, this, [this] { createFolderHere(); });
     bar.actions.push_back(createFolderButton);
-    auto* trash = barButton(
+    auto* trash = browserIconButton(
         BrowserIcons::deleteOutline, browserText("strategies.recentlyDeleted"), nullptr);
     trash->setObjectName(QStringLiteral("openTrash"));
     QObject::connect(trash, &QToolButton::clicked, this, [this] { openTrash(); });
@@ -635,7 +613,7 @@ QWidget* StrategyBrowserScreen::buildErrorState(
     icon->setColor(currentTheme().scheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* message = new QLabel(browserText("strategies.errorLoadingData",
-                                   { { QStringLiteral("error"), errorTextOf(error) } }),
+                                   { { QStringLiteral("error"), browserErrorText(error) } }),
         state);
     message->setObjectName(QStringLiteral("errorMessage"));
     message->setAlignment(Qt::AlignCenter);

@@ -23,18 +23,6 @@ namespace velmora {
 
 namespace {
 
-QToolButton* iconButton(char32_t icon, const QString& tooltip, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setFont(iconFont(22));
-    button->setText(QString::fromUcs4(&icon, 1));
-    button->setToolTip(tooltip);
-    button->setAutoRaise(true);
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 void setIcon(QToolButton* button, char32_t icon)
 {
     button->setText(QString::fromUcs4(&icon, 1));
@@ -63,7 +51,7 @@ BrowserActionBar::BrowserActionBar(Config config, QWidget* parent)
     row->setSpacing(4);
     column->addLayout(row);
 
-    m_searchToggle = iconButton(BrowserIcons::search, m_config.searchHint, this);
+    m_searchToggle = browserIconButton(BrowserIcons::search, m_config.searchHint, this);
     QObject::connect(m_searchToggle, &QToolButton::clicked, this, [this] {
         if (m_config.onToggleSearch)
             m_config.onToggleSearch();
@@ -80,12 +68,12 @@ BrowserActionBar::BrowserActionBar(Config config, QWidget* parent)
         row->addWidget(action);
     }
     if (m_config.sortOption && m_config.onSortChanged) {
-        m_sort = iconButton(BrowserIcons::sort, browserText("strategies.sortBy"), this);
+        m_sort = browserIconButton(BrowserIcons::sort, browserText("strategies.sortBy"), this);
         QObject::connect(m_sort, &QToolButton::clicked, this, [this] { openSortMenu(); });
         row->addWidget(m_sort);
     }
     if (m_config.viewMode && m_config.onViewModeChanged) {
-        m_viewMode = iconButton(BrowserIcons::viewList, QString(), this);
+        m_viewMode = browserIconButton(BrowserIcons::viewList, QString(), this);
         QObject::connect(m_viewMode, &QToolButton::clicked, this, [this] {
             if (!m_config.viewMode || !m_config.onViewModeChanged)
                 return;
@@ -331,7 +319,7 @@ BrowserScopeBanner::BrowserScopeBanner(Config config, QWidget* parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 16, 10);
     row->setSpacing(8);
-    m_up = iconButton(BrowserIcons::arrowUpward, tr("Back"), this);
+    m_up = browserIconButton(BrowserIcons::arrowUpward, tr("Back"), this);
     QObject::connect(m_up, &QToolButton::clicked, this, [this] { goUp(); });
     row->addWidget(m_up);
     auto* icon = new IconLabel(BrowserIcons::folderOpen, 32, this);

@@ -14,8 +14,8 @@
 #include <QMouseEvent>
 #include <QPointingDevice>
 #include <QScrollBar>
-#include <QTouchEvent>
 #include <QToolButton>
+#include <QTouchEvent>
 
 #include <gtest/gtest.h>
 
@@ -77,12 +77,14 @@ public:
             log.append(a + QLatin1Char(' ') + id);
         };
         c.itemActions = [](const QString&) { return std::vector<ItemAction> {}; };
-        c.onToggleFolder = [this](const QString& id) { log.append(QStringLiteral("toggle ") + id); };
+        c.onToggleFolder
+            = [this](const QString& id) { log.append(QStringLiteral("toggle ") + id); };
         c.onOpenFolder = [this](const QString& id) { log.append(QStringLiteral("folder ") + id); };
         c.onItemShown = [this](const QString& id) { shown.append(id); };
         c.onDropOnFolder = [this](const BrowserIdSet& ids, const std::optional<QString>& f) {
             QStringList list(ids.elements().begin(), ids.elements().end());
-            log.append(QStringLiteral("drop %1 on %2").arg(list.join(QLatin1Char(',')), f.value_or(QStringLiteral("root"))));
+            log.append(QStringLiteral("drop %1 on %2")
+                           .arg(list.join(QLatin1Char(',')), f.value_or(QStringLiteral("root"))));
         };
         c.onDropOnItem = [this](const QString& target, const BrowserIdSet& ids) {
             QStringList list(ids.elements().begin(), ids.elements().end());
@@ -127,7 +129,8 @@ TEST_F(BrowserViews, GridCellWidthsAndTheEmptyFolder)
     for (const Case c : { Case { 1200 + 2 * BrowserGridView::margin, 210 },
              Case { 840 + 2 * BrowserGridView::margin, 200 },
              Case { 1300 + 2 * BrowserGridView::margin, 220 } }) {
-        BrowserGridView grid({ items({ item(QStringLiteral("a")) }), {}, {}, callbacks(), {}, {}, {} });
+        BrowserGridView grid(
+            { items({ item(QStringLiteral("a")) }), {}, {}, callbacks(), {}, {}, {} });
         grid.resize(c.width + grid.area()->verticalScrollBar()->sizeHint().width(), 600);
         grid.show();
         settle();
@@ -143,26 +146,33 @@ TEST_F(BrowserViews, GridCellWidthsAndTheEmptyFolder)
 
 TEST_F(BrowserViews, ListShowsTheTreeAndTheUncategorizedHeaderOnlyWithFolders)
 {
-    const BrowserFolder f2 { .id = QStringLiteral("f2"), .name = QStringLiteral("Two"), .sortOrder = 2, .isExpanded = true };
-    const BrowserFolder f1 { .id = QStringLiteral("f1"), .name = QStringLiteral("One"), .sortOrder = 1 };
-    BrowserListView list({ items({ item(QStringLiteral("a"), QStringLiteral("f2")), item(QStringLiteral("b")) }),
-        { f2, f1 }, callbacks(), {}, {} });
+    const BrowserFolder f2 { .id = QStringLiteral("f2"),
+        .name = QStringLiteral("Two"),
+        .sortOrder = 2,
+        .isExpanded = true };
+    const BrowserFolder f1 {
+        .id = QStringLiteral("f1"), .name = QStringLiteral("One"), .sortOrder = 1
+    };
+    BrowserListView list(
+        { items({ item(QStringLiteral("a"), QStringLiteral("f2")), item(QStringLiteral("b")) }),
+            { f2, f1 }, callbacks(), {}, {} });
     EXPECT_EQ(list.rowKeys(),
-        (QStringList { QStringLiteral("folder:f1"), QStringLiteral("folder:f2"), QStringLiteral("item:a"),
-            QStringLiteral("uncategorized"), QStringLiteral("item:b") }));
+        (QStringList { QStringLiteral("folder:f1"), QStringLiteral("folder:f2"),
+            QStringLiteral("item:a"), QStringLiteral("uncategorized"), QStringLiteral("item:b") }));
     list.setInput({ items({ item(QStringLiteral("b")) }), {}, callbacks(), {}, {} });
     EXPECT_EQ(list.rowKeys(), (QStringList { QStringLiteral("item:b") }));
 }
 
 TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
 {
-    const BrowserSelection selection
-        = BrowserSelection().toggle(QStringLiteral("a")).toggle(QStringLiteral("b")).toggle(QStringLiteral("c"));
+    const BrowserSelection selection = BrowserSelection()
+                                           .toggle(QStringLiteral("a"))
+                                           .toggle(QStringLiteral("b"))
+                                           .toggle(QStringLiteral("c"));
     const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
-    auto* grid = new BrowserGridView(
-        { items({ item(QStringLiteral("a")), item(QStringLiteral("b")), item(QStringLiteral("c")),
-              item(QStringLiteral("d")) }),
-            { folder }, {}, callbacks(), selection, {}, {} },
+    auto* grid = new BrowserGridView({ items({ item(QStringLiteral("a")), item(QStringLiteral("b")),
+                                           item(QStringLiteral("c")), item(QStringLiteral("d")) }),
+                                         { folder }, {}, callbacks(), selection, {}, {} },
         &window);
     grid->resize(780, 580);
     window.show();
@@ -242,7 +252,8 @@ TEST_F(BrowserViews, ActionBarReportsSortViewAndDebouncedSearch)
     BrowserActionBar::Config config;
     config.searchHint = QStringLiteral("Search");
     config.onToggleSearch = [&] { events.append(QStringLiteral("toggle")); };
-    config.onSearchChanged = [&](const QString& text) { events.append(QStringLiteral("search ") + text); };
+    config.onSearchChanged
+        = [&](const QString& text) { events.append(QStringLiteral("search ") + text); };
     config.viewMode = BrowserViewMode::grid;
     config.onViewModeChanged = [&](BrowserViewMode m) {
         events.append(m == BrowserViewMode::list ? QStringLiteral("list") : QStringLiteral("grid"));
@@ -265,24 +276,33 @@ TEST_F(BrowserViews, ActionBarReportsSortViewAndDebouncedSearch)
     ASSERT_NE(bar.sortMenu(), nullptr);
     bar.sortMenu()->actions().front()->trigger(); // the current one again
     EXPECT_EQ(events,
-        (QStringList { QStringLiteral("list"), QStringLiteral("search kick"), QStringLiteral("name") }));
+        (QStringList {
+            QStringLiteral("list"), QStringLiteral("search kick"), QStringLiteral("name") }));
 }
 
 TEST_F(BrowserViews, ScopeBannerPathAndDrops)
 {
     const BrowserFolder a { .id = QStringLiteral("a"), .name = QStringLiteral("A") };
-    const BrowserFolder b { .id = QStringLiteral("b"), .name = QStringLiteral("B"), .parentId = QStringLiteral("a") };
-    const BrowserFolder c { .id = QStringLiteral("c"), .name = QStringLiteral("C"), .parentId = QStringLiteral("b"),
+    const BrowserFolder b {
+        .id = QStringLiteral("b"), .name = QStringLiteral("B"), .parentId = QStringLiteral("a")
+    };
+    const BrowserFolder c { .id = QStringLiteral("c"),
+        .name = QStringLiteral("C"),
+        .parentId = QStringLiteral("b"),
         .description = QStringLiteral("  wide \n\n  play ") };
     QStringList events;
     BrowserScopeBanner banner({ .path = { a, b, c },
         .count = 2,
         .rootLabel = QStringLiteral("Playbook"),
         .selection = BrowserSelection().toggle(QStringLiteral("x")).toggle(QStringLiteral("y")),
-        .onNavigate = [&](std::optional<QString> id) { events.append(id.value_or(QStringLiteral("root"))); },
-        .onDrop = [&](const BrowserIdSet& ids, std::optional<QString> id) {
-            events.append(QStringLiteral("%1 to %2").arg(ids.size()).arg(id.value_or(QStringLiteral("root"))));
-        } });
+        .onNavigate
+        = [&](std::optional<QString> id) { events.append(id.value_or(QStringLiteral("root"))); },
+        .onDrop =
+            [&](const BrowserIdSet& ids, std::optional<QString> id) {
+                events.append(QStringLiteral("%1 to %2")
+                                  .arg(ids.size())
+                                  .arg(id.value_or(QStringLiteral("root"))));
+            } });
     EXPECT_EQ(banner.crumbs().size(), 3u);
     EXPECT_EQ(banner.title(), QStringLiteral("C"));
     EXPECT_EQ(banner.details(), QStringLiteral("wide play · 2 strategies"));
@@ -290,16 +310,23 @@ TEST_F(BrowserViews, ScopeBannerPathAndDrops)
     BrowserDropArea::under(banner.crumbs()[0])->handlers().onDrop(QStringLiteral("x"));
     EXPECT_EQ(events, (QStringList { QStringLiteral("b"), QStringLiteral("2 to root") }));
 
-    BrowserScopeBanner single({ .path = { a }, .count = 0, .rootLabel = QStringLiteral("Playbook"),
-        .onNavigate = [&](std::optional<QString> id) { events.append(id.value_or(QStringLiteral("root"))); } });
+    BrowserScopeBanner single({ .path = { a },
+        .count = 0,
+        .rootLabel = QStringLiteral("Playbook"),
+        .onNavigate
+        = [&](std::optional<QString> id) { events.append(id.value_or(QStringLiteral("root"))); } });
     single.goUp();
     EXPECT_EQ(events.last(), QStringLiteral("root"));
     EXPECT_EQ(single.details(), QStringLiteral("No strategies"));
     EXPECT_EQ(BrowserDropArea::under(single.crumbs()[0]), nullptr) << "no drops without a handler";
 
     bool closed = false;
-    BrowserScopePanel panel({ .tint = Qt::blue, .background = new QWidget, .onClose = [&] { closed = true; },
-        .banner = nullptr, .content = new QWidget, .onBackdropDrop = {} });
+    BrowserScopePanel panel({ .tint = Qt::blue,
+        .background = new QWidget,
+        .onClose = [&] { closed = true; },
+        .banner = nullptr,
+        .content = new QWidget,
+        .onBackdropDrop = {} });
     panel.resize(1200, 700);
     EXPECT_EQ(panel.sheetRect().width(), 900);
     EXPECT_EQ(panel.sheetRect().left(), 150);

@@ -3,11 +3,13 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QWidget>
 
 namespace velmora {
@@ -70,6 +72,29 @@ void paintBrowserPanel(QPainter& painter, const QRectF& rect, double radius, con
 QString browserElided(const QString& text, const QFont& font, double width)
 {
     return QFontMetricsF(font).elidedText(text, Qt::ElideRight, std::max(0.0, width));
+}
+
+QString browserErrorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+QToolButton* browserIconButton(char32_t icon, const QString& tooltip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setFont(iconFont(22));
+    button->setText(QString::fromUcs4(&icon, 1));
+    button->setToolTip(tooltip);
+    button->setAutoRaise(true);
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 QImage browserGrab(QWidget* widget)

@@ -8,14 +8,16 @@
 #include <QRectF>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class QPainter;
+class QToolButton;
 class QWidget;
 
 namespace velmora {
 
-// What the browser widgets share for painting and texts. QtGui only; UI thread.
+// What the browser widgets share for painting, texts and buttons. UI thread.
 
 // The material icon glyphs the browsers draw.
 namespace BrowserIcons {
@@ -77,6 +79,12 @@ void paintBrowserPanel(QPainter& painter, const QRectF& rect, double radius, con
 
 // `text` cut with an ellipsis to `width` in `font`, on one line.
 QString browserElided(const QString& text, const QFont& font, double width);
+
+// The text of a caught failure (what() of a std::exception, else empty).
+QString browserErrorText(const std::exception_ptr& error);
+
+// A flat 40 px button showing one icon glyph, with `tooltip`.
+QToolButton* browserIconButton(char32_t icon, const QString& tooltip, QWidget* parent);
 
 // `widget` painted into an image of its size (for drag images).
 QImage browserGrab(QWidget* widget);
