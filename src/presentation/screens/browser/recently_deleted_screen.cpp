@@ -177,7 +177,14 @@ RecentlyDeletedScreen::RecentlyDeletedScreen(state::ProviderContainer& container
 {
     setObjectName(QStringLiteral("recentlyDeletedScreen"));
     buildFrame();
-    run(loadTrashedItems());
+    // After the first frame: the load checks that the screen is shown, which it is not yet.
+    m_loading = true;
+    refresh();
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (!alive.expired())
+            run(loadTrashedItems());
+    });
 }
 
 RecentlyDeletedScreen::~RecentlyDeletedScreen()

@@ -6,6 +6,7 @@
 #include "data/providers/provider_test_support.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/sync/library_sync.h"
 #include "data/repositories/box/box_group_repository.h"
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
@@ -23,6 +24,16 @@
 namespace velmora::testing {
 
 using namespace std::chrono_literals;
+
+// Remembers which plays had their queued sync work dropped.
+struct RecordingQueue final : OfflineQueueService {
+    std::vector<QString> removed;
+    Task<void> removeForEntity(QString id, SyncEntityType) override
+    {
+        removed.push_back(id);
+        co_return;
+    }
+};
 
 // A window with the router's navigator over a real library in box files, on virtual time.
 class LibraryScreenTest : public ProviderTest {

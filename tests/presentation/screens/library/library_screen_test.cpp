@@ -41,15 +41,6 @@ struct RecordingCoordinator final : SyncCoordinatorService {
     }
 };
 
-struct RecordingQueue final : OfflineQueueService {
-    std::vector<QString> removed;
-    Task<void> removeForEntity(QString id, SyncEntityType) override
-    {
-        removed.push_back(id);
-        co_return;
-    }
-};
-
 // A share list that answers with `links`, or never.
 struct FakeShareList final : LibraryShareList {
     std::optional<std::vector<KnownShareLink>> links;
