@@ -13,6 +13,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/async_test_support.h"
+#include "core/diagnostic_log.h"
 #include "core/json.h"
 #include "core/numbers.h"
 #include "core/state/state.h"
@@ -261,6 +262,30 @@ TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecording
     EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
     EXPECT_EQ(store()->currentBranchFrameCount(), 3);
     EXPECT_EQ(container.read(historyManagerProvider).component->getRedoActions().size(), 2u);
+}
+
+TEST_F(HistoryRoundTripTest, AFailedApplicationIsLoggedAndGivesFalse)
+{
+    std::vector<QString> lines;
+    const auto previousSink
+        = DiagnosticLog::setSink([&](const QString& name, int level, const QString& message) {
+              if (name == QStringLiteral("HistoryManagerNotifier"))
+                  lines.push_back(QString::number(level) + u' ' + message);
+          });
+    // A deleted keyframe whose stored form cannot be read back.
+    history()->recordAction(HistoryAction::stampedNow(HistoryActionType::frameDelete,
+        JsonMap(Json { { "frameIndex", 1 }, { "frameData", Json { { "frameNumber", "x" } } } }),
+        JsonMap(Json::object()), QStringLiteral("Delete frame at position 1")));
+    const QString before = canonical();
+    EXPECT_FALSE(undoOrRedo(true));
+    DiagnosticLog::setSink(previousSink);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("800 Undo operation failed: ")))
+        << lines[0].toStdString();
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    EXPECT_EQ(canonical(), before);
+    EXPECT_TRUE(container.read(historyManagerProvider).component->canRedo())
+        << "the component already moved the action to the redo side";
 }
 
 } // namespace
