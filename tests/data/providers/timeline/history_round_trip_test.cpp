@@ -13,6 +13,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/async_test_support.h"
+#include "core/diagnostic_log.h"
 #include "core/json.h"
 #include "core/numbers.h"
 #include "core/state/state.h"
@@ -188,6 +189,8 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
             [&] { states()->removeObject(QStringLiteral("b1")); } },
         { "fork a branch at frame 2",
             [&] { run(timeline()->createBranchAtFrame(QStringLiteral("Option"), 1)); }, true },
+        { "delete the player from every frame of both branches",
+            [&] { states()->removeObject(QStringLiteral("p1")); } },
     };
     std::vector<QString> texts { canonical() };
     std::vector<QString> cursors { cursor() };
@@ -226,6 +229,63 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
     }
     EXPECT_FALSE(undoOrRedo(false));
     EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+}
+
+TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecordingOffThroughout)
+{
+    EXPECT_FALSE(undoOrRedo(true)) << "an empty history undoes nothing";
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    const int version = container.read(historyManagerProvider).version;
+    EXPECT_FALSE(undoOrRedo(false));
+    EXPECT_EQ(container.read(historyManagerProvider).version, version) << "nothing published";
+
+    run(container.notifier(frameOrchestratorProvider)->addFrame());
+    settle();
+    run(container.notifier(frameOrchestratorProvider)->addFrame());
+    settle();
+    ASSERT_EQ(store()->currentBranchFrameCount(), 5);
+
+    Task<bool> first = history()->performUndo();
+    Task<bool> second = history()->performUndo();
+    EXPECT_TRUE(HistoryManagerNotifier::recordingGuard());
+    history()->recordFrameSwitch(0, 1); // refused while undo runs
+    int steps = 0;
+    while (!second.isReady() && steps++ < 2000) {
+        EXPECT_TRUE(HistoryManagerNotifier::recordingGuard()) << "at " << steps << " ms";
+        EXPECT_FALSE(second.isReady() && !first.isReady()) << "the second ran first";
+        scheduler.advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(first.isReady() && second.isReady());
+    settle();
+    EXPECT_TRUE(first.result());
+    EXPECT_TRUE(second.result());
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    EXPECT_EQ(store()->currentBranchFrameCount(), 3);
+    EXPECT_EQ(container.read(historyManagerProvider).component->getRedoActions().size(), 2u);
+}
+
+TEST_F(HistoryRoundTripTest, AFailedApplicationIsLoggedAndGivesFalse)
+{
+    std::vector<QString> lines;
+    const auto previousSink
+        = DiagnosticLog::setSink([&](const QString& name, int level, const QString& message) {
+              if (name == QStringLiteral("HistoryManagerNotifier"))
+                  lines.push_back(QString::number(level) + u' ' + message);
+          });
+    // A deleted keyframe whose stored form cannot be read back.
+    history()->recordAction(HistoryAction::stampedNow(HistoryActionType::frameDelete,
+        JsonMap(Json { { "frameIndex", 1 }, { "frameData", Json { { "frameNumber", "x" } } } }),
+        JsonMap(Json::object()), QStringLiteral("Delete frame at position 1")));
+    const QString before = canonical();
+    EXPECT_FALSE(undoOrRedo(true));
+    DiagnosticLog::setSink(previousSink);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("800 Undo operation failed: ")))
+        << lines[0].toStdString();
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    EXPECT_EQ(canonical(), before);
+    EXPECT_TRUE(container.read(historyManagerProvider).component->canRedo())
+        << "the component already moved the action to the redo side";
 }
 
 } // namespace
