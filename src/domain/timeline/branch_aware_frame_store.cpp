@@ -279,6 +279,11 @@ void BranchAwareFrameStore::updateSingleObjectState(
     const auto frame = getFrame(branchId, index);
     if (!frame)
         return;
+    // An equal state changes nothing: no new keyframe object, no new modification stamp (the
+    // save's frame cache and inherited keyframes rely on the very same object staying).
+    if (const ObjectState* stored = frame->objectStates().find(objectId);
+        stored && *stored == state)
+        return;
     ObjectStateMap states = frame->objectStates();
     states.set(objectId, state);
     writeThrough(branchId, index, *frame,
@@ -289,7 +294,7 @@ void BranchAwareFrameStore::setMagnetismLinks(
     const QString& branchId, int index, const MagnetismLinkMap& links)
 {
     const auto frame = getFrame(branchId, index);
-    if (!frame)
+    if (!frame || frame->magnetismLinks() == links)
         return;
     writeThrough(branchId, index, *frame,
         frame->copyWith({ .magnetismLinks = links, .modifiedAt = DateTime::now() }));
