@@ -64,7 +64,8 @@ Strategy makePlay(const QString& id, const QString& name, const DateTime& at,
     return Strategy({ .id = id,
         .name = name,
         .fieldConfiguration = FieldConfiguration(field),
-        .frames = std::vector<TimelineFrame> { TimelineFrame({ .frameNumber = 0, .createdAt = at }) },
+        .frames
+        = std::vector<TimelineFrame> { TimelineFrame({ .frameNumber = 0, .createdAt = at }) },
         .createdAt = at,
         .metadata = std::move(metadata),
         .activityId = activity });
@@ -89,9 +90,9 @@ Seeded seed(StorageRepository& storage)
             QString::fromLatin1(name), QStringLiteral("Drills for the first team"), std::nullopt);
         wait(storage.strategyFolders().createGroup(root));
         folders.push_back(root.id());
-        const StrategyGroup child = StrategyGroup::createNested(
-            QString::fromLatin1(name) + QStringLiteral(" · under 16"), root.id(), QString(),
-            std::nullopt);
+        const StrategyGroup child
+            = StrategyGroup::createNested(QString::fromLatin1(name) + QStringLiteral(" · under 16"),
+                root.id(), QString(), std::nullopt);
         wait(storage.strategyFolders().createGroup(child));
         folders.push_back(child.id());
         const StrategyGroup grandchild = StrategyGroup::createNested(
@@ -108,7 +109,8 @@ Seeded seed(StorageRepository& storage)
         const QString name = QString::fromLatin1(words[i % 8]) + QStringLiteral(" %1").arg(i + 1);
         JsonMap metadata;
         if (i % 17 == 3)
-            metadata = JsonMap(Json { { "isReceivedShare", true }, { "shareName", "From Coach Ana" } });
+            metadata
+                = JsonMap(Json { { "isReceivedShare", true }, { "shareName", "From Coach Ana" } });
         else if (i % 13 == 5)
             metadata = JsonMap(Json { { "isImported", true } });
         if (i % 11 == 2)
@@ -126,8 +128,8 @@ Seeded seed(StorageRepository& storage)
     }
     for (int i = 0; i < 3; ++i) {
         const QString id = QStringLiteral("strategy_gone_%1").arg(i);
-        const Strategy p = makePlay(id, QStringLiteral("Old warm-up %1").arg(i + 1), ago(40),
-            QStringLiteral("soccer"))
+        const Strategy p = makePlay(
+            id, QStringLiteral("Old warm-up %1").arg(i + 1), ago(40), QStringLiteral("soccer"))
                                .copyWith({ .version = 3, .deletedAt = ago(i == 0 ? 27 : i * 4) });
         wait(storage.strategies().createStrategy(p));
     }
@@ -202,7 +204,8 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         });
         window.setCentralWidget(router.navigator(&window));
         window.show();
-        if (scene.startsWith(QStringLiteral("trash")) || scene.startsWith(QStringLiteral("restore"))) {
+        if (scene.startsWith(QStringLiteral("trash"))
+            || scene.startsWith(QStringLiteral("restore"))) {
             if (scene == QStringLiteral("restore-comparison")) {
                 container.notifier(remoteStrategyRepositoryProvider)
                     ->setState(std::make_shared<SceneCloud>());
@@ -243,8 +246,10 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
             } else if (scene == QStringLiteral("folder-scope")) {
                 screen->openFolder(seeded.topFolder);
             } else if (scene == QStringLiteral("selection")) {
-                for (const char* id : { "strategy_seed_000", "strategy_seed_003", "strategy_seed_006" })
-                    screen->callbacks().onItemAction(QStringLiteral("select"), QString::fromLatin1(id));
+                for (const char* id :
+                    { "strategy_seed_000", "strategy_seed_003", "strategy_seed_006" })
+                    screen->callbacks().onItemAction(
+                        QStringLiteral("select"), QString::fromLatin1(id));
             } else if (scene == QStringLiteral("folder-form")) {
                 screen->createFolderHere();
             } else if (scene == QStringLiteral("delete-question")) {
@@ -252,14 +257,15 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
             } else if (scene == QStringLiteral("undo-bar")) {
                 screen->callbacks().onItemAction(
                     QStringLiteral("delete"), QStringLiteral("strategy_seed_000"));
-            } else if (scene == QStringLiteral("no-results") || scene == QStringLiteral("search-open")) {
+            } else if (scene == QStringLiteral("no-results")
+                || scene == QStringLiteral("search-open")) {
                 screen->toggleSearch();
                 settle(scheduler);
                 QLineEdit* field = screen->actionBar()->searchField();
                 field->setFocus();
                 for (const QChar c : scene == QStringLiteral("no-results")
-                         ? QStringLiteral("zebra crossing")
-                         : QStringLiteral("press")) {
+                        ? QStringLiteral("zebra crossing")
+                        : QStringLiteral("press")) {
                     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
                     QApplication::sendEvent(field, &press);
                 }
