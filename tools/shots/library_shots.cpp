@@ -26,6 +26,8 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/browser/browser_grid_view.h"
+#include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
@@ -35,6 +37,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
 
 #include <cstdio>
 
@@ -155,6 +159,14 @@ struct SceneCoordinator final : SyncCoordinatorService {
     Task<void> queueUpdate(Strategy) override { co_return; }
 };
 
+void mouse(QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(
+        type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+}
+
 void settle(VirtualScheduler& scheduler)
 {
     for (int i = 0; i < 8; ++i) {
@@ -182,9 +194,10 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
     Seeded seeded;
     // "empty" and "no-results" come first: the library is seeded after them (a search that
     // matches nothing keeps showing folders when there are any).
-    const char* names[] = { "empty", "no-results", "grid", "list", "list-folder-open",
-        "folder-scope", "selection", "folder-form", "delete-question", "undo-bar", "search-open",
-        "error", "trash-plays", "trash-templates", "restore-comparison" };
+    const char* names[]
+        = { "empty", "no-results", "grid", "list", "list-folder-open", "folder-scope", "selection",
+              "drag-over-folder", "folder-form", "delete-question", "undo-bar", "search-open",
+              "error", "trash-plays", "trash-templates", "restore-comparison" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -204,6 +217,7 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         });
         window.setCentralWidget(router.navigator(&window));
         window.show();
+        QPointer<BrowserItemView> dragFrom;
         if (scene.startsWith(QStringLiteral("trash"))
             || scene.startsWith(QStringLiteral("restore"))) {
             if (scene == QStringLiteral("restore-comparison")) {
@@ -250,6 +264,23 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                     { "strategy_seed_000", "strategy_seed_003", "strategy_seed_006" })
                     screen->callbacks().onItemAction(
                         QStringLiteral("select"), QString::fromLatin1(id));
+            } else if (scene == QStringLiteral("drag-over-folder")) {
+                BrowserGridView* grid = screen->gridView();
+                auto* play = grid ? dynamic_cast<BrowserItemView*>(
+                                 grid->entryWidget(QStringLiteral("item:strategy_seed_000")))
+                                  : nullptr;
+                QWidget* target = grid
+                    ? grid->entryWidget(QStringLiteral("folder:") + seeded.folders[0])
+                    : nullptr;
+                if (play && target) {
+                    dragFrom = play;
+                    const QPoint start = play->mapToGlobal(play->rect().center());
+                    mouse(play->body(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+                    mouse(play->body(), QEvent::MouseMove, start + QPoint(5, 5), Qt::LeftButton);
+                    settle(scheduler);
+                    mouse(play->body(), QEvent::MouseMove,
+                        target->mapToGlobal(target->rect().center()), Qt::LeftButton);
+                }
             } else if (scene == QStringLiteral("folder-form")) {
                 screen->createFolderHere();
             } else if (scene == QStringLiteral("delete-question")) {
@@ -282,6 +313,13 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
             return 1;
         }
         std::printf("%s\n", qPrintable(path));
+        if (dragFrom) {
+            // Let go where the drag began: nothing moves.
+            const QPoint start = dragFrom->mapToGlobal(dragFrom->rect().center());
+            mouse(dragFrom->body(), QEvent::MouseMove, start, Qt::LeftButton);
+            mouse(dragFrom->body(), QEvent::MouseButtonRelease, start, Qt::NoButton);
+            settle(scheduler);
+        }
         delete window.takeCentralWidget();
         settle(scheduler);
     }
