@@ -20,10 +20,12 @@
 #include <QDir>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -286,7 +288,8 @@ void RecentlyDeletedScreen::buildFrame()
     for (int i = 0; i < 2; ++i) {
         auto* button = new QToolButton(m_tabBar);
         button->setCheckable(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button->setIconSize(QSize(18, 18));
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setMinimumHeight(44);
         button->setAutoRaise(true);
@@ -335,12 +338,18 @@ void RecentlyDeletedScreen::refresh()
     const QStringList labels = tabLabels();
     const char32_t icons[] = { BrowserIcons::sports, BrowserIcons::dashboard };
     for (int i = 0; i < 2; ++i) {
-        m_tabButtons[i]->setText(
-            QString::fromUcs4(&icons[i], 1) + QStringLiteral("  ") + labels[i]);
+        // The glyph is drawn apart: the icon font would turn the label's letters into icons.
+        QPixmap glyph(18, 18);
+        glyph.fill(Qt::transparent);
+        QPainter painter(&glyph);
+        paintIcon(painter, QRectF(0, 0, 18, 18), icons[i],
+            i == m_tab ? currentTheme().scheme.primary : currentTheme().scheme.onSurfaceVariant,
+            18);
+        painter.end();
+        m_tabButtons[i]->setIcon(QIcon(glyph));
+        m_tabButtons[i]->setText(labels[i]);
         m_tabButtons[i]->setChecked(i == m_tab);
-        QFont font = currentTheme().texts.labelLarge.font();
-        font.setFamilies({ QStringLiteral("Material Icons"), font.family() });
-        m_tabButtons[i]->setFont(font);
+        m_tabButtons[i]->setFont(currentTheme().texts.labelLarge.font());
         m_tabButtons[i]->setStyleSheet(i == m_tab
                 ? QStringLiteral("QToolButton { border-bottom: 2px solid %1; color: %1; }")
                       .arg(currentTheme().scheme.primary.name())

@@ -70,14 +70,18 @@ BrowserItemList browserFilterSort(const BrowserItemList& items, const BrowserIdS
         wanted.emplace_back(static_cast<uint32_t>(qHash(id)), &id);
     // A handful of ids: a scan of their hashes beats a table and reads no item's text unless a
     // hash matches.
-    const auto activityWanted = [&wanted](const BrowserItem& item) {
-        if (wanted.empty())
-            return true;
-        for (const auto& [hash, id] : wanted)
-            if (hash == item.activityHash() && *id == item.activityId())
-                return true;
-        return false;
-    };
+    const std::vector<BrowserItemList::Keys>& keys = items.m_store->keys;
+    // The item itself is read only when its hash matches a wanted activity, for the query and
+    // for a sort by name.
+    const auto activityWanted
+        = [&wanted, &items](const BrowserItemList::Keys& key, uint32_t position) {
+              if (wanted.empty())
+                  return true;
+              for (const auto& [hash, id] : wanted)
+                  if (hash == key.activityHash && *id == items.atPosition(position).activityId())
+                      return true;
+              return false;
+          };
 
     std::vector<std::pair<int64_t, uint32_t>> byTime;
     std::vector<std::pair<QStringView, uint32_t>> byName;
@@ -86,24 +90,24 @@ BrowserItemList browserFilterSort(const BrowserItemList& items, const BrowserIdS
     (sort == BrowserSortOption::name ? byName.reserve(count) : byTime.reserve(count));
     for (std::size_t at = 0; at < count; ++at) {
         const uint32_t position = items.position(at);
-        const BrowserItem& item = items.atPosition(position);
-        const bool resolved = item.isResolved();
-        if (resolved
-            && (!activityWanted(item)
-                || (!needle.isEmpty() && !item.nameKey().contains(needle, Qt::CaseSensitive))))
+        const BrowserItemList::Keys& key = keys[position & ~BrowserItemList::atRootBit];
+        if (key.resolved
+            && (!activityWanted(key, position)
+                || (!needle.isEmpty()
+                    && !items.atPosition(position).nameKey().contains(needle, Qt::CaseSensitive))))
             continue;
         switch (sort) {
         case BrowserSortOption::name:
-            if (resolved)
-                byName.emplace_back(item.nameKey(), position);
+            if (key.resolved)
+                byName.emplace_back(items.atPosition(position).nameKey(), position);
             else
-                unresolved.emplace_back(item.modifiedKey(), position);
+                unresolved.emplace_back(key.modifiedAt, position);
             break;
         case BrowserSortOption::dateModified:
-            byTime.emplace_back(item.modifiedKey(), position);
+            byTime.emplace_back(key.modifiedAt, position);
             break;
         case BrowserSortOption::dateCreated:
-            byTime.emplace_back(item.createdKey(), position);
+            byTime.emplace_back(key.createdAt, position);
             break;
         }
     }

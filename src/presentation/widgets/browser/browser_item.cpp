@@ -44,8 +44,13 @@ BrowserItemList::BrowserItemList()
 }
 
 BrowserItemList::BrowserItemList(std::vector<BrowserItem> items)
-    : m_store(std::make_shared<const Store>(Store { std::move(items), {} }))
 {
+    Store store { std::move(items), {}, {} };
+    store.keys.reserve(store.items.size());
+    for (const BrowserItem& item : store.items)
+        store.keys.push_back(
+            { item.modifiedKey(), item.createdKey(), item.activityHash(), item.isResolved() });
+    m_store = std::make_shared<const Store>(std::move(store));
 }
 
 const BrowserItem& BrowserItemList::operator[](std::size_t at) const

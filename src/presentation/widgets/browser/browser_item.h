@@ -181,10 +181,19 @@ private:
 
     // A position with this bit set stands for the item's copy at the root.
     static constexpr uint32_t atRootBit = 0x8000'0000u;
+    // What a filter and a time sort read of each item, side by side, so that a pass over
+    // thousands of items reads one small array instead of every item.
+    struct Keys {
+        int64_t modifiedAt;
+        int64_t createdAt;
+        uint32_t activityHash;
+        bool resolved;
+    };
     struct Store {
         std::vector<BrowserItem> items;
         // The copies at the root, made when first shown (UI thread, so no lock).
         mutable std::vector<std::optional<BrowserItem>> atRoot;
+        std::vector<Keys> keys; // by stored position; a copy at the root has its item's keys
     };
     BrowserItemList(
         std::shared_ptr<const Store> store, std::shared_ptr<const std::vector<uint32_t>> order)
