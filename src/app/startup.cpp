@@ -27,6 +27,8 @@
 #include "presentation/app/velmora_app.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
+#include "presentation/screens/browser/recently_deleted_screen.h"
+#include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
@@ -252,6 +254,8 @@ int runApplication(int argc, char** argv)
             ActivitySelectionScreen::registerRoute();
             registerNavHostRoutes();
             StrategyEditorScreen::registerRoutes();
+            StrategyBrowserScreen::registerRoute();
+            RecentlyDeletedScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(

@@ -2,7 +2,7 @@
 // fuzzed canvas events: nothing may crash or escape a handler; failures reach the error path.
 // Input: {"play": {...}, "events": [{"k": kind, "x": .., "y": .., "n": pointers, "t": tool}]}.
 
-#include "presentation/field_editor/canvas_document.h"
+#include "domain/document/live_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 
@@ -23,32 +23,6 @@
 using namespace velmora;
 
 namespace {
-
-class FuzzDocument final : public CanvasDocument {
-public:
-    std::shared_ptr<const Json> document() const override { return map; }
-    void updateStrategy(const Json& next) override { map = std::make_shared<const Json>(next); }
-    void markEdited() override { }
-    void setInteractionActive() override { }
-    void setInteractionIdle() override { }
-    void recordAction(const HistoryAction& action) override
-    {
-        try {
-            component->recordAction(action);
-        } catch (...) {
-        }
-    }
-    void recordObjectCreate(const StrategyObject&, const Position&) override { }
-    void recordObjectMove(HistoryAction::ObjectMoveArgs args) override
-    {
-        recordAction(HistoryAction::objectMove(args));
-    }
-    std::shared_ptr<HistoryManagerComponent> history() const override { return component; }
-
-    std::shared_ptr<const Json> map;
-    std::shared_ptr<HistoryManagerComponent> component
-        = std::make_shared<HistoryManagerComponent>();
-};
 
 double number(const Json& e, const char* key, double fallback)
 {
@@ -72,9 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scoped(scheduler);
     state::ProviderContainer container;
-    auto doc = std::make_shared<FuzzDocument>();
-    doc->map = std::make_shared<const Json>(input["play"]);
-    container.notifier(canvasDocumentProvider)->setState(doc);
+    container.notifier(currentStrategyProvider)->updateStrategy(input["play"], true);
     auto keepTool = container.listen(currentToolProvider, [](auto&&, auto&&) {});
     const auto store = container.read(frameStoreProvider);
     store->addFrame(QStringLiteral("main"));

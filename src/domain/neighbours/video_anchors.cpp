@@ -97,6 +97,44 @@ void VideoReferenceNotifier::replaceTimestamps(const std::vector<VideoTimestamp>
     }
 }
 
+void VideoReferenceNotifier::restore(const std::optional<JsonMap>& reference)
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return;
+    Json copy = *map;
+    if (reference)
+        copy["videoReference"] = reference->json();
+    else
+        copy.erase("videoReference");
+    m_document->updateStrategy(copy);
+}
+
+Json VideoReferenceNotifier::timestampsToJson(const std::vector<VideoTimestamp>& anchors)
+{
+    Json list = Json::array();
+    for (const VideoTimestamp& anchor : anchors)
+        list.push_back(anchor.toJson());
+    return list;
+}
+
+std::optional<std::vector<VideoTimestamp>> VideoReferenceNotifier::timestampsFromJson(
+    const Json& json)
+{
+    if (!json.is_array())
+        return std::nullopt;
+    std::vector<VideoTimestamp> anchors;
+    for (const Json& entry : json) {
+        if (!entry.is_object())
+            continue;
+        try {
+            anchors.push_back(VideoTimestamp::fromJson(entry));
+        } catch (...) {
+        }
+    }
+    return anchors;
+}
+
 std::vector<BranchForkLink> branchLinksOf(const BranchAwareFrameStore& store)
 {
     std::vector<BranchForkLink> links;

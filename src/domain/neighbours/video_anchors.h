@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/json_map.h"
 #include "data/models/video_reference.h"
 
 #include "core/ordered_map.h"
@@ -37,6 +38,13 @@ public:
     // Replaces every anchor (no history entry) and writes the reference into the document;
     // nothing without a reference.
     void replaceTimestamps(const std::vector<VideoTimestamp>& anchors);
+    // Puts the reference back as it was (none removes it) and writes the document; no history.
+    void restore(const std::optional<JsonMap>& reference);
+
+    // The anchors as the history stores them: a list of their JSON maps.
+    static Json timestampsToJson(const std::vector<VideoTimestamp>& anchors);
+    // None unless `json` is a list; entries that are not readable anchor maps are skipped.
+    static std::optional<std::vector<VideoTimestamp>> timestampsFromJson(const Json& json);
 
 private:
     std::shared_ptr<LiveDocumentNotifier> m_document;

@@ -238,15 +238,21 @@ Task<void> FieldEditorWidgetState::finishAreaCreation()
         m.areaEnd.reset();
     };
     std::optional<QString> label;
+    // The canvas may be gone when the prompt answers.
+    const std::weak_ptr<bool> alive = m_alive;
     try {
         label = co_await ports().prompt(
             { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
                 i18n::currentText(QStringLiteral("fieldEditor.hints.areaLabel")), QString() });
     } catch (...) {
+        if (alive.expired())
+            co_return;
         clear();
         handleError(std::current_exception());
         co_return;
     }
+    if (alive.expired())
+        co_return;
     if (!label) {
         clear();
         co_return;
@@ -314,16 +320,23 @@ Task<void> FieldEditorWidgetState::finishPolygon()
     m.isFinishingPolygon = true;
     m.polygonPreviewPoint.reset();
     std::optional<QString> label;
+    const std::weak_ptr<bool> alive = m_alive;
     try {
         co_await Scheduler::current().delay(std::chrono::milliseconds(0));
+        if (alive.expired())
+            co_return;
         label = co_await ports().prompt(
             { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
                 i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() });
     } catch (...) {
+        if (alive.expired())
+            co_return;
         handleError(std::current_exception());
         resetPolygon();
         co_return;
     }
+    if (alive.expired())
+        co_return;
     if (label) {
         guarded([&] {
             const int64_t color = drawingColor();
@@ -356,15 +369,17 @@ Task<void> FieldEditorWidgetState::finishPolygon()
 Task<void> FieldEditorWidgetState::createLiningAtPosition(Position position)
 {
     std::optional<QString> label;
+    const std::weak_ptr<bool> alive = m_alive;
     try {
         label = co_await ports().prompt(
             { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
                 i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() });
     } catch (...) {
-        handleError(std::current_exception());
+        if (!alive.expired())
+            handleError(std::current_exception());
         co_return;
     }
-    if (!label)
+    if (!label || alive.expired())
         co_return;
     guarded([&] {
         const StrategyObject lining

@@ -5,13 +5,16 @@
 #include "data/models/strategy_object.h"
 
 #include "core/json.h"
-#include "core/state/provider.h"
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 namespace velmora {
+
+namespace state {
+class ProviderContainer;
+}
 
 class BranchAwareFrameStore;
 class HistoryManagerComponent;
@@ -24,35 +27,42 @@ struct EditedFrame {
 };
 EditedFrame editedFrameOf(const BranchAwareFrameStore& store);
 
-// The live document of the open play and its history, as the canvas commits into them. The
-// document session implements it over its holders; tests use an in-memory one. Recorders never
-// fail towards the canvas and record nothing while undo or redo applies an action. UI thread.
+// The object's state in every keyframe of every branch that holds one, as creations and
+// deletions record it so that redo and undo can put each one back:
+// [{"branchId", "frameIndex", "state"}].
+Json objectStatesInEveryFrame(const BranchAwareFrameStore& store, const QString& objectId);
+
+// The canvas's way into the open play: the container's live document (`currentStrategyProvider`)
+// and its history holder, read at each call. Recorders never fail towards the canvas and record
+// nothing while undo or redo applies an action. A light value; the container must outlive it.
+// UI thread.
 class CanvasDocument {
 public:
-    virtual ~CanvasDocument() = default;
+    explicit CanvasDocument(state::ProviderContainer& container)
+        : m_container(&container)
+    {
+    }
 
     // The play's JSON map; null while no play is loaded.
-    virtual std::shared_ptr<const Json> document() const = 0;
-    // Makes `map` the live document and schedules the autosave.
-    virtual void updateStrategy(const Json& map) = 0;
+    std::shared_ptr<const Json> document() const;
+    // Makes a copy of `map` the live document and schedules the autosave.
+    void updateStrategy(const Json& map) const;
     // After a change of the frame store alone: the play is edited, the autosave scheduled.
-    virtual void markEdited() = 0;
+    void markEdited() const;
     // A gesture runs: the autosave waits until it is idle again.
-    virtual void setInteractionActive() = 0;
-    virtual void setInteractionIdle() = 0;
+    void setInteractionActive() const;
+    void setInteractionIdle() const;
 
-    virtual void recordAction(const HistoryAction& action) = 0;
+    void recordAction(const HistoryAction& action) const;
     // "Created <name>", with the object's current-frame state when it has one.
-    virtual void recordObjectCreate(const StrategyObject& object, const Position& position) = 0;
+    void recordObjectCreate(const StrategyObject& object, const Position& position) const;
     // Adds the current frame number and branch to the move.
-    virtual void recordObjectMove(HistoryAction::ObjectMoveArgs args) = 0;
-    // The component batches are opened on; null while no history is connected.
-    virtual std::shared_ptr<HistoryManagerComponent> history() const = 0;
-};
+    void recordObjectMove(HistoryAction::ObjectMoveArgs args) const;
+    // The component batches are opened on.
+    std::shared_ptr<HistoryManagerComponent> history() const;
 
-// The document the canvas commits into; none until the editor screen connects one. Kept.
-inline const state::StateProvider<std::shared_ptr<CanvasDocument>> canvasDocumentProvider {
-    state::Lifetime::kept, std::shared_ptr<CanvasDocument>()
+private:
+    state::ProviderContainer* m_container;
 };
 
 } // namespace velmora

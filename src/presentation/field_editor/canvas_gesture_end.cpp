@@ -261,23 +261,7 @@ void FieldEditorWidgetState::checkAndCreateMagnetismLinks(const std::vector<QStr
         return;
     const auto states = objectStates();
     const auto controller = magnetism();
-    const auto live = play();
-    OrderedMap<QString, Position> positions;
-    OrderedMap<QString, StrategyObjectType> kinds;
-    if (live && live->contains("objects") && (*live)["objects"].is_object()) {
-        for (const auto& [key, object] : (*live)["objects"].items()) {
-            const QString id = QString::fromStdString(key);
-            const auto state = states->getObjectState(id);
-            if (!state)
-                continue;
-            positions.set(id, state->position());
-            const std::string type = object.is_object() ? object.value("type", std::string()) : "";
-            if (type == "player")
-                kinds.set(id, StrategyObjectType::player);
-            else if (type == "ball")
-                kinds.set(id, StrategyObjectType::ball);
-        }
-    }
+    const auto [positions, kinds] = magnetismObjects();
     controller->updateObjectData(positions, kinds);
     const auto editor = m_container.read(magnetismEditorProvider);
     const auto doc = document();

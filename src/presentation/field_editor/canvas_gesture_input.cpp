@@ -9,6 +9,7 @@
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 
@@ -17,6 +18,7 @@
 #include <QLineF>
 
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 
@@ -45,6 +47,15 @@ Position clampTo(const Position& p, const QRectF& bounds)
         std::clamp(p.y(), bounds.top(), bounds.bottom()) };
 }
 
+// The drag distance: normalised difference scaled by the field's width alone.
+double fieldDistance(const Position& a, const Position& b, double widthMetres)
+{
+    return std::hypot(a.x() - b.x(), a.y() - b.y()) * widthMetres;
+}
+
+// The most links one player carries (the controller refuses a fourth).
+constexpr std::size_t maxLinksPerPlayer = 3;
+
 Json linkJson(const MagnetismLink& link)
 {
     Json j = Json::object();
@@ -71,25 +82,27 @@ Position FieldEditorWidgetState::unclampedField(QPointF f) const
     return { (field.width() / 2 + u) / field.width(), (field.height() / 2 + v) / field.height() };
 }
 
+// The secondary-button pan takes the secondary button alone: with the primary one held too
+// (buttons 3) it neither starts nor goes on.
 void FieldEditorWidgetState::handlePointerDown(const CanvasPointerEvent& event)
 {
     m.lastPointerDownPosition = event.position;
-    if (event.buttons & Qt::RightButton)
+    if (event.buttons == Qt::RightButton)
         handleSecondaryTapDown(event.position);
 }
 
 void FieldEditorWidgetState::handlePointerMove(const CanvasPointerEvent& event)
 {
-    if (!m.isSecondaryButtonDown || !(event.buttons & Qt::RightButton)
-        || !m.secondaryTapDownPosition || !m.secondaryTapDownPan)
+    if (event.buttons != Qt::RightButton || !m.secondaryTapDownPosition || !m.secondaryTapDownPan)
         return;
-    transform()->setPanOffset(
-        *m.secondaryTapDownPan + event.position - *m.secondaryTapDownPosition);
+    const auto manager = transform();
+    manager->setPanOffset(*m.secondaryTapDownPan + event.position - *m.secondaryTapDownPosition);
+    m_container.notifier(transformStateProvider)->updateTransform(manager->state());
 }
 
 void FieldEditorWidgetState::handlePointerUp(const CanvasPointerEvent& event)
 {
-    if (m.isSecondaryButtonDown && !(event.buttons & Qt::RightButton))
+    if (m.isSecondaryButtonDown && event.buttons == Qt::NoButton)
         handleSecondaryTapUp(event.position);
 }
 
@@ -250,6 +263,7 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
         m.gestureStartPan = t.panOffset;
         m.gestureStartFocalFromCenter
             = event.focalPoint - QPointF(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
+        m_lastScaleFocal = event.focalPoint;
         if (m.isSecondaryButtonDown)
             return;
         m.arrowSamples.clear();
@@ -395,8 +409,8 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
         if ((tool == QLatin1String("measure") || tool == QLatin1String("measureRadius"))
             && !m_inputs.isReadOnly) {
             m.isCreatingMeasure = true;
-            m.measureStart = p;
-            m.measureEnd = p;
+            m.measureStart = snapMeasurePoint(p);
+            m.measureEnd = m.measureStart;
             haptic(HapticKind::selectionClick);
             return;
         }
@@ -420,40 +434,87 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
     }
 }
 
-void FieldEditorWidgetState::updateProximity()
+FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObjects() const
+{
+    MagnetismObjects out;
+    const auto live = play();
+    if (!live || !live->contains("objects") || !(*live)["objects"].is_object())
+        return out;
+    const auto states = objectStates();
+    for (const auto& [key, object] : (*live)["objects"].items()) {
+        const QString id = QString::fromStdString(key);
+        const auto state = states->getObjectState(id);
+        if (!state)
+            continue;
+        out.positions.set(id, state->position());
+        const std::string type = object.is_object() ? object.value("type", std::string()) : "";
+        if (type == "player")
+            out.kinds.set(id, StrategyObjectType::player);
+        else if (type == "ball")
+            out.kinds.set(id, StrategyObjectType::ball);
+    }
+    return out;
+}
+
+Position FieldEditorWidgetState::snapMeasurePoint(const Position& point) const
+{
+    try {
+        const FieldProjection projection = fieldProjection();
+        const QPointF at = projection.toCanvas(point);
+        const auto states = objectStates();
+        std::optional<Position> best;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (const StrategyObject& object : currentObjects()) {
+            switch (object.type()) {
+            case StrategyObjectType::player:
+            case StrategyObjectType::ball:
+            case StrategyObjectType::cone:
+            case StrategyObjectType::triangleCone:
+            case StrategyObjectType::crossMark:
+            case StrategyObjectType::tacklingBag:
+            case StrategyObjectType::marker:
+                break;
+            default:
+                continue;
+            }
+            const auto state = states->getObjectState(object.id());
+            if (!state || !state->isVisible())
+                continue;
+            const double d = QLineF(at, projection.toCanvas(state->position())).length();
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = state->position();
+            }
+        }
+        return best && bestDistance <= 16.0 ? *best : point;
+    } catch (...) {
+        return point;
+    }
+}
+
+void FieldEditorWidgetState::updateProximityIndicators(const std::vector<QString>& ballIds,
+    const OrderedMap<QString, Position>& positions,
+    const OrderedMap<QString, StrategyObjectType>& kinds)
 {
     m.proximityPlayerIds.clear();
     m.proximityDistances.clear();
-    const auto states = objectStates();
     const auto controller = magnetism();
-    const std::vector<StrategyObject> objects = currentObjects();
     const double reach = 3.0 * getObjectScale();
     const double widthMetres = getFieldConfiguration().width();
-    for (const auto& [ballId, start] : m.dragStartPositions) {
-        (void)start;
-        const auto ball = states->getObjectState(ballId);
-        const auto isBall = std::any_of(objects.begin(), objects.end(), [&](const auto& o) {
-            return o.id() == ballId && o.type() == StrategyObjectType::ball;
-        });
-        if (!ball || !isBall)
+    for (const QString& ballId : ballIds) {
+        const Position* ball = positions.find(ballId);
+        if (!ball || kinds.valueOr(ballId, StrategyObjectType::player) != StrategyObjectType::ball)
             continue;
         const auto link = controller->getLink(ballId);
-        if (link && link->isActive())
-            continue;
         OrderedSet<QString> near;
-        for (const StrategyObject& object : objects) {
-            if (object.type() != StrategyObjectType::player || object.id() == ballId
-                || (link && link->playerId() == object.id()))
+        for (const auto& [id, kind] : kinds) {
+            const Position* player = positions.find(id);
+            if (kind != StrategyObjectType::player || !player || (link && link->playerId() == id))
                 continue;
-            const auto player = states->getObjectState(object.id());
-            if (!player)
-                continue;
-            const double d = std::hypot(ball->position().x() - player->position().x(),
-                                 ball->position().y() - player->position().y())
-                * widthMetres;
+            const double d = fieldDistance(*ball, *player, widthMetres);
             if (d <= reach) {
-                near.insert(object.id());
-                m.proximityDistances.set(object.id(), d);
+                near.insert(id);
+                m.proximityDistances.set(id, d);
             }
         }
         if (!near.isEmpty())
@@ -461,12 +522,198 @@ void FieldEditorWidgetState::updateProximity()
     }
 }
 
+void FieldEditorWidgetState::updateMagnetismDuringDrag(const std::vector<QString>& draggedIds)
+{
+    const auto p = play();
+    if (draggedIds.empty() || !p)
+        return;
+    const auto states = objectStates();
+    const auto controller = magnetism();
+    const auto editor = m_container.read(magnetismEditorProvider);
+    const auto [positions, kinds] = magnetismObjects();
+    std::vector<QString> movedPlayers;
+    std::vector<QString> movedBalls;
+    const auto dragged = [&](const QString& id) {
+        return std::find(draggedIds.begin(), draggedIds.end(), id) != draggedIds.end();
+    };
+    for (const QString& id : draggedIds) {
+        const auto kind = kinds.find(id);
+        if (kind && *kind == StrategyObjectType::player)
+            movedPlayers.push_back(id);
+        else if (kind && *kind == StrategyObjectType::ball)
+            movedBalls.push_back(id);
+    }
+    controller->updateObjectData(positions, kinds);
+    const double scale = getObjectScale();
+    const double widthMetres = getFieldConfiguration().width();
+    const auto removeFromController = [&](const QString& ball) { controller->removeLink(ball); };
+    for (const QString& ball : movedBalls) {
+        const auto link = controller->getLink(ball);
+        if (!link || !link->isActive()) {
+            updateProximityIndicators({ ball }, positions, kinds);
+            continue;
+        }
+        const QString player = link->playerId();
+        if (!m.dragOriginalLinks.contains(ball)) {
+            m.dragOriginalLinks.set(ball,
+                Json {
+                    { "originalOffset",
+                        Json { { "dx", link->linkOffset().dx }, { "dy", link->linkOffset().dy } } },
+                    { "playerId", player.toStdString() },
+                    { "linkType", static_cast<int64_t>(link->linkType()) } });
+        }
+        const Position* ballAt = positions.find(ball);
+        const Position* playerAt = positions.find(player);
+        if (!ballAt || !playerAt || dragged(player))
+            continue;
+        const LinkOffset original = [&] {
+            const Json offset
+                = m.dragOriginalLinks.find(ball)->value("originalOffset", Json::object());
+            return LinkOffset { offset.value("dx", link->linkOffset().dx),
+                offset.value("dy", link->linkOffset().dy) };
+        }();
+        const double d = fieldDistance(*ballAt, *playerAt, widthMetres);
+        if (d > 5.0 * scale) {
+            try {
+                editor->removeLink(ball, true);
+            } catch (...) {
+                removeFromController(ball);
+            }
+            m.dragChangedLinks.set(ball,
+                Json { { "playerId", player.toStdString() },
+                    { "linkType", static_cast<int64_t>(link->linkType()) },
+                    { "offsetX", original.dx }, { "offsetY", original.dy },
+                    { "strength", link->linkStrength() } });
+            continue;
+        }
+        // The nearest player within reach; the ball's own player competes too. A player already
+        // holding the most links a player may carry cannot take the ball, so it is no target.
+        std::optional<QString> target;
+        double best = std::numeric_limits<double>::infinity();
+        for (const auto& [id, kind] : kinds) {
+            const Position* at = positions.find(id);
+            if (kind != StrategyObjectType::player || !at)
+                continue;
+            if (id != player && controller->getPlayerLinks(id).size() >= maxLinksPerPlayer)
+                continue;
+            const double e = fieldDistance(*ballAt, *at, widthMetres);
+            if (e < best && e <= 3.0 * scale) {
+                best = e;
+                target = id;
+            }
+        }
+        if (target && *target != player) {
+            const LinkOffset offset { ballAt->x() - positions.find(*target)->x(),
+                ballAt->y() - positions.find(*target)->y() };
+            try {
+                editor->removeLink(ball, true);
+                editor->createLink(ball, *target, link->linkType(), true, offset,
+                    link->linkStrength(), link->priority());
+            } catch (...) {
+                try {
+                    removeFromController(ball);
+                    controller->createLink(ball, *target, offset, link->linkStrength(),
+                        link->linkType(), link->priority());
+                } catch (...) {
+                }
+            }
+            try {
+                HistoryAction::MagnetismPassArgs args;
+                args.ballId = ball;
+                args.fromPlayerId = player;
+                args.toPlayerId = *target;
+                args.linkType = static_cast<int64_t>(link->linkType());
+                args.fromOffsetX = original.dx;
+                args.fromOffsetY = original.dy;
+                args.fromStrength = link->linkStrength();
+                args.toOffsetX = offset.dx;
+                args.toOffsetY = offset.dy;
+                args.toStrength = link->linkStrength();
+                args.originalBallPosition = m.dragStartPositions.valueOr(ball, *ballAt);
+                args.finalBallPosition = *ballAt;
+                document()->recordAction(HistoryAction::magnetismPass(args));
+            } catch (...) {
+            }
+            m.dragPassedBallIds.insert(ball);
+            m.dragOriginalLinks.erase(ball);
+            continue;
+        }
+        controller->updateLink(ball, std::nullopt,
+            { .newOffset
+                = LinkOffset { ballAt->x() - playerAt->x(), ballAt->y() - playerAt->y() } });
+        Json record;
+        try {
+            if (const auto now = controller->getLink(ball)) {
+                const Json* start = m.dragStartLinks.find(ball);
+                record = Json { { "playerId", now->playerId().toStdString() },
+                    { "linkType", static_cast<int64_t>(now->linkType()) },
+                    { "offsetX", start ? start->value("offsetX", 0.0) : now->linkOffset().dx },
+                    { "offsetY", start ? start->value("offsetY", 0.0) : now->linkOffset().dy },
+                    { "strength", start ? start->value("strength", 0.0) : now->linkStrength() } };
+            }
+        } catch (...) {
+            record = Json();
+        }
+        bool released = false;
+        try {
+            released = editor->onLinkedBallMove(ball, *ballAt, widthMetres, scale, true);
+        } catch (...) {
+            released = false;
+        }
+        if (released && record.is_object()) {
+            m.dragChangedLinks.set(ball, record);
+            updateProximityIndicators({ ball }, positions, kinds);
+        }
+    }
+    if (!movedPlayers.empty())
+        updateLinkedBallPositions(movedPlayers);
+}
+
+void FieldEditorWidgetState::updateLinkedBallPositions(const std::vector<QString>& movedPlayerIds)
+{
+    const auto controller = magnetism();
+    const auto holder = m_container.notifier(objectStateManagerProvider);
+    const MagnetismLinkMap links = controller->activeLinks();
+    for (const auto& [ball, link] : links) {
+        if (!link.isActive()
+            || std::find(movedPlayerIds.begin(), movedPlayerIds.end(), link.playerId())
+                == movedPlayerIds.end())
+            continue;
+        const auto state = holder->getObjectState(ball);
+        if (!state)
+            continue;
+        const auto next = controller->calculateBallPosition(ball, state->position());
+        if (!next || *next == state->position())
+            continue;
+        holder->updateObjectState(ball, state->copyWith({ .position = *next }), true);
+    }
+}
+
 void FieldEditorWidgetState::updateDrag(const Position& pointer)
 {
-    const double dx = pointer.x() - m.dragStartPosition->x();
-    const double dy = pointer.y() - m.dragStartPosition->y();
+    double dx = pointer.x() - m.dragStartPosition->x();
+    double dy = pointer.y() - m.dragStartPosition->y();
     const QRectF bounds = validBounds();
     const auto states = objectStates();
+    const std::vector<StrategyObject> objects = currentObjects();
+    const auto objectOf = [&](const QString& id) -> const StrategyObject* {
+        for (const StrategyObject& object : objects) {
+            if (object.id() == id)
+                return &object;
+        }
+        return nullptr;
+    };
+    if (m.dragStartPositions.size() == 1) {
+        // A lone lining slides along its own axis only.
+        const StrategyObject* only = objectOf(m.dragStartPositions.begin()->first);
+        if (only && only->type() == StrategyObjectType::lining) {
+            const Json& props = only->properties().json();
+            const bool horizontal
+                = !props.contains("orientation") || props["orientation"] == "horizontal";
+            (horizontal ? dy : dx) = 0.0;
+        }
+    }
+    std::vector<QString> movedIds;
     for (const auto& [id, start] : m.dragStartPositions) {
         const Position next = clampTo(Position(start.x() + dx, start.y() + dy), bounds);
         if (m.trajectoryObjectId == id)
@@ -475,12 +722,41 @@ void FieldEditorWidgetState::updateDrag(const Position& pointer)
         states->setObjectState(
             id, state ? state->copyWith({ .position = next }) : ObjectState::atPosition(next));
         m.dragLivePositions.set(id, next);
+        movedIds.push_back(id);
     }
     const auto store = frameStore();
     store->updateObjectStates(
         store->currentBranchId(), store->currentFrameIndex(), states->getFrameStates());
     m_container.notifier(timelineControllerProvider)->invalidateCurrentAnimation();
-    updateProximity();
+    updateMagnetismDuringDrag(movedIds);
+    for (const QString& id : movedIds) {
+        const StrategyObject* object = objectOf(id);
+        if (!object)
+            continue;
+        const Json& props = object->properties().json();
+        if (object->type() == StrategyObjectType::areaHighlight && props.contains("bounds")
+            && props["bounds"].is_object()) {
+            const Json& b = props["bounds"];
+            const double w = b.value("width", 0.0);
+            const double h = b.value("height", 0.0);
+            const double left = std::clamp(b.value("left", 0.0) + dx, bounds.left(),
+                std::max(bounds.left(), bounds.right() - w));
+            const double top = std::clamp(b.value("top", 0.0) + dy, bounds.top(),
+                std::max(bounds.top(), bounds.bottom() - h));
+            m.dragPreviewBounds.set(id, QRectF(left, top, w, h));
+        } else if (object->type() == StrategyObjectType::polygonAnnotation
+            && props.contains("vertices") && props["vertices"].is_array()) {
+            Json moved = Json::array();
+            for (const Json& v : props["vertices"]) {
+                if (!v.is_object())
+                    continue;
+                moved.push_back(
+                    Json { { "x", v.value("x", 0.0) + dx }, { "y", v.value("y", 0.0) + dy } });
+            }
+            m.dragPreviewVertices.set(id, std::move(moved));
+        }
+    }
+    updateMagnetismDuringDrag(movedIds);
 }
 
 void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
@@ -489,15 +765,28 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
         return;
     try {
         const bool locked = m_container.read(isViewLockedProvider);
+        const QPointF lastFocal = m_lastScaleFocal.value_or(event.focalPoint);
+        m_lastScaleFocal = event.focalPoint;
         const auto applyZoomAndPan = [&] {
-            if (locked || !m.gestureStartScale || !m.gestureStartPan
-                || !m.gestureStartFocalFromCenter)
+            if (locked)
                 return;
-            const QPointF focal
-                = event.focalPoint - QPointF(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
-            transform()->setZoomLevel(*m.gestureStartScale * event.scale);
-            transform()->setPanOffset(*m.gestureStartPan + focal - *m.gestureStartFocalFromCenter);
-            m_container.notifier(transformStateProvider)->updateTransform(transform()->state());
+            const auto manager = transform();
+            const double s = event.scale;
+            if (std::abs(s - 1.0) <= 0.001) {
+                const QPointF moved = event.focalPoint - lastFocal;
+                if (std::hypot(moved.x(), moved.y()) > 0.5)
+                    manager->setPanOffset(manager->state().panOffset + moved);
+            } else {
+                const QPointF centre(m.canvasSize.width() / 2, m.canvasSize.height() / 2);
+                const double z0 = m.gestureStartScale.value_or(manager->state().scale);
+                const QPointF p0 = m.gestureStartPan.value_or(manager->state().panOffset);
+                const QPointF f0
+                    = m.gestureStartFocalFromCenter.value_or(event.focalPoint - centre);
+                // The pan follows the scale even while the zoom is held at a limit.
+                manager->setZoomLevel(s * z0, QPointF());
+                manager->setPanOffset(f0 + (p0 - f0) * s);
+            }
+            m_container.notifier(transformStateProvider)->updateTransform(manager->state());
         };
         if (event.pointerCount >= 2) {
             if (locked)
@@ -535,7 +824,7 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
             m.turnFocalPoint = event.focalPoint;
         } else if (m.isDraggingMeasureEndpoint && m.measureDragObjectId) {
             if (const auto q = screenToFieldPosition(event.focalPoint)) {
-                const Position s = clampTo(*q, validBounds());
+                const Position s = snapMeasurePoint(clampTo(*q, validBounds()));
                 const QPointF point(s.x(), s.y());
                 if (m.measureEndpoint == QLatin1String("anchor")) {
                     if (m.measureStartEndPoint) {
@@ -590,7 +879,7 @@ void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)
             m.areaEnd = p;
         } else if (m.isCreatingMeasure && m.measureStart) {
             if (const auto q = screenToFieldPosition(event.focalPoint))
-                m.measureEnd = clampTo(*q, validBounds());
+                m.measureEnd = snapMeasurePoint(clampTo(*q, validBounds()));
         } else if (m.isCreatingPolygon && !m.polygonVertices.empty() && !m.polygonScaleStartTime) {
             m.polygonPreviewPoint = p;
         } else if (!m.polygonScaleStartTime) {

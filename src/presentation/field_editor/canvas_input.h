@@ -36,4 +36,15 @@ struct CanvasScaleUpdate {
     bool shift = false; // turns without the 15-degree snap
 };
 
+// A key press on the canvas. `key` is the logical key (Qt::Key); the bracket flags say that the
+// key sits where a US layout has "[" or "]", whatever it types.
+struct CanvasKeyEvent {
+    int key = 0;
+    bool shift = false;
+    bool control = false;
+    bool isAutoRepeat = false;
+    bool atLeftBracket = false;
+    bool atRightBracket = false;
+};
+
 } // namespace velmora

@@ -53,7 +53,7 @@ const state::Provider<std::optional<QString>> selectedPlayerIdProvider {
         const std::vector<QString> ids = selection->selectedObjectIds();
         if (ids.size() != 1)
             return std::nullopt;
-        const LiveDocument document = ref.watch(editorLiveDocumentProvider);
+        const LiveDocument document = watchLiveDocument(ref);
         if (!document)
             return std::nullopt;
         const Json* objects = member(*document, "objects");
@@ -124,7 +124,7 @@ PositionMatch positionMatchIn(const Json& document, const std::vector<QString>& 
 
 const state::Provider<PositionMatch> editorPositionHighlightProvider { state::Lifetime::autoDispose,
     [](state::Ref& ref) -> PositionMatch {
-        const LiveDocument document = ref.watch(editorLiveDocumentProvider);
+        const LiveDocument document = watchLiveDocument(ref);
         if (!document || !document->is_object() || !isTeamCopy(*document))
             return {};
         return positionMatchIn(*document, ref.watch(myPositionCodesProvider));

@@ -96,6 +96,8 @@ FieldEditorWidgetState::FieldEditorWidgetState(
 
 FieldEditorWidgetState::~FieldEditorWidgetState()
 {
+    m_alive.reset();
+    detach();
     m_errorTimer.cancel();
 }
 
@@ -122,7 +124,7 @@ void FieldEditorWidgetState::playLoaded()
 
 std::shared_ptr<CanvasDocument> FieldEditorWidgetState::document() const
 {
-    return m_container.read(canvasDocumentProvider);
+    return std::make_shared<CanvasDocument>(m_container);
 }
 
 std::shared_ptr<const Json> FieldEditorWidgetState::play() const

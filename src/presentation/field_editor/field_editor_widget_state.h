@@ -3,6 +3,7 @@
 #include "presentation/field_editor/canvas_input.h"
 #include "presentation/field_editor/drawing_engine.h"
 #include "presentation/field_editor/jersey_numbering.h"
+#include "presentation/field_editor/painting/canvas_paint_types.h"
 #include "presentation/field_editor/selection_turn_session.h"
 
 #include "domain/editor/field_projection.h"
@@ -44,6 +45,8 @@ class BranchAwareFrameStore;
 class BallMagnetismControllerComponent;
 class SelectionManagerComponent;
 class TransformManagerComponent;
+enum class TimelinePlaybackState;
+struct FieldCanvasPainterInputs;
 
 enum class FabCornerPosition { topLeft, topRight, bottomLeft, bottomRight };
 
@@ -194,6 +197,35 @@ public:
     // with their bounds.
     std::vector<StrategyObject> objectsForPainter();
 
+    // ---- reactions and view (canvas_reactions.cpp)
+    // Starts following the play, playback, the keyframe shown, keyframe loads, the selection
+    // and the tool, and the one-second frame-time analysis; the open play counts as loaded
+    // after the current step. detach() (also run by the destructor) ends all of it.
+    void attach();
+    void detach();
+    // Called when the painted picture changed without a holder change (playback ticks).
+    void setRepaintCallback(std::function<void()> repaint) { m_onRepaint = std::move(repaint); }
+    // The animated states of the playback tick, none while not playing.
+    const AnimatedObjectStates::Value& animatedStates() const { return m_animatedStates->value(); }
+    bool isPlaybackTickerRunning() const { return m_playbackTicker.isActive(); }
+    void playbackStateChanged(TimelinePlaybackState next);
+    void loadFrameData(int index);
+    // The field renderer's canvas (run-off included, 20 px per metre).
+    QSizeF renderCanvasSize() const;
+    // Once per canvas size: a new play gets 0.9 of the fit after the frame; a restored or
+    // already changed view stays.
+    void setInitialZoomForFixedScale(QSizeF viewSize, QSizeF canvasSize);
+    // Wheel zoom by the wheel's dy (positive scrolling down): 0.9 down, 1.1 up.
+    void handlePointerSignal(QPointF position, double dy);
+    // Hands the size to the editor viewport after the frame; an equal size does nothing.
+    void publishViewportSize(QSizeF size);
+    void recordFrameTime(double milliseconds);
+    void analyseFrameTimes();
+    RenderingQuality getPerformanceMode() const;
+
+    // What this build of the canvas shows, for the canvas painter (canvas_painter_inputs.cpp).
+    FieldCanvasPainterInputs painterInputs();
+
     // ---- reads
     FieldConfiguration getFieldConfiguration() const;
     std::vector<StrategyObject> getObjectsListFromStrategy(const Json* play) const;
@@ -245,6 +277,8 @@ public:
     void finalizeMeasureCreation();
     // An anchor drag records the anchor's move and the end offset's change as one undo step.
     void commitMeasureEndpointDrag();
+    // The position of the nearest visible point object within 16 px on screen, else `point`.
+    Position snapMeasurePoint(const Position& point) const;
     // "endpoint" within 18 px of the measure's end, else "anchor" within 18 px of its start.
     std::optional<QString> detectMeasureHandle(const QString& measureId, QPointF screen) const;
     void finishStroke();
@@ -275,6 +309,21 @@ public:
     void handleScaleStart(const CanvasScaleStart& event);
     void handleScaleUpdate(const CanvasScaleUpdate& event);
     Task<void> handleScaleEnd();
+
+    // ---- keyboard (canvas_keyboard.cpp)
+    // True when the key stops here; false lets it travel on.
+    bool handleKeyboardEvent(const CanvasKeyEvent& event);
+    // Drops the unfinished work of the tool being left, then makes `toolId` current. A read-only
+    // canvas takes only the selection and freehand tools.
+    void switchTool(const QString& toolId);
+    void handleArrowNudge(int key, bool shift);
+    void handleEscapeShortcut();
+    void handleSelectAllShortcut();
+    // Every selected object leaves every keyframe of every branch; the deletion records the
+    // state of each keyframe it leaves, so undo can put them all back.
+    void handleDeleteShortcut();
+    void handleUndoShortcut();
+    void handleRedoShortcut();
 
     // ---- quick-properties button (placement)
     std::optional<std::pair<QPointF, FabCornerPosition>> calculateFABPosition(
@@ -314,7 +363,18 @@ private:
     // gesture start and update (canvas_gesture_input.cpp)
     void startMove(const QString& grabbed, const Position& pointer);
     void updateDrag(const Position& pointer);
-    void updateProximity();
+    // What the magnetism controller knows of the play: the position of every object with a
+    // state in the current frame, and the kinds of its players and balls, in document order.
+    struct MagnetismObjects {
+        OrderedMap<QString, Position> positions;
+        OrderedMap<QString, StrategyObjectType> kinds;
+    };
+    MagnetismObjects magnetismObjects() const;
+    void updateMagnetismDuringDrag(const std::vector<QString>& draggedIds);
+    void updateLinkedBallPositions(const std::vector<QString>& movedPlayerIds);
+    void updateProximityIndicators(const std::vector<QString>& ballIds,
+        const OrderedMap<QString, Position>& positions,
+        const OrderedMap<QString, StrategyObjectType>& kinds);
     void clearCreationStates();
     std::optional<QString> detectAreaResizeHandle(const QString& areaId, QPointF screen) const;
     std::optional<double> fingerAngleAround(const QString& objectId, QPointF screen) const;
@@ -339,6 +399,21 @@ private:
     TimerHandle m_errorTimer;
     // The label prompt of a tap-started creation, kept until it ends.
     std::optional<Task<void>> m_pendingPrompt;
+    void frameStoreChanged();
+    void selectionChanged();
+
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    std::vector<std::function<void()>> m_reactions;
+    TimerHandle m_performanceTimer;
+    TimerHandle m_playbackTicker;
+    // Also the painter's repaint signal.
+    std::shared_ptr<AnimatedObjectStates> m_animatedStates
+        = std::make_shared<AnimatedObjectStates>();
+    std::function<void()> m_onRepaint;
+    // The focal point of the previous scale update, for the pure pans.
+    std::optional<QPointF> m_lastScaleFocal;
+    // The undo or redo the keyboard started; nobody waits for it.
+    std::optional<Task<bool>> m_pendingHistoryStep;
 };
 
 } // namespace velmora

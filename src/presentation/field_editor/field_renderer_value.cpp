@@ -53,7 +53,7 @@ const state::Provider<std::shared_ptr<const FieldRendererComponent>> editorField
     [](state::Ref& ref) {
         const CoordinateSystemPtr coordinates = ref.watch(coordinateSystemProvider);
         const TransformManagerPtr manager = ref.watch(transformManagerProvider);
-        const LiveDocument document = ref.watch(editorLiveDocumentProvider);
+        const LiveDocument document = watchLiveDocument(ref);
         return rendererFor(document, coordinates, manager);
     }
 };

@@ -54,7 +54,7 @@ SelectionTurnSession::SelectionTurnSession(state::ProviderContainer& container, 
 std::shared_ptr<SelectionTurnSession> SelectionTurnSession::begin(
     state::ProviderContainer& container, const std::vector<QString>& selectedIds)
 {
-    const auto document = container.read(canvasDocumentProvider);
+    const auto document = std::make_shared<CanvasDocument>(container);
     const auto play = document ? document->document() : nullptr;
     if (!play || !play->is_object())
         return nullptr;
@@ -175,7 +175,7 @@ bool SelectionTurnSession::commit()
             .newLinkOffset
             = HistoryAction::LinkOffset { turned[i].linkOffset.x(), turned[i].linkOffset.y() } }));
     }
-    const auto document = m_container.read(canvasDocumentProvider);
+    const auto document = std::make_shared<CanvasDocument>(m_container);
     if (document) {
         if (actions.size() == 1) {
             document->recordAction(actions.front());

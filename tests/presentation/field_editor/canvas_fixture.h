@@ -2,11 +2,14 @@
 
 #include "support.h"
 
-#include "presentation/field_editor/canvas_document.h"
+#include "domain/document/live_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 
+#include "domain/editor/editor_session_controller.h"
+#include "domain/editor/object_factory.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
 #include "domain/history/history_adapters.h"
 #include "domain/history/history_collaborators.h"
 #include "domain/history/history_manager_component.h"
@@ -23,108 +26,94 @@
 
 namespace velmora::test {
 
-// The live document and history in memory: every edit replaces the map, the history is a real
-// component without replay hooks.
-class MemoryCanvasDocument final : public CanvasDocument {
+// The live document in memory with the autosave hooks counted.
+class CountingDocument final : public LiveDocumentNotifier {
 public:
-    explicit MemoryCanvasDocument(state::ProviderContainer& container)
+    void setInteractionActive() override { ++activeCalls; }
+    void setInteractionIdle() override { ++idleCalls; }
+    int activeCalls = 0;
+    int idleCalls = 0;
+};
+
+// What the tests read of the container's live document and history holder.
+class DocumentProbe {
+public:
+    DocumentProbe(state::ProviderContainer& container, std::shared_ptr<CountingDocument> live)
         : m_container(container)
+        , m_live(std::move(live))
+        , m_replacements(
+              container.listen(currentStrategyProvider, [this](auto&&, auto&&) { ++replacements; }))
     {
     }
 
-    std::shared_ptr<const Json> document() const override { return map; }
-    void updateStrategy(const Json& next) override
+    std::shared_ptr<const Json> map() const { return m_live->document(); }
+    // Replaces the play without counting it as the canvas's edit.
+    void setMap(const Json& play)
     {
-        map = std::make_shared<const Json>(next);
-        ++replacements;
+        m_live->updateStrategy(play, true);
+        --replacements;
+        ++m_baseEdits;
     }
-    void markEdited() override { ++edits; }
-    void setInteractionActive() override { ++activeCalls; }
-    void setInteractionIdle() override { ++idleCalls; }
-    void recordAction(const HistoryAction& action) override
+    std::shared_ptr<HistoryManagerComponent> component() const
     {
-        try {
-            component->recordAction(action);
-        } catch (...) {
-        }
+        return m_container.read(historyManagerProvider).component;
     }
-    void recordObjectCreate(const StrategyObject& object, const Position& position) override
+    // In-place edits (markEdited) since the play was set.
+    int edits() const { return m_live->editCount() - m_baseEdits - replacements; }
+    int activeCalls() const { return m_live->activeCalls; }
+    int idleCalls() const { return m_live->idleCalls; }
+    void startCounting()
     {
-        Json data = Json::object();
-        data["object"] = object.toJson();
-        data["initialPosition"] = position.toJson();
-        recordAction(HistoryAction(QString::number(DateTime::nowUtc().microsecondsSinceEpoch),
-            HistoryActionType::objectCreate, DateTime::now(), JsonMap(data), JsonMap(),
-            QStringLiteral("Created ") + object.name()));
+        replacements = 0;
+        m_baseEdits = m_live->editCount();
     }
-    void recordObjectMove(HistoryAction::ObjectMoveArgs args) override
-    {
-        const EditedFrame frame = editedFrameOf(*m_container.read(frameStoreProvider));
-        args.frameNumber = frame.frameNumber;
-        args.branchId = frame.branchId;
-        recordAction(HistoryAction::objectMove(args));
-    }
-    std::shared_ptr<HistoryManagerComponent> history() const override { return component; }
 
     // Every action of the global stack, oldest first, as "type: description".
     std::vector<QString> undoDescriptions() const
     {
         std::vector<QString> out;
-        for (const HistoryAction& a : component->globalStack().undoQueue())
+        for (const HistoryAction& a : component()->globalStack().undoQueue())
             out.push_back(enumName(a.type()) + QStringLiteral(": ") + a.description());
         return out;
     }
 
-    std::shared_ptr<const Json> map;
-    std::shared_ptr<HistoryManagerComponent> component
-        = std::make_shared<HistoryManagerComponent>();
     int replacements = 0;
-    int edits = 0;
-    int activeCalls = 0;
-    int idleCalls = 0;
 
 private:
     state::ProviderContainer& m_container;
-};
-
-// The object-state holder as the history replays into it.
-class ReplayObjectStates final : public HistoryObjectStates {
-public:
-    explicit ReplayObjectStates(std::shared_ptr<ObjectStateManagerComponent> states)
-        : m_states(std::move(states))
-    {
-    }
-    std::optional<ObjectState> getObjectState(const QString& id) const override
-    {
-        return m_states->getObjectState(id);
-    }
-    void updateObjectState(const QString& id, const ObjectState& state) override
-    {
-        m_states->setObjectState(id, state);
-    }
-    void addObject(const StrategyObject&) override { }
-    void removeObject(const QString& id) override
-    {
-        m_states->removeObject(id, m_states->currentFrame());
-    }
-    void notifyListeners() override { }
-
-private:
-    std::shared_ptr<ObjectStateManagerComponent> m_states;
+    std::shared_ptr<CountingDocument> m_live;
+    int m_baseEdits = 0;
+    state::ProviderSubscription<state::AsyncValue<std::shared_ptr<Json>>> m_replacements;
 };
 
 // 100 x 70 m at 20 px/m: field canvas 2000 x 1400; view 2000 x 1400 at scale 1, so a field
 // position (x, y) sits at screen (2000 x, 1400 y).
-struct CanvasFixture : EditorFixture {
+struct HeldLiveDocument {
+    std::shared_ptr<CountingDocument> live = std::make_shared<CountingDocument>();
+    static std::vector<state::Override> documentOverride(std::shared_ptr<CountingDocument> live)
+    {
+        std::vector<state::Override> overrides;
+        overrides.push_back(currentStrategyProvider.overrideWith(
+            [live]() -> std::shared_ptr<LiveDocumentNotifier> { return live; }));
+        return overrides;
+    }
+};
+
+struct CanvasFixture : HeldLiveDocument, EditorFixture {
     CanvasFixture()
+        : EditorFixture(documentOverride(live))
     {
         Json play = Json::object();
         play["id"] = "strategy_fixture";
         play["name"] = "Fixture";
         play["fieldConfiguration"] = field2000x1400().toJson();
         play["objects"] = Json::object();
-        doc->map = std::make_shared<const Json>(play);
-        container.notifier(canvasDocumentProvider)->setState(doc);
+        doc->setMap(play);
+        doc->component();
+        // The editor has loaded the play: links and keyframe edits are persisted.
+        const auto session = container.notifier(editorSessionControllerProvider);
+        session->startLoading(QStringLiteral("strategy_fixture"));
+        session->finishLoading();
         auto recorder = std::make_shared<EditorPorts>();
         recorder->haptic = [this](HapticKind kind) { haptics.push_back(kind); };
         recorder->promptText = [this](const TextPromptRequest& request) {
@@ -144,30 +133,13 @@ struct CanvasFixture : EditorFixture {
         inputs.onBallLinked = [this](const QString& player) { linkedTo.push_back(player); };
         canvas = std::make_unique<FieldEditorWidgetState>(container, inputs);
         canvas->setCanvasSize({ 2000, 1400 });
+        doc->startCounting();
     }
 
-    // Undo and redo write back into the fixture's document, states, keyframes and links.
-    void installReplay()
-    {
-        HistoryHooks hooks;
-        hooks.magnetismEditor
-            = [e = historyMagnetismEditorOf(container.read(magnetismEditorProvider))] { return e; };
-        hooks.objectStateManagerRef
-            = [s = std::make_shared<ReplayObjectStates>(
-                   states)]() -> std::shared_ptr<HistoryObjectStates> { return s; };
-        hooks.objectStateManagerComponentRef = [c = historyStateComponentOf(states)] { return c; };
-        hooks.frameStoreRef = [s = historyFrameStoreOf(store)] { return s; };
-        hooks.currentStrategyGetter = [this]() -> std::optional<JsonMap> {
-            return doc->map ? std::optional<JsonMap>(JsonMap(*doc->map)) : std::nullopt;
-        };
-        hooks.currentStrategyUpdater
-            = [this](const JsonMap& map) { doc->map = std::make_shared<const Json>(map.json()); };
-        doc->component->setHooks(std::move(hooks));
-    }
     // Runs one undo (or redo) to its end on the virtual clock.
     bool step(bool undo)
     {
-        Task<bool> task = undo ? doc->component->undo() : doc->component->redo();
+        Task<bool> task = undo ? doc->component()->undo() : doc->component()->redo();
         for (int i = 0; i < 50 && !task.isReady(); ++i) {
             drainMicrotasks();
             scheduler.advance(std::chrono::milliseconds(100));
@@ -189,7 +161,7 @@ struct CanvasFixture : EditorFixture {
             return QStringLiteral("o") + QString::number(it - labels.begin());
         };
         const auto number = [](double v) { return QString::number(v, 'f', 4); };
-        for (const auto& [key, object] : (*doc->map)["objects"].items()) {
+        for (const auto& [key, object] : (*doc->map())["objects"].items()) {
             out += label(QString::fromStdString(key)) + u' '
                 + QString::fromStdString(object.value("type", std::string())) + u' '
                 + QString::fromStdString(object.value("name", std::string())) + u'\n';
@@ -241,20 +213,67 @@ struct CanvasFixture : EditorFixture {
     std::optional<QString> idOfKind(const char* type, int nth = 0) const
     {
         int seen = 0;
-        for (const auto& [key, object] : (*doc->map)["objects"].items()) {
+        for (const auto& [key, object] : (*doc->map())["objects"].items()) {
             if (object.value("type", std::string()) == type && seen++ == nth)
                 return QString::fromStdString(key);
         }
         return std::nullopt;
     }
     Position at(const QString& id) const { return states->getObjectState(id)->position(); }
+    // Puts `object` into the play at `position` in the current keyframe, recording nothing.
+    QString place(const StrategyObject& object, Position position)
+    {
+        const auto holder = container.notifier(objectStateManagerProvider);
+        holder->addObject(object, true);
+        holder->updateObjectState(object.id(), ObjectState::atPosition(position), true);
+        return object.id();
+    }
+    QString placePlayer(double x, double y, const char* jersey = "1")
+    {
+        return place(ObjectFactoryComponent::createPlayer(
+                         QString::fromLatin1(jersey), 0xFF2196F3, QStringLiteral("team")),
+            { x, y });
+    }
+    QString placeBall(double x, double y)
+    {
+        return place(ObjectFactoryComponent::createBall(std::nullopt, 0xFFFFFFFF), { x, y });
+    }
+    void select(const std::vector<QString>& ids)
+    {
+        container.notifier(selectionManagerProvider)->selectMultiple(ids);
+    }
+    // A possession link of `ball` to `player` at the ball's current offset, in the controller.
+    void link(const QString& ball, const QString& player)
+    {
+        // The first gesture's link sync would otherwise reload the keyframe's links over it.
+        if (!canvas->fields().lastSyncedFrameIndex)
+            canvas->playLoaded();
+        OrderedMap<QString, Position> positions;
+        OrderedMap<QString, StrategyObjectType> kinds;
+        for (const auto& [key, object] : (*doc->map())["objects"].items()) {
+            const QString id = QString::fromStdString(key);
+            if (const auto state = states->getObjectState(id))
+                positions.set(id, state->position());
+            const std::string type = object.value("type", std::string());
+            if (type == "player")
+                kinds.set(id, StrategyObjectType::player);
+            else if (type == "ball")
+                kinds.set(id, StrategyObjectType::ball);
+        }
+        container.read(magnetismControllerProvider)->updateObjectData(positions, kinds);
+        const Position b = at(ball);
+        const Position p = at(player);
+        container.read(magnetismEditorProvider)
+            ->createLink(ball, player, MagnetismLinkType::possession, true,
+                LinkOffset { b.x() - p.x(), b.y() - p.y() });
+    }
 
     // The tool holder is auto-disposed: kept alive while the fixture lives.
     state::ProviderSubscription<QString> keepTool
         = container.listen(currentToolProvider, [](auto&&, auto&&) {});
     state::ProviderSubscription<double> keepScale
         = container.listen(globalObjectScaleProvider, [](auto&&, auto&&) {});
-    std::shared_ptr<MemoryCanvasDocument> doc = std::make_shared<MemoryCanvasDocument>(container);
+    std::unique_ptr<DocumentProbe> doc = std::make_unique<DocumentProbe>(container, live);
     std::shared_ptr<BranchAwareFrameStore> store;
     std::shared_ptr<ObjectStateManagerComponent> states;
     FieldEditorInputs inputs;

@@ -59,7 +59,7 @@ TEST(CanvasState, InitialFieldsAreTheDocumentedOnes)
 TEST(CanvasState, ReadsFallBackAsDocumented)
 {
     CanvasFixture f;
-    Json play = *f.doc->map;
+    Json play = *f.doc->map();
     play.erase("fieldConfiguration");
     play["objects"] = parseJson(R"({
         "b":{"id":"b","name":"B","type":"ball","color":1,"properties":{},
@@ -68,7 +68,7 @@ TEST(CanvasState, ReadsFallBackAsDocumented)
         "z":{"id":"z","name":"Z","type":"areaHighlight","color":1,
              "properties":{"initialPosition":{"x":0.2}},"createdAt":"2026-01-01T00:00:00.000"},
         "s":"not a map"})");
-    f.doc->map = std::make_shared<const Json>(play);
+    f.doc->setMap(play);
     FieldEditorWidgetState canvas(f.container, {});
     EXPECT_EQ(canvas.getFieldConfiguration(), rugbyField());
     const std::vector<StrategyObject> objects = canvas.currentObjects();
@@ -107,10 +107,10 @@ TEST(CanvasRun, TapsPlaceNumberedPlayersBallsAndCones)
     f.tap(1.2, 0.7); // beside the field: placed all the same
     ASSERT_EQ(f.created.size(), 4u);
     EXPECT_EQ(f.doc->replacements, 4);
-    const Json& objects = (*f.doc->map)["objects"];
+    const Json& objects = (*f.doc->map())["objects"];
     EXPECT_EQ(objects[f.idOfKind("player", 0)->toStdString()]["properties"]["jerseyNumber"], "1");
     EXPECT_EQ(objects[f.idOfKind("player", 1)->toStdString()]["properties"]["jerseyNumber"], "2");
-    const Json& metadata = (*f.doc->map)["metadata"];
+    const Json& metadata = (*f.doc->map())["metadata"];
     EXPECT_EQ(dumpJson(metadata["usedJerseyNumbersByColor"]), R"({"4294901760":["1","2"]})");
     // Every keyframe holds the new objects.
     for (const FrameData& frame : f.store->getResolvedFrames(QStringLiteral("main")))
@@ -132,7 +132,7 @@ TEST(CanvasRun, ReadOnlyCanvasCreatesNothingButStillClicks)
     canvas.setCanvasSize({ 2000, 1400 });
     f.tool("player");
     canvas.handleTapUp({ f.screen(0.5, 0.5), false });
-    EXPECT_TRUE((*f.doc->map)["objects"].empty());
+    EXPECT_TRUE((*f.doc->map())["objects"].empty());
     EXPECT_EQ(f.haptics, std::vector<HapticKind> { HapticKind::lightImpact });
     f.tool("arrow");
     canvas.handleTapUp({ f.screen(0.5, 0.5), false });
@@ -244,7 +244,7 @@ TEST(CanvasRun, BoxSelectionThenThreeObjectsMoveAsOneBatch)
     EXPECT_EQ(f.moves, 1);
     EXPECT_EQ(f.haptics.back(), HapticKind::lightImpact);
     // The moves carry the frame they changed, so undo restores that frame.
-    const HistoryAction batch = *f.doc->component->peekUndoAction();
+    const HistoryAction batch = *f.doc->component()->peekUndoAction();
     EXPECT_NE(batch.toJson().dump().find("\"frameNumber\""), std::string::npos);
 }
 
@@ -284,7 +284,7 @@ TEST(CanvasRun, TurnCarriesALinkedRiderAndRecordsOneBatch)
     EXPECT_NEAR(f.at(ball).x(), 0.5, 1e-9);
     EXPECT_NEAR(f.at(ball).y(), 0.5 + 40.0 / 1400.0, 1e-9);
     EXPECT_TRUE(f.doc->undoDescriptions().back().contains(QStringLiteral("Turned 2 objects")));
-    EXPECT_EQ(f.doc->edits, 1);
+    EXPECT_EQ(f.doc->edits(), 1);
     EXPECT_FALSE(SelectionTurnSession::turnSelection(f.container, { player }, 2 * M_PI));
 }
 
@@ -346,7 +346,7 @@ TEST(CanvasRun, AnnotationsShowFromTheCurrentFrameOnward)
     const FrameList late = f.store->getResolvedFrames(QStringLiteral("late"));
     EXPECT_TRUE(late[late.size() - 1].objectStates().find(id)->isVisible());
     EXPECT_EQ(
-        (*f.doc->map)["objects"][id.toStdString()]["properties"]["annotationText"], "Press here");
+        (*f.doc->map())["objects"][id.toStdString()]["properties"]["annotationText"], "Press here");
 }
 
 TEST(CanvasRun, MeasuresNeedHalfAMetre)
@@ -359,20 +359,16 @@ TEST(CanvasRun, MeasuresNeedHalfAMetre)
     f.drag(0.5, 0.5, 0.505, 0.5);
     const auto id = f.idOfKind("measure");
     ASSERT_TRUE(id);
-    const Json& properties = (*f.doc->map)["objects"][id->toStdString()]["properties"];
+    const Json& properties = (*f.doc->map())["objects"][id->toStdString()]["properties"];
     EXPECT_EQ(properties["measureMode"], "segment");
     EXPECT_NEAR(properties["endDx"].get<double>(), 0.005, 1e-12);
     EXPECT_EQ(f.at(*id), Position(0.5, 0.5));
     EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
 }
 
-// One session of taps and drags; the document and keyframes must match the golden text, undo
-// all must give back the start and redo all the end.
-// Held back: undoing the whole session still leaves the created objects in place.
-TEST(CanvasRun, DISABLED_ScriptedSessionMatchesGoldenAndUndoRedoRoundTrips)
+// One session of taps and drags, played into the fixture; returns the start and end texts.
+std::pair<QString, QString> playScriptedSession(CanvasFixture& f)
 {
-    CanvasFixture f;
-    f.installReplay();
     const QString start = f.describe();
     f.tool("player");
     f.tap(0.3, 0.5);
@@ -389,7 +385,22 @@ TEST(CanvasRun, DISABLED_ScriptedSessionMatchesGoldenAndUndoRedoRoundTrips)
     f.drag(0.25, 0.15, 0.45, 0.25);
     f.tool("select");
     f.drag(0.3, 0.2, 0.3, 0.3); // both cones move
-    const QString end = f.describe();
+    return { start, f.describe() };
+}
+
+int undoAll(CanvasFixture& f)
+{
+    int undone = 0;
+    while (f.doc->component()->canUndo() && undone < 50)
+        undone += f.step(true);
+    return undone;
+}
+
+// The document and keyframes must match the golden text; undo all must give back the start.
+TEST(CanvasRun, ScriptedSessionMatchesGoldenAndUndoAllGivesBackTheStart)
+{
+    CanvasFixture f;
+    const auto [start, end] = playScriptedSession(f);
     const QString golden = test::sourcePath(
         QStringLiteral("tests/presentation/field_editor/golden/canvas_session.txt"));
     if (qEnvironmentVariableIsSet("VELMORA_UPDATE_GOLDEN")) {
@@ -399,14 +410,23 @@ TEST(CanvasRun, DISABLED_ScriptedSessionMatchesGoldenAndUndoRedoRoundTrips)
     }
     QFile file(golden);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << golden.toStdString();
-    EXPECT_EQ(end, QString::fromUtf8(file.readAll()));
-    int undone = 0;
-    while (f.doc->component->canUndo() && undone < 50)
-        undone += f.step(true);
-    EXPECT_EQ(f.describe(), start);
-    while (f.doc->component->canRedo() && undone-- > 0)
+    EXPECT_EQ(end.toStdString(), QString::fromUtf8(file.readAll()).toStdString());
+    undoAll(f);
+    EXPECT_EQ(f.describe().toStdString(), start.toStdString());
+}
+
+// Redo all must give back the end of the session.
+// Held back: redoing a creation puts the object back in the current keyframe only, though the
+// creation had placed it in every keyframe; the creation record now carries each keyframe's
+// state ("frameStates") for the history to put back.
+TEST(CanvasRun, DISABLED_ScriptedSessionRedoAllGivesBackTheEnd)
+{
+    CanvasFixture f;
+    const auto [start, end] = playScriptedSession(f);
+    int undone = undoAll(f);
+    while (f.doc->component()->canRedo() && undone-- > 0)
         f.step(false);
-    EXPECT_EQ(f.describe(), end);
+    EXPECT_EQ(f.describe().toStdString(), end.toStdString());
 }
 
 TEST(CanvasRun, TapMappingFollowsTheViewRotationWithoutClamping)
@@ -451,10 +471,10 @@ TEST(CanvasRun, LinkSyncRestoresStoredLinksAndGivesStatelessObjectsAState)
     f.tool("ball");
     for (int i = 0; i < 4; ++i)
         f.tap(0.52 + 0.01 * i, 0.5);
-    Json play = *f.doc->map;
+    Json play = *f.doc->map();
     play["objects"]["loose"] = parseJson(R"({"id":"loose","name":"L","type":"cone","color":1,
         "properties":{"initialPosition":{"x":1.4,"y":-0.2}},"createdAt":"2026-01-01T00:00:00.000"})");
-    f.doc->map = std::make_shared<const Json>(play);
+    f.doc->setMap(play);
     MagnetismLinkMap links;
     for (int i = 0; i < 4; ++i) {
         const QString ball = *f.idOfKind("ball", i);
@@ -503,7 +523,7 @@ TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)
     f.drag(0.2, 0.2, 0.4, 0.3);
     const auto drawing = f.idOfKind("drawing");
     ASSERT_TRUE(drawing);
-    EXPECT_EQ((*f.doc->map)["objects"][drawing->toStdString()]["name"], "Drawing");
+    EXPECT_EQ((*f.doc->map())["objects"][drawing->toStdString()]["name"], "Drawing");
     EXPECT_FALSE(f.states->getObjectState(*drawing)); // a stroke places no state
     EXPECT_FALSE(f.canvas->fields().isDrawing || f.canvas->fields().manualActiveStroke);
 
@@ -536,7 +556,7 @@ TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)
     f.drag(0.6, 0.6, 0.4, 0.3);
     const auto area = f.idOfKind("areaHighlight");
     ASSERT_TRUE(area);
-    const Json& bounds = (*f.doc->map)["objects"][area->toStdString()]["properties"]["bounds"];
+    const Json& bounds = (*f.doc->map())["objects"][area->toStdString()]["properties"]["bounds"];
     EXPECT_NEAR(bounds["left"].get<double>(), 0.4, 1e-9);
     EXPECT_NEAR(bounds["height"].get<double>(), 0.3, 1e-9);
     EXPECT_EQ(f.prompts, ids({ "Area Label", "Area Label" }));
@@ -567,7 +587,7 @@ TEST(CanvasRun, PolygonClosesOnAQuickNearTapAndLiningsAskForALabel)
     drainMicrotasks();
     const auto polygon = f.idOfKind("polygonAnnotation");
     ASSERT_TRUE(polygon);
-    EXPECT_EQ((*f.doc->map)["objects"][polygon->toStdString()]["name"], "Box");
+    EXPECT_EQ((*f.doc->map())["objects"][polygon->toStdString()]["name"], "Box");
     EXPECT_EQ(vertexCount(), 0u);
     EXPECT_FALSE(f.canvas->fields().isCreatingPolygon);
 
@@ -592,12 +612,12 @@ TEST(CanvasRun, AnchorDragOfAMeasureIsOneUndoStep)
     const QString id = *f.idOfKind("measure");
     f.tool("select");
     f.container.read(selectionManagerProvider)->selectObject(id);
-    const std::size_t before = f.doc->component->globalStack().undoQueue().size();
+    const std::size_t before = f.doc->component()->globalStack().undoQueue().size();
     f.drag(0.5, 0.5, 0.45, 0.5);
     EXPECT_NEAR(f.at(id).x(), 0.45, 1e-9);
-    const Json& properties = (*f.doc->map)["objects"][id.toStdString()]["properties"];
+    const Json& properties = (*f.doc->map())["objects"][id.toStdString()]["properties"];
     EXPECT_NEAR(properties["endDx"].get<double>(), 0.15, 1e-9); // the far end stayed
-    EXPECT_EQ(f.doc->component->globalStack().undoQueue().size(), before + 1);
+    EXPECT_EQ(f.doc->component()->globalStack().undoQueue().size(), before + 1);
     EXPECT_TRUE(
         f.doc->undoDescriptions().back().contains(QStringLiteral("Adjusted measure endpoint")));
     EXPECT_FALSE(
@@ -636,7 +656,7 @@ TEST(CanvasRun, GestureEndPrecedenceAndPolygonPressTiming)
         EXPECT_FALSE(
             m.polygonScaleStartTime || m.polygonScaleStartField || m.polygonScaleStartScreen);
     }
-    EXPECT_EQ(f.doc->activeCalls, f.doc->idleCalls - 3);
+    EXPECT_EQ(f.doc->activeCalls(), f.doc->idleCalls() - 3);
 }
 
 } // namespace

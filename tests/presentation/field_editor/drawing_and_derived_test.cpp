@@ -36,7 +36,7 @@ TEST(DrawingLayer, CountsTheDrawingsOfTheLiveDocument)
     for (const Case& c : cases) {
         state::ProviderContainer container;
         if (c.document)
-            container.notifier(editorLiveDocumentProvider)->setState(document(c.document));
+            test::setLiveDocument(container, document(c.document));
         const DrawingLayerState s = container.read(drawingLayerManagerProvider);
         EXPECT_EQ(s.drawingCount, c.count) << c.name;
         EXPECT_TRUE(s.isVisible);
@@ -97,7 +97,7 @@ TEST(DerivedState, SelectedPlayerIsTheOneSelectedPlayer)
     };
     for (const Case& c : cases) {
         test::EditorFixture f;
-        f.container.notifier(editorLiveDocumentProvider)->setState(document(play));
+        test::setLiveDocument(f.container, document(play));
         f.container.notifier(selectionManagerProvider)->selectMultiple(c.selected);
         EXPECT_EQ(f.container.read(selectedPlayerIdProvider), c.player);
     }
@@ -125,7 +125,7 @@ TEST(DerivedState, PositionHighlightOnlyInTeamCopies)
     };
     for (const Case& c : cases) {
         state::ProviderContainer container;
-        container.notifier(editorLiveDocumentProvider)->setState(document(c.play->c_str()));
+        test::setLiveDocument(container, document(c.play->c_str()));
         container.notifier(myPositionCodesProvider)->setState(c.codes);
         EXPECT_EQ(container.read(editorPositionHighlightProvider), c.match);
     }

@@ -3,6 +3,7 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 
+#include "domain/document/live_document.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
@@ -14,10 +15,11 @@
 
 namespace velmora::test {
 
+// Other tests of the same executable may have registered them already.
 inline void ensureActivities()
 {
-    static const ActivityRegistry& registry = registerAllActivities();
-    (void)registry;
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
 }
 
 // 100 x 70 m at 20 px/m: a canvas of 2000 x 1400.
@@ -39,6 +41,17 @@ inline FieldConfiguration smallField()
     return FieldConfiguration(f);
 }
 
+// Makes `play` the container's live document (none clears it), as a load does.
+inline void setLiveDocument(
+    state::ProviderContainer& container, const std::shared_ptr<const Json>& play)
+{
+    const auto live = container.notifier(currentStrategyProvider);
+    if (play)
+        live->updateStrategy(*play, true);
+    else
+        live->updateStrategy(std::shared_ptr<Json>(), true);
+}
+
 // The object-state and history holders keep one component for the process; each fixture starts
 // and ends with fresh ones so no test sees another's objects.
 struct FreshEditorComponents {
@@ -53,7 +66,8 @@ struct FreshEditorComponents {
 
 // A container on a virtual clock whose active field is 2000 x 1400 canvas pixels.
 struct EditorFixture {
-    EditorFixture()
+    explicit EditorFixture(std::vector<state::Override> overrides = {})
+        : container(std::move(overrides))
     {
         ensureActivities();
         container.notifier(activeFieldConfigurationProvider)->set(field2000x1400());

@@ -1,7 +1,7 @@
+#include "domain/document/live_document.h"
 #include "domain/editor/coordinate_system.h"
 #include "domain/editor/editor_viewport.h"
 #include "presentation/field_editor/field_renderer_value.h"
-#include "presentation/field_editor/live_document.h"
 #include "presentation/field_editor/viewport_controller.h"
 
 #include "support.h"
@@ -158,8 +158,8 @@ TEST(EditorFieldRenderer, FallsBackToRugbyAndTheActivityDefaultField)
     for (const Case& c : cases) {
         test::EditorFixture f;
         if (c.document)
-            f.container.notifier(editorLiveDocumentProvider)
-                ->setState(std::make_shared<const Json>(parseJson(c.document)));
+            f.container.notifier(currentStrategyProvider)
+                ->updateStrategy(parseJson(c.document), true);
         f.container.read(transformManagerProvider)->setZoomLevel(2.0);
         const auto renderer = f.container.read(editorFieldRendererProvider);
         ASSERT_TRUE(renderer) << c.name;

@@ -56,7 +56,8 @@ CameraSpacePoint PerspectiveCamera::toCameraSpace(
 
 double PerspectiveCamera::basePitch(QSizeF size) const
 {
-    return std::atan2((0.5 - 0.35) * size.height(), focalLength(size));
+    // Puts the horizon at 35 % of the height from the top.
+    return std::atan2(0.15 * size.height(), focalLength(size));
 }
 
 std::optional<ProjectedPoint> PerspectiveCamera::projectToScreen(

@@ -4,6 +4,7 @@
 #include "presentation/widgets/browser/browser_selection.h"
 
 #include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/provider_test_support.h"
 #include "data/providers/storage_providers.h"

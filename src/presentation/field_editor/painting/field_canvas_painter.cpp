@@ -1,0 +1,465 @@
+#include "presentation/field_editor/painting/field_canvas_painter.h"
+
+#include "presentation/field_editor/painting/canvas_layers.h"
+#include "presentation/painting/strategy_renderer.h"
+
+#include "domain/editor/object_geometry_service.h"
+#include "domain/editor/object_state_manager.h"
+#include "domain/editor/spatial_index.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/field_renderer_base.h"
+#include "activities/core/field_renderer_component.h"
+
+#include "core/errors/base_exception.h"
+#include "core/errors/error_handler.h"
+#include "core/errors/system_exceptions.h"
+#include "core/platform_errors.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace velmora {
+
+struct FieldCanvasPainter::RenderOrderCache {
+    // The objects list the order was computed for; only the unchanged `objects` list is ever
+    // recognised again, so a culled or patched list always computes afresh.
+    const void* computedFor = nullptr;
+    std::optional<std::vector<const StrategyObject*>> order;
+};
+
+FieldCanvasPainter::FieldCanvasPainter(FieldCanvasPainterInputs inputs)
+    : m_inputs(std::move(inputs))
+    , m_cache(std::make_unique<RenderOrderCache>())
+{
+}
+
+FieldCanvasPainter::~FieldCanvasPainter() = default;
+FieldCanvasPainter::FieldCanvasPainter(FieldCanvasPainter&&) noexcept = default;
+FieldCanvasPainter& FieldCanvasPainter::operator=(FieldCanvasPainter&&) noexcept = default;
+
+namespace {
+
+template<typename T>
+bool sameList(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    return *a == *b;
+}
+
+bool sameFrames(const std::shared_ptr<const std::vector<FrameData>>& a,
+    const std::shared_ptr<const std::vector<FrameData>>& b)
+{
+    if (a == b)
+        return true;
+    const std::size_t na = a ? a->size() : 0;
+    const std::size_t nb = b ? b->size() : 0;
+    if (na != nb)
+        return false;
+    for (std::size_t i = 0; i < na; ++i)
+        if (!((*a)[i] == (*b)[i]))
+            return false;
+    return true;
+}
+
+QString errorText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.toString();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+double sizeMultiplierFor(const QString& activityId, StrategyObjectType type)
+{
+    const auto activity = ActivityRegistry::instance().tryGet(activityId);
+    return activity ? activity->objectSizeMultiplier(type) : 1.0;
+}
+
+const std::vector<StrategyObject>& emptyObjects()
+{
+    static const std::vector<StrategyObject> none;
+    return none;
+}
+
+} // namespace
+
+bool FieldCanvasPainter::shouldRepaint(const FieldCanvasPainter& oldPainter) const
+{
+    const FieldCanvasPainterInputs& n = m_inputs;
+    const FieldCanvasPainterInputs& o = oldPainter.m_inputs;
+    if (n.transformState.combinedMatrix != o.transformState.combinedMatrix)
+        return true;
+    if (!sameList(n.objects, o.objects))
+        return true;
+    if (n.fieldRenderer != o.fieldRenderer
+        && (!n.fieldRenderer || !o.fieldRenderer
+            || n.fieldRenderer->shouldRepaint(*o.fieldRenderer)))
+        return true;
+    if (n.viewportController != o.viewportController || n.selectedObjectIds != o.selectedObjectIds)
+        return true;
+    if (n.highlightObjectIds != o.highlightObjectIds)
+        return true;
+    if (n.activeStroke != o.activeStroke || n.renderingQuality != o.renderingQuality
+        || n.arrowPreviewPoints != o.arrowPreviewPoints)
+        return true;
+    if (n.arrowPreviewColor != o.arrowPreviewColor || n.arrowStrokeWidth != o.arrowStrokeWidth)
+        return true;
+    if (n.linkVisualizations != o.linkVisualizations
+        || n.proximityCandidates != o.proximityCandidates
+        || n.proximityDistances != o.proximityDistances || n.showObjectPaths != o.showObjectPaths
+        || n.showSelectionAreas != o.showSelectionAreas
+        || n.currentFrameIndex != o.currentFrameIndex)
+        return true;
+    if (n.activeBranchId != o.activeBranchId || n.playbackState != o.playbackState)
+        return true;
+    if (n.interpolatedStates != o.interpolatedStates || n.isCreatingArea != o.isCreatingArea)
+        return true;
+    if (n.areaStart != o.areaStart || n.areaEnd != o.areaEnd
+        || n.isCreatingMeasure != o.isCreatingMeasure || n.measureStart != o.measureStart
+        || n.measureEnd != o.measureEnd || n.measureMode != o.measureMode)
+        return true;
+    if (n.measureDragId != o.measureDragId || n.measureDragOffset != o.measureDragOffset
+        || n.measureDragAnchor != o.measureDragAnchor || n.isDrawingPolygon != o.isDrawingPolygon)
+        return true;
+    if (n.polygonVertices.size() != o.polygonVertices.size() || n.polygonCursor != o.polygonCursor)
+        return true;
+    if (n.dragPathSamples.size() != o.dragPathSamples.size()
+        || n.dragPathObjectId != o.dragPathObjectId || n.isEndpointEditMode != o.isEndpointEditMode
+        || n.draggedObjectId != o.draggedObjectId)
+        return true;
+    // A NaN on either side counts as a change.
+    if (!(n.turnAngle == o.turnAngle) || n.turnStartFacings != o.turnStartFacings)
+        return true;
+    return !sameFrames(n.frames, o.frames);
+}
+
+void FieldCanvasPainter::paint(QPainter& canvas, QSizeF size)
+{
+    try {
+        paintLayers(canvas, size);
+    } catch (...) {
+        CanvasLayers::reportLayerFailure(
+            QStringLiteral("Canvas painting failed: "), std::current_exception());
+        // Every layer restores what it saved on the way out, so the canvas is back in screen
+        // space here.
+        CanvasLayers::renderFallbackError(canvas, size);
+    }
+}
+
+void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
+{
+    using namespace CanvasLayers;
+    const FieldCanvasPainterInputs& in = m_inputs;
+    if (!in.fieldRenderer)
+        throw StateError(QStringLiteral("The canvas has no field renderer"));
+    const FieldConfiguration& configuration = in.fieldRenderer->fieldConfiguration();
+    const QSizeF canvasSize(
+        configuration.baseCanvasWidth(), configuration.width() * configuration.pixelsPerMeter());
+    const std::vector<StrategyObject>& objects = in.objects ? *in.objects : emptyObjects();
+    const QString activityId = in.activityId;
+    const auto sizeMultiplier
+        = [activityId](StrategyObjectType type) { return sizeMultiplierFor(activityId, type); };
+
+    ObjectStateMap frameStates;
+    QHash<QString, ObjectGeometry> geometry;
+    CanvasPaint paint { in, configuration, canvasSize, size, sizeMultiplier, &frameStates,
+        &geometry };
+    const TransformState& t = in.transformState;
+    {
+        PainterStateGuard fieldSpace(canvas);
+        canvas.translate(t.panOffset.x() + size.width() / 2, t.panOffset.y() + size.height() / 2);
+        canvas.scale(t.scale, t.scale);
+        canvas.rotate(qRadiansToDegrees(t.rotationAngle));
+        canvas.translate(-canvasSize.width() / 2, -canvasSize.height() / 2);
+
+        in.fieldRenderer->paint(canvas, canvasSize);
+        if (in.showGrid)
+            renderGrid(canvas, canvasSize);
+
+        // Frame states: the animation's tick when it has one, else the host's states; the two
+        // are never mixed.
+        if (!in.objectStateManager)
+            throw StateError(QStringLiteral("The canvas has no object state manager"));
+        const ObjectStateMap* live = nullptr;
+        if (in.repaint && in.repaint->value())
+            live = in.repaint->value().get();
+        else if (in.interpolatedStates)
+            live = in.interpolatedStates.get();
+        for (const StrategyObject& object : objects) {
+            if (live) {
+                if (const ObjectState* state = live->find(object.id())) {
+                    frameStates.set(object.id(), *state);
+                    continue;
+                }
+            }
+            if (auto state = in.objectStateManager->getObjectState(object.id()))
+                frameStates.set(object.id(), std::move(*state));
+        }
+
+        std::vector<StrategyObject> patchedStorage;
+        const std::vector<StrategyObject>& drawable = patchObjectsForDragPreviews(patchedStorage);
+        const bool isObjectsItself = &drawable == &objects;
+
+        std::vector<const StrategyObject*> toDraw;
+        toDraw.reserve(drawable.size());
+        bool culled = false;
+        if (in.spatialIndex && in.spatialIndex->length() > 0) {
+            const QRectF viewport = computeViewportRect(t, in.viewSize, canvasSize);
+            const OrderedSet<QString>& visible = in.spatialIndex->query(viewport);
+            for (const StrategyObject& object : drawable) {
+                if (visible.contains(object.id())
+                    || (in.selectedObjectIds && in.selectedObjectIds->contains(object.id())))
+                    toDraw.push_back(&object);
+            }
+            culled = true;
+        } else {
+            for (const StrategyObject& object : drawable)
+                toDraw.push_back(&object);
+        }
+
+        renderAnimationGlows(canvas, paint);
+
+        geometry.reserve(static_cast<qsizetype>(toDraw.size()));
+        for (const StrategyObject* object : toDraw) {
+            if (const ObjectState* state = frameStates.find(object->id()))
+                geometry.insert(object->id(),
+                    ObjectGeometryService::calculateGeometry(canvasSize, configuration, *object,
+                        *state, in.globalObjectScale, t.scale, sizeMultiplier(object->type())));
+        }
+
+        const void* identity = (isObjectsItself && !culled) ? in.objects.get() : nullptr;
+        if (!identity || identity != m_cache->computedFor) {
+            m_cache->order.reset();
+            m_cache->computedFor = identity;
+        }
+
+        std::vector<TimelineFrame> timelineFrames;
+        if (in.showObjectPaths && in.frames && in.frames->size() >= 2) {
+            timelineFrames.reserve(in.frames->size());
+            for (const FrameData& frame : *in.frames)
+                timelineFrames.push_back(frame.toTimelineFrame());
+        }
+        const std::optional<QSet<QString>> pathIds = computePathObjectIds(in);
+        const QSet<QString> skipIds = computeSkipLastSegmentIds(in);
+        StrategyPaintOptions options;
+        options.showPaths = in.showObjectPaths;
+        options.frames = timelineFrames.empty() ? nullptr : &timelineFrames;
+        options.currentFrameIndex = in.currentFrameIndex;
+        options.isPlaying = in.playbackState == TimelinePlaybackState::playing;
+        options.pathObjectIds = pathIds ? &*pathIds : nullptr;
+        options.skipLastSegmentObjectIds = &skipIds;
+        options.highlightObjectIds = &in.highlightObjectIds;
+        options.cachedRenderOrder = m_cache->order ? &*m_cache->order : nullptr;
+        options.geometryCache = &geometry;
+        options.activitySizeMultiplier = sizeMultiplier;
+        StrategyRenderer::paintObjects(activityId, canvas, canvasSize, configuration, frameStates,
+            toDraw, in.globalObjectScale, t.rotationAngle, t.scale, options);
+        if (!m_cache->order)
+            m_cache->order = StrategyRenderer::calculateRenderOrder(toDraw, frameStates);
+
+        renderTrajectoryOverlays(canvas, paint);
+        if (in.showSelectionAreas)
+            renderSelectionAreas(canvas, paint);
+        renderMagnetismLinks(canvas, paint);
+        renderProximityIndicators(canvas, paint);
+        renderSelectionIndicators(canvas, paint);
+        if (in.activeStroke)
+            renderActiveStroke(canvas, paint);
+    }
+
+    if (in.isBoxSelecting && in.boxSelectStart && in.boxSelectEnd)
+        renderSelectionBox(canvas, paint);
+    if (in.isCreatingArea && in.areaStart && in.areaEnd)
+        renderAreaPreview(canvas, paint);
+    if (in.isCreatingMeasure && in.measureStart && in.measureEnd)
+        renderMeasurePreview(canvas, paint);
+    if (in.isDrawingPolygon && !in.polygonVertices.empty())
+        renderPolygonPreview(canvas, paint);
+    if (in.arrowPreviewPoints && in.arrowPreviewPoints->size() >= 2)
+        renderArrowPreview(canvas, paint);
+}
+
+const std::vector<StrategyObject>& FieldCanvasPainter::patchObjectsForDragPreviews(
+    std::vector<StrategyObject>& storage) const
+{
+    const FieldCanvasPainterInputs& in = m_inputs;
+    const std::vector<StrategyObject>& objects = in.objects ? *in.objects : emptyObjects();
+    const bool resizing = in.isResizingArea && in.resizeAreaId && in.resizePreviewBounds;
+    if (!resizing && in.dragAreaPreviews.isEmpty() && in.dragPolygonPreviews.isEmpty())
+        return objects;
+    const auto withProperty = [](const StrategyObject& object, const char* key, Json value) {
+        Json properties = object.properties().json();
+        if (!properties.is_object())
+            properties = Json::object();
+        properties[key] = std::move(value);
+        return object.copyWith({ .properties = JsonMap(std::move(properties)) });
+    };
+    const auto boundsJson = [](const QRectF& r) {
+        return Json { { "left", r.left() }, { "top", r.top() }, { "width", r.right() - r.left() },
+            { "height", r.bottom() - r.top() } };
+    };
+    storage.reserve(objects.size());
+    for (const StrategyObject& object : objects) {
+        if (resizing && object.id() == *in.resizeAreaId)
+            storage.push_back(withProperty(object, "bounds", boundsJson(*in.resizePreviewBounds)));
+        else if (const QRectF* rect = in.dragAreaPreviews.find(object.id()))
+            storage.push_back(withProperty(object, "bounds", boundsJson(*rect)));
+        else if (const Json* vertices = in.dragPolygonPreviews.find(object.id()))
+            storage.push_back(withProperty(object, "vertices", *vertices));
+        else
+            storage.push_back(object);
+    }
+    return storage;
+}
+
+namespace CanvasLayers {
+
+void reportLayerFailure(const QString& prefix, const std::exception_ptr& error)
+{
+    // Severity error, category system, not recoverable: the class's own traits.
+    FieldEditorException failure(prefix + errorText(error));
+    ErrorHandler::handleError(std::make_exception_ptr(failure));
+}
+
+QColor colorAt(int64_t argb, double alpha)
+{
+    QColor color = QColor::fromRgba(static_cast<QRgb>(argb & 0xFFFFFFFF));
+    color.setAlphaF(static_cast<float>(std::clamp(alpha, 0.0, 1.0)));
+    return color;
+}
+
+QColor opaque(int64_t argb)
+{
+    return colorAt(argb, 1.0);
+}
+
+double CanvasPaint::safeZoom() const
+{
+    const double z = zoom();
+    return z > 0 ? z : 1.0;
+}
+
+QPointF CanvasPaint::toCanvas(const Position& position) const
+{
+    return { position.x() * canvasSize.width(), position.y() * canvasSize.height() };
+}
+
+QPointF CanvasPaint::fieldToScreen(const Position& position) const
+{
+    const double cx = position.x() * canvasSize.width() - canvasSize.width() / 2;
+    const double cy = position.y() * canvasSize.height() - canvasSize.height() / 2;
+    const double theta = rotation();
+    const double rx = cx * std::cos(theta) - cy * std::sin(theta);
+    const double ry = cx * std::sin(theta) + cy * std::cos(theta);
+    const TransformState& t = in.transformState;
+    return { rx * t.scale + t.panOffset.x() + paintSize.width() / 2,
+        ry * t.scale + t.panOffset.y() + paintSize.height() / 2 };
+}
+
+const std::vector<StrategyObject>& CanvasPaint::objects() const
+{
+    return in.objects ? *in.objects : emptyObjects();
+}
+
+const StrategyObject* CanvasPaint::objectById(const QString& id) const
+{
+    for (const StrategyObject& object : objects())
+        if (object.id() == id)
+            return &object;
+    return nullptr;
+}
+
+bool CanvasPaint::isSelectedEmpty() const
+{
+    return !in.selectedObjectIds || in.selectedObjectIds->size() == 0;
+}
+
+std::optional<ObjectState> CanvasPaint::managerState(const QString& id) const
+{
+    if (!in.objectStateManager)
+        return std::nullopt;
+    return in.objectStateManager->getObjectState(id);
+}
+
+std::optional<ObjectState> CanvasPaint::liveState(const QString& id) const
+{
+    if (in.interpolatedStates)
+        if (const ObjectState* state = in.interpolatedStates->find(id))
+            return *state;
+    return managerState(id);
+}
+
+ObjectGeometry CanvasPaint::geometryFor(
+    const StrategyObject& object, const ObjectState& state) const
+{
+    return ObjectGeometryService::calculateGeometry(canvasSize, configuration, object, state,
+        in.globalObjectScale, zoom(), sizeMultiplier(object.type()));
+}
+
+QRectF computeViewportRect(const TransformState& transform, QSizeF viewSize, QSizeF canvasSize)
+{
+    const double scale = transform.scale;
+    if (!(scale > 0))
+        return { 0, 0, 1, 1 };
+    const double w = viewSize.width();
+    const double h = viewSize.height();
+    const double W = canvasSize.width();
+    const double H = canvasSize.height();
+    const double r = transform.rotationAngle;
+    double minU = INFINITY, maxU = -INFINITY, minV = INFINITY, maxV = -INFINITY;
+    for (const QPointF corner : { QPointF(0, 0), QPointF(w, 0), QPointF(0, h), QPointF(w, h) }) {
+        const double l = (corner.x() - w / 2 - transform.panOffset.x()) / scale;
+        const double m = (corner.y() - h / 2 - transform.panOffset.y()) / scale;
+        const double u = (l * std::cos(r) + m * std::sin(r) + W / 2) / W;
+        const double v = (-l * std::sin(r) + m * std::cos(r) + H / 2) / H;
+        minU = std::min(minU, u);
+        maxU = std::max(maxU, u);
+        minV = std::min(minV, v);
+        maxV = std::max(maxV, v);
+    }
+    constexpr double margin = 0.05;
+    return QRectF(QPointF(minU - margin, minV - margin), QPointF(maxU + margin, maxV + margin));
+}
+
+void renderGrid(QPainter& canvas, QSizeF canvasSize)
+{
+    PainterStateGuard guard(canvas);
+    QPen pen(colorAt(white, 0.3), 1.0);
+    canvas.setPen(pen);
+    constexpr double spacing = 50.0;
+    for (double x = 0; x <= canvasSize.width(); x += spacing)
+        canvas.drawLine(QPointF(x, 0), QPointF(x, canvasSize.height()));
+    for (double y = 0; y <= canvasSize.height(); y += spacing)
+        canvas.drawLine(QPointF(0, y), QPointF(canvasSize.width(), y));
+}
+
+void renderFallbackError(QPainter& canvas, QSizeF size)
+{
+    PainterStateGuard guard(canvas);
+    const QRectF area(QPointF(0, 0), size);
+    canvas.fillRect(area, colorAt(red, 0.1));
+    QFont font = canvas.font();
+    font.setPixelSize(16);
+    font.setWeight(QFont::Bold);
+    canvas.setFont(font);
+    canvas.setPen(opaque(0xFFD32F2F));
+    canvas.setLayoutDirection(Qt::LeftToRight);
+    canvas.drawText(area, Qt::AlignCenter, QStringLiteral("Field rendering error\nTap to retry"));
+}
+
+} // namespace CanvasLayers
+
+} // namespace velmora

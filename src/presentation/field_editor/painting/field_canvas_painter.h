@@ -1,0 +1,156 @@
+#pragma once
+
+#include "presentation/field_editor/drawing_engine.h"
+#include "presentation/field_editor/painting/canvas_paint_types.h"
+
+#include "domain/editor/transform_manager.h"
+#include "domain/magnetism/magnetism_controller.h"
+#include "domain/timeline/frame_data.h"
+#include "domain/timeline/timeline_state.h"
+
+#include "data/models/object_state.h"
+#include "data/models/position.h"
+#include "data/models/strategy_object.h"
+
+#include "core/json.h"
+#include "core/ordered_map.h"
+#include "core/ordered_set.h"
+
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <QSizeF>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace velmora {
+
+class FieldRendererComponent;
+class ObjectStateManagerComponent;
+class SpatialIndex;
+class ViewportControllerComponent;
+
+// Everything one paint of the editor canvas shows, as the canvas host hands it in on each build.
+// Positions and rectangles are field-normalised; colours 0xAARRGGBB. Members held through a
+// shared handle are compared by identity in the repaint rule (a fresh handle means "changed");
+// the gesture state of the canvas (strokes, previews, boxes) comes from the canvas's own fields.
+// The painter only reads what the handles point to. RenderingQuality and the repaint signal
+// AnimatedObjectStates had no home yet: they live in canvas_paint_types.h.
+struct FieldCanvasPainterInputs {
+    // Also the painter's repaint signal; may be none.
+    std::shared_ptr<const AnimatedObjectStates> repaint;
+    // Culling only; queried during the paint (its result set is the index's own).
+    SpatialIndex* spatialIndex = nullptr;
+    std::shared_ptr<const ViewportControllerComponent> viewportController;
+    // Kept across builds by the host so that its painted field layer is reused.
+    std::shared_ptr<const FieldRendererComponent> fieldRenderer;
+    // In document order; the very same list object lets a repaint reuse the render order.
+    std::shared_ptr<const std::vector<StrategyObject>> objects;
+    // In selection order.
+    std::shared_ptr<const OrderedSet<QString>> selectedObjectIds;
+    QSet<QString> highlightObjectIds;
+    std::shared_ptr<const ActiveStroke> activeStroke;
+    RenderingQuality renderingQuality = RenderingQuality::high;
+    TransformState transformState;
+    int currentFrameIndex = 0;
+    QString activeBranchId = QStringLiteral("main");
+    TimelinePlaybackState playbackState = TimelinePlaybackState::stopped;
+    std::shared_ptr<const ObjectStateManagerComponent> objectStateManager;
+    std::shared_ptr<const BallMagnetismControllerComponent> magnetismController;
+    std::shared_ptr<const std::vector<FrameData>> frames;
+    std::shared_ptr<const ObjectStateMap> interpolatedStates;
+    std::shared_ptr<const std::vector<Position>> arrowPreviewPoints;
+    std::optional<int64_t> arrowPreviewColor;
+    std::optional<double> arrowStrokeWidth;
+    std::shared_ptr<const std::vector<LinkVisualizationData>> linkVisualizations;
+    // Per dragged free ball, the players within capture distance.
+    std::shared_ptr<const OrderedMap<QString, OrderedSet<QString>>> proximityCandidates;
+    // The distance measure (metres) from the dragged ball to each candidate player.
+    std::shared_ptr<const OrderedMap<QString, double>> proximityDistances;
+    std::optional<Position> boxSelectStart;
+    std::optional<Position> boxSelectEnd;
+    bool isBoxSelecting = false;
+    bool showObjectPaths = false;
+    // While playing: the selection when playback started.
+    std::optional<OrderedSet<QString>> playbackHighlightIds;
+    bool showGrid = false;
+    bool showSelectionAreas = false;
+    double globalObjectScale = 1.0;
+    QString activityId = QStringLiteral("rugby");
+    bool isCreatingArea = false;
+    std::optional<Position> areaStart;
+    std::optional<Position> areaEnd;
+    std::optional<int64_t> areaColor;
+    bool isResizingArea = false;
+    std::optional<QString> resizeAreaId;
+    std::optional<QRectF> resizePreviewBounds;
+    OrderedMap<QString, QRectF> dragAreaPreviews;
+    bool isCreatingMeasure = false;
+    std::optional<Position> measureStart;
+    std::optional<Position> measureEnd;
+    QString measureMode = QStringLiteral("segment"); // "radius" or "segment"
+    std::optional<int64_t> measureColor;
+    std::optional<QString> measureDragId;
+    std::optional<QPointF> measureDragOffset; // the live endDx, endDy
+    std::optional<QPointF> measureDragAnchor; // the live start while the anchor is dragged
+    bool isDrawingPolygon = false;
+    std::vector<Position> polygonVertices;
+    std::optional<Position> polygonCursor;
+    std::optional<int64_t> polygonColor;
+    bool isFinishingPolygon = false;
+    // Live vertices by polygon id: each a JSON list of {"x", "y"} maps.
+    OrderedMap<QString, Json> dragPolygonPreviews;
+    std::vector<Position> dragPathSamples;
+    std::optional<QString> dragPathObjectId;
+    bool isEndpointEditMode = false;
+    std::optional<QString> draggedObjectId;
+    // Facing (radians) of each turned object when the running turn began.
+    std::shared_ptr<const OrderedMap<QString, double>> turnStartFacings;
+    double turnAngle = 0.0; // radians
+    QSizeF viewSize;
+};
+
+// The painter of the editor canvas: the field, the optional grid, the objects with their paths
+// and glows, the editing overlays in field space and then, in screen space, the selection box and
+// the creation previews. The host builds a new painter on every build of the canvas; between
+// builds it repaints whenever `repaint` notifies. A failure in any layer is reported once per
+// paint through the global error handler and leaves a tinted "Field rendering error" panel; paint
+// never throws. Immutable apart from its render-order cache; UI thread only.
+class FieldCanvasPainter {
+public:
+    explicit FieldCanvasPainter(FieldCanvasPainterInputs inputs);
+    ~FieldCanvasPainter();
+    FieldCanvasPainter(FieldCanvasPainter&&) noexcept;
+    FieldCanvasPainter& operator=(FieldCanvasPainter&&) noexcept;
+
+    const FieldCanvasPainterInputs& inputs() const { return m_inputs; }
+    // What the host listens to for repaints between builds (none when not given).
+    const std::shared_ptr<const AnimatedObjectStates>& repaintListenable() const
+    {
+        return m_inputs.repaint;
+    }
+
+    // Paints one frame; `size` is the paint area (the field's render canvas), centred in the view.
+    void paint(QPainter& canvas, QSizeF size);
+    bool shouldRepaint(const FieldCanvasPainter& old) const;
+
+private:
+    struct RenderOrderCache;
+
+    void paintLayers(QPainter& canvas, QSizeF size);
+    // `objects` itself when no drag or resize preview applies, else copies in `storage` whose
+    // "bounds" or "vertices" show the live shapes (the document is not touched).
+    const std::vector<StrategyObject>& patchObjectsForDragPreviews(
+        std::vector<StrategyObject>& storage) const;
+
+    FieldCanvasPainterInputs m_inputs;
+    std::unique_ptr<RenderOrderCache> m_cache;
+};
+
+} // namespace velmora

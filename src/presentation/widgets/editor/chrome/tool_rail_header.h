@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QMargins>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+namespace velmora {
+
+// The header of the tool rail ("editor:toolRail:header"): a 39 px face with the title (when
+// expanded) and the collapse or expand glyph, over a 1 px accent line; 40 px in all. A tap runs
+// `onTap`; pointer entry and exit run `onHoverChanged`. Its owner rebuilds it with new fields
+// through `setFields`. UI thread.
+class ToolRailHeader : public QWidget {
+public:
+    struct Fields {
+        bool isExpanded = true;
+        QString title;
+        QString tooltip;
+        QString shortcutLabel;
+        std::function<void()> onTap;
+        bool isHovered = false;
+        std::function<void(bool)> onHoverChanged;
+        QMargins insets;
+        double titleFontSize = 14;
+    };
+
+    static constexpr char32_t expandedGlyph = 0xEAC3; // keyboard_double_arrow_left
+    static constexpr char32_t collapsedGlyph = 0xEAC9; // keyboard_double_arrow_right
+
+    explicit ToolRailHeader(Fields fields, QWidget* parent = nullptr);
+    void setFields(Fields fields);
+    const Fields& fields() const { return m_fields; }
+    // "<tooltip> (<shortcut>)".
+    QString tooltipText() const;
+    QSize sizeHint() const override { return { 200, 40 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void applyFields();
+
+    Fields m_fields;
+};
+
+} // namespace velmora

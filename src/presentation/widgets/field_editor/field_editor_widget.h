@@ -1,0 +1,91 @@
+#pragma once
+
+#include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include <QPointF>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QTouchEvent;
+
+namespace velmora {
+
+// Qt's (dx, dy) of a wheel event in logical pixels, positive when scrolling right and down (Qt's
+// deltas are positive away from the user). Pixel deltas where the device gives them, else
+// angle deltas at 8 units a degree, 15 degrees a step of 20 px.
+QPointF wheelScrollDelta(const QWheelEvent& event);
+
+// The editor canvas: paints the open play's field and objects under the view transform and feeds
+// every mouse, touch, wheel and key event to its headless FieldEditorWidgetState. One-finger and
+// primary-button drags are one-pointer scale gestures, two fingers a pinch; a press released
+// without moving is a tap, a press held 500 ms a long press. A gesture cut short (focus lost,
+// window deactivated, widget hidden or destroyed, touch cancelled) still runs its end, so the
+// live document's autosave is never held back for good.
+//
+// The play is the container's live document (`currentStrategyProvider`), with its object
+// states, keyframes and history holders; the canvas follows them as they change. To show a play:
+//
+//     container.notifier(currentStrategyProvider)->updateStrategy(playMap);
+//     auto* canvas = new FieldEditorWidget(container, { .activityId = playMap.activityId });
+//     layout->addWidget(canvas);
+//
+// UI thread only; the container must outlive the widget.
+class FieldEditorWidget : public HolderWidget {
+public:
+    FieldEditorWidget(
+        state::ProviderContainer& container, FieldEditorInputs inputs, QWidget* parent = nullptr);
+    ~FieldEditorWidget() override;
+
+    FieldEditorWidgetState& canvasState() { return *m_state; }
+    // Paints the canvas as paintEvent does, on any device of the widget's size.
+    void paintCanvas(QPainter& painter);
+    // A press-and-move gesture is running (its end has not run yet).
+    bool isGestureActive() const { return m_gesture.has_value() && m_gesture->started; }
+
+protected:
+    void rebuild() override;
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    // One press of the primary button or of the fingers on the canvas.
+    struct Gesture {
+        QPointF pressPosition;
+        int pointerCount = 1;
+        double startSpan = 0.0;
+        bool started = false;
+        bool longPressed = false;
+        bool touch = false;
+    };
+
+    std::chrono::microseconds now() const;
+    bool shiftHeld(Qt::KeyboardModifiers modifiers) const;
+    void pressPrimary(QPointF position, bool touch);
+    void movePrimary(QPointF position, int pointerCount, double span, bool shift);
+    void releasePrimary(QPointF position, bool shift);
+    void touch(QTouchEvent* event);
+    // Runs the gesture end of a started gesture and forgets the press.
+    void endGesture();
+    void layoutCanvas();
+
+    std::unique_ptr<FieldEditorWidgetState> m_state;
+    std::optional<Gesture> m_gesture;
+    TimerHandle m_longPressTimer;
+    std::optional<Task<void>> m_pendingEnd;
+};
+
+} // namespace velmora

@@ -1,0 +1,469 @@
+#include "painter_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace velmora {
+namespace {
+
+using test::near;
+using test::object;
+using test::PainterFixture;
+
+const QColor selection(0xFF29B6F6);
+
+int countNear(const QImage& image, const QRect& area, const QColor& color, int tolerance)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (near(image.pixelColor(x, y), color, tolerance))
+                ++n;
+    return n;
+}
+
+TEST(CanvasArrowHead, LengthAndAngleFollowTheStrokeWidth)
+{
+    struct Case {
+        double width;
+        double length;
+        double halfAngle;
+    };
+    for (const Case c : { Case { 2, 16, 0.54 }, Case { 10, 24, 0.3 }, Case { 6, 24, 0.42 } }) {
+        const auto head
+            = CanvasLayers::ArrowHead::forScreenPoints({ { 0, 0 }, { 100, 0 } }, c.width);
+        EXPECT_DOUBLE_EQ(head.length, c.length) << c.width;
+        EXPECT_NEAR(head.halfAngle, c.halfAngle, 1e-12) << c.width;
+        EXPECT_NEAR(head.left.x(), 100 - c.length * std::cos(c.halfAngle), 1e-9);
+        EXPECT_NEAR(head.left.y(), c.length * std::sin(c.halfAngle), 1e-9);
+        EXPECT_NEAR(head.right.y(), -c.length * std::sin(c.halfAngle), 1e-9);
+    }
+}
+
+TEST(CanvasArrowHead, AimsFromTheLastPointAtLeast24PixelsBack)
+{
+    // Two points 10 px apart: none is 24 px away, the first one aims.
+    auto head = CanvasLayers::ArrowHead::forScreenPoints({ { 0, 0 }, { 10, 0 } }, 2);
+    EXPECT_EQ(head.base, QPointF(0, 0));
+    // A curve whose last samples hook within 24 px of the tip.
+    head = CanvasLayers::ArrowHead::forScreenPoints(
+        { { 0, 0 }, { 50, 0 }, { 80, 0 }, { 90, 10 }, { 95, 5 }, { 100, 0 } }, 2);
+    EXPECT_EQ(head.base, QPointF(50, 0));
+    // Exactly 24 px counts.
+    head = CanvasLayers::ArrowHead::forScreenPoints(
+        { { 0, 0 }, { 76, 0 }, { 90, 0 }, { 100, 0 } }, 2);
+    EXPECT_EQ(head.base, QPointF(76, 0));
+}
+
+TEST(CanvasArrowPreview, NeedsTwoPointsAndItsColour)
+{
+    PainterFixture f;
+    auto in = f.inputs();
+    const QImage field = f.paint(in);
+    const QPointF mid = f.screen({ 0.5, 0.5 });
+    struct Case {
+        std::vector<Position> points;
+        bool colour;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { { { 0.4, 0.5 } }, true, false },
+        { { { 0.4, 0.5 }, { 0.6, 0.5 } }, true, true },
+        { { { 0.4, 0.5 }, { 0.6, 0.5 } }, false, false },
+    };
+    for (const Case& c : cases) {
+        in.arrowPreviewPoints = std::make_shared<std::vector<Position>>(c.points);
+        in.arrowPreviewColor = c.colour ? std::optional<int64_t>(0xFFFF00FF) : std::nullopt;
+        in.arrowStrokeWidth = 6;
+        EXPECT_EQ(PainterFixture::at(f.paint(in), mid) != PainterFixture::at(field, mid), c.drawn)
+            << c.points.size() << c.colour;
+    }
+}
+
+TEST(CanvasArrowPreview, KeepsItsScreenWidthUnderZoomWhileTheStrokeGrows)
+{
+    PainterFixture f;
+    auto widthAt = [&](double zoom, bool arrow) {
+        auto in = f.inputs();
+        in.transformState.scale = zoom;
+        if (arrow) {
+            in.arrowPreviewPoints = std::make_shared<std::vector<Position>>(
+                std::vector<Position> { { 0.3, 0.5 }, { 0.7, 0.5 } });
+            in.arrowPreviewColor = 0xFFFF00FF;
+            in.arrowStrokeWidth = 8;
+        } else {
+            in.activeStroke = test::stroke(0xFFFF00FF, 8, { { 0.3, 0.5 }, { 0.7, 0.5 } });
+        }
+        const QImage image = f.paint(in);
+        int n = 0;
+        for (int y = 300; y < 400; ++y)
+            if (image.pixelColor(500, y).red() > 150 && image.pixelColor(500, y).blue() > 150
+                && image.pixelColor(500, y).green() < 100)
+                ++n;
+        return n;
+    };
+    EXPECT_EQ(widthAt(0.5, true), widthAt(1.0, true));
+    EXPECT_NEAR(widthAt(1.0, false), 2 * widthAt(0.5, false), 2);
+}
+
+TEST(CanvasSelectionBox, LabelOnlyWhenWiderThan100AndTallerThan50)
+{
+    struct Case {
+        double width;
+        double height;
+        bool label;
+    };
+    for (const Case c :
+        { Case { 150, 40, false }, Case { 150, 60, true }, Case { 90, 90, false } }) {
+        PainterFixture f;
+        auto in = f.inputs();
+        in.isBoxSelecting = true;
+        in.boxSelectStart = Position(0.4, 0.4);
+        in.boxSelectEnd = Position(0.4 + c.width / 1000, 0.4 + c.height / 700);
+        const QImage image = f.paint(in);
+        const QPoint center
+            = f.screen(*in.boxSelectStart).toPoint() + QPoint(int(c.width / 2), int(c.height / 2));
+        const int bright
+            = countNear(image, QRect(center - QPoint(30, 6), QSize(60, 12)), QColor(Qt::white), 60);
+        const int ink = countNear(
+            image, QRect(center - QPoint(40, 8), QSize(80, 16)), QColor(0xFF1976D2), 40);
+        EXPECT_EQ(bright > 100 && ink > 5, c.label) << c.width << "x" << c.height;
+    }
+    // Without its second corner no box is drawn at all.
+    PainterFixture f;
+    auto in = f.inputs();
+    const QImage field = f.paint(in);
+    in.isBoxSelecting = true;
+    in.boxSelectStart = Position(0.4, 0.4);
+    EXPECT_EQ(f.paint(in), field);
+}
+
+TEST(CanvasSelectionIndicators, SingleHasGlowAndSquaresGroupHasDashedOutline)
+{
+    PainterFixture f;
+    f.place(object("a", StrategyObjectType::cone, 0xFFFF9800), { 0.3, 0.5 });
+    f.place(object("b", StrategyObjectType::cone, 0xFFFF9800), { 0.6, 0.5 });
+    f.select({ "a" });
+    const QImage single = f.paint(f.inputs());
+    f.select({ "a", "b" });
+    const QImage group = f.paint(f.inputs());
+    // Single: the handle square on top of the ring, at (0, -R).
+    const QRect aboveA(QPoint(280, 300), QPoint(320, 345));
+    EXPECT_GT(countNear(single, aboveA, selection, 25), 10);
+    // Group: the dashed outline passes between the two cones, above both rings.
+    const QRect betweenAbove(QPoint(400, 280), QPoint(500, 340));
+    EXPECT_EQ(countNear(single, betweenAbove, selection, 25), 0);
+    EXPECT_GT(countNear(group, betweenAbove, selection, 25), 10);
+}
+
+TEST(CanvasSelectionIndicators, NothingForUnknownIdsOrObjectsWithoutState)
+{
+    PainterFixture f;
+    f.objects.push_back(object("ghost", StrategyObjectType::player));
+    const QImage plain = f.paint(f.inputs());
+    f.select({ "ghost", "missing" });
+    EXPECT_EQ(f.paint(f.inputs()), plain);
+}
+
+TEST(CanvasGroupOutline, EnclosesEverySquareGrownBy10)
+{
+    EXPECT_FALSE(CanvasLayers::GroupSelectionGeometry::fromCircles({}));
+    const auto group = CanvasLayers::GroupSelectionGeometry::fromCircles(
+        { { QPointF(100, 100), 20 }, { QPointF(300, 150), 30 }, { QPointF(200, 50), 0 } });
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->bounds, QRectF(QPointF(70, 40), QPointF(340, 190)));
+    EXPECT_EQ(group->center(), QPointF(205, 115));
+}
+
+TEST(CanvasPolygonPreview, EdgesRubberBandAndClosingHint)
+{
+    struct Case {
+        const char* name;
+        std::vector<Position> vertices;
+        Position cursor;
+        bool finishing;
+        QPointF probe; // screen point
+        bool painted;
+    };
+    // Vertices on the screen at (300, 300), (500, 300), (500, 500).
+    const Position a { 0.3, 300.0 / 700 }, b { 0.5, 300.0 / 700 }, c { 0.5, 500.0 / 700 };
+    const Case cases[] = {
+        { "one vertex: no edge, a band to the cursor", { a }, b, false, { 400, 300 }, true },
+        { "two vertices: the band back to the first", { a, b }, c, false, { 400, 400 }, true },
+        { "two vertices, finishing: no closing edge", { a, b }, b, true, { 400, 400 }, false },
+        { "three, finishing: closing edge", { a, b, c }, c, true, { 400, 400 }, true },
+        { "hint within 30 px", { a, b, c }, { 0.3 + 29.9 / 1000, 300.0 / 700 }, false, { 300, 288 },
+            true },
+        { "no hint from 30 px on", { a, b, c }, { 0.3 + 30.1 / 1000, 300.0 / 700 }, false,
+            { 300, 288 }, false },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        PainterFixture f;
+        auto in = f.inputs();
+        in.polygonColor = 0xFFFF00FF;
+        const QImage field = f.paint(in);
+        in.isDrawingPolygon = true;
+        in.polygonVertices = k.vertices;
+        in.polygonCursor = k.cursor;
+        in.isFinishingPolygon = k.finishing;
+        const QImage image = f.paint(in);
+        const QRect around(k.probe.toPoint() - QPoint(1, 1), QSize(3, 3));
+        bool changed = false;
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                changed |= image.pixel(x, y) != field.pixel(x, y);
+        EXPECT_EQ(changed, k.painted);
+    }
+}
+
+TEST(CanvasAreaPreview, CoincidentCornersLeaveOnlyTheDots)
+{
+    PainterFixture f;
+    auto in = f.inputs();
+    in.areaColor = 0xFFFF00FF;
+    const QImage field = f.paint(in);
+    in.isCreatingArea = true;
+    in.areaStart = in.areaEnd = Position(0.5, 0.5);
+    const QImage image = f.paint(in);
+    EXPECT_TRUE(near(PainterFixture::at(image, { 500, 350 }), QColor(0xFFFF00FF), 30));
+    EXPECT_EQ(PainterFixture::at(image, { 520, 350 }), PainterFixture::at(field, { 520, 350 }));
+}
+
+TEST(CanvasProximity, FadeRunsOverTheCaptureDistance)
+{
+    struct Case {
+        std::optional<double> distance;
+        double scale;
+        double fade;
+    };
+    const Case cases[] = { { 0.0, 1.0, 0.0 }, { 1.5, 1.0, 0.5 }, { 3.0, 1.0, 1.0 },
+        { 4.0, 1.0, 1.0 }, { 0.15, 0.1, 0.5 }, { std::nullopt, 1.0, 1.0 } };
+    for (const Case& c : cases)
+        EXPECT_NEAR(CanvasLayers::proximityFade(c.distance, c.scale), c.fade, 1e-12)
+            << c.distance.value_or(-1) << " at " << c.scale;
+}
+
+TEST(CanvasProximity, ACloseCandidateShowsItsTargetDiscAFarOneNothing)
+{
+    PainterFixture f;
+    f.place(object("ball", StrategyObjectType::ball, 0xFFFFFFFF), { 0.3, 0.5 });
+    f.place(object("near", StrategyObjectType::player), { 0.5, 0.3 });
+    f.place(object("far", StrategyObjectType::player), { 0.5, 0.7 });
+    auto in = f.inputs();
+    const QImage plain = f.paint(in);
+    auto candidates = std::make_shared<OrderedMap<QString, OrderedSet<QString>>>();
+    candidates->set("ball", OrderedSet<QString> { "near", "far" });
+    auto distances = std::make_shared<OrderedMap<QString, double>>();
+    distances->set("near", 0.3);
+    distances->set("far", 3.0);
+    in.proximityCandidates = candidates;
+    in.proximityDistances = distances;
+    const QImage image = f.paint(in);
+    // 24 canvas pixels from the player: inside the orange disc of radius 30, outside the body.
+    const QPointF offset(12, 0);
+    EXPECT_NE(PainterFixture::at(image, f.screen({ 0.5, 0.3 }) + offset),
+        PainterFixture::at(plain, f.screen({ 0.5, 0.3 }) + offset));
+    EXPECT_EQ(PainterFixture::at(image, f.screen({ 0.5, 0.7 }) + offset),
+        PainterFixture::at(plain, f.screen({ 0.5, 0.7 }) + offset));
+}
+
+FrameData frameWith(int number, std::initializer_list<std::pair<QString, ObjectState>> states,
+    MagnetismLinkMap links = {})
+{
+    ObjectStateMap map;
+    for (const auto& [id, state] : states)
+        map.set(id, state);
+    return FrameData(FrameData::Fields { .id = QString::number(number),
+        .frameNumber = number,
+        .objectStates = map,
+        .magnetismLinks = links });
+}
+
+TEST(CanvasPathIds, OverlaySegmentsOnlyBetweenTwoKeyframesWithASelection)
+{
+    FieldCanvasPainterInputs in;
+    auto frames = std::make_shared<std::vector<FrameData>>();
+    frames->push_back(frameWith(0, {}));
+    frames->push_back(frameWith(1, {}));
+    in.frames = frames;
+    auto selected = std::make_shared<OrderedSet<QString>>(OrderedSet<QString> { "p" });
+    struct Case {
+        int frame;
+        bool selected;
+        TimelinePlaybackState playback;
+        bool skips;
+    };
+    const Case cases[] = { { 1, true, TimelinePlaybackState::stopped, true },
+        { 0, true, TimelinePlaybackState::stopped, false },
+        { 2, true, TimelinePlaybackState::stopped, false },
+        { 1, false, TimelinePlaybackState::stopped, false },
+        { 1, true, TimelinePlaybackState::playing, false } };
+    for (const Case& c : cases) {
+        in.currentFrameIndex = c.frame;
+        in.selectedObjectIds = c.selected ? selected : nullptr;
+        in.playbackState = c.playback;
+        EXPECT_EQ(CanvasLayers::computeSkipLastSegmentIds(in).contains("p"), c.skips) << c.frame;
+    }
+    in.selectedObjectIds = nullptr;
+    EXPECT_FALSE(CanvasLayers::computePathObjectIds(in));
+    in.playbackHighlightIds = OrderedSet<QString> { "h" };
+    EXPECT_EQ(*CanvasLayers::computePathObjectIds(in), QSet<QString> { "h" });
+}
+
+TEST(CanvasLiveDrag, VirtualFrameGivesTheCapturedPathWhereItBelongs)
+{
+    test::FreshEditorComponents fresh;
+    const Trajectory stored({ { 0.1, 0.1 }, { 0.2, 0.3 } });
+    const ObjectState withPath
+        = ObjectState::atPosition({ 0.5, 0.5 }).copyWith({ .trajectoryIn = stored });
+    // The dragged player's live state: moved, with the frame's incoming path.
+    auto manager = std::make_shared<ObjectStateManagerComponent>();
+    manager->setObjectState("p", withPath.copyWith({ .position = Position(0.6, 0.6) }));
+    MagnetismLinkMap links;
+    links.set("ball", MagnetismLink(MagnetismLink::Fields { .ballId = "ball", .playerId = "p" }));
+    links.set("p", MagnetismLink(MagnetismLink::Fields { .ballId = "p", .playerId = "x" }));
+    auto frames
+        = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> { frameWith(0, {}),
+            frameWith(1,
+                { { "p", withPath }, { "ball", withPath }, { "line", withPath },
+                    { "other", withPath } },
+                links) });
+    FieldCanvasPainterInputs in;
+    in.frames = frames;
+    in.currentFrameIndex = 1;
+    in.objectStateManager = manager;
+    in.objects = std::make_shared<std::vector<StrategyObject>>(std::vector<StrategyObject> {
+        object("p", StrategyObjectType::player), object("ball", StrategyObjectType::ball),
+        object("line", StrategyObjectType::lining), object("other", StrategyObjectType::cone) });
+    in.selectedObjectIds
+        = std::make_shared<OrderedSet<QString>>(OrderedSet<QString> { "p", "ball", "line" });
+    in.draggedObjectId = QStringLiteral("p");
+    in.dragPathObjectId = QStringLiteral("p");
+    in.dragPathSamples = { { 0.5, 0.5 }, { 0.55, 0.58 }, { 0.6, 0.6 } };
+
+    FrameData v = CanvasLayers::buildLiveDragVirtualFrame(in);
+    EXPECT_EQ(v.id(), "live-drag-virtual");
+    EXPECT_EQ(v.frameNumber(), 1);
+    const ObjectStateMap& s = v.objectStates();
+    // The live state of the manager, with the captured polyline.
+    EXPECT_EQ(s.find("p")->position(), Position(0.6, 0.6));
+    EXPECT_EQ(s.find("p")->trajectoryIn(), Trajectory(in.dragPathSamples));
+    // A linked ball other than the dragged object follows its player: no own path.
+    EXPECT_FALSE(s.find("ball")->trajectoryIn());
+    // A lining never carries a curve; an unselected object keeps its own.
+    EXPECT_EQ(s.find("line")->trajectoryIn(), stored);
+    EXPECT_EQ(s.find("other")->trajectoryIn(), stored);
+    // The dragged object's own link entry is left out.
+    EXPECT_FALSE(v.magnetismLinks().contains("p"));
+    EXPECT_TRUE(v.magnetismLinks().contains("ball"));
+
+    // Endpoint editing keeps every stored path; too few samples capture nothing.
+    in.isEndpointEditMode = true;
+    EXPECT_EQ(CanvasLayers::buildLiveDragVirtualFrame(in).objectStates().find("p")->trajectoryIn(),
+        stored);
+    in.isEndpointEditMode = false;
+    in.dragPathSamples = { { 0.5, 0.5 } };
+    EXPECT_FALSE(
+        CanvasLayers::buildLiveDragVirtualFrame(in).objectStates().find("p")->trajectoryIn());
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Selection-coloured pixels in a band right of the object: where the rotation handle of an
+// object facing along +x lies.
+int handlePixels(const QImage& image, QPointF center)
+{
+    const QRect band(center.toPoint() + QPoint(14, -4), QSize(30, 9));
+    return countNear(image, band, QColor(0xFF29B6F6), 30);
+}
+
+TEST(CanvasRotationHandle, OnlyTheTurnLeadAndOnlyForPlayersOrBalls)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<QString> selected;
+        bool onPlayerA;
+        bool onPlayerB;
+        bool onCone;
+    };
+    const Case cases[] = {
+        { "one player", { "a" }, true, false, false },
+        { "cones alone", { "cone" }, false, false, false },
+        { "a player and a cone", { "cone", "b" }, false, true, false },
+        // Equal distances to the centroid: the smaller id leads.
+        { "two players", { "b", "a" }, true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterFixture f;
+        f.place(object("a", StrategyObjectType::player), { 0.3, 0.25 });
+        f.place(object("b", StrategyObjectType::player), { 0.3, 0.75 });
+        f.place(object("cone", StrategyObjectType::cone, 0xFFFF9800), { 0.7, 0.5 });
+        f.select(c.selected);
+        const QImage image = f.paint(f.inputs());
+        EXPECT_EQ(handlePixels(image, f.screen({ 0.3, 0.25 })) > 20, c.onPlayerA);
+        EXPECT_EQ(handlePixels(image, f.screen({ 0.3, 0.75 })) > 20, c.onPlayerB);
+        EXPECT_EQ(handlePixels(image, f.screen({ 0.7, 0.5 })) > 20, c.onCone);
+    }
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// Pixels that differ between the two images in a small square around `at`.
+int changedAround(const QImage& a, const QImage& b, QPointF at)
+{
+    int n = 0;
+    for (int y = int(at.y()) - 3; y <= int(at.y()) + 3; ++y)
+        for (int x = int(at.x()) - 3; x <= int(at.x()) + 3; ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(CanvasTrajectoryOverlay, AuthoredPathOfTheSelectionIntoTheCurrentKeyframe)
+{
+    struct Case {
+        const char* name;
+        Position earlier;
+        int frame;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { "moved since the previous keyframe", { 0.2, 0.5 }, 1, true },
+        { "did not move, no incoming path", { 0.6, 0.5 }, 1, false },
+        { "first keyframe: no overlay", { 0.2, 0.5 }, 0, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterFixture f;
+        f.place(object("p", StrategyObjectType::player), { 0.6, 0.5 });
+        ObjectStateMap before;
+        before.set("p", ObjectState::atPosition(c.earlier));
+        ObjectStateMap now;
+        now.set("p", ObjectState::atPosition({ 0.6, 0.5 }));
+        auto in = f.inputs();
+        in.frames = std::make_shared<std::vector<FrameData>>(std::vector<FrameData> {
+            FrameData({ .id = "0", .frameNumber = 0, .objectStates = before }),
+            FrameData({ .id = "1", .frameNumber = 1, .objectStates = now }) });
+        in.currentFrameIndex = c.frame;
+        const QImage plain = f.paint(in);
+        f.select({ "p" });
+        in.selectedObjectIds = f.selection;
+        const QImage image = f.paint(in);
+        // Half-way along the way in, far from the player's own indicators.
+        const QPointF mid = f.screen({ 0.4, 0.5 });
+        EXPECT_EQ(changedAround(image, plain, mid) > 3, c.drawn);
+    }
+}
+
+} // namespace
+} // namespace velmora
