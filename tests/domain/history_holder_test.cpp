@@ -101,5 +101,28 @@ TEST_F(HistoryHolderTest, TheEditorsHookRecordsIntoTheSharedHistory)
     HistoryManagerNotifier::setRecordingGuard(false);
 }
 
+TEST_F(HistoryHolderTest, BranchCreationNamesItsForkAndKeepsTheAnchorsOnBothSides)
+{
+    const auto store = container->read(frameStoreProvider);
+    store->addFrame(QStringLiteral("main"));
+    store->addFrame(QStringLiteral("main"));
+    store->registerBranch(
+        QStringLiteral("b_1"), 1, QStringLiteral("Option"), QStringLiteral("main"));
+    const TimelineBranch branch({ .id = QStringLiteral("b_1"),
+        .name = QStringLiteral("Option"),
+        .parentBranchId = QStringLiteral("main"),
+        .branchPoint = 1 });
+    const std::vector<VideoTimestamp> anchors { VideoTimestamp({ .videoPositionMs = 400 }) };
+    holder()->recordBranchCreate(branch, {}, QStringLiteral("main"), anchors);
+    const auto actions = global().getUndoActions();
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].description(), QStringLiteral("Create branch \"Option\" at frame 1"));
+    EXPECT_EQ(actions[0].actionData().json()["color"], 0xFF4CAF50) << "a branch without colour";
+    EXPECT_EQ(actions[0].previousState().json()["totalBranches"], 1);
+    EXPECT_EQ(actions[0].previousState().json()["videoAnchorsBefore"],
+        actions[0].actionData().json()["videoAnchorsAfter"]);
+    EXPECT_EQ(actions[0].actionData().json()["videoAnchorsAfter"][0]["videoPositionMs"], 400);
+}
+
 } // namespace
 } // namespace velmora

@@ -8,6 +8,8 @@
 #include "core/json.h"
 #include "core/state/provider_container.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -114,9 +116,30 @@ TEST_F(ObjectStateHolderTest, RemovalReachesEveryBranchAndTheDocument)
     EXPECT_FALSE((*doc()->document())["objects"].contains("p1"));
     ASSERT_EQ(history->global.size(), 1u);
     EXPECT_EQ(history->global[0].description(), QStringLiteral("Deleted P1"));
+    // Each keyframe that held the player once, under the branch owning it (b_1 inherits main#0).
+    QStringList cleared;
+    for (const Json& entry : history->global[0].previousState().json()["frameStates"])
+        cleared << QStringLiteral("%1#%2").arg(toQString(entry["branchId"].get<std::string>()),
+            QString::number(entry["frameNumber"].get<int>()));
+    EXPECT_EQ(cleared, (QStringList { "main#0", "b_1#2" }));
 
     holder()->removeObject(QStringLiteral("p2"), true);
     EXPECT_EQ(history->global.size(), 1u) << "skipHistory records nothing";
+}
+
+TEST_F(ObjectStateHolderTest, AResetHolderAndANewContainerEachGetAFreshComponent)
+{
+    container.invalidate(objectStateManagerProvider);
+    const auto fresh = container.read(objectStateManagerProvider);
+    drainMicrotasks();
+    EXPECT_NE(fresh, component);
+    ASSERT_TRUE(fresh->getObjectState(QStringLiteral("p1")));
+    EXPECT_EQ(fresh->getObjectState(QStringLiteral("p1"))->position(), Position(0.2, 0.3))
+        << "the fresh component shows the store's keyframe";
+
+    state::ProviderContainer other;
+    EXPECT_NE(other.read(objectStateManagerProvider), fresh);
+    drainMicrotasks();
 }
 
 TEST_F(ObjectStateHolderTest, AddedObjectsStartInTheCentre)

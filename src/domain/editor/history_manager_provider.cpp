@@ -477,11 +477,18 @@ void HistoryManagerNotifier::recordBranchCreate(const TimelineBranch& branch,
             { "color", branch.color().value_or(0xFF4CAF50) },
             { "createdAt", toJson(branch.createdAt().toIso8601()) },
             { "duplicatedFrames", framesJson(frames) } };
-        if (anchorsAfter)
+        // Recorded once the store holds the new branch: the count before the creation.
+        Json previous { { "previousActiveBranchId", toJson(previousActiveBranchId) },
+            { "totalBranches",
+                static_cast<int64_t>(ref().read(frameStoreProvider)->branches().size()) - 1 } };
+        if (anchorsAfter) {
+            // Creating a branch moves no anchor: the same list on both sides.
             data["videoAnchorsAfter"] = VideoReferenceNotifier::timestampsToJson(*anchorsAfter);
-        push(globalAction(HistoryActionType::branchCreate, std::move(data),
-            Json { { "previousActiveBranchId", toJson(previousActiveBranchId) } },
-            QStringLiteral("Create branch \"") + branch.name() + u'"'));
+            previous["videoAnchorsBefore"] = data["videoAnchorsAfter"];
+        }
+        push(globalAction(HistoryActionType::branchCreate, std::move(data), std::move(previous),
+            QStringLiteral("Create branch \"") + branch.name() + QStringLiteral("\" at frame ")
+                + QString::number(branch.branchPoint())));
     } catch (...) {
     }
 }

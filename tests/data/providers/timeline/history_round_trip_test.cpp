@@ -11,8 +11,9 @@
 #include "domain/timeline/timeline_controller.h"
 
 #include "core/async/microtask_queue.h"
-#include "core/async_test_support.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/async_test_support.h"
+#include "core/diagnostic_log.h"
 #include "core/json.h"
 #include "core/numbers.h"
 #include "core/state/state.h"
@@ -31,11 +32,10 @@ const char* const objectJson = R"({"id": "%1", "name": "%2", "type": "%3",
 Json statesAt(double x)
 {
     Json states = Json::object();
-    states["p1"] = parseJson(
-        QStringLiteral(R"({"position": {"x": %1, "y": 0.5}, "rotation": 0.0,
+    states["p1"] = parseJson(QStringLiteral(R"({"position": {"x": %1, "y": 0.5}, "rotation": 0.0,
             "isVisible": true, "scale": 1.0, "customProperties": {}})")
-            .arg(x)
-            .toStdString());
+                                 .arg(x)
+                                 .toStdString());
     states["b1"] = parseJson(R"({"position": {"x": 0.5, "y": 0.1}, "rotation": 0.0,
         "isVisible": true, "scale": 1.0, "customProperties": {}})");
     return states;
@@ -48,14 +48,15 @@ Json fixturePlay()
         "fieldConfiguration": {"fieldType": "rugby", "length": 100.0, "width": 70.0},
         "createdAt": "2024-01-01T10:00:00.000"})");
     map["objects"] = Json::object();
-    map["objects"]["p1"] = parseJson(
-        QString::fromLatin1(objectJson).arg("p1", "Nine", "player").toStdString());
+    map["objects"]["p1"]
+        = parseJson(QString::fromLatin1(objectJson).arg("p1", "Nine", "player").toStdString());
     map["objects"]["b1"]
         = parseJson(QString::fromLatin1(objectJson).arg("b1", "Ball", "ball").toStdString());
     map["frames"] = Json::array();
     for (int i = 0; i < 3; ++i)
-        map["frames"].push_back(Json { { "frameNumber", i }, { "objectStates", statesAt(0.2 + 0.2 * i) },
-            { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 800 + 100 * i } });
+        map["frames"].push_back(
+            Json { { "frameNumber", i }, { "objectStates", statesAt(0.2 + 0.2 * i) },
+                { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 800 + 100 * i } });
     return map;
 }
 
@@ -85,7 +86,10 @@ protected:
         HistoryManagerNotifier::forceFreshInstance();
     }
 
-    std::shared_ptr<LiveDocumentNotifier> doc() { return container.notifier(currentStrategyProvider); }
+    std::shared_ptr<LiveDocumentNotifier> doc()
+    {
+        return container.notifier(currentStrategyProvider);
+    }
     std::shared_ptr<BranchAwareFrameStore> store() { return container.read(frameStoreProvider); }
     std::shared_ptr<HistoryManagerNotifier> history()
     {
@@ -144,7 +148,9 @@ protected:
     QString cursor()
     {
         const auto s = store();
-        return QStringLiteral("at %1 frame %2\n").arg(s->currentBranchId()).arg(s->currentFrameIndex());
+        return QStringLiteral("at %1 frame %2\n")
+            .arg(s->currentBranchId())
+            .arg(s->currentFrameIndex());
     }
 
     VirtualScheduler scheduler;
@@ -183,6 +189,8 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
             [&] { states()->removeObject(QStringLiteral("b1")); } },
         { "fork a branch at frame 2",
             [&] { run(timeline()->createBranchAtFrame(QStringLiteral("Option"), 1)); }, true },
+        { "delete the player from every frame of both branches",
+            [&] { states()->removeObject(QStringLiteral("p1")); } },
     };
     std::vector<QString> texts { canonical() };
     std::vector<QString> cursors { cursor() };
@@ -221,6 +229,63 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
     }
     EXPECT_FALSE(undoOrRedo(false));
     EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+}
+
+TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecordingOffThroughout)
+{
+    EXPECT_FALSE(undoOrRedo(true)) << "an empty history undoes nothing";
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    const int version = container.read(historyManagerProvider).version;
+    EXPECT_FALSE(undoOrRedo(false));
+    EXPECT_EQ(container.read(historyManagerProvider).version, version) << "nothing published";
+
+    run(container.notifier(frameOrchestratorProvider)->addFrame());
+    settle();
+    run(container.notifier(frameOrchestratorProvider)->addFrame());
+    settle();
+    ASSERT_EQ(store()->currentBranchFrameCount(), 5);
+
+    Task<bool> first = history()->performUndo();
+    Task<bool> second = history()->performUndo();
+    EXPECT_TRUE(HistoryManagerNotifier::recordingGuard());
+    history()->recordFrameSwitch(0, 1); // refused while undo runs
+    int steps = 0;
+    while (!second.isReady() && steps++ < 2000) {
+        EXPECT_TRUE(HistoryManagerNotifier::recordingGuard()) << "at " << steps << " ms";
+        EXPECT_FALSE(second.isReady() && !first.isReady()) << "the second ran first";
+        scheduler.advance(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(first.isReady() && second.isReady());
+    settle();
+    EXPECT_TRUE(first.result());
+    EXPECT_TRUE(second.result());
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    EXPECT_EQ(store()->currentBranchFrameCount(), 3);
+    EXPECT_EQ(container.read(historyManagerProvider).component->getRedoActions().size(), 2u);
+}
+
+TEST_F(HistoryRoundTripTest, AFailedApplicationIsLoggedAndGivesFalse)
+{
+    std::vector<QString> lines;
+    const auto previousSink
+        = DiagnosticLog::setSink([&](const QString& name, int level, const QString& message) {
+              if (name == QStringLiteral("HistoryManagerNotifier"))
+                  lines.push_back(QString::number(level) + u' ' + message);
+          });
+    // A deleted keyframe whose stored form cannot be read back.
+    history()->recordAction(HistoryAction::stampedNow(HistoryActionType::frameDelete,
+        JsonMap(Json { { "frameIndex", 1 }, { "frameData", Json { { "frameNumber", "x" } } } }),
+        JsonMap(Json::object()), QStringLiteral("Delete frame at position 1")));
+    const QString before = canonical();
+    EXPECT_FALSE(undoOrRedo(true));
+    DiagnosticLog::setSink(previousSink);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("800 Undo operation failed: ")))
+        << lines[0].toStdString();
+    EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+    EXPECT_EQ(canonical(), before);
+    EXPECT_TRUE(container.read(historyManagerProvider).component->canRedo())
+        << "the component already moved the action to the redo side";
 }
 
 } // namespace
