@@ -1,13 +1,13 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
-#include "presentation/painting/frame_fit.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -94,51 +94,6 @@ protected:
 private:
     Kind m_kind;
     QString m_text;
-};
-
-// Stands in for the canvas until the field editor is mounted: the play's field, centred.
-class CanvasPlaceholder final : public QWidget {
-public:
-    CanvasPlaceholder(std::optional<QString> activityId, FieldConfiguration field, QWidget* parent)
-        : QWidget(parent)
-        , m_activityId(std::move(activityId))
-        , m_field(std::move(field))
-    {
-        setObjectName(QStringLiteral("field_canvas"));
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = currentTheme();
-        painter.fillRect(rect(), theme.scaffoldBackground);
-        const auto activity
-            = ActivityRegistry::instance().tryGet(m_activityId.value_or(QStringLiteral("rugby")));
-        if (!activity)
-            return;
-        try {
-            const auto renderer = activity->createFieldRenderer(m_field);
-            const QSizeF canvas = renderer->getRenderCanvasSize();
-            if (canvas.isEmpty())
-                return;
-            const QRectF area = QRectF(rect()).adjusted(24, 84, -24, -24);
-            const double scale
-                = std::min(area.width() / canvas.width(), area.height() / canvas.height());
-            painter.translate(area.center().x() - canvas.width() * scale / 2,
-                area.center().y() - canvas.height() * scale / 2);
-            painter.scale(scale, scale);
-            // The renderer draws from the playable field's corner, the run-off around it.
-            painter.translate(renderer->getPlayableAreaPixelOffset());
-            renderer->drawFieldMarkings(painter, FrameFits::canvasOf(m_field));
-        } catch (...) {
-        }
-    }
-
-private:
-    std::optional<QString> m_activityId;
-    FieldConfiguration m_field;
 };
 
 // The strip at the top while the app bar is hidden: pulls it back down.
@@ -433,18 +388,18 @@ void StrategyEditorScreen::rebuild()
 
 QWidget* StrategyEditorScreen::buildCanvasArea()
 {
-    FieldConfiguration field;
-    if (const auto map = m_state->document()) {
-        if (const auto play = Strategy::tryFromJson(*map))
-            field = play->fieldConfiguration();
-    }
-    auto* canvas = new CanvasPlaceholder(m_state->strategyActivityId(), field, m_body);
     const int generation = m_state->loadGeneration();
     const QPointer<StrategyEditorScreen> self(this);
-    Scheduler::current().addPostFrameCallback([self, generation] {
+    FieldEditorInputs inputs;
+    inputs.activityId = m_state->strategyActivityId();
+    inputs.isReadOnly = m_state->readOnly();
+    // Loading ends on the canvas's own first-frame report for this load.
+    inputs.onReady = [self, generation] {
         if (self)
             self->m_state->onFieldEditorReady(generation);
-    });
+    };
+    auto* canvas = new FieldEditorWidget(container(), std::move(inputs), m_body);
+    canvas->setObjectName(QStringLiteral("field_canvas"));
     return canvas;
 }
 
