@@ -55,7 +55,11 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
         auto* navigator = new routing::Navigator;
         window.setCentralWidget(navigator);
         auto* page = new QWidget;
+        // A plain canvas-grey backdrop in place of the field the editor draws.
         page->setAutoFillBackground(true);
+        QPalette backdrop = page->palette();
+        backdrop.setColor(QPalette::Window, QColor(0x9E, 0xA7, 0xAD));
+        page->setPalette(backdrop);
         navigator->go(QStringLiteral("/strategy-editor"), QStringLiteral("editor"), page);
         window.show();
         settleScene(scheduler);

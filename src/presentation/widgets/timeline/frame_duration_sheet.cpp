@@ -4,6 +4,7 @@
 #include "i18n/locale_settings.h"
 #include "i18n/translations.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -57,6 +58,27 @@ QPushButton* chip(const QString& label, const QString& name, QWidget* parent)
     return button;
 }
 
+// Chips and segments read as chosen only while checked: outlined otherwise.
+QString chipStyle(const AppTheme& theme)
+{
+    const ColorScheme& s = theme.scheme;
+    QColor chosen = EditorChrome::accent(s);
+    QColor chosenFill = chosen;
+    chosenFill.setAlphaF(0.18);
+    return QStringLiteral(
+        "QPushButton[buttonKind=\"chip\"], QPushButton[buttonKind=\"segment\"] {"
+        " background: transparent; color: %1; border: 1px solid %2; border-radius: 8px;"
+        " padding: 6px 14px; min-height: 20px; }"
+        "QPushButton[buttonKind=\"segment\"] { border-radius: 0px; min-width: 96px; }"
+        "QPushButton#tempo_scope_frame { border-top-left-radius: 16px;"
+        " border-bottom-left-radius: 16px; }"
+        "QPushButton#tempo_scope_all { border-top-right-radius: 16px;"
+        " border-bottom-right-radius: 16px; border-left: none; }"
+        "QPushButton[buttonKind=\"chip\"]:checked, QPushButton[buttonKind=\"segment\"]:checked {"
+        " background: %3; color: %1; border-color: %4; }")
+        .arg(s.onSurface.name(), s.outline.name(), chosenFill.name(QColor::HexArgb), chosen.name());
+}
+
 } // namespace
 
 FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, CommitFn onCommit,
@@ -71,6 +93,7 @@ FrameDurationSheet::FrameDurationSheet(int64_t frameNumber, int64_t arrivalMs, C
 {
     setObjectName(contentKey);
     const AppTheme& theme = currentTheme();
+    setStyleSheet(chipStyle(theme));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 0, 20, 16);
     column->setSpacing(0);

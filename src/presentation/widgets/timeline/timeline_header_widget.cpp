@@ -239,6 +239,9 @@ void TimelineHeaderWidget::buildExpandedRow()
     m_scroller->setWidgetResizable(true);
     m_scroller->setAttribute(Qt::WA_TranslucentBackground);
     m_scroller->viewport()->setAutoFillBackground(false);
+    // The bar paints its own rounded background under the row.
+    m_scroller->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, QWidget#expanded_row { background: transparent; }"));
     m_scroller->viewport()->installEventFilter(this);
     m_expandedRow = new QWidget;
     m_expandedRow->setObjectName(QStringLiteral("expanded_row"));
@@ -512,7 +515,10 @@ void TimelineHeaderWidget::paintEvent(QPaintEvent*)
     path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
     path.lineTo(box.bottomRight());
     path.closeSubpath();
-    painter.fillPath(path, EditorChrome::editorTimelineColor(currentTheme()));
+    const AppTheme& theme = currentTheme();
+    painter.fillPath(path, EditorChrome::editorTimelineColor(theme));
+    // The panel shadow has no room above the bar; a hairline keeps its edge readable.
+    painter.strokePath(path, QPen(EditorChrome::editorStructureLineColor(theme), 1.0));
 }
 
 void TimelineHeaderWidget::resizeEvent(QResizeEvent* event)
