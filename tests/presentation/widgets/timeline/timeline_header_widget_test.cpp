@@ -1,5 +1,6 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
 #include "domain/editor/global_visibility_manager.h"
 #include "domain/timeline/branch_aware_frame_store.h"
@@ -13,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -223,10 +225,41 @@ TEST_F(TimelineHeaderTest, FadesShowOnlyAtTheEndsThatCanStillScroll)
     EXPECT_FALSE(header->showLeftFade());
     EXPECT_TRUE(header->showRightFade());
     QScrollBar* bar = header->expandedScroller()->horizontalScrollBar();
-    bar->setValue(bar->maximum());
-    settle();
+    ASSERT_GT(bar->maximum(), 0);
+    // The wheel's vertical turn scrolls the row sideways, clamped at both ends.
+    const auto wheel = [&](int angle) {
+        QWidget* viewport = header->expandedScroller()->viewport();
+        const QPointF at(100, 10);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+        settle();
+    };
+    wheel(-40);
+    EXPECT_EQ(bar->value(), std::min(40, bar->maximum()));
+    EXPECT_EQ(header->showLeftFade(), bar->value() > 5);
+    wheel(-100000);
+    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(header->showLeftFade());
     EXPECT_FALSE(header->showRightFade());
+    wheel(100000);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(header->showLeftFade());
+}
+
+TEST_F(TimelineHeaderTest, PlayOneFrameTellsTheTutorial)
+{
+    std::vector<QString> conditions;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance = [&](const QString& condition) { conditions.push_back(condition); };
+    container.notifier(editorPortsProvider)->setState(ports);
+    makeHeader(3);
+    button("play_one_frame")->click();
+    button("play_one_frame", true)->click();
+    settle();
+    EXPECT_EQ(conditions,
+        (std::vector<QString> {
+            QStringLiteral("singleFramePlayed"), QStringLiteral("singleFramePlayed") }));
 }
 
 } // namespace
