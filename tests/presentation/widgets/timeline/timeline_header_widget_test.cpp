@@ -6,6 +6,7 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
+#include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 
 #include <QAbstractButton>
@@ -213,6 +214,31 @@ TEST_F(TimelineHeaderTest, ReadOnlyHasNoFrameButtonsAndTheBranchChipFollowsTheVi
     EXPECT_EQ(button<QToolButton>("perspective_button")->toolTip(),
         QStringLiteral("Select a player to enter 3D view"));
     EXPECT_FALSE(button<QToolButton>("fullscreen_button")->isHidden());
+}
+
+TEST_F(TimelineHeaderTest, TheThreeDimensionalViewHidesFullscreenInBothRows)
+{
+    int perspectiveToggles = 0;
+    TimelineHeaderCommands commands;
+    commands.isFullscreen = true;
+    commands.onTogglePerspective = [&] { ++perspectiveToggles; };
+    makeHeader(2, commands);
+    EXPECT_EQ(button("fullscreen_button")->toolTip(), QStringLiteral("Exit Fullscreen"));
+    // Pressable without a player; the editor decides what that means.
+    button("perspective_button")->click();
+    EXPECT_EQ(perspectiveToggles, 1);
+    container.notifier(perspectiveViewProvider)->toggleEnabled();
+    settle();
+    for (const bool collapsedRow : { false, true }) {
+        EXPECT_TRUE(button("fullscreen_button", collapsedRow)->isHidden());
+        EXPECT_EQ(
+            button("perspective_button", collapsedRow)->toolTip(), QStringLiteral("Exit 3D View"));
+    }
+    header->setFullscreen(false);
+    container.notifier(perspectiveViewProvider)->toggleEnabled();
+    settle();
+    EXPECT_FALSE(button("fullscreen_button")->isHidden());
+    EXPECT_EQ(button("fullscreen_button")->toolTip(), QStringLiteral("Fullscreen Animation View"));
 }
 
 TEST_F(TimelineHeaderTest, FadesShowOnlyAtTheEndsThatCanStillScroll)
