@@ -1,0 +1,580 @@
+#include "presentation/widgets/timeline/timeline_header_widget.h"
+
+#include "core/platform/editor_ports.h"
+#include "domain/animation/frame_tempo.h"
+#include "domain/editor/global_visibility_manager.h"
+#include "domain/neighbours/video_transport.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/field_editor/perspective_view_state.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/timeline/branch_label.h"
+
+#include <QAbstractButton>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+namespace Icons {
+constexpr char32_t play = 0xE037;
+constexpr char32_t pause = 0xE034;
+constexpr char32_t skipNext = 0xE044;
+constexpr char32_t timer = 0xE425;
+constexpr char32_t copy = 0xE14D;
+constexpr char32_t bin = 0xE872;
+constexpr char32_t accountTree = 0xE97A;
+constexpr char32_t viewInAr = 0xE9FE;
+constexpr char32_t fullscreen = 0xE5D0;
+constexpr char32_t fullscreenExit = 0xE5D1;
+} // namespace Icons
+
+QString text(const char* key)
+{
+    return i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)].toText();
+}
+
+QString glyph(char32_t codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+// The wheel's vertical delta, positive when scrolling down.
+double wheelDy(const QWheelEvent& event)
+{
+    const QPoint pixels = event.pixelDelta();
+    return -(pixels.isNull() ? event.angleDelta().y() : pixels.y());
+}
+
+QToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setFont(iconFont(size));
+    button->setText(glyph(icon));
+    button->setFixedSize(size + 12, size + 12);
+    return button;
+}
+
+void setIcon(QToolButton* button, char32_t icon, const QColor& color)
+{
+    button->setText(glyph(icon));
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, color);
+    palette.setColor(QPalette::WindowText, color);
+    button->setPalette(palette);
+}
+
+// An icon and a label in a rounded box; the branch chip and the play length use it.
+class IconTextChip : public QAbstractButton {
+public:
+    IconTextChip(bool boxed, bool compact, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_boxed(boxed)
+        , m_compact(compact)
+    {
+        setCursor(boxed ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    void setLook(char32_t icon, const QColor& color, bool strong)
+    {
+        m_icon = icon;
+        m_color = color;
+        m_strong = strong;
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(labelFont());
+        const int width = padding() * 2 + iconSize() + 4 + metrics.horizontalAdvance(text());
+        return { width, m_compact ? 20 : 28 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        if (m_boxed) {
+            QColor fill = m_color;
+            fill.setAlphaF(m_strong ? 0.18 : 0.08);
+            QColor border = m_color;
+            border.setAlphaF(m_strong ? 0.6 : 0.3);
+            painter.setPen(QPen(border, 1.0));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+        }
+        const int size = iconSize();
+        const QRectF iconRect(padding(), (height() - size) / 2.0, size, size);
+        paintIcon(painter, iconRect, m_icon, m_color, size);
+        painter.setPen(m_color);
+        painter.setFont(labelFont());
+        painter.drawText(QRectF(iconRect.right() + 4, 0, width(), height()),
+            Qt::AlignVCenter | Qt::AlignLeft, text());
+    }
+
+private:
+    int iconSize() const { return m_compact ? 12 : 16; }
+    int padding() const { return m_boxed ? (m_compact ? 6 : 10) : 2; }
+    QFont labelFont() const
+    {
+        QFont font = currentTheme().texts.labelSmall.font();
+        if (m_boxed)
+            font.setWeight(QFont::DemiBold);
+        return font;
+    }
+
+    bool m_boxed;
+    bool m_compact;
+    bool m_strong = false;
+    char32_t m_icon = 0;
+    QColor m_color;
+};
+
+QFrame* verticalDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    line->setFixedSize(1, 20);
+    const QColor color = EditorChrome::accent(currentTheme().scheme);
+    line->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+                                       "stop:0 transparent, stop:0.5 %1, stop:1 transparent);")
+                            .arg(color.name()));
+    return line;
+}
+
+// The fade over one end of the scrolling row; lets the pointer through.
+class EdgeFade : public QWidget {
+public:
+    EdgeFade(bool left, QWidget* parent)
+        : QWidget(parent)
+        , m_left(left)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QColor solid = EditorChrome::editorTimelineColor(currentTheme());
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient gradient(0, 0, width(), 0);
+        gradient.setColorAt(0, m_left ? solid : clear);
+        gradient.setColorAt(1, m_left ? clear : solid);
+        painter.fillRect(rect(), gradient);
+    }
+
+private:
+    bool m_left;
+};
+
+IconTextChip* chipOf(QWidget* widget)
+{
+    return static_cast<IconTextChip*>(static_cast<QAbstractButton*>(widget));
+}
+
+} // namespace
+
+QString toString(TimelineHeaderState state)
+{
+    return state == TimelineHeaderState::expanded ? QStringLiteral("TimelineHeaderState.expanded")
+                                                  : QStringLiteral("TimelineHeaderState.collapsed");
+}
+
+TimelineHeaderWidget::TimelineHeaderWidget(
+    state::ProviderContainer& container, TimelineHeaderCommands commands, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_commands(std::move(commands))
+{
+    setObjectName(QStringLiteral("TimelineHeaderWidget"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    buildExpandedRow();
+    buildCollapsedRow();
+    m_animationListener = m_animation.addListener([this] { onAnimation(); });
+    setFixedHeight(expandedHeight);
+    rebuild();
+    // The fades need the laid-out row.
+    Scheduler::current().addPostFrameCallback([alive = stillShown(), this] {
+        if (alive.widget())
+            updateFades();
+    });
+}
+
+QSize TimelineHeaderWidget::sizeHint() const
+{
+    return { 640, height() };
+}
+
+void TimelineHeaderWidget::buildExpandedRow()
+{
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("header_scroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setWidgetResizable(true);
+    m_scroller->setAttribute(Qt::WA_TranslucentBackground);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    // The bar paints its own rounded background under the row.
+    m_scroller->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget, QWidget#expanded_row { background: transparent; }"));
+    m_scroller->viewport()->installEventFilter(this);
+    m_expandedRow = new QWidget;
+    m_expandedRow->setObjectName(QStringLiteral("expanded_row"));
+    m_expandedRow->setAutoFillBackground(false);
+    auto* row = new QHBoxLayout(m_expandedRow);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(4);
+    m_expanded.play = iconButton(Icons::play, 22, QStringLiteral("play_button"), m_expandedRow);
+    connect(m_expanded.play, &QToolButton::clicked, this, [this] { togglePlayback(); });
+    row->addWidget(m_expanded.play);
+    m_expanded.playOne
+        = iconButton(Icons::skipNext, 22, QStringLiteral("play_one_frame"), m_expandedRow);
+    m_expanded.playOne->setToolTip(text("timeline.playOneFrame"));
+    connect(m_expanded.playOne, &QToolButton::clicked, this, [this] { playNextFrame(); });
+    row->addWidget(m_expanded.playOne);
+    row->addWidget(makeChips(false, m_expandedRow).first);
+    row->addWidget(verticalDivider(m_expandedRow));
+    if (!m_commands.isReadOnly) {
+        m_duplicate = iconButton(Icons::copy, 20, QStringLiteral("duplicate_frame"), m_expandedRow);
+        connect(m_duplicate, &QToolButton::clicked, this, [this] {
+            if (m_commands.onDuplicateFrame)
+                m_commands.onDuplicateFrame();
+        });
+        m_delete = iconButton(Icons::bin, 20, QStringLiteral("delete_frame"), m_expandedRow);
+        connect(m_delete, &QToolButton::clicked, this, [this] {
+            if (m_commands.onDeleteFrame)
+                m_commands.onDeleteFrame();
+        });
+        row->addWidget(m_duplicate);
+        row->addWidget(m_delete);
+        row->addWidget(verticalDivider(m_expandedRow));
+    }
+    row->addWidget(m_expandedRow->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
+    row->addStretch(1);
+    m_expanded.perspective
+        = iconButton(Icons::viewInAr, 22, QStringLiteral("perspective_button"), m_expandedRow);
+    m_expanded.fullscreen
+        = iconButton(Icons::fullscreen, 22, QStringLiteral("fullscreen_button"), m_expandedRow);
+    row->addWidget(m_expanded.perspective);
+    row->addWidget(m_expanded.fullscreen);
+    m_scroller->setWidget(m_expandedRow);
+    connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+        [this] { updateFades(); });
+    connect(m_scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+        [this] { updateFades(); });
+    m_leftFade = new EdgeFade(true, this);
+    m_leftFade->setObjectName(QStringLiteral("left_fade"));
+    m_rightFade = new EdgeFade(false, this);
+    m_rightFade->setObjectName(QStringLiteral("right_fade"));
+}
+
+std::pair<QAbstractButton*, QAbstractButton*> TimelineHeaderWidget::makeChips(
+    bool compact, QWidget* row)
+{
+    auto* length = new IconTextChip(false, compact, row);
+    length->setObjectName(QStringLiteral("play_length"));
+    length->setToolTip(text("timeline.tempo.playLength"));
+    auto* branch = new IconTextChip(true, compact, row);
+    branch->setObjectName(QStringLiteral("branch_button"));
+    connect(branch, &QAbstractButton::clicked, this, [this] {
+        if (m_commands.onToggleBranchView)
+            m_commands.onToggleBranchView();
+        // The timeline state's == leaves the branch-view flag out, so no watch wakes for it.
+        refresh();
+    });
+    return { length, branch };
+}
+
+void TimelineHeaderWidget::buildCollapsedRow()
+{
+    m_collapsedRow = new QWidget(this);
+    m_collapsedRow->setObjectName(QStringLiteral("collapsed_row"));
+    auto* row = new QHBoxLayout(m_collapsedRow);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(2);
+    m_collapsed.play
+        = iconButton(Icons::play, 14, QStringLiteral("collapsed_play"), m_collapsedRow);
+    connect(m_collapsed.play, &QToolButton::clicked, this, [this] { togglePlayback(); });
+    m_collapsed.playOne
+        = iconButton(Icons::skipNext, 14, QStringLiteral("play_one_frame"), m_collapsedRow);
+    m_collapsed.playOne->setToolTip(text("timeline.playOneFrame"));
+    connect(m_collapsed.playOne, &QToolButton::clicked, this, [this] { playNextFrame(); });
+    const auto [length, branch] = makeChips(true, m_collapsedRow);
+    m_collapsed.perspective
+        = iconButton(Icons::viewInAr, 14, QStringLiteral("perspective_button"), m_collapsedRow);
+    m_collapsed.fullscreen
+        = iconButton(Icons::fullscreen, 14, QStringLiteral("fullscreen_button"), m_collapsedRow);
+    row->addWidget(m_collapsed.play);
+    row->addWidget(m_collapsed.playOne);
+    row->addWidget(length);
+    row->addWidget(branch);
+    row->addStretch(1);
+    row->addWidget(m_collapsed.perspective);
+    row->addWidget(m_collapsed.fullscreen);
+    for (QWidget* row : { static_cast<QWidget*>(m_expandedRow), m_collapsedRow }) {
+        for (QToolButton* button : row->findChildren<QToolButton*>()) {
+            if (button->objectName() == QStringLiteral("perspective_button"))
+                connect(button, &QToolButton::clicked, this, [this] {
+                    if (m_commands.onTogglePerspective)
+                        m_commands.onTogglePerspective();
+                });
+            else if (button->objectName() == QStringLiteral("fullscreen_button"))
+                connect(button, &QToolButton::clicked, this, [this] {
+                    if (m_commands.onToggleFullscreen)
+                        m_commands.onToggleFullscreen();
+                });
+        }
+    }
+    m_collapsedRow->hide();
+}
+
+void TimelineHeaderWidget::setFullscreen(bool fullscreen)
+{
+    if (m_commands.isFullscreen == fullscreen)
+        return;
+    m_commands.isFullscreen = fullscreen;
+    rebuild();
+}
+
+void TimelineHeaderWidget::rebuild()
+{
+    clearWatches();
+    const AppTheme& theme = currentTheme();
+    const QColor accent = EditorChrome::accent(theme.scheme);
+    const bool playing = watch(isTimelinePlayingProvider);
+    const TimelineState timeline = watch(timelineControllerProvider);
+    const auto store = watch(frameStoreProvider);
+    watch(totalTimelineFramesProvider);
+    watch(currentTimelineFrameProvider);
+    const QString branchId = watch(activeBranchProvider);
+    const std::optional<VideoReference> video = watch(videoReferenceProvider);
+    const bool presetActive = watch(visibilityPresetManagerProvider).has_value();
+    const bool perspectiveOn = watch(perspectiveViewProvider).isEnabled;
+    const bool playerSelected = watch(selectedPlayerIdProvider).has_value();
+
+    std::optional<QString> name;
+    if (const TimelineBranch* branch = timeline.branches().find(branchId))
+        name = branch->name();
+    else if (store) {
+        if (const std::optional<BranchNode> node = store->getBranch(branchId))
+            name = node->name();
+    }
+    const QString label = branchLabel(branchId, name, true);
+    const int64_t lengthMs
+        = store ? FrameTempo::playLengthMs(paceViewOfStore(*store, video, branchId)) : 0;
+    const QString lengthText = FrameTempo::formatTempoSeconds(lengthMs) + QStringLiteral(" s");
+
+    const QColor iconColor = theme.scheme.onSurface;
+    QColor unavailable = theme.scheme.onSurface;
+    unavailable.setAlphaF(0.38);
+    const bool available = perspectiveOn || playerSelected;
+    const QColor perspectiveColor = perspectiveOn ? accent : (available ? iconColor : unavailable);
+    const QString perspectiveTip = perspectiveOn ? QStringLiteral("Exit 3D View")
+        : available                              ? QStringLiteral("3D Perspective")
+                    : text("fieldEditor.perspective.selectPlayerFor3D");
+    const bool showBranches = timeline.showBranchView();
+    const QColor chipColor = showBranches ? theme.scheme.primary : accent;
+
+    for (Controls* controls : { &m_expanded, &m_collapsed }) {
+        setIcon(controls->play, playing ? Icons::pause : Icons::play, iconColor);
+        controls->play->setToolTip(text(playing ? "timeline.pause" : "timeline.play"));
+        setIcon(controls->playOne, Icons::skipNext, iconColor);
+        setIcon(controls->perspective, Icons::viewInAr, perspectiveColor);
+        controls->perspective->setToolTip(perspectiveTip);
+        setIcon(controls->fullscreen,
+            m_commands.isFullscreen ? Icons::fullscreenExit : Icons::fullscreen, iconColor);
+        controls->fullscreen->setToolTip(
+            text(m_commands.isFullscreen ? "timeline.exitFullscreen"
+                                         : "timeline.fullscreenAnimationView"));
+        controls->fullscreen->setVisible(!perspectiveOn);
+    }
+    for (QWidget* row : { static_cast<QWidget*>(m_expandedRow), m_collapsedRow }) {
+        IconTextChip* length
+            = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("play_length")));
+        length->setText(lengthText);
+        length->setLook(Icons::timer, theme.scheme.onSurfaceVariant, false);
+        IconTextChip* branch
+            = chipOf(row->findChild<QAbstractButton*>(QStringLiteral("branch_button")));
+        branch->setText(label);
+        branch->setLook(Icons::accountTree, chipColor, showBranches);
+        branch->setToolTip(text(showBranches ? "timeline.hideBranches" : "timeline.showBranches"));
+    }
+    if (m_duplicate) {
+        setIcon(m_duplicate, Icons::copy, presetActive ? unavailable : iconColor);
+        setIcon(m_delete, Icons::bin, presetActive ? unavailable : iconColor);
+        m_duplicate->setEnabled(!presetActive);
+        m_delete->setEnabled(!presetActive);
+        m_duplicate->setToolTip(
+            text(presetActive ? "timeline.cannotDuplicateWhilePreset" : "timeline.duplicateFrame"));
+        m_delete->setToolTip(
+            text(presetActive ? "timeline.cannotDeleteWhilePreset" : "timeline.deleteFrame"));
+    }
+    Scheduler::current().addPostFrameCallback([alive = stillShown(), this] {
+        if (alive.widget())
+            updateFades();
+    });
+}
+
+void TimelineHeaderWidget::toggleHeaderVisibility()
+{
+    m_headerState = m_headerState == TimelineHeaderState::expanded ? TimelineHeaderState::collapsed
+                                                                   : TimelineHeaderState::expanded;
+    const bool collapsed = m_headerState == TimelineHeaderState::collapsed;
+    container().notifier(timelineControllerProvider)->setHeaderCollapsed(collapsed);
+    if (collapsed)
+        m_animation.forward();
+    else
+        m_animation.reverse();
+}
+
+void TimelineHeaderWidget::togglePlayback()
+{
+    auto controller = container().notifier(timelineControllerProvider);
+    if (container().read(isTimelinePlayingProvider))
+        controller->pause();
+    else
+        controller->play();
+}
+
+void TimelineHeaderWidget::playNextFrame()
+{
+    container().notifier(timelineControllerProvider)->playNextFrame();
+    if (const auto ports = container().read(editorPortsProvider))
+        ports->autoAdvance(QStringLiteral("singleFramePlayed"));
+}
+
+void TimelineHeaderWidget::onAnimation()
+{
+    const double v = m_animation.value();
+    setFixedHeight(int(std::round(expandedHeight - (expandedHeight - collapsedHeight) * v)));
+    const bool collapsedRow = v > 0.5;
+    m_collapsedRow->setVisible(collapsedRow);
+    m_scroller->setVisible(!collapsedRow);
+    placeFades();
+}
+
+void TimelineHeaderWidget::updateFades()
+{
+    const QScrollBar* bar = m_scroller->horizontalScrollBar();
+    const bool left = bar->value() > fadeThreshold;
+    const bool right = bar->value() < bar->maximum() - fadeThreshold;
+    if (left != m_showLeftFade)
+        m_showLeftFade = left;
+    if (right != m_showRightFade)
+        m_showRightFade = right;
+    placeFades();
+}
+
+void TimelineHeaderWidget::placeFades()
+{
+    const bool expandedShown = !showsCollapsedRow();
+    m_leftFade->setGeometry(0, 0, 24, height());
+    m_rightFade->setGeometry(width() - 24, 0, 24, height());
+    m_leftFade->setVisible(expandedShown && m_showLeftFade);
+    m_rightFade->setVisible(expandedShown && m_showRightFade);
+    m_leftFade->raise();
+    m_rightFade->raise();
+}
+
+void TimelineHeaderWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    QPainterPath path;
+    const double r = 12.0;
+    path.moveTo(box.bottomLeft());
+    path.lineTo(box.left(), box.top() + r);
+    path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+    path.lineTo(box.right() - r, box.top());
+    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
+    path.lineTo(box.bottomRight());
+    path.closeSubpath();
+    const AppTheme& theme = currentTheme();
+    painter.fillPath(path, EditorChrome::editorTimelineColor(theme));
+    // The panel shadow has no room above the bar; a hairline keeps its edge readable.
+    painter.strokePath(path, QPen(EditorChrome::editorStructureLineColor(theme), 1.0));
+}
+
+void TimelineHeaderWidget::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    m_scroller->setGeometry(rect());
+    m_collapsedRow->setGeometry(rect());
+    placeFades();
+}
+
+void TimelineHeaderWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_pressAt = event->position();
+    m_lastDrag = event->position();
+    m_dragged = false;
+    event->accept();
+}
+
+void TimelineHeaderWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_lastDrag || !(event->buttons() & Qt::LeftButton))
+        return QWidget::mouseMoveEvent(event);
+    const double dy = event->position().y() - m_lastDrag->y();
+    m_lastDrag = event->position();
+    if (std::abs(event->position().y() - m_pressAt->y()) > 2.0
+        || std::abs(event->position().x() - m_pressAt->x()) > 2.0)
+        m_dragged = true;
+    const bool collapsed = m_headerState == TimelineHeaderState::collapsed;
+    if ((collapsed && dy < -dragThreshold) || (!collapsed && dy > dragThreshold))
+        toggleHeaderVisibility();
+    event->accept();
+}
+
+void TimelineHeaderWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_pressAt)
+        return QWidget::mouseReleaseEvent(event);
+    const bool tap = !m_dragged;
+    m_pressAt.reset();
+    m_lastDrag.reset();
+    if (tap && m_headerState == TimelineHeaderState::collapsed)
+        toggleHeaderVisibility();
+    event->accept();
+}
+
+bool TimelineHeaderWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroller->viewport() && event->type() == QEvent::Wheel) {
+        QScrollBar* bar = m_scroller->horizontalScrollBar();
+        const double dy = wheelDy(*static_cast<QWheelEvent*>(event));
+        bar->setValue(std::clamp(int(bar->value() + dy), 0, bar->maximum()));
+        return true;
+    }
+    return HolderWidget::eventFilter(watched, event);
+}
+
+} // namespace velmora

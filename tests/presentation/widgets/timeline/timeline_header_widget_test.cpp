@@ -1,0 +1,291 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/platform/editor_ports.h"
+#include "core/state/provider_container.h"
+#include "domain/editor/global_visibility_manager.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+#include "presentation/field_editor/perspective_view_state.h"
+#include "presentation/widgets/timeline/timeline_header_widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString mainId = QStringLiteral("main");
+
+class TimelineHeaderTest : public ::testing::Test {
+protected:
+    void makeHeader(int frames, TimelineHeaderCommands commands = {})
+    {
+        auto store = container.read(frameStoreProvider);
+        for (int i = 0; i < frames; ++i)
+            store->addFrame(mainId);
+        container.read(timelineControllerProvider);
+        header = new TimelineHeaderWidget(container, std::move(commands), &host);
+        header->resize(900, TimelineHeaderWidget::expandedHeight);
+        host.resize(900, 200);
+        host.show();
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            drainMicrotasks();
+            scheduler.runFrame();
+            QApplication::processEvents();
+        }
+    }
+    void send(QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, header->mapToGlobal(at),
+            type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(header, &event);
+        drainMicrotasks();
+    }
+    // A press on the bar's background, one move per step (vertical pixels), a release.
+    void drag(const std::vector<int>& steps)
+    {
+        QPointF at(450, 12);
+        send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        for (const int dy : steps) {
+            at += QPointF(0, dy);
+            send(QEvent::MouseMove, at, Qt::LeftButton);
+        }
+        send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+    }
+    void finishAnimation()
+    {
+        scheduler.advance(300ms);
+        settle();
+    }
+    template<typename W = QAbstractButton> W* button(const char* name, bool collapsedRow = false)
+    {
+        QWidget* row = header->findChild<QWidget*>(
+            collapsedRow ? QStringLiteral("collapsed_row") : QStringLiteral("expanded_row"));
+        return row->findChild<W*>(QString::fromLatin1(name));
+    }
+    bool collapsed() const { return header->headerState() == TimelineHeaderState::collapsed; }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    state::ProviderContainer container;
+    QWidget host;
+    TimelineHeaderWidget* header = nullptr;
+};
+
+TEST_F(TimelineHeaderTest, VerticalDragsCollapseAndExpandOnlyPastFivePixelsPerStep)
+{
+    makeHeader(2);
+    struct Row {
+        std::vector<int> steps;
+        bool collapsedAfter;
+    };
+    // Each row starts where the previous one left the bar.
+    const Row rows[] = {
+        { { -8 }, false }, // up on an expanded bar: nothing
+        { { 3, 3, 3 }, false }, // small steps add up to more, but no single one passes 5
+        { { 6 }, true },
+        { { 3, 3, 3 }, true },
+        { { -3, -3, -3 }, true },
+        { { 9 }, true }, // down on a collapsed bar: nothing
+        { { -6 }, false },
+    };
+    for (const Row& row : rows) {
+        drag(row.steps);
+        finishAnimation();
+        EXPECT_EQ(collapsed(), row.collapsedAfter) << ::testing::PrintToString(row.steps);
+        EXPECT_EQ(container.read(timelineControllerProvider).headerCollapsed(), row.collapsedAfter);
+        EXPECT_EQ(header->height(),
+            row.collapsedAfter ? TimelineHeaderWidget::collapsedHeight
+                               : TimelineHeaderWidget::expandedHeight);
+    }
+}
+
+TEST_F(TimelineHeaderTest, ATapExpandsOnlyACollapsedBarAndTheRowsSwitchHalfway)
+{
+    makeHeader(2);
+    drag({});
+    finishAnimation();
+    EXPECT_FALSE(collapsed()) << "a tap on the expanded background does nothing";
+    drag({ 7 });
+    // Halfway through the animation the slim row takes over while the height keeps moving.
+    scheduler.advance(100ms);
+    settle();
+    EXPECT_FALSE(header->showsCollapsedRow());
+    EXPECT_GT(header->height(), 32);
+    scheduler.advance(50ms);
+    settle();
+    EXPECT_TRUE(header->showsCollapsedRow());
+    EXPECT_LT(header->height(), 32);
+    EXPECT_GT(header->height(), TimelineHeaderWidget::collapsedHeight);
+    finishAnimation();
+    EXPECT_TRUE(header->findChild<QWidget*>(QStringLiteral("collapsed_row"))->isVisible());
+    EXPECT_FALSE(header->expandedScroller()->isVisible());
+    drag({});
+    finishAnimation();
+    EXPECT_FALSE(collapsed());
+    EXPECT_FALSE(header->showsCollapsedRow());
+}
+
+TEST_F(TimelineHeaderTest, PlayLengthIsTheStartOfTheLastFrameAndFollowsTheStore)
+{
+    makeHeader(1);
+    EXPECT_EQ(button("play_length")->text(), QStringLiteral("0.0 s"));
+    auto store = container.read(frameStoreProvider);
+    store->addFrame(mainId);
+    store->addFrame(mainId);
+    settle();
+    EXPECT_EQ(button("play_length")->text(), QStringLiteral("2.0 s"));
+    EXPECT_EQ(button("play_length", true)->text(), QStringLiteral("2.0 s"));
+}
+
+TEST_F(TimelineHeaderTest, PlayingShowsPauseAndAPresetGreysOutDuplicateAndDelete)
+{
+    int duplicates = 0;
+    TimelineHeaderCommands commands;
+    commands.onDuplicateFrame = [&] { ++duplicates; };
+    makeHeader(3, commands);
+    auto* play = button<QToolButton>("play_button");
+    EXPECT_EQ(play->toolTip(), QStringLiteral("Play"));
+    play->click();
+    settle();
+    EXPECT_EQ(play->toolTip(), QStringLiteral("Pause"));
+    play->click();
+    settle();
+    EXPECT_EQ(play->toolTip(), QStringLiteral("Play"));
+
+    auto* duplicate = button<QToolButton>("duplicate_frame");
+    auto* remove = button<QToolButton>("delete_frame");
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_TRUE(duplicate->isEnabled());
+    EXPECT_EQ(duplicate->toolTip(), QStringLiteral("Duplicate Frame"));
+    duplicate->click();
+    EXPECT_EQ(duplicates, 1);
+    container.notifier(visibilityPresetManagerProvider)->setState(QStringLiteral("attack"));
+    settle();
+    EXPECT_FALSE(duplicate->isEnabled());
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_EQ(
+        duplicate->toolTip(), QStringLiteral("Cannot duplicate frame while preset is active"));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Cannot delete frame while preset is active"));
+    duplicate->click();
+    EXPECT_EQ(duplicates, 1);
+}
+
+TEST_F(TimelineHeaderTest, ReadOnlyHasNoFrameButtonsAndTheBranchChipFollowsTheView)
+{
+    TimelineHeaderCommands commands;
+    commands.isReadOnly = true;
+    commands.onToggleBranchView = [this] {
+        auto timeline = container.notifier(timelineControllerProvider);
+        timeline->setBranchView(!timeline->state().showBranchView());
+    };
+    makeHeader(2, commands);
+    EXPECT_EQ(button("duplicate_frame"), nullptr);
+    EXPECT_EQ(button("delete_frame"), nullptr);
+    // One divider after the play length, none for the absent frame buttons.
+    EXPECT_EQ(header->findChild<QWidget*>(QStringLiteral("expanded_row"))
+                  ->findChildren<QWidget*>(QStringLiteral("divider"))
+                  .size(),
+        1);
+    auto* branch = button("branch_button");
+    EXPECT_EQ(branch->text(), QStringLiteral("main"));
+    EXPECT_EQ(branch->toolTip(), QStringLiteral("Show Branches"));
+    branch->click();
+    settle();
+    EXPECT_EQ(branch->toolTip(), QStringLiteral("Hide Branches"));
+    EXPECT_EQ(button("branch_button", true)->toolTip(), QStringLiteral("Hide Branches"));
+    button("branch_button", true)->click();
+    settle();
+    EXPECT_EQ(branch->toolTip(), QStringLiteral("Show Branches"));
+    EXPECT_EQ(button<QToolButton>("perspective_button")->toolTip(),
+        QStringLiteral("Select a player to enter 3D view"));
+    EXPECT_FALSE(button<QToolButton>("fullscreen_button")->isHidden());
+}
+
+TEST_F(TimelineHeaderTest, TheThreeDimensionalViewHidesFullscreenInBothRows)
+{
+    int perspectiveToggles = 0;
+    TimelineHeaderCommands commands;
+    commands.isFullscreen = true;
+    commands.onTogglePerspective = [&] { ++perspectiveToggles; };
+    makeHeader(2, commands);
+    EXPECT_EQ(button("fullscreen_button")->toolTip(), QStringLiteral("Exit Fullscreen"));
+    // Pressable without a player; the editor decides what that means.
+    button("perspective_button")->click();
+    EXPECT_EQ(perspectiveToggles, 1);
+    container.notifier(perspectiveViewProvider)->toggleEnabled();
+    settle();
+    for (const bool collapsedRow : { false, true }) {
+        EXPECT_TRUE(button("fullscreen_button", collapsedRow)->isHidden());
+        EXPECT_EQ(
+            button("perspective_button", collapsedRow)->toolTip(), QStringLiteral("Exit 3D View"));
+    }
+    header->setFullscreen(false);
+    container.notifier(perspectiveViewProvider)->toggleEnabled();
+    settle();
+    EXPECT_FALSE(button("fullscreen_button")->isHidden());
+    EXPECT_EQ(button("fullscreen_button")->toolTip(), QStringLiteral("Fullscreen Animation View"));
+}
+
+TEST_F(TimelineHeaderTest, FadesShowOnlyAtTheEndsThatCanStillScroll)
+{
+    makeHeader(2);
+    EXPECT_FALSE(header->showLeftFade());
+    EXPECT_FALSE(header->showRightFade()) << "the row fits the bar";
+    header->resize(260, TimelineHeaderWidget::expandedHeight);
+    settle();
+    EXPECT_FALSE(header->showLeftFade());
+    EXPECT_TRUE(header->showRightFade());
+    QScrollBar* bar = header->expandedScroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // The wheel's vertical turn scrolls the row sideways, clamped at both ends.
+    const auto wheel = [&](int angle) {
+        QWidget* viewport = header->expandedScroller()->viewport();
+        const QPointF at(100, 10);
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+        settle();
+    };
+    wheel(-40);
+    EXPECT_EQ(bar->value(), std::min(40, bar->maximum()));
+    EXPECT_EQ(header->showLeftFade(), bar->value() > 5);
+    wheel(-100000);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(header->showLeftFade());
+    EXPECT_FALSE(header->showRightFade());
+    wheel(100000);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_FALSE(header->showLeftFade());
+}
+
+TEST_F(TimelineHeaderTest, PlayOneFrameTellsTheTutorial)
+{
+    std::vector<QString> conditions;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance = [&](const QString& condition) { conditions.push_back(condition); };
+    container.notifier(editorPortsProvider)->setState(ports);
+    makeHeader(3);
+    button("play_one_frame")->click();
+    button("play_one_frame", true)->click();
+    settle();
+    EXPECT_EQ(conditions,
+        (std::vector<QString> {
+            QStringLiteral("singleFramePlayed"), QStringLiteral("singleFramePlayed") }));
+}
+
+} // namespace
