@@ -47,26 +47,26 @@ constexpr int kRuns = 41;
 Json maximalPlay()
 {
     Json objects = Json::object();
-    const StrategyObjectType kinds[] = { StrategyObjectType::player, StrategyObjectType::cone,
-        StrategyObjectType::areaHighlight, StrategyObjectType::annotation, StrategyObjectType::drawing };
+    const StrategyObjectType kinds[]
+        = { StrategyObjectType::player, StrategyObjectType::cone, StrategyObjectType::areaHighlight,
+              StrategyObjectType::annotation, StrategyObjectType::drawing };
     for (int i = 0; i < 300; ++i) {
         const QString id = QStringLiteral("o%1").arg(i);
         Json properties = Json::object();
         properties["jerseyNumber"] = std::to_string(i % 99);
         properties["labelText"] = "Zone " + std::to_string(i);
         objects[id.toStdString()] = StrategyObject(StrategyObject::Fields { .id = id,
-                                                      .name = id,
-                                                      .type = kinds[i % 5],
-                                                      .color = 0xFF000000 + i,
-                                                      .properties = JsonMap(properties) })
+                                                       .name = id,
+                                                       .type = kinds[i % 5],
+                                                       .color = 0xFF000000 + i,
+                                                       .properties = JsonMap(properties) })
                                         .toJson();
     }
     Json presets = Json::object();
     for (int i = 0; i < 20; ++i) {
         const QString id = QStringLiteral("v%1").arg(i);
-        presets[id.toStdString()] = VisibilityPreset(VisibilityPreset::Fields { .id = id,
-                                                        .name = id,
-                                                        .createdAt = DateTime::now() })
+        presets[id.toStdString()] = VisibilityPreset(
+            VisibilityPreset::Fields { .id = id, .name = id, .createdAt = DateTime::now() })
                                         .toJson();
     }
     Json play = Json::object();

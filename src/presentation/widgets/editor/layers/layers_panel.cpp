@@ -21,8 +21,8 @@
 
 #include "i18n/error_texts.h"
 
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -115,10 +115,11 @@ QString roleStyleSheet(const AppTheme& theme)
 {
     const QColor onSurface = theme.scheme.onSurface;
     const auto rgba = [](const QColor& c) { return c.name(QColor::HexArgb); };
-    return QStringLiteral("QLabel[role=\"normal\"] { color: %1; } QLabel[role=\"dim\"] { color: %2; } "
-                          "QLabel[role=\"muted\"] { color: %3; } QLabel[role=\"accent\"] { color: %4; } "
-                          "QLabel[role=\"badge\"] { color: %5; background: %4; border-radius: 6px; "
-                          "padding: 1px 6px; }")
+    return QStringLiteral(
+        "QLabel[role=\"normal\"] { color: %1; } QLabel[role=\"dim\"] { color: %2; } "
+        "QLabel[role=\"muted\"] { color: %3; } QLabel[role=\"accent\"] { color: %4; } "
+        "QLabel[role=\"badge\"] { color: %5; background: %4; border-radius: 6px; "
+        "padding: 1px 6px; }")
         .arg(rgba(onSurface), rgba(withAlpha(onSurface, 0.4)), rgba(withAlpha(onSurface, 0.6)),
             rgba(panelAccent(theme)), rgba(theme.scheme.onPrimary));
 }
@@ -452,6 +453,12 @@ void LayersPanel::rebuild()
     (void)live;
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
+    const Groups groups = groupObjects(document.get(), visibility);
+    const QString key = structureKey(document.get(), groups);
+    if (key == m_structureKey && width() == m_builtWidth && renameRows(groups))
+        return;
+    m_structureKey = key;
+    m_rows.clear();
 
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -494,15 +501,13 @@ void LayersPanel::rebuild()
         divider();
     }
 
-    const auto groups = groupObjects(document.get(), visibility);
     if (groups.empty()) {
         m_list->addSpacing(24);
         auto* icon = new IconLabel(layersClearGlyph, 48, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
         m_list->addWidget(
-            label(text("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0,
-            Qt::AlignHCenter);
+            label(text("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0, Qt::AlignHCenter);
         note(QStringLiteral("empty"));
         m_list->addStretch(1);
         return;
@@ -540,6 +545,58 @@ void LayersPanel::rebuild()
             addGroup(typeTitle(group.titleKind), group.glyph, items, theme);
     }
     m_list->addStretch(1);
+}
+
+QString LayersPanel::structureKey(const Json* document, const Groups& groups) const
+{
+    QString key = width() >= 60 ? QStringLiteral("w|") : QStringLiteral("n|");
+    if (const auto active = container().read(visibilityPresetManagerProvider))
+        key += *active;
+    key += u'|';
+    if (!m_isTemplate) {
+        for (const VisibilityPreset& preset : presetsOf(document))
+            key += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
+    }
+    key += ballIconOf(document).name + u'|';
+    for (const auto& [title, collapsed] : m_collapsed)
+        key += title + (collapsed ? u'+' : u'-');
+    for (const auto& [type, items] : groups) {
+        key += enumName(type) + u':';
+        for (const ObjectListItem& item : items) {
+            // The row icon reads the colour, the number and its colour, and the marker type.
+            const Json& p = item.object.properties().json();
+            key += item.id + (item.isVisible ? u'v' : u'h') + QString::number(item.object.color())
+                + QString::fromStdString(p.is_object() ? p.value("jerseyNumber", Json()).dump()
+                            + p.value("numberColor", Json()).dump()
+                            + p.value("markerType", Json()).dump()
+                                                       : std::string())
+                + u';';
+        }
+    }
+    return key;
+}
+
+bool LayersPanel::renameRows(const Groups& groups)
+{
+    for (const auto& [type, items] : groups) {
+        for (const ObjectListItem& item : items) {
+            const auto found = m_rows.find(item.id);
+            if (found == m_rows.end())
+                continue; // a folded group shows no rows
+            const RowRef& row = found->second;
+            const QString shown = displayName(item.object);
+            const QString described = QStringLiteral("row ") + shown
+                + (row.isVisible ? QString() : QStringLiteral(" hidden"));
+            if (m_lines.value(row.line) == described)
+                continue;
+            row.label->setText(row.label->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
+            m_lines[row.line] = described;
+            m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
+            m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
+                = QStringLiteral("eye ") + described;
+        }
+    }
+    return true;
 }
 
 void LayersPanel::addGroup(const QString& title, char32_t glyph,
@@ -618,6 +675,8 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         m_list->addWidget(objectRow);
         const QString described = QStringLiteral("row ") + shown
             + (item.isVisible ? QString() : QStringLiteral(" hidden"));
+        m_rows[id] = { text, static_cast<int>(m_lines.size()), static_cast<int>(m_widgets.size()),
+            static_cast<int>(m_widgets.size()) + 1, item.isVisible };
         note(described, objectRow);
         m_widgets.emplace_back(QStringLiteral("eye ") + described, rowEye);
     }
@@ -641,8 +700,7 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
     }
     const std::vector<VisibilityPreset> presets = presetsOf(document);
     if (presets.empty()) {
-        auto* none
-            = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
+        auto* none = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
         none->setWordWrap(true);
         m_list->addWidget(none);
         note(QStringLiteral("no-presets"));
@@ -671,7 +729,8 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
         line->addWidget(mark);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        texts->addWidget(label(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
+        texts->addWidget(
+            label(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
         if (!preset.description().isEmpty())
             texts->addWidget(label(preset.description(), 11, 400, isActive ? "accent" : "muted"));
         line->addLayout(texts, 1);

@@ -158,8 +158,8 @@ void PropertyUpdates::updateObjectColor(const QString& objectId, int64_t argb)
             properties["fillColor"] = (argb & 0x00FFFFFF) | 0x40000000;
             properties["textColor"] = argb;
         } else if (type == StrategyObjectType::player) {
-            const QColor number = ColorExtensions::contrastingTextColor(
-                QColor::fromRgba(static_cast<QRgb>(argb)));
+            const QColor number
+                = ColorExtensions::contrastingTextColor(QColor::fromRgba(static_cast<QRgb>(argb)));
             properties["numberColor"] = static_cast<int64_t>(number.rgba());
         }
         const StrategyObject changed = object->copyWith({ .color = argb,

@@ -31,12 +31,13 @@ protected:
         container.notifier(editorPortsProvider)->setState(ports);
         Json play = parseJson(R"({"id":"s","objects":{}})");
         const auto add = [&](const char* id, StrategyObjectType type, const char* properties) {
-            play["objects"][id] = StrategyObject(StrategyObject::Fields { .id = QString::fromLatin1(id),
-                                                     .name = QString::fromLatin1(id),
-                                                     .type = type,
-                                                     .color = 0xFF2196F3,
-                                                     .properties = JsonMap(parseJson(properties)) })
-                                      .toJson();
+            play["objects"][id]
+                = StrategyObject(StrategyObject::Fields { .id = QString::fromLatin1(id),
+                                     .name = QString::fromLatin1(id),
+                                     .type = type,
+                                     .color = 0xFF2196F3,
+                                     .properties = JsonMap(parseJson(properties)) })
+                      .toJson();
         };
         add("p", StrategyObjectType::player, R"({"jerseyNumber":"7"})");
         add("a", StrategyObjectType::areaHighlight, "{}");
@@ -46,16 +47,19 @@ protected:
         container.notifier(currentStrategyProvider)->updateStrategy(play);
         const auto states = container.read(objectStateManagerProvider);
         for (const char* id : { "p", "a", "m", "z", "b" })
-            states->setObjectState(QString::fromLatin1(id), ObjectState::atPosition(Position(0.2, 0.5)));
+            states->setObjectState(
+                QString::fromLatin1(id), ObjectState::atPosition(Position(0.2, 0.5)));
     }
     Json property(const char* id, const char* key)
     {
-        const Json& objects = (*container.notifier(currentStrategyProvider)->documentMap())["objects"];
+        const Json& objects
+            = (*container.notifier(currentStrategyProvider)->documentMap())["objects"];
         return objects[id]["properties"].value(key, Json());
     }
     Json color(const char* id)
     {
-        return (*container.notifier(currentStrategyProvider)->documentMap())["objects"][id]["color"];
+        return (
+            *container.notifier(currentStrategyProvider)->documentMap())["objects"][id]["color"];
     }
     SyncFingerprint fingerprint;
     PropertyUpdates updates { container, fingerprint };
@@ -68,15 +72,21 @@ TEST_F(PropertyUpdatesTest, JerseyNumbersFollowTheirPattern)
         const char* typed;
         const char* stored;
     } cases[] = {
-        { "10+", "10+" }, { "1234", "10+" }, { "#1", "10+" }, { "A7", "A7" }, { "", "" },
-        { "-", "-" }, { "7 ", "-" },
+        { "10+", "10+" },
+        { "1234", "10+" },
+        { "#1", "10+" },
+        { "A7", "A7" },
+        { "", "" },
+        { "-", "-" },
+        { "7 ", "-" },
     };
     for (const Case& c : cases) {
         updates.updateJerseyNumber(QStringLiteral("p"), QString::fromLatin1(c.typed));
         EXPECT_EQ(property("p", "jerseyNumber"), c.stored) << c.typed;
     }
     EXPECT_EQ(fingerprint.properties,
-        StrategyObject::fromJson((*container.notifier(currentStrategyProvider)->documentMap())["objects"]["p"])
+        StrategyObject::fromJson(
+            (*container.notifier(currentStrategyProvider)->documentMap())["objects"]["p"])
             .properties()
             .toString());
     reports.clear();
