@@ -22,6 +22,7 @@
 #include "i18n/error_texts.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -97,27 +98,46 @@ std::optional<int64_t> integerProperty(const StrategyObject& object, const char*
     return static_cast<int64_t>(value);
 }
 
-QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+// A label coloured by its role through the panel's one style sheet (a style sheet per label
+// costs a polish each, and rows are many).
+QLabel* label(const QString& content, int pixelSize, int weight, const char* role)
 {
     auto* shown = new QLabel(content);
     QFont font;
     font.setPixelSize(pixelSize);
     font.setWeight(static_cast<QFont::Weight>(weight));
     shown->setFont(font);
-    // The shell's style sheet colours labels; the dimmed ones must win.
-    shown->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    shown->setProperty("role", QString::fromLatin1(role));
     return shown;
 }
 
+QString roleStyleSheet(const AppTheme& theme)
+{
+    const QColor onSurface = theme.scheme.onSurface;
+    const auto rgba = [](const QColor& c) { return c.name(QColor::HexArgb); };
+    return QStringLiteral(
+        "QLabel[role=\"normal\"] { color: %1; } QLabel[role=\"dim\"] { color: %2; } "
+        "QLabel[role=\"muted\"] { color: %3; } QLabel[role=\"accent\"] { color: %4; } "
+        "QLabel[role=\"badge\"] { color: %5; background: %4; border-radius: 6px; "
+        "padding: 1px 6px; }")
+        .arg(rgba(onSurface), rgba(withAlpha(onSurface, 0.4)), rgba(withAlpha(onSurface, 0.6)),
+            rgba(panelAccent(theme)), rgba(theme.scheme.onPrimary));
+}
+
+// Glyph icons are drawn once per glyph and colour.
 QIcon glyphIcon(char32_t glyph, const QColor& color, int size = 18)
 {
+    static QHash<QString, QIcon> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(glyph).arg(color.rgba()).arg(size);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
     QPixmap pixmap(size * 2, size * 2);
     pixmap.setDevicePixelRatio(2);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     paintIcon(painter, QRectF(0, 0, size, size), glyph, color, size);
     painter.end();
-    return QIcon(pixmap);
+    return *cache.insert(key, QIcon(pixmap));
 }
 
 QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)
@@ -391,6 +411,7 @@ LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, Q
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget;
+    m_content->setStyleSheet(roleStyleSheet(currentTheme()));
     m_list = new QVBoxLayout(m_content);
     m_list->setContentsMargins(10, 10, 10, 10);
     m_list->setSpacing(4);
@@ -432,6 +453,12 @@ void LayersPanel::rebuild()
     (void)live;
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
+    const Groups groups = groupObjects(document.get(), visibility);
+    const QString key = structureKey(document.get(), groups);
+    if (key == m_structureKey && width() == m_builtWidth && renameRows(groups))
+        return;
+    m_structureKey = key;
+    m_rows.clear();
 
     while (QLayoutItem* item = m_list->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
@@ -474,15 +501,13 @@ void LayersPanel::rebuild()
         divider();
     }
 
-    const auto groups = groupObjects(document.get(), visibility);
     if (groups.empty()) {
         m_list->addSpacing(24);
         auto* icon = new IconLabel(layersClearGlyph, 48, m_content);
         icon->setColor(withAlpha(onSurface, 0.3));
         m_list->addWidget(icon, 0, Qt::AlignHCenter);
         m_list->addWidget(
-            label(text("fieldEditor.layers.noObjects"), 13, 400, withAlpha(onSurface, 0.6)), 0,
-            Qt::AlignHCenter);
+            label(text("fieldEditor.layers.noObjects"), 13, 400, "muted"), 0, Qt::AlignHCenter);
         note(QStringLiteral("empty"));
         m_list->addStretch(1);
         return;
@@ -522,6 +547,58 @@ void LayersPanel::rebuild()
     m_list->addStretch(1);
 }
 
+QString LayersPanel::structureKey(const Json* document, const Groups& groups) const
+{
+    QString key = width() >= 60 ? QStringLiteral("w|") : QStringLiteral("n|");
+    if (const auto active = container().read(visibilityPresetManagerProvider))
+        key += *active;
+    key += u'|';
+    if (!m_isTemplate) {
+        for (const VisibilityPreset& preset : presetsOf(document))
+            key += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
+    }
+    key += ballIconOf(document).name + u'|';
+    for (const auto& [title, collapsed] : m_collapsed)
+        key += title + (collapsed ? u'+' : u'-');
+    for (const auto& [type, items] : groups) {
+        key += enumName(type) + u':';
+        for (const ObjectListItem& item : items) {
+            // The row icon reads the colour, the number and its colour, and the marker type.
+            const Json& p = item.object.properties().json();
+            key += item.id + (item.isVisible ? u'v' : u'h') + QString::number(item.object.color())
+                + QString::fromStdString(p.is_object() ? p.value("jerseyNumber", Json()).dump()
+                            + p.value("numberColor", Json()).dump()
+                            + p.value("markerType", Json()).dump()
+                                                       : std::string())
+                + u';';
+        }
+    }
+    return key;
+}
+
+bool LayersPanel::renameRows(const Groups& groups)
+{
+    for (const auto& [type, items] : groups) {
+        for (const ObjectListItem& item : items) {
+            const auto found = m_rows.find(item.id);
+            if (found == m_rows.end())
+                continue; // a folded group shows no rows
+            const RowRef& row = found->second;
+            const QString shown = displayName(item.object);
+            const QString described = QStringLiteral("row ") + shown
+                + (row.isVisible ? QString() : QStringLiteral(" hidden"));
+            if (m_lines.value(row.line) == described)
+                continue;
+            row.label->setText(row.label->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
+            m_lines[row.line] = described;
+            m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
+            m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
+                = QStringLiteral("eye ") + described;
+        }
+    }
+    return true;
+}
+
 void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const std::vector<ObjectListItem>& items, const AppTheme& theme)
 {
@@ -548,7 +625,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     auto* icon = new IconLabel(glyph, 18, header);
     icon->setColor(accent);
     row->addWidget(icon);
-    auto* name = label(heading, 13, 600, onSurface);
+    auto* name = label(heading, 13, 600, "normal");
     name->setMinimumWidth(10);
     row->addWidget(name, 1);
     auto* eye = iconButton(allVisible ? visibilityGlyph : visibilityOffGlyph,
@@ -584,7 +661,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         line->setSpacing(8);
         line->addWidget(new RowIcon(item.object, ball));
         const QString shown = displayName(item.object);
-        auto* text = label(shown, 13, 400, item.isVisible ? onSurface : dimmed);
+        auto* text = label(shown, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
         text->setText(text->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
         line->addWidget(text, 1);
@@ -598,6 +675,8 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         m_list->addWidget(objectRow);
         const QString described = QStringLiteral("row ") + shown
             + (item.isVisible ? QString() : QStringLiteral(" hidden"));
+        m_rows[id] = { text, static_cast<int>(m_lines.size()), static_cast<int>(m_widgets.size()),
+            static_cast<int>(m_widgets.size()) + 1, item.isVisible };
         note(described, objectRow);
         m_widgets.emplace_back(QStringLiteral("eye ") + described, rowEye);
     }
@@ -609,7 +688,7 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;
-        auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, onSurface);
+        auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
         title->setWordWrap(true);
         header->addWidget(title, 1);
         // The creation dialog comes with the video panels; until then the button waits.
@@ -621,8 +700,7 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
     }
     const std::vector<VisibilityPreset> presets = presetsOf(document);
     if (presets.empty()) {
-        auto* none
-            = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, withAlpha(onSurface, 0.6));
+        auto* none = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
         none->setWordWrap(true);
         m_list->addWidget(none);
         note(QStringLiteral("no-presets"));
@@ -652,18 +730,12 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(
-            label(preset.name(), 13, isActive ? 700 : 500, isActive ? accent : onSurface));
+            label(preset.name(), 13, isActive ? 700 : 500, isActive ? "accent" : "normal"));
         if (!preset.description().isEmpty())
-            texts->addWidget(label(
-                preset.description(), 11, 400, isActive ? accent : withAlpha(onSurface, 0.6)));
+            texts->addWidget(label(preset.description(), 11, 400, isActive ? "accent" : "muted"));
         line->addLayout(texts, 1);
-        if (isActive) {
-            auto* badge = label(text("fieldEditor.layers.active"), 10, 600, theme.scheme.onPrimary);
-            badge->setStyleSheet(
-                QStringLiteral("background: %1; border-radius: 6px; padding: 1px 6px;")
-                    .arg(accent.name()));
-            line->addWidget(badge);
-        }
+        if (isActive)
+            line->addWidget(label(text("fieldEditor.layers.active"), 10, 600, "badge"));
         auto* remove
             = iconButton(deleteOutlineGlyph, onSurface, text("visibility.deletePreset"), row);
         const QString name = preset.name();
@@ -679,7 +751,7 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
     if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
         const QString more = text(
             "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));
-        m_list->addWidget(label(more, 12, 400, withAlpha(onSurface, 0.6)));
+        m_list->addWidget(label(more, 12, 400, "muted"));
         note(QStringLiteral("more ") + more);
     }
 }

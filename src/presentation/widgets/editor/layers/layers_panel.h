@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QVBoxLayout;
 
 namespace velmora {
@@ -68,6 +69,19 @@ private:
         const AppTheme& theme);
     Task<void> deletePreset(QString id, QString name);
     void note(const QString& line, QWidget* widget = nullptr);
+    // What the rows are built from apart from their labels; equal keys let a rebuild only
+    // rename rows instead of building them again.
+    using Groups = std::map<StrategyObjectType, std::vector<ObjectListItem>>;
+    QString structureKey(const Json* document, const Groups& groups) const;
+    bool renameRows(const Groups& groups);
+
+    struct RowRef {
+        QLabel* label;
+        int line;
+        int rowWidget;
+        int eyeWidget;
+        bool isVisible;
+    };
 
     bool m_isTemplate;
     QWidget* m_content = nullptr;
@@ -75,6 +89,8 @@ private:
     QStringList m_lines;
     std::vector<std::pair<QString, QWidget*>> m_widgets;
     std::map<QString, bool> m_collapsed;
+    QString m_structureKey;
+    std::map<QString, RowRef> m_rows;
     std::optional<Task<void>> m_deletion;
     int m_builtWidth = 0;
 };

@@ -279,6 +279,18 @@ void PropertiesPanelWidget::fillPropertiesTab()
 {
     if (!m_propertiesColumn)
         return;
+    const auto selection = container().read(selectionManagerProvider);
+    const std::vector<QString> ids
+        = selection ? selection->selectedObjectIds() : std::vector<QString> {};
+    const auto object
+        = selectedObject(ids, container().notifier(currentStrategyProvider)->document());
+    const bool groupShown = !object && ids.size() > 1 && !m_isReadOnly;
+    const bool noSelection = !object && !groupShown;
+    // The tab shows the same parts as before: nothing to build again.
+    if (m_filledPage == m_propertiesPage && m_filledNoSelection == noSelection)
+        return;
+    m_filledPage = m_propertiesPage;
+    m_filledNoSelection = noSelection;
     while (QLayoutItem* item = m_propertiesColumn->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
@@ -287,13 +299,7 @@ void PropertiesPanelWidget::fillPropertiesTab()
         delete item;
     }
     m_propertiesColumn->addWidget(new GlobalScaleControl(container(), m_propertiesPage));
-    const auto selection = container().read(selectionManagerProvider);
-    const std::vector<QString> ids
-        = selection ? selection->selectedObjectIds() : std::vector<QString> {};
-    const auto object
-        = selectedObject(ids, container().notifier(currentStrategyProvider)->document());
-    const bool groupShown = !object && ids.size() > 1 && !m_isReadOnly;
-    if (!object && !groupShown) {
+    if (noSelection) {
         const AppTheme& theme = currentTheme();
         const QColor dimmed = withAlpha(theme.scheme.onSurface, 0.6);
         m_propertiesColumn->addSpacing(40);

@@ -74,6 +74,8 @@ private:
     QWidget* m_propertiesPage = nullptr;
     QVBoxLayout* m_propertiesColumn = nullptr;
     QWidget* m_watchedWindow = nullptr;
+    QWidget* m_filledPage = nullptr;
+    bool m_filledNoSelection = false;
     bool m_building = false;
 };
 

@@ -1,0 +1,169 @@
+// One key typed into an area's label field of a maximal play (300 objects, 20 presets), with the
+// properties panel and the layers panel watching: the key goes through the note field, the label
+// write into the live document and every synchronous rebuild it wakes; painting is left out.
+// Floor, same run: building the same changed document map and handing it to the live document
+// with nothing watching. Prints:
+//   ratio panel_keystroke_vs_document_update <x>
+//   ms panel_keystroke <ms>
+
+#include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/editor/properties/note_text_field.h"
+#include "presentation/widgets/editor/properties/properties_panel_widget.h"
+#include "presentation/widgets/editor/properties/property_updates.h"
+
+#include "activities/bootstrap.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/selection_manager.h"
+
+#include "data/models/strategy_object.h"
+#include "data/models/visibility_preset.h"
+
+#include "core/async/draining_application.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/date_time.h"
+#include "core/json.h"
+#include "core/state/state.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWarmUp = 5;
+constexpr int kRuns = 41;
+
+Json maximalPlay()
+{
+    Json objects = Json::object();
+    const StrategyObjectType kinds[]
+        = { StrategyObjectType::player, StrategyObjectType::cone, StrategyObjectType::areaHighlight,
+              StrategyObjectType::annotation, StrategyObjectType::drawing };
+    for (int i = 0; i < 300; ++i) {
+        const QString id = QStringLiteral("o%1").arg(i);
+        Json properties = Json::object();
+        properties["jerseyNumber"] = std::to_string(i % 99);
+        properties["labelText"] = "Zone " + std::to_string(i);
+        objects[id.toStdString()] = StrategyObject(StrategyObject::Fields { .id = id,
+                                                       .name = id,
+                                                       .type = kinds[i % 5],
+                                                       .color = 0xFF000000 + i,
+                                                       .properties = JsonMap(properties) })
+                                        .toJson();
+    }
+    Json presets = Json::object();
+    for (int i = 0; i < 20; ++i) {
+        const QString id = QStringLiteral("v%1").arg(i);
+        presets[id.toStdString()] = VisibilityPreset(
+            VisibilityPreset::Fields { .id = id, .name = id, .createdAt = DateTime::now() })
+                                        .toJson();
+    }
+    Json play = Json::object();
+    play["id"] = "strategy_bench";
+    play["activityId"] = "rugby";
+    play["objects"] = objects;
+    play["visibilityPresets"] = presets;
+    return play;
+}
+
+double median(std::vector<double> times)
+{
+    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+    return times[kRuns / 2];
+}
+
+// `prepare` runs untimed before each timed `run`.
+double medianMs(const std::function<void()>& prepare, const std::function<void()>& run)
+{
+    std::vector<double> times;
+    for (int i = 0; i < kWarmUp + kRuns; ++i) {
+        prepare();
+        const auto start = Clock::now();
+        run();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        if (i >= kWarmUp)
+            times.push_back(ms);
+    }
+    return median(times);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    DrainingApplication<QApplication> application(argc, argv);
+    registerAllActivities();
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    const QString area = QStringLiteral("o2");
+
+    // Floor: the same new map, handed over with nothing watching.
+    double floor = 0;
+    {
+        state::ProviderContainer container;
+        const auto live = container.notifier(currentStrategyProvider);
+        live->updateStrategy(maximalPlay());
+        int n = 0;
+        floor = medianMs([] {},
+            [&] {
+                Json next = *live->documentMap();
+                next["objects"][area.toStdString()]["properties"]["labelText"]
+                    = "Zone " + std::to_string(++n % 40);
+                next["modifiedAt"] = DateTime::now().toIso8601().toStdString();
+                live->updateStrategy(next);
+                drainMicrotasks();
+            });
+    }
+
+    state::ProviderContainer container;
+    container.notifier(currentStrategyProvider)->updateStrategy(maximalPlay());
+    container.notifier(selectionManagerProvider)->selectObject(area);
+    QMainWindow window;
+    window.resize(1280, 800);
+    auto* host = new QWidget;
+    window.setCentralWidget(host);
+    auto* panel = new PropertiesPanelWidget(container, false, false, host);
+    panel->setGeometry(960, 0, 320, 800);
+    auto* layers = new LayersPanel(container, false, host);
+    layers->setGeometry(600, 0, 320, 800);
+    SyncFingerprint fingerprint;
+    PropertyUpdates updates(container, fingerprint);
+    NoteTextField::Options options;
+    options.maxLength = 50;
+    options.onChanged = [&](const QString& text) { updates.updateAreaLabel(area, text); };
+    auto* field = new NoteTextField(options, host);
+    field->setGeometry(0, 0, 300, 80);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field->input()->setFocus();
+    drainMicrotasks();
+    QApplication::processEvents();
+
+    const double keystroke = medianMs(
+        [&] {
+            // What the event loop does between two keys: the replaced rows go.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (field->text().size() > 40)
+                field->setText(QStringLiteral("Zone"));
+        },
+        [&] {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+            QApplication::sendEvent(field->input(), &key);
+            drainMicrotasks();
+        });
+    std::printf("ratio panel_keystroke_vs_document_update %.3f\n", keystroke / floor);
+    std::printf("ms panel_keystroke %.3f\n", keystroke);
+    return 0;
+}
