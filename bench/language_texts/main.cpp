@@ -60,7 +60,10 @@ int main()
             const QString key = keyOf(table.entry(i));
             keys.append(key);
             const TextValue value = tree[key];
-            pairs.insert(key, value.isText() ? value.toText() : QString());
+            // A deep copy: a key sharing the query's storage would let the hash skip comparing
+            // characters, which no caller's key path ever does.
+            pairs.insert(
+                QString(key.constData(), key.size()), value.isText() ? value.toText() : QString());
         }
         std::mt19937 random(27);
         std::shuffle(keys.begin(), keys.end(), random);

@@ -27,6 +27,9 @@
 #include "presentation/app/velmora_app.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
+#include "presentation/screens/browser/recently_deleted_screen.h"
+#include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/widgets/common/fallback_screens.h"
@@ -250,6 +253,9 @@ int runApplication(int argc, char** argv)
             InitializationScreen::registerRoute();
             ActivitySelectionScreen::registerRoute();
             registerNavHostRoutes();
+            StrategyEditorScreen::registerRoutes();
+            StrategyBrowserScreen::registerRoute();
+            RecentlyDeletedScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(

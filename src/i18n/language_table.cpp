@@ -2,6 +2,8 @@
 
 #include "core/platform_errors.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace velmora::i18n {
@@ -53,6 +55,63 @@ QStringView view(std::u16string_view text)
 
 } // namespace
 
+// Open addressing over the packed key texts: a lookup reads one probe run of a small array and
+// one key text, where a node-based hash would add a trip to a node and to a scattered key.
+struct LanguageTable::KeyIndex {
+    struct Probe {
+        uint32_t tag; // high half of the key's hash
+        int32_t index; // -1: empty
+        uint32_t offset; // of the key text in `keys`
+        uint32_t length;
+    };
+    std::u16string keys;
+    std::vector<Probe> probes;
+    size_t mask = 0;
+
+    // The process seed: Qt hashes seeded keys with its fast hardware path.
+    static size_t hashOf(QStringView key) { return qHash(key, QHashSeed::globalSeed()); }
+
+    explicit KeyIndex(const std::vector<const TextEntry*>& entries)
+    {
+        size_t length = 0;
+        for (const TextEntry* entry : entries)
+            length += entry->key.size();
+        keys.reserve(length);
+        size_t capacity = 16;
+        while (capacity < entries.size() * 2)
+            capacity *= 2;
+        probes.assign(capacity, Probe { 0, -1, 0, 0 });
+        mask = capacity - 1;
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const auto offset = static_cast<uint32_t>(keys.size());
+            keys.append(entries[i]->key);
+            const QStringView key = view(entries[i]->key);
+            if (find(key) >= 0)
+                throw FormatError(QStringLiteral("Duplicate text key"), key.toString());
+            const size_t hash = hashOf(key);
+            size_t at = hash & mask;
+            while (probes[at].index >= 0)
+                at = (at + 1) & mask;
+            probes[at] = Probe { static_cast<uint32_t>(uint64_t(hash) >> 32),
+                static_cast<int32_t>(i), offset, static_cast<uint32_t>(key.size()) };
+        }
+    }
+
+    int find(QStringView key) const
+    {
+        const size_t hash = hashOf(key);
+        const auto tag = static_cast<uint32_t>(uint64_t(hash) >> 32);
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const Probe& probe = probes[at];
+            if (probe.index < 0)
+                return -1;
+            if (probe.tag == tag && probe.length == static_cast<uint32_t>(key.size())
+                && QStringView(keys.data() + probe.offset, key.size()) == key)
+                return probe.index;
+        }
+    }
+};
+
 LanguageTable::LanguageTable(
     AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks)
     : m_locale(locale)
@@ -61,32 +120,40 @@ LanguageTable::LanguageTable(
     for (const auto& chunk : chunks)
         for (const TextEntry& entry : chunk)
             m_entries.push_back(&entry);
-    m_index.reserve(static_cast<qsizetype>(m_entries.size()));
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const QStringView key = view(m_entries[i]->key);
-        if (m_index.contains(key))
-            throw FormatError(QStringLiteral("Duplicate text key"), key.toString());
-        m_index.insert(key, static_cast<int>(i));
+    if (locale == AppLocale::en) {
+        m_keyIndex = std::make_shared<const KeyIndex>(m_entries);
+    } else {
+        const LanguageTable& base = englishTable();
+        if (base.size() != size())
+            throw FormatError(QStringLiteral("Text table of %1 has %2 keys, English has %3")
+                                  .arg(languageCode(locale))
+                                  .arg(size())
+                                  .arg(base.size()));
+        for (int i = 0; i < size(); ++i)
+            if (entry(i).key != base.entry(i).key || entry(i).kind != base.entry(i).kind
+                || entry(i).params != base.entry(i).params)
+                throw FormatError(QStringLiteral("Text table of %1 differs from English at a key")
+                                      .arg(languageCode(locale)),
+                    view(base.entry(i).key).toString());
+        m_keyIndex = base.m_keyIndex;
     }
-    if (locale == AppLocale::en)
-        return;
-    const LanguageTable& base = englishTable();
-    if (base.size() != size())
-        throw FormatError(QStringLiteral("Text table of %1 has %2 keys, English has %3")
-                              .arg(languageCode(locale))
-                              .arg(size())
-                              .arg(base.size()));
-    for (int i = 0; i < size(); ++i)
-        if (entry(i).key != base.entry(i).key || entry(i).kind != base.entry(i).kind
-            || entry(i).params != base.entry(i).params)
-            throw FormatError(QStringLiteral("Text table of %1 differs from English at a key")
-                                  .arg(languageCode(locale)),
-                view(base.entry(i).key).toString());
+    m_slots.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        const TextEntry& entry = *m_entries[i];
+        m_slots.push_back(KeySlot { static_cast<int>(i), entry.kind,
+            entry.kind == EntryKind::Plain ? entry.forms[2] : std::u16string_view() });
+    }
 }
 
 int LanguageTable::indexOf(QStringView keyPath) const
 {
-    return m_index.value(keyPath, -1);
+    return m_keyIndex->find(keyPath);
+}
+
+const LanguageTable::KeySlot* LanguageTable::find(QStringView keyPath) const
+{
+    const int index = m_keyIndex->find(keyPath);
+    return index < 0 ? nullptr : &m_slots[static_cast<size_t>(index)];
 }
 
 const LanguageTable& englishTable()

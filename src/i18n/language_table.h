@@ -2,12 +2,13 @@
 
 #include "i18n/app_locale.h"
 
-#include <QHash>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -69,14 +70,26 @@ public:
     }
     int size() const { return static_cast<int>(m_entries.size()); }
     const TextEntry& entry(int index) const { return *m_entries[static_cast<size_t>(index)]; }
+    // What the flat lookup needs of a key without touching its entry: the entry's index and kind
+    // and, for a plain text, the text itself.
+    struct KeySlot {
+        int index;
+        EntryKind kind;
+        std::u16string_view plainText;
+    };
     // The index of an exact, case-sensitive key path; -1 when the table has no such key.
     int indexOf(QStringView keyPath) const;
+    // The slot of an exact, case-sensitive key path; null when the table has no such key.
+    const KeySlot* find(QStringView keyPath) const;
 
 private:
     AppLocale m_locale;
     PluralRule m_rule;
     std::vector<const TextEntry*> m_entries;
-    QHash<QStringView, int> m_index;
+    struct KeyIndex;
+    // The key index, built for English and shared by the other languages (same keys, same order).
+    std::shared_ptr<const KeyIndex> m_keyIndex;
+    std::vector<KeySlot> m_slots;
 };
 
 // The English table, built on first use and kept for the life of the process.

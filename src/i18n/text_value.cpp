@@ -79,7 +79,12 @@ TextSpan fillRichEntry(const LanguageTable& table, int index, const TextArg& n, 
 
 TextValue TextValue::text(const LanguageTable& table, int index)
 {
-    return TextValue(Kind::Text, &table, index);
+    return TextValue(Kind::Text, &table, index, table.entry(index).forms[2]);
+}
+
+TextValue TextValue::text(const LanguageTable& table, int index, std::u16string_view plainText)
+{
+    return TextValue(Kind::Text, &table, index, plainText);
 }
 
 TextValue TextValue::function(const LanguageTable& table, int index)
@@ -92,7 +97,7 @@ QString TextValue::toText() const
 {
     if (m_kind != Kind::Text)
         return {};
-    return sharedText(m_table->entry(m_index).forms[2]);
+    return sharedText(m_plainText);
 }
 
 QStringList TextValue::parameterNames() const

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string_view>
+
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,8 @@ public:
 
     TextValue() = default;
     static TextValue text(const LanguageTable& table, int index);
+    // A plain text whose text the caller already holds (the flat lookup's key slot).
+    static TextValue text(const LanguageTable& table, int index, std::u16string_view plainText);
     static TextValue function(const LanguageTable& table, int index);
 
     Kind kind() const { return m_kind; }
@@ -45,16 +49,19 @@ public:
     TextSpan rich(const TextArg& n, TextSpan days) const;
 
 private:
-    TextValue(Kind kind, const LanguageTable* table, int index)
+    TextValue(Kind kind, const LanguageTable* table, int index, std::u16string_view plainText = {})
         : m_kind(kind)
         , m_table(table)
         , m_index(index)
+        , m_plainText(plainText)
     {
     }
 
     Kind m_kind = Kind::None;
     const LanguageTable* m_table = nullptr;
     int m_index = -1;
+    // A plain text's own text, so reading it needs no trip to the table's entries.
+    std::u16string_view m_plainText;
 };
 
 namespace internal {

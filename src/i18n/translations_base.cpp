@@ -11,12 +11,12 @@ AppLocale TranslationsBase::locale() const
 
 TextValue TranslationsBase::operator[](QStringView keyPath) const
 {
-    const int index = table().indexOf(keyPath);
-    if (index < 0)
+    const LanguageTable::KeySlot* slot = table().find(keyPath);
+    if (!slot)
         return {};
-    if (table().entry(index).kind == EntryKind::Plain)
-        return TextValue::text(table(), index);
-    return TextValue::function(table(), index);
+    if (slot->kind == EntryKind::Plain)
+        return TextValue::text(table(), slot->index, slot->plainText);
+    return TextValue::function(table(), slot->index);
 }
 
 } // namespace velmora::i18n

@@ -145,8 +145,7 @@ TEST_F(TimelineControllerTest, PauseThenPlayRestartsAtTheKeyframeStart)
     EXPECT_EQ(store->currentFrameIndex(), 1);
 }
 
-// Held back: the frame switch reaches no history hook since the shared component holders.
-TEST_F(TimelineControllerTest, DISABLED_NavigationChecksBoundsAndRecordsSwitches)
+TEST_F(TimelineControllerTest, NavigationChecksBoundsAndRecordsSwitches)
 {
     try {
         controller->setCurrentFrame(3);

@@ -20,13 +20,11 @@ Json offsetJson(const HistoryAction::LinkOffset& offset)
     return ObjectWriter(2).add("dx", offset.dx).add("dy", offset.dy).take();
 }
 
-// Id and timestamp read the clock separately, as the history has always done.
 HistoryAction stamped(HistoryActionType type, ObjectWriter& actionData, ObjectWriter& previousState,
     QString description)
 {
-    const QString id = QString::number(DateTime::now().millisecondsSinceEpoch());
-    return HistoryAction(id, type, DateTime::now(), JsonMap(actionData.take()),
-        JsonMap(previousState.take()), std::move(description));
+    return HistoryAction::stampedNow(
+        type, JsonMap(actionData.take()), JsonMap(previousState.take()), std::move(description));
 }
 
 void addLink(ObjectWriter& out, const QString& ballId, const QString& playerId,
@@ -46,6 +44,15 @@ QString onFrame(const std::optional<int64_t>& frameNumber)
 }
 
 } // namespace
+
+HistoryAction HistoryAction::stampedNow(
+    HistoryActionType type, JsonMap actionData, JsonMap previousState, QString description)
+{
+    // Id and timestamp read the clock separately, as the history has always done.
+    const QString id = QString::number(DateTime::now().millisecondsSinceEpoch());
+    return HistoryAction(id, type, DateTime::now(), std::move(actionData), std::move(previousState),
+        std::move(description));
+}
 
 HistoryAction::HistoryAction(QString id, HistoryActionType type, DateTime timestamp,
     JsonMap actionData, JsonMap previousState, QString description)

@@ -145,6 +145,9 @@ public:
         const Link& newLink, const Link& previousLink);
     static HistoryAction magnetismLinkRemove(const MagnetismLinkRemoveArgs& args);
     static HistoryAction trajectoryClear(const TrajectoryClearArgs& args);
+    // Any other action, with the maps as the caller built them.
+    static HistoryAction stampedNow(
+        HistoryActionType type, JsonMap actionData, JsonMap previousState, QString description);
 
     const QString& id() const { return m.id; }
     HistoryActionType type() const { return m.type; }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "data/models/history_action.h"
+#include "data/models/object_state.h"
+#include "data/models/strategy_object.h"
 #include "data/models/timeline_branch.h"
 #include "data/models/timeline_frame.h"
 #include "data/models/video_reference.h"
@@ -16,6 +18,18 @@
 #include <QString>
 
 namespace velmora {
+
+// An object's state in one keyframe of one branch, as a deletion clears it.
+struct ObjectFrameState {
+    QString branchId;
+    int64_t frameNumber = 0;
+    ObjectState state;
+};
+
+// The deletion of an object that also carries the states it had in each keyframe it was cleared
+// from (history_manager_provider.cpp).
+HistoryAction objectDeletionAcrossFrames(const StrategyObject& object, const ObjectState& lastState,
+    const std::vector<ObjectFrameState>& frameStates);
 
 // Where the timeline and the magnetism editor record undo steps; the live document connects the
 // history component behind it. Implementations swallow their own failures. UI thread only.

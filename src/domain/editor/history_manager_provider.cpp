@@ -5,10 +5,14 @@
 #include "domain/history/history_adapters.h"
 #include "domain/history/history_collaborators.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/neighbours/video_anchors.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 
+#include "core/async/microtask_queue.h"
 #include "core/date_time.h"
+#include "core/diagnostic_log.h"
+#include "core/errors/error_cause.h"
 #include "core/json.h"
 
 namespace velmora {
@@ -20,17 +24,14 @@ std::shared_ptr<HistoryManagerComponent> sharedHistoryComponent;
 Subscription stateListener;
 int historyVersion = 0;
 bool guard = false;
+// Undo and redo running or waiting; recording stays off until the last of them has ended.
+int replaysUnderWay = 0;
 
 HistoryAction globalAction(
     HistoryActionType type, Json data, Json previous, const QString& description)
 {
-    const DateTime now = DateTime::now();
-    return HistoryAction({ .id = QString::number(now.millisecondsSinceEpoch()),
-        .type = type,
-        .timestamp = now,
-        .actionData = JsonMap(std::move(data)),
-        .previousState = JsonMap(std::move(previous)),
-        .description = description });
+    return HistoryAction::stampedNow(
+        type, JsonMap(std::move(data)), JsonMap(std::move(previous)), description);
 }
 
 Json framesJson(const std::vector<TimelineFrame>& frames)
@@ -38,14 +39,6 @@ Json framesJson(const std::vector<TimelineFrame>& frames)
     Json list = Json::array();
     for (const TimelineFrame& frame : frames)
         list.push_back(frame.toJson());
-    return list;
-}
-
-Json anchorsJson(const std::vector<VideoTimestamp>& anchors)
-{
-    Json list = Json::array();
-    for (const VideoTimestamp& anchor : anchors)
-        list.push_back(anchor.toJson());
     return list;
 }
 
@@ -176,6 +169,24 @@ private:
 
 } // namespace
 
+HistoryAction objectDeletionAcrossFrames(const StrategyObject& object, const ObjectState& lastState,
+    const std::vector<ObjectFrameState>& frameStates)
+{
+    const HistoryAction plain = HistoryAction::objectDelete(object, lastState);
+    Json previous = plain.previousState().json();
+    Json list = Json::array();
+    for (const ObjectFrameState& entry : frameStates)
+        list.push_back(Json { { "branchId", toJson(entry.branchId) },
+            { "frameNumber", entry.frameNumber }, { "state", entry.state.toJson() } });
+    previous["frameStates"] = std::move(list);
+    return HistoryAction({ .id = plain.id(),
+        .type = plain.type(),
+        .timestamp = plain.timestamp(),
+        .actionData = plain.actionData(),
+        .previousState = JsonMap(std::move(previous)),
+        .description = plain.description() });
+}
+
 std::shared_ptr<EditorHistoryHook> historyRecorderHook(const state::Ref& ref)
 {
     return std::make_shared<RecorderHook>(ref);
@@ -214,14 +225,29 @@ HistoryManagerState HistoryManagerNotifier::build()
     const std::weak_ptr<const void> alive = keepAlive();
     stateListener = sharedHistoryComponent->addListener([this, alive] {
         ++historyVersion;
-        if (alive.lock() && mounted())
-            setState({ sharedHistoryComponent, historyVersion });
+        if (!alive.lock() || !mounted())
+            return;
+        setState({ sharedHistoryComponent, historyVersion });
+        publishAvailability();
     });
     ref().onDispose([this] {
         m_disposed = true;
         stateListener.reset();
     });
+    // Another holder may not be written during a build: after the current step.
+    scheduleMicrotask([this, alive] {
+        if (alive.lock() && mounted())
+            publishAvailability();
+    });
     return { sharedHistoryComponent, historyVersion };
+}
+
+void HistoryManagerNotifier::publishAvailability()
+{
+    const auto& component = *sharedHistoryComponent;
+    ref()
+        .notifier(historyAvailabilityProvider)
+        ->setState({ component.canUndo(), component.canRedo() });
 }
 
 void HistoryManagerNotifier::installHooks()
@@ -289,6 +315,98 @@ void HistoryManagerNotifier::push(const HistoryAction& action)
         sharedHistoryComponent->recordGlobalAction(action);
     } catch (...) {
     }
+}
+
+void HistoryManagerNotifier::recordAction(const HistoryAction& action)
+{
+    push(action);
+}
+
+void HistoryManagerNotifier::recordObjectCreate(
+    const StrategyObject& object, const Position& position)
+{
+    if (guard)
+        return;
+    try {
+        Json data { { "object", object.toJson() },
+            { "initialPosition", Json { { "x", position.x() }, { "y", position.y() } } } };
+        if (const auto state = ref().read(objectStateManagerProvider)->getObjectState(object.id()))
+            data["initialState"] = state->toJson();
+        push(globalAction(HistoryActionType::objectCreate, std::move(data), Json::object(),
+            QStringLiteral("Created ") + object.name()));
+    } catch (...) {
+    }
+}
+
+std::optional<int64_t> HistoryManagerNotifier::currentFrameNumber() const
+{
+    const auto store = ref().read(frameStoreProvider);
+    const FrameList frames = store->getResolvedFrames(store->currentBranchId());
+    const int index = store->currentFrameIndex();
+    if (index >= 0 && index < frames.size())
+        return frames[index].frameNumber();
+    return std::nullopt;
+}
+
+void HistoryManagerNotifier::recordObjectMove(const QString& objectId, const Position& fromPosition,
+    const Position& toPosition, const HistoryMoveDetails& details)
+{
+    if (guard)
+        return;
+    try {
+        push(HistoryAction::objectMove({ .objectId = objectId,
+            .fromPosition = fromPosition,
+            .toPosition = toPosition,
+            .fromRotation = details.fromRotation,
+            .toRotation = details.toRotation,
+            .fromTrajectoryIn = details.fromTrajectoryIn,
+            .toTrajectoryIn = details.toTrajectoryIn,
+            .frameNumber = currentFrameNumber(),
+            .branchId = ref().read(frameStoreProvider)->currentBranchId(),
+            .oldLinkOffset = details.oldLinkOffset,
+            .newLinkOffset = details.newLinkOffset }));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordTrajectoryClear(
+    const QString& objectId, const Trajectory& previousTrajectory)
+{
+    if (guard)
+        return;
+    try {
+        push(HistoryAction::trajectoryClear({ .objectId = objectId,
+            .branchId = ref().read(frameStoreProvider)->currentBranchId(),
+            .frameNumber = currentFrameNumber(),
+            .previousTrajectory = previousTrajectory }));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordVideoReferenceChange(const std::optional<JsonMap>& after,
+    const std::optional<JsonMap>& before, const QString& description)
+{
+    if (guard)
+        return;
+    sharedHistoryComponent->recordGlobalAction(globalAction(HistoryActionType::videoReferenceChange,
+        Json { { "after", after ? after->json() : Json() } },
+        Json { { "before", before ? before->json() : Json() } }, description));
+}
+
+void HistoryManagerNotifier::recordObjectDeleteAcrossFrames(const StrategyObject& object,
+    const ObjectState& lastState, const std::vector<ObjectFrameState>& frameStates)
+{
+    if (guard)
+        return;
+    try {
+        push(objectDeletionAcrossFrames(object, lastState, frameStates));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::clearAllHistory()
+{
+    sharedHistoryComponent->clearAllHistory();
 }
 
 void HistoryManagerNotifier::recordObjectDelete(
@@ -360,7 +478,7 @@ void HistoryManagerNotifier::recordBranchCreate(const TimelineBranch& branch,
             { "createdAt", toJson(branch.createdAt().toIso8601()) },
             { "duplicatedFrames", framesJson(frames) } };
         if (anchorsAfter)
-            data["videoAnchorsAfter"] = anchorsJson(*anchorsAfter);
+            data["videoAnchorsAfter"] = VideoReferenceNotifier::timestampsToJson(*anchorsAfter);
         push(globalAction(HistoryActionType::branchCreate, std::move(data),
             Json { { "previousActiveBranchId", toJson(previousActiveBranchId) } },
             QStringLiteral("Create branch \"") + branch.name() + u'"'));
@@ -375,7 +493,8 @@ void HistoryManagerNotifier::recordBranchDelete(const EditorHistoryHook::BranchD
     try {
         Json data { { "branchId", toJson(deletion.branch.id()) } };
         if (deletion.anchorsAfter)
-            data["videoAnchorsAfter"] = anchorsJson(*deletion.anchorsAfter);
+            data["videoAnchorsAfter"]
+                = VideoReferenceNotifier::timestampsToJson(*deletion.anchorsAfter);
         Json children = Json::array();
         for (const TimelineBranch& child : deletion.childBranches)
             children.push_back(child.toJson());
@@ -388,11 +507,77 @@ void HistoryManagerNotifier::recordBranchDelete(const EditorHistoryHook::BranchD
             { "wasActiveBranch", deletion.wasActiveBranch }, { "childBranches", children },
             { "childBranchFrames", childFrames } };
         if (deletion.anchorsBefore)
-            previous["videoAnchorsBefore"] = anchorsJson(*deletion.anchorsBefore);
+            previous["videoAnchorsBefore"]
+                = VideoReferenceNotifier::timestampsToJson(*deletion.anchorsBefore);
         push(globalAction(HistoryActionType::branchDelete, std::move(data), std::move(previous),
             QStringLiteral("Delete branch \"") + deletion.branch.name() + u'"'));
     } catch (...) {
     }
+}
+
+Task<bool> HistoryManagerNotifier::performUndo()
+{
+    return perform(true);
+}
+
+Task<bool> HistoryManagerNotifier::performRedo()
+{
+    return perform(false);
+}
+
+void HistoryManagerNotifier::publishNewVersion()
+{
+    ++historyVersion;
+    setState({ sharedHistoryComponent, historyVersion });
+    publishAvailability();
+}
+
+Task<bool> HistoryManagerNotifier::perform(bool undo)
+{
+    const auto alive = keepAlive();
+    const auto component = sharedHistoryComponent;
+    ++replaysUnderWay;
+    guard = true;
+    struct Release {
+        ~Release()
+        {
+            if (--replaysUnderWay == 0)
+                guard = false;
+        }
+    } release;
+    try {
+        AsyncMutex::Guard lock = co_await component->replayMutex().lock();
+        if (!mounted())
+            co_return false;
+        ensureHistoryConnections();
+        const std::optional<HistoryAction> action
+            = undo ? component->peekUndoAction() : component->peekRedoAction();
+        if (!action)
+            co_return false;
+        const bool componentOnly = !undo && redoneByComponentAlone(*action);
+        bool ok = false;
+        if (undo)
+            ok = co_await component->undoHoldingLock();
+        else
+            ok = co_await component->redoHoldingLock();
+        if (!ok || !mounted())
+            co_return false;
+        if (undo)
+            co_await applyUndoAction(*action);
+        else if (!componentOnly)
+            co_await applyRedoAction(*action);
+        if (!mounted())
+            co_return false;
+        publishNewVersion();
+        co_return true;
+    } catch (...) {
+        NamedLog(QStringLiteral("HistoryManagerNotifier"))(
+            (undo ? QStringLiteral("Undo operation failed: ")
+                  : QStringLiteral("Redo operation failed: "))
+                + ErrorCause::of(std::current_exception()).text(),
+            DiagnosticLog::sideStepFailed);
+    }
+    co_return false;
 }
 
 } // namespace velmora

@@ -15,11 +15,6 @@ namespace velmora {
 
 namespace {
 
-// One component for the process: a rebuilt holder takes it over.
-std::shared_ptr<ObjectStateManagerComponent> sharedComponent;
-// Set while a holder is being disposed: frame-following work then does nothing.
-bool componentDisposing = false;
-
 ObjectState freshState(double x = 0.5, double y = 0.5)
 {
     return ObjectState::atPosition(Position(x, y));
@@ -55,47 +50,39 @@ Json objectsOf(const std::shared_ptr<Json>& document)
 
 } // namespace
 
-std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::build()
+std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::make()
 {
-    const bool isNew = !sharedComponent;
     const state::Ref ref = this->ref();
-    if (isNew) {
-        sharedComponent = std::make_shared<ObjectStateManagerComponent>();
-        sharedComponent->setFrameStoreAccessor([ref]() -> std::shared_ptr<BranchAwareFrameStore> {
-            if (!ref.mounted())
-                return nullptr;
-            return ref.read(frameStoreProvider);
-        });
-        try {
-            sharedComponent->setFallbackBranchId(ref.read(frameStoreProvider)->currentBranchId());
-        } catch (...) {
-        }
-        if (!componentDisposing) {
-            const auto s = ref.read(frameStoreProvider);
-            if (s->currentBranchFrameCount() > 0)
-                switchToFrame(s->currentFrameIndex(), true);
-        }
-    }
-    ref.onDispose([this] {
-        componentDisposing = true;
-        m_componentListener.reset();
+    m_disposing = false;
+    const auto component = std::make_shared<ObjectStateManagerComponent>();
+    m_component = component;
+    component->setFrameStoreAccessor([ref]() -> std::shared_ptr<BranchAwareFrameStore> {
+        if (!ref.mounted())
+            return nullptr;
+        return ref.read(frameStoreProvider);
     });
+    try {
+        component->setFallbackBranchId(ref.read(frameStoreProvider)->currentBranchId());
+    } catch (...) {
+    }
+    if (const auto s = ref.read(frameStoreProvider); s->currentBranchFrameCount() > 0)
+        switchToFrame(s->currentFrameIndex(), true);
 
     const std::weak_ptr<int> alive = m_alive;
-    if (!m_listenerAttached) {
-        m_listenerAttached = true;
-        scheduleMicrotask([this, alive] {
-            if (!alive.lock() || !sharedComponent)
-                return;
-            m_componentListener.reset();
-            m_componentListener = sharedComponent->addListener([this, alive] {
-                if (alive.lock() && mounted())
-                    notifyListeners();
-            });
+    const std::weak_ptr<ObjectStateManagerComponent> made = component;
+    const auto current = [this, alive, made] {
+        return alive.lock() && !m_disposing && made.lock() == m_component;
+    };
+    scheduleMicrotask([this, current] {
+        if (!current())
+            return;
+        m_componentListener = m_component->addListener([this, alive = std::weak_ptr<int>(m_alive)] {
+            if (alive.lock() && mounted())
+                notifyListeners();
         });
-    }
-    scheduleMicrotask([this, alive, ref] {
-        if (!alive.lock() || componentDisposing || !ref.mounted())
+    });
+    scheduleMicrotask([this, current, ref] {
+        if (!current() || !ref.mounted())
             return;
         ref.listen(timelineControllerProvider,
             [this](const std::optional<TimelineState>& previous, const TimelineState& next) {
@@ -104,31 +91,25 @@ std::shared_ptr<ObjectStateManagerComponent> ObjectStateManagerNotifier::build()
         ref.listen(frameStoreProvider,
             [this](const std::optional<std::shared_ptr<BranchAwareFrameStore>>&,
                 const std::shared_ptr<BranchAwareFrameStore>& next) {
-                if (!componentDisposing && next)
+                if (!m_disposing && next)
                     processNavigationChange(*next);
             });
     });
-    scheduleMicrotask([this, alive, isNew] {
-        if (!alive.lock() || componentDisposing || !sharedComponent)
-            return;
-        if (isNew && !sharedComponent->currentFrameStates().isEmpty())
+    scheduleMicrotask([this, current] {
+        // A store filled after the build (a play loaded meanwhile) is shown now.
+        if (!current() || !m_component->currentFrameStates().isEmpty())
             return;
         const auto s = store();
         if (s && s->currentBranchFrameCount() > 0)
             switchToFrame(s->currentFrameIndex(), true);
     });
-    return sharedComponent;
+    return component;
 }
 
-void ObjectStateManagerNotifier::resetDisposalFlag()
+void ObjectStateManagerNotifier::retire(ObjectStateManagerComponent&)
 {
-    componentDisposing = false;
-}
-
-void ObjectStateManagerNotifier::forceFreshInstance()
-{
-    sharedComponent.reset();
-    componentDisposing = false;
+    m_disposing = true;
+    m_componentListener.reset();
 }
 
 std::shared_ptr<BranchAwareFrameStore> ObjectStateManagerNotifier::store() const
@@ -140,20 +121,20 @@ std::shared_ptr<BranchAwareFrameStore> ObjectStateManagerNotifier::store() const
 
 std::optional<ObjectState> ObjectStateManagerNotifier::getObjectState(const QString& objectId) const
 {
-    return sharedComponent ? sharedComponent->getObjectState(objectId) : std::nullopt;
+    return m_component ? m_component->getObjectState(objectId) : std::nullopt;
 }
 
 ObjectStateMap ObjectStateManagerNotifier::getAllCurrentStates() const
 {
-    return sharedComponent ? sharedComponent->currentFrameStates() : ObjectStateMap();
+    return m_component ? m_component->currentFrameStates() : ObjectStateMap();
 }
 
 void ObjectStateManagerNotifier::updateObjectState(
     const QString& objectId, const ObjectState& state, bool skipHistory)
 {
     (void)skipHistory;
-    sharedComponent->setObjectState(objectId, state);
-    sharedComponent->notifyListeners();
+    m_component->setObjectState(objectId, state);
+    m_component->notifyListeners();
     notifyListeners();
 }
 
@@ -171,12 +152,12 @@ void ObjectStateManagerNotifier::addObject(const StrategyObject& object, bool sk
     copy["objects"] = std::move(objects);
     copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
     doc->updateStrategy(copy);
-    sharedComponent->setObjectState(object.id(), freshState());
+    m_component->setObjectState(object.id(), freshState());
 }
 
 void ObjectStateManagerNotifier::removeObject(const QString& objectId, bool skipHistory)
 {
-    const std::optional<ObjectState> last = sharedComponent->getObjectState(objectId);
+    const std::optional<ObjectState> last = m_component->getObjectState(objectId);
     const auto doc = ref().notifier(currentStrategyProvider);
     const auto held = doc->document();
     std::optional<StrategyObject> object;
@@ -189,12 +170,32 @@ void ObjectStateManagerNotifier::removeObject(const QString& objectId, bool skip
             }
         }
     }
-    sharedComponent->removeObject(objectId, sharedComponent->currentFrame());
+    m_component->removeObject(objectId, m_component->currentFrame());
+    // Every keyframe of every branch loses the object; the states it had go into the history so
+    // that undo can put each back.
+    std::vector<ObjectFrameState> cleared;
+    try {
+        const auto s = store();
+        for (const auto& [branchId, node] : s->branches()) {
+            (void)node;
+            const FrameList frames = s->getResolvedFrames(branchId);
+            for (int i = 0; i < frames.size(); ++i) {
+                const ObjectState* state = frames[i].objectStates().find(objectId);
+                if (!state)
+                    continue;
+                cleared.push_back({ branchId, frames[i].frameNumber(), *state });
+                ObjectStateMap without = frames[i].objectStates();
+                without.erase(objectId);
+                s->updateObjectStates(branchId, i, without);
+            }
+        }
+    } catch (...) {
+    }
     if (!skipHistory && object && last) {
         try {
             if (const auto hook = ref().read(editorHistoryHookProvider);
                 hook && !hook->isReplaying())
-                hook->recordGlobalAction(HistoryAction::objectDelete(*object, *last));
+                hook->recordGlobalAction(objectDeletionAcrossFrames(*object, *last, cleared));
         } catch (...) {
         }
     }
@@ -203,39 +204,24 @@ void ObjectStateManagerNotifier::removeObject(const QString& objectId, bool skip
     Json copy = held->is_object() ? *held : Json::object();
     if (copy.contains("objects") && copy["objects"].is_object())
         copy["objects"].erase(objectId.toStdString());
-    try {
-        const auto s = store();
-        for (const auto& [branchId, node] : s->branches()) {
-            (void)node;
-            const FrameList frames = s->getResolvedFrames(branchId);
-            for (int i = 0; i < frames.size(); ++i) {
-                if (!frames[i].objectStates().contains(objectId))
-                    continue;
-                ObjectStateMap without = frames[i].objectStates();
-                without.erase(objectId);
-                s->updateObjectStates(branchId, i, without);
-            }
-        }
-    } catch (...) {
-    }
     copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
     doc->updateStrategy(copy);
 }
 
 void ObjectStateManagerNotifier::reloadCurrentFrame()
 {
-    if (componentDisposing || !sharedComponent)
+    if (m_disposing || !m_component)
         return;
     const auto s = store();
     if (!s)
         return;
-    sharedComponent->setCurrentFrame(s->currentFrameIndex());
+    m_component->setCurrentFrame(s->currentFrameIndex());
     loadFrameFromStore(s->currentFrameIndex());
 }
 
 void ObjectStateManagerNotifier::switchToFrame(int frameIndex, bool skipSave)
 {
-    if (componentDisposing || !sharedComponent)
+    if (m_disposing || !m_component)
         return;
     const auto s = store();
     if (!s)
@@ -247,7 +233,7 @@ void ObjectStateManagerNotifier::switchToFrame(int frameIndex, bool skipSave)
     const std::optional<FrameData> stored = s->getFrame(branch, frameIndex);
     if (!stored)
         return;
-    ObjectStateManagerComponent& component = *sharedComponent;
+    ObjectStateManagerComponent& component = *m_component;
     if (!skipSave) {
         const int current = component.currentFrame();
         const ObjectStateMap states = component.currentFrameStates();
@@ -284,7 +270,7 @@ void ObjectStateManagerNotifier::loadFrameFromStore(int frameIndex)
     const std::optional<FrameData> frame = s->getFrame(s->currentBranchId(), frameIndex);
     if (!frame)
         return;
-    ObjectStateManagerComponent& component = *sharedComponent;
+    ObjectStateManagerComponent& component = *m_component;
     const ObjectStateMap before = component.getFrameStates(frameIndex);
     component.clearFrameStates(frameIndex);
     for (const auto& [id, state] : frame->objectStates())
@@ -299,7 +285,7 @@ void ObjectStateManagerNotifier::loadFrameFromStore(int frameIndex)
 
 void ObjectStateManagerNotifier::processNavigationChange(const BranchAwareFrameStore& s)
 {
-    if (componentDisposing || !sharedComponent)
+    if (m_disposing || !m_component)
         return;
     const int index = s.currentFrameIndex();
     const QString branch = s.currentBranchId();
@@ -325,9 +311,9 @@ void ObjectStateManagerNotifier::processNavigationChange(const BranchAwareFrameS
         }
         return;
     }
-    sharedComponent->clearAllStates();
-    sharedComponent->setFallbackBranchId(branch);
-    if (componentDisposing)
+    m_component->clearAllStates();
+    m_component->setFallbackBranchId(branch);
+    if (m_disposing)
         return;
     switchToFrame(index, true);
     reloadLinks(index);
@@ -335,7 +321,7 @@ void ObjectStateManagerNotifier::processNavigationChange(const BranchAwareFrameS
         if (i == index || frames[i].objectStates().isEmpty())
             continue;
         for (const auto& [id, state] : frames[i].objectStates())
-            sharedComponent->setObjectStateForFrame(
+            m_component->setObjectStateForFrame(
                 id, state, static_cast<int>(frames[i].frameNumber()), false);
     }
 }
@@ -344,7 +330,7 @@ void ObjectStateManagerNotifier::processPlaybackStateChange(
     const std::optional<TimelineState>& previous, const TimelineState& next)
 {
     if (!previous || previous->playbackState() != TimelinePlaybackState::playing
-        || next.playbackState() != TimelinePlaybackState::stopped || componentDisposing)
+        || next.playbackState() != TimelinePlaybackState::stopped || m_disposing)
         return;
     const auto s = store();
     if (!s)

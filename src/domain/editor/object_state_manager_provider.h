@@ -4,6 +4,7 @@
 
 #include "data/models/strategy_object.h"
 
+#include "core/state/component_notifier.h"
 #include "core/state/provider.h"
 
 #include <memory>
@@ -14,17 +15,15 @@ namespace velmora {
 class BranchAwareFrameStore;
 class TimelineState;
 
-// The holder of the one object state component of the open play (shared by every instance of
-// the holder in the process). It keeps the component on the keyframe the frame store shows:
-// when the editor moves to another keyframe or branch, or playback stops, it loads that
-// keyframe's states, completing those of objects without one (from the keyframe before, or the
+// The holder of the object state component of the open play; a reset of the holder retires the
+// component and the next build makes a fresh one. It keeps the component on the keyframe the frame
+// store shows: when the editor moves to another keyframe or branch, or playback stops, it loads
+// that keyframe's states, completing those of objects without one (from the keyframe before, or the
 // object's own position on keyframe 0). It also adds, changes and removes objects in the live
 // document and the frame store together. Lives as long as the container. UI thread only.
 class ObjectStateManagerNotifier final
-    : public state::Notifier<std::shared_ptr<ObjectStateManagerComponent>> {
+    : public state::ComponentNotifier<ObjectStateManagerComponent> {
 public:
-    std::shared_ptr<ObjectStateManagerComponent> build() override;
-
     std::optional<ObjectState> getObjectState(const QString& objectId) const;
     // Writes the state into the current keyframe (logged, written through), then tells the
     // component's listeners and this holder's. The component's validation errors reach the
@@ -43,9 +42,14 @@ public:
     // A modifiable copy of the current keyframe's states.
     ObjectStateMap getAllCurrentStates() const;
 
-    static void resetDisposalFlag();
-    // The next build makes a new component.
-    static void forceFreshInstance();
+    // Each holder makes its own component and a reset of the holder makes a fresh one, so these
+    // have nothing left to do; kept for callers that still reset the holder in these steps.
+    static void resetDisposalFlag() { }
+    static void forceFreshInstance() { }
+
+protected:
+    std::shared_ptr<ObjectStateManagerComponent> make() override;
+    void retire(ObjectStateManagerComponent&) override;
 
 private:
     std::shared_ptr<BranchAwareFrameStore> store() const;
@@ -56,8 +60,12 @@ private:
         const std::optional<TimelineState>& previous, const TimelineState& next);
     void reloadLinks(int frameIndex);
 
+    // The component of the current build (the one the base hands out), kept after a disposal
+    // so that late calls find an object.
+    std::shared_ptr<ObjectStateManagerComponent> m_component;
+    // Set while the holder is disposed: frame-following work then does nothing.
+    bool m_disposing = false;
     Subscription m_componentListener;
-    bool m_listenerAttached = false;
     int m_lastFrameIndex = -1;
     QString m_lastBranchId;
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -2,6 +2,7 @@
 
 #include "domain/document/live_document.h"
 #include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/video/youtube_link.h"
 
 #include "core/json.h"
 
@@ -46,6 +47,42 @@ std::optional<std::vector<VideoTimestamp>> VideoReferenceNotifier::timestampsIfV
     }
 }
 
+std::optional<VideoReference> VideoReferenceNotifier::reference() const
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map || !map->contains("videoReference") || (*map)["videoReference"].is_null())
+        return std::nullopt;
+    try {
+        return VideoReference::fromJson((*map)["videoReference"]);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool VideoReferenceNotifier::setUrl(const QString& url)
+{
+    const auto id = youtubeVideoIdOf(url);
+    if (!id || id->isEmpty())
+        return false;
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return false;
+    Json copy = *map;
+    copy["videoReference"] = VideoReference({ .url = url, .videoId = *id }).toJson();
+    m_document->updateStrategy(copy);
+    return true;
+}
+
+void VideoReferenceNotifier::clear()
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return;
+    Json copy = *map;
+    copy["videoReference"] = nullptr;
+    m_document->updateStrategy(copy);
+}
+
 void VideoReferenceNotifier::replaceTimestamps(const std::vector<VideoTimestamp>& anchors)
 {
     const auto map = m_document ? m_document->documentMap() : nullptr;
@@ -58,6 +95,44 @@ void VideoReferenceNotifier::replaceTimestamps(const std::vector<VideoTimestamp>
         m_document->updateStrategy(copy);
     } catch (...) {
     }
+}
+
+void VideoReferenceNotifier::restore(const std::optional<JsonMap>& reference)
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return;
+    Json copy = *map;
+    if (reference)
+        copy["videoReference"] = reference->json();
+    else
+        copy.erase("videoReference");
+    m_document->updateStrategy(copy);
+}
+
+Json VideoReferenceNotifier::timestampsToJson(const std::vector<VideoTimestamp>& anchors)
+{
+    Json list = Json::array();
+    for (const VideoTimestamp& anchor : anchors)
+        list.push_back(anchor.toJson());
+    return list;
+}
+
+std::optional<std::vector<VideoTimestamp>> VideoReferenceNotifier::timestampsFromJson(
+    const Json& json)
+{
+    if (!json.is_array())
+        return std::nullopt;
+    std::vector<VideoTimestamp> anchors;
+    for (const Json& entry : json) {
+        if (!entry.is_object())
+            continue;
+        try {
+            anchors.push_back(VideoTimestamp::fromJson(entry));
+        } catch (...) {
+        }
+    }
+    return anchors;
 }
 
 std::vector<BranchForkLink> branchLinksOf(const BranchAwareFrameStore& store)

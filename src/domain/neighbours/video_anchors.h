@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/models/json_map.h"
 #include "data/models/video_reference.h"
 
 #include "core/ordered_map.h"
@@ -26,9 +27,24 @@ public:
     explicit VideoReferenceNotifier(std::shared_ptr<LiveDocumentNotifier> document);
 
     std::optional<std::vector<VideoTimestamp>> timestampsIfVideo() const;
+    // The play's reference video, or none (also for one that cannot be read).
+    std::optional<VideoReference> reference() const;
+    // A fresh reference for a YouTube address (the text as given, its id, no trim, no anchors,
+    // the play's own tempo) written into the document: false, changing nothing, for any text
+    // that is not such an address.
+    bool setUrl(const QString& url);
+    // Removes the reference from the document.
+    void clear();
     // Replaces every anchor (no history entry) and writes the reference into the document;
     // nothing without a reference.
     void replaceTimestamps(const std::vector<VideoTimestamp>& anchors);
+    // Puts the reference back as it was (none removes it) and writes the document; no history.
+    void restore(const std::optional<JsonMap>& reference);
+
+    // The anchors as the history stores them: a list of their JSON maps.
+    static Json timestampsToJson(const std::vector<VideoTimestamp>& anchors);
+    // None unless `json` is a list; entries that are not readable anchor maps are skipped.
+    static std::optional<std::vector<VideoTimestamp>> timestampsFromJson(const Json& json);
 
 private:
     std::shared_ptr<LiveDocumentNotifier> m_document;

@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/live_document.h"
 
+#include "domain/editor/history_availability.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "data/models/strategy_object.h"
@@ -18,17 +19,6 @@ namespace velmora {
 
 // Small facts the editor's screens derive from other holders; each is recomputed when what it
 // watches changes and dropped when unwatched (all auto-disposed).
-
-// What the editor needs of the undo history. The history holder publishes it after every
-// recorded, undone or redone action; until it is connected nothing can be undone. Kept.
-struct HistoryAvailability {
-    bool canUndo = false;
-    bool canRedo = false;
-    friend bool operator==(const HistoryAvailability&, const HistoryAvailability&) = default;
-};
-inline const state::StateProvider<HistoryAvailability> historyAvailabilityProvider {
-    state::Lifetime::kept, HistoryAvailability {}
-};
 
 extern const state::Provider<bool> isTimelinePlayingProvider;
 extern const state::Provider<bool> canUndoProvider;

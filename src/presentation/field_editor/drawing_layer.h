@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/live_document.h"
 
+#include "core/async/task.h"
 #include "core/json.h"
 #include "core/state/provider.h"
 
@@ -41,6 +42,15 @@ int64_t countDrawings(const LiveDocument& document);
 class DrawingLayerManager final : public state::Notifier<DrawingLayerState> {
 public:
     DrawingLayerState build() override;
+
+    // Removes every drawing from the live document (`currentStrategyProvider`) and its states
+    // from every keyframe of every branch, stamps "modifiedAt" and hands the document over in
+    // one update; no history entry. Answers how many were removed (0 without a document).
+    // A failure is raised to the caller, so it can be shown; what was already changed stays.
+    Task<int64_t> clearAllDrawings();
+
+    // A copy of `document` fit for editing: a new top level, "objects" and "frames".
+    static Json deepCopyStrategy(const Json& document);
 };
 
 inline const state::NotifierProvider<DrawingLayerManager> drawingLayerManagerProvider {

@@ -17,9 +17,12 @@ ViewportControllerComponent::ViewportControllerComponent(
     m_managerListener = m_manager->addListener([this] { notifyListeners(); });
     std::weak_ptr<bool> alive = m_alive;
     std::weak_ptr<TransformManagerComponent> weakManager = m_manager;
-    Scheduler::current().addPostFrameCallback([alive, weakManager] {
+    // A view the editor restored, or one the user moved since, is kept.
+    Scheduler::current().addPostFrameCallback([alive, weakManager, initial = m_manager->state()] {
         const auto manager = weakManager.lock();
         if (alive.expired() || !manager)
+            return;
+        if (manager->isViewportRestored() || !(manager->state() == initial))
             return;
         manager->setZoomLevel(1.0);
         manager->setPanOffset(QPointF());

@@ -75,7 +75,9 @@ Task<std::exception_ptr> RequestExecutor::afterFailure(std::exception_ptr error,
         if (remaining < kNoTimeLeft) {
             co_return budgetExceeded();
         }
-        if (!co_await waitForOnline(remaining)) {
+        // Two statements: GCC 12 miscompiles a co_await in the condition of an if.
+        const bool online = co_await waitForOnline(remaining);
+        if (!online) {
             co_return std::make_exception_ptr(RequestOfflineException(label));
         }
     }

@@ -109,7 +109,9 @@ Task<T> RequestExecutor::run(
     Stopwatch watch;
     watch.start();
     if (options.requireOnline && m_monitor->current().state == NetworkHealthState::offline) {
-        if (!co_await waitForOnline(budget - watch.elapsed())) {
+        // Two statements: GCC 12 miscompiles a co_await in the condition of an if.
+        const bool online = co_await waitForOnline(budget - watch.elapsed());
+        if (!online) {
             throw RequestOfflineException(operation);
         }
     }

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace velmora {
 
@@ -45,7 +46,8 @@ QString roleName(UserRole role)
 enum class EntryKind { plays, templates };
 
 // The item events one build of an entry cache hears: applied to the held list once it is
-// loaded, buffered before (and after a failed load), so that none is lost within one build.
+// loaded, buffered before (and after a failed load); a build replaced before its load hands its
+// buffer on to the next one, so that none is lost.
 template<typename Cache> struct EventIntake : std::enable_shared_from_this<EventIntake<Cache>> {
     Cache* self = nullptr;
     Ref ref;
@@ -91,7 +93,17 @@ template<typename Cache> Task<MetadataList> buildEntries(Cache& self, Ref ref, E
         ref.read(syncItemEventsProvider)->listen([intake](const SyncItemEvent& event) {
             intake->handle(event);
         }));
-    ref.onDispose([subscription] { subscription->reset(); });
+    // Events heard by a build this one replaced come first.
+    intake->buffer = std::exchange(self.carriedEvents(), {});
+    ref.onDispose([subscription, intake, cache = &self] {
+        subscription->reset();
+        if (intake->loaded)
+            return;
+        // Replaced before its list loaded: the next build must not lose what this one heard.
+        auto& carried = cache->carriedEvents();
+        carried.insert(carried.end(), intake->buffer.begin(), intake->buffer.end());
+        intake->buffer.clear();
+    });
     const QString role = intake->role;
     auto* buffer = &intake->buffer;
 

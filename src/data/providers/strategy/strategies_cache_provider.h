@@ -31,7 +31,17 @@ using MetadataList = std::vector<StrategyMetadata>;
 std::optional<MetadataList> applySyncEvent(
     const MetadataList& current, const SyncItemEvent& event, const QString& roleName);
 
-class StrategiesMetadataCache : public state::AsyncNotifier<MetadataList> {
+// What the two entry caches share: the item events a build heard but could not apply because a
+// newer build replaced it before its list loaded; the newer build applies them after its load.
+class EntryCacheBase : public state::AsyncNotifier<MetadataList> {
+public:
+    std::vector<SyncItemEvent>& carriedEvents() { return m_carriedEvents; }
+
+private:
+    std::vector<SyncItemEvent> m_carriedEvents;
+};
+
+class StrategiesMetadataCache : public EntryCacheBase {
 public:
     Task<MetadataList> build() override;
     // Sets the folder of one cached entry (none: no folder); only while a list is held.
@@ -42,7 +52,7 @@ public:
     static void resetQrCleanupForTesting();
 };
 
-class TemplatesMetadataCache : public state::AsyncNotifier<MetadataList> {
+class TemplatesMetadataCache : public EntryCacheBase {
 public:
     Task<MetadataList> build() override;
 };

@@ -2,6 +2,7 @@
 
 #include "data/models/enum_names.h"
 #include "data/models/strategy.h"
+#include "data/models/strategy_group.h"
 #include "data/models/strategy_metadata.h"
 
 #include "core/async/event_stream.h"
@@ -25,6 +26,19 @@ public:
     virtual ~SyncCoordinatorService() = default;
     // Enqueues an update of the play (its id, its version) and triggers a background sync.
     virtual Task<void> queueUpdate(Strategy strategy) = 0;
+    // The library's other operations; until the engine takes them they queue nothing.
+    virtual Task<void> queueCreate(Strategy) { co_return; }
+    virtual Task<void> queueDelete(QString /*strategyId*/, int64_t /*version*/) { co_return; }
+    virtual Task<void> queuePermanentDelete(QString /*strategyId*/) { co_return; }
+    virtual Task<void> queueRestore(QString /*strategyId*/, int64_t /*version*/) { co_return; }
+    virtual Task<void> queueTemplatePermanentDelete(QString /*templateId*/) { co_return; }
+    virtual Task<void> queueTemplateRestore(QString /*templateId*/, int64_t /*version*/)
+    {
+        co_return;
+    }
+    virtual Task<void> queueStrategyGroupCreate(StrategyGroup) { co_return; }
+    virtual Task<void> queueStrategyGroupUpdate(StrategyGroup) { co_return; }
+    virtual Task<void> queueStrategyGroupDelete(QString /*groupId*/) { co_return; }
 };
 
 // None while the sync engine is not available.

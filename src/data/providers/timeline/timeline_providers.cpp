@@ -5,6 +5,7 @@
 #include "domain/animation/frame_tempo.h"
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_history_hook.h"
+#include "domain/editor/history_frame_edits.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/magnetism/magnetism_editor.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
@@ -15,6 +16,7 @@
 
 #include "data/models/strategy.h"
 
+#include "core/async/microtask_queue.h"
 #include "core/date_time.h"
 #include "core/errors/business_exceptions.h"
 #include "core/json.h"
@@ -73,21 +75,8 @@ template<typename F> void sideStep(F&& step)
 
 HistoryAction action(HistoryActionType type, Json data, Json previous, QString description)
 {
-    const DateTime now = DateTime::now();
-    return HistoryAction({ .id = QString::number(now.millisecondsSinceEpoch()),
-        .type = type,
-        .timestamp = now,
-        .actionData = JsonMap(std::move(data)),
-        .previousState = JsonMap(std::move(previous)),
-        .description = std::move(description) });
-}
-
-Json anchorsJson(const std::vector<VideoTimestamp>& anchors)
-{
-    Json list = Json::array();
-    for (const VideoTimestamp& anchor : anchors)
-        list.push_back(anchor.toJson());
-    return list;
+    return HistoryAction::stampedNow(
+        type, JsonMap(std::move(data)), JsonMap(std::move(previous)), std::move(description));
 }
 
 bool isMaxFrames(const AppException& e)
@@ -95,7 +84,81 @@ bool isMaxFrames(const AppException& e)
     return e.code() == QStringLiteral("MAX_FRAMES_EXCEEDED");
 }
 
+// How adding or duplicating a keyframe reports its failure on the calling screen.
+struct FrameFailureReport {
+    int64_t businessColor = 0;
+    QString businessLabel;
+    bool businessGoesOn = true; // whether a business-rule failure reaches the caller too
+    QString fallback; // for failures without a message of their own
+    bool appShowsItsMessage = true; // else the fallback (the frame limit keeps its own text)
+};
+
+// Shows the failure; true when it goes on to the caller.
+bool reportFrameFailure(const std::shared_ptr<MessageBarHost>& context,
+    const std::exception_ptr& failure, const FrameFailureReport& how)
+{
+    clearBars(context);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BusinessRuleException& e) {
+        show(context, isMaxFrames(e) ? maxFramesText() : e.message(), how.businessColor,
+            how.businessLabel);
+        return how.businessGoesOn;
+    } catch (const AppException& e) {
+        const QString own = isMaxFrames(e) ? maxFramesText() : how.fallback;
+        show(context, how.appShowsItsMessage ? e.message() : own, FrameOrchestratorNotifier::red,
+            text(u"general.dismiss"));
+    } catch (...) {
+        show(context, how.fallback, FrameOrchestratorNotifier::red, text(u"general.dismiss"));
+    }
+    return true;
+}
+
+// The orchestrator's keyframe operations as undo and redo use them.
+class OrchestratorFrameEdits final : public HistoryFrameEdits {
+public:
+    explicit OrchestratorFrameEdits(std::weak_ptr<FrameOrchestratorNotifier> orchestrator)
+        : m_orchestrator(std::move(orchestrator))
+    {
+    }
+    Task<void> addFrame(int index) override
+    {
+        if (const auto orchestrator = m_orchestrator.lock())
+            co_await orchestrator->addFrame({}, index);
+    }
+    Task<void> removeFrame(int index, bool remapAnchors, bool skipValidation) override
+    {
+        if (const auto orchestrator = m_orchestrator.lock())
+            co_await orchestrator->removeFrame(index, {}, remapAnchors, skipValidation);
+    }
+    void applyFrameDurations(const std::vector<std::pair<int, int64_t>>& durations,
+        std::optional<QString> branchId) override
+    {
+        if (const auto orchestrator = m_orchestrator.lock())
+            orchestrator->applyFrameDurations(durations, std::move(branchId));
+    }
+    MagnetismLinkMap decodeLinks(const JsonMap& magnetismLinks) const override
+    {
+        return StrategyCodec::deserializeLinks(magnetismLinks);
+    }
+
+private:
+    std::weak_ptr<FrameOrchestratorNotifier> m_orchestrator;
+};
+
 } // namespace
+
+int FrameOrchestratorNotifier::build()
+{
+    // Another holder may not be written during a build: after the current step.
+    scheduleMicrotask([ref = ref()] {
+        if (ref.mounted())
+            ref.notifier(historyFrameEditsProvider)
+                ->setState(std::make_shared<OrchestratorFrameEdits>(
+                    ref.notifier(frameOrchestratorProvider)));
+    });
+    return 0;
+}
 
 QString tempoScopeName(TempoScope scope)
 {
@@ -268,20 +331,14 @@ Task<void> FrameOrchestratorNotifier::addFrame(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
-        co_return;
-    clearBars(context);
-    try {
+    if (failure
+        && reportFrameFailure(context, failure,
+            { .businessColor = red,
+                .businessLabel = text(u"general.dismiss"),
+                .businessGoesOn = true,
+                .fallback = text(u"timeline.failedToAddFrame"),
+                .appShowsItsMessage = true }))
         std::rethrow_exception(failure);
-    } catch (const BusinessRuleException& e) {
-        show(
-            context, isMaxFrames(e) ? maxFramesText() : e.message(), red, text(u"general.dismiss"));
-    } catch (const AppException& e) {
-        show(context, e.message(), red, text(u"general.dismiss"));
-    } catch (...) {
-        show(context, text(u"timeline.failedToAddFrame"), red, text(u"general.dismiss"));
-    }
-    std::rethrow_exception(failure);
 }
 
 // ---- duplicating
@@ -322,9 +379,9 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
         Json previous { { "totalFrames", resolved.size() },
             { "currentFrame", states->currentFrame() } };
         if (after)
-            data["videoAnchorsAfter"] = anchorsJson(*after);
+            data["videoAnchorsAfter"] = VideoReferenceNotifier::timestampsToJson(*after);
         if (before)
-            previous["videoAnchorsBefore"] = anchorsJson(*before);
+            previous["videoAnchorsBefore"] = VideoReferenceNotifier::timestampsToJson(*before);
         record(action(HistoryActionType::frameAdd, std::move(data), std::move(previous),
             QStringLiteral("Duplicate frame ") + QString::number(index)
                 + QStringLiteral(" to position ") + QString::number(index + 1)));
@@ -341,21 +398,14 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure)
-        co_return;
-    clearBars(context);
-    try {
+    if (failure
+        && reportFrameFailure(context, failure,
+            { .businessColor = orange,
+                .businessLabel = okLabel(),
+                .businessGoesOn = false,
+                .fallback = text(u"timeline.failedToDuplicateFrame"),
+                .appShowsItsMessage = false }))
         std::rethrow_exception(failure);
-    } catch (const BusinessRuleException& e) {
-        show(context, isMaxFrames(e) ? maxFramesText() : e.message(), orange, okLabel());
-        co_return;
-    } catch (const AppException& e) {
-        show(context, isMaxFrames(e) ? maxFramesText() : text(u"timeline.failedToDuplicateFrame"),
-            red, text(u"general.dismiss"));
-    } catch (...) {
-        show(context, text(u"timeline.failedToDuplicateFrame"), red, text(u"general.dismiss"));
-    }
-    std::rethrow_exception(failure);
 }
 
 // ---- removing
@@ -405,9 +455,9 @@ Task<void> FrameOrchestratorNotifier::removeFrame(
             { "cascadeImpact", cascade }, { "branchId", toJson(branch) } };
         Json previous { { "totalFrames", resolved.size() }, { "currentFrame", current } };
         if (after)
-            data["videoAnchorsAfter"] = anchorsJson(*after);
+            data["videoAnchorsAfter"] = VideoReferenceNotifier::timestampsToJson(*after);
         if (before)
-            previous["videoAnchorsBefore"] = anchorsJson(*before);
+            previous["videoAnchorsBefore"] = VideoReferenceNotifier::timestampsToJson(*before);
         record(action(HistoryActionType::frameDelete, std::move(data), std::move(previous),
             QStringLiteral("Delete frame at position ") + QString::number(index)));
 

@@ -57,7 +57,8 @@ public:
     static constexpr int64_t orange = 0xFFF57C00;
     static constexpr std::chrono::milliseconds settleDelay { 10 };
 
-    int build() override { return 0; }
+    // Also offers the keyframe operations to undo and redo (historyFrameEditsProvider).
+    int build() override;
 
     // Appends a keyframe (an index inside the branch appends too: the store only appends, and
     // the appended position is used throughout). Reports and rethrows failures.

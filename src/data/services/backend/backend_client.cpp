@@ -50,8 +50,10 @@ HttpRequest BackendClient::request(const QByteArray& method, const QString& path
 
 Task<HttpResponse> BackendClient::send(HttpRequest request) const
 {
-    // A token about to run out is refreshed first (one refresh shared by all callers).
-    if (co_await m_auth->ensureFreshToken()) {
+    // A token about to run out is refreshed first (one refresh shared by all callers). Two
+    // statements: GCC 12 miscompiles a co_await in the condition of an if.
+    const bool refreshed = co_await m_auth->ensureFreshToken();
+    if (refreshed) {
         request.setHeader("Authorization", "Bearer " + m_auth->currentAccessToken().toUtf8());
     }
     co_return co_await m_http.send(std::move(request));

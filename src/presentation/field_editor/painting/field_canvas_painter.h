@@ -40,7 +40,8 @@ class ViewportControllerComponent;
 // Positions and rectangles are field-normalised; colours 0xAARRGGBB. Members held through a
 // shared handle are compared by identity in the repaint rule (a fresh handle means "changed");
 // the gesture state of the canvas (strokes, previews, boxes) comes from the canvas's own fields.
-// The painter only reads what the handles point to.
+// The painter only reads what the handles point to. RenderingQuality and the repaint signal
+// AnimatedObjectStates had no home yet: they live in canvas_paint_types.h.
 struct FieldCanvasPainterInputs {
     // Also the painter's repaint signal; may be none.
     std::shared_ptr<const AnimatedObjectStates> repaint;

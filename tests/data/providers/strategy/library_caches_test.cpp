@@ -85,8 +85,7 @@ protected:
     MetadataList plays() { return watchedValueOf(strategiesMetadataCacheProvider); }
 };
 
-// Held back: an item event that arrives while the list loads is lost; being looked into.
-TEST_F(LibraryCachesTest, DISABLED_EventsWhileLoadingAreAppliedAfterTheLoad)
+TEST_F(LibraryCachesTest, EventsWhileLoadingAreAppliedAfterTheLoad)
 {
     put(play(QStringLiteral("strategy_a"), QStringLiteral("A"), at("2024-01-01")));
     auto keep

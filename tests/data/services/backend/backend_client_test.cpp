@@ -19,7 +19,6 @@ QByteArray sessionBody(const char* access, const char* refresh, int expiresIn = 
             .dump());
 }
 
-// Held back: the first case crashes resuming a client coroutine; being looked into.
 class BackendClientTest : public ::testing::Test {
 protected:
     std::vector<QByteArray> targets;
@@ -43,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(BackendClientTest, DISABLED_QueriesInTheirWireForm)
+TEST_F(BackendClientTest, QueriesInTheirWireForm)
 {
     struct Case {
         std::function<RestQuery(RestQuery)> build;
@@ -80,7 +79,7 @@ TEST_F(BackendClientTest, DISABLED_QueriesInTheirWireForm)
     }
 }
 
-TEST_F(BackendClientTest, DISABLED_WritesCarryTheirPreferHeaders)
+TEST_F(BackendClientTest, WritesCarryTheirPreferHeaders)
 {
     respond = [](const LocalHttpServer::Request& r) {
         return r.method() == "POST" ? LocalHttpServer::answer(201, R"([{"id":"s1"}])")
@@ -101,7 +100,7 @@ TEST_F(BackendClientTest, DISABLED_WritesCarryTheirPreferHeaders)
     EXPECT_NE(heads.back().indexOf("apikey: sb_publishable_test"), -1);
 }
 
-TEST_F(BackendClientTest, DISABLED_CountsAndSingleRows)
+TEST_F(BackendClientTest, CountsAndSingleRows)
 {
     respond = [](const LocalHttpServer::Request& r) {
         if (r.target().startsWith("/rest/v1/one")) {
@@ -123,7 +122,7 @@ TEST_F(BackendClientTest, DISABLED_CountsAndSingleRows)
     EXPECT_EQ(backend::contentRangeTotal("garbage"), std::nullopt);
 }
 
-TEST_F(BackendClientTest, DISABLED_ErrorAnswersMapExactly)
+TEST_F(BackendClientTest, ErrorAnswersMapExactly)
 {
     struct Case {
         int status;
@@ -181,7 +180,7 @@ TEST_F(BackendClientTest, DISABLED_ErrorAnswersMapExactly)
         server.url() + "/storage/v1/object/public/public/a%20b.png");
 }
 
-TEST_F(BackendClientTest, DISABLED_OneRefreshServesEveryCallerAtExpiry)
+TEST_F(BackendClientTest, OneRefreshServesEveryCallerAtExpiry)
 {
     int refreshes = 0;
     respond = [&](const LocalHttpServer::Request& r) {
@@ -216,7 +215,7 @@ TEST_F(BackendClientTest, DISABLED_OneRefreshServesEveryCallerAtExpiry)
     }
 }
 
-TEST_F(BackendClientTest, DISABLED_RevokedRefreshSignsOutAndSignOutIsLocalFirst)
+TEST_F(BackendClientTest, RevokedRefreshSignsOutAndSignOutIsLocalFirst)
 {
     respond = [&](const LocalHttpServer::Request& r) {
         if (r.target().startsWith("/auth/v1/token?grant_type=password")) {
@@ -249,7 +248,7 @@ TEST_F(BackendClientTest, DISABLED_RevokedRefreshSignsOutAndSignOutIsLocalFirst)
     EXPECT_EQ(targets.back(), "/auth/v1/logout?scope=local");
 }
 
-TEST_F(BackendClientTest, DISABLED_SessionSurvivesARestart)
+TEST_F(BackendClientTest, SessionSurvivesARestart)
 {
     respond = [](const LocalHttpServer::Request&) {
         return LocalHttpServer::answer(200, sessionBody("a1", "r1"));

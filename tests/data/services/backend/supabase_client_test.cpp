@@ -60,6 +60,8 @@ public:
             }
         });
     }
+    // The server hands its accepted sockets over to us.
+    ~FakeRealtime() { qDeleteAll(m_sockets); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
 
 private:
@@ -67,7 +69,6 @@ private:
     std::vector<QWebSocket*> m_sockets;
 };
 
-// Held back: the realtime socket the service opens outlives the tests (a leak at exit).
 class SupabaseClientServiceTest : public VirtualTimeTest {
 protected:
     void TearDown() override
@@ -110,7 +111,7 @@ protected:
     std::shared_ptr<FakeConnectivity> connectivity = std::make_shared<FakeConnectivity>();
 };
 
-TEST_F(SupabaseClientServiceTest, DISABLED_InstanceBeforeInitialiseIsAStateError)
+TEST_F(SupabaseClientServiceTest, InstanceBeforeInitialiseIsAStateError)
 {
     try {
         SupabaseClientService::instance();
@@ -122,7 +123,7 @@ TEST_F(SupabaseClientServiceTest, DISABLED_InstanceBeforeInitialiseIsAStateError
     }
 }
 
-TEST_F(SupabaseClientServiceTest, DISABLED_UnconfiguredBuildRunsOffline)
+TEST_F(SupabaseClientServiceTest, UnconfiguredBuildRunsOffline)
 {
     SupabaseClientService& service = start(QStringLiteral("http://192.168.7.7:54321"));
     EXPECT_FALSE(service.isConfigured()) << "plain http off loopback counts as unconfigured";
@@ -134,7 +135,7 @@ TEST_F(SupabaseClientServiceTest, DISABLED_UnconfiguredBuildRunsOffline)
     EXPECT_EQ(again.result(), &service);
 }
 
-TEST_F(SupabaseClientServiceTest, DISABLED_HeartbeatDrivesTheOnlineFlag)
+TEST_F(SupabaseClientServiceTest, HeartbeatDrivesTheOnlineFlag)
 {
     FakeRealtime realtime;
     SupabaseClientService& service = start(realtime.url());
@@ -153,7 +154,7 @@ TEST_F(SupabaseClientServiceTest, DISABLED_HeartbeatDrivesTheOnlineFlag)
     EXPECT_EQ(published, (std::vector<bool> { true, false, true }));
 }
 
-TEST_F(SupabaseClientServiceTest, DISABLED_AJoinThatTimesOutIsRetriedFiveSecondsLater)
+TEST_F(SupabaseClientServiceTest, AJoinThatTimesOutIsRetriedFiveSecondsLater)
 {
     FakeRealtime realtime;
     realtime.answerJoins = false;

@@ -1,8 +1,10 @@
+#include "activities/core/activity_registry.h"
 #include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/browser_filter.h"
 #include "presentation/widgets/browser/browser_selection.h"
 
 #include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/provider_test_support.h"
 #include "data/providers/storage_providers.h"
@@ -239,8 +241,9 @@ protected:
     void SetUp() override
     {
         ProviderTest::SetUp();
-        static const ActivityRegistry& registered = registerAllActivities();
-        (void)registered;
+        // Other suites of this executable may have registered the sports already.
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
     }
     BoxMetadataRepository& metadata() { return valueOf(storageRepositoryProvider)->metadata(); }
     void store(const char* key, const char* value)

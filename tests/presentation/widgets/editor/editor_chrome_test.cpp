@@ -8,6 +8,7 @@
 
 #include "core/async/virtual_scheduler.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
@@ -153,7 +154,12 @@ TEST(EditorPanelHandle, ZoneTakesTheTapAndHoverTintsOnlyTheFill)
     // A corner of the zone outside the pill still takes the tap.
     click(zone, QPointF(1, 1));
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(handle.accessibleName(), "Show tools");
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&handle);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Show tools");
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 2);
 
     const QColor rest = handle.pillFill();
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -193,6 +199,15 @@ TEST(ToolRailHeader, TooltipTapAndHover)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(&header, &leave);
     EXPECT_EQ(hovers, (std::vector<bool> { true, false }));
+
+    // For assistive technology: a button with its expanded state whose press taps.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&header);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), "Hide tool names");
+    EXPECT_TRUE(accessible->state().expanded);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(taps, 2);
 }
 
 TEST(PanelMotion, NearestEnclosingFlagAndChangesOnly)

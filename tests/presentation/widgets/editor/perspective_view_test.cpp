@@ -7,6 +7,7 @@
 
 #include "domain/editor/object_state_manager.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/timeline/timeline_controller.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -128,6 +129,16 @@ TEST(PerspectiveGestures, TapHitsWithinTwentyFourPixelsOfADistantPlayer)
     EXPECT_EQ(PerspectiveViewGestures::playerAtTap(at, size, camera, twins, same), "a");
 }
 
+void tap(QWidget& widget, QPointF at)
+{
+    QMouseEvent press(
+        QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    QApplication::sendEvent(&widget, &release);
+}
+
 // The view in a container with a rugby play of one player seen from another.
 struct PerspectiveViewFixture {
     PerspectiveViewFixture()
@@ -195,12 +206,7 @@ TEST(PerspectiveViewWidget, TapOnAnotherPlayerMovesIntoItsEyes)
     ASSERT_TRUE(f.view->painter());
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
-    QMouseEvent press(QEvent::MouseButtonPress, target->screen, target->screen, Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, target->screen, target->screen, Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(f.view.get(), &press);
-    QApplication::sendEvent(f.view.get(), &release);
+    tap(*f.view, target->screen);
     EXPECT_EQ(f.state().viewpointPlayerId, "other");
 }
 
@@ -214,6 +220,36 @@ TEST(PerspectiveViewWidget, LosingTheViewpointTurnsTheViewOffAfterOneFrame)
     f.settle();
     EXPECT_EQ(f.state(), PerspectiveViewState());
     EXPECT_FALSE(f.view->painter());
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(PerspectiveViewWidget, PlaybackRebuildsEvery16MsAndIgnoresTaps)
+{
+    PerspectiveViewFixture f;
+    auto timeline = f.container.notifier(timelineControllerProvider);
+    const TimelineState stopped = f.container.read(timelineControllerProvider);
+    timeline->setState(stopped.copyWith({ .playbackState = TimelinePlaybackState::playing }));
+    drainMicrotasks();
+    EXPECT_TRUE(f.view->isPlaybackTimerRunning());
+    // The camera follows the viewpoint's state at the next tick.
+    f.states()->setObjectState("me", ObjectState::atPosition({ 0.35, 0.5 }));
+    f.scheduler.advance(Scheduler::Milliseconds { 16 });
+    ASSERT_TRUE(f.view->painter());
+    EXPECT_EQ(f.view->painter()->camera().eyePosition, Position(0.35, 0.5));
+
+    const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
+    ASSERT_TRUE(target);
+    tap(*f.view, target->screen);
+    EXPECT_EQ(f.state().viewpointPlayerId, "me");
+
+    timeline->setState(stopped);
+    drainMicrotasks();
+    EXPECT_FALSE(f.view->isPlaybackTimerRunning());
 }
 
 } // namespace

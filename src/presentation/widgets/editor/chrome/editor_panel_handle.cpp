@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/chrome/editor_panel_handle.h"
 
+#include "presentation/widgets/editor/chrome/chrome_accessibility.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -49,9 +50,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-            && m_handle.m_onTap)
-            m_handle.m_onTap();
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_handle.tap();
     }
     void paintEvent(QPaintEvent*) override
     {
@@ -107,6 +107,7 @@ EditorPanelHandle::EditorPanelHandle(char32_t icon, std::function<void()> onTap,
     , m_onTap(std::move(onTap))
     , m_hover(std::make_unique<AnimationController>(AnimationController::Milliseconds { 150 }))
 {
+    installEditorChromeAccessibility();
     auto* zone = new Zone(*this);
     m_zone = zone;
     m_pill = new Pill(*this, zone);

@@ -22,6 +22,12 @@ public:
     ~EditorPanelHandle() override;
 
     bool isHovered() const { return m_hovered; }
+    // What a tap on the zone does (also the accessible press action).
+    void tap()
+    {
+        if (m_onTap)
+            m_onTap();
+    }
     char32_t icon() const { return m_icon; }
     // The pill's current fill (it follows the hover animation).
     QColor pillFill() const;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/chrome/tool_rail_header.h"
 
+#include "presentation/widgets/editor/chrome/chrome_accessibility.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -16,6 +17,7 @@ ToolRailHeader::ToolRailHeader(Fields fields, QWidget* parent)
     : QWidget(parent)
     , m_fields(std::move(fields))
 {
+    installEditorChromeAccessibility();
     setObjectName(QStringLiteral("editor:toolRail:header"));
     setFixedHeight(40);
     setCursor(Qt::PointingHandCursor);

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "data/models/strategy.h"
+
+#include "core/async/task.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// One entry of the built-in content manifest.
+struct DefaultContentEntry {
+    enum class Kind { strategy, templateEntry, tutorial };
+    QString id;
+    Kind kind = Kind::strategy;
+    QString name;
+    QString activityId;
+    // The play of the entry as the manifest carries it.
+    Strategy strategy;
+};
+
+struct DefaultContentManifest {
+    std::vector<DefaultContentEntry> strategies;
+    std::vector<DefaultContentEntry> templates;
+    std::vector<DefaultContentEntry> tutorials;
+
+    // The first entry with `id`: strategies, then templates, then tutorials.
+    std::optional<DefaultContentEntry> find(const QString& id) const;
+};
+
+// The built-in plays, templates and tutorials. This least form carries an empty manifest until
+// the built-in library lands; the library replaces it through the provider. UI thread.
+class DefaultContentService {
+public:
+    virtual ~DefaultContentService() = default;
+    virtual Task<DefaultContentManifest> loadManifest();
+    // The entry as a play, its activity replaced by `activityOverride` when one is given.
+    virtual Task<Strategy> loadAsStrategy(
+        DefaultContentEntry entry, std::optional<QString> activityOverride);
+    // Notes that the user kept a copy `strategyId` of the entry `entryId`.
+    virtual void recordCopy(const QString& entryId, const QString& strategyId);
+
+    const std::vector<std::pair<QString, QString>>& copies() const { return m_copies; }
+
+private:
+    std::vector<std::pair<QString, QString>> m_copies;
+};
+
+// Kept.
+inline const state::Provider<std::shared_ptr<DefaultContentService>> defaultContentServiceProvider {
+    state::Lifetime::kept, [](state::Ref&) { return std::make_shared<DefaultContentService>(); }
+};
+
+} // namespace velmora

@@ -1,0 +1,88 @@
+#include "presentation/dialogs/editor/editor_dialog.h"
+
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/theme/theme_host.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+EditorDialog::EditorDialog(const QString& title, QWidget* parent)
+    : QDialog(parent)
+{
+    const AppTheme& theme = currentTheme();
+    setWindowTitle(title);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, theme.baseSurface);
+    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
+    setPalette(palette);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(16);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dialog_title"));
+    heading->setFont(theme.texts.titleLarge.font());
+    column->addWidget(heading);
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(8);
+    column->addLayout(m_content, 1);
+    m_actions = new QHBoxLayout;
+    m_actions->setSpacing(8);
+    m_actions->addStretch(1);
+    column->addLayout(m_actions);
+}
+
+QPushButton* EditorDialog::addAction(
+    const QString& label, ButtonKind kind, std::function<void()> onPressed)
+{
+    const AppTheme& theme = currentTheme();
+    auto* button = new QPushButton(label, this);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    QString style;
+    switch (kind) {
+    case ButtonKind::filled:
+        style = QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                               "border-radius: 18px; padding: 8px 20px; font-weight: 600; }")
+                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name());
+        break;
+    case ButtonKind::destructive:
+        style = QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; "
+                               "font-weight: 600; background: transparent; }")
+                    .arg(theme.scheme.error.name());
+        break;
+    case ButtonKind::text:
+        style = QStringLiteral("QPushButton { color: %1; border: none; padding: 8px 12px; "
+                               "font-weight: 600; background: transparent; }")
+                    .arg(theme.scheme.primary.name());
+        break;
+    }
+    button->setStyleSheet(style);
+    QObject::connect(button, &QPushButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed)
+            onPressed();
+    });
+    m_actions->addWidget(button);
+    return button;
+}
+
+QPushButton* EditorDialog::action(const QString& label) const
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->text() == label)
+            return button;
+    }
+    return nullptr;
+}
+
+Task<int> EditorDialog::run()
+{
+    return openDialog(*this);
+}
+
+} // namespace velmora

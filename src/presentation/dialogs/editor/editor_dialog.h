@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/async/task.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QHBoxLayout;
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+// The frame of the editor's small dialogs: a title, a content column and a row of actions at
+// the bottom right, in the theme's colours. Opened window-modal with open() through
+// `openDialog`, never with exec(). UI thread.
+class EditorDialog : public QDialog {
+public:
+    enum class ButtonKind { text, filled, destructive };
+
+    EditorDialog(const QString& title, QWidget* parent);
+
+    QVBoxLayout* content() const { return m_content; }
+    QPushButton* addAction(const QString& label, ButtonKind kind, std::function<void()> onPressed);
+    // The action button labelled `label`, or null.
+    QPushButton* action(const QString& label) const;
+    // Opens the dialog and completes when it is closed.
+    Task<int> run();
+
+private:
+    QVBoxLayout* m_content;
+    QHBoxLayout* m_actions;
+};
+
+} // namespace velmora

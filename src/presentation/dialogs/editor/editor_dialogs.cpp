@@ -1,0 +1,471 @@
+#include "presentation/dialogs/editor/editor_dialogs.h"
+
+#include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/screens/editor/editor_types.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+
+#include "core/numbers.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <array>
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+using Kind = EditorDialog::ButtonKind;
+
+QString t(const char* key)
+{
+    return editorText(key);
+}
+
+QLabel* keyCap(const QString& label, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* cap = new QLabel(label, parent);
+    QFont font = theme.texts.labelMedium.font();
+    font.setWeight(QFont::DemiBold);
+    cap->setFont(font);
+    const QColor fill = theme.scheme.surfaceContainerHighest.isValid()
+        ? theme.scheme.surfaceContainerHighest
+        : theme.scheme.surface;
+    const QColor border = theme.scheme.outlineVariant.isValid() ? theme.scheme.outlineVariant
+                                                                : theme.scheme.onBackground;
+    cap->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; "
+                                      "border-radius: 6px; padding: 2px 8px; }")
+                           .arg(fill.name(), border.name()));
+    cap->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return cap;
+}
+
+} // namespace
+
+// ---- sandbox naming
+
+std::optional<QString> acceptedSandboxName(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+Task<std::optional<QString>> showSandboxNameDialog(QWidget* parent, const QString& initialName)
+{
+    auto result = std::make_shared<std::optional<QString>>();
+    auto* dialog = new EditorDialog(t("defaults.saveDialogTitle"), parent);
+    dialog->setObjectName(QStringLiteral("sandbox_name_dialog"));
+    auto* field = new QLineEdit(initialName, dialog);
+    field->setPlaceholderText(t("fieldEditor.strategyNameHint"));
+    field->setMinimumWidth(320);
+    dialog->content()->addWidget(field);
+    const auto submit = [dialog, field, result] {
+        if (const auto name = acceptedSandboxName(field->text())) {
+            *result = name;
+            dialog->accept();
+        }
+    };
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, submit);
+    dialog->addAction(t("general.cancel"), Kind::text, [dialog] { dialog->reject(); });
+    dialog->addAction(t("defaults.saveCopy"), Kind::filled, submit);
+    field->setFocus();
+    co_await dialog->run();
+    co_return *result;
+}
+
+Task<std::optional<bool>> showSandboxLeaveDialog(QWidget* parent)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    auto* dialog = new EditorDialog(t("defaults.saveDialogTitle"), parent);
+    dialog->setObjectName(QStringLiteral("sandbox_leave_dialog"));
+    auto* message = new QLabel(t("defaults.saveDialogMessage"), dialog);
+    message->setWordWrap(true);
+    dialog->content()->addWidget(message);
+    dialog->addAction(t("general.leave"), Kind::text, [dialog, result] {
+        *result = false;
+        dialog->accept();
+    });
+    dialog->addAction(t("defaults.saveCopy"), Kind::filled, [dialog, result] {
+        *result = true;
+        dialog->accept();
+    });
+    co_await dialog->run();
+    co_return *result;
+}
+
+// ---- keyboard shortcuts
+
+std::vector<ShortcutRow> shortcutRows()
+{
+    struct Fixed {
+        const char* key;
+        const char* description;
+    };
+    static const std::array<Fixed, 12> tools = { {
+        { "S / F1", "fieldEditor.tools.select" },
+        { "M / F2", "fieldEditor.shortcutsDialog.multiSelect" },
+        { "P / F3", "fieldEditor.tools.player" },
+        { "B / F4", "fieldEditor.tools.ball" },
+        { "C / F5", "fieldEditor.tools.marker" },
+        { "T / F6", "fieldEditor.tools.text" },
+        { "A / F7", "fieldEditor.shortcutsDialog.area" },
+        { "D / F8", "fieldEditor.tools.pen" },
+        { "R / F9", "fieldEditor.tools.arrow" },
+        { "L", "fieldEditor.shortcutsDialog.lining" },
+        { "G", "fieldEditor.tools.polygon" },
+        { "E", "fieldEditor.shortcutsDialog.measure" },
+    } };
+    std::vector<ShortcutRow> rows;
+    rows.push_back({ {}, t("fieldEditor.shortcutsDialog.toolsSection") });
+    for (const Fixed& row : tools)
+        rows.push_back({ QString::fromLatin1(row.key), t(row.description) });
+    rows.push_back({ {}, t("fieldEditor.shortcutsDialog.editingSection") });
+    rows.push_back({ QStringLiteral("Ctrl + Z"), t("general.undo") });
+    rows.push_back({ QStringLiteral("Ctrl + Y"), t("general.redo") });
+    rows.push_back({ t("fieldEditor.shortcutsDialog.turnKeys"),
+        t("fieldEditor.shortcutsDialog.turnSelection") });
+    rows.push_back({ t("fieldEditor.shortcutsDialog.deleteKey"),
+        t("fieldEditor.shortcutsDialog.deleteSelection") });
+    rows.push_back({ t("fieldEditor.shortcutsDialog.escapeKey"),
+        t("fieldEditor.shortcutsDialog.cancelAction") });
+    return rows;
+}
+
+Task<void> showKeyboardShortcutsDialog(QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* dialog = new EditorDialog(t("fieldEditor.keyboardShortcutsMenu"), parent);
+    dialog->setObjectName(QStringLiteral("shortcuts_dialog"));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedWidth(440);
+    scroll->setMinimumHeight(520);
+    auto* list = new QWidget;
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 8, 0);
+    column->setSpacing(6);
+    bool first = true;
+    for (const ShortcutRow& row : shortcutRows()) {
+        if (row.isSection()) {
+            if (!first)
+                column->addSpacing(12);
+            first = false;
+            auto* title = new QLabel(row.description, list);
+            QFont font = theme.texts.titleSmall.font();
+            font.setWeight(QFont::Bold);
+            title->setFont(font);
+            column->addWidget(title);
+            column->addSpacing(2);
+            continue;
+        }
+        auto* line = new QWidget(list);
+        line->setObjectName(QStringLiteral("shortcut_row"));
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(12);
+        // The keys sit in one column so that the descriptions line up.
+        auto* keys = new QWidget(line);
+        keys->setFixedWidth(104);
+        auto* keysLayout = new QHBoxLayout(keys);
+        keysLayout->setContentsMargins(0, 0, 0, 0);
+        keysLayout->addWidget(keyCap(row.key, keys));
+        keysLayout->addStretch(1);
+        layout->addWidget(keys);
+        auto* description = new QLabel(row.description, line);
+        description->setFont(theme.texts.bodyMedium.font());
+        description->setWordWrap(true);
+        layout->addWidget(description, 1);
+        column->addWidget(line);
+    }
+    column->addStretch(1);
+    scroll->setWidget(list);
+    // The dialog's own surface shows behind the list.
+    list->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    dialog->content()->addWidget(scroll);
+    dialog->addAction(t("general.close"), Kind::text, [dialog] { dialog->accept(); });
+    co_await dialog->run();
+}
+
+// ---- link video
+
+Task<std::optional<QString>> showLinkVideoDialog(QWidget* parent, LinkVideoRequest request)
+{
+    auto result = std::make_shared<std::optional<QString>>();
+    auto* dialog = new EditorDialog(t("fieldEditor.videoReferenceTitle"), parent);
+    dialog->setObjectName(QStringLiteral("link_video_dialog"));
+    auto* field = new QLineEdit(dialog);
+    field->setObjectName(QStringLiteral("video_url"));
+    field->setMinimumWidth(380);
+    field->setPlaceholderText(QStringLiteral("https://www.youtube.com/watch?v=..."));
+    field->setInputMethodHints(Qt::ImhUrlCharactersOnly);
+    field->setText(request.currentUrl.value_or(request.sampleUrl.value_or(QString())));
+    dialog->content()->addWidget(field);
+    if (!request.currentUrl && request.sampleUrl) {
+        auto* note = new QLabel(
+            editorText("fieldEditor.videoReference.sample",
+                { { "title", request.sampleTitle }, { "channel", request.sampleChannel } }),
+            dialog);
+        note->setObjectName(QStringLiteral("sample_note"));
+        note->setWordWrap(true);
+        QColor faded = currentTheme().scheme.onSurface;
+        faded.setAlphaF(0.6);
+        note->setStyleSheet(QStringLiteral("color: %1;").arg(faded.name(QColor::HexArgb)));
+        dialog->content()->addWidget(note);
+    }
+    const auto save = [dialog, field, result] {
+        *result = field->text();
+        dialog->accept();
+    };
+    QObject::connect(field, &QLineEdit::returnPressed, dialog, save);
+    if (request.currentUrl) {
+        dialog->addAction(t("general.remove"), Kind::destructive, [dialog, result] {
+            *result = QString();
+            dialog->accept();
+        });
+    }
+    dialog->addAction(t("general.cancel"), Kind::text, [dialog] { dialog->reject(); });
+    dialog->addAction(t("general.save"), Kind::filled, save);
+    field->setFocus();
+    co_await dialog->run();
+    co_return *result;
+}
+
+// ---- clarification
+
+Task<std::optional<QString>> showClarificationDialog(QWidget* parent)
+{
+    auto result = std::make_shared<std::optional<QString>>();
+    auto* dialog = new EditorDialog(t("fieldEditor.needsClarification"), parent);
+    dialog->setObjectName(QStringLiteral("clarification_dialog"));
+    auto* description = new QLabel(t("fieldEditor.needsClarificationDesc"), dialog);
+    description->setWordWrap(true);
+    dialog->content()->addWidget(description);
+    dialog->content()->addSpacing(16);
+    auto* field = new QPlainTextEdit(dialog);
+    field->setObjectName(QStringLiteral("clarification_text"));
+    field->setPlaceholderText(t("fieldEditor.needsClarificationHint"));
+    field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 16);
+    field->setMinimumWidth(360);
+    dialog->content()->addWidget(field);
+    dialog->addAction(t("general.cancel"), Kind::text, [dialog] { dialog->reject(); });
+    dialog->addAction(t("general.send"), Kind::filled, [dialog, field, result] {
+        *result = field->toPlainText();
+        dialog->accept();
+    });
+    co_await dialog->run();
+    co_return *result;
+}
+
+// ---- JSON export
+
+namespace {
+
+constexpr std::array<const char*, 10> kStrippedKeys = { "id", "createdAt", "modifiedAt", "version",
+    "checksum", "lastModifiedByDevice", "deletedAt", "groupId", "description", "tags" };
+constexpr std::array<const char*, 15> kKeptMetadata
+    = { "viewport_zoom", "viewport_pan_normalized_x", "viewport_pan_normalized_y",
+          "viewport_rotation", "viewport_view_width", "viewport_view_height",
+          "viewport_view_offset_x", "viewport_view_offset_y", "viewer_frame_center_x",
+          "viewer_frame_center_y", "viewer_frame_width", "viewer_frame_height",
+          "viewer_frame_rotation", "global_object_scale", "halfFieldMode" };
+
+QString numberText(const Json& value)
+{
+    if (value.is_number())
+        return formatDouble(value.get<double>());
+    if (value.is_null())
+        return QStringLiteral("null");
+    // Any other stored value is shown as its JSON text.
+    return QString::fromStdString(value.dump());
+}
+
+QString viewLines(const Json& source, std::span<const std::pair<const char*, const char*>> keys)
+{
+    QStringList lines;
+    for (const auto& [label, key] : keys) {
+        const auto it = source.find(key);
+        const QString value = it == source.end() ? QStringLiteral("null") : numberText(*it);
+        lines.append(QStringLiteral("\"") + QLatin1String(label) + QStringLiteral("\": ") + value);
+    }
+    return lines.join(QStringLiteral(",\n"));
+}
+
+} // namespace
+
+QString exportJsonText(const Json& strategy, bool strip)
+{
+    Json map = strategy;
+    if (strip && map.is_object()) {
+        for (const char* key : kStrippedKeys)
+            map.erase(key);
+        Json kept = Json::object();
+        const auto metadata = map.find("metadata");
+        if (metadata != map.end() && metadata->is_object()) {
+            for (const char* key : kKeptMetadata) {
+                if (const auto it = metadata->find(key); it != metadata->end())
+                    kept[key] = *it;
+            }
+        }
+        map["metadata"] = kept;
+    }
+    return QString::fromStdString(map.dump(2));
+}
+
+bool fitsQrCode(qsizetype characters)
+{
+    return characters <= 3072;
+}
+
+QString sizeInKilobytes(qsizetype characters)
+{
+    return QString::number(double(characters) / 1024.0, 'f', 2);
+}
+
+QString liveViewportText(const Json& live)
+{
+    static const std::array<std::pair<const char*, const char*>, 4> keys = { {
+        { "viewport_zoom", "zoom" },
+        { "viewport_pan_normalized_x", "pan_normalized_x" },
+        { "viewport_pan_normalized_y", "pan_normalized_y" },
+        { "viewport_rotation", "rotation" },
+    } };
+    return viewLines(live, keys);
+}
+
+std::optional<QString> savedViewportText(const Json& strategy)
+{
+    const auto metadata = strategy.find("metadata");
+    if (metadata == strategy.end() || !metadata->is_object()
+        || !metadata->contains("viewport_zoom"))
+        return std::nullopt;
+    static const std::array<std::pair<const char*, const char*>, 5> keys = { {
+        { "viewport_zoom", "viewport_zoom" },
+        { "viewport_pan_normalized_x", "viewport_pan_normalized_x" },
+        { "viewport_pan_normalized_y", "viewport_pan_normalized_y" },
+        { "viewport_rotation", "viewport_rotation" },
+        { "global_object_scale", "global_object_scale" },
+    } };
+    return viewLines(*metadata, keys);
+}
+
+Task<void> showJsonExportDialog(QWidget* parent, JsonExportRequest request)
+{
+    const AppTheme& theme = currentTheme();
+    auto* dialog = new EditorDialog(t("fieldEditor.strategyRawJson"), parent);
+    dialog->setObjectName(QStringLiteral("json_export_dialog"));
+    dialog->setFixedWidth(648);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    if (request.liveViewport) {
+        auto* label = new QLabel(QStringLiteral("Current Viewport (live)"), dialog);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        dialog->content()->addWidget(label);
+        auto* live = new QLabel(liveViewportText(*request.liveViewport), dialog);
+        live->setObjectName(QStringLiteral("live_viewport"));
+        mono.setPixelSize(11);
+        live->setFont(mono);
+        live->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        dialog->content()->addWidget(live);
+        if (const auto saved = savedViewportText(request.strategy)) {
+            auto* savedLabel = new QLabel(QStringLiteral("Saved Viewport (metadata)"), dialog);
+            savedLabel->setFont(bold);
+            dialog->content()->addWidget(savedLabel);
+            auto* stored = new QLabel(*saved, dialog);
+            stored->setObjectName(QStringLiteral("saved_viewport"));
+            stored->setFont(mono);
+            stored->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            dialog->content()->addWidget(stored);
+        }
+    }
+    auto* strip = new QCheckBox(t("defaults.stripForDefaults"), dialog);
+    strip->setObjectName(QStringLiteral("strip_for_defaults"));
+    {
+        // The app's sheet leaves the box itself unpainted on a white dialog.
+        const AppTheme& theme = currentTheme();
+        strip->setStyleSheet(
+            QStringLiteral("QCheckBox::indicator { width: 14px; height: 14px; border: 2px solid "
+                           "%1; border-radius: 3px; background: transparent; } "
+                           "QCheckBox::indicator:checked { background: %2; border-color: %2; }")
+                .arg(theme.scheme.outline.name(), editorAccent(theme).name()));
+    }
+    dialog->content()->addWidget(strip);
+    auto* size = new QLabel(dialog);
+    size->setObjectName(QStringLiteral("size_info"));
+    QFont bold = size->font();
+    bold.setBold(true);
+    size->setFont(bold);
+    dialog->content()->addWidget(size);
+    auto* qr = new QLabel(dialog);
+    qr->setObjectName(QStringLiteral("qr_fit"));
+    qr->setWordWrap(true);
+    dialog->content()->addWidget(qr);
+    auto* previewLabel = new QLabel(t("fieldEditor.jsonPreview"), dialog);
+    previewLabel->setFont(bold);
+    dialog->content()->addWidget(previewLabel);
+    auto* preview = new QPlainTextEdit(dialog);
+    preview->setObjectName(QStringLiteral("json_preview"));
+    preview->setReadOnly(true);
+    mono.setPixelSize(12);
+    preview->setFont(mono);
+    preview->setMinimumHeight(220);
+    dialog->content()->addWidget(preview, 1);
+
+    const bool dark = request.isDark;
+    const auto refresh = [=, strategy = request.strategy] {
+        const QString text = exportJsonText(strategy, strip->isChecked());
+        const QString kb = sizeInKilobytes(text.size());
+        size->setText(editorText("fieldEditor.sizeInfo",
+            { { "sizeKB", kb }, { "sizeBytes", QString::number(text.size()) } }));
+        const bool fits = fitsQrCode(text.size());
+        // Material green and orange in their shades for the light and the dark theme.
+        const QColor box = fits ? (dark ? QColor(0x4D1B5E20) : QColor(0xFFC8E6C9))
+                                : (dark ? QColor(0x4DE65100) : QColor(0xFFFFE0B2));
+        const QColor border = fits ? (dark ? QColor(0xFF388E3C) : QColor(0xFF4CAF50))
+                                   : (dark ? QColor(0xFFF57C00) : QColor(0xFFFF9800));
+        const QColor ink = fits ? (dark ? QColor(0xFFA5D6A7) : QColor(0xFF1B5E20))
+                                : (dark ? QColor(0xFFFFCC80) : QColor(0xFFE65100));
+        qr->setProperty("fits", fits);
+        qr->setText((fits ? QStringLiteral("✔ ") : QStringLiteral("⚠ "))
+            + (fits ? t("fieldEditor.shouldFitQr")
+                    : editorText("fieldEditor.tooLargeForQr", { { "sizeKB", kb } })));
+        qr->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; border: 1px solid %2; color: %3; "
+                           "border-radius: 8px; padding: 8px; }")
+                .arg(box.name(QColor::HexArgb), border.name(), ink.name()));
+        preview->setPlainText(text);
+    };
+    refresh();
+    QObject::connect(strip, &QCheckBox::toggled, dialog, refresh);
+    dialog->addAction(t("fieldEditor.copyToClipboard"), Kind::text, [dialog, preview] {
+        const QString text = preview->toPlainText();
+        QGuiApplication::clipboard()->setText(text);
+        AppSnack::of(dialog->parentWidget() ? dialog->parentWidget() : dialog)
+            .show(AppSnackKind::info,
+                editorText(
+                    "fieldEditor.jsonCopiedSize", { { "size", sizeInKilobytes(text.size()) } }),
+                std::nullopt, std::chrono::milliseconds(2000));
+    });
+    dialog->addAction(t("general.close"), Kind::text, [dialog] { dialog->accept(); });
+    (void)theme;
+    co_await dialog->run();
+}
+
+} // namespace velmora

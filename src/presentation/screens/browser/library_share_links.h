@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/async/task.h"
+#include "core/date_time.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// The user's share links as far as the library counts them before a delete, until the sharing
+// services land: none installed means the list is unavailable and the local owned-share records
+// are counted instead. UI thread.
+
+enum class ShareLinkLifecycle { active, paused, viewLimited, expired, revoked };
+
+struct KnownShareLink {
+    QString strategyId;
+    ShareLinkLifecycle lifecycle = ShareLinkLifecycle::active;
+    std::optional<DateTime> expiresAt;
+    // Expired once its end has come, whatever it said before.
+    ShareLinkLifecycle lifecycleAt(const DateTime& now) const;
+};
+
+struct ShareListState {
+    std::vector<KnownShareLink> known;
+    std::optional<QString> errorMessage;
+};
+
+class LibraryShareList {
+public:
+    virtual ~LibraryShareList() = default;
+    virtual Task<ShareListState> load() = 0;
+};
+
+inline const state::StateProvider<std::shared_ptr<LibraryShareList>> libraryShareListProvider {
+    state::Lifetime::kept, std::shared_ptr<LibraryShareList>()
+};
+
+// The open links among `shares` of the play (active, paused and view-limited ones), the ids
+// compared without a leading "strategy_".
+int countOpenShareLinks(
+    const std::vector<KnownShareLink>& shares, const QString& strategyId, const DateTime& now);
+
+} // namespace velmora

@@ -1,0 +1,664 @@
+#include "presentation/screens/browser/recently_deleted_screen.h"
+
+#include "activities/core/activity_registry.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/repositories/box/box_sharing_repositories.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/box/box_template_repository.h"
+#include "data/repositories/storage/storage_errors.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/painting/thumbnail_service.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+using Storage = std::shared_ptr<StorageRepository>;
+
+QString& thumbnailFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QToolButton* iconButton(char32_t icon, const QString& tooltip, QColor color, QWidget* parent)
+{
+    QToolButton* button = browserIconButton(icon, tooltip, parent);
+    if (color.isValid())
+        button->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
+    return button;
+}
+
+} // namespace
+
+Task<Storage> trashStorageOf(state::ProviderContainer& container)
+{
+    Storage repository = co_await container.readFuture(roleAwareStorageRepositoryProvider);
+    if (!repository || !repository->isInitialized())
+        throw storageNotInitializedError();
+    co_return repository;
+}
+
+// One row of the trash: the sport badge, the name, the countdown line and the two buttons; a
+// horizontal swipe restores (towards the end) or deletes for good (towards the start).
+class RecentlyDeletedScreen::Row : public QWidget {
+public:
+    static constexpr int swipeDistance = 80;
+
+    Row(RecentlyDeletedScreen* screen, QString id, QString name, QString activityId,
+        QString subtitle, bool warning, QWidget* parent)
+        : QWidget(parent)
+        , m_screen(screen)
+        , m_id(std::move(id))
+        , m_subtitle(std::move(subtitle))
+        , m_warning(warning)
+    {
+        setFixedHeight(72);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 8, 8, 8);
+        row->setSpacing(12);
+        const auto activity = ActivityRegistry::instance().tryGet(activityId);
+        auto* badge = new IconLabel(BrowserIcons::sports, 36, this);
+        badge->setColor(browserMutedColor());
+        Q_UNUSED(activity);
+        row->addWidget(badge);
+        auto* column = new QVBoxLayout;
+        column->setSpacing(2);
+        auto* title = new QLabel(name, this);
+        title->setFont(currentTheme().texts.titleMedium.font());
+        title->setTextFormat(Qt::PlainText);
+        title->setMinimumWidth(0);
+        column->addWidget(title);
+        m_subtitleLabel = new QLabel(m_subtitle, this);
+        QFont small = m_subtitleLabel->font();
+        small.setPixelSize(12);
+        m_subtitleLabel->setFont(small);
+        m_subtitleLabel->setObjectName(QStringLiteral("trashSubtitle"));
+        m_subtitleLabel->setStyleSheet(QStringLiteral("color: %1").arg(subtitleColor().name()));
+        column->addWidget(m_subtitleLabel);
+        row->addLayout(column, 1);
+        auto* restore
+            = iconButton(BrowserIcons::restore, browserText("strategies.restore"), {}, this);
+        restore->setObjectName(QStringLiteral("restore"));
+        QObject::connect(
+            restore, &QToolButton::clicked, this, [this] { m_screen->restoreItem(m_id); });
+        row->addWidget(restore);
+        auto* erase = iconButton(BrowserIcons::deleteForever,
+            browserText("strategies.deleteForever"), currentTheme().scheme.error, this);
+        erase->setObjectName(QStringLiteral("deleteForever"));
+        QObject::connect(
+            erase, &QToolButton::clicked, this, [this] { m_screen->deleteItemForever(m_id); });
+        row->addWidget(erase);
+    }
+    QString subtitle() const { return m_subtitle; }
+    QColor subtitleColor() const
+    {
+        return m_warning ? currentTheme().scheme.error : browserMutedColor();
+    }
+    int offset() const { return m_offset; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressX = event->position().x();
+        m_offset = 0;
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (!m_pressX)
+            return;
+        m_offset = static_cast<int>(event->position().x() - *m_pressX);
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        const int offset = m_offset;
+        m_pressX.reset();
+        m_offset = 0;
+        update();
+        const bool startToEnd = layoutDirection() == Qt::LeftToRight ? offset > 0 : offset < 0;
+        if (std::abs(offset) < swipeDistance)
+            return;
+        if (startToEnd)
+            m_screen->restoreItem(m_id);
+        else
+            m_screen->swipeDelete(m_id);
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_offset == 0)
+            return;
+        QPainter painter(this);
+        const bool restoring = m_offset > 0;
+        QColor back = restoring ? QColor(0x43, 0xA0, 0x47) : currentTheme().scheme.error;
+        back.setAlphaF(0.18);
+        painter.fillRect(rect(), back);
+        const QRectF icon
+            = restoring ? QRectF(16, 0, 40, height()) : QRectF(width() - 56, 0, 40, height());
+        paintIcon(painter, icon, restoring ? BrowserIcons::restore : BrowserIcons::deleteForever,
+            restoring ? QColor(0x43, 0xA0, 0x47) : currentTheme().scheme.error, 24);
+    }
+
+private:
+    RecentlyDeletedScreen* m_screen;
+    QString m_id;
+    QString m_subtitle;
+    bool m_warning;
+    QLabel* m_subtitleLabel = nullptr;
+    std::optional<double> m_pressX;
+    int m_offset = 0;
+};
+
+RecentlyDeletedScreen::RecentlyDeletedScreen(state::ProviderContainer& container,
+    routing::AppRouter* router, int initialTab, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+    , m_tab(std::clamp(initialTab, 0, 1))
+{
+    setObjectName(QStringLiteral("recentlyDeletedScreen"));
+    buildFrame();
+    // After the first frame: the load checks that the screen is shown, which it is not yet.
+    m_loading = true;
+    refresh();
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (!alive.expired())
+            run(loadTrashedItems());
+    });
+}
+
+RecentlyDeletedScreen::~RecentlyDeletedScreen()
+{
+    *m_alive = false;
+}
+
+void RecentlyDeletedScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("recently-deleted"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
+            return new RecentlyDeletedScreen(router.container(), &router,
+                arguments.value(QStringLiteral("initialTab")).toInt(), parent);
+        });
+}
+
+void RecentlyDeletedScreen::setThumbnailFolder(const QString& folder)
+{
+    thumbnailFolder() = folder;
+}
+
+void RecentlyDeletedScreen::cleanupStrategyThumbnails(const QString& strategyId)
+{
+    const QString folder
+        = thumbnailFolder().isEmpty() ? ThumbnailService::defaultFolder() : thumbnailFolder();
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files)) {
+        const auto parsed = ThumbnailService::parseFileName(name);
+        if (parsed && parsed->first == strategyId)
+            QFile::remove(dir.filePath(name));
+    }
+}
+
+int RecentlyDeletedScreen::daysSinceDeletion(const DateTime& deletedAt, const DateTime& now)
+{
+    return static_cast<int>(
+        (now.microsecondsSinceEpoch - deletedAt.microsecondsSinceEpoch) / 86'400'000'000);
+}
+
+int RecentlyDeletedScreen::daysUntilPurge(const DateTime& deletedAt, const DateTime& now)
+{
+    return std::clamp(purgeDays - daysSinceDeletion(deletedAt, now), 0, purgeDays);
+}
+
+QString RecentlyDeletedScreen::subtitleFor(const DateTime& deletedAt, int frames, int objects,
+    std::optional<int> branches, const DateTime& now)
+{
+    const int since = daysSinceDeletion(deletedAt, now);
+    QStringList parts;
+    parts.append(since <= 0 ? browserText("strategies.deletedToday")
+                            : browserText("strategies.deletedDaysAgo",
+                                { { QStringLiteral("days"), int64_t(since) } }));
+    parts.append(browserText("strategies.autoDeletesIn",
+        { { QStringLiteral("days"), int64_t(daysUntilPurge(deletedAt, now)) } }));
+    parts.append(QString::number(frames) + QStringLiteral(" frames"));
+    parts.append(QString::number(objects) + QStringLiteral(" objects"));
+    if (branches && *branches > 0)
+        parts.append(QString::number(*branches) + QStringLiteral(" branches"));
+    return parts.join(QStringLiteral(" · "));
+}
+
+void RecentlyDeletedScreen::buildFrame()
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* titleBar = new QWidget(this);
+    titleBar->setFixedHeight(56);
+    auto* titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(8, 0, 8, 0);
+    auto* back = iconButton(0xE5C4, tr("Back"), {}, titleBar);
+    QObject::connect(back, &QToolButton::clicked, this, [this] {
+        if (m_router)
+            m_router->pop();
+    });
+    titleRow->addWidget(back);
+    m_title = new QLabel(browserText("strategies.recentlyDeleted"), titleBar);
+    m_title->setFont(currentTheme().texts.titleLarge.font());
+    titleRow->addWidget(m_title, 1);
+    m_bulk = iconButton(BrowserIcons::moreVert, QString(), {}, titleBar);
+    m_bulk->setObjectName(QStringLiteral("bulkMenu"));
+    QObject::connect(m_bulk, &QToolButton::clicked, this, [this] {
+        auto* menu = new QMenu(window());
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* restoreAll = menu->addAction(browserText("strategies.restoreAll"));
+        restoreAll->setData(QStringLiteral("restoreAll"));
+        QAction* empty = menu->addAction(browserText("strategies.emptyTrash"));
+        empty->setData(QStringLiteral("emptyTrash"));
+        QObject::connect(menu, &QMenu::triggered, this,
+            [this](QAction* action) { handleBulkAction(action->data().toString()); });
+        menu->popup(m_bulk->mapToGlobal(QPoint(0, m_bulk->height())));
+    });
+    titleRow->addWidget(m_bulk);
+    column->addWidget(titleBar);
+
+    m_tabBar = new QWidget(this);
+    auto* tabs = new QHBoxLayout(m_tabBar);
+    tabs->setContentsMargins(8, 0, 8, 0);
+    for (int i = 0; i < 2; ++i) {
+        auto* button = new QToolButton(m_tabBar);
+        button->setCheckable(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        button->setMinimumHeight(44);
+        button->setAutoRaise(true);
+        QObject::connect(button, &QToolButton::clicked, this, [this, i] { selectTab(i); });
+        tabs->addWidget(button);
+        m_tabButtons.push_back(button);
+    }
+    column->addWidget(m_tabBar);
+
+    m_pages = new QStackedWidget(this);
+    m_spinner = new QLabel(browserText("general.loading"));
+    static_cast<QLabel*>(m_spinner)->setAlignment(Qt::AlignCenter);
+    for (int i = 0; i < 2; ++i) {
+        auto* page = new QScrollArea;
+        page->setWidgetResizable(true);
+        page->setFrameShape(QFrame::NoFrame);
+        m_pages->addWidget(page);
+        m_lists.push_back(page);
+    }
+    m_pages->addWidget(m_spinner);
+    column->addWidget(m_pages, 1);
+    refresh();
+}
+
+QStringList RecentlyDeletedScreen::tabLabels() const
+{
+    return { browserText("strategies.strategiesTab") + QStringLiteral(" (")
+            + QString::number(m_strategies.size()) + QStringLiteral(")"),
+        browserText("strategies.templates") + QStringLiteral(" (")
+            + QString::number(m_templates.size()) + QStringLiteral(")") };
+}
+
+bool RecentlyDeletedScreen::hasBulkMenu() const
+{
+    return m_tab == 0 ? !m_strategies.empty() : !m_templates.empty();
+}
+
+void RecentlyDeletedScreen::selectTab(int tab)
+{
+    m_tab = std::clamp(tab, 0, 1);
+    refresh();
+}
+
+void RecentlyDeletedScreen::refresh()
+{
+    const QStringList labels = tabLabels();
+    const char32_t icons[] = { BrowserIcons::sports, BrowserIcons::dashboard };
+    for (int i = 0; i < 2; ++i) {
+        m_tabButtons[i]->setText(
+            QString::fromUcs4(&icons[i], 1) + QStringLiteral("  ") + labels[i]);
+        m_tabButtons[i]->setChecked(i == m_tab);
+        QFont font = currentTheme().texts.labelLarge.font();
+        font.setFamilies({ QStringLiteral("Material Icons"), font.family() });
+        m_tabButtons[i]->setFont(font);
+        m_tabButtons[i]->setStyleSheet(i == m_tab
+                ? QStringLiteral("QToolButton { border-bottom: 2px solid %1; color: %1; }")
+                      .arg(currentTheme().scheme.primary.name())
+                : QString());
+    }
+    m_bulk->setVisible(hasBulkMenu() && !m_loading);
+    if (m_loading) {
+        m_pages->setCurrentWidget(m_spinner);
+        return;
+    }
+    refreshPage(0);
+    refreshPage(1);
+    m_pages->setCurrentIndex(m_tab);
+}
+
+void RecentlyDeletedScreen::refreshPage(int tab)
+{
+    auto* page = static_cast<QScrollArea*>(m_lists[tab]);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(0);
+    const DateTime now = DateTime::now();
+    const bool empty = tab == 0 ? m_strategies.empty() : m_templates.empty();
+    if (empty) {
+        column->addStretch(1);
+        auto* icon = new IconLabel(BrowserIcons::deleteOutline, 80, body);
+        icon->setColor(browserMutedColor());
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+        auto* text = new QLabel(browserText(tab == 0 ? "strategies.noDeletedStrategies"
+                                                     : "strategies.noDeletedTemplates"),
+            body);
+        text->setObjectName(QStringLiteral("trashEmpty"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
+        column->addWidget(text);
+        column->addStretch(1);
+    } else if (tab == 0) {
+        for (const Strategy& play : m_strategies) {
+            const DateTime deleted = play.deletedAt().value_or(now);
+            auto* row = new Row(this, play.id(), play.name(), play.activityId(),
+                subtitleFor(deleted, static_cast<int>(play.frames().size()),
+                    static_cast<int>(play.objects().size()),
+                    static_cast<int>(play.branches().size()), now),
+                daysUntilPurge(deleted, now) <= warningDays, body);
+            row->setObjectName(play.id());
+            column->addWidget(row);
+        }
+        column->addStretch(1);
+    } else {
+        for (const Template& item : m_templates) {
+            const DateTime deleted = item.deletedAt().value_or(now);
+            auto* row = new Row(this, item.id(), item.name(), item.activityId(),
+                subtitleFor(deleted, static_cast<int>(item.frames().size()),
+                    static_cast<int>(item.objects().size()), std::nullopt, now),
+                daysUntilPurge(deleted, now) <= warningDays, body);
+            row->setObjectName(item.id());
+            column->addWidget(row);
+        }
+        column->addStretch(1);
+    }
+    delete page->takeWidget();
+    page->setWidget(body);
+}
+
+QWidget* RecentlyDeletedScreen::rowOf(const QString& id) const
+{
+    for (QWidget* list : m_lists) {
+        for (Row* row : list->findChildren<Row*>()) {
+            if (row->objectName() == id)
+                return row;
+        }
+    }
+    return nullptr;
+}
+
+QString RecentlyDeletedScreen::rowSubtitle(const QString& id) const
+{
+    auto* row = dynamic_cast<Row*>(rowOf(id));
+    return row ? row->subtitle() : QString();
+}
+
+QColor RecentlyDeletedScreen::rowSubtitleColor(const QString& id) const
+{
+    auto* row = dynamic_cast<Row*>(rowOf(id));
+    return row ? row->subtitleColor() : QColor();
+}
+
+Task<void> RecentlyDeletedScreen::loadTrashedItems()
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    m_loading = true;
+    refresh();
+    try {
+        const Storage repository = co_await trashStorageOf(c);
+        std::vector<Strategy> plays = co_await repository->strategies().getTrashedStrategies();
+        std::vector<Template> templates = co_await repository->templates().getTrashedTemplates();
+        if (!shown)
+            co_return;
+        m_strategies = std::move(plays);
+        m_templates = std::move(templates);
+        m_loading = false;
+        refresh();
+    } catch (...) {
+        if (!shown)
+            co_return;
+        m_loading = false;
+        refresh();
+    }
+}
+
+void RecentlyDeletedScreen::showNotice(const QString& text, bool error)
+{
+    AppSnack snack = AppSnack::of(this);
+    if (error)
+        snack.show(AppSnackKind::error, text);
+    else
+        snack.show(AppSnackKind::info, text, std::nullopt, Scheduler::Milliseconds(4000));
+}
+
+Task<bool> RecentlyDeletedScreen::confirmPermanentDelete(QString name)
+{
+    ConfirmRequest request;
+    request.title = browserText("strategies.deleteForever");
+    request.message
+        = browserText("strategies.deleteForeverConfirm", { { QStringLiteral("name"), name } });
+    request.confirmLabel = browserText("general.delete");
+    request.icon = BrowserIcons::deleteForever;
+    request.isDestructive = true;
+    co_return co_await showConfirm(this, request);
+}
+
+void RecentlyDeletedScreen::deleteItemForever(const QString& id)
+{
+    run([](RecentlyDeletedScreen* self, QString id) -> Task<void> {
+        const StillShown shown = self->stillShown();
+        for (const Strategy& play : self->m_strategies) {
+            if (play.id() == id) {
+                const Strategy copy = play;
+                if (co_await self->confirmPermanentDelete(copy.name()) && shown)
+                    co_await self->permanentDeleteStrategy(copy, false);
+                co_return;
+            }
+        }
+        for (const Template& item : self->m_templates) {
+            if (item.id() == id) {
+                const Template copy = item;
+                if (co_await self->confirmPermanentDelete(copy.name()) && shown)
+                    co_await self->permanentDeleteTemplate(copy, false);
+                co_return;
+            }
+        }
+    }(this, id));
+}
+
+void RecentlyDeletedScreen::swipeDelete(const QString& id)
+{
+    run([](RecentlyDeletedScreen* self, QString id) -> Task<void> {
+        const StillShown shown = self->stillShown();
+        std::optional<Strategy> play;
+        std::optional<Template> item;
+        for (const Strategy& p : self->m_strategies)
+            if (p.id() == id)
+                play = p;
+        for (const Template& t : self->m_templates)
+            if (t.id() == id)
+                item = t;
+        if (!play && !item)
+            co_return;
+        const bool confirmed
+            = co_await self->confirmPermanentDelete(play ? play->name() : item->name());
+        if (!confirmed || !shown)
+            co_return; // the row springs back
+        if (QWidget* row = self->rowOf(id))
+            row->hide();
+        // The row is gone from view: a failure reads the trash again so that it comes back.
+        if (play)
+            co_await self->permanentDeleteStrategy(*play, true);
+        else
+            co_await self->permanentDeleteTemplate(*item, true);
+    }(this, id));
+}
+
+Task<void> RecentlyDeletedScreen::eraseStrategy(Storage repository, Strategy play)
+{
+    state::ProviderContainer& c = container();
+    const QString id = play.id();
+    // The play goes first: its share records and pictures are worth nothing without it, and a
+    // play left without them is still whole.
+    co_await repository->strategies().permanentDeleteStrategy(id);
+    try {
+        co_await repository->receivedShares().deleteByStrategyId(id);
+    } catch (...) {
+    }
+    try {
+        co_await repository->ownedShares().deleteByStrategyId(id);
+    } catch (...) {
+    }
+    try {
+        cleanupStrategyThumbnails(id);
+    } catch (...) {
+    }
+    if (const auto coordinator = c.read(syncCoordinatorProvider)) {
+        coordinator->queuePermanentDelete(id).then(
+            [](const Task<void>& done) { (void)done.error(); });
+    }
+}
+
+Task<void> RecentlyDeletedScreen::permanentDeleteStrategy(Strategy play, bool reloadAfterFailure)
+{
+    state::ProviderContainer& c = container();
+    const StillShown shown = stillShown();
+    bool failed = false;
+    try {
+        const Storage repository = co_await trashStorageOf(c);
+        co_await eraseStrategy(repository, play);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        if (reloadAfterFailure && shown)
+            co_await loadTrashedItems();
+        co_return;
+    }
+    c.invalidate(strategiesMetadataCacheProvider);
+    if (shown)
+        co_await loadTrashedItems();
+}
+
+Task<void> RecentlyDeletedScreen::eraseTemplate(Storage repository, Template item)
+{
+    state::ProviderContainer& c = container();
+    co_await repository->templates().permanentDeleteTemplate(item.id());
+    if (const auto coordinator = c.read(syncCoordinatorProvider)) {
+        coordinator->queueTemplatePermanentDelete(item.id()).then(
+            [](const Task<void>& done) { (void)done.error(); });
+    }
+}
+
+Task<void> RecentlyDeletedScreen::permanentDeleteTemplate(Template item, bool reloadAfterFailure)
+{
+    state::ProviderContainer& c = container();
+    const StillShown shown = stillShown();
+    bool failed = false;
+    try {
+        const Storage repository = co_await trashStorageOf(c);
+        co_await eraseTemplate(repository, item);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        if (reloadAfterFailure && shown)
+            co_await loadTrashedItems();
+        co_return;
+    }
+    c.invalidate(templatesMetadataCacheProvider);
+    c.invalidate(templateGroupsCacheProvider);
+    if (shown)
+        co_await loadTrashedItems();
+}
+
+void RecentlyDeletedScreen::handleBulkAction(const QString& action)
+{
+    if (action == QStringLiteral("restoreAll")) {
+        run(restoreAll());
+    } else if (action == QStringLiteral("emptyTrash")) {
+        run([](RecentlyDeletedScreen* self) -> Task<void> {
+            const StillShown shown = self->stillShown();
+            const int count = static_cast<int>(
+                self->m_tab == 0 ? self->m_strategies.size() : self->m_templates.size());
+            ConfirmRequest request;
+            request.title = browserText("strategies.emptyTrash");
+            request.message = browserText(
+                "strategies.emptyTrashConfirm", { { QStringLiteral("count"), int64_t(count) } });
+            request.confirmLabel = browserText("strategies.emptyTrash");
+            request.icon = BrowserIcons::deleteForever;
+            request.isDestructive = true;
+            const bool confirmed = co_await showConfirm(self, request);
+            if (confirmed && shown)
+                co_await self->emptyTrash();
+        }(this));
+    }
+}
+
+Task<void> RecentlyDeletedScreen::emptyTrash()
+{
+    state::ProviderContainer& c = container();
+    const StillShown shown = stillShown();
+    const int tab = m_tab;
+    const std::vector<Strategy> plays = m_strategies;
+    const std::vector<Template> templates = m_templates;
+    bool failed = false;
+    try {
+        const Storage repository = co_await trashStorageOf(c);
+        if (tab == 0) {
+            for (const Strategy& play : plays)
+                co_await eraseStrategy(repository, play);
+        } else {
+            for (const Template& item : templates)
+                co_await eraseTemplate(repository, item);
+        }
+    } catch (...) {
+        failed = true;
+    }
+    if (tab == 0) {
+        c.invalidate(strategiesMetadataCacheProvider);
+    } else {
+        c.invalidate(templatesMetadataCacheProvider);
+        c.invalidate(templateGroupsCacheProvider);
+    }
+    if (!shown)
+        co_return;
+    // Also after a failure part-way: the items erased before it must leave the list.
+    co_await loadTrashedItems();
+    if (!failed && shown)
+        showNotice(browserText(
+            tab == 0 ? "strategies.strategiesTrashEmptied" : "strategies.templatesTrashEmptied"));
+}
+
+} // namespace velmora

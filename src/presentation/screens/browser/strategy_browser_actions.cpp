@@ -1,0 +1,583 @@
+// The play actions, folder operations, drops, tour and recovery toast of the library screen.
+#include "presentation/screens/browser/strategy_browser_screen.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/async/with_timeout.h"
+#include "core/platform_errors.h"
+#include "data/models/id_utils.h"
+#include "data/providers/recovery_providers.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/repositories/box/box_group_repository.h"
+#include "data/repositories/box/box_sharing_repositories.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_errors.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/dialogs/strategy_name_dialog.h"
+#include "presentation/screens/browser/library_share_links.h"
+#include "presentation/widgets/browser/parts/browser_folder_form.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <nlohmann/json.hpp>
+
+namespace velmora {
+
+namespace {
+
+using Storage = std::shared_ptr<StorageRepository>;
+
+// The role's open storage; "NOT_INITIALIZED" while it is not open.
+Task<Storage> storageOf(state::ProviderContainer& container)
+{
+    Storage repository = co_await container.readFuture(roleAwareStorageRepositoryProvider);
+    if (!repository || !repository->isInitialized())
+        throw storageNotInitializedError();
+    co_return repository;
+}
+
+// Queueing never stops a local change.
+Task<void> quietly(Task<void> queued)
+{
+    try {
+        co_await queued;
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// ---- play actions
+
+Task<void> StrategyBrowserScreen::handleStrategyAction(QString actionId, StrategyMetadata entry)
+{
+    if (actionId == QStringLiteral("edit"))
+        openStrategy(entry.id());
+    else if (actionId == QStringLiteral("rename"))
+        co_await renameStrategy(std::move(entry));
+    else if (actionId == QStringLiteral("duplicate"))
+        co_await duplicateStrategy(std::move(entry));
+    else if (actionId == QStringLiteral("delete"))
+        co_await deleteStrategy(std::move(entry));
+}
+
+Task<void> StrategyBrowserScreen::renameStrategy(StrategyMetadata entry)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    const QString title = browserText("general.rename");
+    const std::optional<QString> name
+        = co_await StrategyNameDialog::show(this, title, title, entry.name());
+    if (!name || !shown)
+        co_return;
+    try {
+        const Storage repository = co_await storageOf(c);
+        const std::optional<Strategy> stored
+            = co_await repository->strategies().getStrategy(entry.id());
+        if (!stored)
+            co_return;
+        const Strategy renamed = stored->copyWith({ .name = *name,
+            .modifiedAt = DateTime::now(),
+            .version = stored->version() + 1,
+            .checksum = std::nullopt,
+            .lastModifiedByDevice = std::nullopt });
+        co_await repository->strategies().updateStrategy(renamed);
+        if (const auto coordinator = c.read(syncCoordinatorProvider))
+            co_await quietly(coordinator->queueUpdate(renamed));
+        c.invalidate(strategiesMetadataCacheProvider);
+        if (shown)
+            snack.show(AppSnackKind::info,
+                browserText("strategies.strategyRenamed", { { QStringLiteral("name"), *name } }));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToRename",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+Task<void> StrategyBrowserScreen::duplicateStrategy(StrategyMetadata entry)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    try {
+        const Storage repository = co_await storageOf(c);
+        const std::optional<Strategy> stored
+            = co_await repository->strategies().getStrategy(entry.id());
+        if (!stored)
+            co_return;
+        const DateTime now = DateTime::now();
+        const Strategy copy = stored->copyWith({ .id = IdUtils::generateStrategyId(),
+            .name = stored->name() + QStringLiteral(" (Copy)"),
+            .createdAt = now,
+            .modifiedAt = now });
+        co_await repository->strategies().createStrategy(copy);
+        track(QStringLiteral("strategy_created"),
+            nlohmann::ordered_json {
+                { "activity", copy.activityId().toStdString() }, { "source", "duplicate" } });
+        if (c.read(canSyncProvider)) {
+            if (const auto coordinator = c.read(syncCoordinatorProvider))
+                co_await quietly(coordinator->queueCreate(copy));
+        }
+        c.invalidate(strategiesMetadataCacheProvider);
+        if (shown)
+            snack.show(AppSnackKind::info,
+                browserText(
+                    "strategies.strategyDuplicated", { { QStringLiteral("name"), copy.name() } }));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToDuplicate",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+Task<int> StrategyBrowserScreen::openLinkCount(Storage repository, QString strategyId)
+{
+    state::ProviderContainer& c = container();
+    if (const auto shares = c.read(libraryShareListProvider)) {
+        try {
+            const ShareListState state = co_await withTimeout(shares->load(), shareListWait,
+                [] { return std::make_exception_ptr(StateError(QStringLiteral("timed out"))); });
+            if (!state.errorMessage)
+                co_return countOpenShareLinks(state.known, strategyId, DateTime::now());
+        } catch (...) {
+        }
+    }
+    try {
+        const auto owned
+            = co_await repository->ownedShares().getAllOwnedSharesByStrategyId(strategyId);
+        co_return static_cast<int>(owned.size());
+    } catch (...) {
+        co_return 0;
+    }
+}
+
+void StrategyBrowserScreen::showUndoSnackBar(
+    const QString& message, std::function<Task<void>()> undo)
+{
+    const Task<bool> stands
+        = velmora::showUndoSnackBar(this, message, browserText("general.undo"), undoWindow);
+    stands.then([undo = std::move(undo)](const Task<bool>& done) {
+        if (done.hasError() || done.result())
+            return;
+        undo();
+    });
+}
+
+Task<void> StrategyBrowserScreen::deleteStrategy(StrategyMetadata entry)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    const QString id = entry.id();
+    try {
+        const Storage repository = co_await storageOf(c);
+        const int links = co_await openLinkCount(repository, id);
+        if (links > 0) {
+            if (!shown)
+                co_return;
+            ConfirmRequest request;
+            request.title = browserText("strategies.deleteStrategy");
+            request.message = browserText("strategies.deleteWithLinksConfirm",
+                { { QStringLiteral("n"), int64_t(links) },
+                    { QStringLiteral("name"), entry.name() } });
+            request.confirmLabel = browserText("general.delete");
+            request.icon = BrowserIcons::linkOff;
+            request.isDestructive = true;
+            const bool confirmed = co_await showConfirm(this, request);
+            if (!confirmed || !shown)
+                co_return;
+        }
+        const bool canSync = c.read(canSyncProvider);
+        // Trashed first: a queued deletion must never reach the cloud for a play still here.
+        co_await repository->strategies().deleteStrategy(id);
+        if (canSync) {
+            if (const auto coordinator = c.read(syncCoordinatorProvider)) {
+                try {
+                    if (const auto stored = co_await repository->strategies().getStrategy(id))
+                        co_await coordinator->queueDelete(id, stored->version());
+                } catch (...) {
+                }
+            }
+        }
+        c.invalidate(strategiesMetadataCacheProvider);
+        if (!shown)
+            co_return;
+        state::ProviderContainer* held = &c;
+        showUndoSnackBar(browserText("strategies.strategyMovedToTrash",
+                             { { QStringLiteral("name"), entry.name() } }),
+            [held, repository, id, canSync]() -> Task<void> {
+                return [](state::ProviderContainer* c, Storage repository, QString id,
+                           bool canSync) -> Task<void> {
+                    try {
+                        co_await repository->strategies().restoreStrategy(id);
+                        c->invalidate(strategiesMetadataCacheProvider);
+                    } catch (...) {
+                        co_return;
+                    }
+                    if (!canSync)
+                        co_return;
+                    if (const auto queue = c->read(offlineQueueProvider))
+                        co_await quietly(queue->removeForEntity(id, SyncEntityType::strategy));
+                }(held, repository, id, canSync);
+            });
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToDeleteStrategy",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+Task<void> StrategyBrowserScreen::deleteSelectedStrategies()
+{
+    const int n = m_selection.length();
+    if (n == 0)
+        co_return;
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    const std::vector<QString> ids = m_selection.ids().elements();
+    try {
+        const Storage repository = co_await storageOf(c);
+        for (const QString& id : ids)
+            co_await repository->strategies().deleteStrategy(id);
+        // Queued only for what is in the trash now.
+        if (const auto coordinator = c.read(syncCoordinatorProvider)) {
+            try {
+                for (const QString& id : ids) {
+                    if (const auto stored = co_await repository->strategies().getStrategy(id))
+                        co_await coordinator->queueDelete(id, stored->version());
+                }
+            } catch (...) {
+            }
+        }
+        c.invalidate(strategiesMetadataCacheProvider);
+        if (!shown)
+            co_return;
+        clearSelection();
+        const QString noun
+            = browserText(n == 1 ? "strategies.strategy" : "strategies.strategiesPlural");
+        state::ProviderContainer* held = &c;
+        showUndoSnackBar(
+            browserText("strategies.strategiesDeleted",
+                { { QStringLiteral("count"), int64_t(n) }, { QStringLiteral("label"), noun } }),
+            [held, repository, ids]() -> Task<void> {
+                return [](state::ProviderContainer* c, Storage repository,
+                           std::vector<QString> ids) -> Task<void> {
+                    try {
+                        for (const QString& id : ids)
+                            co_await repository->strategies().restoreStrategy(id);
+                        c->invalidate(strategiesMetadataCacheProvider);
+                        if (const auto queue = c->read(offlineQueueProvider)) {
+                            for (const QString& id : ids)
+                                co_await queue->removeForEntity(id, SyncEntityType::strategy);
+                        }
+                    } catch (...) {
+                    }
+                }(held, repository, ids);
+            });
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToDeleteStrategies",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+// ---- folders
+
+Task<void> StrategyBrowserScreen::createFolder(std::optional<QString> parentId)
+{
+    const StillShown shown = stillShown();
+    const auto result
+        = co_await BrowserFolderForm::show(this, browserText("strategies.createFolder"));
+    if (!result || !shown)
+        co_return;
+    co_await persistNewFolder(*result, parentId);
+}
+
+Task<std::optional<StrategyGroup>> StrategyBrowserScreen::persistNewFolder(
+    BrowserFolderFormResult result, std::optional<QString> parentId)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    try {
+        const StrategyGroup folder = parentId
+            ? StrategyGroup::createNested(
+                result.name, *parentId, result.description, result.colorArgb)
+            : StrategyGroup::createRoot(result.name, result.description, result.colorArgb);
+        const Storage repository = co_await storageOf(c);
+        co_await repository->strategyFolders().createGroup(folder);
+        if (const auto coordinator = c.read(syncCoordinatorProvider))
+            co_await coordinator->queueStrategyGroupCreate(folder);
+        c.invalidate(strategyGroupsCacheProvider);
+        if (shown)
+            snack.show(AppSnackKind::info,
+                browserText(
+                    "strategies.folderCreated", { { QStringLiteral("name"), folder.name() } }));
+        co_return folder;
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::info,
+                browserText("strategies.errorCreatingFolder",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+        co_return std::nullopt;
+    }
+}
+
+Task<void> StrategyBrowserScreen::handleFolderAction(QString actionId, StrategyGroup folder)
+{
+    if (actionId == QStringLiteral("rename"))
+        co_await renameFolder(std::move(folder));
+    else if (actionId == QStringLiteral("delete"))
+        co_await deleteFolder(std::move(folder), currentEntries());
+}
+
+Task<void> StrategyBrowserScreen::renameFolder(StrategyGroup folder)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    const auto result
+        = co_await BrowserFolderForm::show(this, browserText("strategies.renameFolder"),
+            folder.name(), folder.description(), folder.color());
+    if (!result || result->name.isEmpty() || !shown)
+        co_return;
+    try {
+        const StrategyGroup edited = folder.copyWith({ .name = result->name,
+            .description = result->description,
+            .color
+            = result->colorArgb ? CopyArg<int64_t>(*result->colorArgb) : CopyArg<int64_t>::clear(),
+            .modifiedAt = DateTime::now() });
+        const Storage repository = co_await storageOf(c);
+        co_await repository->strategyFolders().updateGroup(edited);
+        if (const auto coordinator = c.read(syncCoordinatorProvider))
+            co_await coordinator->queueStrategyGroupUpdate(edited);
+        c.invalidate(strategyGroupsCacheProvider);
+        if (shown)
+            snack.show(AppSnackKind::info,
+                browserText(
+                    "strategies.folderRenamed", { { QStringLiteral("name"), result->name } }));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToRenameFolder",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+Task<void> StrategyBrowserScreen::deleteFolder(
+    StrategyGroup folder, std::vector<StrategyMetadata> entries)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    int64_t count = 0;
+    for (const StrategyMetadata& entry : entries) {
+        if (entry.groupId() == folder.id())
+            ++count;
+    }
+    ConfirmRequest request;
+    request.title = browserText("strategies.deleteFolder");
+    request.message = count == 0
+        ? browserText(
+            "strategies.deleteStrategyConfirm", { { QStringLiteral("name"), folder.name() } })
+        : browserText("strategies.deleteFolderConfirm",
+            { { QStringLiteral("name"), folder.name() }, { QStringLiteral("count"), count } });
+    request.confirmLabel = browserText("general.delete");
+    request.icon = BrowserIcons::deleteOutline;
+    request.isDestructive = true;
+    const bool confirmed = co_await showConfirm(this, request);
+    if (!confirmed || !shown)
+        co_return;
+    try {
+        const Storage repository = co_await storageOf(c);
+        const SmartDeletionResult result
+            = co_await repository->strategyFolders().deleteGroupSmart(folder.id());
+        if (const auto coordinator = c.read(syncCoordinatorProvider)) {
+            for (const StrategyGroup& promoted : result.promotedStrategyGroups)
+                co_await coordinator->queueStrategyGroupUpdate(promoted);
+            for (const StrategyMetadata& moved : result.movedStrategies) {
+                if (const auto stored = co_await repository->strategies().getStrategy(moved.id()))
+                    co_await coordinator->queueUpdate(*stored);
+            }
+            co_await coordinator->queueStrategyGroupDelete(folder.id());
+        }
+        c.invalidate(strategiesMetadataCacheProvider);
+        c.invalidate(strategyGroupsCacheProvider);
+        if (!shown)
+            co_return;
+        if (m_scopeFolderId == folder.id())
+            openFolder(folder.parentGroupId());
+        QString message = browserText(
+            "strategies.deletedFolderMessage", { { QStringLiteral("name"), folder.name() } });
+        if (!result.promotedStrategyGroups.empty())
+            message += QStringLiteral("\n")
+                + browserText("strategies.subgroupsPromoted",
+                    { { QStringLiteral("count"), int64_t(result.promotedStrategyGroups.size()) } });
+        if (!result.movedStrategies.empty())
+            message += QStringLiteral("\n")
+                + browserText("strategies.strategiesMovedToUncategorized",
+                    { { QStringLiteral("count"), int64_t(result.movedStrategies.size()) } });
+        snack.show(AppSnackKind::info, message);
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToDeleteFolder",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+// ---- drops
+
+Task<void> StrategyBrowserScreen::handleStrategyDrop(
+    BrowserIdSet ids, std::optional<QString> targetFolderId)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    std::vector<std::pair<QString, std::optional<QString>>> previous;
+    for (const StrategyMetadata& entry : currentEntries()) {
+        if (ids.contains(entry.id()))
+            previous.emplace_back(entry.id(), entry.groupId());
+    }
+    const auto cache = c.notifier(strategiesMetadataCacheProvider);
+    for (const QString& id : ids)
+        cache->moveToGroup(id, targetFolderId);
+    QSet<QString> stored;
+    try {
+        const Storage repository = co_await storageOf(c);
+        const auto coordinator = c.read(syncCoordinatorProvider);
+        for (const QString& id : ids) {
+            co_await repository->strategyFolders().moveStrategy(id, targetFolderId);
+            stored.insert(id);
+            if (coordinator) {
+                if (const auto play = co_await repository->strategies().getStrategy(id))
+                    co_await coordinator->queueUpdate(*play);
+            }
+        }
+        if (shown && ids.size() > 1)
+            clearSelection();
+        if (!shown)
+            co_return;
+        const int64_t n = static_cast<int64_t>(ids.size());
+        QString message;
+        if (!targetFolderId) {
+            message = n == 1 ? browserText("strategies.movedToUncategorized")
+                             : browserText("strategies.movedCountToUncategorized",
+                                 { { QStringLiteral("n"), n } });
+        } else {
+            const auto folder = co_await repository->strategyFolders().getGroup(*targetFolderId);
+            const QString name = folder ? folder->name() : QString();
+            message = n == 1
+                ? browserText("strategies.movedToFolder", { { QStringLiteral("folder"), name } })
+                : browserText("strategies.movedCountToFolder",
+                    { { QStringLiteral("n"), n }, { QStringLiteral("folder"), name } });
+        }
+        if (shown)
+            snack.show(AppSnackKind::info, message, std::nullopt, moveMessageDuration);
+    } catch (...) {
+        // Only the plays whose new folder was never stored go back; the stored ones are there.
+        for (const auto& [id, group] : previous) {
+            if (!stored.contains(id))
+                cache->moveToGroup(id, group);
+        }
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("strategies.failedToMoveStrategy",
+                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
+    }
+}
+
+bool StrategyBrowserScreen::canAcceptStrategyDrop(
+    const QString& targetId, const BrowserIdSet& ids) const
+{
+    if (ids.contains(targetId))
+        return false;
+    QHash<QString, std::optional<QString>> groups;
+    bool found = false;
+    std::optional<QString> targetGroup;
+    for (const StrategyMetadata& entry : currentEntries()) {
+        groups.insert(entry.id(), entry.groupId());
+        if (entry.id() == targetId) {
+            found = true;
+            targetGroup = entry.groupId();
+        }
+    }
+    if (!found)
+        return false;
+    for (const QString& id : ids) {
+        if (groups.value(id, std::nullopt) != targetGroup)
+            return false;
+    }
+    return true;
+}
+
+Task<void> StrategyBrowserScreen::handleStrategyOnStrategyDrop(QString targetId, BrowserIdSet ids)
+{
+    const StillShown shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    if (!canAcceptStrategyDrop(targetId, ids)) {
+        snack.show(AppSnackKind::info, browserText("strategies.mustShareFolderLevel"), std::nullopt,
+            moveMessageDuration);
+        co_return;
+    }
+    std::optional<QString> parent;
+    for (const StrategyMetadata& entry : currentEntries()) {
+        if (entry.id() == targetId)
+            parent = entry.groupId();
+    }
+    const auto result
+        = co_await BrowserFolderForm::show(this, browserText("strategies.createFolder"));
+    if (!result || !shown)
+        co_return;
+    const auto folder = co_await persistNewFolder(*result, parent);
+    if (!folder || !shown)
+        co_return;
+    BrowserIdSet moving;
+    moving.insert(targetId);
+    for (const QString& id : ids)
+        moving.insert(id);
+    co_await handleStrategyDrop(moving, folder->id());
+    if (shown && moving.size() > 2)
+        clearSelection();
+}
+
+// ---- tour and recovery toast
+
+Task<void> StrategyBrowserScreen::maybeShowRecoveryToast()
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    try {
+        if (c.read(recoveryBannerShownProvider))
+            co_return;
+        const CrashRecoveryResult result = co_await c.readFuture(crashRecoveryProvider);
+        if (!shown || result.recovered < 1 || c.read(recoveryBannerShownProvider))
+            co_return;
+        c.notifier(recoveryBannerShownProvider)->markShown();
+        const QString text = result.recovered == 1
+            ? QStringLiteral("Recovered your last session")
+            : QStringLiteral("Recovered %1 strategies from your last session")
+                  .arg(result.recovered);
+        AppSnack::of(this).show(AppSnackKind::info, text,
+            SnackAction { browserText("general.dismiss"), {} }, Scheduler::Milliseconds(5000));
+    } catch (...) {
+    }
+}
+
+Task<void> StrategyBrowserScreen::startBrowserOnboardingIfNeeded()
+{
+    // The guided-tour overlay lands with the onboarding screens; until then no tour starts.
+    co_return;
+}
+
+} // namespace velmora

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "core/async/task.h"
+#include "data/models/strategy_group.h"
+#include "data/models/strategy_metadata.h"
+#include "data/repositories/storage/user_role.h"
+#include "presentation/widgets/browser/browser_callbacks.h"
+#include "presentation/widgets/browser/browser_selection.h"
+#include "presentation/widgets/browser/parts/browser_drag.h"
+#include "presentation/widgets/browser/parts/browser_rerun.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include <QHash>
+
+#include <memory>
+#include <optional>
+
+class QStackedWidget;
+class QLabel;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+class BrowserActionBar;
+class BrowserGridView;
+class BrowserListView;
+class BrowserScopePanel;
+class StorageRepository;
+struct BrowserFolderFormResult;
+
+// The user's library ("/strategy-browser"): the plays tab with search, sport filter, sorting,
+// list or grid, folders opened as scopes, selection, play and folder actions and drag and drop;
+// the templates and team tabs of the role; the bottom navigation. Every change is written to the
+// role's local store first, then queued for the cloud when a coordinator exists, then the cached
+// lists it touched are invalidated. Operations that wait check afterwards that the screen is
+// still shown. UI thread.
+class StrategyBrowserScreen : public HolderWidget {
+public:
+    static constexpr Scheduler::Milliseconds undoWindow { 5000 };
+    static constexpr Scheduler::Milliseconds moveMessageDuration { 2000 };
+    static constexpr Scheduler::Milliseconds shareListWait { 3000 };
+    static constexpr Scheduler::Milliseconds tourDelay { 800 };
+
+    // `router` may be none (the screen then navigates nowhere).
+    StrategyBrowserScreen(state::ProviderContainer& container, routing::AppRouter* router,
+        int initialTabIndex, QWidget* parent = nullptr);
+    ~StrategyBrowserScreen() override;
+
+    // Registers the screen for the route "strategy-browser".
+    static void registerRoute();
+
+    // What the plays tab shows: "loading", "error", "empty", "noResults", "list", "grid" or
+    // "scope".
+    QString contentKind() const { return m_contentKind; }
+    BrowserActionBar* actionBar() const { return m_actionBar; }
+    BrowserListView* listView() const { return m_list; }
+    // The grid of the top level, or of the opened folder inside the scope panel.
+    BrowserGridView* gridView() const;
+    BrowserScopePanel* scopePanel() const { return m_panel; }
+    QWidget* contentWidget() const { return m_content; }
+    // The callbacks the plays tab hands its views.
+    const BrowserCallbacks& callbacks() const { return m_callbacks; }
+    const BrowserSelection& selection() const { return m_selection; }
+    BrowserViewMode viewMode() const { return m_viewMode; }
+    BrowserSortOption sortOption() const { return m_sortOption; }
+    const QString& query() const { return m_query; }
+    bool isSearchOpen() const { return m_searchOpen; }
+    const std::optional<QString>& scopeFolderId() const { return m_scopeFolderId; }
+    int currentTab() const;
+    int tabCount() const;
+    QStringList tabLabels() const;
+    // The selection bar's title while a selection is active, else empty.
+    QString selectionTitle() const;
+    // The last operation started by a gesture (tests await it).
+    const Task<void>& lastOperation() const { return m_lastOperation; }
+
+    // What the bars' buttons do.
+    void selectTab(int index);
+    void toggleSearch();
+    void setQuery(const QString& query);
+    void setSortOption(BrowserSortOption option);
+    void toggleViewMode();
+    void createFolderHere();
+    void deleteSelected();
+    void clearSelection();
+    void openTrash();
+    void handleBack();
+    void openFolder(std::optional<QString> folderId);
+
+protected:
+    void rebuild() override;
+
+private:
+    class TabBar;
+    struct Library;
+
+    // Frame
+    void buildFrame(int initialTabIndex);
+    void rebuildTabs();
+    void refreshAppBar();
+    void initializePreferences();
+    void refreshContent();
+    void refreshContentOnce();
+    void showContent(const QString& kind, const QString& key, std::function<QWidget*()> build);
+    QWidget* buildErrorState(const std::exception_ptr& error, std::function<void()> retry);
+    QWidget* buildEmptyState();
+    QWidget* buildNoResultsState();
+    void updateViews(const Library& library);
+    BrowserCallbacks makeCallbacks();
+    std::vector<BrowserFolder> scopePath(const std::vector<BrowserFolder>& folders) const;
+    void exitFolder();
+    void run(Task<void> operation);
+    UserRole role() const { return m_role; }
+
+    // Play actions
+    void openStrategy(const QString& id);
+    Task<void> handleStrategyAction(QString actionId, StrategyMetadata entry);
+    Task<void> renameStrategy(StrategyMetadata entry);
+    Task<void> duplicateStrategy(StrategyMetadata entry);
+    Task<void> deleteStrategy(StrategyMetadata entry);
+    Task<void> deleteSelectedStrategies();
+    Task<int> openLinkCount(std::shared_ptr<StorageRepository> storage, QString strategyId);
+    void showUndoSnackBar(const QString& message, std::function<Task<void>()> undo);
+
+    // Folders
+    Task<void> createFolder(std::optional<QString> parentId);
+    Task<std::optional<StrategyGroup>> persistNewFolder(
+        BrowserFolderFormResult result, std::optional<QString> parentId);
+    Task<void> handleFolderAction(QString actionId, StrategyGroup folder);
+    Task<void> renameFolder(StrategyGroup folder);
+    Task<void> deleteFolder(StrategyGroup folder, std::vector<StrategyMetadata> entries);
+
+    // Drops
+    Task<void> handleStrategyDrop(BrowserIdSet ids, std::optional<QString> targetFolderId);
+    bool canAcceptStrategyDrop(const QString& targetId, const BrowserIdSet& ids) const;
+    Task<void> handleStrategyOnStrategyDrop(QString targetId, BrowserIdSet ids);
+
+    // Tour and recovery toast
+    Task<void> maybeShowRecoveryToast();
+    Task<void> startBrowserOnboardingIfNeeded();
+
+    Task<std::shared_ptr<StorageRepository>> storage();
+    std::vector<StrategyMetadata> currentEntries() const;
+    std::vector<StrategyGroup> currentGroups() const;
+
+    routing::AppRouter* m_router;
+    UserRole m_role = UserRole::coach;
+    std::optional<UserRole> m_lastRole;
+    BrowserViewMode m_viewMode = BrowserViewMode::grid;
+    BrowserSortOption m_sortOption = BrowserSortOption::dateModified;
+    QString m_query;
+    bool m_searchOpen = false;
+    BrowserSelection m_selection;
+    bool m_preferencesRequested = false;
+    BrowserIdSet m_activityFilter;
+    QHash<QString, bool> m_unfold;
+    std::optional<QString> m_scopeFolderId;
+    bool m_tourRequested = false;
+    int m_tabIndex = 0;
+    BrowserCallbacks m_callbacks;
+    BrowserDragAutoScroll m_autoScroll;
+
+    TabBar* m_tabBar = nullptr;
+    QWidget* m_selectionBar = nullptr;
+    QLabel* m_selectionTitle = nullptr;
+    QStackedWidget* m_tabs = nullptr;
+    QWidget* m_playsTab = nullptr;
+    BrowserActionBar* m_actionBar = nullptr;
+    QWidget* m_contentHost = nullptr;
+    QWidget* m_content = nullptr;
+    QString m_contentKind;
+    QString m_contentKey;
+    BrowserListView* m_list = nullptr;
+    BrowserGridView* m_grid = nullptr;
+    BrowserScopePanel* m_panel = nullptr;
+    BrowserGridView* m_panelBackground = nullptr;
+    BrowserGridView* m_panelContent = nullptr;
+    Task<void> m_lastOperation;
+    BrowserRerun m_refresh;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace velmora

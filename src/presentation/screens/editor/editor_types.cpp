@@ -1,0 +1,113 @@
+#include "presentation/screens/editor/editor_types.h"
+
+#include "i18n/error_texts.h"
+
+namespace velmora {
+
+namespace {
+
+std::optional<QString> textArgument(const routing::ScreenArguments& arguments, const char* name)
+{
+    const QVariant value = arguments.value(QString::fromLatin1(name));
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    return value.toString();
+}
+
+bool flagArgument(const routing::ScreenArguments& arguments, const char* name)
+{
+    const QVariant value = arguments.value(QString::fromLatin1(name));
+    return value.isValid() && value.toBool();
+}
+
+QString text(const char* key)
+{
+    return editorText(key);
+}
+
+} // namespace
+
+StrategyEditorParameters StrategyEditorParameters::fromArguments(
+    const routing::ScreenArguments& arguments)
+{
+    StrategyEditorParameters out;
+    out.strategyId = textArgument(arguments, "strategyId");
+    out.templateId = textArgument(arguments, "templateId");
+    out.name = textArgument(arguments, "name");
+    out.activityId = textArgument(arguments, "activityId");
+    out.returnRoute = textArgument(arguments, "returnLocation");
+    out.isPlayer = flagArgument(arguments, "readOnly");
+    out.halfField = flagArgument(arguments, "halfField");
+    out.teamStrategyId = textArgument(arguments, "teamStrategyId");
+    out.teamId = textArgument(arguments, "teamId");
+    out.presetId = textArgument(arguments, "presetId");
+    out.isQuickReaction = flagArgument(arguments, "quickReaction");
+    out.event = textArgument(arguments, "event");
+    out.sandbox = flagArgument(arguments, "sandbox");
+    out.defaultId = textArgument(arguments, "defaultId");
+    out.tutorialId = textArgument(arguments, "tutorialId");
+    if (out.isQuickReaction)
+        out.isPlayer = false;
+    return out;
+}
+
+QString loadingMessageFor(StrategyLoadMode mode)
+{
+    switch (mode) {
+    case StrategyLoadMode::createNew:
+        return text("fieldEditor.creatingNewStrategy");
+    case StrategyLoadMode::loadTemplate:
+        return text("fieldEditor.loadingTemplate");
+    case StrategyLoadMode::preview:
+        return text("community.openingPreview");
+    case StrategyLoadMode::loadExisting:
+    case StrategyLoadMode::sandbox:
+        break;
+    }
+    return text("fieldEditor.loadingStrategy");
+}
+
+QString initializationText(
+    InitializationState state, const QString& loadingMessage, bool fieldEditorReady)
+{
+    switch (state) {
+    case InitializationState::idle:
+        return text("fieldEditor.starting");
+    case InitializationState::resettingSystems:
+        return text("fieldEditor.preparingEditor");
+    case InitializationState::loadingStrategy:
+        return loadingMessage;
+    case InitializationState::loadingFrames:
+        return text("fieldEditor.loadingAnimationFrames");
+    case InitializationState::syncingProviders:
+        return text("fieldEditor.synchronizingData");
+    case InitializationState::ready:
+        return fieldEditorReady ? text("fieldEditor.ready")
+                                : text("fieldEditor.initializingFieldEditor");
+    case InitializationState::error:
+        break;
+    }
+    return text("fieldEditor.errorOccurred");
+}
+
+QString saveTimeAgoText(const std::optional<DateTime>& lastSavedAt, const DateTime& now)
+{
+    if (!lastSavedAt)
+        return {};
+    const int64_t seconds
+        = (now.microsecondsSinceEpoch - lastSavedAt->microsecondsSinceEpoch) / 1000000;
+    const auto saved = [](int64_t count, const char* unit) {
+        return QStringLiteral("Saved ") + QString::number(count) + QLatin1String(unit);
+    };
+    if (seconds < 60)
+        return saved(seconds, "s ago");
+    const int64_t minutes = seconds / 60;
+    if (minutes < 60)
+        return saved(minutes, "m ago");
+    const int64_t hours = minutes / 60;
+    if (hours > 23)
+        return saved(hours / 24, "d ago");
+    return saved(hours, "h ago");
+}
+
+} // namespace velmora

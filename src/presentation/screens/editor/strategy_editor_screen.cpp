@@ -1,0 +1,680 @@
+#include "presentation/screens/editor/strategy_editor_screen.h"
+
+#include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/painting/frame_fit.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+#include "presentation/widgets/editor/app_bar/overflow_actions.h"
+#include "presentation/widgets/editor/app_bar/save_error_banner.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/editor_help_tooltip.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
+#include "domain/neighbours/video_anchors.h"
+#include "domain/video/tutorial_reference_videos.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/field_renderer_base.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/numbers.h"
+#include "i18n/locale_settings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+
+#include <cmath>
+#include <numbers>
+
+namespace velmora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kAppBarHeight = 56;
+constexpr char32_t kScience = 0xEA4B;
+constexpr char32_t kChevronLeft = 0xE5CB;
+constexpr char32_t kChevronRight = 0xE5CC;
+constexpr char32_t kExpandMore = 0xE313;
+
+void paintSpinner(QPainter& painter, QPointF centre, const QColor& color)
+{
+    painter.setPen(QPen(color, 4, Qt::SolidLine, Qt::RoundCap));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawArc(QRectF(centre.x() - 20, centre.y() - 20, 40, 40), 90 * 16, -270 * 16);
+}
+
+// The overlays over the whole screen while a play loads and while the editor cleans up.
+class ScreenOverlay final : public QWidget {
+public:
+    enum class Kind { loading, cleaning };
+    ScreenOverlay(Kind kind, QWidget* parent)
+        : QWidget(parent)
+        , m_kind(kind)
+    {
+    }
+    void setText(const QString& text)
+    {
+        m_text = text;
+        update();
+    }
+    QString text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        const bool loading = m_kind == Kind::loading;
+        painter.fillRect(rect(), loading ? theme.scheme.surface : QColor(0, 0, 0, 138));
+        const QPointF centre(width() / 2.0, height() / 2.0 - 20);
+        paintSpinner(painter, centre, loading ? theme.scheme.primary : QColor(Qt::white));
+        QColor ink = loading ? theme.scheme.onSurface : QColor(Qt::white);
+        if (loading)
+            ink.setAlphaF(0.7);
+        painter.setPen(ink);
+        painter.setFont(theme.texts.titleMedium.font());
+        painter.drawText(
+            QRectF(0, centre.y() + 20 + 24, width(), 40), Qt::AlignHCenter | Qt::AlignTop, m_text);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+
+private:
+    Kind m_kind;
+    QString m_text;
+};
+
+// Stands in for the canvas until the field editor is mounted: the play's field, centred.
+class CanvasPlaceholder final : public QWidget {
+public:
+    CanvasPlaceholder(std::optional<QString> activityId, FieldConfiguration field, QWidget* parent)
+        : QWidget(parent)
+        , m_activityId(std::move(activityId))
+        , m_field(std::move(field))
+    {
+        setObjectName(QStringLiteral("field_canvas"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        painter.fillRect(rect(), theme.scaffoldBackground);
+        const auto activity
+            = ActivityRegistry::instance().tryGet(m_activityId.value_or(QStringLiteral("rugby")));
+        if (!activity)
+            return;
+        try {
+            const auto renderer = activity->createFieldRenderer(m_field);
+            const QSizeF canvas = renderer->getRenderCanvasSize();
+            if (canvas.isEmpty())
+                return;
+            const QRectF area = QRectF(rect()).adjusted(24, 84, -24, -24);
+            const double scale
+                = std::min(area.width() / canvas.width(), area.height() / canvas.height());
+            painter.translate(area.center().x() - canvas.width() * scale / 2,
+                area.center().y() - canvas.height() * scale / 2);
+            painter.scale(scale, scale);
+            // The renderer draws from the playable field's corner, the run-off around it.
+            painter.translate(renderer->getPlayableAreaPixelOffset());
+            renderer->drawFieldMarkings(painter, FrameFits::canvasOf(m_field));
+        } catch (...) {
+        }
+    }
+
+private:
+    std::optional<QString> m_activityId;
+    FieldConfiguration m_field;
+};
+
+// The strip at the top while the app bar is hidden: pulls it back down.
+class SwipeStrip final : public QWidget {
+public:
+    SwipeStrip(std::function<void()> onPull, QWidget* parent)
+        : QWidget(parent)
+        , m_onPull(std::move(onPull))
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QColor accent = editorAccent(currentTheme());
+        QLinearGradient gradient(0, 0, 0, height());
+        QColor top = accent;
+        top.setAlphaF(0.2);
+        QColor bottom = accent;
+        bottom.setAlphaF(0.0);
+        gradient.setColorAt(0, top);
+        gradient.setColorAt(1, bottom);
+        painter.fillRect(rect(), gradient);
+        QColor chevron = accent;
+        chevron.setAlphaF(0.6);
+        paintIcon(painter, QRectF(width() / 2.0 - 12, 8, 24, 24), kExpandMore, chevron, 24);
+    }
+    void mousePressEvent(QMouseEvent* event) override { m_pressY = event->position().y(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        // A pull down (or a tap) brings the bar back.
+        if (event->position().y() >= m_pressY && m_onPull)
+            m_onPull();
+    }
+
+private:
+    std::function<void()> m_onPull;
+    double m_pressY = 0;
+};
+
+// The properties panel's handle at the right edge: a chevron that shows or hides the panel.
+class PanelHandle final : public QWidget {
+public:
+    PanelHandle(std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setExpanded(bool expanded)
+    {
+        m_expanded = expanded;
+        setToolTip(
+            editorText(expanded ? "fieldEditor.hideProperties" : "fieldEditor.showProperties"));
+        setCursor(expanded ? Qt::SizeHorCursor : Qt::PointingHandCursor);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        painter.setPen(Qt::NoPen);
+        QColor panel = theme.scheme.surfaceContainerHigh.isValid()
+            ? theme.scheme.surfaceContainerHigh
+            : theme.scheme.surface;
+        painter.setBrush(panel);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 8, 0), 12, 12);
+        paintIcon(painter, QRectF(rect()), m_expanded ? kChevronRight : kChevronLeft,
+            theme.scheme.onSurface, 20);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+    bool m_expanded = false;
+};
+
+AppSnackKind kindOf(EditorSnack::Tone tone)
+{
+    switch (tone) {
+    case EditorSnack::Tone::orange:
+        return AppSnackKind::warning;
+    case EditorSnack::Tone::red:
+        return AppSnackKind::error;
+    case EditorSnack::Tone::plain:
+        break;
+    }
+    return AppSnackKind::info;
+}
+
+void ignoreFailure(const Task<void>& done)
+{
+    (void)done.error();
+}
+
+} // namespace
+
+StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
+    StrategyEditorParameters parameters, routing::AppRouter* router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_state(std::make_unique<StrategyEditorState>(container, std::move(parameters), *this))
+    , m_router(router)
+    , m_body(new QWidget(this))
+    , m_appBar(nullptr)
+    , m_banner(new SaveErrorBanner(container, this))
+    , m_swipeStrip(new SwipeStrip([this] { m_state->setAppBarState(AppBarState::shown); }, this))
+    , m_panelHandle(new PanelHandle([this] { m_state->togglePropertiesPanel(); }, this))
+    , m_loading(new ScreenOverlay(ScreenOverlay::Kind::loading, this))
+    , m_cleaning(new ScreenOverlay(ScreenOverlay::Kind::cleaning, this))
+{
+    setObjectName(QStringLiteral("strategy_editor_screen"));
+    const StrategyEditorParameters& p = m_state->parameters();
+    if (p.sandbox && !p.tutorialId) {
+        auto* banner = new QWidget(m_body);
+        banner->setObjectName(QStringLiteral("sandbox_banner"));
+        banner->setAutoFillBackground(true);
+        const AppTheme& theme = currentTheme();
+        QPalette palette = banner->palette();
+        QColor container = editorAccent(theme);
+        container.setAlphaF(0.18);
+        palette.setColor(QPalette::Window, container);
+        banner->setPalette(palette);
+        auto* row = new QHBoxLayout(banner);
+        row->setContentsMargins(16, 6, 12, 6);
+        row->setSpacing(10);
+        auto* flask = new IconLabel(kScience, 20, banner);
+        flask->setColor(editorAccent(theme));
+        row->addWidget(flask);
+        row->addWidget(new QLabel(editorText("defaults.sandboxBanner"), banner), 1);
+        auto* save = new QPushButton(editorText("defaults.saveCopy"), banner);
+        save->setCursor(Qt::PointingHandCursor);
+        save->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                           "border-radius: 16px; padding: 6px 16px; font-weight: 600; }")
+                .arg(editorAccent(theme).name(), theme.scheme.onTertiary.name()));
+        row->addWidget(save);
+        QObject::connect(save, &QPushButton::clicked, this,
+            [this] { m_state->saveSandboxCopy().then([](const Task<bool>&) {}); });
+        m_sandboxBanner = banner;
+    }
+
+    EditorAppBar::Callbacks callbacks;
+    callbacks.back = [this] { m_state->onBackPressed().then(ignoreFailure); };
+    callbacks.toolbar.deleteSelection = [this] { m_state->deleteSelectedObjects(); };
+    callbacks.toolbar.undo = [this] { m_state->undo().then(ignoreFailure); };
+    callbacks.toolbar.redo = [this] { m_state->redo().then(ignoreFailure); };
+    callbacks.toolbar.exitPresentation = [this] { m_state->togglePresentationMode(); };
+    callbacks.toolbar.zoomFit = [this] { m_state->zoomFitToScreen(); };
+    callbacks.toolbar.zoomHalfField = [this] { m_state->fitHalfFieldToScreen(); };
+    callbacks.toolbar.inputs = [this] {
+        ToolbarInputs inputs;
+        inputs.activityId = m_state->strategyActivityId();
+        inputs.windowWidth = width();
+        inputs.presentationMode = m_state->isPresentationMode();
+        return inputs;
+    };
+    callbacks.entries = [this] { return overflowEntries(); };
+    callbacks.header = [this] {
+        const auto activity = m_state->strategyActivityId()
+            ? ActivityRegistry::instance().tryGet(*m_state->strategyActivityId())
+            : nullptr;
+        QString subtitle = editorText("general.strategy");
+        if (activity)
+            subtitle += QStringLiteral(" · ") + activity->displayName();
+        return std::pair { m_state->strategyName().value_or(editorText("general.strategy")),
+            subtitle };
+    };
+    callbacks.menuSelected = [this](const QString& id) { handleMenuAction(id); };
+    m_appBar = new EditorAppBar(container, std::move(callbacks), this);
+
+    listen(
+        transformStateProvider, [this](const auto&, const auto&) { m_state->onViewportChanged(); });
+    applyState();
+}
+
+void StrategyEditorScreen::showEvent(QShowEvent* event)
+{
+    HolderWidget::showEvent(event);
+    // The load begins once the screen is part of a shown window: its steps stop when it is not.
+    if (!m_started) {
+        m_started = true;
+        m_state->start();
+    }
+}
+
+StrategyEditorScreen::~StrategyEditorScreen()
+{
+    m_appBarSlide.cancel();
+    unwatchAll();
+    m_state->dispose();
+}
+
+void StrategyEditorScreen::registerRoutes()
+{
+    const auto factory = [](const routing::ScreenArguments& arguments, routing::AppRouter& router,
+                             QWidget* parent) -> QWidget* {
+        return new StrategyEditorScreen(router.container(),
+            StrategyEditorParameters::fromArguments(arguments), &router, parent);
+    };
+    routing::AppRouter::setScreenFactory(QStringLiteral("strategy-editor"), factory);
+    routing::AppRouter::setScreenFactory(QStringLiteral("strategy-editor-with-id"), factory);
+    routing::AppRouter::setScreenFactory(QStringLiteral("quick-reaction"), factory);
+}
+
+void StrategyEditorScreen::setSandboxAnswers(
+    std::function<Task<std::optional<QString>>(const QString&)> name,
+    std::function<Task<std::optional<bool>>()> leave)
+{
+    m_askName = std::move(name);
+    m_askLeave = std::move(leave);
+}
+
+QString StrategyEditorScreen::loadingOverlayText() const
+{
+    return static_cast<ScreenOverlay*>(m_loading)->text();
+}
+
+// ---- host
+
+bool StrategyEditorScreen::isMounted() const
+{
+    return window() && !window()->isHidden();
+}
+
+void StrategyEditorScreen::stateChanged()
+{
+    applyState();
+}
+
+void StrategyEditorScreen::showSnack(const EditorSnack& snack)
+{
+    AppSnack::of(this).show(kindOf(snack.tone), snack.text, std::nullopt, snack.duration);
+}
+
+void StrategyEditorScreen::go(const QString& location)
+{
+    if (m_router)
+        m_router->go(location);
+    else if (m_navigation)
+        m_navigation(QStringLiteral("go"), location);
+}
+
+void StrategyEditorScreen::leave(const QString& fallback)
+{
+    if (m_router) {
+        const routing::Navigator* navigator = m_router->navigator();
+        if (navigator && navigator->canPop())
+            m_router->pop();
+        else
+            m_router->go(fallback);
+    } else if (m_navigation) {
+        m_navigation(QStringLiteral("leave"), fallback);
+    }
+}
+
+void StrategyEditorScreen::pop()
+{
+    if (m_router)
+        m_router->pop();
+    else if (m_navigation)
+        m_navigation(QStringLiteral("pop"), QString());
+}
+
+Task<std::optional<QString>> StrategyEditorScreen::askSandboxName(const QString& initial)
+{
+    if (m_askName)
+        return m_askName(initial);
+    return showSandboxNameDialog(this, initial);
+}
+
+Task<std::optional<bool>> StrategyEditorScreen::askSaveSandboxCopy()
+{
+    if (m_askLeave)
+        return m_askLeave();
+    return showSandboxLeaveDialog(this);
+}
+
+// ---- view
+
+void StrategyEditorScreen::rebuild()
+{
+    applyState();
+}
+
+QWidget* StrategyEditorScreen::buildCanvasArea()
+{
+    FieldConfiguration field;
+    if (const auto map = m_state->document()) {
+        if (const auto play = Strategy::tryFromJson(*map))
+            field = play->fieldConfiguration();
+    }
+    auto* canvas = new CanvasPlaceholder(m_state->strategyActivityId(), field, m_body);
+    const int generation = m_state->loadGeneration();
+    const QPointer<StrategyEditorScreen> self(this);
+    Scheduler::current().addPostFrameCallback([self, generation] {
+        if (self)
+            self->m_state->onFieldEditorReady(generation);
+    });
+    return canvas;
+}
+
+void StrategyEditorScreen::applyState()
+{
+    if (!m_appBar)
+        return;
+    const StrategyEditorState& s = *m_state;
+    if (s.initializationState() == InitializationState::ready
+        && s.loadGeneration() != m_canvasGeneration) {
+        if (m_canvas)
+            m_canvas->deleteLater();
+        m_canvasGeneration = s.loadGeneration();
+        m_canvas = buildCanvasArea();
+        m_canvas->show();
+    }
+    m_appBar->setReadOnly(s.readOnly());
+    m_appBar->toolbar()->refresh();
+    static_cast<ScreenOverlay*>(m_loading)->setText(s.loadingText());
+    m_loading->setVisible(s.isLoading());
+    static_cast<ScreenOverlay*>(m_cleaning)->setText(editorText("fieldEditor.cleaningUp"));
+    m_cleaning->setVisible(s.isExiting());
+    static_cast<PanelHandle*>(m_panelHandle)
+        ->setExpanded(s.propertiesPanelState() == PropertiesPanelState::expanded);
+    m_panelHandle->setVisible(!s.isFullscreen() && !s.parameters().isQuickReaction);
+    if (s.showHelpTooltip() && !m_helpTooltip) {
+        m_helpTooltip = new EditorHelpTooltip([this] { m_state->dismissHelpTooltip(); }, this);
+        m_helpTooltip->show();
+    } else if (!s.showHelpTooltip() && m_helpTooltip) {
+        m_helpTooltip->deleteLater();
+        m_helpTooltip = nullptr;
+    }
+    slideAppBar(s.appBarState() == AppBarState::shown);
+    m_swipeStrip->setVisible(s.appBarState() == AppBarState::hidden && !s.isFullscreen());
+    layoutChildren();
+}
+
+void StrategyEditorScreen::slideAppBar(bool shown)
+{
+    const double target = shown ? 0.0 : -double(kAppBarHeight);
+    if (m_appBarOffset == target || m_appBarSlide.isActive())
+        return;
+    const double from = m_appBarOffset;
+    const QPointer<StrategyEditorScreen> self(this);
+    m_appBarSlide = Scheduler::current().startTicker([self, from, target](auto elapsed) {
+        if (!self)
+            return;
+        const double t = std::min(1.0, elapsed.count() / 300000.0);
+        const double eased = t < 0.5 ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2) / 2;
+        self->m_appBarOffset = from + (target - from) * eased;
+        if (t >= 1.0) {
+            self->m_appBarSlide.cancel();
+            self->m_appBarOffset = target;
+            self->slideAppBar(self->m_state->appBarState() == AppBarState::shown);
+        }
+        self->layoutChildren();
+    });
+}
+
+void StrategyEditorScreen::layoutChildren()
+{
+    const int w = width();
+    const int h = height();
+    m_body->setGeometry(0, 0, w, h);
+    int top = 0;
+    if (m_sandboxBanner) {
+        const int bannerTop = m_state->appBarState() == AppBarState::shown ? kAppBarHeight : 0;
+        m_sandboxBanner->setGeometry(0, bannerTop, w, m_sandboxBanner->sizeHint().height());
+        top = bannerTop + m_sandboxBanner->height();
+    }
+    if (m_canvas)
+        m_canvas->setGeometry(0, top, w, h - top);
+    m_appBar->setGeometry(0, int(std::round(m_appBarOffset)), w, kAppBarHeight);
+    m_appBar->setVisible(!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight);
+    // The banner shows and hides itself with the save status: its place is kept ready.
+    m_banner->setGeometry(0, kAppBarHeight, w,
+        m_banner->hasHeightForWidth() ? m_banner->heightForWidth(w)
+                                      : m_banner->sizeHint().height());
+    m_swipeStrip->setGeometry(0, 0, w, kAppBarHeight + 20);
+    const int panelTop = (m_state->appBarState() == AppBarState::shown ? kAppBarHeight : 0) + 20;
+    m_panelHandle->setGeometry(w - 32, panelTop + 40, 32, 64);
+    if (m_helpTooltip) {
+        const QSize size = m_helpTooltip->sizeHint();
+        m_helpTooltip->setGeometry(
+            w - 16 - size.width(), kAppBarHeight + 16, size.width(), size.height());
+    }
+    m_loading->setGeometry(rect());
+    m_cleaning->setGeometry(rect());
+    m_body->lower();
+    m_panelHandle->raise();
+    m_swipeStrip->raise();
+    m_appBar->raise();
+    m_banner->raise();
+    if (m_helpTooltip)
+        m_helpTooltip->raise();
+    m_loading->raise();
+    m_cleaning->raise();
+}
+
+void StrategyEditorScreen::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    layoutChildren();
+    if (m_appBar)
+        m_appBar->toolbar()->refresh();
+}
+
+void StrategyEditorScreen::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), currentTheme().scaffoldBackground);
+}
+
+// ---- menu
+
+std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
+{
+    const StrategyEditorParameters& p = m_state->parameters();
+    OverflowContext context;
+    context.playerView = p.playerView();
+    context.presentationMode = m_state->isPresentationMode();
+    context.sandbox = p.sandbox;
+    context.quickReaction = p.isQuickReaction;
+    context.previewShown = p.previewStrategy.has_value();
+    context.templateId = p.isTemplateId();
+    context.tutorialId = p.tutorialId;
+    context.windowWidth = width();
+    if (const auto map = m_state->document()) {
+        const auto metadata = map->find("metadata");
+        if (metadata != map->end() && metadata->is_object()) {
+            context.hasAuthoredViewerFrame = metadata->contains("viewer_frame_width");
+            context.teamCopyPlay = metadata->value("isTeamCopy", false) == true;
+        }
+        const auto video = map->find("videoReference");
+        context.hasVideoReference = video != map->end() && video->is_object();
+    }
+    return overflowActions(context);
+}
+
+void StrategyEditorScreen::handleMenuAction(const QString& id)
+{
+    if (isEditorMenuActionId(id))
+        track(QStringLiteral("editor_menu_action"),
+            nlohmann::ordered_json { { "action", id.toStdString() } });
+    if (id == QStringLiteral("shortcuts")) {
+        showShortcuts().then(ignoreFailure);
+    } else if (id == QStringLiteral("settings")) {
+        showSnack({ editorText("fieldEditor.editorSettings"), EditorSnack::Tone::plain, 4000ms });
+    } else if (id == QStringLiteral("properties")) {
+        showSnack(
+            { editorText("fieldEditor.strategyProperties"), EditorSnack::Tone::plain, 4000ms });
+    } else if (id == QStringLiteral("presentation_mode")) {
+        m_state->togglePresentationMode();
+    } else if (id == QStringLiteral("link_video")) {
+        showLinkVideo().then(ignoreFailure);
+    } else if (id == QStringLiteral("export_json")) {
+        showJsonExport().then(ignoreFailure);
+    } else if (id == QStringLiteral("help")) {
+        if (m_router)
+            m_router->push(QStringLiteral("/help-centre?source=editor&topic=editorTools"))
+                .then([](const Task<std::any>&) {});
+        else if (m_navigation)
+            m_navigation(QStringLiteral("push"),
+                QStringLiteral("/help-centre?source=editor&topic=editorTools"));
+    }
+    // Sharing, export, publishing, viewer frames, the playbook and clarification arrive with
+    // their own screens; until then their entries are recorded and do nothing more.
+}
+
+Task<void> StrategyEditorScreen::showShortcuts()
+{
+    co_await showKeyboardShortcutsDialog(this);
+}
+
+Task<void> StrategyEditorScreen::showLinkVideo()
+{
+    const StillShown shown = stillShown();
+    VideoReferenceNotifier video(container().notifier(currentStrategyProvider));
+    const std::optional<VideoReference> current = video.reference();
+    LinkVideoRequest request;
+    if (current)
+        request.currentUrl = current->url();
+    if (!current && m_state->parameters().tutorialId == QStringLiteral("customize_objects")) {
+        const QString language
+            = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
+        if (const auto sample
+            = TutorialReferenceVideos::forActivity(m_state->strategyActivityId(), language)) {
+            request.sampleUrl = sample->url();
+            request.sampleTitle = sample->title;
+            request.sampleChannel = sample->channel;
+        }
+    }
+    const std::optional<QString> answer = co_await showLinkVideoDialog(this, request);
+    if (!answer || !shown)
+        co_return;
+    const QString link = answer->trimmed();
+    VideoReferenceNotifier after(container().notifier(currentStrategyProvider));
+    if (link.isEmpty()) {
+        after.clear();
+        co_return;
+    }
+    if (!after.setUrl(link))
+        showSnack({ editorText("fieldEditor.videoReference.invalidUrl"), EditorSnack::Tone::plain,
+            3000ms });
+}
+
+Task<void> StrategyEditorScreen::showJsonExport()
+{
+    const auto map = m_state->document();
+    if (!map) {
+        showSnack({ editorText("fieldEditor.noStrategyLoaded"), EditorSnack::Tone::plain, 2000ms });
+        co_return;
+    }
+    JsonExportRequest request;
+    request.strategy = *map;
+    request.isDark = currentTheme().isDark();
+    try {
+        const auto manager = container().read(transformManagerProvider);
+        const TransformState& view = manager->state();
+        const QPointF normalized
+            = manager->coordinateSystem()->panOffsetToFieldNormalized(view.panOffset, view.scale);
+        Json live = Json::object();
+        live["zoom"] = view.scale;
+        live["pan_normalized_x"] = normalized.x();
+        live["pan_normalized_y"] = normalized.y();
+        live["rotation"] = view.rotationAngle;
+        request.liveViewport = live;
+    } catch (...) {
+    }
+    co_await showJsonExportDialog(this, std::move(request));
+}
+
+} // namespace velmora

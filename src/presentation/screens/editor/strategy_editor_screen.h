@@ -1,0 +1,106 @@
+#pragma once
+
+#include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include "core/async/scheduler.h"
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+class EditorAppBar;
+class EditorHelpTooltip;
+class SaveErrorBanner;
+
+// The editor screen: the body with the canvas area, the sliding app bar with its toolbars and
+// overflow menu, the save-error banner, the help tooltip, the sandbox banner and the loading
+// and cleaning-up overlays over it. All its working state is one StrategyEditorState; the
+// widget updates its children when that state or a watched holder changes. The router is
+// optional (tests and shots pass a navigation callback instead). UI thread.
+class StrategyEditorScreen : public HolderWidget, public EditorScreenHost {
+public:
+    // Where the screen navigates without a router: "go" or "leave" with the location, "pop".
+    using Navigation = std::function<void(const QString& kind, const QString& location)>;
+
+    StrategyEditorScreen(state::ProviderContainer& container, StrategyEditorParameters parameters,
+        routing::AppRouter* router, QWidget* parent = nullptr);
+    ~StrategyEditorScreen() override;
+
+    // Registers the three editor routes in the router's factory table.
+    static void registerRoutes();
+
+    StrategyEditorState& editorState() const { return *m_state; }
+    void setNavigation(Navigation navigation) { m_navigation = std::move(navigation); }
+    // Replaces what the sandbox questions answer (tests); the dialogs by default.
+    void setSandboxAnswers(std::function<Task<std::optional<QString>>(const QString&)> name,
+        std::function<Task<std::optional<bool>>()> leave);
+
+    EditorAppBar* appBar() const { return m_appBar; }
+    SaveErrorBanner* saveErrorBanner() const { return m_banner; }
+    QWidget* canvasArea() const { return m_canvas; }
+    QWidget* loadingOverlay() const { return m_loading; }
+    QWidget* cleaningOverlay() const { return m_cleaning; }
+    QWidget* sandboxBanner() const { return m_sandboxBanner; }
+    EditorHelpTooltip* helpTooltip() const { return m_helpTooltip; }
+    QString loadingOverlayText() const;
+
+    // The overflow menu's entries for the current state and window.
+    std::vector<struct ItemAction> overflowEntries() const;
+    // Runs one overflow menu entry (also "export_json").
+    void handleMenuAction(const QString& id);
+
+    // EditorScreenHost
+    bool isMounted() const override;
+    void stateChanged() override;
+    void showSnack(const EditorSnack& snack) override;
+    void go(const QString& location) override;
+    void leave(const QString& fallback) override;
+    void pop() override;
+    Task<std::optional<QString>> askSandboxName(const QString& initial) override;
+    Task<std::optional<bool>> askSaveSandboxCopy() override;
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The body's canvas area for the current load; reports ready for its generation.
+    QWidget* buildCanvasArea();
+    void layoutChildren();
+    void applyState();
+    void slideAppBar(bool shown);
+    Task<void> showLinkVideo();
+    Task<void> showShortcuts();
+    Task<void> showJsonExport();
+
+    std::unique_ptr<StrategyEditorState> m_state;
+    routing::AppRouter* m_router;
+    Navigation m_navigation;
+    std::function<Task<std::optional<QString>>(const QString&)> m_askName;
+    std::function<Task<std::optional<bool>>()> m_askLeave;
+
+    QWidget* m_body;
+    QWidget* m_canvas = nullptr;
+    int m_canvasGeneration = -1;
+    QWidget* m_sandboxBanner = nullptr;
+    EditorAppBar* m_appBar;
+    SaveErrorBanner* m_banner;
+    EditorHelpTooltip* m_helpTooltip = nullptr;
+    QWidget* m_swipeStrip;
+    QWidget* m_panelHandle;
+    QWidget* m_loading;
+    QWidget* m_cleaning;
+    double m_appBarOffset = 0.0;
+    bool m_started = false;
+    TimerHandle m_appBarSlide;
+};
+
+} // namespace velmora

@@ -1,0 +1,904 @@
+#include "presentation/screens/editor/strategy_editor_state.h"
+
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/field_editor/live_document.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/field_editor/viewport_controller.h"
+#include "presentation/screens/editor/view_restore.h"
+#include "presentation/services/lifecycle_save_guard.h"
+#include "presentation/services/nudge_tracker.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/editor_session_controller.h"
+#include "domain/editor/history_manager_provider.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/neighbours/analytics.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/timeline/timeline_providers.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/content/default_content_service.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/new_plays.h"
+#include "data/models/id_utils.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/timeout_error.h"
+#include "core/async/with_timeout.h"
+#include "core/errors/app_exception.h"
+#include "core/network/error_text.h"
+#include "core/platform_errors.h"
+
+namespace velmora {
+
+using namespace std::chrono_literals;
+
+struct StrategyEditorState::Alive { };
+
+namespace {
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const PlatformError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return errorText(error);
+}
+
+template<typename T> Task<T> timed(Task<T> task, const char* message)
+{
+    return withTimeout(std::move(task), StrategyEditorState::storageTimeout,
+        [message] { return std::make_exception_ptr(TimeoutError(QString::fromLatin1(message))); });
+}
+
+std::optional<QString> textEntry(const Json& map, const char* key)
+{
+    if (!map.is_object() || !map.contains(key) || !map[key].is_string())
+        return std::nullopt;
+    return QString::fromStdString(map[key].get<std::string>());
+}
+
+bool supportsHalfField(const Activity& activity)
+{
+    const Json& settings
+        = activity.createDefaultFieldConfiguration().sportSpecificProperties().json();
+    const auto value = settings.find("supportsHalfField");
+    return value == settings.end() || !value->is_boolean() || value->get<bool>();
+}
+
+} // namespace
+
+StrategyEditorState::StrategyEditorState(state::ProviderContainer& container,
+    StrategyEditorParameters parameters, EditorScreenHost& host)
+    : m_container(&container)
+    , m_parameters(std::move(parameters))
+    , m_host(&host)
+    , m_alive(std::make_shared<Alive>())
+{
+}
+
+StrategyEditorState::~StrategyEditorState()
+{
+    if (!m_isDisposed)
+        dispose();
+}
+
+bool StrategyEditorState::stillHere() const
+{
+    return !m_isDisposed && m_host->isMounted();
+}
+
+void StrategyEditorState::changed()
+{
+    if (!m_isDisposed)
+        m_host->stateChanged();
+}
+
+void StrategyEditorState::snack(
+    const QString& text, EditorSnack::Tone tone, std::chrono::milliseconds duration)
+{
+    m_host->showSnack({ text, tone, duration });
+}
+
+std::shared_ptr<LiveDocumentNotifier> StrategyEditorState::live() const
+{
+    return m_container->notifier(currentStrategyProvider);
+}
+
+std::shared_ptr<Json> StrategyEditorState::document() const
+{
+    try {
+        return live()->documentMap();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+// ---- start-up and disposal
+
+void StrategyEditorState::start()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    Scheduler::current().addPostFrameCallback([this, token] {
+        if (token.expired() || !stillHere())
+            return;
+        const bool tutorial = m_parameters.isSandboxTutorial();
+        m_container->notifier(editorSandboxProvider)->setState(tutorial);
+        m_sandboxFlagTaken = true;
+        if (tutorial) {
+            m_container->notifier(lateralMenuVisibilityProvider)->beginLesson();
+            m_lessonBegun = true;
+        }
+        startInactivityTimer();
+    });
+    scheduleMicrotask([this, token] {
+        if (token.expired() || m_isDisposed)
+            return;
+        initializeFromParameters().then([](const Task<void>& done) { (void)done.error(); });
+    });
+}
+
+void StrategyEditorState::dispose()
+{
+    if (m_isDisposed)
+        return;
+    m_isDisposed = true;
+    state::ProviderContainer* container = m_container;
+    const bool sandboxFlag = m_sandboxFlagTaken;
+    const bool lesson = m_lessonBegun;
+    scheduleMicrotask([container, sandboxFlag, lesson] {
+        try {
+            if (sandboxFlag)
+                container->notifier(editorSandboxProvider)->setState(false);
+            if (lesson)
+                container->notifier(lateralMenuVisibilityProvider)->endLesson();
+        } catch (...) {
+        }
+    });
+    m_inactivityTimer.cancel();
+    m_viewportSaveTimer.cancel();
+    m_viewportSaveTimer = {};
+    if (!m_isExiting && !m_parameters.sandbox) {
+        try {
+            live()->saveImmediately().then([](const Task<void>& done) { (void)done.error(); });
+        } catch (...) {
+        }
+    }
+    if (!m_parameters.sandbox && !m_parameters.isQuickReaction) {
+        try {
+            const auto map = document();
+            const auto id = map ? textEntry(*map, "id") : std::nullopt;
+            refreshLibraryCaches(id && id->startsWith(QStringLiteral("template_")));
+        } catch (...) {
+        }
+    }
+    m_alive.reset();
+}
+
+void StrategyEditorState::refreshLibraryCaches(bool templates)
+{
+    if (templates) {
+        m_container->invalidate(templatesMetadataCacheProvider);
+        m_container->invalidate(templateGroupsCacheProvider);
+    } else {
+        m_container->invalidate(strategiesMetadataCacheProvider);
+        m_container->invalidate(strategyGroupsCacheProvider);
+    }
+}
+
+// ---- loading
+
+Task<void> StrategyEditorState::initializeFromParameters()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    const StrategyEditorParameters& p = m_parameters;
+    try {
+        StrategyLoadConfig config;
+        if (p.sandbox && p.defaultId) {
+            const auto service = m_container->read(defaultContentServiceProvider);
+            const DefaultContentManifest manifest = co_await service->loadManifest();
+            if (token.expired())
+                co_return;
+            const auto entry = manifest.find(*p.defaultId);
+            if (!entry)
+                throw StateError(QStringLiteral("Default entry ") + *p.defaultId
+                    + QStringLiteral(" not found in manifest"));
+            const std::optional<QString> activity
+                = entry->kind == DefaultContentEntry::Kind::tutorial ? p.activityId : std::nullopt;
+            Strategy play = co_await service->loadAsStrategy(*entry, activity);
+            if (token.expired())
+                co_return;
+            config = { StrategyLoadMode::sandbox, std::nullopt, std::nullopt, play.name(), play };
+        } else if (p.previewStrategy) {
+            config = { StrategyLoadMode::preview, std::nullopt, std::nullopt,
+                p.previewStrategy->name(), p.previewStrategy };
+        } else if (p.strategyId) {
+            config = { StrategyLoadMode::loadExisting, p.strategyId, std::nullopt, std::nullopt,
+                std::nullopt };
+        } else if (!p.templateId) {
+            config = { StrategyLoadMode::createNew, std::nullopt, std::nullopt,
+                p.name.value_or(editorText("fieldEditor.newStrategy")), std::nullopt };
+        } else {
+            config = { StrategyLoadMode::loadTemplate, std::nullopt, p.templateId,
+                p.name.value_or(editorText("fieldEditor.strategyFromTemplate")), std::nullopt };
+        }
+        m_loadMode = config.mode;
+        track(QStringLiteral("editor_opened"),
+            nlohmann::ordered_json { { "mode", enumName(config.mode).toStdString() } });
+        // A received share's revocation check arrives with the sharing screens; until then
+        // every stored play opens.
+        co_await initializeStrategy(std::move(config));
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (token.expired() || !stillHere())
+            co_return;
+        snack(editorText("fieldEditor.errorLoadingStrategy", { { "error", describe(error) } }),
+            EditorSnack::Tone::plain, 3000ms);
+        m_host->go(QStringLiteral("/strategy-browser"));
+    }
+}
+
+Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    if (!stillHere())
+        co_return;
+    live()->beginLoading();
+    ++m_loadGeneration;
+    m_isLoading = true;
+    m_fieldEditorReady = false;
+    m_initializationState = InitializationState::resettingSystems;
+    m_loadingMessage = loadingMessageFor(config.mode);
+    changed();
+    try {
+        m_container->notifier(editorSessionControllerProvider)
+            ->startLoading(config.strategyId.value_or(QStringLiteral("new")));
+    } catch (...) {
+    }
+    try {
+        co_await resetAllSystems();
+        if (token.expired() || !stillHere())
+            co_return;
+        m_initializationState = InitializationState::loadingStrategy;
+        changed();
+        const Strategy play = co_await produceStrategy(config);
+        if (token.expired() || !stillHere())
+            co_return;
+        m_initializationState = InitializationState::syncingProviders;
+        changed();
+        const Json map = play.toJson();
+        live()->updateStrategy(map, true);
+        m_container->notifier(editorLiveDocumentProvider)
+            ->setState(std::make_shared<const Json>(map));
+        m_container->notifier(activeFieldConfigurationProvider)->set(play.fieldConfiguration());
+        try {
+            m_container->read(viewportControllerProvider)->setViewLock(false);
+            m_container->notifier(isViewLockedProvider)->set(false);
+        } catch (...) {
+        }
+        m_initializationState = InitializationState::loadingFrames;
+        changed();
+        co_await m_container->notifier(frameOrchestratorProvider)->reloadFrames();
+        if (token.expired() || !stillHere())
+            co_return;
+        if (m_container->read(frameStoreProvider)->currentBranchFrameCount() == 0)
+            throw StateError(
+                QStringLiteral("Frame loading failed: Store has 0 frames after reload"));
+        m_initializationState = InitializationState::ready;
+        m_strategyName = play.name();
+        m_strategyActivityId = play.activityId();
+        changed();
+        // Team view tracking and a player's last opened play start with the team screens; a
+        // play opened here records neither.
+        Scheduler::current().addPostFrameCallback([this, token, config] {
+            if (token.expired() || !stillHere())
+                return;
+            afterFirstReadyFrame(config);
+        });
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (token.expired() || !stillHere())
+            co_return;
+        m_isLoading = false;
+        m_initializationState = InitializationState::error;
+        changed();
+        snack(editorText("general.error") + QStringLiteral(": ") + describe(error),
+            EditorSnack::Tone::red, 2000ms);
+        std::rethrow_exception(error);
+    }
+}
+
+void StrategyEditorState::onFieldEditorReady(int generation)
+{
+    if (generation != m_loadGeneration || m_isDisposed)
+        return;
+    m_fieldEditorReady = true;
+    m_isLoading = false;
+    changed();
+}
+
+QString StrategyEditorState::loadingText() const
+{
+    return initializationText(m_initializationState, m_loadingMessage, m_fieldEditorReady);
+}
+
+Task<void> StrategyEditorState::resetAllSystems()
+{
+    try {
+        m_container->notifier(timelineControllerProvider)->pause();
+    } catch (...) {
+    }
+    try {
+        m_container->invalidate(magnetismControllerProvider);
+        m_container->invalidate(magnetismEditorProvider);
+        m_container->invalidate(frameStoreProvider);
+        m_container->invalidate(editorSessionControllerProvider);
+        m_container->invalidate(objectStateManagerProvider);
+        m_container->invalidate(timelineControllerProvider);
+    } catch (...) {
+    }
+    try {
+        if (const auto history = m_container->read(historyManagerProvider).component)
+            history->clearAllHistory();
+    } catch (...) {
+    }
+    ObjectStateManagerNotifier::resetDisposalFlag();
+    co_return;
+}
+
+Task<std::shared_ptr<BoxStrategyRepository>> StrategyEditorState::strategies()
+{
+    const auto storage = co_await m_container->readFuture(roleAwareStorageRepositoryProvider);
+    // The repositories throw "NOT_INITIALIZED" for storage that is not open; the aliasing
+    // pointer keeps the storage alive while its strategy repository is in use.
+    BoxStrategyRepository& repository = storage->strategies();
+    co_return std::shared_ptr<BoxStrategyRepository>(storage, &repository);
+}
+
+Task<Strategy> StrategyEditorState::produceStrategy(const StrategyLoadConfig& config)
+{
+    switch (config.mode) {
+    case StrategyLoadMode::createNew:
+        co_return co_await createFreshStrategy(config.name.value_or(QString()));
+    case StrategyLoadMode::loadExisting:
+        co_return co_await loadStrategyById(config.strategyId.value_or(QString()));
+    case StrategyLoadMode::loadTemplate:
+        co_return co_await createFromTemplate(
+            config.templateId.value_or(QString()), config.name.value_or(QString()));
+    case StrategyLoadMode::preview: {
+        const Strategy& handed = *config.strategy;
+        Json metadata = handed.metadata().json();
+        if (const auto rotation = metadata.find("community_view_rotation");
+            rotation != metadata.end() && rotation->is_number())
+            metadata["viewport_rotation"] = rotation->get<double>();
+        co_return handed.copyWith({ .metadata = JsonMap(metadata) });
+    }
+    case StrategyLoadMode::sandbox:
+        break;
+    }
+    co_return *config.strategy;
+}
+
+Task<Strategy> StrategyEditorState::createFreshStrategy(const QString& name)
+{
+    const QString activityId = m_parameters.activityId.value_or(QStringLiteral("rugby"));
+    std::optional<FieldConfiguration> field;
+    const auto activity = ActivityRegistry::instance().tryGet(activityId);
+    if (m_parameters.halfField && activity && supportsHalfField(*activity)) {
+        const FieldConfiguration base = activity->createDefaultFieldConfiguration();
+        Json settings = base.sportSpecificProperties().json();
+        settings["halfFieldMode"] = true;
+        field = base.copyWith({ .sportSpecificProperties = JsonMap(settings) });
+    }
+    Strategy play = createStrategy(name, activityId, field);
+    if (m_parameters.isQuickReaction)
+        co_return play.copyWith({ .id = IdUtils::generateQuickReactionId() });
+    const auto repository = co_await strategies();
+    co_await timed(
+        repository->createStrategy(play), "Failed to create strategy (timeout after 10 seconds)");
+    co_return play;
+}
+
+Task<Strategy> StrategyEditorState::loadStrategyById(const QString& id)
+{
+    const auto repository = co_await strategies();
+    const std::optional<Strategy> play = co_await timed(
+        repository->getStrategy(id), "Failed to load strategy (timeout after 10 seconds)");
+    if (!play)
+        throw StateError(QStringLiteral("Strategy not found: ") + id);
+    co_return *play;
+}
+
+Task<Strategy> StrategyEditorState::createFromTemplate(
+    const QString& templateId, const QString& name)
+{
+    const auto repository = co_await strategies();
+    const std::optional<Strategy> found = co_await timed(
+        repository->getStrategy(templateId), "Failed to load template (timeout after 10 seconds)");
+    if (!found)
+        throw StateError(QStringLiteral("Template not found: ") + templateId);
+    Json metadata = found->metadata().json();
+    metadata["creator"] = "Velmora";
+    metadata["platform"] = "qt";
+    if (found->fieldConfiguration().isHalfFieldMode())
+        metadata["halfFieldMode"] = true;
+    const Strategy play(Strategy::Fields {
+        .id = IdUtils::generateStrategyId(),
+        .name = name,
+        .fieldConfiguration = found->fieldConfiguration(),
+        .objects = found->objects(),
+        .frames = found->frames(),
+        .createdAt = DateTime::now(),
+        .metadata = JsonMap(metadata),
+        .version = 1,
+        .branches = found->branches(),
+        .activityId = found->activityId(),
+    });
+    co_await timed(repository->createStrategy(play),
+        "Failed to create strategy from template (timeout after 10 seconds)");
+    co_return play;
+}
+
+void StrategyEditorState::afterFirstReadyFrame(StrategyLoadConfig config)
+{
+    const auto map = document();
+    std::optional<Strategy> play = map ? Strategy::tryFromJson(*map) : std::nullopt;
+    if (play) {
+        restoreObjectScale(*play, config.mode);
+        restoreView(*play, config.mode);
+    }
+    try {
+        live()->initializeSaveBaseline();
+        if (m_parameters.isQuickReaction || m_parameters.sandbox || m_parameters.playerView())
+            live()->disableAutoSave();
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::restoreObjectScale(const Strategy& play, StrategyLoadMode mode)
+{
+    const auto scale = m_container->notifier(globalObjectScaleProvider);
+    try {
+        scale->set(restoredObjectScale(play, mode == StrategyLoadMode::createNew));
+    } catch (...) {
+        scale->reset();
+    }
+}
+
+void StrategyEditorState::restoreView(const Strategy& play, StrategyLoadMode mode)
+{
+    try {
+        const auto manager = m_container->read(transformManagerProvider);
+        if (mode == StrategyLoadMode::createNew) {
+            manager->resetTransform();
+            return;
+        }
+        ViewRestoreContext context;
+        context.viewport = m_container->read(currentEditorViewportProvider);
+        context.screenSize = manager->coordinateSystem()->screenSize();
+        applyStoredView(play, *manager, context);
+    } catch (...) {
+    }
+}
+
+// ---- chrome
+
+void StrategyEditorState::setAppBarState(AppBarState state)
+{
+    if (m_appBarState == state)
+        return;
+    m_appBarState = state;
+    changed();
+}
+
+void StrategyEditorState::togglePropertiesPanel()
+{
+    m_propertiesPanelState = m_propertiesPanelState == PropertiesPanelState::hidden
+        ? PropertiesPanelState::expanded
+        : PropertiesPanelState::hidden;
+    changed();
+}
+
+void StrategyEditorState::toggleFullscreenAnimation()
+{
+    if (!m_isFullscreen) {
+        m_appBarStateBeforeFullscreen = m_appBarState;
+        m_propertiesPanelStateBeforeFullscreen = m_propertiesPanelState;
+        m_appBarState = AppBarState::hidden;
+        m_propertiesPanelState = PropertiesPanelState::hidden;
+        m_isFullscreen = true;
+        m_container->notifier(currentToolProvider)->setTool(QStringLiteral("select"));
+    } else {
+        m_isFullscreen = false;
+        m_appBarState = m_appBarStateBeforeFullscreen;
+        m_propertiesPanelState = m_propertiesPanelStateBeforeFullscreen;
+    }
+    changed();
+}
+
+void StrategyEditorState::togglePresentationMode()
+{
+    m_isPresentationMode = !m_isPresentationMode;
+    changed();
+    if (m_isPresentationMode) {
+        m_container->notifier(selectionManagerProvider)->clearSelection();
+        m_container->notifier(currentToolProvider)->setTool(QStringLiteral("select"));
+    }
+    snack(editorText(m_isPresentationMode ? "fieldEditor.presentationModeOn"
+                                          : "fieldEditor.presentationModeOff"),
+        EditorSnack::Tone::plain, 2000ms);
+}
+
+void StrategyEditorState::togglePerspectiveView()
+{
+    if (m_perspectiveOn) {
+        m_perspectiveOn = false;
+        m_appBarState = m_appBarStateBeforeFullscreen;
+        m_propertiesPanelState = m_propertiesPanelStateBeforeFullscreen;
+        changed();
+        return;
+    }
+    const std::optional<QString> player = m_container->read(selectedPlayerIdProvider);
+    if (!player) {
+        const auto selected = m_container->read(selectionManagerProvider)->selectedObjectIds();
+        snack(editorText(selected.size() < 2 ? "fieldEditor.perspective.selectPlayerFor3D"
+                                             : "fieldEditor.perspective.selectSinglePlayerFor3D"),
+            EditorSnack::Tone::plain, 2000ms);
+        return;
+    }
+    m_appBarStateBeforeFullscreen = m_appBarState;
+    m_propertiesPanelStateBeforeFullscreen = m_propertiesPanelState;
+    m_appBarState = AppBarState::hidden;
+    m_propertiesPanelState = PropertiesPanelState::hidden;
+    m_perspectiveOn = true;
+    changed();
+}
+
+void StrategyEditorState::dismissHelpTooltip()
+{
+    m_showHelpTooltip = false;
+    m_inactivityTimer.cancel();
+    m_container->notifier(nudgeTrackerProvider)
+        ->markShown(QStringLiteral("editor_inactivity_help"));
+    changed();
+}
+
+void StrategyEditorState::startInactivityTimer()
+{
+    m_inactivityTimer.cancel();
+    if (m_parameters.isSandboxTutorial())
+        return;
+    if (m_container->read(nudgeTrackerProvider).contains(QStringLiteral("editor_inactivity_help")))
+        return;
+    const std::weak_ptr<Alive> token = m_alive;
+    m_inactivityTimer = Scheduler::current().singleShot(inactivityDelay, [this, token] {
+        if (token.expired() || !stillHere() || m_isFullscreen)
+            return;
+        m_showHelpTooltip = true;
+        changed();
+    });
+}
+
+void StrategyEditorState::onViewportChanged()
+{
+    if (m_parameters.sandbox || m_isLoading || !m_fieldEditorReady)
+        return;
+    m_viewportSaveTimer.cancel();
+    const std::weak_ptr<Alive> token = m_alive;
+    m_viewportSaveTimer = Scheduler::current().singleShot(viewportSaveDelay, [this, token] {
+        if (token.expired() || !stillHere() || m_isExiting)
+            return;
+        live()->saveImmediately().then([](const Task<void>& done) { (void)done.error(); });
+    });
+    if (!m_showHelpTooltip)
+        startInactivityTimer();
+}
+
+// ---- commands
+
+Task<void> StrategyEditorState::undo()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    try {
+        const auto history = m_container->read(historyManagerProvider).component;
+        const bool undone = history ? co_await history->undo() : false;
+        if (token.expired())
+            co_return;
+        if (!undone && stillHere())
+            snack(editorText("fieldEditor.nothingToUndo"), EditorSnack::Tone::orange, 1000ms);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (token.expired() || !stillHere())
+            co_return;
+        snack(editorText("fieldEditor.undoFailed", { { "error", describe(error) } }),
+            EditorSnack::Tone::red, 2000ms);
+    }
+}
+
+Task<void> StrategyEditorState::redo()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    try {
+        const auto history = m_container->read(historyManagerProvider).component;
+        const bool redone = history ? co_await history->redo() : false;
+        if (token.expired())
+            co_return;
+        if (!redone && stillHere())
+            snack(editorText("fieldEditor.nothingToRedo"), EditorSnack::Tone::orange, 1000ms);
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (token.expired() || !stillHere())
+            co_return;
+        snack(editorText("fieldEditor.redoFailed", { { "error", describe(error) } }),
+            EditorSnack::Tone::red, 2000ms);
+    }
+}
+
+void StrategyEditorState::deleteSelectedObjects()
+{
+    const auto selection = m_container->read(selectionManagerProvider);
+    const std::vector<QString> ids = selection->selectedObjectIds();
+    if (ids.empty())
+        return;
+    const auto states = m_container->notifier(objectStateManagerProvider);
+    if (ids.size() > 1) {
+        const QString count = QString::number(ids.size());
+        try {
+            const auto history = m_container->read(historyManagerProvider).component;
+            const auto map = document();
+            std::vector<HistoryAction> actions;
+            if (map && map->contains("objects") && (*map)["objects"].is_object()) {
+                const Json& objects = (*map)["objects"];
+                for (const QString& id : ids) {
+                    const auto it = objects.find(id.toStdString());
+                    const auto state = states->getObjectState(id);
+                    if (it == objects.end() || !state)
+                        continue;
+                    try {
+                        actions.push_back(
+                            HistoryAction::objectDelete(StrategyObject::fromJson(*it), *state));
+                    } catch (...) {
+                    }
+                }
+            }
+            if (history) {
+                const QString batch = history->startBatch(
+                    QStringLiteral("Delete ") + count + QStringLiteral(" objects"));
+                for (const HistoryAction& action : actions)
+                    history->addToBatch(batch, action);
+                history->commitBatch(batch,
+                    QStringLiteral("Deleted ") + count + QStringLiteral(" selected objects"));
+            }
+        } catch (...) {
+        }
+        for (const QString& id : ids)
+            states->removeObject(id, true);
+        m_container->notifier(selectionManagerProvider)->clearSelection();
+        snack(editorText("fieldEditor.objectsDeletedCount", { { "count", count } }),
+            EditorSnack::Tone::plain, 1000ms);
+    } else {
+        states->removeObject(ids.front(), false);
+        m_container->notifier(selectionManagerProvider)->clearSelection();
+        snack(editorText("fieldEditor.objectDeleted"), EditorSnack::Tone::plain, 1000ms);
+    }
+    if (const auto map = document())
+        m_container->notifier(editorLiveDocumentProvider)
+            ->setState(std::make_shared<const Json>(*map));
+}
+
+void StrategyEditorState::zoomFitToScreen()
+{
+    try {
+        const FieldFitParams fit = fieldFitParams(*m_container);
+        m_container->notifier(viewportControllerProvider)
+            ->reset(fit.areaSize, fit.centreOffset, fit.canvasSize);
+    } catch (...) {
+    }
+    snack(editorText("fieldEditor.fitToScreenAction"), EditorSnack::Tone::plain, 1000ms);
+}
+
+void StrategyEditorState::fitHalfFieldToScreen()
+{
+    try {
+        m_container->notifier(viewportControllerProvider)->fitHalfFieldToScreen();
+    } catch (...) {
+    }
+    snack(editorText("fieldEditor.fitHalfFieldAction"), EditorSnack::Tone::plain, 1000ms);
+}
+
+// ---- leaving
+
+Task<void> StrategyEditorState::onBackPressed()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    if (!stillHere())
+        co_return;
+    if (m_parameters.previewStrategy) {
+        m_host->pop();
+        co_return;
+    }
+    if (m_parameters.sandbox) {
+        co_await handleSandboxExit();
+        co_return;
+    }
+    if (m_isExiting)
+        co_return;
+    m_isExiting = true;
+    changed();
+    co_await Scheduler::current().delay(100ms);
+    if (token.expired())
+        co_return;
+    bool saved = false;
+    try {
+        LifecycleSaveGuard& guard = LifecycleSaveGuard::instance();
+        guard.resetLatch();
+        co_await guard.onTerminating(false);
+        saved = true;
+    } catch (...) {
+    }
+    if (!saved && !token.expired()) {
+        // Without the process's guard (tests, tools) the play is saved directly.
+        try {
+            co_await live()->saveImmediately();
+        } catch (...) {
+        }
+    }
+    if (token.expired())
+        co_return;
+    try {
+        live()->flushPendingCacheInvalidations();
+        co_await live()->flushToDisk();
+    } catch (...) {
+    }
+    if (token.expired())
+        co_return;
+    if (stillHere() && m_loadMode == StrategyLoadMode::createNew && !m_parameters.isQuickReaction) {
+        // Only a play this screen created is a leftover; a stored play of that shape stays.
+        try {
+            const auto map = document();
+            if (map && isUntouchedNewPlay(*map)) {
+                const auto repository = co_await strategies();
+                co_await repository->deleteStrategy(textEntry(*map, "id").value_or(QString()));
+            }
+        } catch (...) {
+        }
+    }
+    if (token.expired())
+        co_return;
+    cleanupOnExit();
+    if (!stillHere())
+        co_return;
+    QString fallback = QStringLiteral("/strategy-browser");
+    if (m_parameters.returnRoute && !m_parameters.returnRoute->isEmpty()) {
+        fallback = *m_parameters.returnRoute;
+    } else {
+        const auto map = document();
+        const auto id = map ? textEntry(*map, "id") : std::nullopt;
+        if (id && id->startsWith(QStringLiteral("template_")))
+            fallback = QStringLiteral("/template-gallery");
+    }
+    try {
+        refreshLibraryCaches(fallback.contains(QStringLiteral("template")));
+    } catch (...) {
+    }
+    m_host->leave(fallback);
+}
+
+void StrategyEditorState::cleanupOnExit()
+{
+    m_isExiting = true;
+    try {
+        live()->cancelAutoSave();
+    } catch (...) {
+    }
+    try {
+        m_container->notifier(timelineControllerProvider)->pause();
+    } catch (...) {
+    }
+    ObjectStateManagerNotifier::forceFreshInstance();
+    ObjectStateManagerNotifier::resetDisposalFlag();
+    try {
+        m_container->invalidate(magnetismControllerProvider);
+        m_container->invalidate(magnetismEditorProvider);
+        m_container->invalidate(frameStoreProvider);
+        m_container->invalidate(editorSessionControllerProvider);
+    } catch (...) {
+    }
+    try {
+        m_container->invalidate(objectStateManagerProvider);
+        m_container->invalidate(timelineControllerProvider);
+    } catch (...) {
+    }
+}
+
+Task<void> StrategyEditorState::handleSandboxExit()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    if (!m_sandboxCopySaved && !m_parameters.tutorialId) {
+        const auto map = document();
+        const bool hasObjects = map && map->contains("objects") && (*map)["objects"].is_object()
+            && !(*map)["objects"].empty();
+        if (hasObjects) {
+            const std::optional<bool> answer = co_await m_host->askSaveSandboxCopy();
+            if (token.expired() || !answer)
+                co_return;
+            if (*answer) {
+                const bool saved = co_await saveSandboxCopy();
+                if (token.expired() || !saved)
+                    co_return;
+            }
+        }
+    }
+    if (token.expired())
+        co_return;
+    m_host->leave(QStringLiteral("/strategy-browser"));
+}
+
+Task<bool> StrategyEditorState::saveSandboxCopy()
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    const auto map = document();
+    if (!map || !stillHere())
+        co_return false;
+    const std::optional<QString> name
+        = co_await m_host->askSandboxName(textEntry(*map, "name").value_or(QString()));
+    if (token.expired() || !name || name->isEmpty())
+        co_return false;
+    try {
+        Json copy = *map;
+        const QString now = DateTime::now().toIso8601();
+        copy["id"] = IdUtils::generateStrategyId().toStdString();
+        copy["name"] = name->toStdString();
+        copy["createdAt"] = now.toStdString();
+        copy["modifiedAt"] = now.toStdString();
+        Json metadata = map->contains("metadata") && (*map)["metadata"].is_object()
+            ? (*map)["metadata"]
+            : Json::object();
+        metadata["sourceDefaultId"]
+            = m_parameters.defaultId ? Json(m_parameters.defaultId->toStdString()) : Json(nullptr);
+        copy["metadata"] = metadata;
+        const Strategy play = Strategy::fromJson(copy);
+        const auto repository = co_await strategies();
+        co_await repository->createStrategy(play);
+        if (token.expired())
+            co_return false;
+        if (m_parameters.defaultId)
+            m_container->read(defaultContentServiceProvider)
+                ->recordCopy(*m_parameters.defaultId, play.id());
+        track(QStringLiteral("strategy_created"),
+            nlohmann::ordered_json {
+                { "activity", play.activityId().toStdString() }, { "source", "sandbox" } });
+        m_sandboxCopySaved = true;
+        m_container->invalidate(strategiesMetadataCacheProvider);
+        if (stillHere())
+            snack(editorText("defaults.saveCopy") + QStringLiteral(": ") + *name,
+                EditorSnack::Tone::plain, 2000ms);
+        co_return true;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!token.expired() && stillHere())
+            snack(QStringLiteral("Failed to save: ") + describe(error), EditorSnack::Tone::red,
+                2000ms);
+    }
+    co_return false;
+}
+
+} // namespace velmora

@@ -1,0 +1,181 @@
+#pragma once
+
+#include "presentation/screens/editor/editor_types.h"
+
+#include "core/async/scheduler.h"
+#include "core/async/task.h"
+#include "core/json.h"
+#include "core/state/provider_container.h"
+
+#include <QColor>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class LiveDocumentNotifier;
+class BoxStrategyRepository;
+
+// A snack bar the editor asks its view for.
+struct EditorSnack {
+    enum class Tone { plain, orange, red };
+    QString text;
+    Tone tone = Tone::plain;
+    std::chrono::milliseconds duration { 1000 };
+};
+
+// What the headless editor state asks of the screen that shows it. The screen implements it;
+// tests record it. UI thread.
+class EditorScreenHost {
+public:
+    virtual ~EditorScreenHost() = default;
+    // Still part of a shown window.
+    virtual bool isMounted() const = 0;
+    // Fields changed: the view updates what depends on them.
+    virtual void stateChanged() = 0;
+    virtual void showSnack(const EditorSnack& snack) = 0;
+    // Replaces the current location.
+    virtual void go(const QString& location) = 0;
+    // Pops the route when there is one to pop back to, else goes to `fallback`.
+    virtual void leave(const QString& fallback) = 0;
+    // Pops the route without a result.
+    virtual void pop() = 0;
+    // The sandbox naming dialog: the trimmed name, or none when cancelled.
+    virtual Task<std::optional<QString>> askSandboxName(const QString& initial) = 0;
+    // The question before leaving a changed sandbox: true to save a copy, false to leave, none
+    // when dismissed.
+    virtual Task<std::optional<bool>> askSaveSandboxCopy() = 0;
+};
+
+// The editor screen's working state: the load of the play in one of five modes, the view
+// restore after the first frame, the chrome fields, the commands (undo, redo, delete, view
+// modes) and leaving. It owns its timers and stops every asynchronous step once disposed or no
+// longer mounted. The container and the host must outlive it. UI thread only.
+class StrategyEditorState {
+public:
+    static constexpr std::chrono::milliseconds storageTimeout { 10000 };
+    static constexpr std::chrono::milliseconds viewportSaveDelay { 5000 };
+    static constexpr std::chrono::milliseconds inactivityDelay { 30000 };
+
+    StrategyEditorState(state::ProviderContainer& container, StrategyEditorParameters parameters,
+        EditorScreenHost& host);
+    ~StrategyEditorState();
+    StrategyEditorState(const StrategyEditorState&) = delete;
+    StrategyEditorState& operator=(const StrategyEditorState&) = delete;
+
+    // Start-up: the lifecycle listener, the first-frame steps and the load queued as a
+    // microtask.
+    void start();
+    // Disposal in order: flags, timers, the final save (unless leaving ran or a sandbox), the
+    // library caches.
+    void dispose();
+
+    const StrategyEditorParameters& parameters() const { return m_parameters; }
+    state::ProviderContainer& container() const { return *m_container; }
+
+    // ---- loading
+    Task<void> initializeFromParameters();
+    Task<void> initializeStrategy(StrategyLoadConfig config);
+    // The canvas of `generation` reported ready; an older generation is ignored.
+    void onFieldEditorReady(int generation);
+    QString loadingText() const;
+
+    bool isLoading() const { return m_isLoading; }
+    bool fieldEditorReady() const { return m_fieldEditorReady; }
+    InitializationState initializationState() const { return m_initializationState; }
+    int loadGeneration() const { return m_loadGeneration; }
+    const std::optional<StrategyLoadMode>& loadMode() const { return m_loadMode; }
+    const std::optional<QString>& strategyName() const { return m_strategyName; }
+    const std::optional<QString>& strategyActivityId() const { return m_strategyActivityId; }
+    bool isDisposed() const { return m_isDisposed; }
+    bool isExiting() const { return m_isExiting; }
+    bool sandboxCopySaved() const { return m_sandboxCopySaved; }
+
+    // ---- chrome
+    AppBarState appBarState() const { return m_appBarState; }
+    void setAppBarState(AppBarState state);
+    PropertiesPanelState propertiesPanelState() const { return m_propertiesPanelState; }
+    void togglePropertiesPanel();
+    bool isFullscreen() const { return m_isFullscreen; }
+    void toggleFullscreenAnimation();
+    bool isPresentationMode() const { return m_isPresentationMode; }
+    void togglePresentationMode();
+    // Player view or presentation mode.
+    bool readOnly() const { return m_parameters.playerView() || m_isPresentationMode; }
+    bool showHelpTooltip() const { return m_showHelpTooltip; }
+    void dismissHelpTooltip();
+    void togglePerspectiveView();
+
+    // A change of the canvas transform: the 5 s view save and the inactivity timer.
+    void onViewportChanged();
+    void startInactivityTimer();
+
+    // ---- commands
+    Task<void> undo();
+    Task<void> redo();
+    void deleteSelectedObjects();
+    void zoomFitToScreen();
+    void fitHalfFieldToScreen();
+
+    // ---- leaving
+    Task<void> onBackPressed();
+    Task<bool> saveSandboxCopy();
+
+    // The live document's map, or null.
+    std::shared_ptr<Json> document() const;
+
+private:
+    struct Alive;
+    bool stillHere() const;
+    void changed();
+    void snack(const QString& text, EditorSnack::Tone tone, std::chrono::milliseconds duration);
+    Task<void> resetAllSystems();
+    Task<Strategy> produceStrategy(const StrategyLoadConfig& config);
+    Task<Strategy> createFreshStrategy(const QString& name);
+    Task<Strategy> loadStrategyById(const QString& id);
+    Task<Strategy> createFromTemplate(const QString& templateId, const QString& name);
+    Task<std::shared_ptr<BoxStrategyRepository>> strategies();
+    void afterFirstReadyFrame(StrategyLoadConfig config);
+    void restoreObjectScale(const Strategy& play, StrategyLoadMode mode);
+    void restoreView(const Strategy& play, StrategyLoadMode mode);
+    Task<void> handleSandboxExit();
+    void cleanupOnExit();
+    void refreshLibraryCaches(bool templates);
+    std::shared_ptr<LiveDocumentNotifier> live() const;
+
+    state::ProviderContainer* m_container;
+    StrategyEditorParameters m_parameters;
+    EditorScreenHost* m_host;
+    std::shared_ptr<Alive> m_alive;
+
+    bool m_isLoading = true;
+    bool m_fieldEditorReady = false;
+    InitializationState m_initializationState = InitializationState::idle;
+    QString m_loadingMessage = QStringLiteral("Initializing...");
+    int m_loadGeneration = 0;
+    std::optional<StrategyLoadMode> m_loadMode;
+    std::optional<QString> m_strategyName;
+    std::optional<QString> m_strategyActivityId;
+    bool m_isDisposed = false;
+    bool m_isExiting = false;
+    bool m_sandboxCopySaved = false;
+    bool m_sandboxFlagTaken = false;
+    bool m_lessonBegun = false;
+
+    AppBarState m_appBarState = AppBarState::shown;
+    PropertiesPanelState m_propertiesPanelState = PropertiesPanelState::hidden;
+    bool m_isFullscreen = false;
+    bool m_isPresentationMode = false;
+    AppBarState m_appBarStateBeforeFullscreen = AppBarState::shown;
+    PropertiesPanelState m_propertiesPanelStateBeforeFullscreen = PropertiesPanelState::hidden;
+    bool m_perspectiveOn = false;
+    bool m_showHelpTooltip = false;
+    TimerHandle m_viewportSaveTimer;
+    TimerHandle m_inactivityTimer;
+};
+
+} // namespace velmora

@@ -1,0 +1,93 @@
+#include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+
+#include "core/platform_errors.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+BrowserDialogFrame::BrowserDialogFrame(const QString& title, int width, QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedWidth(width);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(24, 24, 24, 18);
+    outer->setSpacing(16);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    heading->setFont(currentTheme().texts.headlineSmall.font());
+    heading->setWordWrap(true);
+    outer->addWidget(heading);
+    m_column = new QVBoxLayout;
+    m_column->setSpacing(12);
+    outer->addLayout(m_column, 1);
+    m_buttons = new QHBoxLayout;
+    m_buttons->setSpacing(8);
+    m_buttons->addStretch(1);
+    outer->addLayout(m_buttons);
+}
+
+QPushButton* BrowserDialogFrame::addButton(const QString& label, bool emphasised, bool destructive)
+{
+    auto* button = new QPushButton(label, this);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    const AppTheme& theme = currentTheme();
+    if (destructive) {
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: white; border-radius: 8px; "
+                           "padding: 8px 16px; }")
+                .arg(theme.scheme.error.name()));
+    } else if (emphasised) {
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; "
+                                             "border-radius: 8px; padding: 8px 16px; }")
+                                  .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+    } else {
+        button->setFlat(true);
+    }
+    m_buttons->addWidget(button);
+    return button;
+}
+
+QPushButton* BrowserDialogFrame::button(const QString& label) const
+{
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        if (button->text() == label)
+            return button;
+    }
+    return nullptr;
+}
+
+void BrowserDialogFrame::finish(std::any result)
+{
+    popModalOf(this, std::move(result));
+}
+
+void BrowserDialogFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentTheme().baseSurface);
+    painter.drawRoundedRect(QRectF(rect()), 28, 28);
+}
+
+Task<std::any> showBrowserDialog(QWidget* context, const QString& name, BrowserDialogFrame* body)
+{
+    routing::Navigator* navigator = navigatorOf(context);
+    if (!navigator) {
+        delete body;
+        throw StateError(QStringLiteral("No navigator shows the dialog's context"));
+    }
+    body->adjustSize();
+    return navigator->showModal(routing::Navigator::ModalKind::dialog, name, body, true);
+}
+
+} // namespace velmora

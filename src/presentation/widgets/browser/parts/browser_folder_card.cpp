@@ -1,0 +1,301 @@
+#include "presentation/widgets/browser/parts/browser_folder_card.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/browser/parts/browser_actions_button.h"
+#include "presentation/widgets/browser/parts/browser_chrome.h"
+#include "presentation/widgets/browser/parts/browser_item_card.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velmora {
+
+QString browserCountLabel(const BrowserCallbacks& callbacks, int count)
+{
+    if (callbacks.folderCountLabel) {
+        if (auto label = callbacks.folderCountLabel(count))
+            return *label;
+    }
+    return browserFolderCountLabel(count);
+}
+
+BrowserFolderView::BrowserFolderView(Form form, State state, QWidget* parent)
+    : QWidget(parent)
+    , m_form(form)
+    , m_state(std::move(state))
+{
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    setCursor(Qt::PointingHandCursor);
+    if (m_form == Form::row)
+        setFixedHeight(rowHeight + 8);
+    const QPointer<BrowserFolderView> self(this);
+    new BrowserDropArea(this,
+        { .accepts = [self](const QString&) { return self && self->m_state.dropsPossible; },
+            .onHover =
+                [self](bool hovered) {
+                    if (!self)
+                        return;
+                    self->m_dropHovered = hovered;
+                    self->update();
+                },
+            .onDrop =
+                [self](const QString& draggedId) {
+                    if (!self || !self->m_state.callbacks.onDropOnFolder)
+                        return;
+                    self->m_dropHovered = false;
+                    const auto onDrop = self->m_state.callbacks.onDropOnFolder;
+                    onDrop(self->m_state.selection.batchFor(draggedId), self->m_state.folder.id);
+                } });
+    rebuildChildren();
+}
+
+void BrowserFolderView::setState(State state)
+{
+    m_state = std::move(state);
+    rebuildChildren();
+    update();
+}
+
+QColor BrowserFolderView::tint() const
+{
+    if (m_state.folder.color)
+        return QColor::fromRgba(static_cast<QRgb>(*m_state.folder.color));
+    return browserAccentColor();
+}
+
+QString BrowserFolderView::countLabel() const
+{
+    const int count
+        = m_form == Form::card ? m_state.subfolders + m_state.itemCount : m_state.itemCount;
+    return browserCountLabel(m_state.callbacks, count);
+}
+
+void BrowserFolderView::tap()
+{
+    // Copies: the owner's handler rebuilds this folder's state.
+    const QString id = m_state.folder.id;
+    if (m_form == Form::card) {
+        if (const auto open = m_state.callbacks.onOpenFolder)
+            open(id);
+    } else if (const auto toggle = m_state.callbacks.onToggleFolder) {
+        toggle(id);
+    }
+}
+
+bool BrowserFolderView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+        event->accept();
+        return true;
+    case QEvent::TouchEnd:
+        tap();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+void BrowserFolderView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void BrowserFolderView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        tap();
+}
+
+void BrowserFolderView::rebuildChildren()
+{
+    m_rerun.run([this] { rebuildChildrenOnce(); });
+}
+
+void BrowserFolderView::rebuildChildrenOnce()
+{
+    const bool wanted = static_cast<bool>(m_state.callbacks.folderActions);
+    if (wanted && !m_actions) {
+        const QPointer<BrowserFolderView> self(this);
+        m_actions = new BrowserActionsButton(
+            m_form == Form::card,
+            [self] {
+                return self && self->m_state.callbacks.folderActions
+                    ? self->m_state.callbacks.folderActions(self->m_state.folder.id)
+                    : std::vector<ItemAction>();
+            },
+            [self] {
+                BrowserActionsButton::Header header;
+                if (self) {
+                    header.title = self->m_state.folder.name;
+                    header.subtitle
+                        = browserCountLabel(self->m_state.callbacks, self->m_state.itemCount);
+                }
+                return header;
+            },
+            [self](const QString& actionId) {
+                if (!self || !self->m_state.callbacks.onFolderAction)
+                    return;
+                const auto chosen = self->m_state.callbacks.onFolderAction;
+                const QString id = self->m_state.folder.id;
+                chosen(actionId, id);
+            },
+            this);
+        m_actions->show();
+    } else if (!wanted && m_actions) {
+        delete m_actions;
+        m_actions = nullptr;
+    }
+    resizeEvent(nullptr);
+}
+
+void BrowserFolderView::resizeEvent(QResizeEvent*)
+{
+    if (!m_actions)
+        return;
+    if (m_form == Form::card)
+        m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
+    else
+        m_actions->move(width() - 12 - m_actions->width(), (rowHeight - m_actions->height()) / 2);
+}
+
+void BrowserFolderView::paintPreview(QPainter& painter, const QRectF& area)
+{
+    std::vector<const BrowserItem*> shown;
+    for (const BrowserItem& item : m_state.items) {
+        if (shown.size() == 4)
+            break;
+        shown.push_back(&item);
+    }
+    const QColor folderTint = tint();
+    if (shown.empty()) {
+        paintIcon(painter, area, BrowserIcons::folderOpen, folderTint, 40);
+        return;
+    }
+    const QRectF inner = area.adjusted(12, 12, -12, -12);
+    std::vector<QRectF> cells;
+    if (shown.size() == 1) {
+        QSizeF size(inner.width(), inner.width() / 1.6);
+        if (size.height() > inner.height())
+            size = QSizeF(inner.height() * 1.6, inner.height());
+        cells.emplace_back(inner.center() - QPointF(size.width() / 2, size.height() / 2), size);
+    } else if (shown.size() == 2) {
+        const double side = std::min((inner.width() - 8) / 2, inner.height());
+        const double left = inner.center().x() - side - 4;
+        for (int i = 0; i < 2; ++i)
+            cells.emplace_back(left + i * (side + 8), inner.center().y() - side / 2, side, side);
+    } else {
+        const double side = std::min((inner.width() - 8) / 2, (inner.height() - 8) / 2);
+        const double left = inner.center().x() - side - 4;
+        const double top = inner.center().y() - side - 4;
+        for (int i = 0; i < 4; ++i)
+            cells.emplace_back(left + (i % 2) * (side + 8), top + (i / 2) * (side + 8), side, side);
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i < shown.size())
+            paintBrowserThumbnail(painter, cells[i], 8, shown[i]->thumbnail());
+        else
+            paintBrowserThumbnail(painter, cells[i], 8, std::monostate {});
+    }
+    const int rest = m_state.itemCount - static_cast<int>(shown.size());
+    if (rest > 0) {
+        const QString text = QStringLiteral("+%1").arg(rest);
+        QFont font;
+        font.setPixelSize(11);
+        font.setBold(true);
+        const double w = QFontMetricsF(font).horizontalAdvance(text) + 12;
+        const QRectF pill(area.right() - w - 8, area.bottom() - 20 - 6, w, 20);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 128));
+        painter.drawRoundedRect(pill, 10, 10);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter, text);
+    }
+}
+
+void BrowserFolderView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    const QColor folderTint = tint();
+    const QColor background = Tones::container(folderTint, theme.scheme.surface);
+    QColor idle = folderTint;
+    idle.setAlphaF(0.4);
+    const bool hovered = m_dropHovered;
+    const bool isRow = m_form == Form::row;
+    const QRectF face = isRow
+        ? QRectF(m_state.depth * 20.0, 0, width() - m_state.depth * 20.0, rowHeight)
+        : QRectF(rect());
+    const double outlineWidth = isRow ? 2 : (hovered ? 3 : 2);
+    paintBrowserPanel(painter, face.adjusted(1, 1, -1, -1), 12, background, hovered ? 4 : 2,
+        hovered ? browserAccentColor() : idle, outlineWidth);
+
+    const QString description
+        = m_state.folder.description ? browserOneLine(*m_state.folder.description) : QString();
+    QString details = countLabel();
+    if (!description.isEmpty())
+        details = description + QStringLiteral(" · ") + details;
+    const QFont titleFont = theme.texts.titleSmall.font();
+    const QFont detailFont = theme.texts.bodySmall.font();
+    const double titleHeight = QFontMetricsF(titleFont).height();
+    const double detailHeight = QFontMetricsF(detailFont).height();
+
+    if (isRow) {
+        const QRectF icon(face.left() + 16, (rowHeight - 28) / 2.0, 28, 28);
+        paintIcon(painter, icon, m_state.open ? BrowserIcons::folderOpen : BrowserIcons::folder,
+            folderTint, 26);
+        const double right = width() - 12 - (m_actions ? m_actions->width() + 4 : 0) - 28;
+        const QRectF chevron(right, (rowHeight - 24) / 2.0, 24, 24);
+        paintIcon(painter, chevron,
+            m_state.open ? BrowserIcons::expandMore : BrowserIcons::chevronRight,
+            browserMutedColor(), 22);
+        const double textLeft = icon.right() + 14;
+        const double textWidth = chevron.left() - 8 - textLeft;
+        const double top = (rowHeight - titleHeight - detailHeight - 2) / 2;
+        painter.setFont(titleFont);
+        painter.setPen(theme.scheme.onSurface);
+        painter.drawText(QRectF(textLeft, top, textWidth, titleHeight),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            browserElided(m_state.folder.name, titleFont, textWidth));
+        painter.setFont(detailFont);
+        painter.setPen(browserMutedColor());
+        painter.drawText(QRectF(textLeft, top + titleHeight + 2, textWidth, detailHeight),
+            Qt::AlignLeft | Qt::AlignVCenter, browserElided(details, detailFont, textWidth));
+        return;
+    }
+
+    const QRectF preview(
+        face.left() + 2, face.top() + 2, face.width() - 4, std::round(face.height() * 0.6) - 2);
+    painter.save();
+    QPainterPath clip;
+    clip.addRoundedRect(face.adjusted(2, 2, -2, -2), 11, 11);
+    painter.setClipPath(clip);
+    paintPreview(painter, preview);
+    painter.restore();
+
+    const QRectF footer(face.left() + 10, preview.bottom() + 6, face.width() - 20,
+        face.bottom() - preview.bottom() - 14);
+    const bool meets = m_actions && browserTitleMeetsDot(titleFont, footer.height() + 16);
+    paintIcon(painter, QRectF(footer.left(), footer.top() + (titleHeight - 16) / 2, 16, 16),
+        BrowserIcons::folder, folderTint, 16);
+    const double nameLeft = footer.left() + 20;
+    const double nameWidth = footer.right() - nameLeft - (meets ? 42 : 0);
+    painter.setFont(titleFont);
+    painter.setPen(theme.scheme.onSurface);
+    painter.drawText(QRectF(nameLeft, footer.top(), nameWidth, titleHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, browserElided(m_state.folder.name, titleFont, nameWidth));
+    const double detailWidth = footer.width() - (m_actions ? 42 : 0);
+    painter.setFont(detailFont);
+    painter.setPen(browserMutedColor());
+    painter.drawText(
+        QRectF(footer.left(), footer.top() + titleHeight + 2, detailWidth, detailHeight),
+        Qt::AlignLeft | Qt::AlignVCenter, browserElided(details, detailFont, detailWidth));
+}
+
+} // namespace velmora

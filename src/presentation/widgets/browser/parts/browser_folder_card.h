@@ -1,0 +1,86 @@
+#pragma once
+
+#include "presentation/widgets/browser/browser_callbacks.h"
+#include "presentation/widgets/browser/browser_selection.h"
+#include "presentation/widgets/browser/parts/browser_drag.h"
+#include "presentation/widgets/browser/parts/browser_rerun.h"
+
+#include <QWidget>
+
+namespace velmora {
+
+class BrowserActionsButton;
+
+// A folder of a browser: the grid's card (preview of its first four items over a footer) or
+// the list's row (indented, with an unfold chevron). Both are drop targets for dragged items
+// when drops are possible; a drop reports the dragged item's batch. UI thread.
+class BrowserFolderView : public QWidget {
+public:
+    enum class Form { card, row };
+    struct State {
+        BrowserFolder folder {};
+        std::vector<BrowserItem> items {}; // card: the folder's items, for the preview
+        int itemCount = 0; // items directly in the folder
+        int subfolders = 0; // card: direct subfolders
+        BrowserCallbacks callbacks {};
+        BrowserSelection selection {};
+        bool open = false; // row
+        int depth = 0; // row
+        bool dropsPossible = false;
+    };
+    static constexpr int rowHeight = 64;
+
+    BrowserFolderView(Form form, State state, QWidget* parent = nullptr);
+
+    void setState(State state);
+    const State& state() const { return m_state; }
+    Form form() const { return m_form; }
+    bool isDropHovered() const { return m_dropHovered; }
+    BrowserActionsButton* actionsButton() const { return m_actions; }
+    // The folder's tint: its colour, else the accent.
+    QColor tint() const;
+    // The footer's count label: subfolders plus items on a card, items on a row.
+    QString countLabel() const;
+    // What a tap does: open (card) or unfold (row).
+    void tap();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void rebuildChildren();
+    void rebuildChildrenOnce();
+    void paintPreview(QPainter& painter, const QRectF& area);
+
+    Form m_form;
+    State m_state;
+    BrowserActionsButton* m_actions = nullptr;
+    bool m_dropHovered = false;
+    BrowserRerun m_rerun;
+};
+
+class BrowserFolderCard : public BrowserFolderView {
+public:
+    explicit BrowserFolderCard(State state, QWidget* parent = nullptr)
+        : BrowserFolderView(Form::card, std::move(state), parent)
+    {
+    }
+};
+
+class BrowserFolderTile : public BrowserFolderView {
+public:
+    explicit BrowserFolderTile(State state, QWidget* parent = nullptr)
+        : BrowserFolderView(Form::row, std::move(state), parent)
+    {
+    }
+};
+
+// The count label of `count` for a browser: the owner's label when it gives one, else
+// "No strategies", "1 strategy", "n strategies".
+QString browserCountLabel(const BrowserCallbacks& callbacks, int count);
+
+} // namespace velmora

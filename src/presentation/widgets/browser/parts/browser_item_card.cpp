@@ -1,0 +1,541 @@
+#include "presentation/widgets/browser/parts/browser_item_card.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_actions_button.h"
+#include "presentation/widgets/browser/parts/browser_chrome.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTouchEvent>
+
+namespace velmora {
+
+namespace {
+
+BrowserThumbnailLookup& thumbnailLookup()
+{
+    static BrowserThumbnailLookup lookup;
+    return lookup;
+}
+
+QString nameOrEllipsis(const BrowserItem& item)
+{
+    return item.name() ? *item.name() : QStringLiteral("…");
+}
+
+void paintPitch(QPainter& painter, const QRectF& rect)
+{
+    // A plain pitch outline stands in for a thumbnail that is not rendered yet.
+    const QRectF pitch = rect.adjusted(
+        rect.width() * 0.12, rect.height() * 0.14, -rect.width() * 0.12, -rect.height() * 0.14);
+    painter.setPen(QPen(QColor(255, 255, 255, 46), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(pitch);
+    painter.drawLine(
+        QPointF(pitch.center().x(), pitch.top()), QPointF(pitch.center().x(), pitch.bottom()));
+    const double r = std::min(pitch.width(), pitch.height()) * 0.16;
+    painter.drawEllipse(pitch.center(), r, r);
+}
+
+} // namespace
+
+void setBrowserThumbnailLookup(BrowserThumbnailLookup lookup)
+{
+    thumbnailLookup() = std::move(lookup);
+}
+
+void paintBrowserThumbnail(
+    QPainter& painter, const QRectF& rect, double radius, const BrowserThumbnailSource& source)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath clip;
+    clip.addRoundedRect(rect, radius, radius);
+    painter.setClipPath(clip);
+    painter.fillRect(rect, browserThumbnailBackground());
+    if (const auto* stored = std::get_if<StoredThumbnail>(&source)) {
+        std::optional<QImage> image;
+        if (thumbnailLookup())
+            image = thumbnailLookup()(*stored);
+        if (image && !image->isNull()) {
+            const QSizeF scaled = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatio);
+            const QRectF target(
+                rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+            painter.drawImage(target, *image);
+        } else {
+            paintPitch(painter, rect);
+        }
+    } else if (std::holds_alternative<PendingThumbnail>(source)) {
+        paintIcon(painter, rect, BrowserIcons::sports, QColor(255, 255, 255, 38), 40);
+    }
+    painter.restore();
+}
+
+// The painted face of the item; the pointer presses and drags it.
+class BrowserItemView::Body : public QWidget {
+public:
+    explicit Body(BrowserItemView* owner)
+        : QWidget(owner)
+        , m_owner(owner)
+    {
+        setAttribute(Qt::WA_AcceptTouchEvents);
+        setCursor(Qt::PointingHandCursor);
+    }
+    QRectF thumbnailRect() const
+    {
+        if (m_owner->form() == Form::row)
+            return QRectF(12, (BrowserItemView::rowHeight - 54) / 2.0, 96, 54);
+        return QRectF(0, 0, width(), std::round(height() * 0.6));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::TouchBegin:
+            event->accept();
+            return true;
+        case QEvent::TouchEnd:
+            m_owner->tap();
+            return true;
+        case QEvent::TouchCancel:
+            return true;
+        default:
+            return QWidget::event(event);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            m_owner->tap();
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        const State& s = m_owner->state();
+        const BrowserItem& item = s.item;
+        const bool selected = s.selection.contains(item.id());
+        const bool isRow = m_owner->form() == Form::row;
+        const BrowserCardShape shape = browserCardShape(
+            theme.isDark(), theme.scheme.outlineVariant, theme.scheme.onBackground);
+        const QRectF face = isRow ? QRectF(rect()).adjusted(0, 0, 0, -8) : QRectF(rect());
+        const double elevation = isRow ? 2 : (selected ? 8 : 2);
+        QColor fill = theme.scheme.surfaceContainer;
+        if (selected && isRow)
+            fill = Tones_mix(fill, browserAccentColor());
+        paintBrowserPanel(
+            painter, face.adjusted(1, 1, -1, -1), shape.radius, fill, elevation, shape.outline);
+
+        const QRectF thumb = thumbnailRect();
+        if (isRow) {
+            paintBrowserThumbnail(painter, thumb, 8, item.thumbnail());
+        } else {
+            painter.save();
+            QPainterPath clip;
+            clip.addRoundedRect(face.adjusted(1, 1, -1, -1), shape.radius, shape.radius);
+            painter.setClipPath(clip);
+            paintBrowserThumbnail(painter, thumb, 0, item.thumbnail());
+            painter.restore();
+            if (selected) {
+                const QPointF centre(width() - 8 - 12, 8 + 12);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(browserAccentColor());
+                painter.drawEllipse(centre, 12, 12);
+                paintIcon(painter, QRectF(centre - QPointF(12, 12), QSizeF(24, 24)),
+                    BrowserIcons::check, theme.scheme.onTertiary, 16);
+            }
+        }
+
+        // The text zone.
+        const bool actionsShown = !s.selection.isActive();
+        QRectF zone;
+        if (isRow) {
+            const double right = width() - 12 - 40 - 8;
+            zone = QRectF(thumb.right() + 12, 10, right - thumb.right() - 12, face.height() - 20);
+        } else {
+            zone = QRectF(8, thumb.bottom() + 8, width() - 16, height() - thumb.bottom() - 16);
+        }
+        const QFont titleFont = theme.texts.titleSmall.font();
+        const QFont subtitleFont = theme.texts.bodySmall.font();
+        const QFontMetricsF titleMetrics(titleFont);
+        const double clearance = isRow ? 0 : 42;
+        const double titleRight
+            = (!isRow && actionsShown && browserTitleMeetsDot(titleFont, zone.height() + 16))
+            ? clearance
+            : 0;
+        double y = zone.top();
+        if (item.isResolved()) {
+            painter.setFont(titleFont);
+            painter.setPen(theme.scheme.onSurface);
+            const double titleWidth = zone.width() - titleRight - m_owner->titleBadgesWidth();
+            painter.drawText(QRectF(zone.left(), y, titleWidth, titleMetrics.height()),
+                Qt::AlignLeft | Qt::AlignVCenter,
+                browserElided(*item.name(), titleFont, titleWidth));
+        } else {
+            QColor bar = theme.scheme.onSurface;
+            bar.setAlphaF(0.12);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(bar);
+            painter.drawRoundedRect(
+                QRectF(zone.left(), y + (titleMetrics.height() - 12) / 2, zone.width() * 0.7, 12),
+                4, 4);
+        }
+        y += titleMetrics.height() + 2;
+        painter.setFont(subtitleFont);
+        painter.setPen(browserMutedColor());
+        const double subtitleWidth = zone.width() - (actionsShown && !isRow ? clearance : 0);
+        painter.drawText(
+            QRectF(zone.left(), y, subtitleWidth, QFontMetricsF(subtitleFont).height()),
+            Qt::AlignLeft | Qt::AlignVCenter,
+            browserElided(browserOneLine(item.subtitle()), subtitleFont, subtitleWidth));
+
+        if (isRow && s.selection.isActive()) {
+            const QRectF mark(width() - 12 - 32, (face.height() - 32) / 2, 32, 32);
+            paintIcon(painter, mark,
+                selected ? BrowserIcons::checkCircle : BrowserIcons::circleOutline,
+                selected ? browserAccentColor() : browserMutedColor(), 24);
+        }
+        if (m_owner->isDropHovered()) {
+            painter.setPen(QPen(browserAccentColor(), isRow ? 2 : 3));
+            painter.setBrush(Qt::NoBrush);
+            const double inset = isRow ? 1 : 1.5;
+            painter.drawRoundedRect(
+                face.adjusted(inset, inset, -inset, -inset), shape.radius, shape.radius);
+        }
+    }
+
+private:
+    static QColor Tones_mix(const QColor& base, const QColor& tint)
+    {
+        return QColor::fromRgbF(base.redF() * 0.88 + tint.redF() * 0.12,
+            base.greenF() * 0.88 + tint.greenF() * 0.12, base.blueF() * 0.88 + tint.blueF() * 0.12);
+    }
+    BrowserItemView* m_owner;
+};
+
+BrowserItemView::BrowserItemView(Form form, State state, QWidget* parent)
+    : QWidget(parent)
+    , m_form(form)
+    , m_state(std::move(state))
+{
+    m_body = new Body(this);
+    if (m_form == Form::row)
+        setFixedHeight(rowHeight + 8);
+    rebuildChildren();
+}
+
+BrowserItemView::~BrowserItemView() = default;
+
+QWidget* BrowserItemView::body() const
+{
+    return m_body;
+}
+
+void BrowserItemView::setState(State state)
+{
+    m_state = std::move(state);
+    rebuildChildren();
+}
+
+double BrowserItemView::shownOpacity() const
+{
+    if (m_state.carried)
+        return 0.35;
+    return m_state.item.dimmed() ? 0.6 : 1.0;
+}
+
+void BrowserItemView::tap()
+{
+    // Copies: the owner's handler rebuilds this card's state.
+    const QString id = m_state.item.id();
+    if (m_state.selection.isActive()) {
+        if (const auto select = m_state.callbacks.onItemAction)
+            select(QStringLiteral("select"), id);
+    } else if (const auto open = m_state.callbacks.onOpen) {
+        open(id);
+    }
+}
+
+double BrowserItemView::titleBadgesWidth() const
+{
+    double width = 0;
+    if (m_form != Form::row)
+        return 0;
+    for (const auto& [slot, view] : m_badges) {
+        if (slot != BrowserBadgeSlot::bottomLeft)
+            width += view->sizeHint().width() + 4;
+    }
+    return width;
+}
+
+void BrowserItemView::rebuildChildren()
+{
+    m_rerun.run([this] { rebuildChildrenOnce(); });
+}
+
+void BrowserItemView::rebuildChildrenOnce()
+{
+    const BrowserItem& item = m_state.item;
+    const BrowserCallbacks& callbacks = m_state.callbacks;
+
+    const auto old = std::exchange(m_badges, {});
+    for (const auto& [slot, view] : old)
+        delete view;
+    for (const BrowserBadge& badge : item.badges()) {
+        if (!badge.makeView)
+            continue;
+        if (m_form == Form::row && badge.slot == BrowserBadgeSlot::bottomLeft)
+            continue;
+        if (m_form == Form::card && badge.slot == BrowserBadgeSlot::topRight
+            && m_state.selection.contains(item.id()))
+            continue; // the check mark takes their place
+        if (QWidget* view = badge.makeView(m_body)) {
+            view->setAttribute(Qt::WA_TransparentForMouseEvents);
+            view->show();
+            m_badges.emplace_back(badge.slot, view);
+        }
+    }
+
+    const bool actionsShown = !m_state.selection.isActive() && callbacks.itemActions;
+    if (actionsShown && !m_actions) {
+        const QPointer<BrowserItemView> self(this);
+        m_actions = new BrowserActionsButton(
+            m_form == Form::card,
+            [self] {
+                return self && self->m_state.callbacks.itemActions
+                    ? self->m_state.callbacks.itemActions(self->m_state.item.id())
+                    : std::vector<ItemAction>();
+            },
+            [self] {
+                BrowserActionsButton::Header header;
+                if (self) {
+                    header.title
+                        = self->m_state.item.name().value_or(browserText("general.loading"));
+                    header.subtitle = self->m_state.item.subtitle();
+                }
+                return header;
+            },
+            [self](const QString& actionId) {
+                if (!self || !self->m_state.callbacks.onItemAction)
+                    return;
+                const auto chosen = self->m_state.callbacks.onItemAction;
+                const QString id = self->m_state.item.id();
+                chosen(actionId, id);
+            },
+            m_body);
+        m_actions->show();
+    } else if (!actionsShown && m_actions) {
+        delete m_actions;
+        m_actions = nullptr;
+    }
+
+    const bool draggable = item.draggable();
+    if (draggable && !m_dragSource) {
+        const QPointer<BrowserItemView> self(this);
+        m_dragSource = new BrowserDragSource(m_body,
+            { .itemId = item.id(),
+                .makeImage =
+                    [self] {
+                        if (!self)
+                            return BrowserDragImage {};
+                        const BrowserDragImage image = self->m_form == Form::row
+                            ? browserRowDragFeedback(self->m_state.item)
+                            : browserCardDragFeedback(self->m_state.item);
+                        const AppTheme& theme = currentTheme();
+                        return browserDragFeedbackWithCount(image,
+                            static_cast<int>(
+                                self->m_state.selection.batchFor(self->m_state.item.id()).size()),
+                            browserAccentColor(), theme.scheme.onTertiary);
+                    },
+                .onStarted =
+                    [self](QWidget* child) {
+                        if (!self || !self->m_state.callbacks.onDragStarted)
+                            return;
+                        // Copies: the hook rebuilds this card's state.
+                        const auto started = self->m_state.callbacks.onDragStarted;
+                        const QString id = self->m_state.item.id();
+                        started(id, child);
+                    },
+                .onEnded =
+                    [self] {
+                        if (!self || !self->m_state.callbacks.onDragEnded)
+                            return;
+                        const auto ended = self->m_state.callbacks.onDragEnded;
+                        ended();
+                    } });
+    } else if (!draggable && m_dragSource) {
+        delete m_dragSource;
+        m_dragSource = nullptr;
+    }
+
+    const bool droppable = static_cast<bool>(callbacks.onDropOnItem);
+    if (droppable && !m_dropArea) {
+        const QPointer<BrowserItemView> self(this);
+        m_dropArea = new BrowserDropArea(this,
+            { .accepts =
+                    [self](const QString& draggedId) {
+                        if (!self || !self->m_state.callbacks.onDropOnItem)
+                            return false;
+                        const QString id = self->m_state.item.id();
+                        const BrowserIdSet batch = self->m_state.selection.batchFor(draggedId);
+                        if (batch.contains(id))
+                            return false;
+                        if (!self->m_state.callbacks.canDropOnItem)
+                            return true;
+                        return self->m_state.callbacks.canDropOnItem(id, batch).value_or(true);
+                    },
+                .onHover =
+                    [self](bool hovered) {
+                        if (!self)
+                            return;
+                        self->m_dropHovered = hovered;
+                        self->m_body->update();
+                    },
+                .onDrop =
+                    [self](const QString& draggedId) {
+                        if (!self || !self->m_state.callbacks.onDropOnItem)
+                            return;
+                        self->m_dropHovered = false;
+                        const auto onDrop = self->m_state.callbacks.onDropOnItem;
+                        onDrop(
+                            self->m_state.item.id(), self->m_state.selection.batchFor(draggedId));
+                    } });
+    } else if (!droppable && m_dropArea) {
+        delete m_dropArea;
+        m_dropArea = nullptr;
+        m_dropHovered = false;
+    }
+
+    applyOpacity();
+    placeChildren();
+    m_body->update();
+}
+
+void BrowserItemView::applyOpacity()
+{
+    const double opacity = shownOpacity();
+    if (opacity >= 1) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = dynamic_cast<QGraphicsOpacityEffect*>(graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(effect);
+    }
+    effect->setOpacity(opacity);
+}
+
+void BrowserItemView::resizeEvent(QResizeEvent*)
+{
+    placeChildren();
+}
+
+void BrowserItemView::placeChildren()
+{
+    m_body->setGeometry(rect());
+    const bool isRow = m_form == Form::row;
+    const double faceHeight = isRow ? rowHeight : height();
+    if (m_actions) {
+        if (isRow)
+            m_actions->move(width() - 12 - m_actions->width(),
+                static_cast<int>((faceHeight - m_actions->height()) / 2));
+        else
+            m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
+    }
+    const QRectF thumb = m_body->thumbnailRect();
+    int topRightX = width() - 8;
+    int titleX = 0;
+    if (isRow) {
+        const QFontMetricsF metrics(currentTheme().texts.titleSmall.font());
+        titleX = static_cast<int>(thumb.right() + 12);
+        const double nameWidth = m_state.item.name()
+            ? std::min(metrics.horizontalAdvance(*m_state.item.name()),
+                width() - 12 - 40 - 8 - thumb.right() - 12 - titleBadgesWidth())
+            : 0;
+        titleX += static_cast<int>(nameWidth) + 4;
+    }
+    for (auto& [slot, view] : m_badges) {
+        view->adjustSize();
+        const QSize size = view->sizeHint().expandedTo(QSize(1, 1));
+        view->resize(size);
+        if (isRow) {
+            view->move(titleX, 10 + (18 - size.height()) / 2);
+            titleX += size.width() + 4;
+            continue;
+        }
+        switch (slot) {
+        case BrowserBadgeSlot::topLeft:
+            view->move(8, 8);
+            break;
+        case BrowserBadgeSlot::topRight:
+            topRightX -= size.width();
+            view->move(topRightX, 8);
+            topRightX -= 4;
+            break;
+        case BrowserBadgeSlot::bottomLeft:
+            view->move(8, static_cast<int>(thumb.bottom()) - 4 - size.height());
+            break;
+        }
+    }
+}
+
+namespace {
+
+BrowserDragImage feedback(const BrowserItem& item, QSize size, bool card)
+{
+    const qreal ratio = 2;
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    const QRectF panel = QRectF(QPointF(0, 0), QSizeF(size)).adjusted(4, 4, -4, -4);
+    paintBrowserPanel(painter, panel, 12, theme.scheme.surface, 12, browserAccentColor(), 2);
+    if (card) {
+        const QRectF thumb(
+            panel.left() + 2, panel.top() + 2, panel.width() - 4, panel.height() * 0.68);
+        paintBrowserThumbnail(painter, thumb, 10, item.thumbnail());
+        const QFont font = theme.texts.labelMedium.font();
+        painter.setFont(font);
+        painter.setPen(theme.scheme.onSurface);
+        const QRectF line(panel.left() + 8, thumb.bottom() + 4, panel.width() - 16,
+            panel.bottom() - thumb.bottom() - 8);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+            browserElided(nameOrEllipsis(item), font, line.width()));
+    } else {
+        const QRectF thumb(panel.left() + 8, panel.center().y() - 27, 96, 54);
+        paintBrowserThumbnail(painter, thumb, 8, item.thumbnail());
+        const QFont font = theme.texts.labelLarge.font();
+        painter.setFont(font);
+        painter.setPen(theme.scheme.onSurface);
+        const QRectF line(
+            thumb.right() + 12, panel.top(), panel.right() - thumb.right() - 20, panel.height());
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+            browserElided(nameOrEllipsis(item), font, line.width()));
+    }
+    painter.end();
+    return { image, QPoint(size.width() / 2, size.height() / 2) };
+}
+
+} // namespace
+
+BrowserDragImage browserRowDragFeedback(const BrowserItem& item)
+{
+    return feedback(item, QSize(300, 78), false);
+}
+
+BrowserDragImage browserCardDragFeedback(const BrowserItem& item)
+{
+    return feedback(item, QSize(150, 168), true);
+}
+
+} // namespace velmora

@@ -1,0 +1,92 @@
+#include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+
+#include "presentation/screens/editor/editor_types.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velmora {
+
+namespace {
+constexpr char32_t kArrowBack = 0xE5C4;
+}
+
+EditorAppBar::EditorAppBar(
+    state::ProviderContainer& container, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_container(&container)
+    , m_callbacks(std::move(callbacks))
+    , m_back(new EditorIconButton(kArrowBack, editorText("general.back"), this))
+    , m_menu(new ItemActionsButton(editorText("fieldEditor.moreOptions"), this))
+{
+    QObject::connect(m_back, &QAbstractButton::clicked, this, [this] {
+        if (m_callbacks.back)
+            m_callbacks.back();
+    });
+    m_menu->onSelected([this](const QString& id) {
+        if (m_callbacks.menuSelected)
+            m_callbacks.menuSelected(id);
+    });
+    setReadOnly(false);
+}
+
+void EditorAppBar::setReadOnly(bool readOnly)
+{
+    if (m_toolbar && m_readOnly == readOnly)
+        return;
+    m_readOnly = readOnly;
+    if (m_toolbar)
+        m_toolbar->deleteLater();
+    m_toolbar = new EditorToolbar(*m_container,
+        readOnly ? EditorToolbar::Mode::viewControls : EditorToolbar::Mode::edit,
+        m_callbacks.toolbar, this);
+    m_toolbar->show();
+    layoutChildren();
+}
+
+QMenu* EditorAppBar::openMenu()
+{
+    if (m_callbacks.entries)
+        m_menu->setActions(m_callbacks.entries());
+    if (m_callbacks.header) {
+        const auto [title, subtitle] = m_callbacks.header();
+        m_menu->setHeader(title, subtitle);
+    }
+    return m_menu->open();
+}
+
+void EditorAppBar::layoutChildren()
+{
+    m_back->setGeometry(10, (kHeight - 36) / 2, 36, 36);
+    m_menu->setGeometry(width() - 48, (kHeight - 40) / 2, 40, 40);
+    if (m_toolbar)
+        m_toolbar->setGeometry(56, 6, std::max(0, width() - 56 - 56), kHeight - 12);
+}
+
+void EditorAppBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutChildren();
+}
+
+void EditorAppBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    QPainterPath panel;
+    const QRectF box = QRectF(rect()).adjusted(0, -16, 0, -3);
+    panel.addRoundedRect(box, 16, 16);
+    for (int i = 3; i >= 1; --i) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 10 * i));
+        painter.drawPath(panel.translated(0, 4 - i));
+    }
+    painter.setBrush(theme.scheme.surfaceContainerHigh.isValid() ? theme.scheme.surfaceContainerHigh
+                                                                 : theme.scheme.surface);
+    painter.drawPath(panel);
+}
+
+} // namespace velmora

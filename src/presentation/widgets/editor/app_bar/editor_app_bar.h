@@ -1,0 +1,59 @@
+#pragma once
+
+#include "presentation/widgets/editor/toolbars/editor_toolbar.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
+
+#include "core/state/provider_container.h"
+
+#include <QWidget>
+
+#include <functional>
+
+namespace velmora {
+
+class EditorIconButton;
+
+// The editor's app bar: the back button, the toolbar of the moment (the edit toolbar, or the
+// view controls while the play is read-only) and the overflow menu, on the editor panel with
+// its bottom corners rounded. UI thread.
+class EditorAppBar : public QWidget {
+public:
+    static constexpr int kHeight = 56;
+
+    struct Callbacks {
+        std::function<void()> back;
+        EditorToolbarActions toolbar;
+        // The menu's entries and header of the moment, asked each time it opens.
+        std::function<std::vector<ItemAction>()> entries;
+        std::function<std::pair<QString, QString>()> header;
+        std::function<void(const QString&)> menuSelected;
+    };
+
+    EditorAppBar(
+        state::ProviderContainer& container, Callbacks callbacks, QWidget* parent = nullptr);
+
+    // Shows the view controls instead of the edit toolbar.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return m_readOnly; }
+    EditorToolbar* toolbar() const { return m_toolbar; }
+    ItemActionsButton* menuButton() const { return m_menu; }
+    EditorIconButton* backButton() const { return m_back; }
+    // Opens the overflow menu with the entries of the moment.
+    QMenu* openMenu();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void layoutChildren();
+
+    state::ProviderContainer* m_container;
+    Callbacks m_callbacks;
+    EditorIconButton* m_back;
+    EditorToolbar* m_toolbar = nullptr;
+    ItemActionsButton* m_menu;
+    bool m_readOnly = false;
+};
+
+} // namespace velmora

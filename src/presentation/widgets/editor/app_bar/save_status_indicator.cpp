@@ -1,0 +1,126 @@
+#include "presentation/widgets/editor/app_bar/save_status_indicator.h"
+
+#include "presentation/screens/editor/editor_types.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QPainter>
+
+namespace velmora {
+
+namespace {
+constexpr char32_t kCloudDone = 0xE2BF;
+constexpr char32_t kCloudUpload = 0xE2C3;
+constexpr char32_t kCloudQueue = 0xE2C2;
+constexpr char32_t kCloudOff = 0xE2C1;
+
+} // namespace
+
+SaveStatusIndicator::SaveStatusIndicator(state::ProviderContainer& container, QWidget* parent)
+    : HolderWidget(container, parent)
+{
+    setFixedSize(28, 36);
+    apply(watch(saveStatusProvider));
+    const QPointer<SaveStatusIndicator> self(this);
+    m_refresh = Scheduler::current().periodic(std::chrono::milliseconds(1000), [self] {
+        if (self) {
+            self->setToolTip(self->statusText());
+            self->update();
+        }
+    });
+}
+
+SaveStatusIndicator::~SaveStatusIndicator()
+{
+    m_refresh.cancel();
+    m_fade.cancel();
+}
+
+void SaveStatusIndicator::rebuild()
+{
+    apply(container().read(saveStatusProvider));
+}
+
+void SaveStatusIndicator::apply(const SaveState& next)
+{
+    const bool startsSaving
+        = next.status == SaveStatus::saving && m_state.status != SaveStatus::saving;
+    m_state = next;
+    if (startsSaving) {
+        m_fade.cancel();
+        m_opacity = 0.0;
+        const QPointer<SaveStatusIndicator> self(this);
+        m_fade = Scheduler::current().startTicker([self](Scheduler::Microseconds elapsed) {
+            if (!self)
+                return;
+            self->m_opacity = std::min(1.0, elapsed.count() / 1e6);
+            if (self->m_opacity >= 1.0)
+                self->m_fade.cancel();
+            self->update();
+        });
+    } else if (next.status != SaveStatus::saving) {
+        m_fade.cancel();
+        m_opacity = 1.0;
+    }
+    setToolTip(statusText());
+    update();
+}
+
+char32_t SaveStatusIndicator::glyph() const
+{
+    switch (m_state.status) {
+    case SaveStatus::saved:
+        return kCloudDone;
+    case SaveStatus::modified:
+        return kCloudUpload;
+    case SaveStatus::saving:
+        return kCloudQueue;
+    case SaveStatus::error:
+        break;
+    }
+    return kCloudOff;
+}
+
+QColor SaveStatusIndicator::glyphColor() const
+{
+    const AppTheme& theme = currentTheme();
+    switch (m_state.status) {
+    case SaveStatus::saved:
+        return withAlpha(theme.scheme.onSurface, 0.6);
+    case SaveStatus::modified:
+        return withAlpha(editorAccent(theme), 0.6);
+    case SaveStatus::saving:
+        return editorAccent(theme);
+    case SaveStatus::error:
+        break;
+    }
+    return theme.scheme.error;
+}
+
+QString SaveStatusIndicator::statusText() const
+{
+    switch (m_state.status) {
+    case SaveStatus::saved: {
+        const QString ago = saveTimeAgoText(m_state.lastSavedAt, DateTime::now());
+        return ago.isEmpty() ? editorText("fieldEditor.allChangesSaved") : ago;
+    }
+    case SaveStatus::modified:
+        return editorText("fieldEditor.unsavedChanges");
+    case SaveStatus::saving:
+        return editorText("fieldEditor.savingChanges");
+    case SaveStatus::error:
+        break;
+    }
+    return editorText("fieldEditor.saveFailedRetry");
+}
+
+void SaveStatusIndicator::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
+    paintIcon(painter, QRectF(rect()), glyph(), glyphColor(), 20);
+}
+
+} // namespace velmora

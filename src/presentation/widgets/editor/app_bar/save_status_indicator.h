@@ -1,0 +1,40 @@
+#pragma once
+
+#include "presentation/widgets/holder_widget.h"
+
+#include "domain/document/save_status.h"
+
+#include "core/async/scheduler.h"
+
+namespace velmora {
+
+// The compact save status at the end of the edit toolbar: a 20 px cloud for saved, modified,
+// saving (fading in over 1 s when it first shows) and error, with the status in its tooltip.
+// Refreshes every second so the time since the last save moves on. UI thread.
+class SaveStatusIndicator : public HolderWidget {
+public:
+    explicit SaveStatusIndicator(state::ProviderContainer& container, QWidget* parent = nullptr);
+    ~SaveStatusIndicator() override;
+
+    SaveStatus status() const { return m_state.status; }
+    char32_t glyph() const;
+    QColor glyphColor() const;
+    // The tooltip's text now.
+    QString statusText() const;
+    double opacity() const { return m_opacity; }
+    QSize sizeHint() const override { return { 28, 36 }; }
+
+protected:
+    void rebuild() override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void apply(const SaveState& next);
+
+    SaveState m_state;
+    double m_opacity = 1.0;
+    TimerHandle m_refresh;
+    TimerHandle m_fade;
+};
+
+} // namespace velmora

@@ -1,0 +1,717 @@
+#include "presentation/widgets/editor/layers/layers_panel.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/icon_view.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/global_visibility_manager.h"
+#include "domain/editor/selection_manager.h"
+
+#include "data/models/visibility_preset.h"
+
+#include "core/json.h"
+#include "core/platform/editor_ports.h"
+
+#include "i18n/error_texts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t visibilityGlyph = 0xE8F4;
+constexpr char32_t visibilityOffGlyph = 0xE8F5;
+constexpr char32_t personGlyph = 0xE7FD;
+constexpr char32_t brushGlyph = 0xE3AE;
+constexpr char32_t cropSquareGlyph = 0xE3C1;
+constexpr char32_t pentagonGlyph = 0xEB50;
+constexpr char32_t horizontalRuleGlyph = 0xF108;
+constexpr char32_t straightenGlyph = 0xE41C;
+constexpr char32_t placeGlyph = 0xE55F;
+constexpr char32_t textFieldsGlyph = 0xE262;
+constexpr char32_t trafficGlyph = 0xE565;
+constexpr char32_t changeHistoryGlyph = 0xE86B;
+constexpr char32_t bookmarkGlyph = 0xE866;
+constexpr char32_t bookmarkBorderGlyph = 0xE867;
+constexpr char32_t deleteOutlineGlyph = 0xE92E;
+constexpr char32_t addCircleGlyph = 0xE148;
+constexpr char32_t layersClearGlyph = 0xE53C;
+constexpr char32_t expandMoreGlyph = 0xE5CF;
+constexpr char32_t chevronRightGlyph = 0xE5CC;
+constexpr char32_t rugbyBallGlyph = 0xEA2E;
+constexpr int maxShownPresets = 5;
+
+QString text(const char* key, const QString& arg = {})
+{
+    return i18n::currentText(QString::fromLatin1(key), arg);
+}
+
+QString typeTitle(StrategyObjectType type)
+{
+    const QString name = enumName(type);
+    const QString title = i18n::currentText(QStringLiteral("fieldEditor.layers.typeNames.") + name);
+    return title.isEmpty() ? name : title;
+}
+
+// A property that is a string; anything else reads as absent.
+std::optional<QString> stringProperty(const StrategyObject& object, const char* key)
+{
+    const Json& properties = object.properties().json();
+    if (!properties.is_object())
+        return std::nullopt;
+    const auto found = properties.find(key);
+    if (found == properties.end() || !found->is_string())
+        return std::nullopt;
+    return QString::fromStdString(found->get<std::string>());
+}
+
+std::optional<int64_t> integerProperty(const StrategyObject& object, const char* key)
+{
+    const Json& properties = object.properties().json();
+    if (!properties.is_object())
+        return std::nullopt;
+    const auto found = properties.find(key);
+    if (found == properties.end() || !found->is_number())
+        return std::nullopt;
+    const double value = found->get<double>();
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+{
+    auto* shown = new QLabel(content);
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    shown->setFont(font);
+    // The shell's style sheet colours labels; the dimmed ones must win.
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return shown;
+}
+
+QIcon glyphIcon(char32_t glyph, const QColor& color, int size = 18)
+{
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintIcon(painter, QRectF(0, 0, size, size), glyph, color, size);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setAutoRaise(true);
+    button->setIcon(glyphIcon(glyph, color));
+    button->setIconSize(QSize(18, 18));
+    button->setToolTip(tip);
+    button->setMinimumSize(32, 32);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// A row that reacts to a tap anywhere outside its buttons.
+class TapRow : public QWidget {
+public:
+    TapRow(std::function<void()> onTap, QColor fill, QWidget* parent)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+        , m_fill(fill)
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_fill.alpha() == 0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_fill);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+    QColor m_fill;
+};
+
+// The small picture of one object: a disc, a tinted square or a bare glyph.
+class RowIcon : public QWidget {
+public:
+    RowIcon(const StrategyObject& object, IconGlyph ballIcon)
+        : m_object(object)
+        , m_ball(std::move(ballIcon))
+    {
+        setFixedSize(24, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = QColor::fromRgba(static_cast<QRgb>(m_object.color()));
+        const QColor contrast = AppColors::getContrastingTextColor(color);
+        const QRectF box(2, 2, 20, 20);
+        const auto disc = [&](char32_t glyph) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(color);
+            painter.drawEllipse(box);
+            if (glyph)
+                paintIcon(painter, box, glyph, contrast, 13);
+        };
+        const auto tinted = [&](char32_t glyph) {
+            painter.setPen(QPen(color, 1.5));
+            painter.setBrush(withAlpha(color, 0.3));
+            painter.drawRoundedRect(box, 4, 4);
+            paintIcon(painter, box, glyph, color, 13);
+        };
+        switch (m_object.type()) {
+        case StrategyObjectType::player: {
+            disc(0);
+            QFont font;
+            font.setPixelSize(10);
+            font.setBold(true);
+            painter.setFont(font);
+            const auto numberColor = integerProperty(m_object, "numberColor");
+            painter.setPen(numberColor ? QColor::fromRgba(static_cast<QRgb>(*numberColor))
+                                       : QColor(Qt::white));
+            painter.drawText(box, Qt::AlignCenter,
+                stringProperty(m_object, "jerseyNumber").value_or(QStringLiteral("0")));
+            break;
+        }
+        case StrategyObjectType::ball:
+            disc(m_ball.codePoint);
+            break;
+        case StrategyObjectType::drawing: {
+            painter.setPen(QPen(color, 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(box, 4, 4);
+            const double w = box.width();
+            const double h = box.height();
+            const QPointF o = box.topLeft();
+            QPainterPath squiggle(o + QPointF(0.2 * w, 0.7 * h));
+            squiggle.quadTo(o + QPointF(0.4 * w, 0.3 * h), o + QPointF(0.6 * w, 0.5 * h));
+            squiggle.quadTo(o + QPointF(0.7 * w, 0.6 * h), o + QPointF(0.8 * w, 0.4 * h));
+            painter.setPen(QPen(color, 2));
+            painter.drawPath(squiggle);
+            break;
+        }
+        case StrategyObjectType::annotation:
+            disc(textFieldsGlyph);
+            break;
+        case StrategyObjectType::marker:
+            disc(stringProperty(m_object, "markerType") == QStringLiteral("cone") ? trafficGlyph
+                                                                                  : placeGlyph);
+            break;
+        case StrategyObjectType::cone:
+        case StrategyObjectType::crossMark:
+            disc(trafficGlyph);
+            break;
+        case StrategyObjectType::areaHighlight:
+            tinted(cropSquareGlyph);
+            break;
+        case StrategyObjectType::polygonAnnotation:
+            tinted(pentagonGlyph);
+            break;
+        case StrategyObjectType::tacklingBag: {
+            disc(0);
+            const CylinderIcon cylinder(18, static_cast<int64_t>(contrast.rgba()));
+            painter.translate(box.center() - QPointF(9, 9));
+            cylinder.paint(painter, IconContext {});
+            break;
+        }
+        case StrategyObjectType::triangleCone:
+            disc(changeHistoryGlyph);
+            break;
+        case StrategyObjectType::lining:
+            paintIcon(painter, box, horizontalRuleGlyph, color, 18);
+            break;
+        case StrategyObjectType::measure:
+            paintIcon(painter, box, straightenGlyph, color, 18);
+            break;
+        }
+    }
+
+private:
+    StrategyObject m_object;
+    IconGlyph m_ball;
+};
+
+IconGlyph ballIconOf(const Json* document)
+{
+    QString activityId = QStringLiteral("rugby");
+    if (document && document->is_object()) {
+        const auto found = document->find("activityId");
+        if (found != document->end() && found->is_string())
+            activityId = QString::fromStdString(found->get<std::string>());
+    }
+    if (document) {
+        if (const auto activity = ActivityRegistry::instance().tryGet(activityId))
+            return activity->icon();
+    }
+    return IconGlyph { QStringLiteral("sports_rugby"), rugbyBallGlyph };
+}
+
+// The document's presets, newest first; entries that cannot be read are left out.
+std::vector<VisibilityPreset> presetsOf(const Json* document)
+{
+    std::vector<VisibilityPreset> presets;
+    if (!document || !document->is_object())
+        return presets;
+    const auto found = document->find("visibilityPresets");
+    if (found == document->end() || !found->is_object())
+        return presets;
+    for (const auto& [id, entry] : found->items()) {
+        try {
+            presets.push_back(VisibilityPreset::fromJson(entry));
+        } catch (...) {
+        }
+    }
+    std::stable_sort(presets.begin(), presets.end(), [](const auto& a, const auto& b) {
+        return a.createdAt().microsecondsSinceEpoch > b.createdAt().microsecondsSinceEpoch;
+    });
+    return presets;
+}
+
+} // namespace
+
+QString LayersPanel::layerTitle(const QString& source)
+{
+    const QString trimmed = source.trimmed();
+    QString line = trimmed.section(u'\n', 0, 0);
+    while (!line.isEmpty() && line.back().isSpace())
+        line.chop(1);
+    if (line.size() > 30) {
+        qsizetype cut = 30;
+        // A cut between the two halves of a surrogate pair would leave half a character.
+        if (line.at(cut - 1).isHighSurrogate())
+            --cut;
+        line.truncate(cut);
+    }
+    return line.size() < trimmed.size() ? line + QStringLiteral("...") : line;
+}
+
+QString LayersPanel::displayName(const StrategyObject& object)
+{
+    const auto textOr = [&](const char* key, const char* fallbackKey) {
+        const auto value = stringProperty(object, key);
+        if (value && !value->trimmed().isEmpty())
+            return layerTitle(*value);
+        return text(fallbackKey);
+    };
+    switch (object.type()) {
+    case StrategyObjectType::player: {
+        const QString number = stringProperty(object, "jerseyNumber").value_or(QStringLiteral("0"));
+        const auto name = stringProperty(object, "playerName");
+        if (name && !name->isEmpty())
+            return *name + QStringLiteral(" (#") + number + QLatin1Char(')');
+        return text("fieldEditor.layers.playerFallback", number);
+    }
+    case StrategyObjectType::annotation:
+        return textOr("annotationText", "fieldEditor.layers.textFallback");
+    case StrategyObjectType::areaHighlight:
+        return textOr("labelText", "fieldEditor.layers.areaFallback");
+    case StrategyObjectType::polygonAnnotation:
+        return textOr("labelText", "fieldEditor.layers.polygonFallback");
+    default:
+        return object.name();
+    }
+}
+
+std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObjects(
+    const Json* document, const OrderedMap<QString, bool>& visibility)
+{
+    std::map<StrategyObjectType, std::vector<ObjectListItem>> groups;
+    if (!document || !document->is_object())
+        return groups;
+    const auto objects = document->find("objects");
+    if (objects == document->end() || !objects->is_object())
+        return groups;
+    for (const auto& [key, entry] : objects->items()) {
+        try {
+            StrategyObject object = StrategyObject::fromJson(entry);
+            const QString id = QString::fromStdString(key);
+            const bool visible = visibility.valueOr(id, true);
+            groups[object.type()].push_back({ id, std::move(object), visible });
+        } catch (...) {
+        }
+    }
+    for (auto& [type, items] : groups) {
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+            const auto ca = static_cast<uint32_t>(a.object.color());
+            const auto cb = static_cast<uint32_t>(b.object.color());
+            if (ca != cb)
+                return ca < cb;
+            return QString::compare(a.object.name(), b.object.name()) < 0;
+        });
+    }
+    return groups;
+}
+
+LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_isTemplate(isTemplate)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget;
+    m_list = new QVBoxLayout(m_content);
+    m_list->setContentsMargins(10, 10, 10, 10);
+    m_list->setSpacing(4);
+    scroll->setWidget(m_content);
+    outer->addWidget(scroll);
+    rebuild();
+}
+
+void LayersPanel::note(const QString& line, QWidget* widget)
+{
+    m_lines << line;
+    if (widget)
+        m_widgets.emplace_back(line, widget);
+}
+
+QWidget* LayersPanel::widgetFor(const QString& line) const
+{
+    for (const auto& [shown, widget] : m_widgets) {
+        if (shown == line)
+            return widget;
+    }
+    return nullptr;
+}
+
+void LayersPanel::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    // The presets header comes and goes at 60 px.
+    if ((width() >= 60) != (m_builtWidth >= 60))
+        rebuild();
+}
+
+void LayersPanel::rebuild()
+{
+    clearWatches();
+    const auto live = watch(currentStrategyProvider);
+    const GlobalVisibility visibility = watch(globalVisibilityManagerProvider);
+    watch(visibilityPresetManagerProvider);
+    (void)live;
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
+
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_lines.clear();
+    m_widgets.clear();
+    m_builtWidth = width();
+    const AppTheme& theme = currentTheme();
+    const QColor onSurface = theme.scheme.onSurface;
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    const auto visibilityButton = [&](char32_t glyph, const char* key, auto run) {
+        auto* button = new QPushButton(glyphIcon(glyph, onSurface), text(key), m_content);
+        button->setCursor(Qt::PointingHandCursor);
+        connect(button, &QPushButton::clicked, this,
+            [this, run] { (container().notifier(globalVisibilityManagerProvider).get()->*run)(); });
+        buttons->addWidget(button, 1);
+    };
+    visibilityButton(
+        visibilityGlyph, "fieldEditor.layers.showAll", &GlobalVisibilityManager::showAll);
+    visibilityButton(
+        visibilityOffGlyph, "fieldEditor.layers.hideAll", &GlobalVisibilityManager::hideAll);
+    m_list->addLayout(buttons);
+    note(QStringLiteral("buttons"));
+    const auto divider = [&] {
+        auto* line = new QFrame(m_content);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(
+            QStringLiteral("color: %1;").arg(withAlpha(onSurface, 0.12).name(QColor::HexArgb)));
+        m_list->addWidget(line);
+    };
+    divider();
+    if (!m_isTemplate) {
+        addPresets(document.get(), theme);
+        divider();
+    }
+
+    const auto groups = groupObjects(document.get(), visibility);
+    if (groups.empty()) {
+        m_list->addSpacing(24);
+        auto* icon = new IconLabel(layersClearGlyph, 48, m_content);
+        icon->setColor(withAlpha(onSurface, 0.3));
+        m_list->addWidget(icon, 0, Qt::AlignHCenter);
+        m_list->addWidget(
+            label(text("fieldEditor.layers.noObjects"), 13, 400, withAlpha(onSurface, 0.6)), 0,
+            Qt::AlignHCenter);
+        note(QStringLiteral("empty"));
+        m_list->addStretch(1);
+        return;
+    }
+    const auto listed = [&](std::initializer_list<StrategyObjectType> kinds) {
+        std::vector<ObjectListItem> items;
+        for (StrategyObjectType kind : kinds) {
+            const auto found = groups.find(kind);
+            if (found != groups.end())
+                items.insert(items.end(), found->second.begin(), found->second.end());
+        }
+        return items;
+    };
+    using T = StrategyObjectType;
+    const IconGlyph ball = ballIconOf(document.get());
+    const struct {
+        std::initializer_list<T> kinds;
+        T titleKind;
+        char32_t glyph;
+    } order[] = {
+        { { T::player }, T::player, personGlyph },
+        { { T::ball }, T::ball, ball.codePoint },
+        { { T::drawing }, T::drawing, brushGlyph },
+        { { T::areaHighlight }, T::areaHighlight, cropSquareGlyph },
+        { { T::polygonAnnotation }, T::polygonAnnotation, pentagonGlyph },
+        { { T::lining }, T::lining, horizontalRuleGlyph },
+        { { T::measure }, T::measure, straightenGlyph },
+        { { T::marker, T::cone, T::triangleCone, T::tacklingBag, T::crossMark }, T::marker,
+            placeGlyph },
+        { { T::annotation }, T::annotation, textFieldsGlyph },
+    };
+    for (const auto& group : order) {
+        const std::vector<ObjectListItem> items = listed(group.kinds);
+        if (!items.empty())
+            addGroup(typeTitle(group.titleKind), group.glyph, items, theme);
+    }
+    m_list->addStretch(1);
+}
+
+void LayersPanel::addGroup(const QString& title, char32_t glyph,
+    const std::vector<ObjectListItem>& items, const AppTheme& theme)
+{
+    const QColor accent = panelAccent(theme);
+    const QColor onSurface = theme.scheme.onSurface;
+    const QColor dimmed = withAlpha(onSurface, 0.4);
+    const auto visible = std::count_if(
+        items.begin(), items.end(), [](const ObjectListItem& item) { return item.isVisible; });
+    const bool allVisible = visible == static_cast<long>(items.size());
+    const QString heading = QStringLiteral("%1 (%2/%3)").arg(title).arg(visible).arg(items.size());
+    const bool collapsed = m_collapsed[title];
+
+    auto* header = new TapRow(
+        [this, title] {
+            m_collapsed[title] = !m_collapsed[title];
+            rebuild();
+        },
+        Qt::transparent, m_content);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(6);
+    auto* chevron = new IconLabel(collapsed ? chevronRightGlyph : expandMoreGlyph, 18, header);
+    row->addWidget(chevron);
+    auto* icon = new IconLabel(glyph, 18, header);
+    icon->setColor(accent);
+    row->addWidget(icon);
+    auto* name = label(heading, 13, 600, onSurface);
+    name->setMinimumWidth(10);
+    row->addWidget(name, 1);
+    auto* eye = iconButton(allVisible ? visibilityGlyph : visibilityOffGlyph,
+        allVisible ? accent : dimmed,
+        text(allVisible ? "fieldEditor.layers.hideAllType" : "fieldEditor.layers.showAllType",
+            title),
+        header);
+    std::vector<QString> ids;
+    for (const ObjectListItem& item : items)
+        ids.push_back(item.id);
+    connect(eye, &QToolButton::clicked, this, [this, ids, allVisible] {
+        container()
+            .notifier(globalVisibilityManagerProvider)
+            ->setMultipleVisibility(ids, !allVisible);
+    });
+    row->addWidget(eye);
+    m_list->addWidget(header);
+    note(QStringLiteral("group ") + heading, header);
+    m_widgets.emplace_back(QStringLiteral("eye group ") + heading, eye);
+    if (collapsed)
+        return;
+
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
+    const IconGlyph ball = ballIconOf(document.get());
+    for (const ObjectListItem& item : items) {
+        const QString id = item.id;
+        auto* objectRow = new TapRow(
+            [this, id] { container().notifier(selectionManagerProvider)->selectObject(id); },
+            Qt::transparent, m_content);
+        auto* line = new QHBoxLayout(objectRow);
+        line->setContentsMargins(22, 0, 2, 0);
+        line->setSpacing(8);
+        line->addWidget(new RowIcon(item.object, ball));
+        const QString shown = displayName(item.object);
+        auto* text = label(shown, 13, 400, item.isVisible ? onSurface : dimmed);
+        text->setMinimumWidth(10);
+        text->setText(text->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
+        line->addWidget(text, 1);
+        auto* rowEye = iconButton(item.isVisible ? visibilityGlyph : visibilityOffGlyph,
+            item.isVisible ? accent : dimmed, {}, objectRow);
+        connect(rowEye, &QToolButton::clicked, this, [this, id] {
+            auto toggled = container().notifier(globalVisibilityManagerProvider)->toggleObject(id);
+            (void)toggled;
+        });
+        line->addWidget(rowEye);
+        m_list->addWidget(objectRow);
+        const QString described = QStringLiteral("row ") + shown
+            + (item.isVisible ? QString() : QStringLiteral(" hidden"));
+        note(described, objectRow);
+        m_widgets.emplace_back(QStringLiteral("eye ") + described, rowEye);
+    }
+}
+
+void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
+{
+    const QColor accent = panelAccent(theme);
+    const QColor onSurface = theme.scheme.onSurface;
+    if (width() >= 60) {
+        auto* header = new QHBoxLayout;
+        auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, onSurface);
+        title->setWordWrap(true);
+        header->addWidget(title, 1);
+        // The creation dialog comes with the video panels; until then the button waits.
+        auto* add = iconButton(addCircleGlyph, accent, text("visibility.createPreset"), m_content);
+        add->setEnabled(false);
+        header->addWidget(add);
+        m_list->addLayout(header);
+        note(QStringLiteral("presets-header"));
+    }
+    const std::vector<VisibilityPreset> presets = presetsOf(document);
+    if (presets.empty()) {
+        auto* none
+            = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, withAlpha(onSurface, 0.6));
+        none->setWordWrap(true);
+        m_list->addWidget(none);
+        note(QStringLiteral("no-presets"));
+        return;
+    }
+    const auto active = container().read(visibilityPresetManagerProvider);
+    const int shown = std::min(static_cast<int>(presets.size()), maxShownPresets);
+    for (int i = 0; i < shown; ++i) {
+        const VisibilityPreset& preset = presets[static_cast<std::size_t>(i)];
+        const bool isActive = active && *active == preset.id();
+        const QString id = preset.id();
+        auto* row = new TapRow(
+            [this, id, isActive] {
+                Q_UNUSED(isActive);
+                // Applying and clearing belong to the preset holder, which has no operations
+                // yet; the lesson still hears of the tap.
+                if (const auto ports = container().read(editorPortsProvider))
+                    ports->autoAdvance(QStringLiteral("visibilityPresetApplied"));
+            },
+            isActive ? withAlpha(accent, 0.1) : QColor(Qt::transparent), m_content);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(6, 4, 2, 4);
+        line->setSpacing(8);
+        auto* mark = new IconLabel(isActive ? bookmarkGlyph : bookmarkBorderGlyph, 18, row);
+        mark->setColor(isActive ? accent : onSurface);
+        line->addWidget(mark);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(0);
+        texts->addWidget(
+            label(preset.name(), 13, isActive ? 700 : 500, isActive ? accent : onSurface));
+        if (!preset.description().isEmpty())
+            texts->addWidget(label(
+                preset.description(), 11, 400, isActive ? accent : withAlpha(onSurface, 0.6)));
+        line->addLayout(texts, 1);
+        if (isActive) {
+            auto* badge = label(text("fieldEditor.layers.active"), 10, 600, theme.scheme.onPrimary);
+            badge->setStyleSheet(
+                QStringLiteral("background: %1; border-radius: 6px; padding: 1px 6px;")
+                    .arg(accent.name()));
+            line->addWidget(badge);
+        }
+        auto* remove
+            = iconButton(deleteOutlineGlyph, onSurface, text("visibility.deletePreset"), row);
+        const QString name = preset.name();
+        connect(remove, &QToolButton::clicked, this,
+            [this, id, name] { m_deletion = deletePreset(id, name); });
+        line->addWidget(remove);
+        m_list->addWidget(row);
+        const QString described = QStringLiteral("preset ") + preset.name()
+            + (isActive ? QStringLiteral(" active") : QString());
+        note(described, row);
+        m_widgets.emplace_back(QStringLiteral("delete ") + preset.name(), remove);
+    }
+    if (presets.size() > static_cast<std::size_t>(maxShownPresets)) {
+        const QString more = text(
+            "fieldEditor.layers.morePresets", QString::number(presets.size() - maxShownPresets));
+        m_list->addWidget(label(more, 12, 400, withAlpha(onSurface, 0.6)));
+        note(QStringLiteral("more ") + more);
+    }
+}
+
+Task<void> LayersPanel::deletePreset(QString id, QString name)
+{
+    const StillShown shown = stillShown();
+    const AppSnack snack = AppSnack::of(this);
+    // Built before the await: GCC 12 mishandles temporaries inside a co_await expression.
+    ConfirmRequest request { .title = text("visibility.deletePreset"),
+        .message = text("visibility.deletePresetConfirm", name),
+        .confirmLabel = text("general.delete"),
+        .isDestructive = true,
+        .typeToConfirm = std::nullopt };
+    Task<bool> asked = showConfirm(this, std::move(request));
+    const bool confirmed = co_await asked;
+    if (!confirmed)
+        co_return;
+    const auto live = container().notifier(currentStrategyProvider);
+    if (const std::shared_ptr<Json> document = live->documentMap()) {
+        Json next = *document;
+        if (next.contains("visibilityPresets") && next["visibilityPresets"].is_object())
+            next["visibilityPresets"].erase(id.toStdString());
+        if (next.value("activePresetId", Json()) == Json(id.toStdString()))
+            next["activePresetId"] = nullptr;
+        live->updateStrategy(next);
+        // A deletion is stored at once, not with the next autosave.
+        co_await live->saveImmediately();
+    }
+    if (!shown)
+        co_return;
+    AppSnack(snack).show(AppSnackKind::success, text("visibility.presetDeleted", name));
+}
+
+} // namespace velmora

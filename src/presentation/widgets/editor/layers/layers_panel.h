@@ -1,0 +1,82 @@
+#pragma once
+
+#include "presentation/widgets/holder_widget.h"
+
+#include "data/models/strategy_object.h"
+
+#include "core/async/task.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace velmora {
+
+struct AppTheme;
+
+// One object of the open play as the layers list shows it.
+struct ObjectListItem {
+    QString id;
+    StrategyObject object;
+    bool isVisible = true;
+};
+
+// The layers tab of the editor's side panel: every object of the open play grouped by kind with
+// its global visibility (show all, hide all, one eye per group and per object, a tap selects the
+// object), and the play's visibility presets unless a template is edited. It keeps no data: it
+// watches the live document and the visibility holders and writes through them; nothing goes
+// into the undo history.
+//
+//     auto* layers = new LayersPanel(container, /*isTemplate=*/false, tabs);
+//
+// UI thread.
+class LayersPanel : public HolderWidget {
+public:
+    LayersPanel(state::ProviderContainer& container, bool isTemplate, QWidget* parent = nullptr);
+
+    // The one-line title of a free text: its first line, trimmed, at most 30 UTF-16 units
+    // (never half a surrogate pair), with "..." when anything was left out.
+    static QString layerTitle(const QString& text);
+    // The row label of an object ("Player 7", "Ana (#7)", a text's title, else its name).
+    static QString displayName(const StrategyObject& object);
+    // The objects of `document` by kind, each kind sorted by colour, then name; objects that
+    // cannot be read are left out.
+    static std::map<StrategyObjectType, std::vector<ObjectListItem>> groupObjects(
+        const Json* document, const OrderedMap<QString, bool>& visibility);
+
+    // What the panel shows, one line per element: "buttons", "presets-header",
+    // "preset <name>[ active]", "more <text>", "no-presets", "empty",
+    // "group <header>", "row <label>[ hidden]".
+    const QStringList& lines() const { return m_lines; }
+    // The row, group eye, group header or preset row whose line is `line` (or null).
+    QWidget* widgetFor(const QString& line) const;
+    // A running deletion (tests await it).
+    const std::optional<Task<void>>& deletion() const { return m_deletion; }
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void addPresets(const Json* document, const AppTheme& theme);
+    void addGroup(const QString& title, char32_t glyph, const std::vector<ObjectListItem>& items,
+        const AppTheme& theme);
+    Task<void> deletePreset(QString id, QString name);
+    void note(const QString& line, QWidget* widget = nullptr);
+
+    bool m_isTemplate;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_list = nullptr;
+    QStringList m_lines;
+    std::vector<std::pair<QString, QWidget*>> m_widgets;
+    std::map<QString, bool> m_collapsed;
+    std::optional<Task<void>> m_deletion;
+    int m_builtWidth = 0;
+};
+
+} // namespace velmora

@@ -1,0 +1,324 @@
+#include "presentation/widgets/editor/properties/properties_panel_widget.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/history/history_panel.h"
+#include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/editor_session_controller.h"
+#include "domain/editor/global_object_scale.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/neighbours/video_transport.h"
+
+#include "data/models/strategy_object.h"
+
+#include "core/platform/editor_ports.h"
+
+#include "i18n/error_texts.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QSlider>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr int narrowWidth = 600;
+constexpr char32_t photoSizeGlyph = 0xE3F4;
+constexpr char32_t touchGlyph = 0xE913;
+
+QString text(const char* key)
+{
+    return i18n::currentText(QString::fromLatin1(key));
+}
+
+QLabel* label(const QString& content, int pixelSize, int weight, const QColor& color)
+{
+    auto* shown = new QLabel(content);
+    QFont font;
+    font.setPixelSize(pixelSize);
+    font.setWeight(static_cast<QFont::Weight>(weight));
+    shown->setFont(font);
+    shown->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return shown;
+}
+
+// The wheel's vertical delta in the sense of scrolling: positive when scrolling down.
+double scrollDeltaY(const QWheelEvent& event)
+{
+    const QPoint pixels = event.pixelDelta();
+    return -(pixels.isNull() ? event.angleDelta().y() : pixels.y());
+}
+
+// The one object the selection names, read from the live document; none for any other
+// selection or an entry that cannot be read.
+std::optional<StrategyObject> selectedObject(
+    const std::vector<QString>& ids, const std::shared_ptr<Json>& document)
+{
+    if (ids.size() != 1 || !document || !document->is_object())
+        return std::nullopt;
+    const auto objects = document->find("objects");
+    if (objects == document->end() || !objects->is_object())
+        return std::nullopt;
+    const auto entry = objects->find(ids.front().toStdString());
+    if (entry == objects->end())
+        return std::nullopt;
+    try {
+        return StrategyObject::fromJson(*entry);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+class GlobalScaleControl::Parts {
+public:
+    QWidget* header = nullptr;
+    QLabel* percent = nullptr;
+    QSlider* slider = nullptr;
+};
+
+GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_parts(std::make_unique<Parts>())
+{
+    setObjectName(QString::fromLatin1(PropertiesPanelWidget::globalSizeKey));
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(2);
+    m_parts->header = new QWidget(this);
+    auto* row = new QHBoxLayout(m_parts->header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    auto* icon = new IconLabel(photoSizeGlyph, 16, m_parts->header);
+    icon->setColor(panelAccent(theme));
+    row->addWidget(icon);
+    auto* title = label(text("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
+    title->setMinimumWidth(10);
+    row->addWidget(title, 1);
+    m_parts->percent = label({}, 13, 600, panelAccent(theme));
+    row->addWidget(m_parts->percent);
+    column->addWidget(m_parts->header);
+    m_parts->slider = new QSlider(Qt::Horizontal, this);
+    m_parts->slider->setRange(1, 10);
+    m_parts->slider->setPageStep(1);
+    column->addWidget(m_parts->slider);
+    connect(m_parts->slider, &QSlider::valueChanged, this, [this](int step) {
+        this->container().notifier(globalObjectScaleProvider)->set(step / 10.0);
+    });
+    rebuild();
+}
+
+GlobalScaleControl::~GlobalScaleControl() = default;
+
+QString GlobalScaleControl::percentText() const
+{
+    return m_parts->percent->text();
+}
+
+bool GlobalScaleControl::isHeaderShown() const
+{
+    return !m_parts->header->isHidden();
+}
+
+void GlobalScaleControl::rebuild()
+{
+    clearWatches();
+    const double scale = std::clamp(watch(globalObjectScaleProvider), 0.1, 1.0);
+    const QString percent = QString::number(std::lround(scale * 100)) + u'%';
+    m_parts->percent->setText(percent);
+    m_parts->slider->setToolTip(percent);
+    const QSignalBlocker block(m_parts->slider);
+    m_parts->slider->setValue(static_cast<int>(std::lround(scale * 10)));
+}
+
+void GlobalScaleControl::wheelEvent(QWheelEvent* event)
+{
+    const double dy = scrollDeltaY(*event);
+    event->accept();
+    if (dy == 0)
+        return;
+    const double scale = container().read(globalObjectScaleProvider);
+    // Whole steps of a tenth, so that repeated steps never drift off the slider's marks.
+    const double next = std::clamp(std::round((scale + (dy > 0 ? -0.1 : 0.1)) * 10) / 10, 0.1, 1.0);
+    container().notifier(globalObjectScaleProvider)->set(next);
+}
+
+void GlobalScaleControl::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    // The header needs more than 100 px inside the box.
+    m_parts->header->setVisible(contentsRect().width() - 24 > 100);
+}
+
+void GlobalScaleControl::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(withAlpha(panelAccent(theme), 0.3), 1));
+    painter.setBrush(withAlpha(panelAccent(theme), 0.06));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+PropertiesPanelWidget::PropertiesPanelWidget(
+    state::ProviderContainer& container, bool isReadOnly, bool isTemplate, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_isReadOnly(isReadOnly)
+    , m_isTemplate(isTemplate)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setDocumentMode(true);
+    m_tabs->tabBar()->setExpanding(true);
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { font-weight: 400; } "
+                                         "QTabBar::tab:selected { font-weight: 600; }"));
+    outer->addWidget(m_tabs);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
+    rebuild();
+}
+
+PropertiesPanelWidget::~PropertiesPanelWidget()
+{
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+}
+
+bool PropertiesPanelWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    // Crossing 600 px of window width adds or removes the Video tab.
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        rebuild();
+    return false;
+}
+
+void PropertiesPanelWidget::rebuild()
+{
+    clearWatches();
+    watch(selectionManagerProvider);
+    watch(currentStrategyProvider);
+    watch(objectStateManagerProvider);
+    const auto video = watch(videoReferenceProvider);
+    if (window() != m_watchedWindow) {
+        if (m_watchedWindow)
+            m_watchedWindow->removeEventFilter(this);
+        m_watchedWindow = window();
+        m_watchedWindow->installEventFilter(this);
+    }
+    const bool narrow = window()->width() < narrowWidth;
+    const bool showVideo = !narrow && (!m_isReadOnly || video.has_value());
+    QStringList ids { QStringLiteral("properties"), QStringLiteral("layers") };
+    if (!m_isReadOnly)
+        ids << QStringLiteral("history");
+    if (showVideo)
+        ids << QStringLiteral("video");
+    if (ids.size() != m_tabIds.size())
+        rebuildTabs(ids);
+    m_tabIds = ids;
+    fillPropertiesTab();
+}
+
+void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
+{
+    m_building = true;
+    while (m_tabs->count() > 0) {
+        QWidget* page = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        page->deleteLater();
+    }
+    const AppTheme& theme = currentTheme();
+    for (const QString& id : ids) {
+        if (id == u"properties") {
+            m_propertiesPage = new QWidget;
+            auto* scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(m_propertiesPage);
+            m_propertiesColumn = new QVBoxLayout(m_propertiesPage);
+            m_propertiesColumn->setContentsMargins(12, 12, 12, 12);
+            m_propertiesColumn->setSpacing(10);
+            m_tabs->addTab(scroll, text("fieldEditor.properties.objectProperties"));
+        } else if (id == u"layers") {
+            auto* layers = new LayersPanel(container(), m_isTemplate);
+            layers->setObjectName(QString::fromLatin1(layersTabKey));
+            m_tabs->addTab(layers, text("fieldEditor.properties.layers"));
+        } else if (id == u"history") {
+            m_tabs->addTab(new HistoryPanel(container()), text("fieldEditor.properties.history"));
+        } else {
+            // The video panels come with the video reference issue.
+            auto* placeholder = new QWidget;
+            placeholder->setObjectName(QString::fromLatin1(videoTabKey));
+            m_tabs->addTab(placeholder, text("fieldEditor.properties.video"));
+        }
+    }
+    Q_UNUSED(theme);
+    const int remembered = container().notifier(editorSessionControllerProvider)->propertiesTabIndex();
+    m_tabs->setCurrentIndex(std::clamp(remembered, 0, static_cast<int>(ids.size()) - 1));
+    m_building = false;
+}
+
+void PropertiesPanelWidget::fillPropertiesTab()
+{
+    if (!m_propertiesColumn)
+        return;
+    while (QLayoutItem* item = m_propertiesColumn->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_propertiesColumn->addWidget(new GlobalScaleControl(container(), m_propertiesPage));
+    const auto selection = container().read(selectionManagerProvider);
+    const std::vector<QString> ids = selection ? selection->selectedObjectIds()
+                                               : std::vector<QString> {};
+    const auto object = selectedObject(ids, container().notifier(currentStrategyProvider)->document());
+    const bool groupShown = !object && ids.size() > 1 && !m_isReadOnly;
+    if (!object && !groupShown) {
+        const AppTheme& theme = currentTheme();
+        const QColor dimmed = withAlpha(theme.scheme.onSurface, 0.6);
+        m_propertiesColumn->addSpacing(40);
+        auto* icon = new IconLabel(touchGlyph, 48, m_propertiesPage);
+        icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
+        m_propertiesColumn->addWidget(icon, 0, Qt::AlignHCenter);
+        m_propertiesColumn->addWidget(
+            label(text("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
+            Qt::AlignHCenter);
+        auto* hint = label(text("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignCenter);
+        m_propertiesColumn->addWidget(hint);
+    }
+    m_propertiesColumn->addStretch(1);
+}
+
+void PropertiesPanelWidget::tabChanged(int index)
+{
+    if (index < 0)
+        return;
+    if (!m_building)
+        container().notifier(editorSessionControllerProvider)->setPropertiesTabIndex(index);
+    if (m_building || index >= m_tabIds.size())
+        return;
+    if (const auto ports = container().read(editorPortsProvider))
+        ports->autoAdvance(QStringLiteral("tabSelected"));
+}
+
+} // namespace velmora

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "presentation/widgets/editor/rail/rail_model.h"
+
+#include "core/async/scheduler.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace velmora {
+
+class LateralMenuWidget;
+
+// The pieces of the tool rail. Each carries the id it stands for in the property "toolId" (a
+// category button: its displayed option's), so hosts and tests find them by id.
+
+// One tool or category: a full-width row (expanded) or a round button (collapsed).
+class RailItem : public QWidget {
+public:
+    // `glyph` 0 with no custom icon paints the eraser.
+    RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, bool isCategory,
+        bool collapsed, const RailDimensions& dimensions, QWidget* parent);
+
+    const std::vector<ToolOption>& options() const { return m_options; }
+    bool isCategory() const { return m_isCategory; }
+    bool isCollapsed() const { return m_collapsed; }
+    const ToolOption& displayed() const { return m_options[m_displayed]; }
+    bool isSelected() const { return m_selected; }
+    bool isHovered() const { return m_hovered; }
+    void setMarks(int displayedIndex, bool selected, bool hovered);
+    // The small arrow of a category button, in the item's coordinates.
+    QRectF arrowRect() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRectF markRect() const;
+    void updateTooltip();
+
+    LateralMenuWidget* m_rail;
+    std::vector<ToolOption> m_options;
+    bool m_isCategory;
+    bool m_collapsed;
+    RailDimensions m_d;
+    int m_displayed = 0;
+    bool m_selected = false;
+    bool m_hovered = false;
+    bool m_longPressed = false;
+    TimerHandle m_longPress;
+};
+
+// Paints one option's icon (custom view or glyph) centred in `square`.
+void paintToolIcon(
+    QPainter& painter, const ToolOption& option, const QRectF& square, const QColor& color);
+
+// The rail's header: the title and a chevron; a tap toggles the rail.
+class RailHeader : public QWidget {
+public:
+    RailHeader(
+        LateralMenuWidget* rail, bool expanded, const RailDimensions& dimensions, QWidget* parent);
+    bool isExpanded() const { return m_expanded; }
+    void setHovered(bool hovered);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    LateralMenuWidget* m_rail;
+    bool m_expanded;
+    RailDimensions m_d;
+    bool m_hovered = false;
+};
+
+// The only thing a hidden rail shows: a small tab with a chevron.
+class RailHandle : public QWidget {
+public:
+    RailHandle(std::function<void()> onTap, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onTap;
+};
+
+// The popup of a category: a transparent barrier over the whole window that closes it, and
+// a card of option cells beside the button.
+class RailToolPopup : public QWidget {
+public:
+    RailToolPopup(LateralMenuWidget* rail, const RailItem& button, QWidget* window);
+    QWidget* card() const { return m_card; }
+    // The cell widgets, row by row; the empty fillers are null.
+    const std::vector<std::vector<QWidget*>>& cells() const { return m_cells; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    LateralMenuWidget* m_rail;
+    QWidget* m_card;
+    std::vector<std::vector<QWidget*>> m_cells;
+};
+
+} // namespace velmora

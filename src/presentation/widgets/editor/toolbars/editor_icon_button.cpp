@@ -1,0 +1,43 @@
+#include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QPainter>
+
+namespace velmora {
+
+EditorIconButton::EditorIconButton(char32_t glyph, const QString& tooltip, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_glyph(glyph)
+{
+    setToolTip(tooltip);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(36, 36);
+}
+
+void EditorIconButton::setGlyphColor(const QColor& color)
+{
+    m_color = color;
+    update();
+}
+
+void EditorIconButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    QColor color = m_color.isValid() ? m_color : theme.scheme.onSurface;
+    if (!isEnabled())
+        color.setAlphaF(0.38);
+    if (underMouse() && isEnabled()) {
+        QColor hover = theme.scheme.onSurface;
+        hover.setAlphaF(0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hover);
+        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+    }
+    paintIcon(painter, QRectF(rect()), m_glyph, color, 20);
+}
+
+} // namespace velmora

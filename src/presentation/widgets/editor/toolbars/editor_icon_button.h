@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+namespace velmora {
+
+// A small icon button of the editor's toolbars: one 20 px glyph in a 36 px square, in the
+// given colour (the on-surface colour by default), faded while disabled.
+class EditorIconButton : public QAbstractButton {
+public:
+    EditorIconButton(char32_t glyph, const QString& tooltip, QWidget* parent = nullptr);
+
+    char32_t glyph() const { return m_glyph; }
+    void setGlyphColor(const QColor& color);
+    // Ids like "undo" or "grid" by which tests and shots find buttons.
+    QSize sizeHint() const override { return { 36, 36 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    char32_t m_glyph;
+    QColor m_color;
+};
+
+} // namespace velmora

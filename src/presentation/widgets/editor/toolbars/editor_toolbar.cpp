@@ -1,0 +1,527 @@
+#include "presentation/widgets/editor/toolbars/editor_toolbar.h"
+
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/screens/editor/editor_types.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/app_bar/save_status_indicator.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "domain/editor/history_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWidgetAction>
+
+namespace velmora {
+
+namespace {
+
+namespace Glyph {
+constexpr char32_t deleteOutline = 0xE92E;
+constexpr char32_t undo = 0xE166;
+constexpr char32_t redo = 0xE15A;
+constexpr char32_t timeline = 0xE922;
+constexpr char32_t grid = 0xE3EC;
+constexpr char32_t gesture = 0xE155;
+constexpr char32_t circle = 0xE836;
+constexpr char32_t brush = 0xE3AE;
+constexpr char32_t dropDown = 0xE5C5;
+constexpr char32_t lock = 0xE897;
+constexpr char32_t zoomOutMap = 0xE56B;
+constexpr char32_t fitScreen = 0xEA10;
+constexpr char32_t cropLandscape = 0xE3C3;
+constexpr char32_t checkCircle = 0xE86C;
+} // namespace Glyph
+
+// The thin vertical divider between groups.
+class GradientDivider final : public QWidget {
+public:
+    explicit GradientDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFixedSize(17, 32);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(0, 0, 0, height());
+        const QColor accent = editorAccent(currentTheme());
+        gradient.setColorAt(0, withAlpha(accent, 0));
+        gradient.setColorAt(0.5, withAlpha(accent, 0.3));
+        gradient.setColorAt(1, withAlpha(accent, 0));
+        painter.fillRect(QRectF(8, 0, 1, height()), gradient);
+    }
+};
+
+// The fade over one end of the row; lets the pointer through.
+class EdgeFade final : public QWidget {
+public:
+    EdgeFade(bool left, QWidget* parent)
+        : QWidget(parent)
+        , m_left(left)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        QLinearGradient gradient(m_left ? 0 : width(), 0, m_left ? width() : 0, 0);
+        const QColor accent = editorAccent(currentTheme());
+        gradient.setColorAt(0, withAlpha(accent, 0.3));
+        gradient.setColorAt(1, withAlpha(accent, 0));
+        painter.fillRect(rect(), gradient);
+    }
+
+private:
+    bool m_left;
+};
+
+// A button with a leading picture and a drop-down arrow: the colour swatch or the brush and
+// width.
+class MenuButton final : public QAbstractButton {
+public:
+    MenuButton(std::function<void(QPainter&, QRectF)> face, int width, const QString& tooltip,
+        QWidget* parent)
+        : QAbstractButton(parent)
+        , m_face(std::move(face))
+    {
+        setToolTip(tooltip);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(width, 36);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF body(2, 6, width() - 18, 24);
+        m_face(painter, body);
+        paintIcon(painter, QRectF(width() - 18, 6, 16, 24), Glyph::dropDown,
+            currentTheme().scheme.onSurface, 16);
+    }
+
+private:
+    std::function<void(QPainter&, QRectF)> m_face;
+};
+
+// A palette swatch; selected ones carry a border, a glow and a check mark.
+class Swatch final : public QAbstractButton {
+public:
+    Swatch(int64_t argb, bool selected, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_color(QColor::fromRgba(static_cast<QRgb>(argb)))
+        , m_selected(selected)
+    {
+        setFixedSize(44, 44);
+        setCursor(Qt::PointingHandCursor);
+        setToolTip(paletteHexName(argb));
+    }
+    bool selected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+        if (m_selected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(m_color, 0.4));
+            painter.drawRoundedRect(box.adjusted(-2, -2, 2, 2), 8, 8);
+        }
+        painter.setBrush(m_color);
+        painter.setPen(
+            m_selected ? QPen(currentTheme().scheme.primary, 2.5) : QPen(QColor(0xFFBDBDBD), 1));
+        painter.drawRoundedRect(box, 6, 6);
+        if (m_selected) {
+            const bool light = qGray(m_color.rgb()) > 140;
+            paintIcon(painter, box, Glyph::checkCircle, light ? Qt::black : Qt::white, 20);
+        }
+    }
+
+private:
+    QColor m_color;
+    bool m_selected;
+};
+
+QMenu* popupBelow(QWidget* anchor, QMenu* menu)
+{
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(anchor->mapToGlobal(QPoint(0, 40)));
+    return menu;
+}
+
+} // namespace
+
+EditorToolbar::EditorToolbar(
+    state::ProviderContainer& container, Mode mode, EditorToolbarActions actions, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_mode(mode)
+    , m_actions(std::move(actions))
+    , m_scroll(new QScrollArea(this))
+    , m_row(new QWidget)
+    , m_layout(new QHBoxLayout(m_row))
+    , m_leftFade(new EdgeFade(true, this))
+    , m_rightFade(new EdgeFade(false, this))
+{
+    setMinimumHeight(44);
+    m_layout->setContentsMargins(4, 4, 4, 4);
+    m_layout->setSpacing(0);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(m_row);
+    // setWidget turns the fill on; the bar's own surface shows through the row.
+    m_row->setAutoFillBackground(false);
+    m_scroll->viewport()->installEventFilter(this);
+    QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+        [this] { updateGradients(); });
+    QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
+        [this] { updateGradients(); });
+    fill();
+}
+
+QWidget* EditorToolbar::item(const QString& name) const
+{
+    for (const auto& [key, widget] : m_widgets) {
+        if (key == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+void EditorToolbar::refresh()
+{
+    fill();
+}
+
+void EditorToolbar::rebuild()
+{
+    fill();
+}
+
+EditorIconButton* EditorToolbar::toggle(const QString& name, char32_t glyph, bool on,
+    const QString& tooltip, std::function<void()> action)
+{
+    auto* button = new EditorIconButton(glyph, tooltip, m_row);
+    const AppTheme& theme = currentTheme();
+    button->setGlyphColor(on ? editorAccent(theme) : withAlpha(theme.scheme.onSurface, 0.5));
+    QObject::connect(button, &QAbstractButton::clicked, this, [action = std::move(action)] {
+        if (action)
+            action();
+    });
+    m_widgets.emplace_back(name, button);
+    return button;
+}
+
+QWidget* EditorToolbar::colorButton()
+{
+    const int64_t color = container().read(currentDrawingColorProvider);
+    auto* button = new MenuButton(
+        [color](QPainter& painter, QRectF body) {
+            const QRectF swatch(body.left() + 2, body.center().y() - 10, 20, 20);
+            painter.setPen(QPen(QColor(0x8A000000), 1));
+            painter.setBrush(QColor::fromRgba(static_cast<QRgb>(color)));
+            painter.drawRoundedRect(swatch, 3, 3);
+        },
+        44, editorText("fieldEditor.selectColor"), m_row);
+    QObject::connect(button, &QAbstractButton::clicked, this, [this] { openColorMenu(); });
+    return button;
+}
+
+QWidget* EditorToolbar::strokeWidthButton()
+{
+    const double width = container().read(currentStrokeWidthProvider);
+    auto* button = new MenuButton(
+        [width](QPainter& painter, QRectF body) {
+            const AppTheme& theme = currentTheme();
+            painter.setPen(QPen(withAlpha(theme.scheme.onSurface, 0.4), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(body.adjusted(0, 0, 16, 0), 4, 4);
+            paintIcon(painter, QRectF(body.left() + 2, body.top(), 20, body.height()), Glyph::brush,
+                theme.scheme.onSurface, 16);
+            painter.setPen(theme.scheme.onSurface);
+            painter.setFont(theme.texts.labelMedium.font());
+            painter.drawText(body.adjusted(24, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                strokeWidthLabel(width));
+        },
+        78, editorText("fieldEditor.strokeWidth"), m_row);
+    QObject::connect(button, &QAbstractButton::clicked, this, [this] { openStrokeWidthMenu(); });
+    return button;
+}
+
+void EditorToolbar::fill()
+{
+    clearWatches();
+    const bool hasSelection = watch(hasObjectsSelectedProvider);
+    const QString tool = watch(currentToolProvider);
+    const bool paths = watch(showObjectPathsProvider);
+    const bool grid = watch(showGridProvider);
+    const bool curves = watch(trajectoryCaptureEnabledProvider);
+    const bool areas = watch(showSelectionAreasProvider);
+    watch(currentDrawingColorProvider);
+    watch(currentStrokeWidthProvider);
+    const HistoryManagerState history = watch(historyManagerProvider);
+    const bool canUndo = history.component && history.component->canUndo();
+    const bool canRedo = history.component && history.component->canRedo();
+
+    ToolbarInputs inputs = m_actions.inputs ? m_actions.inputs() : ToolbarInputs {};
+    inputs.hasSelection = hasSelection;
+    inputs.tool = tool;
+    m_items = m_mode == Mode::edit ? editToolbarItems(inputs) : viewControlsToolbarItems(inputs);
+
+    for (const auto& [name, widget] : m_widgets) {
+        widget->hide();
+        widget->deleteLater();
+    }
+    m_widgets.clear();
+    while (QLayoutItem* old = m_layout->takeAt(0))
+        delete old;
+
+    const auto run = [](const std::function<void()>& action) {
+        return [action] {
+            if (action)
+                action();
+        };
+    };
+    const auto flip = [this](const auto& provider) {
+        return [this, &provider] { container().notifier(provider)->toggle(); };
+    };
+    for (const QString& name : m_items) {
+        QWidget* widget = nullptr;
+        if (name == QStringLiteral("divider")) {
+            widget = new GradientDivider(m_row);
+            m_widgets.emplace_back(name, widget);
+        } else if (name == QStringLiteral("delete")) {
+            widget = toggle(name, Glyph::deleteOutline, false, editorText("general.delete"),
+                run(m_actions.deleteSelection));
+            static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
+        } else if (name == QStringLiteral("undo")) {
+            widget
+                = toggle(name, Glyph::undo, false, editorText("general.undo"), run(m_actions.undo));
+            static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
+            widget->setEnabled(canUndo);
+        } else if (name == QStringLiteral("redo")) {
+            widget
+                = toggle(name, Glyph::redo, false, editorText("general.redo"), run(m_actions.redo));
+            static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
+            widget->setEnabled(canRedo);
+        } else if (name == QStringLiteral("color")) {
+            widget = colorButton();
+            m_widgets.emplace_back(name, widget);
+        } else if (name == QStringLiteral("stroke_width")) {
+            m_layout->addSpacing(4);
+            widget = strokeWidthButton();
+            m_widgets.emplace_back(name, widget);
+        } else if (name == QStringLiteral("paths")) {
+            widget = toggle(name, Glyph::timeline, paths,
+                editorText(paths ? "fieldEditor.hidePaths" : "fieldEditor.showPaths"),
+                flip(showObjectPathsProvider));
+        } else if (name == QStringLiteral("grid")) {
+            widget = toggle(name, Glyph::grid, grid,
+                editorText(grid ? "fieldEditor.hideGrid" : "fieldEditor.showGrid"),
+                m_actions.toggleGrid ? run(m_actions.toggleGrid)
+                                     : std::function<void()>(flip(showGridProvider)));
+        } else if (name == QStringLiteral("curves")) {
+            widget = toggle(name, Glyph::gesture, curves,
+                editorText(curves ? "fieldEditor.curveDragsOn" : "fieldEditor.curveDragsOff"),
+                flip(trajectoryCaptureEnabledProvider));
+        } else if (name == QStringLiteral("areas")) {
+            widget = toggle(name, Glyph::circle, areas,
+                editorText(
+                    areas ? "fieldEditor.hideSelectionAreas" : "fieldEditor.showSelectionAreas"),
+                flip(showSelectionAreasProvider));
+        } else if (name == QStringLiteral("save_status")) {
+            widget = new SaveStatusIndicator(container(), m_row);
+            m_widgets.emplace_back(name, widget);
+            m_layout->addWidget(widget);
+            m_layout->addSpacing(4);
+            continue;
+        } else if (name == QStringLiteral("exit_presentation")) {
+            widget = toggle(name, Glyph::lock, true,
+                editorText("fieldEditor.exitPresentationModeMenu"),
+                run(m_actions.exitPresentation));
+        } else if (name == QStringLiteral("zoom_presets")) {
+            widget = toggle(name, Glyph::zoomOutMap, false, editorText("fieldEditor.zoomPresets"),
+                [this] { openZoomPresetsMenu(); });
+            static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
+        }
+        if (widget) {
+            m_layout->addWidget(widget);
+            // Shown now, not on the layout's later show, so that the row measures it below.
+            widget->show();
+        }
+    }
+    m_row->adjustSize();
+    m_scroll->setFixedHeight(m_row->sizeHint().height());
+    layoutRow();
+    Scheduler::current().addPostFrameCallback([self = QPointer<EditorToolbar>(this)] {
+        if (self)
+            self->updateGradients();
+    });
+}
+
+QMenu* EditorToolbar::openColorMenu()
+{
+    auto* menu = new QMenu(this);
+    auto* panel = new QWidget(menu);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 8, 12, 12);
+    auto* heading = new QLabel(editorText("fieldEditor.colorSelection"), panel);
+    heading->setFont(currentTheme().texts.titleSmall.font());
+    column->addWidget(heading);
+    auto* gridBox = new QWidget(panel);
+    gridBox->setFixedSize(150, 150);
+    auto* gridLayout = new QGridLayout(gridBox);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    gridLayout->setSpacing(6);
+    const int64_t current = container().read(currentDrawingColorProvider);
+    const auto& palette = drawingPalette();
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const int64_t color = palette[i];
+        const bool selected = current == color;
+        auto* swatch = new Swatch(color, selected, gridBox);
+        gridLayout->addWidget(swatch, int(i / 3), int(i % 3));
+        QObject::connect(swatch, &QAbstractButton::clicked, menu, [this, menu, color] {
+            container().notifier(currentDrawingColorProvider)->setState(color);
+            menu->close();
+        });
+    }
+    column->addWidget(gridBox);
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(panel);
+    menu->addAction(action);
+    QWidget* anchor = item(QStringLiteral("color"));
+    return popupBelow(anchor ? anchor : this, menu);
+}
+
+QMenu* EditorToolbar::openStrokeWidthMenu()
+{
+    auto* menu = new QMenu(this);
+    auto* panel = new QWidget(menu);
+    panel->setFixedWidth(250);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 8, 12, 12);
+    auto* heading = new QLabel(editorText("fieldEditor.strokeWidth"), panel);
+    heading->setFont(currentTheme().texts.titleSmall.font());
+    column->addWidget(heading);
+    auto* slider = new QSlider(Qt::Horizontal, panel);
+    slider->setObjectName(QStringLiteral("stroke_width_slider"));
+    slider->setRange(1, 10);
+    slider->setPageStep(1);
+    slider->setValue(static_cast<int>(container().read(currentStrokeWidthProvider)));
+    column->addWidget(slider);
+    auto* preview
+        = new QLabel(strokeWidthLabel(container().read(currentStrokeWidthProvider)), panel);
+    preview->setObjectName(QStringLiteral("stroke_width_preview"));
+    column->addWidget(preview);
+    QObject::connect(slider, &QSlider::valueChanged, menu, [this, preview](int value) {
+        container().notifier(currentStrokeWidthProvider)->setState(double(value));
+        preview->setText(strokeWidthLabel(value));
+    });
+    auto* action = new QWidgetAction(menu);
+    action->setDefaultWidget(panel);
+    menu->addAction(action);
+    QWidget* anchor = item(QStringLiteral("stroke_width"));
+    return popupBelow(anchor ? anchor : this, menu);
+}
+
+QMenu* EditorToolbar::openZoomPresetsMenu()
+{
+    auto* menu = new QMenu(this);
+    QAction* fit = menu->addAction(editorText("fieldEditor.fitToScreen"));
+    fit->setData(QStringLiteral("zoom_fit"));
+    QAction* half = menu->addAction(editorText("fieldEditor.fitHalfFieldToScreen"));
+    half->setData(QStringLiteral("zoom_half_field"));
+    QObject::connect(fit, &QAction::triggered, this, [this] {
+        if (m_actions.zoomFit)
+            m_actions.zoomFit();
+    });
+    QObject::connect(half, &QAction::triggered, this, [this] {
+        if (m_actions.zoomHalfField)
+            m_actions.zoomHalfField();
+    });
+    (void)Glyph::fitScreen;
+    (void)Glyph::cropLandscape;
+    QWidget* anchor = item(QStringLiteral("zoom_presets"));
+    return popupBelow(anchor ? anchor : this, menu);
+}
+
+void EditorToolbar::updateGradients()
+{
+    const QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const ToolbarFades next = toolbarFadesFor(bar->value(), bar->maximum());
+    if (next == m_fades && m_leftFade->isVisible() == next.left)
+        return;
+    m_fades = next;
+    m_leftFade->setVisible(next.left);
+    m_rightFade->setVisible(next.right);
+    m_leftFade->raise();
+    m_rightFade->raise();
+    update();
+}
+
+void EditorToolbar::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    layoutRow();
+}
+
+// The row keeps its natural width up to the bar's; wider rows scroll under the fades.
+void EditorToolbar::layoutRow()
+{
+    const int rowHeight = m_row->sizeHint().height();
+    const int top = std::max(0, (height() - rowHeight) / 2);
+    m_scroll->setGeometry(0, top, std::min(width(), m_row->sizeHint().width()), rowHeight);
+    m_leftFade->setGeometry(0, 0, 48, height());
+    m_rightFade->setGeometry(std::min(width(), m_scroll->width()) - 48, 0, 48, height());
+    updateGradients();
+}
+
+void EditorToolbar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor accent = editorAccent(currentTheme());
+    if (m_fades.left)
+        painter.fillRect(QRect(0, 0, 1, height()), accent);
+    if (m_fades.right)
+        painter.fillRect(QRect(m_scroll->width() - 1, 0, 1, height()), accent);
+}
+
+bool EditorToolbar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        auto* wheel = static_cast<QWheelEvent*>(event);
+        // Wheel away from the user is positive in Qt; the row moves right on scrolling down.
+        const double dy = wheel->pixelDelta().isNull() ? -wheel->angleDelta().y() / 120.0 * 40.0
+                                                       : -wheel->pixelDelta().y();
+        QScrollBar* bar = m_scroll->horizontalScrollBar();
+        bar->setValue(std::clamp(int(bar->value() + dy), 0, bar->maximum()));
+        return true;
+    }
+    return HolderWidget::eventFilter(watched, event);
+}
+
+} // namespace velmora

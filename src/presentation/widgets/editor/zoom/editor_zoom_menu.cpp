@@ -1,0 +1,265 @@
+#include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/rail/panel_tones.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "i18n/error_texts.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t addGlyph = 0xE145;
+constexpr char32_t removeGlyph = 0xE15B;
+constexpr char32_t lockOpenGlyph = 0xE898;
+constexpr char32_t lockGlyph = 0xE897;
+constexpr char32_t rotateRightGlyph = 0xE41A;
+constexpr char32_t fitScreenGlyph = 0xEA10;
+constexpr char32_t chevronLeftGlyph = 0xE5CB;
+constexpr char32_t chevronRightGlyph = 0xE5CC;
+
+QString text(const char* key)
+{
+    return i18n::currentText(QString::fromLatin1(key));
+}
+
+// A square icon button: the whole square is the hit area.
+class ZoomButton : public QWidget {
+public:
+    ZoomButton(char32_t glyph, QColor color, const QString& tip, double extent, double icon,
+        std::function<void()> onPress, QWidget* parent)
+        : QWidget(parent)
+        , m_glyph(glyph)
+        , m_color(color)
+        , m_icon(icon)
+        , m_onPress(std::move(onPress))
+    {
+        const int side = static_cast<int>(std::lround(extent));
+        setFixedSize(side, side);
+        setToolTip(tip);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (underMouse()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(currentTheme().scheme.onSurface, 0.08));
+            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+        }
+        paintIcon(painter, QRectF(rect()), m_glyph, m_color, static_cast<int>(std::lround(m_icon)));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onPress)
+            m_onPress();
+    }
+
+private:
+    char32_t m_glyph;
+    QColor m_color;
+    double m_icon;
+    std::function<void()> m_onPress;
+};
+
+// The accent rule between buttons; across the column or upright in the row.
+class Rule : public QWidget {
+public:
+    Rule(bool upright, double extent, QWidget* parent)
+        : QWidget(parent)
+        , m_upright(upright)
+    {
+        if (upright)
+            setFixedSize(5, static_cast<int>(std::lround(extent)));
+        else
+            setFixedSize(static_cast<int>(std::lround(extent)), 1);
+        m_length = upright ? 0.6 * extent : extent - 16;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRectF line = m_upright ? QRectF(2, (height() - m_length) / 2, 1, m_length)
+                                      : QRectF(8, 0, m_length, 1);
+        paintAccentRule(painter, line, panelAccent(currentTheme()));
+    }
+
+private:
+    bool m_upright;
+    double m_length;
+};
+
+} // namespace
+
+EditorZoomMenu::FullSize EditorZoomMenu::fullSize(QSizeF screen)
+{
+    const double diagonal
+        = std::sqrt(screen.width() * screen.width() + screen.height() * screen.height());
+    if (diagonal >= 1300)
+        return { 28, 20, 46 };
+    if (diagonal >= 900)
+        return { 22, 18, 44 };
+    return { 20, 16, 40 };
+}
+
+EditorZoomMenu::Layout EditorZoomMenu::layoutFor(QSizeF screen, double availableHeight)
+{
+    const double extent = fullSize(screen).buttonExtent;
+    const double column = 5 * extent;
+    if (availableHeight >= 0.8 * column + 4)
+        return { Form::column, std::clamp((availableHeight - 4) / column, 0.8, 1.0) };
+    if (availableHeight < 0.8 * extent)
+        return { Form::nothing, 0.8 };
+    return { Form::row, 0.8 };
+}
+
+EditorZoomMenu::EditorZoomMenu(Inputs inputs, QWidget* parent)
+    : QWidget(parent)
+    , m_inputs(std::move(inputs))
+{
+    build();
+}
+
+void EditorZoomMenu::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+    build();
+}
+
+QWidget* EditorZoomMenu::button(const QString& tooltip) const
+{
+    for (QWidget* child : findChildren<QWidget*>()) {
+        if (child->toolTip() == tooltip)
+            return child;
+    }
+    return nullptr;
+}
+
+QSize EditorZoomMenu::sizeHint() const
+{
+    return m_hint;
+}
+
+void EditorZoomMenu::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    build();
+}
+
+void EditorZoomMenu::build()
+{
+    delete layout();
+    // A toggle rebuilds from inside its own click: the old buttons leave now and go later.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+    const QSizeF screen = QSizeF(window()->size());
+    const Layout placed = layoutFor(screen, m_inputs.availableHeight);
+    m_form = placed.form;
+    if (m_form == Form::nothing) {
+        m_hint = QSize(0, 0);
+        setFixedSize(0, 0);
+        m_placed = false;
+        update();
+        return;
+    }
+    const FullSize full = fullSize(screen);
+    const double extent = full.buttonExtent * placed.scale;
+    const double icon = full.iconSize * placed.scale;
+    m_radius = full.cornerRadius * placed.scale;
+    const QColor onSurface = currentTheme().scheme.onSurface;
+    const auto make = [&](char32_t glyph, const char* tip, const std::function<void()>& run,
+                          QColor color = QColor()) {
+        return new ZoomButton(
+            glyph, color.isValid() ? color : onSurface, text(tip), extent, icon,
+            [run] {
+                if (run)
+                    run();
+            },
+            this);
+    };
+    const bool locked = m_inputs.isViewLocked;
+    const auto lock = [&] {
+        return locked ? make(lockGlyph, "fieldEditor.unlockView", m_inputs.onToggleLock,
+                   QColor(0xFF, 0x44, 0x36))
+                      : make(lockOpenGlyph, "fieldEditor.lockView", m_inputs.onToggleLock);
+    };
+
+    QBoxLayout* box = nullptr;
+    if (m_form == Form::column) {
+        box = new QVBoxLayout(this);
+        box->setSpacing(0);
+        box->addWidget(make(addGlyph, "fieldEditor.zoomIn", m_inputs.onZoomIn));
+        box->addWidget(new Rule(false, extent, this));
+        box->addWidget(lock());
+        box->addWidget(new Rule(false, extent, this));
+        box->addWidget(make(rotateRightGlyph, "fieldEditor.rotateField", m_inputs.onRotate));
+        box->addWidget(new Rule(false, extent, this));
+        box->addWidget(make(fitScreenGlyph, "fieldEditor.fitToScreen", m_inputs.onFit));
+        box->addWidget(new Rule(false, extent, this));
+        box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
+    } else {
+        box = new QHBoxLayout(this);
+        box->setSpacing(0);
+        box->addWidget(m_showMore ? make(chevronRightGlyph, "fieldEditor.fewerViewControls",
+                           [this] {
+                               m_showMore = false;
+                               build();
+                           })
+                                  : make(chevronLeftGlyph, "fieldEditor.moreViewControls", [this] {
+                                        m_showMore = true;
+                                        build();
+                                    }));
+        if (m_showMore) {
+            box->addWidget(new Rule(true, extent, this));
+            box->addWidget(lock());
+            box->addWidget(make(rotateRightGlyph, "fieldEditor.rotateField", m_inputs.onRotate));
+            box->addWidget(make(fitScreenGlyph, "fieldEditor.fitToScreen", m_inputs.onFit));
+        }
+        box->addWidget(new Rule(true, extent, this));
+        box->addWidget(make(addGlyph, "fieldEditor.zoomIn", m_inputs.onZoomIn));
+        box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
+    }
+    box->setContentsMargins(0, 0, 0, 0);
+    // New buttons of a shown menu would appear only after the event loop: the size is measured
+    // now.
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        child->show();
+    const QRect before = geometry();
+    m_hint = box->sizeHint();
+    setFixedSize(m_hint);
+    // Anchored at the bottom right: the row grows to the left when the extra controls open.
+    if (m_placed)
+        move(before.right() + 1 - width(), before.bottom() + 1 - height());
+    m_placed = true;
+    update();
+}
+
+void EditorZoomMenu::paintEvent(QPaintEvent*)
+{
+    if (m_form == Form::nothing)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(panelFill(currentTheme()));
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+}
+
+} // namespace velmora

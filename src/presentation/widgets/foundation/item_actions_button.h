@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QMenu;
+
+namespace velmora {
+
+// One entry of an item's action menu.
+struct ItemAction {
+    QString id;
+    char32_t icon = 0;
+    QString label;
+    bool destructive = false;
+    bool enabled = true;
+    bool dividerBefore = false;
+    // The name a tutorial spotlight finds the entry by.
+    std::optional<QString> tutorialKey;
+
+    friend bool operator==(const ItemAction&, const ItemAction&) = default;
+};
+
+// The "more" button of an item: a popup menu of its actions under a header (title, subtitle).
+// The menu opens with popup() (never a nested loop); a choice calls `onSelected` with the
+// entry's id, closing without one calls `onCancelled`. UI thread.
+class ItemActionsButton : public QWidget {
+public:
+    ItemActionsButton(const QString& tooltip, QWidget* parent = nullptr);
+
+    void setActions(std::vector<ItemAction> actions) { m_actions = std::move(actions); }
+    const std::vector<ItemAction>& actions() const { return m_actions; }
+    void setHeader(QString title, QString subtitle);
+    void onSelected(std::function<void(const QString&)> callback)
+    {
+        m_onSelected = std::move(callback);
+    }
+    void onOpened(std::function<void()> callback) { m_onOpened = std::move(callback); }
+    void onCancelled(std::function<void()> callback) { m_onCancelled = std::move(callback); }
+
+    // Opens the menu below the button; the menu shown, or none.
+    QMenu* open();
+    QMenu* menu() const { return m_menu; }
+    QSize sizeHint() const override { return { 40, 40 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::vector<ItemAction> m_actions;
+    QString m_title;
+    QString m_subtitle;
+    QMenu* m_menu = nullptr;
+    std::function<void(const QString&)> m_onSelected;
+    std::function<void()> m_onOpened;
+    std::function<void()> m_onCancelled;
+};
+
+} // namespace velmora

@@ -1,0 +1,438 @@
+#include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/screens/editor/editor_types.h"
+#include "presentation/widgets/editor/app_bar/overflow_actions.h"
+#include "presentation/widgets/editor/toolbars/toolbar_items.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "domain/video/tutorial_reference_videos.h"
+#include "domain/video/youtube_link.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/json.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+void registerSports()
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+}
+
+// ---- save status
+
+TEST(SaveTimeAgo, WholeUnitsAtTheBoundaries)
+{
+    const DateTime saved = DateTime::parse(u"2026-03-01T10:00:00.000");
+    const struct {
+        int64_t ms;
+        const char* text;
+    } cases[] = {
+        { 0, "Saved 0s ago" },
+        { 59900, "Saved 59s ago" },
+        { 60000, "Saved 1m ago" },
+        { 3599000, "Saved 59m ago" },
+        { 3600000, "Saved 1h ago" },
+        { (23 * 60 + 59) * 60000LL, "Saved 23h ago" },
+        { 24 * 3600000LL, "Saved 1d ago" },
+        { (47 * 60 + 59) * 60000LL, "Saved 1d ago" },
+        { 48 * 3600000LL, "Saved 2d ago" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(saveTimeAgoText(saved, saved.addMilliseconds(c.ms)), QString::fromLatin1(c.text))
+            << c.ms;
+    EXPECT_EQ(saveTimeAgoText(std::nullopt, saved), QString());
+}
+
+// ---- menu and toolbar
+
+QStringList ids(const std::vector<ItemAction>& actions)
+{
+    QStringList out;
+    for (const ItemAction& action : actions)
+        out.append(action.id + (action.dividerBefore ? QStringLiteral("|") : QString())
+            + (action.enabled ? QString() : QStringLiteral("(off)")));
+    return out;
+}
+
+TEST(OverflowMenu, EntriesByWhoLooksAndHow)
+{
+    OverflowContext coach;
+    const QStringList wide = { "share", "export_video", "publish_community", "set_viewer_frame|",
+        "presentation_mode|", "properties", "settings", "shortcuts|", "help" };
+    EXPECT_EQ(ids(overflowActions(coach)), wide);
+
+    OverflowContext narrow = coach;
+    narrow.windowWidth = 599;
+    QStringList withVideo = wide;
+    withVideo.insert(4, QStringLiteral("link_video|"));
+    EXPECT_EQ(ids(overflowActions(narrow)), withVideo);
+    narrow.windowWidth = 600;
+    EXPECT_EQ(ids(overflowActions(narrow)), wide);
+
+    OverflowContext templ = coach;
+    templ.templateId = true;
+    EXPECT_EQ(ids(overflowActions(templ)),
+        QStringList({ "set_viewer_frame|", "presentation_mode|", "properties", "settings",
+            "shortcuts|", "help" }));
+
+    OverflowContext player;
+    player.playerView = true;
+    player.hasViewTracker = true;
+    player.isTeamPlayer = true;
+    EXPECT_EQ(ids(overflowActions(player)),
+        QStringList({ "needs_clarification", "properties", "shortcuts|", "help" }));
+
+    OverflowContext preview;
+    preview.playerView = true;
+    preview.previewShown = true;
+    const auto previewEntries = overflowActions(preview);
+    EXPECT_EQ(ids(previewEntries),
+        QStringList({ "save_to_playbook", "properties", "shortcuts|", "help" }));
+    EXPECT_EQ(previewEntries[0].label, QStringLiteral("Save to Playbook"));
+
+    OverflowContext tutorial;
+    tutorial.sandbox = true;
+    tutorial.tutorialId = QStringLiteral("share_publish");
+    const auto tutorialEntries = overflowActions(tutorial);
+    EXPECT_EQ(ids(tutorialEntries),
+        QStringList(
+            { "share", "publish_community(off)", "share_to_team(off)", "shortcuts|", "help" }));
+    EXPECT_EQ(tutorialEntries[2].tutorialKey, QStringLiteral("team_item"));
+
+    OverflowContext presenting = coach;
+    presenting.presentationMode = true;
+    const auto presentingEntries = overflowActions(presenting);
+    EXPECT_EQ(ids(presentingEntries),
+        QStringList({ "presentation_mode|", "properties", "shortcuts|", "help" }));
+    EXPECT_EQ(presentingEntries[0].label, QStringLiteral("Exit presentation mode"));
+    EXPECT_FALSE(isEditorMenuActionId(QStringLiteral("unknown")));
+    EXPECT_TRUE(isEditorMenuActionId(QStringLiteral("export_json")));
+}
+
+TEST(EditorToolbarItems, ControlsPerToolAndWidth)
+{
+    registerSports();
+    const struct {
+        const char* tool;
+        bool color;
+        bool width;
+    } tools[] = {
+        { "select", false, false },
+        { "multi_select", false, false },
+        { "draw", true, true },
+        { "arrow", true, true },
+        { "cone", true, false },
+        { "player", true, false },
+        { "nonsense", false, false },
+    };
+    for (const auto& c : tools) {
+        ToolbarInputs in;
+        in.tool = QString::fromLatin1(c.tool);
+        const auto items = editToolbarItems(in);
+        const bool color = std::find(items.begin(), items.end(), "color") != items.end();
+        const bool width = std::find(items.begin(), items.end(), "stroke_width") != items.end();
+        EXPECT_EQ(color, c.color) << c.tool;
+        EXPECT_EQ(width, c.width) << c.tool;
+    }
+    ToolbarInputs selected;
+    selected.hasSelection = true;
+    selected.windowWidth = 599;
+    EXPECT_EQ(editToolbarItems(selected),
+        (std::vector<QString> {
+            "delete", "divider", "undo", "redo", "divider", "paths", "grid", "curves", "areas" }));
+    ToolbarInputs wide;
+    wide.windowWidth = 600;
+    EXPECT_EQ(editToolbarItems(wide).back(), QStringLiteral("save_status"));
+    ToolbarInputs unknownSport;
+    unknownSport.activityId = QStringLiteral("curling_on_mars");
+    unknownSport.tool = QStringLiteral("cone");
+    EXPECT_TRUE(isDrawingTool(QStringLiteral("cone"), unknownSport.activityId))
+        << "an unknown sport uses rugby's tools";
+
+    ToolbarInputs presenting;
+    presenting.presentationMode = true;
+    presenting.tool = QStringLiteral("arrow");
+    EXPECT_EQ(viewControlsToolbarItems(presenting),
+        (std::vector<QString> { "exit_presentation", "divider", "color", "stroke_width", "divider",
+            "paths", "grid", "curves", "zoom_presets" }));
+
+    EXPECT_EQ(strokeWidthLabel(2.0), QStringLiteral("2px"));
+    EXPECT_EQ(strokeWidthLabel(1.0), QStringLiteral("1px"));
+    EXPECT_EQ(strokeWidthLabel(10.0), QStringLiteral("10px"));
+    EXPECT_EQ(toolbarFadesFor(5, 100), (ToolbarFades { false, true }));
+    EXPECT_EQ(toolbarFadesFor(6, 100), (ToolbarFades { true, true }));
+    EXPECT_EQ(toolbarFadesFor(95, 100), (ToolbarFades { true, false }));
+    EXPECT_EQ(toolbarFadesFor(0, 0), (ToolbarFades { false, false }));
+    EXPECT_EQ(paletteHexName(0xFFFF0000), QStringLiteral("#FF0000"));
+    EXPECT_EQ(paletteHexName(0xFF2196F3), QStringLiteral("#2196F3"));
+}
+
+// ---- video addresses
+
+TEST(YoutubeLink, AddressShapes)
+{
+    const struct {
+        const char* text;
+        const char* id;
+    } cases[] = {
+        { "https://www.youtube.com/watch?v=dQw4w9WgXcQ", "dQw4w9WgXcQ" },
+        { "http://youtube.com/watch?feature=x&v=dQw4w9WgXcQ", "dQw4w9WgXcQ" },
+        { "https://m.youtube.com/watch?v=abc_DEF-123", "abc_DEF-123" },
+        { "https://youtu.be/dQw4w9WgXcQ", "dQw4w9WgXcQ" },
+        { "https://youtu.be/dQw4w9WgXcQ?t=42", "dQw4w9WgXcQ" },
+        { "https://www.youtube.com/shorts/dQw4w9WgXcQ", "dQw4w9WgXcQ" },
+        { "https://www.youtube.com/embed/dQw4w9WgXcQ", "dQw4w9WgXcQ" },
+        { "https://www.youtube.com/live/dQw4w9WgXcQ", "dQw4w9WgXcQ" },
+        { "https://www.youtube.com/watch?v=dQw4w9WgXc", nullptr }, // 10 characters
+        { "https://www.youtube.com/watch?v=dQw4w9WgXcQQ", nullptr },
+        { "https://www.youtube.com/watch?v=dQw4w9WgX!Q", nullptr },
+        { "https://www.youtube.com/shorts/dQw4w9WgXcQ/more", nullptr },
+        { "https://www.youtube.com/watch", nullptr },
+        { "https://vimeo.com/watch?v=dQw4w9WgXcQ", nullptr },
+        { "https://youtube.com.evil.example/watch?v=dQw4w9WgXcQ", nullptr },
+        { "ftp://youtube.com/watch?v=dQw4w9WgXcQ", nullptr },
+        { "youtube.com/watch?v=dQw4w9WgXcQ", nullptr },
+        { "https://www.youtube.com/watch?v=dQw4w9WgXcQ extra", nullptr },
+        { "", nullptr },
+        { "not a link at all", nullptr },
+    };
+    for (const auto& c : cases) {
+        const auto id = youtubeVideoIdOf(QString::fromLatin1(c.text));
+        if (c.id)
+            EXPECT_EQ(id, QString::fromLatin1(c.id)) << c.text;
+        else
+            EXPECT_FALSE(id) << c.text;
+    }
+}
+
+TEST(TutorialReferenceVideos, LanguageRowElseTheSportsDefault)
+{
+    const std::vector<TutorialReferenceVideo> table = {
+        { "rugby", "aaaaaaaaaaa", "Default", "Chan", ReferenceVideoLicence::standard,
+            std::nullopt },
+        { "rugby", "bbbbbbbbbbb", "French", "Chan", ReferenceVideoLicence::ccBy,
+            QStringLiteral("fr") },
+        { "soccer", "ccccccccccc", "Only French", "Chan", ReferenceVideoLicence::standard,
+            QStringLiteral("fr") },
+    };
+    const auto pick = [&](const char* sport, const char* language) {
+        const auto row = TutorialReferenceVideos::forActivity(
+            sport ? std::optional(QString::fromLatin1(sport)) : std::nullopt,
+            language ? std::optional(QString::fromLatin1(language)) : std::nullopt, table);
+        return row ? row->title : QStringLiteral("none");
+    };
+    EXPECT_EQ(pick("rugby", "fr"), QStringLiteral("French"));
+    EXPECT_EQ(pick("rugby", "de"), QStringLiteral("Default"));
+    EXPECT_EQ(pick("soccer", "de"), QStringLiteral("none"));
+    EXPECT_EQ(pick("hockey", "fr"), QStringLiteral("none"));
+    EXPECT_EQ(pick(nullptr, "fr"), QStringLiteral("none"));
+    EXPECT_EQ(table[0].url(), QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa"));
+}
+
+// ---- JSON export
+
+Json playOfLength(qsizetype characters)
+{
+    Json play = Json::object();
+    play["id"] = "strategy_x";
+    play["name"] = "";
+    play["version"] = 3;
+    play["tags"] = Json::array({ "a" });
+    play["metadata"] = Json::object({ { "viewport_zoom", 1.5 }, { "creator", "Velmora" } });
+    const qsizetype base = exportJsonText(play, false).size();
+    play["name"] = std::string(std::size_t(characters - base), 'n');
+    return play;
+}
+
+TEST(JsonExport, SizeLimitAndStrippedKeys)
+{
+    const Json exact = playOfLength(3072);
+    ASSERT_EQ(exportJsonText(exact, false).size(), 3072);
+    EXPECT_TRUE(fitsQrCode(3072));
+    const Json over = playOfLength(3073);
+    ASSERT_EQ(exportJsonText(over, false).size(), 3073);
+    EXPECT_FALSE(fitsQrCode(3073));
+    EXPECT_EQ(sizeInKilobytes(3072), QStringLiteral("3.00"));
+
+    const Json stripped = parseJson(exportJsonText(exact, true).toStdString());
+    EXPECT_FALSE(stripped.contains("id"));
+    EXPECT_FALSE(stripped.contains("version"));
+    EXPECT_FALSE(stripped.contains("tags"));
+    EXPECT_EQ(stripped["metadata"], Json::object({ { "viewport_zoom", 1.5 } }));
+    Json bare = Json::object({ { "name", "n" } });
+    EXPECT_EQ(parseJson(exportJsonText(bare, true).toStdString())["metadata"], Json::object());
+
+    EXPECT_EQ(liveViewportText(Json::object({ { "zoom", 1.0 }, { "pan_normalized_x", 0.25 },
+                  { "pan_normalized_y", -0.5 }, { "rotation", 0.0 } })),
+        QStringLiteral("\"viewport_zoom\": 1.0,\n\"viewport_pan_normalized_x\": 0.25,\n"
+                       "\"viewport_pan_normalized_y\": -0.5,\n\"viewport_rotation\": 0.0"));
+    EXPECT_FALSE(savedViewportText(bare));
+    EXPECT_EQ(savedViewportText(exact)->split('\n').size(), 5);
+    EXPECT_TRUE(savedViewportText(exact)->contains(QStringLiteral("\"viewport_rotation\": null")));
+}
+
+// ---- dialogs on screen
+
+class EditorDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        parent.resize(800, 600);
+        parent.show();
+    }
+    template<typename T> EditorDialog* shown(const Task<T>&)
+    {
+        drainMicrotasks();
+        QApplication::processEvents();
+        return findWidget<EditorDialog>(&parent);
+    }
+    QWidget parent;
+};
+
+TEST_F(EditorDialogsTest, SandboxNameIsTrimmedAndBlankNamesStayOpen)
+{
+    const Task<std::optional<QString>> answer = showSandboxNameDialog(&parent, QString());
+    EditorDialog* dialog = shown(answer);
+    ASSERT_TRUE(dialog);
+    auto* field = dialog->findChild<QLineEdit*>();
+    EXPECT_EQ(field->text(), QString()) << "a play without a name starts empty";
+    field->setText(QStringLiteral("   "));
+    dialog->action(QStringLiteral("Save Copy"))->click();
+    drainMicrotasks();
+    EXPECT_FALSE(answer.isReady()) << "spaces alone are not a name";
+    field->setText(QStringLiteral("  My  play  "));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    drainMicrotasks();
+    ASSERT_TRUE(answer.isReady());
+    EXPECT_EQ(answer.result(), QStringLiteral("My  play"));
+
+    const Task<std::optional<QString>> cancelled
+        = showSandboxNameDialog(&parent, QStringLiteral("X"));
+    EditorDialog* second = shown(cancelled);
+    ASSERT_TRUE(second);
+    second->action(QStringLiteral("Cancel"))->click();
+    drainMicrotasks();
+    ASSERT_TRUE(cancelled.isReady());
+    EXPECT_FALSE(cancelled.result());
+}
+
+TEST_F(EditorDialogsTest, ShortcutsSheetHasSeventeenRowsInTwoSections)
+{
+    const auto rows = shortcutRows();
+    int keys = 0;
+    QStringList sections;
+    for (const ShortcutRow& row : rows) {
+        if (row.isSection())
+            sections.append(row.description);
+        else
+            ++keys;
+    }
+    EXPECT_EQ(keys, 17);
+    EXPECT_EQ(sections, QStringList({ QStringLiteral("Tools"), QStringLiteral("Editing") }));
+    EXPECT_EQ(rows[1].key, QStringLiteral("S / F1"));
+    EXPECT_EQ(rows[1].description, QStringLiteral("Select and move objects"));
+    EXPECT_EQ(rows[12].key, QStringLiteral("E"));
+    EXPECT_EQ(rows.back().key, QStringLiteral("Esc"));
+
+    const Task<void> closed = showKeyboardShortcutsDialog(&parent);
+    EditorDialog* dialog = shown(closed);
+    ASSERT_TRUE(dialog);
+    int shownRows = 0;
+    for (QWidget* w : dialog->findChildren<QWidget*>()) {
+        if (w->objectName() == QStringLiteral("shortcut_row"))
+            ++shownRows;
+    }
+    EXPECT_EQ(shownRows, 17);
+    dialog->action(QStringLiteral("Close"))->click();
+    drainMicrotasks();
+    EXPECT_TRUE(closed.isReady());
+}
+
+TEST_F(EditorDialogsTest, LinkVideoAnswers)
+{
+    LinkVideoRequest none;
+    const Task<std::optional<QString>> blank = showLinkVideoDialog(&parent, none);
+    EditorDialog* dialog = shown(blank);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->action(QStringLiteral("Remove"))) << "no video, no Remove";
+    EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), QString());
+    dialog->action(QStringLiteral("Save"))->click();
+    drainMicrotasks();
+    EXPECT_EQ(blank.result(), QString());
+
+    LinkVideoRequest withVideo;
+    withVideo.currentUrl = QStringLiteral("https://youtu.be/dQw4w9WgXcQ");
+    const Task<std::optional<QString>> removed = showLinkVideoDialog(&parent, withVideo);
+    dialog = shown(removed);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), *withVideo.currentUrl);
+    dialog->action(QStringLiteral("Remove"))->click();
+    drainMicrotasks();
+    EXPECT_EQ(removed.result(), QString());
+
+    LinkVideoRequest sample;
+    sample.sampleUrl = QStringLiteral("https://www.youtube.com/watch?v=aaaaaaaaaaa");
+    sample.sampleTitle = QStringLiteral("Lineout");
+    sample.sampleChannel = QStringLiteral("Club");
+    const Task<std::optional<QString>> cancelled = showLinkVideoDialog(&parent, sample);
+    dialog = shown(cancelled);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>()->text(), *sample.sampleUrl);
+    auto* note = dialog->findChild<QLabel*>(QStringLiteral("sample_note"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().contains(QStringLiteral("“Lineout” by Club")));
+    dialog->action(QStringLiteral("Cancel"))->click();
+    drainMicrotasks();
+    EXPECT_FALSE(cancelled.result());
+}
+
+TEST_F(EditorDialogsTest, ClarificationMaySendAnEmptyNote)
+{
+    const Task<std::optional<QString>> sent = showClarificationDialog(&parent);
+    EditorDialog* dialog = shown(sent);
+    ASSERT_TRUE(dialog);
+    dialog->action(QStringLiteral("Send"))->click();
+    drainMicrotasks();
+    ASSERT_TRUE(sent.isReady());
+    EXPECT_EQ(sent.result(), QString());
+}
+
+TEST_F(EditorDialogsTest, JsonExportDialogFollowsTheStripBox)
+{
+    JsonExportRequest request;
+    request.strategy = playOfLength(3073);
+    const Task<void> closed = showJsonExportDialog(&parent, request);
+    EditorDialog* dialog = shown(closed);
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("live_viewport")))
+        << "no live values, no view box";
+    auto* qr = dialog->findChild<QLabel*>(QStringLiteral("qr_fit"));
+    EXPECT_FALSE(qr->property("fits").toBool());
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("size_info"))->text(),
+        QStringLiteral("Size: 3.00 KB (3073 bytes)"));
+    dialog->findChild<QCheckBox*>()->setChecked(true);
+    EXPECT_TRUE(qr->property("fits").toBool()) << "stripping drops the keys that made it too big";
+    EXPECT_FALSE(
+        dialog->findChild<QPlainTextEdit*>()->toPlainText().contains(QStringLiteral("\"id\"")));
+    dialog->action(QStringLiteral("Close"))->click();
+    drainMicrotasks();
+    EXPECT_TRUE(closed.isReady());
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,618 @@
+#include "library_fixture.h"
+
+#include "data/providers/recovery_providers.h"
+#include "data/providers/sync/library_sync.h"
+#include "presentation/dialogs/strategy_name_dialog.h"
+#include "presentation/screens/browser/library_share_links.h"
+#include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/browser/browser_choices.h"
+#include "presentation/widgets/browser/browser_grid_view.h"
+#include "presentation/widgets/browser/browser_list_view.h"
+#include "presentation/widgets/browser/parts/browser_folder_form.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+// Records what the library hands the cloud.
+struct RecordingCoordinator final : SyncCoordinatorService {
+    std::vector<QString> log;
+    Task<void> queueUpdate(Strategy s) override
+    {
+        log.push_back(QStringLiteral("update ") + s.id());
+        co_return;
+    }
+    Task<void> queueCreate(Strategy s) override
+    {
+        log.push_back(QStringLiteral("create ") + s.id());
+        co_return;
+    }
+    Task<void> queueDelete(QString id, int64_t version) override
+    {
+        log.push_back(QStringLiteral("delete %1 v%2").arg(id).arg(version));
+        co_return;
+    }
+};
+
+// A share list that answers with `links`, or never.
+struct FakeShareList final : LibraryShareList {
+    std::optional<std::vector<KnownShareLink>> links;
+    Task<ShareListState> load() override
+    {
+        if (!links)
+            return Completer<ShareListState>().task(); // never arrives
+        return Task<ShareListState>::ready(ShareListState { *links, std::nullopt });
+    }
+};
+
+class LibraryScreen : public LibraryScreenTest {
+public:
+    StrategyBrowserScreen* open(int tab = 0)
+    {
+        screen = new StrategyBrowserScreen(container(), router.get(), tab);
+        show(screen, QStringLiteral("/strategy-browser"), QStringLiteral("strategy-browser"));
+        return screen;
+    }
+    void act(const char* action, const QString& id)
+    {
+        screen->callbacks().onItemAction(QString::fromLatin1(action), id);
+        settle();
+    }
+    template<typename Dialog> Dialog* dialog() const { return findWidget<Dialog>(&window); }
+    void answerFolderForm(const QString& name)
+    {
+        auto* form = dialog<BrowserFolderForm>();
+        ASSERT_NE(form, nullptr);
+        form->nameField()->setText(name);
+        form->submit();
+        settle();
+    }
+    std::vector<QString> entryIds()
+    {
+        std::vector<QString> ids;
+        for (const auto& entry : valueOf(strategiesMetadataCacheProvider))
+            ids.push_back(entry.id());
+        return ids;
+    }
+
+    StrategyBrowserScreen* screen = nullptr;
+};
+
+TEST_F(LibraryScreen, ShowsTheStateOfTheLibrary)
+{
+    open();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("empty"));
+    EXPECT_NE(screen->contentWidget()->findChild<QWidget*>(QStringLiteral("phantomCard")), nullptr);
+
+    const QString folder = addFolder(QStringLiteral("Attack"));
+    addPlay(QStringLiteral("Kick-off"));
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    EXPECT_EQ(screen->gridView()->entryKeys(),
+        (QStringList {
+            QStringLiteral("folder:") + folder, QStringLiteral("item:strategy_kick-off") }));
+
+    // A search that finds nothing keeps the folders on screen.
+    screen->setQuery(QStringLiteral("zzz"));
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    EXPECT_EQ(
+        screen->gridView()->entryKeys(), (QStringList { QStringLiteral("folder:") + folder }));
+    await(folders().deleteGroup(folder));
+    container().invalidate(strategyGroupsCacheProvider);
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("noResults"));
+    // Closing the search clears the query.
+    screen->toggleSearch();
+    screen->toggleSearch();
+    settle();
+    EXPECT_EQ(screen->query(), QString());
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
+
+    screen->toggleViewMode();
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("list"));
+    EXPECT_EQ(await(loadBrowserViewMode(container())), BrowserViewMode::list);
+}
+
+TEST_F(LibraryScreen, FailedLoadShowsTheErrorAndRetriesOnlyThatCache)
+{
+    open();
+    // A storage that is closed underneath the caches fails their next read.
+    await(storage()->close());
+    container().invalidate(strategiesMetadataCacheProvider);
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("error"));
+    auto* message = screen->contentWidget()->findChild<QLabel*>(QStringLiteral("errorMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("Error loading data: ")))
+        << message->text().toStdString();
+}
+
+TEST_F(LibraryScreen, MessagesAndQuestionsOfTheActions)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LibraryScreen&)> act;
+        QString expected; // the snack bar's or the question's text
+    };
+    const QString attack = QStringLiteral("Attack");
+    const Case cases[] = {
+        { "delete", [](LibraryScreen& t) { t.act("delete", QStringLiteral("strategy_x")); },
+            QStringLiteral("\"X\" moved to trash") },
+        { "bulk delete of three",
+            [](LibraryScreen& t) {
+                t.act("select", QStringLiteral("strategy_x"));
+                t.act("select", QStringLiteral("strategy_y"));
+                t.act("select", QStringLiteral("strategy_z"));
+                t.screen->deleteSelected();
+                t.settle();
+            },
+            QStringLiteral("3 strategies deleted") },
+        { "bulk delete of one",
+            [](LibraryScreen& t) {
+                t.act("select", QStringLiteral("strategy_y"));
+                t.screen->deleteSelected();
+                t.settle();
+            },
+            QStringLiteral("1 strategy deleted") },
+        { "rename",
+            [](LibraryScreen& t) {
+                t.act("rename", QStringLiteral("strategy_x"));
+                auto* d = t.dialog<StrategyNameDialog>();
+                ASSERT_NE(d, nullptr);
+                d->nameField()->setText(QStringLiteral("  Press  "));
+                d->submit();
+                t.settle();
+            },
+            QStringLiteral("Strategy renamed to \"Press\"") },
+        { "duplicate", [](LibraryScreen& t) { t.act("duplicate", QStringLiteral("strategy_x")); },
+            QStringLiteral("Strategy duplicated as \"X (Copy)\"") },
+        { "create folder",
+            [](LibraryScreen& t) {
+                t.screen->createFolderHere();
+                t.settle();
+                t.answerFolderForm(QStringLiteral("  Set pieces "));
+            },
+            QStringLiteral("Folder \"Set pieces\" created successfully") },
+        { "move one to a folder",
+            [attack](LibraryScreen& t) {
+                const QString f = t.addFolder(attack);
+                t.settle();
+                t.screen->callbacks().onDropOnFolder({ QStringLiteral("strategy_x") }, f);
+                t.settle();
+            },
+            QStringLiteral("Strategy moved to Attack") },
+        { "move three to a folder",
+            [attack](LibraryScreen& t) {
+                const QString f = t.addFolder(attack);
+                t.settle();
+                t.screen->callbacks().onDropOnFolder(
+                    { QStringLiteral("strategy_x"), QStringLiteral("strategy_y"),
+                        QStringLiteral("strategy_z") },
+                    f);
+                t.settle();
+            },
+            QStringLiteral("3 strategies moved to Attack") },
+        { "move one to the top level",
+            [](LibraryScreen& t) {
+                t.screen->callbacks().onDropOnFolder(
+                    { QStringLiteral("strategy_x") }, std::nullopt);
+                t.settle();
+            },
+            QStringLiteral("Strategy moved to Uncategorized") },
+        { "move two to the top level",
+            [](LibraryScreen& t) {
+                t.screen->callbacks().onDropOnFolder(
+                    { QStringLiteral("strategy_x"), QStringLiteral("strategy_y") }, std::nullopt);
+                t.settle();
+            },
+            QStringLiteral("2 strategies moved to Uncategorized") },
+        { "plays of two levels make no folder",
+            [attack](LibraryScreen& t) {
+                const QString f = t.addFolder(attack);
+                t.addPlay(QStringLiteral("Inside"), f);
+                t.settle();
+                t.screen->callbacks().onDropOnItem(
+                    QStringLiteral("strategy_x"), { QStringLiteral("strategy_inside") });
+                t.settle();
+            },
+            QStringLiteral("Cards must be at the same level to make a folder") },
+        { "delete an empty folder asks",
+            [attack](LibraryScreen& t) {
+                const QString f = t.addFolder(attack);
+                t.settle();
+                t.screen->callbacks().onFolderAction(QStringLiteral("delete"), f);
+                t.settle();
+            },
+            QStringLiteral("Delete \"Attack\"? This action cannot be undone.") },
+        { "delete a folder of three asks",
+            [attack](LibraryScreen& t) {
+                const QString f = t.addFolder(attack);
+                for (const char* n : { "A1", "A2", "A3" })
+                    t.addPlay(QString::fromLatin1(n), f);
+                t.settle();
+                t.screen->callbacks().onFolderAction(QStringLiteral("delete"), f);
+                t.settle();
+            },
+            QStringLiteral("Delete \"Attack\" and move 3 strategies to Uncategorized?") },
+        { "deleting a folder tells what moved",
+            [attack](LibraryScreen& t) {
+                const QString f = t.addFolder(attack);
+                t.addFolder(QStringLiteral("Left"), f);
+                t.addFolder(QStringLiteral("Right"), f);
+                for (const char* n : { "A1", "A2", "A3" })
+                    t.addPlay(QString::fromLatin1(n), f);
+                t.settle();
+                t.screen->callbacks().onFolderAction(QStringLiteral("delete"), f);
+                t.settle();
+                t.answerConfirmation(true);
+            },
+            QStringLiteral("Deleted \"Attack\"\n2 subgroup(s) promoted to root\n3 strategy(ies) "
+                           "moved to uncategorized") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* n : { "X", "Y", "Z" })
+            addPlay(QString::fromLatin1(n));
+        open();
+        c.act(*this);
+        QString shown = snackText();
+        if (ConfirmBody* body = confirmation()) {
+            QStringList texts;
+            for (QLabel* label : body->findChildren<QLabel*>())
+                texts.append(label->text());
+            shown = texts.contains(c.expected) ? c.expected : texts.join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(shown, c.expected);
+        delete window.takeCentralWidget();
+        router.reset();
+        settle();
+        dropContainer();
+        restart();
+        startUp();
+        router = std::make_unique<routing::AppRouter>(container());
+        router->setRedirect([](const routing::RouteLocation&, const routing::RedirectState&) {
+            return std::optional<QString>();
+        });
+        window.setCentralWidget(router->navigator(&window));
+    }
+}
+
+TEST_F(LibraryScreen, DeleteOffersUndoForFiveSecondsAndTrashesFirst)
+{
+    auto coordinator = std::make_shared<RecordingCoordinator>();
+    auto queue = std::make_shared<RecordingQueue>();
+    container().notifier(syncCoordinatorProvider)->setState(coordinator);
+    container().notifier(offlineQueueProvider)->setState(queue);
+    container().notifier(canSyncProvider)->setState(true);
+    const QString folder = addFolder(QStringLiteral("Attack"));
+    const QString id = addPlay(QStringLiteral("X"), folder);
+    open();
+    act("delete", id);
+    EXPECT_TRUE(isTrashed(id));
+    EXPECT_EQ(coordinator->log, (std::vector<QString> { QStringLiteral("delete strategy_x v1") }));
+    ASSERT_NE(snack(), nullptr);
+    EXPECT_EQ(snack()->duration(), 5000ms);
+    snack()->pressAction();
+    settle();
+    EXPECT_FALSE(isTrashed(id));
+    EXPECT_EQ(stored(id)->groupId(), folder) << "back in its folder";
+    EXPECT_EQ(queue->removed, (std::vector<QString> { id }));
+
+    act("delete", id);
+    advance(5100ms);
+    EXPECT_TRUE(isTrashed(id)) << "the deletion stands once the bar has gone";
+}
+
+TEST_F(LibraryScreen, FailedTrashQueuesNothing)
+{
+    auto coordinator = std::make_shared<RecordingCoordinator>();
+    container().notifier(syncCoordinatorProvider)->setState(coordinator);
+    container().notifier(canSyncProvider)->setState(true);
+    const QString id = addPlay(QStringLiteral("X"));
+    open();
+    await(storage()->close());
+    act("delete", id);
+    EXPECT_TRUE(coordinator->log.empty());
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to delete strategy: ")));
+    EXPECT_EQ(
+        snack()->background(), AppSnack::colorsFor(AppSnackKind::error, currentTheme()).first);
+}
+
+TEST_F(LibraryScreen, BulkDeleteUndoRestoresEveryPlay)
+{
+    const std::vector<QString> ids = { addPlay(QStringLiteral("X")), addPlay(QStringLiteral("Y")),
+        addPlay(QStringLiteral("Z")) };
+    open();
+    for (const QString& id : ids)
+        act("select", id);
+    EXPECT_EQ(screen->selectionTitle(), QStringLiteral("3 selected"));
+    act("select", ids[2]);
+    act("select", ids[2]);
+    screen->deleteSelected();
+    settle();
+    for (const QString& id : ids)
+        EXPECT_TRUE(isTrashed(id));
+    EXPECT_FALSE(screen->selection().isActive());
+    snack()->pressAction();
+    settle();
+    for (const QString& id : ids)
+        EXPECT_FALSE(isTrashed(id));
+}
+
+TEST_F(LibraryScreen, TappingDuringASelectionTogglesInsteadOfOpening)
+{
+    const QString x = addPlay(QStringLiteral("X"));
+    open();
+    act("select", x);
+    screen->callbacks().onOpen(QStringLiteral("strategy_y"));
+    settle();
+    EXPECT_EQ(
+        router->navigator()->currentLocation(), QStringLiteral("/strategy-editor/strategy_y"));
+    open();
+    act("select", x);
+    ASSERT_TRUE(screen->selection().isActive());
+    act("select", x);
+    EXPECT_FALSE(screen->selection().isActive());
+    EXPECT_EQ(screen->selectionTitle(), QString());
+}
+
+TEST_F(LibraryScreen, OpenShareLinksAreCountedBeforeADelete)
+{
+    auto shares = std::make_shared<FakeShareList>();
+    container().notifier(libraryShareListProvider)->setState(shares);
+    const QString id = addPlay(QStringLiteral("X"));
+    const DateTime past
+        = DateTime::fromMillisecondsSinceEpoch(DateTime::now().millisecondsSinceEpoch() - 1000);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<KnownShareLink>> links;
+        int ownedRecords;
+        QString question; // empty: deleted without asking
+    };
+    const Case cases[] = {
+        { "no links", std::vector<KnownShareLink> {}, 0, {} },
+        { "one paused link (without the prefix)",
+            std::vector<KnownShareLink> { { QStringLiteral("x"), ShareLinkLifecycle::paused, {} } },
+            0,
+            QStringLiteral("\"X\" has one open share link. It stops working while the play sits in "
+                           "Recently deleted, works again if you restore the play, and is erased "
+                           "with it. Move to trash?") },
+        { "two expired links",
+            std::vector<KnownShareLink> {
+                { id, ShareLinkLifecycle::active, past }, { id, ShareLinkLifecycle::expired, {} } },
+            0, {} },
+        { "the list is late: local records count", std::nullopt, 2,
+            QStringLiteral("\"X\" has 2 open share links. They stop working while the play sits in "
+                           "Recently deleted, work again if you restore the play, and are erased "
+                           "with it. Move to trash?") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shares->links = c.links;
+        for (int i = 0; i < c.ownedRecords; ++i)
+            await(storage()->ownedShares().createOwnedShare(
+                OwnedShare({ .id = QStringLiteral("ownedshare_%1").arg(i),
+                    .shareId = QStringLiteral("s%1").arg(i),
+                    .strategyId = id })));
+        await(plays().restoreStrategy(id));
+        container().invalidate(strategiesMetadataCacheProvider);
+        open();
+        act("delete", id);
+        if (!c.links)
+            advance(3100ms);
+        if (c.question.isEmpty()) {
+            EXPECT_EQ(confirmation(), nullptr);
+            EXPECT_TRUE(isTrashed(id));
+            continue;
+        }
+        ASSERT_NE(confirmation(), nullptr);
+        bool asked = false;
+        for (QLabel* label : confirmation()->findChildren<QLabel*>())
+            asked = asked || label->text() == c.question;
+        EXPECT_TRUE(asked);
+        answerConfirmation(false);
+        EXPECT_FALSE(isTrashed(id));
+    }
+}
+
+TEST_F(LibraryScreen, RenameAndDuplicateKeepTheRules)
+{
+    auto coordinator = std::make_shared<RecordingCoordinator>();
+    container().notifier(syncCoordinatorProvider)->setState(coordinator);
+    const QString folder = addFolder(QStringLiteral("Attack"));
+    const QString id = addPlay(QStringLiteral("Kick-off"), folder);
+    await(plays().updateStrategy(
+        stored(id)->copyWith({ .version = 4, .checksum = QStringLiteral("abc") })));
+    open();
+
+    act("rename", id);
+    auto* d = dialog<StrategyNameDialog>();
+    ASSERT_NE(d, nullptr);
+    d->nameField()->setText(QStringLiteral("ab"));
+    d->submit();
+    EXPECT_EQ(d->errorText(), QStringLiteral("Strategy name must be at least 3 characters"));
+    d->nameField()->setText(QStringLiteral("Kick-off"));
+    d->submit();
+    settle();
+    EXPECT_EQ(stored(id)->version(), 5) << "the same name still raises the version";
+    EXPECT_EQ(stored(id)->checksum(), std::nullopt);
+
+    act("duplicate", id);
+    const auto entries = valueOf(strategiesMetadataCacheProvider);
+    std::optional<StrategyMetadata> copy;
+    for (const auto& e : entries)
+        if (e.name() == QStringLiteral("Kick-off (Copy)"))
+            copy = e;
+    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy->id().startsWith(QStringLiteral("strategy_")));
+    EXPECT_NE(copy->id(), id);
+    EXPECT_EQ(copy->groupId(), folder);
+    EXPECT_EQ(stored(copy->id())->version(), 5);
+    EXPECT_EQ(coordinator->log.front(), QStringLiteral("update ") + id);
+    EXPECT_EQ(coordinator->log.size(), 1u) << "no copy is queued while sync is off";
+}
+
+TEST_F(LibraryScreen, FoldersAreCreatedInTheOpenedScopeAndDeletedKeepingTheirPlays)
+{
+    const QString outer = addFolder(QStringLiteral("Outer"));
+    const QString middle = addFolder(QStringLiteral("Middle"), outer);
+    const QString inner = addFolder(QStringLiteral("Inner"), middle);
+    addPlay(QStringLiteral("Deep"), inner);
+    open();
+    screen->openFolder(inner);
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("scope"));
+    const auto* banner = screen->scopePanel()->banner();
+    EXPECT_EQ(banner->title(), QStringLiteral("Inner"));
+    EXPECT_EQ(banner->crumbs().size(), 3u) << "Playbook, Outer, Middle";
+    EXPECT_EQ(banner->details(), QStringLiteral("1 strategy"));
+
+    screen->createFolderHere();
+    settle();
+    answerFolderForm(QStringLiteral("Innermost"));
+    std::optional<StrategyGroup> created;
+    for (const StrategyGroup& g : valueOf(strategyGroupsCacheProvider))
+        if (g.name() == QStringLiteral("Innermost"))
+            created = g;
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->parentGroupId(), inner);
+    EXPECT_EQ(created->version(), 1);
+    EXPECT_TRUE(created->isExpanded());
+
+    screen->handleBack();
+    settle();
+    EXPECT_EQ(screen->scopeFolderId(), middle);
+
+    // Deleting the opened folder shows its parent's level; its plays go to that parent.
+    screen->callbacks().onFolderAction(QStringLiteral("delete"), middle);
+    settle();
+    answerConfirmation(true);
+    EXPECT_EQ(screen->scopeFolderId(), outer);
+    std::optional<StrategyGroup> innerNow;
+    for (const StrategyGroup& g : valueOf(strategyGroupsCacheProvider))
+        if (g.id() == inner)
+            innerNow = g;
+    ASSERT_TRUE(innerNow);
+    EXPECT_EQ(innerNow->parentGroupId(), std::nullopt) << "the direct subfolder becomes top-level";
+}
+
+TEST_F(LibraryScreen, FolderFormTidiesItsTexts)
+{
+    const QString folder = addFolder(QStringLiteral("Attack"));
+    await(folders().updateGroup(
+        await(folders().getGroup(folder))->copyWith({ .color = int64_t(0xFF2196F3) })));
+    container().invalidate(strategyGroupsCacheProvider);
+    open();
+    screen->callbacks().onFolderAction(QStringLiteral("rename"), folder);
+    settle();
+    auto* form = dialog<BrowserFolderForm>();
+    ASSERT_NE(form, nullptr);
+    form->nameField()->setText(QStringLiteral("   "));
+    form->submit();
+    settle();
+    ASSERT_EQ(dialog<BrowserFolderForm>(), form) << "a blank name is not saved";
+    form->nameField()->setText(QStringLiteral(" Press "));
+    form->descriptionField()->setText(QStringLiteral("  high   line\n\n  trap "));
+    form->chooseColor(std::nullopt);
+    form->submit();
+    settle();
+    const auto group = await(folders().getGroup(folder));
+    EXPECT_EQ(group->name(), QStringLiteral("Press"));
+    EXPECT_EQ(group->description(), QStringLiteral("high line trap"));
+    EXPECT_EQ(group->color(), std::nullopt);
+    EXPECT_EQ(group->version(), 1);
+    EXPECT_EQ(snackText(), QStringLiteral("Folder renamed to \"Press\""));
+}
+
+TEST_F(LibraryScreen, DroppingOnAPlayMakesAFolderOfTheThree)
+{
+    const QString a = addPlay(QStringLiteral("A"));
+    const QString b = addPlay(QStringLiteral("B"));
+    const QString c = addPlay(QStringLiteral("C"));
+    open();
+    act("select", b);
+    act("select", c);
+    EXPECT_EQ(screen->callbacks().canDropOnItem(a, { b, c }), true);
+    screen->callbacks().onDropOnItem(a, { b, c });
+    settle();
+    answerFolderForm(QStringLiteral("Trio"));
+    const auto groups = valueOf(strategyGroupsCacheProvider);
+    ASSERT_EQ(groups.size(), 1u);
+    for (const QString& id : { a, b, c })
+        EXPECT_EQ(stored(id)->groupId(), groups.front().id());
+    EXPECT_FALSE(screen->selection().isActive());
+
+    // Cancelling the form after a drop moves nothing.
+    const QString d = addPlay(QStringLiteral("D"));
+    const QString e = addPlay(QStringLiteral("E"));
+    settle();
+    screen->callbacks().onDropOnItem(d, { e });
+    settle();
+    dialog<BrowserFolderForm>()->cancel();
+    settle();
+    EXPECT_EQ(stored(e)->groupId(), std::nullopt);
+}
+
+TEST_F(LibraryScreen, AFailedMovePutsBackOnlyThePlaysNotStored)
+{
+    const QString gone = addFolder(QStringLiteral("Gone"));
+    const QString home = addFolder(QStringLiteral("Home"));
+    const QString x = addPlay(QStringLiteral("X"), home);
+    const QString y = addPlay(QStringLiteral("Y"), home);
+    open();
+    settle();
+    // The target folder vanishes after the first play was stored: the second move fails.
+    await(plays().permanentDeleteStrategy(y));
+    screen->callbacks().onDropOnFolder({ x, y }, gone);
+    settle();
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Failed to move strategy: ")))
+        << snackText().toStdString();
+    EXPECT_EQ(stored(x)->groupId(), gone);
+    std::optional<QString> cachedX;
+    for (const auto& entry : valueOf(strategiesMetadataCacheProvider))
+        if (entry.id() == x)
+            cachedX = entry.groupId();
+    EXPECT_EQ(cachedX, gone) << "the stored play shows where it is stored";
+}
+
+TEST_F(LibraryScreen, RecoveredPlaysAreAnnouncedOncePerRun)
+{
+    const QString id = addPlay(QStringLiteral("X"));
+    for (int i = 0; i < 3; ++i) {
+        const QString backup = QStringLiteral("strategy_lost%1").arg(i);
+        const Strategy lost = play(backup, QStringLiteral("Lost %1").arg(i), DateTime::now());
+        await(plays().writeBackup(backup, QString::fromStdString(lost.toJson().dump())));
+    }
+    (void)id;
+    open();
+    settle();
+    EXPECT_EQ(snackText(), QStringLiteral("Recovered 3 strategies from your last session"));
+    snack()->close(SnackBar::Closed::removed);
+    open();
+    settle();
+    EXPECT_EQ(snackText(), QString()) << "shown once per run";
+    EXPECT_TRUE(container().read(recoveryBannerShownProvider));
+}
+
+TEST_F(LibraryScreen, TabsFollowTheRole)
+{
+    open(2);
+    EXPECT_EQ(screen->tabCount(), 3);
+    EXPECT_EQ(screen->currentTab(), 2);
+    EXPECT_EQ(screen->tabLabels(),
+        (QStringList {
+            QStringLiteral("Strategies"), QStringLiteral("Templates"), QStringLiteral("Team") }));
+    EXPECT_EQ(container().read(strategyBrowserTabIndexProvider), 2);
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -1,0 +1,337 @@
+#include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/browser/browser_grid_view.h"
+#include "presentation/widgets/browser/browser_list_view.h"
+#include "presentation/widgets/browser/parts/browser_folder_card.h"
+#include "presentation/widgets/browser/parts/browser_item_card.h"
+#include "presentation/widgets/browser/parts/browser_lazy_area.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointingDevice>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QTouchEvent>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+BrowserItem item(const QString& id, std::optional<QString> folder = std::nullopt)
+{
+    BrowserItem::Fields f;
+    f.id = id;
+    f.name = id.toUpper();
+    f.activityId = QStringLiteral("soccer");
+    f.folderId = std::move(folder);
+    f.thumbnail = PendingThumbnail {};
+    return BrowserItem(std::move(f));
+}
+
+BrowserItemList items(std::vector<BrowserItem> list)
+{
+    return BrowserItemList(std::move(list));
+}
+
+void mouse(QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(
+        type, to->mapFromGlobal(QPointF(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(to, &event);
+}
+
+QPoint centre(QWidget* w)
+{
+    return w->mapToGlobal(w->rect().center());
+}
+
+class BrowserViews : public ::testing::Test {
+public:
+    // The offscreen screen is 800 x 600: pointers beyond it find no window.
+    void SetUp() override { window.resize(780, 580); }
+    void TearDown() override
+    {
+        BrowserDragController::cancel();
+        drainMicrotasks();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            drainMicrotasks();
+            QApplication::processEvents();
+        }
+    }
+    BrowserCallbacks callbacks()
+    {
+        BrowserCallbacks c;
+        c.onOpen = [this](const QString& id) { log.append(QStringLiteral("open ") + id); };
+        c.onItemAction = [this](const QString& a, const QString& id) {
+            log.append(a + QLatin1Char(' ') + id);
+        };
+        c.itemActions = [](const QString&) { return std::vector<ItemAction> {}; };
+        c.onToggleFolder
+            = [this](const QString& id) { log.append(QStringLiteral("toggle ") + id); };
+        c.onOpenFolder = [this](const QString& id) { log.append(QStringLiteral("folder ") + id); };
+        c.onItemShown = [this](const QString& id) { shown.append(id); };
+        c.onDropOnFolder = [this](const BrowserIdSet& ids, const std::optional<QString>& f) {
+            QStringList list(ids.elements().begin(), ids.elements().end());
+            log.append(QStringLiteral("drop %1 on %2")
+                           .arg(list.join(QLatin1Char(',')), f.value_or(QStringLiteral("root"))));
+        };
+        c.onDropOnItem = [this](const QString& target, const BrowserIdSet& ids) {
+            QStringList list(ids.elements().begin(), ids.elements().end());
+            log.append(QStringLiteral("drop %1 on %2").arg(list.join(QLatin1Char(',')), target));
+        };
+        return c;
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    QWidget window;
+    QStringList log;
+    QStringList shown;
+};
+
+TEST_F(BrowserViews, GridBuildsOnlyTheCardsInView)
+{
+    std::vector<BrowserItem> list;
+    for (int i = 0; i < 200; ++i)
+        list.push_back(item(QStringLiteral("p%1").arg(i, 3, 10, QLatin1Char('0'))));
+    auto* grid = new BrowserGridView({ items(list), {}, {}, callbacks(), {}, {}, {} }, &window);
+    grid->resize(780, 580);
+    window.show();
+    settle();
+    EXPECT_EQ(grid->entryKeys().size(), 200);
+    const int built = grid->area()->builtKeys().size();
+    EXPECT_GT(built, 0);
+    EXPECT_LT(built, 60) << "a 580 px high view holds a few rows of cards";
+    EXPECT_EQ(shown.size(), built) << "each built card was announced";
+    grid->area()->verticalScrollBar()->setValue(grid->area()->verticalScrollBar()->maximum());
+    settle();
+    EXPECT_TRUE(grid->area()->builtKeys().contains(QStringLiteral("item:p199")));
+    EXPECT_FALSE(grid->area()->builtKeys().contains(QStringLiteral("item:p000")));
+}
+
+TEST_F(BrowserViews, GridCellWidthsAndTheEmptyFolder)
+{
+    struct Case {
+        int width;
+        double maxCard;
+    };
+    for (const Case c : { Case { 1200 + 2 * BrowserGridView::margin, 210 },
+             Case { 840 + 2 * BrowserGridView::margin, 200 },
+             Case { 1300 + 2 * BrowserGridView::margin, 220 } }) {
+        BrowserGridView grid(
+            { items({ item(QStringLiteral("a")) }), {}, {}, callbacks(), {}, {}, {} });
+        grid.resize(c.width + grid.area()->verticalScrollBar()->sizeHint().width(), 600);
+        grid.show();
+        settle();
+        EXPECT_LE(grid.cellWidth(), c.maxCard) << c.width;
+        EXPECT_GT(grid.cellWidth(), c.maxCard - 60) << c.width;
+    }
+    const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
+    BrowserGridView scoped({ items({}), { folder }, {}, callbacks(), {}, QStringLiteral("f"), {} });
+    EXPECT_TRUE(scoped.showsEmptyFolder());
+    BrowserGridView top({ items({}), {}, {}, callbacks(), {}, {}, {} });
+    EXPECT_FALSE(top.showsEmptyFolder());
+}
+
+TEST_F(BrowserViews, ListShowsTheTreeAndTheUncategorizedHeaderOnlyWithFolders)
+{
+    const BrowserFolder f2 { .id = QStringLiteral("f2"),
+        .name = QStringLiteral("Two"),
+        .sortOrder = 2,
+        .isExpanded = true };
+    const BrowserFolder f1 {
+        .id = QStringLiteral("f1"), .name = QStringLiteral("One"), .sortOrder = 1
+    };
+    BrowserListView list(
+        { items({ item(QStringLiteral("a"), QStringLiteral("f2")), item(QStringLiteral("b")) }),
+            { f2, f1 }, callbacks(), {}, {} });
+    EXPECT_EQ(list.rowKeys(),
+        (QStringList { QStringLiteral("folder:f1"), QStringLiteral("folder:f2"),
+            QStringLiteral("item:a"), QStringLiteral("uncategorized"), QStringLiteral("item:b") }));
+    list.setInput({ items({ item(QStringLiteral("b")) }), {}, callbacks(), {}, {} });
+    EXPECT_EQ(list.rowKeys(), (QStringList { QStringLiteral("item:b") }));
+}
+
+TEST_F(BrowserViews, DraggingASelectedCardCarriesTheOthersAndALiftClearsThem)
+{
+    const BrowserSelection selection = BrowserSelection()
+                                           .toggle(QStringLiteral("a"))
+                                           .toggle(QStringLiteral("b"))
+                                           .toggle(QStringLiteral("c"));
+    const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
+    auto* grid = new BrowserGridView({ items({ item(QStringLiteral("a")), item(QStringLiteral("b")),
+                                           item(QStringLiteral("c")), item(QStringLiteral("d")) }),
+                                         { folder }, {}, callbacks(), selection, {}, {} },
+        &window);
+    grid->resize(780, 580);
+    window.show();
+    settle();
+    auto* a = dynamic_cast<BrowserItemView*>(grid->entryWidget(QStringLiteral("item:a")));
+    auto* b = dynamic_cast<BrowserItemView*>(grid->entryWidget(QStringLiteral("item:b")));
+    auto* d = dynamic_cast<BrowserItemView*>(grid->entryWidget(QStringLiteral("item:d")));
+    QWidget* f = grid->entryWidget(QStringLiteral("folder:f"));
+    ASSERT_TRUE(a && b && d && f);
+
+    mouse(a->body(), QEvent::MouseButtonPress, centre(a), Qt::LeftButton);
+    mouse(a->body(), QEvent::MouseMove, centre(a) + QPoint(5, 5), Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(BrowserDragController::isDragging());
+    EXPECT_EQ(grid->draggingId(), QStringLiteral("a"));
+    EXPECT_TRUE(b->state().carried);
+    EXPECT_FALSE(a->state().carried);
+    EXPECT_EQ(b->shownOpacity(), 0.35);
+    // The drag image carries a count badge: wider than the bare card image.
+    EXPECT_GT(BrowserDragController::imageWidget()->width(), 150);
+
+    // Hovering a selected card is refused; an unselected one accepts.
+    mouse(a->body(), QEvent::MouseMove, centre(b), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(b->isDropHovered());
+    mouse(a->body(), QEvent::MouseMove, centre(d), Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(d->isDropHovered());
+    mouse(a->body(), QEvent::MouseMove, centre(f), Qt::LeftButton);
+    mouse(a->body(), QEvent::MouseButtonRelease, centre(f), Qt::NoButton);
+    settle();
+    EXPECT_EQ(log, (QStringList { QStringLiteral("drop a,b,c on f") }));
+    EXPECT_FALSE(BrowserDragController::isDragging());
+    EXPECT_EQ(grid->draggingId(), std::nullopt);
+    EXPECT_FALSE(b->state().carried);
+}
+
+TEST_F(BrowserViews, TouchNeedsALongPressAndAShortPressOpens)
+{
+    static const QPointingDevice device(QStringLiteral("views touch"), 78,
+        QInputDevice::DeviceType::TouchScreen, QPointingDevice::PointerType::Finger,
+        QInputDevice::Capability::Position, 10, 0);
+    const auto touch = [](QWidget* to, QEvent::Type type, QEventPoint::State state, QPoint global) {
+        QEventPoint point(0, state, QPointF(to->mapFromGlobal(global)), QPointF(global));
+        QTouchEvent event(type, &device, Qt::NoModifier, { point });
+        QApplication::sendEvent(to, &event);
+    };
+    const BrowserFolder folder { .id = QStringLiteral("f"), .name = QStringLiteral("F") };
+    auto* grid = new BrowserGridView(
+        { items({ item(QStringLiteral("a")) }), { folder }, {}, callbacks(), {}, {}, {} }, &window);
+    grid->resize(780, 580);
+    window.show();
+    settle();
+    auto* a = dynamic_cast<BrowserItemView*>(grid->entryWidget(QStringLiteral("item:a")));
+    QWidget* f = grid->entryWidget(QStringLiteral("folder:f"));
+    touch(a->body(), QEvent::TouchBegin, QEventPoint::Pressed, centre(a));
+    touch(a->body(), QEvent::TouchEnd, QEventPoint::Released, centre(a));
+    settle();
+    EXPECT_EQ(log, (QStringList { QStringLiteral("open a") }));
+
+    log.clear();
+    touch(a->body(), QEvent::TouchBegin, QEventPoint::Pressed, centre(a));
+    scheduler.advance(200ms);
+    EXPECT_FALSE(BrowserDragController::isDragging());
+    scheduler.advance(150ms);
+    settle();
+    ASSERT_TRUE(BrowserDragController::isDragging());
+    touch(a->body(), QEvent::TouchUpdate, QEventPoint::Updated, centre(f));
+    touch(a->body(), QEvent::TouchEnd, QEventPoint::Released, centre(f));
+    settle();
+    EXPECT_EQ(log, (QStringList { QStringLiteral("drop a on f") }));
+}
+
+TEST_F(BrowserViews, ActionBarReportsSortViewAndDebouncedSearch)
+{
+    QStringList events;
+    BrowserActionBar::Config config;
+    config.searchHint = QStringLiteral("Search");
+    config.onToggleSearch = [&] { events.append(QStringLiteral("toggle")); };
+    config.onSearchChanged
+        = [&](const QString& text) { events.append(QStringLiteral("search ") + text); };
+    config.viewMode = BrowserViewMode::grid;
+    config.onViewModeChanged = [&](BrowserViewMode m) {
+        events.append(m == BrowserViewMode::list ? QStringLiteral("list") : QStringLiteral("grid"));
+    };
+    config.sortOption = BrowserSortOption::name;
+    config.onSortChanged = [&](BrowserSortOption o) { events.append(browserSortOptionName(o)); };
+    BrowserActionBar bar(config, &window);
+    window.show();
+    EXPECT_EQ(bar.viewModeButton()->toolTip(), QStringLiteral("Switch to list"));
+    bar.viewModeButton()->click();
+    bar.setSearchOpen(true);
+    bar.searchField()->setText(QStringLiteral("ki"));
+    Q_EMIT bar.searchField()->textEdited(QStringLiteral("ki"));
+    scheduler.advance(100ms);
+    Q_EMIT bar.searchField()->textEdited(QStringLiteral("kick"));
+    scheduler.advance(249ms);
+    EXPECT_FALSE(events.contains(QStringLiteral("search kick")));
+    scheduler.advance(1ms);
+    bar.openSortMenu();
+    ASSERT_NE(bar.sortMenu(), nullptr);
+    bar.sortMenu()->actions().front()->trigger(); // the current one again
+    EXPECT_EQ(events,
+        (QStringList {
+            QStringLiteral("list"), QStringLiteral("search kick"), QStringLiteral("name") }));
+}
+
+TEST_F(BrowserViews, ScopeBannerPathAndDrops)
+{
+    const BrowserFolder a { .id = QStringLiteral("a"), .name = QStringLiteral("A") };
+    const BrowserFolder b {
+        .id = QStringLiteral("b"), .name = QStringLiteral("B"), .parentId = QStringLiteral("a")
+    };
+    const BrowserFolder c { .id = QStringLiteral("c"),
+        .name = QStringLiteral("C"),
+        .parentId = QStringLiteral("b"),
+        .description = QStringLiteral("  wide \n\n  play ") };
+    QStringList events;
+    BrowserScopeBanner banner({ .path = { a, b, c },
+        .count = 2,
+        .rootLabel = QStringLiteral("Playbook"),
+        .selection = BrowserSelection().toggle(QStringLiteral("x")).toggle(QStringLiteral("y")),
+        .onNavigate
+        = [&](std::optional<QString> id) { events.append(id.value_or(QStringLiteral("root"))); },
+        .onDrop =
+            [&](const BrowserIdSet& ids, std::optional<QString> id) {
+                events.append(QStringLiteral("%1 to %2")
+                                  .arg(ids.size())
+                                  .arg(id.value_or(QStringLiteral("root"))));
+            } });
+    EXPECT_EQ(banner.crumbs().size(), 3u);
+    EXPECT_EQ(banner.title(), QStringLiteral("C"));
+    EXPECT_EQ(banner.details(), QStringLiteral("wide play · 2 strategies"));
+    banner.goUp();
+    BrowserDropArea::under(banner.crumbs()[0])->handlers().onDrop(QStringLiteral("x"));
+    EXPECT_EQ(events, (QStringList { QStringLiteral("b"), QStringLiteral("2 to root") }));
+
+    BrowserScopeBanner single({ .path = { a },
+        .count = 0,
+        .rootLabel = QStringLiteral("Playbook"),
+        .onNavigate
+        = [&](std::optional<QString> id) { events.append(id.value_or(QStringLiteral("root"))); } });
+    single.goUp();
+    EXPECT_EQ(events.last(), QStringLiteral("root"));
+    EXPECT_EQ(single.details(), QStringLiteral("No strategies"));
+    EXPECT_EQ(BrowserDropArea::under(single.crumbs()[0]), nullptr) << "no drops without a handler";
+
+    bool closed = false;
+    BrowserScopePanel panel({ .tint = Qt::blue,
+        .background = new QWidget,
+        .onClose = [&] { closed = true; },
+        .banner = nullptr,
+        .content = new QWidget,
+        .onBackdropDrop = {} });
+    panel.resize(1200, 700);
+    EXPECT_EQ(panel.sheetRect().width(), 900);
+    EXPECT_EQ(panel.sheetRect().left(), 150);
+    (void)closed;
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,105 @@
+#include "panel_fixture.h"
+
+#include "presentation/widgets/editor/history/history_panel.h"
+
+#include "domain/editor/history_manager_provider.h"
+
+#include "core/json.h"
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HistoryPanelTest : public test::PanelFixture {
+protected:
+    std::shared_ptr<HistoryManagerComponent> history()
+    {
+        return container.read(historyManagerProvider).component;
+    }
+    void record(const char* description, HistoryActionType type = HistoryActionType::frameSwitch)
+    {
+        history()->recordAction(
+            HistoryAction(QStringLiteral("a%1").arg(++m_ids), type, DateTime::now(),
+                JsonMap(parseJson(R"({"note":1})")), JsonMap(), QString::fromUtf8(description)));
+        settle();
+    }
+    bool step(bool undo)
+    {
+        Task<bool> task = undo ? history()->undo() : history()->redo();
+        for (int i = 0; i < 20 && !task.isReady(); ++i) {
+            drainMicrotasks();
+            scheduler.advance(100ms);
+        }
+        settle();
+        return task.isReady() && task.result();
+    }
+    // The lines without the ages, which move with the wall clock.
+    QStringList shown(const HistoryPanel& panel) const
+    {
+        QStringList out;
+        for (const QString& line : panel.lines())
+            out << line.section(QStringLiteral(" | "), 0, 0);
+        return out;
+    }
+    int m_ids = 0;
+};
+
+TEST_F(HistoryPanelTest, EmptyStateCountsAndSectionOrderAfterUndo)
+{
+    HistoryPanel panel(container, host());
+    panel.show();
+    settle();
+    EXPECT_EQ(panel.lines(), QStringList { "empty" });
+
+    record("A");
+    EXPECT_EQ(shown(panel), (QStringList { "header 1 0", "section Undo History (1)", "undo A" }));
+    record("B");
+    record("C");
+    record("", HistoryActionType::objectModify);
+    EXPECT_EQ(shown(panel),
+        (QStringList { "header 4 0", "section Undo History (4)", "undo Modify Object", "undo C",
+            "undo B", "undo A" }));
+
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(step(true)) << i;
+    ASSERT_TRUE(step(false));
+    // A stays undone last of all; the next to redo (B) is at the bottom of its section.
+    EXPECT_EQ(shown(panel),
+        (QStringList { "header 1 3", "section Redo History (3)", "redo Modify Object", "redo C",
+            "redo B", "section Undo History (1)", "undo A" }));
+
+    history()->clearAllHistory();
+    settle();
+    EXPECT_EQ(panel.lines(), QStringList { "empty" });
+}
+
+TEST(HistoryPanelTexts, AgesAndKindNames)
+{
+    const DateTime now = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000);
+    struct Case {
+        int64_t ageMs;
+        const char* text;
+    } cases[] = {
+        { 0, "0s ago" },
+        { 59'999, "59s ago" },
+        { 60'000, "1m ago" },
+        { 3'599'999, "59m ago" },
+        { 3'600'000, "1h ago" },
+        { (23 * 60 + 59) * 60'000, "23h ago" },
+        { 24 * 3'600'000, "1d ago" },
+        { 49 * 3'600'000, "2d ago" },
+    };
+    for (const Case& c : cases) {
+        const DateTime stamped
+            = DateTime::fromMillisecondsSinceEpoch(now.microsecondsSinceEpoch / 1000 - c.ageMs);
+        EXPECT_EQ(HistoryPanel::formatAge(stamped, now), QString::fromLatin1(c.text)) << c.ageMs;
+    }
+    EXPECT_EQ(HistoryPanel::actionTypeName(HistoryActionType::trajectoryClear),
+        QStringLiteral("Straighten trajectory"));
+    EXPECT_EQ(HistoryPanel::actionTypeName(HistoryActionType::frameDurationChange),
+        QStringLiteral("Frame Tempo"));
+}
+
+} // namespace
+} // namespace velmora

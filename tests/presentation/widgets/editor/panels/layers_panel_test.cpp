@@ -1,0 +1,207 @@
+#include "panel_fixture.h"
+
+#include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/confirm.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/selection_manager.h"
+
+#include "data/models/visibility_preset.h"
+
+#include "core/json.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+namespace velmora {
+namespace {
+
+Json object(const char* id, StrategyObjectType type, Json properties = Json::object(),
+    int64_t color = 0xFF2196F3, bool visible = true, const char* name = "")
+{
+    return StrategyObject(StrategyObject::Fields { .id = QString::fromLatin1(id),
+                              .name = QString::fromLatin1(name),
+                              .type = type,
+                              .color = color,
+                              .properties = JsonMap(std::move(properties)),
+                              .isGloballyVisible = visible })
+        .toJson();
+}
+
+class LayersPanelTest : public test::PanelFixture {
+protected:
+    void load(Json objects, Json presets = Json::object())
+    {
+        Json play = Json::object();
+        play["id"] = "s1";
+        play["activityId"] = "rugby";
+        play["objects"] = std::move(objects);
+        play["visibilityPresets"] = std::move(presets);
+        container.notifier(currentStrategyProvider)->updateStrategy(play);
+        settle();
+    }
+    LayersPanel* make(bool isTemplate = false)
+    {
+        panel = new LayersPanel(container, isTemplate, host());
+        panel->setGeometry(0, 0, 300, 700);
+        panel->show();
+        settle();
+        return panel;
+    }
+    QStringList only(const char* prefix) const
+    {
+        QStringList out;
+        for (const QString& line : panel->lines())
+            if (line.startsWith(QLatin1String(prefix)))
+                out << line;
+        return out;
+    }
+    LayersPanel* panel = nullptr;
+};
+
+TEST_F(LayersPanelTest, MarkersGroupCountsAndTheGroupEye)
+{
+    Json objects = Json::object();
+    objects["c1"] = object("c1", StrategyObjectType::cone, Json::object(), 0xFF000001, true, "c1");
+    objects["c2"] = object("c2", StrategyObjectType::cone, Json::object(), 0xFF000002, false, "c2");
+    objects["x"]
+        = object("x", StrategyObjectType::crossMark, Json::object(), 0xFF000003, true, "x");
+    load(objects);
+    make();
+    EXPECT_EQ(only("group"), QStringList { "group Markers (2/3)" });
+    EXPECT_EQ(only("row"), (QStringList { "row c1", "row c2 hidden", "row x" }));
+    ASSERT_NE(panel->widgetFor(QStringLiteral("eye group Markers (2/3)")), nullptr)
+        << panel->lines().join(u'|').toStdString();
+
+    test::click(panel->widgetFor(QStringLiteral("eye group Markers (2/3)")));
+    settle();
+    EXPECT_EQ(only("group"), QStringList { "group Markers (3/3)" });
+    test::click(panel->widgetFor(QStringLiteral("eye group Markers (3/3)")));
+    settle();
+    EXPECT_EQ(only("group"), QStringList { "group Markers (0/3)" });
+    EXPECT_EQ(only("row"), (QStringList { "row c1 hidden", "row c2 hidden", "row x hidden" }));
+
+    test::click(panel->widgetFor(QStringLiteral("eye row x hidden")));
+    settle();
+    EXPECT_EQ(only("group"), QStringList { "group Markers (1/3)" });
+    test::click(panel->widgetFor(QStringLiteral("row c2 hidden")));
+    EXPECT_TRUE(container.read(selectionManagerProvider)->isSelected(QStringLiteral("c2")));
+
+    // The header folds the rows away.
+    test::click(panel->widgetFor(QStringLiteral("group Markers (1/3)")));
+    settle();
+    EXPECT_TRUE(only("row").isEmpty());
+}
+
+TEST_F(LayersPanelTest, RowLabelsAndBadProperties)
+{
+    const auto props = [](const char* text) { return parseJson(text); };
+    Json objects = Json::object();
+    objects["p1"] = object("p1", StrategyObjectType::player, props(R"({"jerseyNumber":"7"})"), 1);
+    objects["p2"] = object(
+        "p2", StrategyObjectType::player, props(R"({"jerseyNumber":"7","playerName":"Ana"})"), 2);
+    objects["p3"] = object("p3", StrategyObjectType::player, props(R"({})"), 3);
+    objects["p4"] = object(
+        "p4", StrategyObjectType::player, props(R"({"jerseyNumber":"9","playerName":""})"), 4);
+    objects["p5"] = object("p5", StrategyObjectType::player,
+        props(R"({"jerseyNumber":12,"playerName":{"a":1},"numberColor":"red"})"), 5);
+    objects["a1"]
+        = object("a1", StrategyObjectType::areaHighlight, props(R"({"labelText":{"x":1}})"));
+    objects["t1"] = object("t1", StrategyObjectType::annotation,
+        props(R"({"annotationText":"  Line one\nLine two"})"), 1);
+    objects["t2"]
+        = object("t2", StrategyObjectType::annotation, props(R"({"annotationText":"   "})"), 2);
+    objects["broken"] = "not an object";
+    load(objects);
+    make();
+    EXPECT_EQ(only("row"),
+        (QStringList { "row Player 7", "row Ana (#7)", "row Player 0", "row Player 9",
+            "row Player 0", "row Area", "row Line one...", "row Text" }));
+}
+
+TEST(LayersPanelTitle, TitlesOfFreeTexts)
+{
+    const QString thirty = QString(30, u'a');
+    // A pair whose halves straddle the cut at 30.
+    const QString straddling = QString(29, u'b') + QString::fromUtf8("\xF0\x9F\x98\x80") + u'c';
+    struct Case {
+        QString text;
+        QString title;
+    } cases[] = {
+        { thirty, thirty },
+        { thirty + u'b', thirty + QStringLiteral("...") },
+        { QStringLiteral("  Line one  \nLine two"), QStringLiteral("Line one...") },
+        { QStringLiteral(" single "), QStringLiteral("single") },
+        { straddling, QString(29, u'b') + QStringLiteral("...") },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LayersPanel::layerTitle(c.text), c.title) << c.text.toStdString();
+}
+
+Json presets(int count)
+{
+    Json out = Json::object();
+    for (int i = 0; i < count; ++i) {
+        const std::string id = "v" + std::to_string(i);
+        out[id]
+            = VisibilityPreset(VisibilityPreset::Fields { .id = QString::fromStdString(id),
+                                   .name = QStringLiteral("P%1").arg(i),
+                                   .createdAt = DateTime::fromMillisecondsSinceEpoch(1000 * i) })
+                  .toJson();
+    }
+    return out;
+}
+
+TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
+{
+    struct Case {
+        int count;
+        QStringList lines;
+    } cases[] = {
+        { 0, { "no-presets" } },
+        { 5, { "preset P4", "preset P3", "preset P2", "preset P1", "preset P0" } },
+        { 7,
+            { "preset P6", "preset P5", "preset P4", "preset P3", "preset P2",
+                "more 2 more presets..." } },
+    };
+    for (const Case& c : cases) {
+        load(Json::object(), presets(c.count));
+        make();
+        QStringList shown = only("preset ");
+        shown += only("more");
+        shown += only("no-presets");
+        EXPECT_EQ(shown, c.lines) << c.count;
+        EXPECT_EQ(only("presets-header").size(), 1);
+        EXPECT_EQ(only("empty").size(), 1);
+        delete panel;
+    }
+    make(true);
+    EXPECT_EQ(panel->lines(), (QStringList { "buttons", "empty" }));
+    delete panel;
+    make();
+    panel->resize(50, 500);
+    settle();
+    EXPECT_TRUE(only("presets-header").isEmpty()) << "no header below 60 px";
+}
+
+TEST_F(LayersPanelTest, DeletingAPresetAsksThenSaysSo)
+{
+    load(Json::object(), presets(2));
+    make();
+    test::click(panel->widgetFor(QStringLiteral("delete P1")));
+    settle();
+    ConfirmBody* body = findWidget<ConfirmBody>(&window);
+    ASSERT_NE(body, nullptr);
+    test::click(body->confirmButton());
+    settle();
+    ASSERT_TRUE(panel->deletion() && panel->deletion()->isReady());
+    EXPECT_EQ(only("preset "), QStringList { "preset P0" });
+    SnackBar* snack = AppSnack::current(&window);
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("Preset \"P1\" deleted"));
+}
+
+} // namespace
+} // namespace velmora

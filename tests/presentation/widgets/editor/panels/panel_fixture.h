@@ -1,0 +1,90 @@
+#pragma once
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "domain/editor/history_manager_provider.h"
+#include "domain/editor/object_state_manager_provider.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "presentation/routing/navigator.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace velmora::test {
+
+// A shown 1280 x 800 window on a virtual clock with a fresh state container; the editor's
+// process-wide components start fresh for each test.
+class PanelFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+        ObjectStateManagerNotifier::forceFreshInstance();
+        HistoryManagerNotifier::forceFreshInstance();
+        window.resize(1280, 800);
+        // A navigator, so that dialogs have somewhere to open.
+        auto* navigator = new routing::Navigator;
+        window.setCentralWidget(navigator);
+        m_page = new QWidget;
+        navigator->go(QStringLiteral("/editor"), QStringLiteral("editor"), m_page);
+        window.show();
+        settle();
+    }
+    void TearDown() override
+    {
+        delete window.takeCentralWidget();
+        settle();
+        ObjectStateManagerNotifier::forceFreshInstance();
+        HistoryManagerNotifier::forceFreshInstance();
+    }
+    QWidget* host() { return m_page; }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            drainMicrotasks();
+            scheduler.runFrame();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    state::ProviderContainer container;
+    QMainWindow window;
+    QWidget* m_page = nullptr;
+};
+
+inline void press(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent event(
+        QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void release(QWidget* widget, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+inline void click(QWidget* widget, std::optional<QPointF> at = std::nullopt,
+    Qt::MouseButton button = Qt::LeftButton)
+{
+    const QPointF point = at.value_or(QRectF(widget->rect()).center());
+    press(widget, point, button);
+    release(widget, point, button);
+}
+
+} // namespace velmora::test

@@ -1,0 +1,265 @@
+#include "panel_fixture.h"
+
+#include "presentation/field_editor/canvas_fixture.h"
+#include "presentation/widgets/common/text_input_fix.h"
+#include "presentation/widgets/editor/properties/note_text_field.h"
+#include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
+#include "presentation/widgets/editor/properties/turn_buttons.h"
+#include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <numbers>
+
+namespace velmora {
+namespace {
+
+void key(QWidget* target, int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    const QString& text = {}, bool autoRepeat = false)
+{
+    QKeyEvent down(QEvent::KeyPress, code, modifiers, text, autoRepeat);
+    QApplication::sendEvent(target, &down);
+}
+
+void type(QWidget* target, const QString& text)
+{
+    for (const QChar c : text)
+        key(target, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+class SmallControls : public test::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        QApplication::setActiveWindow(&window);
+        canvas = new QWidget(host());
+        canvas->setFocusPolicy(Qt::StrongFocus);
+        canvas->setGeometry(0, 0, 100, 100);
+        canvas->show();
+    }
+    QWidget* canvas = nullptr;
+};
+
+TEST_F(SmallControls, ZoomMenuFormsFollowTheAvailableHeight)
+{
+    // A window of diagonal 500 takes buttons of 40.
+    window.resize(400, 300);
+    settle();
+    EXPECT_EQ(EditorZoomMenu::fullSize({ 400, 300 }), (EditorZoomMenu::FullSize { 20, 16, 40 }));
+    EXPECT_EQ(EditorZoomMenu::fullSize({ 540, 720 }), (EditorZoomMenu::FullSize { 22, 18, 44 }));
+    EXPECT_EQ(EditorZoomMenu::fullSize({ 780, 1040 }), (EditorZoomMenu::FullSize { 28, 20, 46 }));
+    struct Case {
+        double available;
+        EditorZoomMenu::Form form;
+        int width;
+        int height;
+    } cases[] = {
+        { 164, EditorZoomMenu::Form::column, 32, 5 * 32 + 4 },
+        { 163, EditorZoomMenu::Form::row, 32 + 5 + 32 + 32, 32 },
+        { 204, EditorZoomMenu::Form::column, 40, 5 * 40 + 4 },
+        { 400, EditorZoomMenu::Form::column, 40, 5 * 40 + 4 },
+        { 100, EditorZoomMenu::Form::row, 32 + 5 + 32 + 32, 32 },
+        { 32, EditorZoomMenu::Form::row, 32 + 5 + 32 + 32, 32 },
+        { 31, EditorZoomMenu::Form::nothing, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        EditorZoomMenu menu({ .availableHeight = c.available }, host());
+        menu.show();
+        settle();
+        EXPECT_EQ(menu.form(), c.form) << c.available;
+        EXPECT_EQ(menu.size(), QSize(c.width, c.height)) << c.available;
+    }
+}
+
+TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
+{
+    window.resize(400, 300);
+    std::vector<QString> ran;
+    const auto log = [&](const char* name) { return [&ran, name] { ran.push_back(name); }; };
+    EditorZoomMenu::Inputs in { .availableHeight = 100,
+        .isViewLocked = false,
+        .onZoomIn = log("in"),
+        .onZoomOut = log("out"),
+        .onToggleLock = log("lock"),
+        .onRotate = log("rotate"),
+        .onFit = log("fit") };
+    EditorZoomMenu menu(in, host());
+    menu.show();
+    menu.move(300, 200);
+    settle();
+    EXPECT_EQ(menu.button(QStringLiteral("Lock View")), nullptr) << "behind the toggle";
+    const QRect before = menu.geometry();
+    test::click(menu.button(QStringLiteral("More view controls")));
+    settle();
+    EXPECT_TRUE(menu.showsMore());
+    EXPECT_EQ(menu.geometry().bottomRight(), before.bottomRight()) << "grows to the left";
+    for (const char* tip :
+        { "Zoom In", "Zoom Out", "Lock View", "Rotate Field 90°", "Fit to Screen" })
+        test::click(menu.button(QString::fromUtf8(tip)));
+    EXPECT_EQ(ran, (std::vector<QString> { "in", "out", "lock", "rotate", "fit" }));
+    ASSERT_NE(menu.button(QStringLiteral("Fewer view controls")), nullptr);
+
+    in.isViewLocked = true;
+    menu.setInputs(in);
+    EXPECT_EQ(menu.button(QStringLiteral("Lock View")), nullptr);
+    EXPECT_NE(menu.button(QStringLiteral("Unlock View")), nullptr);
+}
+
+TEST_F(SmallControls, NoteFieldEnterShiftEnterAndTheLengthLimit)
+{
+    int submits = 0;
+    std::vector<QString> changes;
+    NoteTextField field({ .onSubmit = [&] { ++submits; },
+                            .onChanged = [&](const QString& t) { changes.push_back(t); },
+                            .maxLength = 50,
+                            .returnFocus = canvas },
+        host());
+    field.setGeometry(0, 200, 300, 120);
+    field.show();
+    QPlainTextEdit* input = field.input();
+    input->setFocus();
+    EXPECT_TRUE(field.isHintLineShown());
+
+    type(input, QStringLiteral("abcd"));
+    EXPECT_EQ(changes.back(), QStringLiteral("abcd"));
+    key(input, Qt::Key_Return);
+    EXPECT_EQ(submits, 1);
+    EXPECT_EQ(field.text(), QStringLiteral("abcd")) << "a plain Enter adds no line feed";
+    key(input, Qt::Key_Return, Qt::NoModifier, {}, true);
+    key(input, Qt::Key_Enter, Qt::KeypadModifier, {}, true);
+    EXPECT_EQ(submits, 1) << "held Enter submits once";
+
+    QTextCursor caret = input->textCursor();
+    caret.setPosition(2);
+    input->setTextCursor(caret);
+    key(input, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field.text(), QStringLiteral("ab\ncd"));
+    EXPECT_EQ(input->textCursor().position(), 3);
+    EXPECT_EQ(changes.back(), QStringLiteral("ab\ncd"));
+    caret.setPosition(0);
+    caret.setPosition(2, QTextCursor::KeepAnchor);
+    input->setTextCursor(caret);
+    key(input, Qt::Key_Return, Qt::ShiftModifier, {}, true);
+    EXPECT_EQ(field.text(), QStringLiteral("\n\ncd")) << "the selection is replaced";
+
+    field.setText(QString(49, u'x'));
+    key(input, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(field.text().size(), 50);
+    key(input, Qt::Key_Return, Qt::ShiftModifier);
+    type(input, QStringLiteral("y"));
+    EXPECT_EQ(field.text().size(), 50) << "neither a line feed nor a letter past 50";
+}
+
+TEST_F(SmallControls, NoteFieldTrimsOnLeavingAndHandsTheFocusBack)
+{
+    std::vector<QString> changes;
+    NoteTextField field(
+        { .onChanged = [&](const QString& t) { changes.push_back(t); }, .returnFocus = canvas },
+        host());
+    field.setGeometry(0, 200, 300, 120);
+    field.show();
+    QLineEdit other(host());
+    other.setGeometry(0, 400, 100, 30);
+    other.show();
+
+    field.input()->setFocus();
+    type(field.input(), QStringLiteral("  hello "));
+    EXPECT_EQ(changes.back(), QStringLiteral("  hello "));
+    const std::size_t typed = changes.size();
+    canvas->setFocus();
+    EXPECT_EQ(field.text(), QStringLiteral("hello"));
+    ASSERT_EQ(changes.size(), typed + 1);
+    EXPECT_EQ(changes.back(), QStringLiteral("hello"));
+    EXPECT_FALSE(field.isHintLineShown());
+
+    // Leaving a clean text sends nothing more; the canvas gets the focus after the frame.
+    field.input()->setFocus();
+    type(field.input(), QStringLiteral("!"));
+    other.setFocus();
+    EXPECT_EQ(changes.size(), typed + 2);
+    settle();
+    EXPECT_TRUE(other.hasFocus()) << "a field the user moved to keeps the focus";
+    field.input()->setFocus();
+    field.input()->clearFocus();
+    settle();
+    EXPECT_TRUE(canvas->hasFocus());
+}
+
+TEST_F(SmallControls, TextInputFixFiltersCharactersAndLength)
+{
+    QLineEdit jersey(host());
+    jersey.show();
+    jersey.setFocus();
+    std::vector<QString> changes;
+    TextInputFix::attach(&jersey,
+        { .allowedCharacters = QRegularExpression(QStringLiteral("^[0-9]$")),
+            .maxLength = 3,
+            .onChanged = [&](const QString& t) { changes.push_back(t); } });
+    type(&jersey, QStringLiteral("1a2!34"));
+    EXPECT_EQ(jersey.text(), QStringLiteral("123"));
+    EXPECT_EQ(changes, (std::vector<QString> { "1", "12", "123" }));
+    jersey.setText(QStringLiteral("9"));
+    EXPECT_EQ(changes.size(), 3u) << "the caller's own writes are not reported";
+}
+
+TEST_F(SmallControls, TextCardAddsTrimmedTextAndStaysOpenForBlanks)
+{
+    std::vector<QString> submitted;
+    int cancels = 0;
+    TextAnnotationInputWidget card(
+        [&](const QString& t) { submitted.push_back(t); }, [&] { ++cancels; }, canvas, host());
+    card.show();
+    settle();
+    QPlainTextEdit* input = card.field()->input();
+    EXPECT_TRUE(input->hasFocus()) << "focused as soon as shown";
+    EXPECT_FALSE(card.addButton()->isEnabled());
+
+    type(input, QStringLiteral("  "));
+    key(input, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_FALSE(card.addButton()->isEnabled());
+    key(input, Qt::Key_Return);
+    EXPECT_TRUE(submitted.empty());
+
+    type(input, QStringLiteral("two"));
+    key(input, Qt::Key_Return, Qt::ShiftModifier);
+    type(input, QStringLiteral("lines "));
+    EXPECT_TRUE(card.addButton()->isEnabled());
+    test::click(card.addButton());
+    EXPECT_EQ(submitted, std::vector<QString> { QStringLiteral("two\nlines") });
+    test::click(card.cancelButton());
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
+{
+    container.notifier(activeFieldConfigurationProvider)->set(test::field2000x1400());
+    auto doc = std::make_shared<test::MemoryCanvasDocument>(container);
+    Json play = parseJson(R"({"id":"s","objects":{}})");
+    play["objects"]["p1"] = StrategyObject::player(
+        QStringLiteral("p1"), QStringLiteral("7"), 0xFFFFFFFF, QStringLiteral("P"), 0xFF2196F3)
+                                .toJson();
+    doc->map = std::make_shared<const Json>(play);
+    container.notifier(canvasDocumentProvider)->setState(doc);
+    const auto states = container.read(objectStateManagerProvider);
+    states->setObjectState(QStringLiteral("p1"), ObjectState::atPosition(Position(0.5, 0.5)));
+    const auto facing = [&] {
+        return std::remainder(
+            states->getObjectState(QStringLiteral("p1"))->rotation(), 2 * std::numbers::pi);
+    };
+
+    TurnButtons turns(container, { QStringLiteral("p1") }, host());
+    test::click(turns.button(0));
+    EXPECT_NEAR(facing(), -std::numbers::pi / 2, 1e-9);
+    EXPECT_EQ(doc->undoDescriptions().size(), 1u);
+    test::click(turns.button(1));
+    EXPECT_NEAR(facing(), 0, 1e-9);
+    EXPECT_EQ(doc->undoDescriptions().size(), 2u);
+    EXPECT_EQ(turns.button(2)->toolTip(), QStringLiteral("Turn around"));
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,377 @@
+#include "panel_fixture.h"
+
+#include "presentation/field_editor/drawing_layer.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/editor/rail/rail_items.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "core/json.h"
+#include "core/platform/editor_ports.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace velmora {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ToolRail : public test::PanelFixture {
+protected:
+    LateralMenuWidget* make(LateralMenuWidget::Inputs in)
+    {
+        delete m_rail;
+        m_rail = new LateralMenuWidget(container, in, host());
+        m_rail->setGeometry(0, 0, 200, 760);
+        m_rail->show();
+        settle();
+        return m_rail;
+    }
+    LateralMenuWidget* make(LateralMenuState state = LateralMenuState::expanded,
+        std::optional<QString> activity = QStringLiteral("rugby"))
+    {
+        LateralMenuWidget::Inputs in;
+        in.menuState = state;
+        in.activityId = activity.value_or(QString());
+        in.onToolSelected = [this](const QString& id) { selected.push_back(id); };
+        in.onToolPopupClosed = [this] { ++popupsClosed; };
+        return make(std::move(in));
+    }
+    // The rail's items by the id they show, in order.
+    QStringList itemIds() const
+    {
+        QStringList ids;
+        for (RailItem* item : findWidgets<RailItem>(m_rail))
+            ids << item->displayed().id;
+        return ids;
+    }
+    RailItem* item(const QString& id) const
+    {
+        for (RailItem* item : findWidgets<RailItem>(m_rail)) {
+            for (const ToolOption& option : item->options()) {
+                if (option.id == id)
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+    QString currentTool() { return container.read(currentToolProvider); }
+    RailToolPopup* popup() const { return dynamic_cast<RailToolPopup*>(m_rail->toolPopup()); }
+    void pick(const QString& id)
+    {
+        RailItem* found = item(id);
+        ASSERT_NE(found, nullptr) << id.toStdString();
+        test::click(found);
+        settle();
+    }
+
+    LateralMenuWidget* m_rail = nullptr;
+    QStringList selected;
+    int popupsClosed = 0;
+};
+
+TEST_F(ToolRail, ExpandedCollapsedAndReadOnlyLayouts)
+{
+    make(LateralMenuState::expanded);
+    EXPECT_EQ(itemIds().join(u','),
+        QStringLiteral("select,multi_select,player,ball,cone,annotation,measure,draw,arrow,"
+                       "clear_drawings"));
+    EXPECT_TRUE(item(QStringLiteral("cone"))->isCategory());
+    EXPECT_TRUE(item(QStringLiteral("player"))->toolTip().isEmpty()) << "expanded rows: no tips";
+
+    make(LateralMenuState::collapsed);
+    EXPECT_EQ(item(QStringLiteral("player"))->toolTip(), QStringLiteral("Player (P)"));
+    EXPECT_EQ(item(QStringLiteral("cone"))->toolTip(), QStringLiteral("Cone (C)"));
+    EXPECT_EQ(item(QStringLiteral("clear_drawings"))->toolTip(), QStringLiteral("Clear"));
+
+    LateralMenuWidget::Inputs readOnly;
+    readOnly.isReadOnly = true;
+    for (LateralMenuState state : { LateralMenuState::expanded, LateralMenuState::collapsed }) {
+        readOnly.menuState = state;
+        make(readOnly);
+        EXPECT_EQ(
+            itemIds().join(u','), QStringLiteral("select,multi_select,draw,arrow,clear_drawings"))
+            << enumText(state).toStdString();
+    }
+
+    make(LateralMenuState::hidden);
+    EXPECT_TRUE(itemIds().isEmpty());
+    bool toggled = false;
+    LateralMenuWidget::Inputs hidden;
+    hidden.menuState = LateralMenuState::hidden;
+    hidden.onToggle = [&] { toggled = true; };
+    make(hidden);
+    ASSERT_EQ(m_rail->findChildren<QWidget*>().size(), 1);
+    QWidget* handle = m_rail->findChildren<QWidget*>().front();
+    EXPECT_EQ(handle->toolTip(), QStringLiteral("Show tools"));
+    test::click(handle);
+    EXPECT_TRUE(toggled);
+}
+
+TEST_F(ToolRail, QuickReactionOffersOnlyPlayerAndBallAndKeysMarkTheirTargets)
+{
+    LateralMenuWidget::Inputs in;
+    in.activityId = QStringLiteral("soccer");
+    in.isQuickReaction = true;
+    in.keys.playerTool = QStringLiteral("key-player");
+    in.keys.groupedTool = QStringLiteral("key-grouped");
+    in.keys.selectTool = QStringLiteral("key-select");
+    make(in);
+    EXPECT_EQ(itemIds().join(u','),
+        QStringLiteral("select,multi_select,player,ball,draw,arrow,clear_drawings"));
+    EXPECT_EQ(item(QStringLiteral("player"))->objectName(), QStringLiteral("key-player"));
+    EXPECT_EQ(item(QStringLiteral("select"))->objectName(), QStringLiteral("key-select"));
+    EXPECT_EQ(m_rail->findChild<QWidget*>(QStringLiteral("key-grouped")), nullptr);
+
+    in.isQuickReaction = false;
+    in.keys.zoneTool = QStringLiteral("key-zone");
+    make(in);
+    EXPECT_EQ(item(QStringLiteral("cone"))->objectName(), QStringLiteral("key-grouped"));
+    EXPECT_EQ(item(QStringLiteral("annotation"))->objectName(), QStringLiteral("key-zone"));
+}
+
+TEST_F(ToolRail, RocketLeagueAndTheUnknownActivity)
+{
+    make(LateralMenuState::expanded, QStringLiteral("rocketLeague"));
+    EXPECT_EQ(item(QStringLiteral("player"))->displayed().label, QStringLiteral("Car"));
+    make(LateralMenuState::collapsed, QStringLiteral("rocketLeague"));
+    EXPECT_EQ(item(QStringLiteral("player"))->toolTip(), QStringLiteral("Player (P)"));
+
+    make(LateralMenuState::expanded, QStringLiteral("no-such-sport"));
+    EXPECT_EQ(itemIds().join(u','),
+        QStringLiteral("select,multi_select,player,ball,cone,annotation,area,polygon,draw,arrow,"
+                       "clear_drawings"));
+    for (RailItem* i : findWidgets<RailItem>(m_rail))
+        EXPECT_FALSE(i->isCategory());
+}
+
+TEST_F(ToolRail, PopupGridsForTwoToSixOptions)
+{
+    make();
+    struct Case {
+        int options;
+        std::vector<int> cellsPerRow; // filled cells; every row has the same width
+        int columns;
+    } cases[] = {
+        { 2, { 2 }, 2 },
+        { 3, { 3 }, 3 },
+        { 4, { 2, 2 }, 2 },
+        { 5, { 3, 2 }, 3 },
+        { 6, { 3, 3 }, 3 },
+    };
+    for (const Case& c : cases) {
+        std::vector<ToolOption> options;
+        for (int i = 0; i < c.options; ++i)
+            options.push_back({ QStringLiteral("t%1").arg(i), IconGlyph { {}, 0xE145 },
+                QStringLiteral("T%1").arg(i), QStringLiteral("marker"), nullptr });
+        RailItem button(m_rail, options, true, false, m_rail->dimensions(), m_rail);
+        RailToolPopup shown(m_rail, button, &window);
+        ASSERT_EQ(shown.cells().size(), c.cellsPerRow.size()) << c.options;
+        for (std::size_t row = 0; row < shown.cells().size(); ++row) {
+            EXPECT_EQ(static_cast<int>(shown.cells()[row].size()), c.columns) << c.options;
+            const auto filled = std::count_if(shown.cells()[row].begin(), shown.cells()[row].end(),
+                [](QWidget* cell) { return cell != nullptr; });
+            EXPECT_EQ(filled, c.cellsPerRow[row]) << c.options << " row " << row;
+        }
+        const int width = shown.cells()[0][0]->width();
+        for (const auto& row : shown.cells()) {
+            for (QWidget* cell : row) {
+                if (cell) {
+                    EXPECT_EQ(cell->width(), width) << "equal cells";
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ToolRail, SwitchingToolsKeepsTheSelectionOnlyBetweenTheSelectionTools)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        bool kept;
+    } cases[] = {
+        { "select", "multi_select", true },
+        { "multi_select", "select", true },
+        { "select", "select", true },
+        { "select", "player", false },
+        { "multi_select", "draw", false },
+        { "player", "select", false },
+        { "arrow", "arrow", false },
+    };
+    make();
+    const auto selection = container.notifier(selectionManagerProvider);
+    for (const Case& c : cases) {
+        container.notifier(currentToolProvider)->setTool(QString::fromLatin1(c.from));
+        selection->selectObject(QStringLiteral("p1"));
+        settle();
+        selected.clear();
+        pick(QString::fromLatin1(c.to));
+        EXPECT_EQ(container.read(selectionManagerProvider)->hasSelection(), c.kept)
+            << c.from << " -> " << c.to;
+        EXPECT_EQ(currentTool(), QString::fromLatin1(c.to));
+        EXPECT_EQ(selected, QStringList { QString::fromLatin1(c.to) }) << "reported every time";
+    }
+}
+
+TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
+{
+    const auto live = container.notifier(currentStrategyProvider);
+    live->updateStrategy(
+        parseJson(R"({"id":"s","objects":{"d":{"type":"drawing"},"p":{"type":"player"}}})"));
+    std::vector<QString> advanced;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance = [&](const QString& condition) { advanced.push_back(condition); };
+    container.notifier(editorPortsProvider)->setState(ports);
+    make();
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("arrow"));
+    container.notifier(selectionManagerProvider)->selectObject(QStringLiteral("p"));
+    selected.clear();
+    pick(QStringLiteral("clear_drawings"));
+    EXPECT_EQ(currentTool(), QStringLiteral("arrow"));
+    EXPECT_TRUE(selected.isEmpty());
+    EXPECT_TRUE(container.read(selectionManagerProvider)->hasSelection());
+    EXPECT_EQ(dumpJson((*live->documentMap())["objects"]), R"({"p":{"type":"player"}})");
+    EXPECT_EQ(advanced, std::vector<QString> { QStringLiteral("drawingsCleared") });
+    EXPECT_EQ(AppSnack::current(&window), nullptr);
+}
+
+TEST_F(ToolRail, APopupPickIsRememberedPerCategory)
+{
+    make();
+    RailItem* marker = item(QStringLiteral("cone"));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->displayed().id, QStringLiteral("cone"));
+    EXPECT_EQ(item(QStringLiteral("annotation"))->displayed().id, QStringLiteral("annotation"));
+    EXPECT_EQ(item(QStringLiteral("measure"))->displayed().id, QStringLiteral("measure"));
+
+    // A right click selects the displayed option and opens the popup.
+    test::click(marker, std::nullopt, Qt::RightButton);
+    settle();
+    EXPECT_EQ(currentTool(), QStringLiteral("cone"));
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->cells().size(), 2u) << "cone, triangle cone, cross mark, tackling bag";
+    QWidget* cross = popup()->cells()[1][0];
+    ASSERT_EQ(cross->property("toolId").toString(), QStringLiteral("crossMark"));
+    test::click(cross);
+    settle();
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(popupsClosed, 1);
+    EXPECT_EQ(currentTool(), QStringLiteral("crossMark"));
+    pick(QStringLiteral("draw"));
+    EXPECT_EQ(item(QStringLiteral("cone"))->displayed().id, QStringLiteral("crossMark"));
+    EXPECT_FALSE(item(QStringLiteral("cone"))->isSelected());
+
+    // A rail built again shows the same pick.
+    make(LateralMenuState::collapsed);
+    EXPECT_EQ(item(QStringLiteral("cone"))->displayed().id, QStringLiteral("crossMark"));
+    EXPECT_EQ(item(QStringLiteral("cone"))->toolTip(), QStringLiteral("Cross Mark"));
+
+    // Without an activity id the rugby tools show, but nothing is remembered.
+    make(LateralMenuState::expanded, std::nullopt);
+    pick(QStringLiteral("measureRadius"));
+    EXPECT_EQ(currentTool(), QStringLiteral("measure"))
+        << "the row shows the remembered measure, so a tap picks that";
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("measureRadius"));
+    settle();
+    pick(QStringLiteral("draw"));
+    EXPECT_EQ(item(QStringLiteral("measure"))->displayed().id, QStringLiteral("measure"));
+}
+
+TEST_F(ToolRail, PopupGestures)
+{
+    make(LateralMenuState::collapsed);
+    RailItem* marker = item(QStringLiteral("cone"));
+    // A long press opens the popup and picks nothing on release.
+    test::press(marker, QRectF(marker->rect()).center());
+    scheduler.advance(500ms);
+    ASSERT_NE(popup(), nullptr);
+    test::release(marker, QRectF(marker->rect()).center());
+    EXPECT_EQ(currentTool(), QStringLiteral("select"));
+
+    // A second popup replaces the first without reporting a close.
+    RailItem* annotation = item(QStringLiteral("annotation"));
+    test::click(annotation, std::nullopt, Qt::RightButton);
+    settle();
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->cells()[0][0]->property("toolId").toString(), QStringLiteral("annotation"));
+    EXPECT_EQ(popupsClosed, 0);
+    // The barrier closes it.
+    test::click(popup(), QPointF(1200, 700));
+    settle();
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_EQ(popupsClosed, 1);
+
+    // The small arrow: an inactive button picks, an active one opens the popup.
+    marker = item(QStringLiteral("cone"));
+    test::click(marker, marker->arrowRect().center());
+    settle();
+    EXPECT_EQ(currentTool(), QStringLiteral("cone"));
+    EXPECT_EQ(popup(), nullptr);
+    test::click(marker, marker->arrowRect().center());
+    settle();
+    EXPECT_NE(popup(), nullptr);
+}
+
+TEST_F(ToolRail, DimensionSetsSwitchAtDiagonals900And1300)
+{
+    struct Case {
+        QSizeF screen;
+        RailDimensions expected;
+    } cases[] = {
+        { { 539, 719 }, { 12, 16, 8, 11, 4 } },
+        { { 540, 720 }, { 12, 16, 8, 11, 5 } }, // diagonal exactly 900
+        { { 779, 1039 }, { 12, 16, 8, 11, 5 } },
+        { { 780, 1040 }, { 14, 18, 12, 13, 8 } }, // exactly 1300
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(railDimensionsFor(c.screen), c.expected) << c.screen.width();
+}
+
+TEST_F(ToolRail, ScrollFadesShowBeyondFivePixels)
+{
+    make();
+    m_rail->setGeometry(0, 0, 200, 220);
+    settle();
+    QScrollBar* bar = m_rail->toolList()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 20);
+    EXPECT_FALSE(m_rail->canScrollUp());
+    EXPECT_TRUE(m_rail->canScrollDown());
+    struct Case {
+        int offset;
+        bool up;
+        bool down;
+    } cases[] = { { 5, false, true }, { 6, true, true } };
+    for (const Case& c : cases) {
+        bar->setValue(c.offset);
+        EXPECT_EQ(m_rail->canScrollUp(), c.up) << c.offset;
+        EXPECT_EQ(m_rail->canScrollDown(), c.down) << c.offset;
+    }
+    bar->setValue(bar->maximum() - 5);
+    EXPECT_FALSE(m_rail->canScrollDown());
+    bar->setValue(bar->maximum() - 6);
+    EXPECT_TRUE(m_rail->canScrollDown());
+}
+
+TEST_F(ToolRail, LeavingTheRailClearsTheHoverMark)
+{
+    make();
+    RailItem* player = item(QStringLiteral("player"));
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), player->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(player, &enter);
+    EXPECT_TRUE(player->isHovered());
+    EXPECT_EQ(m_rail->hoveredToolId(), QStringLiteral("player"));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(m_rail, &leave);
+    EXPECT_FALSE(player->isHovered());
+    EXPECT_TRUE(m_rail->hoveredToolId().isEmpty());
+}
+
+} // namespace
+} // namespace velmora

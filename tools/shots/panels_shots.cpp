@@ -1,0 +1,269 @@
+// Screenshot group "panels": the editor's side panels as stand-alone widgets over a loaded play.
+#include "shot_groups.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/json.h"
+#include "core/state/state.h"
+#include "data/models/strategy_object.h"
+#include "data/models/visibility_preset.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/history_manager_provider.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/history/history_panel.h"
+#include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
+#include "presentation/widgets/editor/rail/lateral_menu_widget.h"
+#include "presentation/widgets/editor/rail/rail_items.h"
+#include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cstdio>
+#include <functional>
+
+namespace velmora::shots {
+namespace {
+
+void settle(VirtualScheduler& scheduler)
+{
+    for (int i = 0; i < 6; ++i) {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// A plain pitch behind the panels, so they are seen where the editor places them.
+class Pitch : public QWidget {
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0xFF3B7D3A));
+        painter.setPen(QPen(QColor(255, 255, 255, 160), 2));
+        painter.drawRect(rect().adjusted(240, 40, -300, -40));
+        painter.drawLine(width() / 2 - 30, 40, width() / 2 - 30, height() - 40);
+    }
+};
+
+Json objectJson(const char* id, StrategyObjectType type, const char* name, int64_t color,
+    const char* properties, bool visible = true)
+{
+    return StrategyObject(StrategyObject::Fields { .id = QString::fromLatin1(id),
+                              .name = QString::fromLatin1(name),
+                              .type = type,
+                              .color = color,
+                              .properties = JsonMap(parseJson(properties)),
+                              .isGloballyVisible = visible })
+        .toJson();
+}
+
+Json samplePlay()
+{
+    using T = StrategyObjectType;
+    Json objects = Json::object();
+    objects["p1"] = objectJson("p1", T::player, "Player 1", 0xFF1E88E5,
+        R"({"jerseyNumber":"9","playerName":"Ana","numberColor":4294967295})");
+    objects["p2"] = objectJson("p2", T::player, "Player 2", 0xFF1E88E5,
+        R"({"jerseyNumber":"10","numberColor":4294967295})");
+    objects["p3"] = objectJson("p3", T::player, "Player 3", 0xFFE53935,
+        R"({"jerseyNumber":"4","numberColor":4294967295})", false);
+    objects["b"] = objectJson("b", T::ball, "Ball", 0xFF8D6E63, R"({"ballType":"rugby"})");
+    objects["c1"] = objectJson("c1", T::cone, "Cone", 0xFFFF9800, "{}");
+    objects["c2"] = objectJson("c2", T::cone, "Cone", 0xFFFF9800, "{}", false);
+    objects["x1"] = objectJson("x1", T::crossMark, "Cross Mark", 0xFFFFEB3B, "{}");
+    objects["a1"] = objectJson("a1", T::areaHighlight, "Area", 0xFF43A047,
+        R"({"labelText":"Kick-off zone for the second phase"})");
+    objects["t1"] = objectJson("t1", T::annotation, "Text", 0xFF212121,
+        R"({"annotationText":"Switch play\nthen go wide"})");
+    Json presets = Json::object();
+    const char* names[] = { "Attack shape", "Defence line", "Set piece", "Kick chase",
+        "Backs only", "Forwards only", "Full team" };
+    for (int i = 0; i < 7; ++i) {
+        const std::string id = "v" + std::to_string(i);
+        presets[id] = VisibilityPreset(VisibilityPreset::Fields { .id = QString::fromStdString(id),
+                                           .name = QString::fromLatin1(names[i]),
+                                           .description = i % 2 ? QStringLiteral("Only the backs")
+                                                                : QString(),
+                                           .createdAt = DateTime::fromMillisecondsSinceEpoch(
+                                               1'700'000'000'000 + 1000 * i) })
+                          .toJson();
+    }
+    Json play = Json::object();
+    play["id"] = "strategy_shots";
+    play["name"] = "Lineout move";
+    play["activityId"] = "rugby";
+    play["objects"] = objects;
+    play["visibilityPresets"] = presets;
+    return play;
+}
+
+struct Stage {
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    state::ProviderContainer container;
+    QMainWindow window;
+    QWidget* page = nullptr;
+    // The canvas keeps the tool holder alive in the editor; here the stage does.
+    state::ProviderSubscription<QString> tool
+        = container.listen(currentToolProvider, [](const auto&, const auto&) {});
+
+    Stage()
+    {
+        ObjectStateManagerNotifier::forceFreshInstance();
+        HistoryManagerNotifier::forceFreshInstance();
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        auto* navigator = new routing::Navigator;
+        window.setCentralWidget(navigator);
+        page = new Pitch;
+        navigator->go(QStringLiteral("/editor"), QStringLiteral("editor"), page);
+        window.show();
+        container.notifier(currentStrategyProvider)->updateStrategy(samplePlay());
+        settle(scheduler);
+    }
+    ~Stage()
+    {
+        delete window.takeCentralWidget();
+        settle(scheduler);
+    }
+    LateralMenuWidget* rail(LateralMenuState state)
+    {
+        LateralMenuWidget::Inputs in;
+        in.menuState = state;
+        in.activityId = QStringLiteral("rugby");
+        auto* rail = new LateralMenuWidget(container, in, page);
+        const int width = state == LateralMenuState::expanded ? 200
+            : state == LateralMenuState::collapsed            ? 64
+                                                              : 32;
+        rail->setGeometry(0, 24, width, 752);
+        rail->show();
+        return rail;
+    }
+    // A panel as the side panel will hold it: a card at the right edge.
+    void sidePanel(QWidget* panel)
+    {
+        auto* card = new QWidget(page);
+        card->setAutoFillBackground(true);
+        QPalette palette = card->palette();
+        palette.setColor(QPalette::Window, currentTheme().baseSurface);
+        card->setPalette(palette);
+        card->setGeometry(1280 - 320, 0, 320, 800);
+        panel->setParent(card);
+        panel->setGeometry(0, 0, 320, 800);
+        card->show();
+        panel->show();
+    }
+    void record(const char* description, HistoryActionType type, int64_t ageSeconds)
+    {
+        const auto history = container.read(historyManagerProvider).component;
+        history->recordAction(HistoryAction(QStringLiteral("h%1").arg(ageSeconds), type,
+            DateTime::fromMillisecondsSinceEpoch(
+                DateTime::now().microsecondsSinceEpoch / 1000 - ageSeconds * 1000),
+            JsonMap(parseJson(R"({"shot":1})")), JsonMap(), QString::fromUtf8(description)));
+    }
+};
+
+void buildScene(const QString& scene, Stage& stage)
+{
+    if (scene == u"rail-expanded") {
+        stage.container.notifier(currentToolProvider)->setTool(QStringLiteral("player"));
+        stage.rail(LateralMenuState::expanded);
+    } else if (scene == u"rail-collapsed") {
+        stage.container.notifier(currentToolProvider)->setTool(QStringLiteral("cone"));
+        stage.rail(LateralMenuState::collapsed);
+    } else if (scene == u"rail-hidden") {
+        stage.rail(LateralMenuState::hidden);
+    } else if (scene == u"rail-popup") {
+        stage.container.notifier(currentToolProvider)->setTool(QStringLiteral("cone"));
+        LateralMenuWidget* rail = stage.rail(LateralMenuState::expanded);
+        settle(stage.scheduler);
+        for (RailItem* item : findWidgets<RailItem>(rail)) {
+            if (item->isCategory() && item->displayed().id == u"cone")
+                rail->showToolPopup(item);
+        }
+    } else if (scene == u"layers-presets") {
+        stage.sidePanel(new LayersPanel(stage.container, false));
+    } else if (scene == u"history") {
+        stage.record("Created Player 9", HistoryActionType::objectCreate, 86'400 * 2);
+        stage.record("Moved Ana", HistoryActionType::objectMove, 3'600 * 5);
+        stage.record("", HistoryActionType::trajectoryClear, 600);
+        stage.record("Turned 2 objects", HistoryActionType::objectMove, 90);
+        stage.record("Add Frame 3", HistoryActionType::frameAdd, 12);
+        stage.record("Frame tempo 1.5 s", HistoryActionType::frameDurationChange, 3);
+        auto undo = stage.container.read(historyManagerProvider).component->undo();
+        settle(stage.scheduler);
+        stage.sidePanel(new HistoryPanel(stage.container));
+    } else if (scene == u"zoom-column" || scene == u"zoom-row") {
+        const bool column = scene == u"zoom-column";
+        auto* menu = new EditorZoomMenu(
+            { .availableHeight = column ? 400.0 : 120.0, .isViewLocked = !column }, stage.page);
+        menu->show();
+        settle(stage.scheduler);
+        if (!column) {
+            if (QWidget* more = menu->button(QStringLiteral("More view controls"))) {
+                QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+                QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), QPointF(5, 5),
+                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(more, &press);
+                QApplication::sendEvent(more, &release);
+            }
+        }
+        settle(stage.scheduler);
+        menu->move(1280 - 24 - menu->width(), 800 - 24 - menu->height());
+    } else if (scene == u"text-card") {
+        auto* dim = new QWidget(stage.page);
+        dim->setAutoFillBackground(true);
+        QPalette palette = dim->palette();
+        palette.setColor(QPalette::Window, QColor(0, 0, 0, 110));
+        dim->setPalette(palette);
+        dim->setGeometry(0, 0, 1280, 800);
+        dim->show();
+        auto* card = new TextAnnotationInputWidget([](const QString&) {}, [] {}, stage.page, dim);
+        card->adjustSize();
+        card->move((1280 - card->width()) / 2, (800 - card->height()) / 2);
+        card->show();
+    }
+}
+
+int runPanelsGroup(const QString& out, box_store::BoxStore&, const QString&)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    const char* names[] = { "rail-expanded", "rail-collapsed", "rail-hidden", "rail-popup",
+        "layers-presets", "history", "zoom-column", "zoom-row", "text-card" };
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        Stage stage;
+        buildScene(scene, stage);
+        settle(stage.scheduler);
+        stage.scheduler.advance(std::chrono::milliseconds(400));
+        settle(stage.scheduler);
+        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+        if (!stage.window.grab().toImage().save(path)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(path));
+    }
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("panels", runPanelsGroup);
+
+} // namespace velmora::shots
