@@ -88,16 +88,15 @@ Json samplePlay()
     objects["t1"] = objectJson("t1", T::annotation, "Text", 0xFF212121,
         R"({"annotationText":"Switch play\nthen go wide"})");
     Json presets = Json::object();
-    const char* names[] = { "Attack shape", "Defence line", "Set piece", "Kick chase",
-        "Backs only", "Forwards only", "Full team" };
+    const char* names[] = { "Attack shape", "Defence line", "Set piece", "Kick chase", "Backs only",
+        "Forwards only", "Full team" };
     for (int i = 0; i < 7; ++i) {
         const std::string id = "v" + std::to_string(i);
-        presets[id] = VisibilityPreset(VisibilityPreset::Fields { .id = QString::fromStdString(id),
-                                           .name = QString::fromLatin1(names[i]),
-                                           .description = i % 2 ? QStringLiteral("Only the backs")
-                                                                : QString(),
-                                           .createdAt = DateTime::fromMillisecondsSinceEpoch(
-                                               1'700'000'000'000 + 1000 * i) })
+        presets[id] = VisibilityPreset(
+            VisibilityPreset::Fields { .id = QString::fromStdString(id),
+                .name = QString::fromLatin1(names[i]),
+                .description = i % 2 ? QStringLiteral("Only the backs") : QString(),
+                .createdAt = DateTime::fromMillisecondsSinceEpoch(1'700'000'000'000 + 1000 * i) })
                           .toJson();
     }
     Json play = Json::object();

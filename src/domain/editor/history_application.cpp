@@ -390,7 +390,7 @@ Task<void> HistoryManagerNotifier::undoBranchDelete(const Json& previous)
         QString forkId;
         if (parent.size() > 0)
             forkId = parent[static_cast<int>(
-                                 std::clamp<int64_t>(branch.branchPoint(), 0, parent.size() - 1))]
+                                std::clamp<int64_t>(branch.branchPoint(), 0, parent.size() - 1))]
                          .id();
         store->restoreBranch(BranchNode({ .id = branch.id(),
                                  .name = branch.name(),
@@ -456,10 +456,9 @@ Task<void> HistoryManagerNotifier::applyRedoAction(const HistoryAction& action)
         doc->updateStrategy(copy);
         const Json* initial = mapAt(data, "initialState");
         const Json* position = mapAt(data, "initialPosition");
-        const ObjectState state = initial ? ObjectState::fromJson(*initial)
-                                          : ObjectState::atPosition(position
-                                                  ? positionOf(*position, 0.5)
-                                                  : Position(0.5, 0.5));
+        const ObjectState state = initial
+            ? ObjectState::fromJson(*initial)
+            : ObjectState::atPosition(position ? positionOf(*position, 0.5) : Position(0.5, 0.5));
         states->updateObjectState(*id, state, true);
         break;
     }
@@ -499,7 +498,8 @@ Task<void> HistoryManagerNotifier::applyRedoAction(const HistoryAction& action)
                 std::optional<LinkOffset> offset;
                 if (dx && dy && dx->is_number() && dy->is_number())
                     offset = LinkOffset { dx->get<double>(), dy->get<double>() };
-                ref().read(magnetismEditorProvider)
+                ref()
+                    .read(magnetismEditorProvider)
                     ->createLink(*ball, *player,
                         static_cast<MagnetismLinkType>(std::clamp<int64_t>(type, 0, 3)), true,
                         offset,
@@ -578,8 +578,8 @@ Task<void> HistoryManagerNotifier::redoFrameAdd(const Json& data)
         } else {
             const auto edits = ref().read(historyFrameEditsProvider);
             added = store->addFrame(branch,
-                FrameData::fromTimelineFrame(frame,
-                    edits ? edits->decodeLinks(frame.magnetismLinks()) : MagnetismLinkMap()),
+                FrameData::fromTimelineFrame(
+                    frame, edits ? edits->decodeLinks(frame.magnetismLinks()) : MagnetismLinkMap()),
                 true);
         }
     }
@@ -624,7 +624,8 @@ void HistoryManagerNotifier::updateLinkedBallsAfterPlayerMove(
             for (const auto& [id, state] : frame) {
                 positions.set(id, state.position());
                 const Json* object = mapAt(objects, id.toStdString().c_str());
-                kinds.set(id, kindOfType(object && at(*object, "type") ? (*object)["type"] : Json()));
+                kinds.set(
+                    id, kindOfType(object && at(*object, "type") ? (*object)["type"] : Json()));
             }
         }
         positions.set(playerId, position);

@@ -26,8 +26,8 @@ public:
     virtual Task<void> addFrame(int index) = 0;
     // Failures are reported by the orchestrator itself, never thrown.
     virtual Task<void> removeFrame(int index, bool remapAnchors, bool skipValidation) = 0;
-    virtual void applyFrameDurations(const std::vector<std::pair<int, int64_t>>& durations,
-        std::optional<QString> branchId)
+    virtual void applyFrameDurations(
+        const std::vector<std::pair<int, int64_t>>& durations, std::optional<QString> branchId)
         = 0;
     // The links of a stored keyframe's "magnetismLinks" as the play's reader decodes them.
     virtual MagnetismLinkMap decodeLinks(const JsonMap& magnetismLinks) const = 0;

@@ -286,8 +286,6 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         changed();
         const Json map = play.toJson();
         live()->updateStrategy(map, true);
-        m_container->notifier(editorLiveDocumentProvider)
-            ->setState(std::make_shared<const Json>(map));
         m_container->notifier(activeFieldConfigurationProvider)->set(play.fieldConfiguration());
         try {
             m_container->read(viewportControllerProvider)->setViewLock(false);
@@ -699,9 +697,6 @@ void StrategyEditorState::deleteSelectedObjects()
         m_container->notifier(selectionManagerProvider)->clearSelection();
         snack(editorText("fieldEditor.objectDeleted"), EditorSnack::Tone::plain, 1000ms);
     }
-    if (const auto map = document())
-        m_container->notifier(editorLiveDocumentProvider)
-            ->setState(std::make_shared<const Json>(*map));
 }
 
 void StrategyEditorState::zoomFitToScreen()

@@ -11,8 +11,8 @@
 #include "domain/timeline/timeline_controller.h"
 
 #include "core/async/microtask_queue.h"
-#include "core/async_test_support.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/async_test_support.h"
 #include "core/json.h"
 #include "core/numbers.h"
 #include "core/state/state.h"
@@ -31,11 +31,10 @@ const char* const objectJson = R"({"id": "%1", "name": "%2", "type": "%3",
 Json statesAt(double x)
 {
     Json states = Json::object();
-    states["p1"] = parseJson(
-        QStringLiteral(R"({"position": {"x": %1, "y": 0.5}, "rotation": 0.0,
+    states["p1"] = parseJson(QStringLiteral(R"({"position": {"x": %1, "y": 0.5}, "rotation": 0.0,
             "isVisible": true, "scale": 1.0, "customProperties": {}})")
-            .arg(x)
-            .toStdString());
+                                 .arg(x)
+                                 .toStdString());
     states["b1"] = parseJson(R"({"position": {"x": 0.5, "y": 0.1}, "rotation": 0.0,
         "isVisible": true, "scale": 1.0, "customProperties": {}})");
     return states;
@@ -48,14 +47,15 @@ Json fixturePlay()
         "fieldConfiguration": {"fieldType": "rugby", "length": 100.0, "width": 70.0},
         "createdAt": "2024-01-01T10:00:00.000"})");
     map["objects"] = Json::object();
-    map["objects"]["p1"] = parseJson(
-        QString::fromLatin1(objectJson).arg("p1", "Nine", "player").toStdString());
+    map["objects"]["p1"]
+        = parseJson(QString::fromLatin1(objectJson).arg("p1", "Nine", "player").toStdString());
     map["objects"]["b1"]
         = parseJson(QString::fromLatin1(objectJson).arg("b1", "Ball", "ball").toStdString());
     map["frames"] = Json::array();
     for (int i = 0; i < 3; ++i)
-        map["frames"].push_back(Json { { "frameNumber", i }, { "objectStates", statesAt(0.2 + 0.2 * i) },
-            { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 800 + 100 * i } });
+        map["frames"].push_back(
+            Json { { "frameNumber", i }, { "objectStates", statesAt(0.2 + 0.2 * i) },
+                { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 800 + 100 * i } });
     return map;
 }
 
@@ -85,7 +85,10 @@ protected:
         HistoryManagerNotifier::forceFreshInstance();
     }
 
-    std::shared_ptr<LiveDocumentNotifier> doc() { return container.notifier(currentStrategyProvider); }
+    std::shared_ptr<LiveDocumentNotifier> doc()
+    {
+        return container.notifier(currentStrategyProvider);
+    }
     std::shared_ptr<BranchAwareFrameStore> store() { return container.read(frameStoreProvider); }
     std::shared_ptr<HistoryManagerNotifier> history()
     {
@@ -144,7 +147,9 @@ protected:
     QString cursor()
     {
         const auto s = store();
-        return QStringLiteral("at %1 frame %2\n").arg(s->currentBranchId()).arg(s->currentFrameIndex());
+        return QStringLiteral("at %1 frame %2\n")
+            .arg(s->currentBranchId())
+            .arg(s->currentFrameIndex());
     }
 
     VirtualScheduler scheduler;

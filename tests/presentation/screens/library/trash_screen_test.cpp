@@ -79,7 +79,10 @@ public:
             stored(id)->copyWith({ .version = version, .deletedAt = deleted }), true));
         return id;
     }
-    RestoreComparisonDialog* comparison() const { return findWidget<RestoreComparisonDialog>(&window); }
+    RestoreComparisonDialog* comparison() const
+    {
+        return findWidget<RestoreComparisonDialog>(&window);
+    }
     std::vector<Strategy> allPlays() { return await(plays().getAllStrategies()); }
 
     RecentlyDeletedScreen* screen = nullptr;
@@ -102,9 +105,11 @@ TEST(TrashCountdown, DaysAndTheirTexts)
     }
     EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(now, 1, 1, 0, now),
         QStringLiteral("Deleted today · Auto-deletes in 30 days · 1 frames · 1 objects"));
-    const DateTime dayAgo = DateTime::fromMillisecondsSinceEpoch(now.millisecondsSinceEpoch() - 86'400'000);
+    const DateTime dayAgo
+        = DateTime::fromMillisecondsSinceEpoch(now.millisecondsSinceEpoch() - 86'400'000);
     EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(dayAgo, 2, 0, 2, now),
-        QStringLiteral("Deleted 1 days ago · Auto-deletes in 29 days · 2 frames · 0 objects · 2 branches"));
+        QStringLiteral(
+            "Deleted 1 days ago · Auto-deletes in 29 days · 2 frames · 0 objects · 2 branches"));
 }
 
 TEST_F(TrashScreen, ListsTheTrashWithItsCountdownColours)
@@ -133,10 +138,14 @@ TEST_F(TrashScreen, DeletingForGoodErasesThePlayThenItsRecordsAndPictures)
     RecentlyDeletedScreen::setThumbnailFolder(thumbs.path());
     const QString id = trashed(QStringLiteral("Old"), daysAgo(2));
     const QString other = trashed(QStringLiteral("Other"), daysAgo(2));
-    QFile(QDir(thumbs.path()).filePath(ThumbnailService::fileNameFor(id, 7))).open(QIODevice::WriteOnly);
-    QFile(QDir(thumbs.path()).filePath(ThumbnailService::fileNameFor(other, 7))).open(QIODevice::WriteOnly);
-    await(storage()->ownedShares().createOwnedShare(
-        OwnedShare({ .id = QStringLiteral("ownedshare_1"), .shareId = QStringLiteral("s1"), .strategyId = id })));
+    QFile(QDir(thumbs.path()).filePath(ThumbnailService::fileNameFor(id, 7)))
+        .open(QIODevice::WriteOnly);
+    QFile(QDir(thumbs.path()).filePath(ThumbnailService::fileNameFor(other, 7)))
+        .open(QIODevice::WriteOnly);
+    await(
+        storage()->ownedShares().createOwnedShare(OwnedShare({ .id = QStringLiteral("ownedshare_1"),
+            .shareId = QStringLiteral("s1"),
+            .strategyId = id })));
     auto coordinator = std::make_shared<RestoreLog>();
     container().notifier(syncCoordinatorProvider)->setState(coordinator);
     open();
@@ -145,7 +154,8 @@ TEST_F(TrashScreen, DeletingForGoodErasesThePlayThenItsRecordsAndPictures)
     answerConfirmation(true);
     EXPECT_EQ(stored(id), std::nullopt);
     EXPECT_TRUE(await(storage()->ownedShares().getAllOwnedSharesByStrategyId(id)).empty());
-    EXPECT_EQ(QDir(thumbs.path()).entryList(QDir::Files).size(), 1) << "only the other play's picture stays";
+    EXPECT_EQ(QDir(thumbs.path()).entryList(QDir::Files).size(), 1)
+        << "only the other play's picture stays";
     EXPECT_EQ(coordinator->log, (std::vector<QString> { QStringLiteral("erase ") + id }));
     EXPECT_EQ(screen->trashedStrategies().size(), 1u);
 
@@ -216,7 +226,8 @@ TEST_F(TrashScreen, RestoreAgainstTheCloudVersions)
         QString notice;
     };
     const Case cases[] = {
-        { "no cloud row", std::nullopt, std::nullopt, false, 3, {}, QStringLiteral("\"P\" restored") },
+        { "no cloud row", std::nullopt, std::nullopt, false, 3, {},
+            QStringLiteral("\"P\" restored") },
         { "same version", 3, std::nullopt, false, 4, {}, QStringLiteral("\"P\" restored") },
         { "lower cloud, local kept", 2, RestoreChoice::restoreLocal, false, 3, {},
             QStringLiteral("\"P\" restored") },
@@ -235,7 +246,8 @@ TEST_F(TrashScreen, RestoreAgainstTheCloudVersions)
         if (c.cloudVersion) {
             cloud->row = RemoteStrategyMetadata { id, *c.cloudVersion, daysAgo(0.2) };
             cloud->cloudPlay = play(id, QStringLiteral("P"), daysAgo(3))
-                                  .copyWith({ .version = *c.cloudVersion, .groupId = CopyArg<QString>(folder) });
+                                   .copyWith({ .version = *c.cloudVersion,
+                                       .groupId = CopyArg<QString>(folder) });
         }
         cloud->failDownload = c.failDownload;
         cloud->store = [this](const Strategy& s) { await(plays().updateStrategy(s, true)); };
@@ -264,7 +276,8 @@ TEST_F(TrashScreen, RestoreAgainstTheCloudVersions)
         if (copy) {
             EXPECT_TRUE(copy->id().startsWith(QStringLiteral("strategy_")));
             EXPECT_EQ(copy->groupId(), folder);
-            EXPECT_EQ(copy->version(), c.failDownload ? 3 : 5) << "the cloud's content, or the trashed play's";
+            EXPECT_EQ(copy->version(), c.failDownload ? 3 : 5)
+                << "the cloud's content, or the trashed play's";
         }
         EXPECT_EQ(snackText(), c.notice);
         for (const Strategy& s : allPlays())
@@ -287,7 +300,8 @@ TEST_F(TrashScreen, CancellingTheChoiceLeavesThePlayAndTheCloudPreviewLoadsOnce)
     ASSERT_NE(comparison(), nullptr);
     comparison()->previewCloud();
     settle();
-    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("strategy-editor")) << "previewed in the editor";
+    EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("strategy-editor"))
+        << "previewed in the editor";
     router->pop();
     settle();
     ASSERT_NE(comparison(), nullptr) << "back to the choice";

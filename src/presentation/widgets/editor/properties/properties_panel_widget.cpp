@@ -269,7 +269,8 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
         }
     }
     Q_UNUSED(theme);
-    const int remembered = container().notifier(editorSessionControllerProvider)->propertiesTabIndex();
+    const int remembered
+        = container().notifier(editorSessionControllerProvider)->propertiesTabIndex();
     m_tabs->setCurrentIndex(std::clamp(remembered, 0, static_cast<int>(ids.size()) - 1));
     m_building = false;
 }
@@ -287,9 +288,10 @@ void PropertiesPanelWidget::fillPropertiesTab()
     }
     m_propertiesColumn->addWidget(new GlobalScaleControl(container(), m_propertiesPage));
     const auto selection = container().read(selectionManagerProvider);
-    const std::vector<QString> ids = selection ? selection->selectedObjectIds()
-                                               : std::vector<QString> {};
-    const auto object = selectedObject(ids, container().notifier(currentStrategyProvider)->document());
+    const std::vector<QString> ids
+        = selection ? selection->selectedObjectIds() : std::vector<QString> {};
+    const auto object
+        = selectedObject(ids, container().notifier(currentStrategyProvider)->document());
     const bool groupShown = !object && ids.size() > 1 && !m_isReadOnly;
     if (!object && !groupShown) {
         const AppTheme& theme = currentTheme();

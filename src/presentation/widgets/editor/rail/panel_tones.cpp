@@ -16,12 +16,6 @@ QColor panelFill(const AppTheme& theme)
                                                    : theme.scheme.surface;
 }
 
-QColor withAlpha(QColor color, double alpha)
-{
-    color.setAlphaF(static_cast<float>(alpha));
-    return color;
-}
-
 void paintPanelShadow(QPainter& painter, const QRectF& rect, double radius, double blur)
 {
     painter.save();

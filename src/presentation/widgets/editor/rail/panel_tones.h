@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/theme/app_theme.h"
+#include "presentation/widgets/editor/editor_style.h"
 
 #include <QColor>
 #include <QPainter>
@@ -14,7 +15,6 @@ namespace velmora {
 QColor panelAccent(const AppTheme& theme);
 // The fill of the floating editor panels (rail, zoom menu).
 QColor panelFill(const AppTheme& theme);
-QColor withAlpha(QColor color, double alpha);
 // A soft shadow of `blur` px round the rounded rectangle, drawn before the panel itself.
 void paintPanelShadow(QPainter& painter, const QRectF& rect, double radius, double blur);
 // A 1 px rule that runs from transparent through the accent at 30 % back to transparent,

@@ -237,13 +237,15 @@ TEST_F(SmallControls, TextCardAddsTrimmedTextAndStaysOpenForBlanks)
 TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
 {
     container.notifier(activeFieldConfigurationProvider)->set(test::field2000x1400());
-    auto doc = std::make_shared<test::MemoryCanvasDocument>(container);
     Json play = parseJson(R"({"id":"s","objects":{}})");
     play["objects"]["p1"] = StrategyObject::player(
         QStringLiteral("p1"), QStringLiteral("7"), 0xFFFFFFFF, QStringLiteral("P"), 0xFF2196F3)
                                 .toJson();
-    doc->map = std::make_shared<const Json>(play);
-    container.notifier(canvasDocumentProvider)->setState(doc);
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    const auto recorded = [&] {
+        return container.read(historyManagerProvider).component->globalStack().undoQueue().size();
+    };
+    const std::size_t before = recorded();
     const auto states = container.read(objectStateManagerProvider);
     states->setObjectState(QStringLiteral("p1"), ObjectState::atPosition(Position(0.5, 0.5)));
     const auto facing = [&] {
@@ -254,10 +256,10 @@ TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
     TurnButtons turns(container, { QStringLiteral("p1") }, host());
     test::click(turns.button(0));
     EXPECT_NEAR(facing(), -std::numbers::pi / 2, 1e-9);
-    EXPECT_EQ(doc->undoDescriptions().size(), 1u);
+    EXPECT_EQ(recorded(), before + 1);
     test::click(turns.button(1));
     EXPECT_NEAR(facing(), 0, 1e-9);
-    EXPECT_EQ(doc->undoDescriptions().size(), 2u);
+    EXPECT_EQ(recorded(), before + 2);
     EXPECT_EQ(turns.button(2)->toolTip(), QStringLiteral("Turn around"));
 }
 
