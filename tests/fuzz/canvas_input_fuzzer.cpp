@@ -4,6 +4,7 @@
 
 #include "domain/document/live_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
 
 #include "activities/bootstrap.h"
@@ -16,8 +17,13 @@
 #include "core/json.h"
 #include "core/state/provider_container.h"
 
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 using namespace velmora;
@@ -31,10 +37,35 @@ double number(const Json& e, const char* key, double fallback)
 
 } // namespace
 
+namespace {
+
+std::unique_ptr<QGuiApplication> g_app;
+int g_argc = 1;
+char g_arg0[] = "fuzz_canvas_input";
+char* g_argv[] = { g_arg0, nullptr };
+
+// The canvas painter on what the canvas hands it: no throw, no hang.
+void paintCanvas(FieldEditorWidgetState& canvas)
+{
+    QImage image(200, 140, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.scale(0.1, 0.1);
+    FieldCanvasPainter(canvas.painterInputs()).paint(painter, canvas.renderCanvasSize());
+}
+
+} // namespace
+
+// The painter needs fonts, so an application object.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
+    registerAllActivities();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const ActivityRegistry& registry = registerAllActivities();
-    (void)registry;
     Json input;
     try {
         input = parseJson(std::string_view(reinterpret_cast<const char*>(data), size));
@@ -58,6 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::exception&) {
         // A play the link sync cannot read fails like any load: the canvas stays usable.
     }
+    paintCanvas(canvas);
     const Json events = input.value("events", Json::array());
     if (!events.is_array())
         return 0;
@@ -90,5 +122,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             canvas.handleLongPressStart(at);
         drainMicrotasks();
     }
+    paintCanvas(canvas);
     return 0;
 }

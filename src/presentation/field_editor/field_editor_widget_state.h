@@ -52,13 +52,13 @@ enum class FabCornerPosition { topLeft, topRight, bottomLeft, bottomRight };
 
 // The inputs the editor screen gives the canvas.
 struct FieldEditorInputs {
-    std::optional<QString> activityId;
+    std::optional<QString> activityId {};
     bool isReadOnly = false;
-    std::function<void(const StrategyObject&)> onObjectCreated;
-    std::function<void(const std::vector<QString>&)> onSelectionChanged;
-    std::function<void()> onObjectMoved;
-    std::function<void(const QString& playerId)> onBallLinked;
-    std::function<void()> onReady;
+    std::function<void(const StrategyObject&)> onObjectCreated {};
+    std::function<void(const std::vector<QString>&)> onSelectionChanged {};
+    std::function<void()> onObjectMoved {};
+    std::function<void(const QString& playerId)> onBallLinked {};
+    std::function<void()> onReady {};
 };
 
 // The two ends of a turn's finger angle: the last wrapped angle and the unwrapped total.

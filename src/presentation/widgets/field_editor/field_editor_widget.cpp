@@ -3,6 +3,7 @@
 #include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
+#include "presentation/field_editor/viewport_controller.h"
 
 #include "activities/core/activity_registry.h"
 
@@ -69,6 +70,9 @@ FieldEditorWidget::FieldEditorWidget(
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(false);
+    // A new viewport controller resets the view after its first frame: made before the first
+    // layout, that reset comes before the initial zoom instead of undoing it.
+    container.read(viewportControllerProvider);
     m_state->setRepaintCallback([this] { update(); });
     m_state->attach();
     rebuild();

@@ -1,9 +1,6 @@
 #include "panel_fixture.h"
 
 #include "presentation/field_editor/canvas_fixture.h"
-#include "presentation/field_editor/support.h"
-
-#include "domain/editor/history_manager_provider.h"
 #include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
@@ -244,10 +241,11 @@ TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
     play["objects"]["p1"] = StrategyObject::player(
         QStringLiteral("p1"), QStringLiteral("7"), 0xFFFFFFFF, QStringLiteral("P"), 0xFF2196F3)
                                 .toJson();
-    test::setLiveDocument(container, std::make_shared<const Json>(play));
-    const auto undoCount = [&] {
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    const auto recorded = [&] {
         return container.read(historyManagerProvider).component->globalStack().undoQueue().size();
     };
+    const std::size_t before = recorded();
     const auto states = container.read(objectStateManagerProvider);
     states->setObjectState(QStringLiteral("p1"), ObjectState::atPosition(Position(0.5, 0.5)));
     const auto facing = [&] {
@@ -258,10 +256,10 @@ TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
     TurnButtons turns(container, { QStringLiteral("p1") }, host());
     test::click(turns.button(0));
     EXPECT_NEAR(facing(), -std::numbers::pi / 2, 1e-9);
-    EXPECT_EQ(undoCount(), 1u);
+    EXPECT_EQ(recorded(), before + 1);
     test::click(turns.button(1));
     EXPECT_NEAR(facing(), 0, 1e-9);
-    EXPECT_EQ(undoCount(), 2u);
+    EXPECT_EQ(recorded(), before + 2);
     EXPECT_EQ(turns.button(2)->toolTip(), QStringLiteral("Turn around"));
 }
 

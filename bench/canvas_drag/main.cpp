@@ -1,0 +1,211 @@
+// One frame of a drag on the editor canvas: a maximal play (100 objects of every kind, balls
+// linked to players, 200-point drawings, 100 keyframes) in a 1920 x 1080 canvas
+// at its fit zoom, three players with linked balls selected and grabbed. Work: one drag update
+// through the widget's mouse handler plus one full paint of the widget into a 1920 x 1080 image.
+// Floor, same run: the same widget's field alone at the same transform, its painted layer reused.
+// Prints:
+//   ratio canvas_drag_vs_field_paint <x>
+//   ms canvas_drag_frame <ms>
+
+#include "presentation/field_editor/field_renderer_value.h"
+#include "presentation/field_editor/viewport_controller.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/field_renderer_component.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/editor_session_controller.h"
+#include "domain/editor/object_factory.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
+#include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace velmora;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+constexpr int objectsPerKind = 100;
+constexpr int warmUpRuns = 5;
+constexpr int measuredRuns = 41;
+
+double medianMs(const std::function<void()>& run)
+{
+    for (int i = 0; i < warmUpRuns; ++i)
+        run();
+    std::vector<double> times;
+    for (int i = 0; i < measuredRuns; ++i) {
+        const auto start = Clock::now();
+        run();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::nth_element(times.begin(), times.begin() + measuredRuns / 2, times.end());
+    return times[measuredRuns / 2];
+}
+
+StrategyObject plain(const QString& id, StrategyObjectType type, int64_t color, Json properties)
+{
+    return StrategyObject(StrategyObject::Fields {
+        .id = id, .name = id, .type = type, .color = color, .properties = JsonMap(properties) });
+}
+
+Json drawingPoints(int i)
+{
+    Json points = Json::array();
+    for (int k = 0; k < 200; ++k)
+        points.push_back(Json {
+            { "x", 0.1 + 0.8 * k / 199.0 }, { "y", 0.05 + 0.009 * i + 0.02 * std::sin(k * 0.2) } });
+    return points;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    registerAllActivities();
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    state::ProviderContainer container;
+
+    const auto activity = ActivityRegistry::instance().tryGet(u"rugby");
+    Json play = Json::object();
+    play["id"] = "strategy_bench";
+    play["activityId"] = "rugby";
+    play["fieldConfiguration"] = activity->createDefaultFieldConfiguration().toJson();
+    play["objects"] = Json::object();
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    const auto session = container.notifier(editorSessionControllerProvider);
+    session->startLoading(QStringLiteral("strategy_bench"));
+    session->finishLoading();
+    const auto store = container.read(frameStoreProvider);
+    for (int i = 0; i < 100; ++i)
+        store->addFrame(QStringLiteral("main"));
+
+    const auto holder = container.notifier(objectStateManagerProvider);
+    const auto place = [&](const StrategyObject& object, Position at) {
+        holder->addObject(object, true);
+        holder->updateObjectState(object.id(), ObjectState::atPosition(at), true);
+    };
+    std::vector<QString> players;
+    std::vector<QString> balls;
+    for (int i = 0; i < objectsPerKind; ++i) {
+        const double x = 0.1 + 0.08 * (i % 10);
+        const double y = 0.1 + 0.08 * (i / 10);
+        const StrategyObject player = ObjectFactoryComponent::createPlayer(
+            QString::number(i % 99 + 1), i % 2 ? 0xFF1565C0 : 0xFFC62828, QStringLiteral("t"));
+        place(player, { x, y });
+        players.push_back(player.id());
+        const StrategyObject ball
+            = ObjectFactoryComponent::createBall(QStringLiteral("rugby"), 0xFFFFFFFF);
+        place(ball, { x + 0.01, y });
+        balls.push_back(ball.id());
+        const Position offset { x + 0.03, y + 0.03 };
+        place(
+            plain(QString("cone_%1").arg(i), StrategyObjectType::cone, 0xFFFF9800, Json::object()),
+            offset);
+        place(plain(QString("tri_%1").arg(i), StrategyObjectType::triangleCone, 0xFFFFEB3B,
+                  Json::object()),
+            { offset.x() + 0.01, offset.y() });
+        place(plain(QString("cross_%1").arg(i), StrategyObjectType::crossMark, 0xFFFFFFFF,
+                  Json::object()),
+            { offset.x(), offset.y() + 0.01 });
+        place(plain(QString("bag_%1").arg(i), StrategyObjectType::tacklingBag, 0xFF4CAF50,
+                  Json::object()),
+            { offset.x() + 0.02, offset.y() + 0.01 });
+        place(plain(QString("note_%1").arg(i), StrategyObjectType::annotation, 0xFFFFFFFF,
+                  Json { { "annotationText", "Note" } }),
+            { x, y + 0.04 });
+        place(plain(QString("area_%1").arg(i), StrategyObjectType::areaHighlight, 0x404CAF50,
+                  Json { { "bounds",
+                      Json {
+                          { "left", x }, { "top", y }, { "width", 0.05 }, { "height", 0.04 } } } }),
+            { x + 0.025, y + 0.02 });
+        place(plain(QString("drawing_%1").arg(i), StrategyObjectType::drawing, 0xFFFF0000,
+                  Json { { "points", drawingPoints(i) }, { "drawingType", "pen" },
+                      { "strokeWidth", 2.0 } }),
+            { 0.1, 0.05 + 0.009 * i });
+        place(plain(QString("measure_%1").arg(i), StrategyObjectType::measure, 0xFFFFFFFF,
+                  Json { { "endDx", 0.05 }, { "endDy", 0.0 }, { "measureMode", "segment" } }),
+            { x, y + 0.06 });
+    }
+
+    FieldEditorWidget widget(container, { .activityId = QStringLiteral("rugby") });
+    widget.resize(width, height);
+    widget.show();
+    container.read(viewportControllerProvider);
+    for (int i = 0; i < 4; ++i) {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+    }
+    // Every ball rides with its player.
+    FieldEditorWidgetState& state = widget.canvasState();
+    state.playLoaded();
+    const auto editor = container.read(magnetismEditorProvider);
+    for (std::size_t i = 0; i < players.size(); ++i)
+        editor->createLink(
+            balls[i], players[i], MagnetismLinkType::possession, true, LinkOffset { 0.01, 0.0 });
+    container.notifier(selectionManagerProvider)
+        ->selectMultiple({ players[11], players[12], players[13] });
+
+    const FieldProjection projection = state.fieldProjection();
+    const QPointF grab = projection.toCanvas({ 0.1 + 0.08 * 2, 0.1 + 0.08 });
+    QMouseEvent press(
+        QEvent::MouseButtonPress, grab, grab, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+    int step = 0;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    const double frame = medianMs([&] {
+        const QPointF to = grab + QPointF(20 + 10 * (step++ % 5), 6);
+        QMouseEvent move(QEvent::MouseMove, to, to, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&widget, &move);
+        QPainter painter(&image);
+        widget.paintCanvas(painter);
+    });
+    const auto renderer = container.read(editorFieldRendererProvider);
+    const TransformState t = container.read(transformManagerProvider)->state();
+    const QSizeF field = state.fieldSizePixels();
+    const double floor = medianMs([&] {
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0xFF1A1A2E));
+        painter.translate(width / 2.0 + t.panOffset.x(), height / 2.0 + t.panOffset.y());
+        painter.scale(t.scale, t.scale);
+        painter.rotate(t.rotationAngle * 180.0 / 3.141592653589793);
+        painter.translate(-field.width() / 2, -field.height() / 2);
+        renderer->paint(painter, field);
+    });
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, grab, grab, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &release);
+    std::printf("ms canvas_field_paint %.3f\n", floor);
+    std::printf("ratio canvas_drag_vs_field_paint %.2f\n", frame / floor);
+    std::printf("ms canvas_drag_frame %.3f\n", frame);
+    return 0;
+}
