@@ -297,6 +297,9 @@ void FieldEditorWidgetState::setInitialZoomForFixedScale(QSizeF viewSize, QSizeF
                 || (std::abs(now - 1.0) > 0.01 && std::abs(now - target) > 0.01))
                 return;
             manager->setZoomLevel(target, QPointF());
+            // The first fit counts as a chosen view: a viewport controller built after it (the
+            // editor builds its own once loaded) must not put the view back to zoom 1.
+            manager->markViewportRestored();
             m_container.notifier(transformStateProvider)->updateTransform(manager->state());
             if (m_onRepaint)
                 m_onRepaint();

@@ -486,7 +486,10 @@ void StrategyEditorState::restoreView(const Strategy& play, StrategyLoadMode mod
     try {
         const auto manager = m_container->read(transformManagerProvider);
         if (mode == StrategyLoadMode::createNew) {
+            // A new play opens on the whole field, as a stored play without a view does; a bare
+            // reset would leave it at zoom 1, where a full-size field overflows the window.
             manager->resetTransform();
+            manager->fitFieldToScreen();
             return;
         }
         ViewRestoreContext context;
