@@ -7,6 +7,7 @@
 //   ratio canvas_drag_vs_field_paint <x>
 //   ms canvas_drag_frame <ms>
 
+#include "../support/median_time.h"
 #include "presentation/field_editor/field_renderer_value.h"
 #include "presentation/field_editor/viewport_controller.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
@@ -45,26 +46,18 @@ using namespace velmora;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int width = 1920;
 constexpr int height = 1080;
 constexpr int objectsPerKind = 100;
 constexpr int warmUpRuns = 5;
 constexpr int measuredRuns = 41;
 
+// Warm-up runs first, then the median of the measured ones (the one bench timing helper).
 double medianMs(const std::function<void()>& run)
 {
     for (int i = 0; i < warmUpRuns; ++i)
         run();
-    std::vector<double> times;
-    for (int i = 0; i < measuredRuns; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + measuredRuns / 2, times.end());
-    return times[measuredRuns / 2];
+    return bench::medianMilliseconds(measuredRuns, run);
 }
 
 StrategyObject plain(const QString& id, StrategyObjectType type, int64_t color, Json properties)
