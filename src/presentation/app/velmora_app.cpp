@@ -21,6 +21,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -111,14 +113,19 @@ void VelmoraApp::rebuild()
 
 void VelmoraApp::showGate(Gate gate)
 {
-    if (gate == m_gate && m_page)
+    if (gate == m_gate && (m_page || m_building))
         return;
     m_gate = gate;
-    QWidget* previous = m_page;
+    // Building a page can run queued work (widgets send events, and outside the event loop each
+    // one drains the microtasks), and that work may decide another gate and show it first. Only
+    // the newest decision is shown: a page built for a gate that is no longer wanted is dropped.
+    const int decision = ++m_decision;
+    const bool outerBuilding = std::exchange(m_building, true);
+    QWidget* page = nullptr;
     switch (gate) {
     case Gate::locked: {
         const auto service = container().read(dataInitializationServiceProvider);
-        m_page = new DeviceSafeLockedApp(
+        page = new DeviceSafeLockedApp(
             [service]() -> Task<void> {
                 service->retryDeviceSafe();
                 return Task<void>::ready();
@@ -127,35 +134,51 @@ void VelmoraApp::showGate(Gate gate)
         break;
     }
     case Gate::storageOpening:
-        m_page = new StartupGround(this);
-        m_page->setObjectName(QStringLiteral("StorageOpening"));
+        page = new StartupGround(this);
+        page->setObjectName(QStringLiteral("StorageOpening"));
         break;
     case Gate::forceUpdate:
-        m_page = new ForceUpdateApp(this);
+        page = new ForceUpdateApp(this);
         break;
     case Gate::routed:
         if (!m_routed) {
             QWidget* content
                 = m_hooks.routedContent ? m_hooks.routedContent(this) : makeTitleGround(this);
-            auto* gate = new StartupVeilGate(container(), content, StartupReveal::burst, this);
+            auto* veilGate = new StartupVeilGate(container(), content, StartupReveal::burst, this);
             if (auto* navigator = dynamic_cast<routing::Navigator*>(content)) {
-                gate->veil()->setSettledCheck([navigator] {
+                veilGate->veil()->setSettledCheck([navigator] {
                     QWidget* top = navigator->topRoute();
                     return !top || navigator->isSettled(top);
                 });
             }
-            m_routed = gate;
-            m_stack->addWidget(m_routed);
-            liftVeilOnDeepBoot(content);
+            if (!m_routed) {
+                m_routed = veilGate;
+                m_stack->addWidget(m_routed);
+                liftVeilOnDeepBoot(content);
+            } else {
+                veilGate->hide();
+                veilGate->deleteLater();
+            }
         }
-        m_page = m_routed;
+        page = m_routed;
         break;
     }
+    m_building = outerBuilding;
+    if (decision != m_decision) {
+        if (page != m_routed) {
+            page->hide();
+            page->deleteLater();
+        }
+        return;
+    }
+    QWidget* previous = m_page;
+    m_page = page;
     if (m_page != m_routed)
         m_stack->addWidget(m_page);
     m_stack->setCurrentWidget(m_page);
     if (previous && previous != m_routed && previous != m_page) {
         m_stack->removeWidget(previous);
+        previous->hide();
         previous->deleteLater();
     }
 }

@@ -62,6 +62,9 @@ private:
     QStackedLayout* m_stack;
     Gate m_gate = Gate::storageOpening;
     QWidget* m_page = nullptr;
+    // Counts gate decisions, so that a page finished after a newer decision is dropped.
+    int m_decision = 0;
+    bool m_building = false;
     QWidget* m_routed = nullptr;
     TimerHandle m_launchChecks;
     bool m_heartbeatWatched = false;

@@ -166,6 +166,20 @@ TEST_F(ScreenTest, GatesOnEveryRebuildInTheirOrder)
     EXPECT_EQ(root().gate(), VelmoraApp::Gate::routed);
 }
 
+// Outside the event loop every event a new widget sends drains the queued work, so the opening
+// can finish while the first page is still being built: the routed content must win.
+TEST_F(ScreenTest, OpeningThatFinishesWhileTheFirstPageIsBuiltShowsTheRoutedContent)
+{
+    container();
+    scheduleMicrotask([this] { fake->open.complete(); });
+    root();
+    EXPECT_EQ(root().gate(), VelmoraApp::Gate::routed);
+    EXPECT_EQ(screenName(), QStringLiteral("StartupVeilGate"));
+    const auto* ground = root().findChild<QWidget*>(QStringLiteral("StorageOpening"));
+    EXPECT_TRUE(!ground || !ground->isVisible());
+    EXPECT_TRUE(root().currentScreen()->isVisible());
+}
+
 TEST_F(ScreenTest, FailedOpeningDoesNotHoldTheGround)
 {
     root();
