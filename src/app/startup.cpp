@@ -31,6 +31,7 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
+#include "presentation/screens/role_selection_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -252,6 +253,7 @@ int runApplication(int argc, char** argv)
         hooks.routedContent = [&container, &router, &signIn](QWidget* parent) -> QWidget* {
             InitializationScreen::registerRoute();
             ActivitySelectionScreen::registerRoute();
+            RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();
