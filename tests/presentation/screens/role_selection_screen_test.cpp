@@ -347,6 +347,38 @@ TEST_F(RoleSelectionTest, FrontCardFlipsAndTurnsBackBeforeASwap)
     EXPECT_EQ(stack().frontRole(), UserRole::player) << "no second swing";
 }
 
+TEST_F(RoleSelectionTest, UpAndDownOnAnOverflowingBackFaceScrollsItInsteadOfSwapping)
+{
+    open();
+    host->resize(640, 420);
+    router->navigator()->resize(640, 420);
+    settle();
+    FlippableRoleCard* coach = stack().card(UserRole::coach);
+    tap(UserRole::coach);
+    advance(620ms);
+    ASSERT_TRUE(coach->isFlipped());
+    ASSERT_TRUE(coach->scrollBack(0)) << "the back face overflows a card this small";
+    const QPointF from = centre();
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPointF(0, -30), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPointF(0, -1000), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPointF(0, -1000), Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(coach->backScroll(), 0);
+    const double end = coach->backScroll();
+    coach->scrollBack(50);
+    EXPECT_EQ(coach->backScroll(), end) << "it stops at the end of the content";
+    EXPECT_TRUE(coach->isFlipped()) << "a scroll is no tap";
+    EXPECT_FALSE(stack().isSwinging());
+    // On the front face the same gesture does nothing.
+    tap(UserRole::coach);
+    advance(620ms);
+    mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseMove, from + QPointF(0, -100), Qt::NoButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, from + QPointF(0, -100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(coach->isFlipped());
+    EXPECT_FALSE(stack().isSwinging());
+}
+
 TEST_F(RoleSelectionTest, TapsOnTheBackCardSwapAndTwoSwapsComeBackToCoach)
 {
     open();
