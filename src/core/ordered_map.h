@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -13,7 +15,8 @@ namespace velmora {
 
 // A map that keeps its keys in insertion order (re-assigning a key keeps its place; erasing and
 // inserting again moves it to the end). Equality ignores the order. Lookups are O(1); erase is
-// O(n). Value type: copies are deep.
+// O(n). Value type: copies are deep. The key index is shared between copies until one of them
+// adds or removes a key, so copying a map, or making one with another's keys, hashes nothing.
 template<typename K, typename V, typename Hash = std::hash<K>> class OrderedMap {
 public:
     using Entry = std::pair<K, V>;
@@ -28,17 +31,38 @@ public:
 
     std::size_t size() const { return m_entries.size(); }
     bool isEmpty() const { return m_entries.empty(); }
-    bool contains(const K& key) const { return m_index.count(key) != 0; }
+    bool contains(const K& key) const { return m_index && m_index->count(key) != 0; }
 
     const V* find(const K& key) const
     {
-        auto it = m_index.find(key);
-        return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+        if (!m_index)
+            return nullptr;
+        auto it = m_index->find(key);
+        return it == m_index->end() ? nullptr : &m_entries[it->second].second;
     }
     V* find(const K& key)
     {
-        auto it = m_index.find(key);
-        return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+        if (!m_index)
+            return nullptr;
+        auto it = m_index->find(key);
+        return it == m_index->end() ? nullptr : &m_entries[it->second].second;
+    }
+    // A map with the keys of `model`, in its order, holding `values` (one per key, in that order).
+    static OrderedMap withKeysOf(const OrderedMap& model, std::vector<V> values)
+    {
+        OrderedMap out;
+        if (values.size() != model.m_entries.size())
+            throw std::invalid_argument("OrderedMap::withKeysOf: one value per key");
+        out.m_entries.reserve(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i)
+            out.m_entries.emplace_back(model.m_entries[i].first, std::move(values[i]));
+        out.m_index = model.m_index;
+        return out;
+    }
+    void reserve(std::size_t count)
+    {
+        m_entries.reserve(count);
+        ownIndex().reserve(count);
     }
     std::optional<V> value(const K& key) const
     {
@@ -54,24 +78,24 @@ public:
     // Inserts at the end or replaces the value in place.
     void set(const K& key, V value)
     {
-        auto it = m_index.find(key);
-        if (it != m_index.end()) {
-            m_entries[it->second].second = std::move(value);
+        if (V* present = find(key)) {
+            *present = std::move(value);
             return;
         }
-        m_index.emplace(key, m_entries.size());
+        ownIndex().emplace(key, m_entries.size());
         m_entries.emplace_back(key, std::move(value));
     }
     // Returns true when the key was present.
     bool erase(const K& key)
     {
-        auto it = m_index.find(key);
-        if (it == m_index.end())
+        if (!contains(key))
             return false;
+        Index& index = ownIndex();
+        auto it = index.find(key);
         const std::size_t at = it->second;
-        m_index.erase(it);
+        index.erase(it);
         m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(at));
-        for (auto& [k, i] : m_index)
+        for (auto& [k, i] : index)
             if (i > at)
                 --i;
         return true;
@@ -79,7 +103,7 @@ public:
     void clear()
     {
         m_entries.clear();
-        m_index.clear();
+        m_index.reset();
     }
 
     const_iterator begin() const { return m_entries.begin(); }
@@ -115,8 +139,20 @@ public:
     }
 
 private:
+    using Index = std::unordered_map<K, std::size_t, Hash>;
+
+    // The index, made this map's own before it changes.
+    Index& ownIndex()
+    {
+        if (!m_index)
+            m_index = std::make_shared<Index>();
+        else if (m_index.use_count() > 1)
+            m_index = std::make_shared<Index>(*m_index);
+        return *m_index;
+    }
+
     std::vector<Entry> m_entries;
-    std::unordered_map<K, std::size_t, Hash> m_index;
+    std::shared_ptr<Index> m_index; // null while empty
 };
 
 } // namespace velmora

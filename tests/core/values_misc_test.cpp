@@ -53,6 +53,43 @@ TEST(ValuesOrderedMap, EqualityIgnoresOrderAndCopiesAreDeep)
     EXPECT_TRUE(copy.isEmpty());
 }
 
+// Copies share their key index until one of them adds or removes a key: each side must then
+// still find exactly its own entries.
+TEST(ValuesOrderedMap, SharedKeysSplitWhenEitherSideChangesThem)
+{
+    OrderedMap<std::string, int> a { { "x", 1 }, { "y", 2 }, { "z", 3 } };
+    OrderedMap<std::string, int> b = a;
+    b.erase("x");
+    a.set("w", 4);
+    EXPECT_EQ(a.keys(), (std::vector<std::string> { "x", "y", "z", "w" }));
+    EXPECT_EQ(b.keys(), (std::vector<std::string> { "y", "z" }));
+    EXPECT_EQ(*a.find("x"), 1);
+    EXPECT_EQ(*a.find("z"), 3);
+    EXPECT_EQ(*a.find("w"), 4);
+    EXPECT_EQ(b.find("x"), nullptr);
+    EXPECT_EQ(*b.find("y"), 2);
+    EXPECT_EQ(*b.find("z"), 3);
+    EXPECT_EQ(b.find("w"), nullptr);
+
+    const auto c = OrderedMap<std::string, int>::withKeysOf(b, { 20, 30 });
+    b.set("y", 99); // a value change leaves the shared keys alone
+    b.set("v", 5);
+    EXPECT_EQ(c.keys(), (std::vector<std::string> { "y", "z" }));
+    EXPECT_EQ(*c.find("y"), 20);
+    EXPECT_EQ(c.find("v"), nullptr);
+    EXPECT_EQ(*b.find("y"), 99);
+    EXPECT_THROW((OrderedMap<std::string, int>::withKeysOf(b, { 1 })), std::invalid_argument);
+
+    OrderedMap<std::string, int> moved = std::move(a);
+    EXPECT_EQ(*moved.find("w"), 4);
+    OrderedMap<std::string, int> empty;
+    EXPECT_FALSE(empty.contains("x"));
+    EXPECT_FALSE(empty.erase("x"));
+    empty.reserve(4);
+    empty.set("x", 1);
+    EXPECT_EQ(*empty.find("x"), 1);
+}
+
 TEST(ValuesCopyArg, KeepClearSet)
 {
     const std::optional<QString> current = QStringLiteral("old");

@@ -230,13 +230,19 @@ public:
         for (const auto& [ballId, link] : lb)
             if (!la.contains(ballId))
                 m_links.push_back({ ballId, nullptr, &link });
+        // Every sample has the same keys: they are hashed once, here.
+        m_keys.reserve(m_tracks.size());
+        for (const auto& track : m_tracks)
+            m_keys.set(track->id, {});
     }
 
     ObjectStateMap at(double t) const
     {
-        ObjectStateMap out;
+        std::vector<ObjectState> states;
+        states.reserve(m_tracks.size());
         for (const auto& track : m_tracks)
-            out.set(track->id, track->at(t));
+            states.push_back(track->at(t));
+        ObjectStateMap out = ObjectStateMap::withKeysOf(m_keys, std::move(states));
         if (!m_links.empty())
             applyLinks(out, t);
         return out;
@@ -337,6 +343,7 @@ private:
     const FrameData& m_b;
     std::vector<std::unique_ptr<Track>> m_tracks;
     std::vector<BallLink> m_links;
+    ObjectStateMap m_keys; // the tracks' ids in their order
 };
 
 // A keyframe's own states with its links pulled in, without incoming paths.
@@ -437,6 +444,12 @@ AnimationResult AnimationPipeline::generate(
         return result;
     }
     const double interval = 1000.0 / config.frameRate;
+    std::size_t total = 1;
+    for (std::size_t i = 0; i + 1 < keyframes.size(); ++i)
+        total += static_cast<std::size_t>(sampleCount(
+            static_cast<double>(std::max<int64_t>(0, keyframes[i].duration())) / config.speed,
+            interval));
+    result.frames.reserve(total);
     double elapsed = 0.0;
     int counter = 0;
     for (std::size_t i = 0; i + 1 < keyframes.size(); ++i) {

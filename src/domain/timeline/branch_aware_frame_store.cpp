@@ -8,7 +8,6 @@
 #include "core/platform_errors.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace velmora {
 
@@ -68,12 +67,16 @@ FrameList BranchAwareFrameStore::getResolvedFrames(const QString& branchId) cons
         if (own.empty()) {
             result.assign(parentFrames.begin(), parentFrames.begin() + k + 1);
         } else {
-            std::unordered_set<int64_t> ownNumbers;
+            // A branch owns few keyframes: a sorted list beats a hash set here.
+            std::vector<int64_t> ownNumbers;
+            ownNumbers.reserve(own.size());
             for (const FrameData& f : own)
-                ownNumbers.insert(f.frameNumber());
+                ownNumbers.push_back(f.frameNumber());
+            std::sort(ownNumbers.begin(), ownNumbers.end());
             bool dropped = false;
             for (int i = 0; i <= k; ++i) {
-                if (ownNumbers.count(parentFrames[i].frameNumber()))
+                if (std::binary_search(
+                        ownNumbers.begin(), ownNumbers.end(), parentFrames[i].frameNumber()))
                     dropped = true;
                 else
                     result.push_back(parentFrames[i]);
