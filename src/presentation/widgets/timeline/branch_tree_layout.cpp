@@ -384,8 +384,8 @@ private:
         if (t.shown(parent) || t.yieldsToOlderSibling(id))
             return {};
         const Frames& line = t.line(parent);
-        const int64_t last = std::min<int64_t>(
-            t.branchPointOf(id), static_cast<int64_t>(line.size()) - 1);
+        const int64_t last
+            = std::min<int64_t>(t.branchPointOf(id), static_cast<int64_t>(line.size()) - 1);
         return Frames(line.begin(), line.begin() + std::max<int64_t>(last + 1, 0));
     }
 
@@ -522,7 +522,8 @@ private:
     double widthUpToFork(const QString& parent, const QString& id) const
     {
         const Frames ancestorFrames = requiredAncestorFrames(parent);
-        double w = parent != mainId && (ancestorFrames.empty() || ancestorFrames.front().number != 0)
+        double w
+            = parent != mainId && (ancestorFrames.empty() || ancestorFrames.front().number != 0)
             ? childConnectorWidth
             : 0;
         Frames frames;
@@ -552,7 +553,8 @@ private:
         const Frames frames = requiredAncestorFrames(parent);
         double w = 0;
         for (const LineFrame& frame : frames)
-            w += inSet(m_nodes, parent, frame.number) || inSet(m_ancestorNodes, parent, frame.number)
+            w += inSet(m_nodes, parent, frame.number)
+                    || inSet(m_ancestorNodes, parent, frame.number)
                 ? 144
                 : 100;
         if (!frames.empty() && frames.front().number == 0)

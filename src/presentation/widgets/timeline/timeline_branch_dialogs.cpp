@@ -82,16 +82,16 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(AppSnackKind::warning, refusal.message(),
-                        SnackAction { text("general.ok"), [] {} });
+                            SnackAction { text("general.ok"), [] {} });
                     co_return;
                 } catch (const std::exception& error) {
                     if (dialog)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(AppSnackKind::error,
-                        text("timeline.failedToCreateBranch",
-                            { { QStringLiteral("error"), errorText(error) } }),
-                        std::nullopt, Scheduler::Milliseconds { 5000 });
+                            text("timeline.failedToCreateBranch",
+                                { { QStringLiteral("error"), errorText(error) } }),
+                            std::nullopt, Scheduler::Milliseconds { 5000 });
                     co_return;
                 }
                 if (dialog)
@@ -112,7 +112,8 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
     const TimelineBranchMap branches = m_input.branches;
     const int descendants = branchDescendantCount(branches, branchId);
     const AppTheme& theme = currentTheme();
-    QPointer<EditorDialog> dialog = new EditorDialog(text("timeline.deleteBranchConfirm"), window());
+    QPointer<EditorDialog> dialog
+        = new EditorDialog(text("timeline.deleteBranchConfirm"), window());
     dialog->setObjectName(QStringLiteral("delete_branch_dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(smallLabel(
