@@ -255,6 +255,10 @@ public:
         setObjectName(QStringLiteral("frame_thumbnail_%1").arg(look.index));
         setFixedSize(TimelineWidget::thumbnailWidth, TimelineWidget::thumbnailHeight);
         setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QString::number(look.label));
+        if (look.dotVisible)
+            setProperty("visibilityDot", *look.dotVisible ? "visible" : "hidden");
+        setProperty("selected", look.selected);
     }
 
 protected:
@@ -533,7 +537,7 @@ void TimelineWidget::rebuild()
             pill->setObjectName(QStringLiteral("tempo_pill_%1").arg(index));
             pill->move(thumb->width() - pill->width() - 4, 4);
             if (!m_options.isReadOnly)
-                thumb->setToolTip(text("timeline.tempo.openHint"));
+                thumb->setAccessibleDescription(text("timeline.tempo.openHint"));
         }
         QStringList targets;
         const int count = std::max(frames.size(), 1);

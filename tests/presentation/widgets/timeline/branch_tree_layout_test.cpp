@@ -15,12 +15,10 @@ const QString mainId = QStringLiteral("main");
 // frames of its own.
 class TreeFixture {
 public:
-    TreeFixture(int mainFrames)
-    {
-        add(mainId, std::nullopt, 0, mainFrames, 0);
-    }
+    TreeFixture(int mainFrames) { add(mainId, std::nullopt, 0, mainFrames, 0); }
     // A child of `parent` forking at position `at` that owns `own` frames after the fork.
-    TreeFixture& fork(const QString& id, const QString& parent, int64_t at, int own, int64_t created)
+    TreeFixture& fork(
+        const QString& id, const QString& parent, int64_t at, int own, int64_t created)
     {
         add(id, parent, at, own, created);
         return *this;
@@ -141,7 +139,8 @@ TEST(BranchTreeLayoutTest, AChildRowStartsUnderItsForkNodeAndKeepsTheColumns)
 TEST(BranchTreeLayoutTest, ChildrenAreOrderedByForkDescendingThenOlderFirst)
 {
     TreeFixture later(5);
-    later.fork(QStringLiteral("two"), mainId, 2, 2, 1).fork(QStringLiteral("four"), mainId, 4, 1, 2);
+    later.fork(QStringLiteral("two"), mainId, 2, 2, 1)
+        .fork(QStringLiteral("four"), mainId, 4, 1, 2);
     later.build();
     ASSERT_EQ(later.layout.rows.size(), 3u);
     EXPECT_EQ(later.layout.rows[1].branchId, QStringLiteral("four"));
@@ -149,7 +148,8 @@ TEST(BranchTreeLayoutTest, ChildrenAreOrderedByForkDescendingThenOlderFirst)
 
     // Two forks at the same frame: older first, and the node's line runs to the second row.
     TreeFixture same(5);
-    same.fork(QStringLiteral("young"), mainId, 2, 2, 20).fork(QStringLiteral("old"), mainId, 2, 2, 10);
+    same.fork(QStringLiteral("young"), mainId, 2, 2, 20)
+        .fork(QStringLiteral("old"), mainId, 2, 2, 10);
     same.build();
     ASSERT_EQ(same.layout.rows.size(), 3u);
     EXPECT_EQ(same.layout.rows[1].branchId, QStringLiteral("old"));
@@ -162,7 +162,8 @@ TEST(BranchTreeLayoutTest, APresetHidingTheParentShowsItsFramesWithLinkBadges)
 {
     // main 0..4; P forks at 1 (owns 2, 3, 4); C forks at P's 3 (owns 4, 5).
     TreeFixture tree(5);
-    tree.fork(QStringLiteral("p"), mainId, 1, 3, 1).fork(QStringLiteral("c"), QStringLiteral("p"), 3, 2, 2);
+    tree.fork(QStringLiteral("p"), mainId, 1, 3, 1)
+        .fork(QStringLiteral("c"), QStringLiteral("p"), 3, 2, 2);
     tree.show({ { "main", true }, { "c", true } }).active(QStringLiteral("c"));
     tree.build();
     EXPECT_EQ(tree.row(QStringLiteral("p")), nullptr) << "a hidden branch has no row";
@@ -242,7 +243,8 @@ TEST(BranchTreeLayoutTest, ParentCyclesEndEveryWalk)
         .active(QStringLiteral("a"));
     for (const bool withPreset : { false, true }) {
         if (withPreset)
-            tree.show({ { "main", true }, { "a", true }, { "c", true }, { "d", true }, { "e", true } });
+            tree.show(
+                { { "main", true }, { "a", true }, { "c", true }, { "d", true }, { "e", true } });
         tree.build();
         // Branches off the cycle are never reached from main.
         ASSERT_EQ(tree.layout.rows.size(), 2u) << withPreset;

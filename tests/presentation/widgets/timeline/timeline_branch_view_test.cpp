@@ -96,8 +96,7 @@ protected:
     {
         for (const QEvent::Type type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
             QMouseEvent event(type, at, rows()->mapToGlobal(at), Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                Qt::NoModifier);
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(rows(), &event);
         }
         settle();
@@ -140,8 +139,7 @@ TEST_F(BranchViewTest, ATapOnAnotherBranchsFrameKeepsTheFrameAndSaysWhy)
     const SnackBar* message = AppSnack::current(host.window());
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(),
-        QStringLiteral(
-            "Frame 3 belongs to another branch. Click the branch container to switch."));
+        QStringLiteral("Frame 3 belongs to another branch. Click the branch container to switch."));
     EXPECT_EQ(message->duration(), 1500ms);
 
     // A shared frame of the active line is selected and made current.
@@ -289,10 +287,11 @@ TEST_F(BranchViewTest, AnActivePresetDisablesBothButtons)
     settle();
     EXPECT_TRUE(view->presetActive());
     for (const bool selected : { true, false }) {
-        const BranchActionsModel model
-            = branchActionsModel(view->input(), selected ? std::optional<int64_t>(3) : std::nullopt, true);
+        const BranchActionsModel model = branchActionsModel(
+            view->input(), selected ? std::optional<int64_t>(3) : std::nullopt, true);
         EXPECT_FALSE(model.createEnabled);
-        EXPECT_EQ(model.createTooltip, QStringLiteral("Cannot create branch while preset is active"));
+        EXPECT_EQ(
+            model.createTooltip, QStringLiteral("Cannot create branch while preset is active"));
     }
     EXPECT_FALSE(bar()->createButton()->isEnabled());
     EXPECT_FALSE(bar()->deleteButton()->isEnabled());
