@@ -355,23 +355,15 @@ private:
         add(mainId);
     }
 
+    // Node lines are measured in rows as they are shown (the rows below "main"), so a line
+    // ends on its target row even where the shown descendants of a hidden branch come after
+    // the shown siblings of that branch.
     void orderMeasures()
     {
-        std::unordered_set<QString> seen { mainId };
-        std::function<void(const QString&)> add = [&](const QString& at) {
-            std::vector<QString> kids;
-            for (const QString& child : m_tree.children(at)) {
-                if (seen.insert(child).second)
-                    kids.push_back(child);
-            }
-            m_tree.sortForRows(kids);
-            for (const QString& child : kids) {
-                if (m_tree.shown(child))
-                    m_measure.push_back(child);
-                add(child);
-            }
-        };
-        add(mainId);
+        for (const QString& id : m_rows) {
+            if (id != mainId)
+                m_measure.push_back(id);
+        }
     }
 
     // The hidden parent's frames a row shows in front of its own.

@@ -43,6 +43,8 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
     const StillShown alive = stillShown();
     QPointer<EditorDialog> dialog = new EditorDialog(text("timeline.createNewBranch"), window());
     dialog->setObjectName(QStringLiteral("create_branch_dialog"));
+    // Room for the whole hint in the name field.
+    dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(smallLabel(
         text("timeline.creatingBranchAtFrame", { { QStringLiteral("frameNumber"), frameNumber } }),
@@ -115,6 +117,7 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
     QPointer<EditorDialog> dialog
         = new EditorDialog(text("timeline.deleteBranchConfirm"), window());
     dialog->setObjectName(QStringLiteral("delete_branch_dialog"));
+    dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(smallLabel(
         text("timeline.deleteBranchConfirmMsg", { { QStringLiteral("name"), name } }), dialog));

@@ -393,6 +393,8 @@ TimelineBranchView::TimelineBranchView(
     m_scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_canvas = new BranchTreeCanvas(this);
     m_scroller->setWidget(m_canvas);
+    // The rows are drawn straight on the panel.
+    m_canvas->setAutoFillBackground(false);
     column->addWidget(m_scroller, 1);
 
     if (!m_options.isReadOnly) {

@@ -491,7 +491,7 @@ void TimelineWidget::rebuild()
     }
     m_row = new QWidget;
     m_row->setObjectName(QStringLiteral("frame_strip_row"));
-    m_row->setAttribute(Qt::WA_TranslucentBackground);
+    m_row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(m_row);
     layout->setContentsMargins(itemGap, itemGap, 0, itemGap);
     layout->setSpacing(itemGap);
@@ -577,6 +577,7 @@ void TimelineWidget::rebuild()
     }
     m_row->adjustSize();
     m_scroller->setWidget(m_row);
+    m_row->setAutoFillBackground(false);
     m_row->show();
     m_scroller->horizontalScrollBar()->setValue(scrolled);
 }

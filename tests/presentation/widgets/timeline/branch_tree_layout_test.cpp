@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 using namespace velmora;
@@ -197,6 +198,26 @@ TEST(BranchTreeLayoutTest, OnlyTheOlderOfTwoSiblingsShowsTheHiddenParentsFrames)
     ASSERT_NE(young, nullptr);
     EXPECT_EQ(tileNumbers(*old), (std::vector<int64_t> { 2, 3, 4 }));
     EXPECT_EQ(tileNumbers(*young), (std::vector<int64_t> { 4 }));
+}
+
+TEST(BranchTreeLayoutTest, NodeLinesEndOnTheRowsAsShown)
+{
+    // main 0..5; "hidden" forks at 2 and is hidden, its child "deep" is shown; "side" forks
+    // at 1 and is shown. Rows: main, side, then deep (the hidden branch's shown descendants
+    // follow the shown siblings).
+    TreeFixture tree(6);
+    tree.fork(QStringLiteral("hidden"), mainId, 2, 2, 1)
+        .fork(QStringLiteral("deep"), QStringLiteral("hidden"), 3, 1, 2)
+        .fork(QStringLiteral("side"), mainId, 1, 2, 3);
+    tree.show({ { "main", true }, { "deep", true }, { "side", true } });
+    tree.build();
+    ASSERT_EQ(tree.layout.rows.size(), 3u);
+    EXPECT_EQ(tree.layout.rows[1].branchId, QStringLiteral("side"));
+    EXPECT_EQ(tree.layout.rows[2].branchId, QStringLiteral("deep"));
+    std::map<int64_t, double> lengths;
+    for (const NodeLayout& node : tree.layout.rows[0].nodes)
+        lengths[node.frameNumber] = node.lineLength;
+    EXPECT_EQ(lengths, (std::map<int64_t, double> { { 1, 64 }, { 2, 132 } }));
 }
 
 TEST(BranchTreeLayoutTest, APresetHidingMainLeavesNoMainRow)

@@ -9,11 +9,11 @@
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
-#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
-#include "presentation/widgets/widget_lookup.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -47,9 +47,8 @@ protected:
     {
         store = container.read(frameStoreProvider);
         auto ports = std::make_shared<EditorPorts>();
-        ports->checkAutoAdvance = [this](const QString& condition) {
-            reports.push_back(condition.toStdString());
-        };
+        ports->checkAutoAdvance
+            = [this](const QString& condition) { reports.push_back(condition.toStdString()); };
         container.notifier(editorPortsProvider)->setState(ports);
         host.resize(1000, 300);
         host.show();
@@ -97,8 +96,7 @@ protected:
         send(target, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         if (dx != 0)
             send(target, QEvent::MouseMove, at + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
-        send(target, QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::LeftButton,
-            Qt::NoButton);
+        send(target, QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton);
         settle();
     }
     // The press acts at once: the strip rebuilds its row, so the release may find no target.
@@ -217,7 +215,8 @@ TEST_F(StripTest, VisibilityDotsFollowTheOneSelectedAnnotation)
     visible.set("note", ObjectState::atPosition(Position(0.5, 0.5)));
     visible.set("p1", ObjectState::atPosition(Position(0.2, 0.5)));
     ObjectStateMap hidden;
-    hidden.set("note", ObjectState::atPosition(Position(0.5, 0.5)).copyWith({ .isVisible = false }));
+    hidden.set(
+        "note", ObjectState::atPosition(Position(0.5, 0.5)).copyWith({ .isVisible = false }));
     store->updateObjectStates(mainId, 0, visible);
     store->updateObjectStates(mainId, 1, hidden);
     auto selection = container.notifier(selectionManagerProvider);
