@@ -2,6 +2,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/json.h"
 #include "core/state/provider_container.h"
+#include "data/models/visibility_preset.h"
 #include "domain/document/live_document.h"
 #include "domain/editor/global_visibility_manager.h"
 #include "domain/timeline/branch_aware_frame_store.h"
@@ -13,12 +14,14 @@
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -201,6 +204,50 @@ TEST_F(BranchViewTest, ReadOnlyHasNoActionsBarButTapsWork)
     tapTile(mainId, 4);
     EXPECT_EQ(store->currentFrameIndex(), 4);
     (void)b;
+}
+
+TEST_F(BranchViewTest, ThePresetOfTheDocumentHidesBranchesAndLendsTheirFrames)
+{
+    const QString p = branch("Parent", 1); // p: 0 1 shared, own 2
+    store->addFrame(p); // 3
+    const QString c = branch("Child", 3); // c: own 4
+    VisibilityMap shown;
+    shown.set(mainId, true);
+    shown.set(c, true);
+    const VisibilityPreset attack({ .id = QStringLiteral("attack"),
+        .name = QStringLiteral("Attack"),
+        .branchVisibilityMap = shown });
+    (*container.notifier(currentStrategyProvider)->document())["visibilityPresets"]
+        = Json { { "attack", attack.toJson() } };
+    makeView();
+    const auto presets = container.notifier(visibilityPresetManagerProvider);
+    struct Case {
+        const char* presetId;
+        std::vector<QString> rows;
+    };
+    // An id the document has no preset for hides nothing.
+    const Case cases[] = { { "attack", { mainId, c } }, { "unknown", { mainId, p, c } } };
+    for (const Case& item : cases) {
+        presets->setState(QString::fromLatin1(item.presetId));
+        settle();
+        SCOPED_TRACE(item.presetId);
+        std::vector<QString> ids;
+        for (const RowLayout& r : view->layout().rows)
+            ids.push_back(r.branchId);
+        EXPECT_EQ(ids, item.rows);
+    }
+    presets->setState(QStringLiteral("attack"));
+    settle();
+    const RowLayout& child = row(c);
+    ASSERT_EQ(child.tiles.size(), 3u);
+    EXPECT_TRUE(child.tiles[0].inherited);
+    EXPECT_EQ(child.tiles[0].frame.number, 2);
+    // The link badge at the tile's bottom left names the branch the frame comes from.
+    const QPoint badge(int(margin + child.tiles[0].x + 12), int(margin + child.y + 48));
+    QHelpEvent help(QEvent::ToolTip, badge, rows()->mapToGlobal(badge));
+    QApplication::sendEvent(rows(), &help);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Inherited from Parent"));
+    EXPECT_FALSE(renderBranchView(container, { 800, 300 }).isNull());
 }
 
 TEST_F(BranchViewTest, TheBarTakesItsFormFromItsWidth)
