@@ -485,10 +485,7 @@ void TimelineWidget::rebuild()
         = container().notifier(currentStrategyProvider)->document();
 
     const int scrolled = m_scroller->horizontalScrollBar()->value();
-    if (m_row) {
-        m_row->hide();
-        m_row->deleteLater();
-    }
+    // setWidget below deletes the previous row.
     m_row = new QWidget;
     m_row->setObjectName(QStringLiteral("frame_strip_row"));
     m_row->setAutoFillBackground(false);

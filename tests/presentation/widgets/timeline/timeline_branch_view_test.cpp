@@ -158,6 +158,13 @@ TEST_F(BranchViewTest, ChipsSwitchBranchesKeepingTheFrameIndex)
     makeView();
     controller()->setCurrentFrame(1);
     settle();
+    // The tutorial points at the first row below main.
+    const RowLayout& alt = row(b);
+    EXPECT_EQ(view->tutorialTargetRect(TimelineBranchView::altBranchChipKey)->topLeft(),
+        rows()->mapTo(view, QPoint(int(margin + alt.chipX), int(margin + alt.y + 16))));
+    EXPECT_EQ(view->tutorialTargetRect(TimelineBranchView::altBranchFirstFrameKey),
+        QRect(rows()->mapTo(view, QPoint(int(margin + alt.tiles[0].x), int(margin + alt.y))),
+            QSize(80, 60)));
     tapChip(b);
     EXPECT_EQ(store->currentBranchId(), b) << "the active chip does nothing";
     tapChip(mainId);
