@@ -413,6 +413,9 @@ TimelineBranchView::TimelineBranchView(
         }
     });
     connect(horizontal, &QScrollBar::valueChanged, this, [this](int value) {
+        // Rows narrower than the kept offset never restore it: the user's own scroll counts.
+        if (value != 0)
+            m_scrollRestored = true;
         if (m_scrollRestored)
             this->container()
                 .notifier(timelineControllerProvider)
