@@ -30,7 +30,8 @@ void paintVeil(QPainter& painter, QSizeF size, const QRectF& hole, const QColor&
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(*outline, 2.0));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(hole, SpotlightPainter::cornerRadius, SpotlightPainter::cornerRadius);
+        painter.drawRoundedRect(
+            hole, SpotlightPainter::cornerRadius, SpotlightPainter::cornerRadius);
         painter.restore();
     }
 }
@@ -44,8 +45,8 @@ void SpotlightPainter::paint(QPainter& painter, QSizeF size) const
 
 void TutorialCutoutPainter::paint(QPainter& painter, QSizeF size) const
 {
-    paintVeil(painter, size, targetRect.adjusted(-grow, -grow, grow, grow), veilColor,
-        outlineColor);
+    paintVeil(
+        painter, size, targetRect.adjusted(-grow, -grow, grow, grow), veilColor, outlineColor);
 }
 
 } // namespace velmora

@@ -2,9 +2,7 @@
 
 namespace velmora {
 
-const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider {
-    state::Lifetime::kept
-};
+const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider { state::Lifetime::kept };
 
 const TutorialStepDefinition* TutorialGuidanceState::current() const
 {
@@ -63,9 +61,15 @@ void TutorialGuidance::nextStep()
     setState(std::move(next));
 }
 
-void TutorialGuidance::dismissHighlight() { setHighlightHidden(true); }
+void TutorialGuidance::dismissHighlight()
+{
+    setHighlightHidden(true);
+}
 
-void TutorialGuidance::restoreHighlight() { setHighlightHidden(false); }
+void TutorialGuidance::restoreHighlight()
+{
+    setHighlightHidden(false);
+}
 
 void TutorialGuidance::setHighlightHidden(bool hidden)
 {
@@ -87,6 +91,9 @@ void TutorialGuidance::dismiss()
     setState(std::move(next));
 }
 
-void TutorialGuidance::stop() { setState(std::nullopt); }
+void TutorialGuidance::stop()
+{
+    setState(std::nullopt);
+}
 
 } // namespace velmora

@@ -36,7 +36,10 @@ QColor veilColor()
     return veil.scrim.isValid() ? veil.scrim : fallbackVeil;
 }
 
-std::optional<QColor> outlineColor() { return ThemeContext::tutorialVeil(currentTheme()).ring; }
+std::optional<QColor> outlineColor()
+{
+    return ThemeContext::tutorialVeil(currentTheme()).ring;
+}
 
 template<typename T> T readOr(state::ProviderContainer& container, const auto& provider, T fallback)
 {
@@ -81,7 +84,8 @@ protected:
             TutorialCutoutPainter { *m_hole, veilColor(), outlineColor() }.paint(
                 painter, QSizeF(size()));
         else
-            SpotlightPainter { *m_hole, veilColor(), outlineColor() }.paint(painter, QSizeF(size()));
+            SpotlightPainter { *m_hole, veilColor(), outlineColor() }.paint(
+                painter, QSizeF(size()));
     }
 
 private:
@@ -169,8 +173,14 @@ std::optional<QRect> TutorialLayer::spotlightTarget() const
     return m_veil->hole()->toRect();
 }
 
-QWidget* TutorialLayer::veil() const { return m_veil; }
-QWidget* TutorialLayer::gestureHint() const { return m_gesture; }
+QWidget* TutorialLayer::veil() const
+{
+    return m_veil;
+}
+QWidget* TutorialLayer::gestureHint() const
+{
+    return m_gesture;
+}
 
 std::optional<QString> TutorialLayer::watchedId() const
 {
@@ -267,7 +277,6 @@ void TutorialLayer::refresh()
 {
     if (!m_screen)
         return;
-    raise();
     const auto& state = container().read(tutorialGuidanceProvider);
     const int width = this->width();
     const TutorialStepDefinition* step = state ? state->current() : nullptr;
@@ -358,8 +367,8 @@ void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialStepDef
     }
     const double size = guidance_placement::gestureSizeOverTarget(QRectF(target));
     const QPointF centre = QRectF(target).center();
-    const double left = step.flipGesture ? target.x() + target.width() - size / 4.0
-                                         : centre.x() - size / 2.0;
+    const double left
+        = step.flipGesture ? target.x() + target.width() - size / 4.0 : centre.x() - size / 2.0;
     m_gesture->flipped = step.flipGesture;
     m_gesture->gesture = *step.gestureType;
     m_gesture->setGeometry(QRectF(left, centre.y() - size / 2.0, size, size).toRect());
@@ -404,13 +413,11 @@ Task<void> TutorialLayer::reveal(QString id)
     // First the target's end, then its start, so that a target larger than its viewport shows
     // its start.
     for (const bool toEnd : { true, false }) {
-        for (QWidget* up = target ? target->parentWidget() : nullptr; up;
-             up = up->parentWidget()) {
+        for (QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget()) {
             auto* area = dynamic_cast<QAbstractScrollArea*>(up);
             if (!area || !target)
                 continue;
-            const QRect inView(
-                target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
+            const QRect inView(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
             const QRect view = area->viewport()->rect();
             QScrollBar* bars[2] = { area->horizontalScrollBar(), area->verticalScrollBar() };
             const int startOffset[2] = { inView.left() - view.left(), inView.top() - view.top() };
@@ -425,8 +432,8 @@ Task<void> TutorialLayer::reveal(QString id)
                     delta = endOffset[axis];
                 if (!toEnd && startOffset[axis] < 0)
                     delta = startOffset[axis];
-                to[axis] = std::clamp(
-                    from[axis] + delta, bars[axis]->minimum(), bars[axis]->maximum());
+                to[axis]
+                    = std::clamp(from[axis] + delta, bars[axis]->minimum(), bars[axis]->maximum());
             }
             if (from[0] == to[0] && from[1] == to[1])
                 continue;
@@ -525,7 +532,8 @@ void TutorialLayer::placeDockedPanel()
     const std::optional<int> limit = placement ? placement->maxHeight : std::nullopt;
     // A cut panel cannot tell its natural height; small changes are ignored so that measuring
     // never loops.
-    if (natural > 0 && (!limit || natural < *limit - 1) && std::abs(natural - m_naturalHeight) > 1) {
+    if (natural > 0 && (!limit || natural < *limit - 1)
+        && std::abs(natural - m_naturalHeight) > 1) {
         m_naturalHeight = natural;
         requestRefresh();
     }
@@ -600,10 +608,9 @@ void TutorialLayer::placeFloatingGuidance()
     const QMargins insets = m_host.insets ? m_host.insets() : QMargins();
     const auto placement = guidance_placement::floatingPlacement(s, height(), clear, insets);
     const int natural = m_floating->naturalHeight(s.width);
-    const int panelHeight
-        = placement.maxHeight ? std::min(natural, *placement.maxHeight) : natural;
-    const int top = placement.top ? *placement.top
-                                  : height() - placement.bottom.value_or(0) - panelHeight;
+    const int panelHeight = placement.maxHeight ? std::min(natural, *placement.maxHeight) : natural;
+    const int top
+        = placement.top ? *placement.top : height() - placement.bottom.value_or(0) - panelHeight;
     m_floating->setGeometry(s.left, top, s.width, std::max(0, panelHeight));
     m_floating->raise();
 }
@@ -672,7 +679,8 @@ std::optional<QRect> TutorialLayer::tempoSheetRect() const
 {
     if (!m_screen)
         return std::nullopt;
-    for (QWidget* content : m_screen->window()->findChildren<QWidget*>(FrameDurationSheet::contentKey)) {
+    for (QWidget* content :
+        m_screen->window()->findChildren<QWidget*>(FrameDurationSheet::contentKey)) {
         if (!content->isVisible() || content->height() <= 0)
             continue;
         const int top = mapFromGlobal(content->mapToGlobal(QPoint(0, 0))).y();
@@ -710,8 +718,7 @@ void TutorialLayer::liftStageClearOfGuidance(int attempt)
         return;
     std::optional<double> lift;
     QWidget* canvas = tutorial_targets::firstTargetWidget(m_screen, fieldCanvasId);
-    const auto points
-        = m_host.objectCanvasPoints ? m_host.objectCanvasPoints() : std::nullopt;
+    const auto points = m_host.objectCanvasPoints ? m_host.objectCanvasPoints() : std::nullopt;
     if (canvas && m_panel->isVisible() && m_panel->height() > 0 && points) {
         const QRect panel(
             canvas->mapFromGlobal(m_panel->mapToGlobal(QPoint(0, 0))), m_panel->size());

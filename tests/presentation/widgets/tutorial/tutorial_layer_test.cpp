@@ -125,7 +125,8 @@ TEST_F(TutorialLayerTest, StepsOutsideTheirLayoutAreSkippedAtOnce)
     target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
     screen.resize(599, 600);
     mount();
-    start({ step(QStringLiteral("wide"), QStringLiteral("undo_button"), TutorialLayoutScope::wideOnly),
+    start({ step(QStringLiteral("wide"), QStringLiteral("undo_button"),
+                TutorialLayoutScope::wideOnly),
         step(QStringLiteral("any"), QStringLiteral("undo_button")),
         step(QStringLiteral("narrow"), QStringLiteral("undo_button"),
             TutorialLayoutScope::narrowOnly) });
@@ -286,12 +287,12 @@ TEST_F(TutorialLayerTest, NamedSpotlightsCoverTheLaidOutTargetsAndGoBelowTheFloa
     start({ step(QStringLiteral("a"), QString()) });
     layer->showFloatingGuidance();
     settle();
-    EXPECT_EQ(layer->showSpotlight(QStringLiteral("other"), { publish, team }),
-        QRect(94, 294, 212, 52))
+    EXPECT_EQ(
+        layer->showSpotlight(QStringLiteral("other"), { publish, team }), QRect(94, 294, 212, 52))
         << "only the laid-out item, grown by 6";
     team->show();
-    EXPECT_EQ(layer->showSpotlight(QStringLiteral("other"), { publish, team }),
-        QRect(94, 294, 212, 92));
+    EXPECT_EQ(
+        layer->showSpotlight(QStringLiteral("other"), { publish, team }), QRect(94, 294, 212, 92));
     QWidget* spot = layer->spotlight(QStringLiteral("other"));
     ASSERT_TRUE(spot);
     const QWidgetList order = layer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);

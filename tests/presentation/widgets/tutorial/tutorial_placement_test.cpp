@@ -203,8 +203,8 @@ QImage paintedOverWhite(const auto& painter)
 TEST(SpotlightPainters, VeilWithAClearRoundedHoleAndOutline)
 {
     const QColor veil = QColor::fromRgba(0x80000000);
-    const QImage spot = paintedOverWhite(
-        SpotlightPainter { QRectF(50, 20, 100, 60), veil, QColor(Qt::red) });
+    const QImage spot
+        = paintedOverWhite(SpotlightPainter { QRectF(50, 20, 100, 60), veil, QColor(Qt::red) });
     EXPECT_EQ(spot.pixel(100, 50), qRgb(255, 255, 255)); // inside the hole: what lies below
     EXPECT_NEAR(qRed(spot.pixel(10, 10)), 127, 1); // the veil
     EXPECT_NEAR(qRed(spot.pixel(51, 21)), 127, 1) << "the hole's corners are rounded";
@@ -212,7 +212,8 @@ TEST(SpotlightPainters, VeilWithAClearRoundedHoleAndOutline)
     EXPECT_LT(qGreen(spot.pixel(100, 20)), 100);
 
     // The field guide's cut-out grows the hole by 4 px.
-    const QImage cut = paintedOverWhite(TutorialCutoutPainter { QRectF(50, 20, 100, 60), veil, std::nullopt });
+    const QImage cut
+        = paintedOverWhite(TutorialCutoutPainter { QRectF(50, 20, 100, 60), veil, std::nullopt });
     EXPECT_EQ(cut.pixel(100, 17), qRgb(255, 255, 255));
     EXPECT_NEAR(qRed(cut.pixel(100, 14)), 127, 1);
 }
