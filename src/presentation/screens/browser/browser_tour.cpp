@@ -76,6 +76,24 @@ QPainterPath highlightPath(const QRectF& box, TourHighlightShape shape)
     return path;
 }
 
+// The stop's card: rounded, on the theme's base surface.
+class Bubble : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath card;
+        card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        painter.fillPath(card, currentTheme().baseSurface);
+        painter.setPen(QPen(currentTheme().scheme.primary, 1.5));
+        painter.drawPath(card);
+    }
+};
+
 } // namespace
 
 GuidedTour::GuidedTour(QWidget* screen, std::vector<TourStop> stops, Hooks hooks)
@@ -83,7 +101,7 @@ GuidedTour::GuidedTour(QWidget* screen, std::vector<TourStop> stops, Hooks hooks
     , m_screen(screen)
     , m_stops(std::move(stops))
     , m_hooks(std::move(hooks))
-    , m_bubble(new QWidget(this))
+    , m_bubble(new Bubble(this))
     , m_title(new QLabel(m_bubble))
     , m_text(new QLabel(m_bubble))
     , m_pill(new QPushButton(browserText("general.skip"), this))
@@ -91,9 +109,7 @@ GuidedTour::GuidedTour(QWidget* screen, std::vector<TourStop> stops, Hooks hooks
     setObjectName(QStringLiteral("guidedTour"));
     const AppTheme& theme = currentTheme();
     m_bubble->setObjectName(QStringLiteral("tourBubble"));
-    m_bubble->setAutoFillBackground(true);
     QPalette palette = m_bubble->palette();
-    palette.setColor(QPalette::Window, theme.baseSurface);
     palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
     m_bubble->setPalette(palette);
     auto* column = new QVBoxLayout(m_bubble);
@@ -183,7 +199,10 @@ std::optional<QRect> GuidedTour::targetOf(const TourStop& stop) const
     return std::nullopt;
 }
 
-QWidget* GuidedTour::pill() const { return m_pill; }
+QWidget* GuidedTour::pill() const
+{
+    return m_pill;
+}
 
 std::optional<QRect> GuidedTour::highlight() const
 {
@@ -209,10 +228,10 @@ void GuidedTour::place()
     m_bubble->setGeometry(left, std::max(16, top), width, height);
     const QSize pill = m_pill->sizeHint();
     const QMargins& m = stop.pillMargins;
-    const int x = stop.pillAlignment & Qt::AlignLeft ? m.left()
-                                                     : this->width() - m.right() - pill.width();
-    const int y = stop.pillAlignment & Qt::AlignTop ? m.top()
-                                                    : this->height() - m.bottom() - pill.height();
+    const int x
+        = stop.pillAlignment & Qt::AlignLeft ? m.left() : this->width() - m.right() - pill.width();
+    const int y
+        = stop.pillAlignment & Qt::AlignTop ? m.top() : this->height() - m.bottom() - pill.height();
     m_pill->setGeometry(x, y, pill.width(), pill.height());
     update();
 }
@@ -249,8 +268,8 @@ void GuidedTour::mousePressEvent(QMouseEvent* event)
     if (!isRunning())
         return;
     const QPoint at = event->position().toPoint();
-    if (const auto target = highlight(); target && target->contains(at) && m_hooks.onTargetTap
-        && m_hooks.onTargetTap(m_index, at))
+    if (const auto target = highlight();
+        target && target->contains(at) && m_hooks.onTargetTap && m_hooks.onTargetTap(m_index, at))
         return;
     next();
 }

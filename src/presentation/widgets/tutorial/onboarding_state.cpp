@@ -41,8 +41,8 @@ Task<OnboardingFlags> OnboardingState::build()
     const auto storage = co_await r.readFuture(storageRepositoryProvider);
     flags.needsOnboarding
         = co_await storedFlag(storage->metadata(), entry(*role, "_completed")) != true;
-    flags.browser = (co_await storedFlag(storage->metadata(), entry(*role, "_browser")))
-                        .value_or(false);
+    flags.browser
+        = (co_await storedFlag(storage->metadata(), entry(*role, "_browser"))).value_or(false);
     co_return flags;
 }
 

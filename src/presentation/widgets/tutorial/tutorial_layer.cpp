@@ -115,15 +115,18 @@ protected:
             painter.translate(width(), 0);
             painter.scale(-1, 1);
         }
+        // Light enough that the control under the hint stays readable.
         const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
-        QColor ring = gestureColor;
-        ring.setAlphaF(0.35);
+        QColor fill = gestureColor;
+        fill.setAlphaF(0.12);
         painter.setPen(QPen(gestureColor, 3));
-        painter.setBrush(ring);
-        painter.drawEllipse(area.center(), area.width() * 0.3, area.height() * 0.3);
-        painter.setBrush(gestureColor);
+        painter.setBrush(fill);
+        painter.drawEllipse(area.center(), area.width() * 0.42, area.height() * 0.42);
+        QColor tip = gestureColor;
+        tip.setAlphaF(0.55);
+        painter.setBrush(tip);
         painter.setPen(Qt::NoPen);
-        painter.drawEllipse(area.center(), area.width() * 0.1, area.height() * 0.1);
+        painter.drawEllipse(area.center(), area.width() * 0.08, area.height() * 0.08);
     }
 };
 
@@ -514,7 +517,9 @@ void TutorialLayer::keepTargetInView(const QString& id)
 void TutorialLayer::placeDockedPanel()
 {
     const auto& state = container().read(tutorialGuidanceProvider);
-    const bool shown = state && state->isActive() && state->current() && !m_dockedHidden;
+    // The floating guidance stands in for the docked one while it exists.
+    const bool shown
+        = state && state->isActive() && state->current() && !m_dockedHidden && !m_floating;
     m_panel->setVisible(shown);
     if (!shown)
         return;
@@ -566,6 +571,7 @@ void TutorialLayer::showFloatingGuidance(FloatingOptions options)
         m_floating->setStep(state && state->isActive() ? state->current() : nullptr);
         m_floating->show();
         placeFloatingGuidance();
+        placeDockedPanel();
         if (options.follow) {
             m_followTimer = Scheduler::current().periodic(frameStep, [this, alive] {
                 if (!alive.expired())
@@ -585,6 +591,7 @@ void TutorialLayer::removeFloatingGuidance()
     m_floating->hide();
     m_floating->deleteLater();
     m_floating = nullptr;
+    placeDockedPanel();
 }
 
 void TutorialLayer::placeFloatingGuidance()

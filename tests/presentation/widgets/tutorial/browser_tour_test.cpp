@@ -48,7 +48,11 @@ public:
     {
         return screen->tour()->bubble()->findChild<QLabel*>(QStringLiteral("tourTitle"))->text();
     }
-    void tapTour(QPoint at) { click(screen->tour(), at); settle(); }
+    void tapTour(QPoint at)
+    {
+        click(screen->tour(), at);
+        settle();
+    }
     bool centreBlocked() { return container().read(centerFabShowcaseActiveProvider); }
 
     StrategyBrowserScreen* screen = nullptr;
@@ -102,8 +106,8 @@ TEST_F(BrowserTourTest, ACoachWalksTheFiveStopsAfter800MsAndTheTourNeverReturns)
     EXPECT_TRUE(centreBlocked());
     auto* nav = findWidget<AppBottomNav>(screen);
     ASSERT_TRUE(nav);
-    const QRect centre(nav->mapTo(screen, nav->centerButtonRect().topLeft()),
-        nav->centerButtonRect().size());
+    const QRect centre(
+        nav->mapTo(screen, nav->centerButtonRect().topLeft()), nav->centerButtonRect().size());
     EXPECT_EQ(tour->highlight(), centre);
     tapTour(centre.center());
     EXPECT_TRUE(tour->isRunning()) << "a coach's central button waits while the tour shows it";

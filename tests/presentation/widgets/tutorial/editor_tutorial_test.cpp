@@ -91,14 +91,15 @@ TEST_F(EditorTutorialTest, TheLessonSpotlightsTheEditorsOwnControlsAndStopsWithT
     TutorialStepDefinition menu = undo;
     menu.id = QStringLiteral("menu");
     menu.targetWidgetKey = QStringLiteral("overflow_menu");
-    container().notifier(tutorialGuidanceProvider)->startGuidance(QStringLiteral("basics"),
-        { undo, menu });
+    container()
+        .notifier(tutorialGuidanceProvider)
+        ->startGuidance(QStringLiteral("basics"), { undo, menu });
     settleUi();
     for (const QString& name : { QStringLiteral("undo_button"), QStringLiteral("overflow_menu") }) {
         QWidget* control = screen->findChild<QWidget*>(name);
         ASSERT_TRUE(control) << name.toStdString();
-        EXPECT_EQ(layer->spotlightTarget(),
-            QRect(control->mapTo(screen, QPoint(0, 0)), control->size()))
+        EXPECT_EQ(
+            layer->spotlightTarget(), QRect(control->mapTo(screen, QPoint(0, 0)), control->size()))
             << name.toStdString();
         EXPECT_TRUE(layer->guidancePanel()->isVisible());
         container().notifier(tutorialGuidanceProvider)->nextStep();

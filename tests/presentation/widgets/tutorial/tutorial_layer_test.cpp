@@ -231,6 +231,7 @@ TEST_F(TutorialLayerTest, FloatingGuidanceNextToTheRailAndItsVisibility)
     EXPECT_EQ(floating->geometry().left(), 182);
     EXPECT_EQ(floating->geometry().width(), 338);
     EXPECT_EQ(floating->geometry().bottom() + 1, 600 - 132);
+    EXPECT_FALSE(layer->guidancePanel()->isVisible()) << "the docked guidance gives way";
 
     guidance()->dismissHighlight();
     settle();
