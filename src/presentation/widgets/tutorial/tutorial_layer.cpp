@@ -199,7 +199,7 @@ guidance_placement::Slot TutorialLayer::slot() const
         ? m_host.railWidth()
         : guidance_placement::lateralMenuWidth(LateralMenuState::expanded, window);
     const int timeline = m_host.timelineHeight ? m_host.timelineHeight() : 0;
-    const bool branch = m_host.branchViewOpen && m_host.branchViewOpen();
+    const bool branch = m_host.branchViewOpen ? m_host.branchViewOpen() : m_branchViewOpen;
     return guidance_placement::slotFor(window, rail, timeline, branch);
 }
 

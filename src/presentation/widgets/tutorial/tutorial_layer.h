@@ -76,6 +76,8 @@ public:
     bool wasReRevealed() const { return m_reRevealed; }
     int naturalHeight() const { return m_naturalHeight; }
     bool dockedGuidanceHidden() const { return m_dockedHidden; }
+    // Whether the branch view is open, for a host that does not say.
+    void setBranchViewOpen(bool open) { m_branchViewOpen = open; }
     // The docked panel's slot for the current window (left, width, resting bottom).
     guidance_placement::Slot slot() const;
 
@@ -158,6 +160,7 @@ private:
     int m_naturalHeight = naturalHeightAtStart;
     bool m_dockedHidden = false;
     bool m_stageLifted = false;
+    bool m_branchViewOpen = false;
     int m_skippedIndex = -1;
 };
 
