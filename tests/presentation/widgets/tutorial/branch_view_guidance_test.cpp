@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tutorial_test_support.h"
+
 using namespace velmora;
 using namespace std::chrono_literals;
 
@@ -25,7 +27,7 @@ TutorialStepDefinition step(const char* id, std::optional<AutoAdvanceCondition> 
     return s;
 }
 
-class BranchViewGuidanceTest : public ::testing::Test {
+class BranchViewGuidanceTest : public velmora::testing::TutorialClockTest {
 protected:
     BranchViewGuidanceTest()
     {
@@ -50,19 +52,6 @@ protected:
             ->startGuidance(QStringLiteral("advanced_views"), std::move(steps));
         settle();
     }
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            drainMicrotasks();
-            scheduler.runFrame();
-            QApplication::processEvents();
-        }
-    }
-    void advance(std::chrono::milliseconds by)
-    {
-        scheduler.advance(by);
-        settle();
-    }
     void next()
     {
         container.notifier(tutorialGuidanceProvider)->nextStep();
@@ -72,9 +61,6 @@ protected:
     bool chip() const { return layer->spotlight(BranchViewGuidance::chipSlot); }
     bool frame() const { return layer->spotlight(BranchViewGuidance::frameSlot); }
 
-    VirtualScheduler scheduler;
-    ScopedCurrentScheduler scope { scheduler };
-    state::ProviderContainer container;
     QWidget screen;
     TutorialLayer* layer = nullptr;
     std::unique_ptr<BranchViewGuidance> guidance;

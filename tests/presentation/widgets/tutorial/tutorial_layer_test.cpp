@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tutorial_test_support.h"
+
 using namespace velmora;
 using namespace std::chrono_literals;
 
@@ -33,7 +35,7 @@ TutorialStepDefinition step(const QString& id, const QString& target,
     return s;
 }
 
-class TutorialLayerTest : public ::testing::Test {
+class TutorialLayerTest : public velmora::testing::TutorialClockTest {
 protected:
     TutorialLayerTest()
     {
@@ -70,23 +72,7 @@ protected:
         return container.notifier(tutorialGuidanceProvider);
     }
     int stepIndex() { return container.read(tutorialGuidanceProvider)->index; }
-    void settle()
-    {
-        for (int i = 0; i < 5; ++i) {
-            drainMicrotasks();
-            scheduler.runFrame();
-            QApplication::processEvents();
-        }
-    }
-    void advance(std::chrono::milliseconds by)
-    {
-        scheduler.advance(by);
-        settle();
-    }
 
-    VirtualScheduler scheduler;
-    ScopedCurrentScheduler scope { scheduler };
-    state::ProviderContainer container;
     QWidget screen;
     TutorialLayer* layer = nullptr;
 };
