@@ -112,8 +112,8 @@ void BranchViewGuidance::startStepListener()
 {
     stopStepListener();
     handleStep(currentStepId());
-    m_stepWatch = m_container->listen(tutorialGuidanceProvider,
-        [this](const auto&, const std::optional<TutorialGuidanceState>&) {
+    m_stepWatch = m_container->listen(
+        tutorialGuidanceProvider, [this](const auto&, const std::optional<TutorialGuidanceState>&) {
             handleStep(currentStepId());
         });
 }

@@ -648,13 +648,18 @@ std::optional<QRect> TutorialLayer::showSpotlight(
     if (!hole)
         return std::nullopt;
     const QRect grown = hole->adjusted(-grow, -grow, grow, grow);
+    showSpotlightHole(slot, grown);
+    return grown;
+}
+
+void TutorialLayer::showSpotlightHole(const QString& slot, const QRect& hole)
+{
     removeSpotlight(slot);
     auto* veil = new Veil(this);
     veil->setObjectName(QStringLiteral("tutorial_spotlight:") + slot);
-    veil->setHole(QRectF(grown), false);
+    veil->setHole(QRectF(hole), false);
     m_spotlights[slot] = veil;
     insertBelowFloating(veil);
-    return grown;
 }
 
 void TutorialLayer::showDim(const QString& slot)

@@ -94,6 +94,8 @@ public:
     // the hole, or none (and shows nothing) when no target is laid out.
     std::optional<QRect> showSpotlight(
         const QString& slot, const QList<QWidget*>& targets, int grow = 6);
+    // The same round an already computed hole (screen pixels).
+    void showSpotlightHole(const QString& slot, const QRect& hole);
     // A plain veil under `slot`.
     void showDim(const QString& slot);
     // Accepts a slot that shows nothing.
