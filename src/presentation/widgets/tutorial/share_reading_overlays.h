@@ -26,7 +26,8 @@ public:
     static inline const QString dimSlot = QStringLiteral("share_dim");
     static inline const QString readingSheetStep = QStringLiteral("compare_share_modes/sheet");
 
-    ShareReadingOverlays(state::ProviderContainer& container, QWidget* screen, TutorialLayer* layer);
+    ShareReadingOverlays(
+        state::ProviderContainer& container, QWidget* screen, TutorialLayer* layer);
     // Removes what it shows.
     ~ShareReadingOverlays();
 

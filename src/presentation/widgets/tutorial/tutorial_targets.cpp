@@ -93,6 +93,13 @@ bool excludedByLayout(TutorialLayoutScope scope, int windowWidth)
         || (scope == TutorialLayoutScope::wideOnly && narrow);
 }
 
+bool isVideoAttachStep(
+    const std::optional<QString>& tutorialId, int windowWidth, const std::optional<QString>& stepId)
+{
+    return tutorialId == QStringLiteral("customize_objects") && windowWidth < narrowWidth
+        && stepId == QStringLiteral("attach_video");
+}
+
 std::optional<SpotlightTarget> spotlightTargetOf(const QWidget* widget, const QWidget* root)
 {
     if (!widget || !root || widget->width() <= 0 || widget->height() <= 0

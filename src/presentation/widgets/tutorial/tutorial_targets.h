@@ -28,6 +28,11 @@ std::optional<QString> targetIdFor(const TutorialPointer* pointer, int windowWid
 // Whether the step's scope leaves out a window this wide.
 bool excludedByLayout(TutorialLayoutScope scope, int windowWidth);
 
+// Whether the overflow menu must make room for the lesson's video step: the
+// "customize_objects" lesson on a narrow window at its "attach_video" step.
+bool isVideoAttachStep(const std::optional<QString>& tutorialId, int windowWidth,
+    const std::optional<QString>& stepId);
+
 // A laid-out widget's rectangle in `root`'s coordinates and the part of it that its clipping
 // ancestors leave visible.
 struct SpotlightTarget {

@@ -66,6 +66,28 @@ TEST(TutorialTargets, LayoutScopeLeavesOutTheOtherWidth)
             << int(c.scope) << " at " << c.width;
 }
 
+TEST(TutorialTargets, VideoAttachStepOnlyInItsLessonOnNarrowWindows)
+{
+    const QString lesson = QStringLiteral("customize_objects");
+    const QString attach = QStringLiteral("attach_video");
+    struct Case {
+        std::optional<QString> tutorial;
+        int width;
+        std::optional<QString> step;
+        bool expected;
+    } cases[] = {
+        { lesson, 599, attach, true },
+        { lesson, 600, attach, false },
+        { lesson, 400, QStringLiteral("other"), false },
+        { QStringLiteral("share_publish"), 400, attach, false },
+        { std::nullopt, 400, attach, false },
+        { lesson, 400, std::nullopt, false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tutorial_targets::isVideoAttachStep(c.tutorial, c.width, c.step), c.expected)
+            << c.width;
+}
+
 TEST(GuidancePlacement, RailWidthByDiagonalAndState)
 {
     using L = LateralMenuState;
