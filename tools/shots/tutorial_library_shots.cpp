@@ -33,7 +33,10 @@ template<typename T> T wait(Task<T> task)
 
 } // namespace
 
-void registerLibraryRoute() { StrategyBrowserScreen::registerRoute(); }
+void registerLibraryRoute()
+{
+    StrategyBrowserScreen::registerRoute();
+}
 
 int libraryTourScene(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {

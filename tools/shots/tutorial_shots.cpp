@@ -66,7 +66,8 @@ private:
 
 bool save(const QImage& image, const QString& out, const char* name)
 {
-    const QString path = out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+    const QString path
+        = out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
     if (!image.save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -87,8 +88,8 @@ TutorialStepDefinition lessonStep(const char* id, const char* target, const char
     return step;
 }
 
-int editorScene(const QString& out, box_store::BoxStore& engine, const QString& folder,
-    const char* name)
+int editorScene(
+    const QString& out, box_store::BoxStore& engine, const QString& folder, const char* name)
 {
     const bool floating = QString::fromLatin1(name) == QStringLiteral("tutorial-floating");
     VirtualScheduler scheduler;
@@ -105,8 +106,8 @@ int editorScene(const QString& out, box_store::BoxStore& engine, const QString& 
         std::shared_ptr<DefaultContentService>(std::make_shared<OneLessonContent>(lesson))));
     state::ProviderContainer container(std::move(overrides));
     container.read(appStartupSignalProvider)
-        ->complete(BoxOpener(engine, folder + QStringLiteral("/") + QString::fromLatin1(name),
-            nullptr));
+        ->complete(
+            BoxOpener(engine, folder + QStringLiteral("/") + QString::fromLatin1(name), nullptr));
     drainMicrotasks();
 
     QMainWindow window;
