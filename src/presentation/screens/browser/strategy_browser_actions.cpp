@@ -9,18 +9,23 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/sync/library_sync.h"
+#include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_group_repository.h"
 #include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_errors.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
+#include "presentation/screens/browser/browser_tour.h"
 #include "presentation/screens/browser/library_share_links.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/tutorial/onboarding_state.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <nlohmann/json.hpp>
 
@@ -576,8 +581,74 @@ Task<void> StrategyBrowserScreen::maybeShowRecoveryToast()
 
 Task<void> StrategyBrowserScreen::startBrowserOnboardingIfNeeded()
 {
-    // The guided-tour overlay lands with the onboarding screens; until then no tour starts.
-    co_return;
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    std::optional<UserRole> role;
+    OnboardingFlags flags;
+    try {
+        flags = co_await c.readFuture(onboardingStateProvider);
+        role = co_await c.readFuture(userRoleManagerProvider);
+    } catch (...) {
+        co_return;
+    }
+    if (!shown || !browser_tour::shouldStart(role, flags))
+        co_return;
+    co_await Scheduler::current().delay(tourDelay);
+    if (!shown || m_tour)
+        co_return;
+    startTour(*role);
+}
+
+void StrategyBrowserScreen::startTour(UserRole role)
+{
+    GuidedTour::Hooks hooks;
+    const QString tourId = QStringLiteral("browser");
+    hooks.onStep = [this, tourId](int index, const QString& key) {
+        container()
+            .notifier(centerFabShowcaseActiveProvider)
+            ->set(key == browser_tour::centerButtonKey);
+        track(QStringLiteral("tour_step_view"),
+            { { "tour", tourId.toStdString() }, { "step", index } });
+    };
+    hooks.onFinish = [this, tourId] {
+        track(QStringLiteral("tour_ended"), { { "tour", tourId.toStdString() } });
+        finishTour();
+    };
+    hooks.targetRect = [this](const QString& key) -> std::optional<QRect> {
+        if (key != browser_tour::centerButtonKey)
+            return std::nullopt;
+        auto* nav = findWidget<AppBottomNav>(this);
+        if (!nav || !nav->isVisible())
+            return std::nullopt;
+        return QRect(
+            nav->mapTo(this, nav->centerButtonRect().topLeft()), nav->centerButtonRect().size());
+    };
+    hooks.onTargetTap = [this, role](int, QPoint) {
+        auto* nav = findWidget<AppBottomNav>(this);
+        if (!nav || !m_tour)
+            return false;
+        // A coach's button waits while the tour shows it; a player's ends the tour and opens
+        // the import at once.
+        if (role == UserRole::coach)
+            return true;
+        m_tour->dismiss();
+        nav->pressCenter();
+        return true;
+    };
+    m_tour = new GuidedTour(this, browser_tour::stops(role), std::move(hooks));
+    track(QStringLiteral("tour_started"), { { "tour", tourId.toStdString() } });
+    m_tour->start();
+}
+
+void StrategyBrowserScreen::finishTour()
+{
+    container().notifier(centerFabShowcaseActiveProvider)->set(false);
+    run([](std::shared_ptr<OnboardingState> onboarding) -> Task<void> {
+        try {
+            co_await onboarding->completeTour();
+        } catch (...) {
+        }
+    }(container().notifier(onboardingStateProvider)));
 }
 
 } // namespace velmora

@@ -237,6 +237,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     column->setSpacing(0);
 
     m_tabBar = new TabBar([this](int index) { selectTab(index); }, this);
+    m_tabBar->setObjectName(QStringLiteral("browserTabBar"));
     column->addWidget(m_tabBar);
 
     m_selectionBar = new QWidget(this);

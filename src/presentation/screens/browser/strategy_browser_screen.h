@@ -28,6 +28,7 @@ class BrowserActionBar;
 class BrowserGridView;
 class BrowserListView;
 class BrowserScopePanel;
+class GuidedTour;
 class StorageRepository;
 struct BrowserFolderFormResult;
 
@@ -61,6 +62,8 @@ public:
     BrowserGridView* gridView() const;
     BrowserScopePanel* scopePanel() const { return m_panel; }
     QWidget* contentWidget() const { return m_content; }
+    // The library's guided tour once it has started, else none.
+    GuidedTour* tour() const { return m_tour; }
     // The callbacks the plays tab hands its views.
     const BrowserCallbacks& callbacks() const { return m_callbacks; }
     const BrowserSelection& selection() const { return m_selection; }
@@ -141,6 +144,8 @@ private:
     // Tour and recovery toast
     Task<void> maybeShowRecoveryToast();
     Task<void> startBrowserOnboardingIfNeeded();
+    void startTour(UserRole role);
+    void finishTour();
 
     Task<std::shared_ptr<StorageRepository>> storage();
     std::vector<StrategyMetadata> currentEntries() const;
@@ -159,6 +164,7 @@ private:
     QHash<QString, bool> m_unfold;
     std::optional<QString> m_scopeFolderId;
     bool m_tourRequested = false;
+    GuidedTour* m_tour = nullptr;
     int m_tabIndex = 0;
     BrowserCallbacks m_callbacks;
     BrowserDragAutoScroll m_autoScroll;

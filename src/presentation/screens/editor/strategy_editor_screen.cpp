@@ -11,6 +11,8 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/tutorial/editor_tutorial_mount.h"
+#include "presentation/widgets/tutorial/tutorial_layer.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/selection_manager.h"
@@ -242,6 +244,9 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
             [this] { m_state->saveSandboxCopy().then([](const Task<bool>&) {}); });
         m_sandboxBanner = banner;
     }
+
+    if (p.isSandboxTutorial())
+        m_tutorialLayer = mountEditorTutorialLayer(container, this);
 
     EditorAppBar::Callbacks callbacks;
     callbacks.back = [this] { m_state->onBackPressed().then(ignoreFailure); };
@@ -495,6 +500,8 @@ void StrategyEditorScreen::layoutChildren()
     m_banner->raise();
     if (m_helpTooltip)
         m_helpTooltip->raise();
+    if (m_tutorialLayer)
+        m_tutorialLayer->raise();
     m_loading->raise();
     m_cleaning->raise();
 }

@@ -17,6 +17,7 @@ class AppRouter;
 class EditorAppBar;
 class EditorHelpTooltip;
 class SaveErrorBanner;
+class TutorialLayer;
 
 // The editor screen: the body with the canvas area, the sliding app bar with its toolbars and
 // overflow menu, the save-error banner, the help tooltip, the sandbox banner and the loading
@@ -48,6 +49,8 @@ public:
     QWidget* cleaningOverlay() const { return m_cleaning; }
     QWidget* sandboxBanner() const { return m_sandboxBanner; }
     EditorHelpTooltip* helpTooltip() const { return m_helpTooltip; }
+    // Over the screen in a tutorial sandbox only.
+    TutorialLayer* tutorialLayer() const { return m_tutorialLayer; }
     QString loadingOverlayText() const;
 
     // The overflow menu's entries for the current state and window.
@@ -94,6 +97,7 @@ private:
     EditorAppBar* m_appBar;
     SaveErrorBanner* m_banner;
     EditorHelpTooltip* m_helpTooltip = nullptr;
+    TutorialLayer* m_tutorialLayer = nullptr;
     QWidget* m_swipeStrip;
     QWidget* m_panelHandle;
     QWidget* m_loading;

@@ -74,6 +74,7 @@ BrowserActionBar::BrowserActionBar(Config config, QWidget* parent)
     }
     if (m_config.viewMode && m_config.onViewModeChanged) {
         m_viewMode = browserIconButton(BrowserIcons::viewList, QString(), this);
+        m_viewMode->setObjectName(QStringLiteral("viewModeToggle"));
         QObject::connect(m_viewMode, &QToolButton::clicked, this, [this] {
             if (!m_config.viewMode || !m_config.onViewModeChanged)
                 return;

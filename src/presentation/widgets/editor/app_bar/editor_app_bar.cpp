@@ -21,6 +21,7 @@ EditorAppBar::EditorAppBar(
     , m_back(new EditorIconButton(kArrowBack, editorText("general.back"), this))
     , m_menu(new ItemActionsButton(editorText("fieldEditor.moreOptions"), this))
 {
+    m_menu->setObjectName(QStringLiteral("overflow_menu"));
     QObject::connect(m_back, &QAbstractButton::clicked, this, [this] {
         if (m_callbacks.back)
             m_callbacks.back();

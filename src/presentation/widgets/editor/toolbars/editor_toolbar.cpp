@@ -317,33 +317,40 @@ void EditorToolbar::fill()
         } else if (name == QStringLiteral("delete")) {
             widget = toggle(name, Glyph::deleteOutline, false, editorText("general.delete"),
                 run(m_actions.deleteSelection));
+            widget->setObjectName(QStringLiteral("delete_button"));
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
         } else if (name == QStringLiteral("undo")) {
             widget
                 = toggle(name, Glyph::undo, false, editorText("general.undo"), run(m_actions.undo));
+            widget->setObjectName(QStringLiteral("undo_button"));
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
             widget->setEnabled(canUndo);
         } else if (name == QStringLiteral("redo")) {
             widget
                 = toggle(name, Glyph::redo, false, editorText("general.redo"), run(m_actions.redo));
+            widget->setObjectName(QStringLiteral("redo_button"));
             static_cast<EditorIconButton*>(widget)->setGlyphColor(QColor());
             widget->setEnabled(canRedo);
         } else if (name == QStringLiteral("color")) {
             widget = colorButton();
+            widget->setObjectName(QStringLiteral("drawing_color_button"));
             m_widgets.emplace_back(name, widget);
         } else if (name == QStringLiteral("stroke_width")) {
             m_layout->addSpacing(4);
             widget = strokeWidthButton();
+            widget->setObjectName(QStringLiteral("stroke_width_button"));
             m_widgets.emplace_back(name, widget);
         } else if (name == QStringLiteral("paths")) {
             widget = toggle(name, Glyph::timeline, paths,
                 editorText(paths ? "fieldEditor.hidePaths" : "fieldEditor.showPaths"),
                 flip(showObjectPathsProvider));
+            widget->setObjectName(QStringLiteral("path_toggle"));
         } else if (name == QStringLiteral("grid")) {
             widget = toggle(name, Glyph::grid, grid,
                 editorText(grid ? "fieldEditor.hideGrid" : "fieldEditor.showGrid"),
                 m_actions.toggleGrid ? run(m_actions.toggleGrid)
                                      : std::function<void()>(flip(showGridProvider)));
+            widget->setObjectName(QStringLiteral("grid_toggle"));
         } else if (name == QStringLiteral("curves")) {
             widget = toggle(name, Glyph::gesture, curves,
                 editorText(curves ? "fieldEditor.curveDragsOn" : "fieldEditor.curveDragsOff"),

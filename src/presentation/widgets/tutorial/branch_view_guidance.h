@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+#include "core/state/provider_container.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace velmora {
+
+class TutorialLayer;
+
+// The branch view's opening and closing as the editor screen sees it, and the branch steps of
+// the "advanced_views" lesson around it: the alternative branch's chip
+// ("alt_branch_chip") and then its first frame ("alt_branch_first_frame") are spotlighted, and
+// the floating guidance stays beside the open view. Outside that lesson it only opens and
+// closes the view and reports the closing. UI thread.
+class BranchViewGuidance {
+public:
+    static constexpr Scheduler::Milliseconds openingDelay { 400 };
+    static constexpr Scheduler::Milliseconds frameSpotlightDelay { 100 };
+    static inline const QString chipSlot = QStringLiteral("branch_chip");
+    static inline const QString frameSlot = QStringLiteral("branch_frame");
+
+    // `setBranchView` runs the panel's animation and records its state; `layer` may be none
+    // (no lesson overlays then).
+    BranchViewGuidance(state::ProviderContainer& container, QWidget* screen, TutorialLayer* layer,
+        std::optional<QString> tutorialId, std::function<void(bool open)> setBranchView);
+    ~BranchViewGuidance();
+
+    void toggleBranchView(bool open);
+    bool isBranchViewOpen() const { return m_open; }
+    bool guidanceFloating() const { return m_guidanceFloating; }
+
+private:
+    void openingGuidance();
+    void startStepListener();
+    void stopStepListener();
+    void handleStep(const std::optional<QString>& stepId);
+    void scrollToAndShowChipSpotlight();
+    void showChipSpotlight();
+    void showFrameSpotlight();
+    void removeChipSpotlight();
+    void removeFrameSpotlight();
+    void watchSpotlight(std::function<void(const std::optional<QString>&)> onStep);
+    void endSpotlightWatch();
+    std::optional<QString> currentStepId() const;
+    QWidget* named(const QString& name) const;
+    void showFloating();
+    void removeFloating();
+
+    state::ProviderContainer* m_container;
+    QPointer<QWidget> m_screen;
+    QPointer<TutorialLayer> m_layer;
+    std::optional<QString> m_tutorialId;
+    std::function<void(bool)> m_setBranchView;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    bool m_open = false;
+    bool m_guidanceFloating = false;
+    bool m_chipShown = false;
+    bool m_frameShown = false;
+    TimerHandle m_openingTimer;
+    TimerHandle m_frameTimer;
+    std::optional<state::ProviderSubscription<std::optional<TutorialGuidanceState>>> m_spotWatch;
+    std::optional<state::ProviderSubscription<std::optional<TutorialGuidanceState>>> m_stepWatch;
+    std::optional<std::optional<QString>> m_lastStepId;
+};
+
+} // namespace velmora

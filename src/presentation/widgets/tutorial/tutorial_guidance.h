@@ -1,0 +1,124 @@
+#pragma once
+
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// Which window widths a step is meant for; a step outside its scope is skipped.
+enum class TutorialLayoutScope { all, narrowOnly, wideOnly };
+
+// The editor events that can advance a tutorial step.
+enum class AutoAdvanceCondition {
+    objectCreated,
+    objectSelected,
+    objectMoved,
+    magnetLinkCreated,
+    toolSelected,
+    toolPopupOpened,
+    menuExpanded,
+    menuCollapsed,
+    propertiesPanelOpened,
+    viewportZoomed,
+    viewportPanned,
+    frameAdded,
+    frameChanged,
+    playbackStarted,
+    globalSizeChanged,
+    videoReferenceLinked,
+    tabSelected,
+    objectPropertyChanged,
+    elevationChanged,
+    drawingsCleared,
+    visibilityPresetApplied,
+    branchViewOpened,
+    branchViewClosed,
+    branchCreated,
+    branchSwitched,
+    branchFrameTapped,
+    tempoSheetOpened,
+    tempoSheetClosed,
+    singleFramePlayed,
+};
+
+// What a step points at: a target id (optionally another one on narrow windows) and the
+// gesture hinted over it.
+struct TutorialPointer {
+    QString targetWidgetKey;
+    std::optional<QString> narrowTargetWidgetKey;
+    std::optional<QString> gestureType;
+    bool flipGesture = false;
+    friend bool operator==(const TutorialPointer&, const TutorialPointer&) = default;
+};
+
+struct TutorialStepDefinition : TutorialPointer {
+    QString id;
+    QString title;
+    QString text;
+    TutorialLayoutScope layoutScope = TutorialLayoutScope::all;
+    std::optional<AutoAdvanceCondition> autoAdvance;
+    // When set, the report's value must equal it for the step to advance.
+    std::optional<QString> expectedValue;
+
+    const TutorialPointer& pointerFor() const { return *this; }
+    friend bool operator==(const TutorialStepDefinition&, const TutorialStepDefinition&) = default;
+};
+
+// One running tutorial: its steps, the current position and the highlight flag.
+struct TutorialGuidanceState {
+    QString tutorialId;
+    std::shared_ptr<const std::vector<TutorialStepDefinition>> steps;
+    int index = 0;
+    bool dismissed = false;
+    bool hideHighlight = false;
+    std::optional<QString> lastCreatedObjectId;
+    std::optional<QString> lastSelectedObjectId;
+
+    int stepCount() const { return steps ? int(steps->size()) : 0; }
+    // None past the last step.
+    const TutorialStepDefinition* current() const;
+    bool isActive() const { return !dismissed && stepCount() > 0; }
+    bool isCompleted() const { return stepCount() > 0 && index >= stepCount(); }
+
+    friend bool operator==(const TutorialGuidanceState& a, const TutorialGuidanceState& b)
+    {
+        return a.tutorialId == b.tutorialId && a.steps == b.steps && a.index == b.index
+            && a.dismissed == b.dismissed && a.hideHighlight == b.hideHighlight
+            && a.lastCreatedObjectId == b.lastCreatedObjectId
+            && a.lastSelectedObjectId == b.lastSelectedObjectId;
+    }
+};
+
+// The editor's running tutorial; none before one starts. UI thread.
+class TutorialGuidance : public state::Notifier<std::optional<TutorialGuidanceState>> {
+public:
+    std::optional<TutorialGuidanceState> build() override { return std::nullopt; }
+
+    // Starts `tutorialId` at its first step; an empty step list starts nothing.
+    void startGuidance(const QString& tutorialId, std::vector<TutorialStepDefinition> steps);
+    // Remembers `objectId` as the last created or selected object and advances when the
+    // condition (and its expected value, if any) is the current step's. Only while active.
+    void checkAutoAdvance(AutoAdvanceCondition condition,
+        const std::optional<QString>& value = std::nullopt,
+        const std::optional<QString>& objectId = std::nullopt, bool fromWatcher = false);
+    void reportToolPicked(const QString& toolId);
+    // Moves to the next step; past the last one the tutorial is completed.
+    void nextStep();
+    void dismissHighlight();
+    void restoreHighlight();
+    void dismiss();
+    void stop();
+
+private:
+    void setHighlightHidden(bool hidden);
+};
+
+// Kept; the editor stops it when a tutorial screen closes.
+extern const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider;
+
+} // namespace velmora

@@ -1,0 +1,755 @@
+#include "presentation/widgets/tutorial/tutorial_layer.h"
+
+#include "core/animation/curves.h"
+#include "core/async/task.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/tutorial/spotlight_painter.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
+#include "presentation/widgets/tutorial/tutorial_targets.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+const QString fieldCanvasId = QStringLiteral("field_canvas");
+const QString playButtonId = QStringLiteral("play_button");
+const QColor gestureColor = QColor::fromRgba(0xFFE040FB);
+constexpr Scheduler::Milliseconds frameStep { 16 };
+// Without a theme veil the screen still dims.
+const QColor fallbackVeil = QColor::fromRgba(0x80000000);
+
+QColor veilColor()
+{
+    const TutorialVeil veil = ThemeContext::tutorialVeil(currentTheme());
+    return veil.scrim.isValid() ? veil.scrim : fallbackVeil;
+}
+
+std::optional<QColor> outlineColor()
+{
+    return ThemeContext::tutorialVeil(currentTheme()).ring;
+}
+
+template<typename T> T readOr(state::ProviderContainer& container, const auto& provider, T fallback)
+{
+    try {
+        return container.read(provider);
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace
+
+// A whole-screen veil, with a rounded hole when it has one.
+class TutorialLayer::Veil : public QWidget {
+public:
+    explicit Veil(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    // The target's rectangle (cut-out: the hole grows by 4) or the hole itself.
+    void setHole(std::optional<QRectF> hole, bool cutout)
+    {
+        if (hole == m_hole && cutout == m_cutout)
+            return;
+        m_hole = hole;
+        m_cutout = cutout;
+        update();
+    }
+    std::optional<QRectF> hole() const { return m_hole; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        if (!m_hole) {
+            painter.fillRect(rect(), veilColor());
+            return;
+        }
+        if (m_cutout)
+            TutorialCutoutPainter { *m_hole, veilColor(), outlineColor() }.paint(
+                painter, QSizeF(size()));
+        else
+            SpotlightPainter { *m_hole, veilColor(), outlineColor() }.paint(
+                painter, QSizeF(size()));
+    }
+
+private:
+    std::optional<QRectF> m_hole;
+    bool m_cutout = true;
+};
+
+// The gesture hinted over the target: a ring round a fingertip in the guide colour.
+class TutorialLayer::GestureHint : public QWidget {
+public:
+    explicit GestureHint(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("tutorial_gesture_hint"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        hide();
+    }
+    bool flipped = false;
+    QString gesture;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (flipped) {
+            painter.translate(width(), 0);
+            painter.scale(-1, 1);
+        }
+        // Light enough that the control under the hint stays readable.
+        const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
+        QColor fill = gestureColor;
+        fill.setAlphaF(0.12);
+        painter.setPen(QPen(gestureColor, 3));
+        painter.setBrush(fill);
+        painter.drawEllipse(area.center(), area.width() * 0.42, area.height() * 0.42);
+        QColor tip = gestureColor;
+        tip.setAlphaF(0.55);
+        painter.setBrush(tip);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(area.center(), area.width() * 0.08, area.height() * 0.08);
+    }
+};
+
+TutorialLayer::TutorialLayer(
+    state::ProviderContainer& container, QWidget* screen, TutorialLayerHost host)
+    : HolderWidget(container, screen)
+    , m_screen(screen)
+    , m_host(std::move(host))
+    , m_veil(new Veil(this))
+    , m_gesture(new GestureHint(this))
+    , m_panel(new TutorialGuidancePanel(this))
+{
+    setObjectName(QStringLiteral("tutorial_layer"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    m_veil->setObjectName(QStringLiteral("tutorial_spotlight"));
+    m_panel->hide();
+    if (screen) {
+        setGeometry(screen->rect());
+        screen->installEventFilter(this);
+    }
+    rebuild();
+}
+
+TutorialLayer::~TutorialLayer()
+{
+    *m_alive = false;
+    m_watchTimer.cancel();
+    m_followTimer.cancel();
+    if (m_screen)
+        m_screen->removeEventFilter(this);
+}
+
+bool TutorialLayer::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_screen && event->type() == QEvent::Resize) {
+        setGeometry(m_screen->rect());
+        requestRefresh();
+    }
+    return HolderWidget::eventFilter(watched, event);
+}
+
+std::optional<QRect> TutorialLayer::spotlightTarget() const
+{
+    if (!m_veil->isVisible() || !m_veil->hole())
+        return std::nullopt;
+    return m_veil->hole()->toRect();
+}
+
+QWidget* TutorialLayer::veil() const
+{
+    return m_veil;
+}
+QWidget* TutorialLayer::gestureHint() const
+{
+    return m_gesture;
+}
+
+std::optional<QString> TutorialLayer::watchedId() const
+{
+    if (!m_watched)
+        return std::nullopt;
+    return m_watched->id;
+}
+
+guidance_placement::Slot TutorialLayer::slot() const
+{
+    const QSize window = size();
+    const int rail = m_host.railWidth
+        ? m_host.railWidth()
+        : guidance_placement::lateralMenuWidth(LateralMenuState::expanded, window);
+    const int timeline = m_host.timelineHeight ? m_host.timelineHeight() : 0;
+    const bool branch = m_host.branchViewOpen ? m_host.branchViewOpen() : m_branchViewOpen;
+    return guidance_placement::slotFor(window, rail, timeline, branch);
+}
+
+const TutorialStepDefinition* TutorialLayer::currentStep() const
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    return state ? state->current() : nullptr;
+}
+
+void TutorialLayer::rebuild()
+{
+    clearWatches();
+    watch(tutorialGuidanceProvider);
+    // Each of these can be what the current step waits for.
+    try {
+        watch(currentToolProvider);
+        watch(totalTimelineFramesProvider);
+        watch(currentTimelineFrameProvider);
+        watch(isTimelinePlayingProvider);
+    } catch (...) {
+    }
+    refresh();
+}
+
+void TutorialLayer::requestRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (alive.expired())
+            return;
+        m_refreshPending = false;
+        refresh();
+    });
+}
+
+void TutorialLayer::reportWatchedState()
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    if (!state || !state->isActive() || state->isCompleted())
+        return;
+    const TutorialStepDefinition* step = state->current();
+    if (!step)
+        return;
+    const bool playing = readOr(container(), isTimelinePlayingProvider, false);
+    std::optional<std::pair<AutoAdvanceCondition, QString>> report;
+    if (step->autoAdvance == AutoAdvanceCondition::toolSelected)
+        report = { AutoAdvanceCondition::toolSelected,
+            readOr(container(), currentToolProvider, QString()) };
+    else if (step->autoAdvance == AutoAdvanceCondition::frameAdded)
+        report = { AutoAdvanceCondition::frameAdded,
+            QString::number(readOr(container(), totalTimelineFramesProvider, 0)) };
+    else if (step->autoAdvance == AutoAdvanceCondition::frameChanged)
+        report = { AutoAdvanceCondition::frameChanged,
+            QString::number(readOr(container(), currentTimelineFrameProvider, 0)) };
+    else if (playing && step->autoAdvance == AutoAdvanceCondition::playbackStarted)
+        report = { AutoAdvanceCondition::playbackStarted, QString() };
+    const bool hidePlayHighlight = playing && !report && step->targetWidgetKey == playButtonId;
+    if (!report && !hidePlayHighlight)
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive, report, hidePlayHighlight] {
+        if (alive.expired())
+            return;
+        auto guidance = container().notifier(tutorialGuidanceProvider);
+        if (report)
+            guidance->checkAutoAdvance(report->first,
+                report->second.isNull() ? std::nullopt : std::optional(report->second),
+                std::nullopt, true);
+        else if (hidePlayHighlight)
+            guidance->dismissHighlight();
+    });
+}
+
+void TutorialLayer::refresh()
+{
+    if (!m_screen)
+        return;
+    const auto& state = container().read(tutorialGuidanceProvider);
+    const int width = this->width();
+    const TutorialStepDefinition* step = state ? state->current() : nullptr;
+
+    if (state && state->isActive() && !state->isCompleted() && step
+        && tutorial_targets::excludedByLayout(step->layoutScope, width)
+        && m_skippedIndex != state->index) {
+        m_skippedIndex = state->index;
+        const int index = state->index;
+        const std::weak_ptr<bool> alive = m_alive;
+        Scheduler::current().addPostFrameCallback([this, alive, index] {
+            if (alive.expired())
+                return;
+            const auto& now = container().read(tutorialGuidanceProvider);
+            if (now && now->index == index)
+                container().notifier(tutorialGuidanceProvider)->nextStep();
+        });
+    }
+    reportWatchedState();
+
+    m_panel->setStep(state && state->isActive() ? step : nullptr);
+    if (m_floating)
+        m_floating->setStep(state && state->isActive() ? step : nullptr);
+    placeDockedPanel();
+    placeFloatingGuidance();
+
+    const bool playing = readOr(container(), isTimelinePlayingProvider, false);
+    const std::optional<QString> id
+        = tutorial_targets::targetIdFor(step ? &step->pointerFor() : nullptr, width);
+    if (!state || !step || !state->isActive() || state->hideHighlight || !id || id->isEmpty()
+        || playing) {
+        hideStepSpotlight();
+        return;
+    }
+    // The canvas id points at places on the field instead of cutting a hole.
+    if (*id == fieldCanvasId) {
+        hideStepSpotlight();
+        return;
+    }
+    if (id != m_lastRevealedId) {
+        const std::weak_ptr<bool> alive = m_alive;
+        const QString wanted = *id;
+        Scheduler::current().addPostFrameCallback([this, alive, wanted] {
+            if (alive.expired() || m_lastRevealedId == wanted || m_revealing)
+                return;
+            const TutorialStepDefinition* now = currentStep();
+            if (!now || tutorial_targets::targetIdFor(&now->pointerFor(), this->width()) != wanted)
+                return;
+            reveal(wanted).then([](const Task<void>& done) { (void)done.error(); });
+        });
+    }
+    if (m_revealing) {
+        hideStepSpotlight();
+        return;
+    }
+    const std::optional<QRect> rect = tutorial_targets::resolveTargetRect(m_screen, *id);
+    if (!rect) {
+        // Not laid out yet: look again next frame.
+        requestRefresh();
+        hideStepSpotlight();
+        return;
+    }
+    showStepSpotlight(*rect, *step);
+    const std::weak_ptr<bool> alive = m_alive;
+    const QString watchedId = *id;
+    const QRect seen = *rect;
+    Scheduler::current().addPostFrameCallback([this, alive, watchedId, seen] {
+        if (alive.expired() || !m_screen)
+            return;
+        const auto again = tutorial_targets::resolveTargetRect(m_screen, watchedId);
+        if (again != seen) {
+            requestRefresh();
+            return;
+        }
+        watchTarget(watchedId, seen);
+    });
+}
+
+void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialStepDefinition& step)
+{
+    m_veil->setGeometry(rect());
+    m_veil->setHole(QRectF(target), true);
+    m_veil->show();
+    m_veil->lower();
+    if (!step.gestureType) {
+        m_gesture->hide();
+        return;
+    }
+    const double size = guidance_placement::gestureSizeOverTarget(QRectF(target));
+    const QPointF centre = QRectF(target).center();
+    const double left
+        = step.flipGesture ? target.x() + target.width() - size / 4.0 : centre.x() - size / 2.0;
+    m_gesture->flipped = step.flipGesture;
+    m_gesture->gesture = *step.gestureType;
+    m_gesture->setGeometry(QRectF(left, centre.y() - size / 2.0, size, size).toRect());
+    m_gesture->show();
+    m_gesture->stackUnder(m_panel);
+    m_gesture->update();
+}
+
+void TutorialLayer::hideStepSpotlight()
+{
+    m_veil->hide();
+    m_gesture->hide();
+}
+
+Task<void> TutorialLayer::reveal(QString id)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    if (tutorial_targets::objectNamesOf(id).isEmpty()) {
+        m_lastRevealedId = id;
+        co_return;
+    }
+    QPointer<QWidget> target = tutorial_targets::firstTargetWidget(m_screen, id);
+    if (!target)
+        co_return;
+    m_lastRevealedId = id;
+    const auto seen = tutorial_targets::spotlightTargetOf(target, m_screen);
+    if (!seen || !seen->isClipped())
+        co_return;
+    m_revealing = true;
+    refresh();
+    struct Reset {
+        std::weak_ptr<bool> alive;
+        TutorialLayer* layer;
+        ~Reset()
+        {
+            if (alive.expired())
+                return;
+            layer->m_revealing = false;
+            layer->requestRefresh();
+        }
+    } reset { alive, this };
+    // First the target's end, then its start, so that a target larger than its viewport shows
+    // its start.
+    for (const bool toEnd : { true, false }) {
+        for (QWidget* up = target ? target->parentWidget() : nullptr; up; up = up->parentWidget()) {
+            auto* area = dynamic_cast<QAbstractScrollArea*>(up);
+            if (!area || !target)
+                continue;
+            const QRect inView(target->mapTo(area->viewport(), QPoint(0, 0)), target->size());
+            const QRect view = area->viewport()->rect();
+            QScrollBar* bars[2] = { area->horizontalScrollBar(), area->verticalScrollBar() };
+            const int startOffset[2] = { inView.left() - view.left(), inView.top() - view.top() };
+            const int endOffset[2] = { inView.x() + inView.width() - (view.x() + view.width()),
+                inView.y() + inView.height() - (view.y() + view.height()) };
+            int from[2];
+            int to[2];
+            for (int axis = 0; axis < 2; ++axis) {
+                from[axis] = bars[axis]->value();
+                int delta = 0;
+                if (toEnd && endOffset[axis] > 0)
+                    delta = endOffset[axis];
+                if (!toEnd && startOffset[axis] < 0)
+                    delta = startOffset[axis];
+                to[axis]
+                    = std::clamp(from[axis] + delta, bars[axis]->minimum(), bars[axis]->maximum());
+            }
+            if (from[0] == to[0] && from[1] == to[1])
+                continue;
+            QPointer<QAbstractScrollArea> guard = area;
+            const auto start = Scheduler::current().now();
+            const auto total = std::chrono::duration_cast<Scheduler::Microseconds>(revealPass);
+            for (;;) {
+                co_await Scheduler::current().delay(frameStep);
+                if (alive.expired() || !guard || !target)
+                    co_return;
+                const double t = std::min(
+                    1.0, double((Scheduler::current().now() - start).count()) / total.count());
+                const double eased = Curves::easeInOut.transform(t);
+                for (int axis = 0; axis < 2; ++axis)
+                    bars[axis]->setValue(int(std::lround(lerpDouble(from[axis], to[axis], eased))));
+                if (t >= 1.0)
+                    break;
+            }
+        }
+    }
+}
+
+void TutorialLayer::watchTarget(const QString& id, const QRect& rect)
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    if (!state)
+        return;
+    const bool newStep = !m_watched || m_watched->stepIndex != state->index;
+    const bool changed = newStep || m_watched->rect != rect;
+    if (newStep) {
+        m_watchStart = Scheduler::current().now();
+        m_reRevealed = false;
+    }
+    m_watched = Watched { state->index, id, rect };
+    if (changed)
+        requestRefresh();
+    if (!m_watchTimer.isActive()) {
+        const std::weak_ptr<bool> alive = m_alive;
+        m_watchTimer = Scheduler::current().periodic(watchInterval, [this, alive] {
+            if (!alive.expired())
+                onWatchTick();
+        });
+    }
+}
+
+void TutorialLayer::onWatchTick()
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    if (!m_screen || !m_watched || !state || !state->isActive() || state->hideHighlight
+        || state->index != m_watched->stepIndex) {
+        m_watchTimer.cancel();
+        m_watched.reset();
+        requestRefresh();
+        return;
+    }
+    const auto rect = tutorial_targets::resolveTargetRect(m_screen, m_watched->id);
+    if (rect != std::optional(m_watched->rect))
+        requestRefresh();
+    keepTargetInView(m_watched->id);
+}
+
+void TutorialLayer::keepTargetInView(const QString& id)
+{
+    if (!m_watchStart || m_reRevealed || m_revealing || m_lastRevealedId != id)
+        return;
+    const auto since = Scheduler::current().now() - *m_watchStart;
+    if (since > std::chrono::duration_cast<Scheduler::Microseconds>(reRevealWindow))
+        return;
+    QWidget* first = tutorial_targets::firstTargetWidget(m_screen, id);
+    const auto target = tutorial_targets::spotlightTargetOf(first, m_screen);
+    if (!target || !target->isClipped())
+        return;
+    m_reRevealed = true;
+    m_lastRevealedId.reset();
+    requestRefresh();
+}
+
+void TutorialLayer::placeDockedPanel()
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    // The floating guidance stands in for the docked one while it exists.
+    const bool shown
+        = state && state->isActive() && state->current() && !m_dockedHidden && !m_floating;
+    m_panel->setVisible(shown);
+    if (!shown)
+        return;
+    const guidance_placement::Slot s = slot();
+    const int height = this->height();
+    const QRect defaultSlot(
+        s.left, height - s.restingBottom - m_naturalHeight, s.width, m_naturalHeight);
+    std::optional<QRect> target;
+    if (m_watched && m_watched->stepIndex == state->index)
+        target = m_watched->rect;
+    const QMargins insets = m_host.insets ? m_host.insets() : QMargins();
+    const auto placement = guidance_placement::clearOfTarget(defaultSlot, height, target, insets);
+
+    const int natural = m_panel->naturalHeight(s.width);
+    const std::optional<int> limit = placement ? placement->maxHeight : std::nullopt;
+    // A cut panel cannot tell its natural height; small changes are ignored so that measuring
+    // never loops.
+    if (natural > 0 && (!limit || natural < *limit - 1)
+        && std::abs(natural - m_naturalHeight) > 1) {
+        m_naturalHeight = natural;
+        requestRefresh();
+    }
+    const int panelHeight = limit ? std::min(natural, *limit) : natural;
+    int top = height - s.restingBottom - panelHeight;
+    if (placement && placement->top)
+        top = *placement->top;
+    else if (placement && placement->bottom)
+        top = height - *placement->bottom - panelHeight;
+    m_panel->setGeometry(s.left, top, s.width, std::max(0, panelHeight));
+    m_panel->raise();
+}
+
+void TutorialLayer::showFloatingGuidance(FloatingOptions options)
+{
+    if (m_floating || m_floatingPending)
+        return;
+    m_floatingPending = true;
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive, options = std::move(options)] {
+        if (alive.expired())
+            return;
+        m_floatingPending = false;
+        if (m_floating || !m_screen)
+            return;
+        m_floatingOptions = options;
+        m_floating = new TutorialGuidancePanel(this);
+        m_floating->setObjectName(QStringLiteral("tutorial_floating_guidance"));
+        const auto& state = container().read(tutorialGuidanceProvider);
+        m_floating->setStep(state && state->isActive() ? state->current() : nullptr);
+        m_floating->show();
+        placeFloatingGuidance();
+        placeDockedPanel();
+        if (options.follow) {
+            m_followTimer = Scheduler::current().periodic(frameStep, [this, alive] {
+                if (!alive.expired())
+                    placeFloatingGuidance();
+            });
+        }
+    });
+}
+
+void TutorialLayer::removeFloatingGuidance()
+{
+    m_floatingPending = false;
+    m_followTimer.cancel();
+    m_floatingOptions.reset();
+    if (!m_floating)
+        return;
+    m_floating->hide();
+    m_floating->deleteLater();
+    m_floating = nullptr;
+    placeDockedPanel();
+}
+
+void TutorialLayer::placeFloatingGuidance()
+{
+    if (!m_floating || !m_floatingOptions)
+        return;
+    const auto& state = container().read(tutorialGuidanceProvider);
+    const bool shown = state && state->isActive() && state->current()
+        && (!state->hideHighlight || m_floatingOptions->showWhileHighlightHidden);
+    m_floating->setVisible(shown);
+    if (!shown)
+        return;
+    const guidance_placement::Slot s = slot();
+    std::optional<QRect> clear;
+    if (m_floatingOptions->keepClearOf) {
+        clear = m_floatingOptions->keepClearOf();
+        // The rectangle may appear with the next layout.
+        if (!clear)
+            requestRefresh();
+    }
+    const QMargins insets = m_host.insets ? m_host.insets() : QMargins();
+    const auto placement = guidance_placement::floatingPlacement(s, height(), clear, insets);
+    const int natural = m_floating->naturalHeight(s.width);
+    const int panelHeight = placement.maxHeight ? std::min(natural, *placement.maxHeight) : natural;
+    const int top
+        = placement.top ? *placement.top : height() - placement.bottom.value_or(0) - panelHeight;
+    m_floating->setGeometry(s.left, top, s.width, std::max(0, panelHeight));
+    m_floating->raise();
+}
+
+void TutorialLayer::insertBelowFloating(QWidget* overlay)
+{
+    overlay->setGeometry(rect());
+    overlay->show();
+    overlay->raise();
+    m_panel->raise();
+    if (m_floating)
+        m_floating->raise();
+}
+
+std::optional<QRect> TutorialLayer::showSpotlight(
+    const QString& slot, const QList<QWidget*>& targets, int grow)
+{
+    if (!m_screen)
+        return std::nullopt;
+    std::optional<QRect> hole;
+    for (QWidget* target : targets) {
+        if (!target || !target->isVisible() || target->width() <= 0 || target->height() <= 0)
+            continue;
+        // Targets may live in a sheet or popup of their own: place them by global position.
+        const QRect box(mapFromGlobal(target->mapToGlobal(QPoint(0, 0))), target->size());
+        hole = guidance_placement::unite(hole, box);
+    }
+    if (!hole)
+        return std::nullopt;
+    const QRect grown = hole->adjusted(-grow, -grow, grow, grow);
+    showSpotlightHole(slot, grown);
+    return grown;
+}
+
+void TutorialLayer::showSpotlightHole(const QString& slot, const QRect& hole)
+{
+    removeSpotlight(slot);
+    auto* veil = new Veil(this);
+    veil->setObjectName(QStringLiteral("tutorial_spotlight:") + slot);
+    veil->setHole(QRectF(hole), false);
+    m_spotlights[slot] = veil;
+    insertBelowFloating(veil);
+}
+
+void TutorialLayer::showDim(const QString& slot)
+{
+    removeSpotlight(slot);
+    auto* veil = new Veil(this);
+    veil->setObjectName(QStringLiteral("tutorial_dim:") + slot);
+    m_spotlights[slot] = veil;
+    insertBelowFloating(veil);
+}
+
+void TutorialLayer::removeSpotlight(const QString& slot)
+{
+    const auto found = m_spotlights.find(slot);
+    if (found == m_spotlights.end())
+        return;
+    found->second->hide();
+    found->second->deleteLater();
+    m_spotlights.erase(found);
+}
+
+QWidget* TutorialLayer::spotlight(const QString& slot) const
+{
+    const auto found = m_spotlights.find(slot);
+    return found == m_spotlights.end() ? nullptr : found->second;
+}
+
+std::optional<QRect> TutorialLayer::tempoSheetRect() const
+{
+    if (!m_screen)
+        return std::nullopt;
+    for (QWidget* content :
+        m_screen->window()->findChildren<QWidget*>(FrameDurationSheet::contentKey)) {
+        if (!content->isVisible() || content->height() <= 0)
+            continue;
+        const int top = mapFromGlobal(content->mapToGlobal(QPoint(0, 0))).y();
+        return QRect(0, top - 48, width(), height() - (top - 48));
+    }
+    return std::nullopt;
+}
+
+void TutorialLayer::onTempoSheet(bool open)
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    if (!state)
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive, open] {
+        if (alive.expired())
+            return;
+        removeFloatingGuidance();
+        auto guidance = container().notifier(tutorialGuidanceProvider);
+        if (open) {
+            guidance->dismissHighlight();
+            m_dockedHidden = true;
+            showFloatingGuidance({ [this] { return tempoSheetRect(); }, true, true });
+        } else {
+            m_dockedHidden = false;
+            guidance->restoreHighlight();
+        }
+        refresh();
+    });
+}
+
+void TutorialLayer::liftStageClearOfGuidance(int attempt)
+{
+    if (!m_screen || m_stageLifted)
+        return;
+    std::optional<double> lift;
+    QWidget* canvas = tutorial_targets::firstTargetWidget(m_screen, fieldCanvasId);
+    const auto points = m_host.objectCanvasPoints ? m_host.objectCanvasPoints() : std::nullopt;
+    if (canvas && m_panel->isVisible() && m_panel->height() > 0 && points) {
+        const QRect panel(
+            canvas->mapFromGlobal(m_panel->mapToGlobal(QPoint(0, 0))), m_panel->size());
+        if (!panel.isEmpty())
+            lift = guidance_placement::stageLift(*points, panel.top());
+    }
+    if (lift) {
+        m_stageLifted = true;
+        if (*lift > 0.0 && m_host.liftStage)
+            m_host.liftStage(*lift);
+        return;
+    }
+    if (attempt >= 20)
+        return;
+    const std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive, attempt] {
+        if (!alive.expired())
+            liftStageClearOfGuidance(attempt + 1);
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+#include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/tutorial/guidance_placement.h"
+
+#include <QMargins>
+#include <QPointF>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+template<typename T> class Task;
+class TutorialGuidancePanel;
+struct TutorialStepDefinition;
+
+// What the tutorial layer asks of the screen it covers; every entry is optional.
+struct TutorialLayerHost {
+    // The tool rail's width; by default the expanded rail's width for the window.
+    std::function<int()> railWidth;
+    // The height of the timeline chrome at the bottom; 0 by default.
+    std::function<int()> timelineHeight;
+    std::function<bool()> branchViewOpen;
+    // The system's view paddings (status bar and the like).
+    std::function<QMargins()> insets;
+    // The visible objects of the current frame as points of the canvas ("field_canvas"), or
+    // none while the field projection is not usable.
+    std::function<std::optional<std::vector<QPointF>>()> objectCanvasPoints;
+    // Moves the field up by this many canvas pixels.
+    std::function<void(double)> liftStage;
+};
+
+// How the floating guidance is placed.
+struct TutorialFloatingOptions {
+    // The rectangle to keep clear of, asked at every placement; none rests the panel.
+    std::function<std::optional<QRect>()> keepClearOf;
+    // Re-places the panel every frame (a sheet that is still moving).
+    bool follow = false;
+    bool showWhileHighlightHidden = false;
+};
+
+// The running tutorial over the editor screen it is a child of: a veil with a hole round the
+// current step's target (found by object name below the screen), the gesture hint on it, the
+// docked guidance panel placed clear of that target, the floating guidance over sheets and
+// side views, and the named spotlights that sheets and dialogs put over their parts. Nothing of
+// it takes pointer input. It follows `tutorialGuidanceProvider` and reports the editor state
+// that can advance a step (tool, frame count, current frame, playback). UI thread.
+class TutorialLayer : public HolderWidget {
+public:
+    static constexpr Scheduler::Milliseconds watchInterval { 200 };
+    static constexpr Scheduler::Milliseconds reRevealWindow { 2000 };
+    static constexpr Scheduler::Milliseconds revealPass { 250 };
+    static constexpr int naturalHeightAtStart = 260;
+
+    TutorialLayer(
+        state::ProviderContainer& container, QWidget* screen, TutorialLayerHost host = {});
+    ~TutorialLayer() override;
+
+    // The step spotlight: the target rectangle it cuts round (screen pixels), none when no
+    // veil shows.
+    std::optional<QRect> spotlightTarget() const;
+    QWidget* veil() const;
+    // The gesture hint over the target; hidden when the step names no gesture.
+    QWidget* gestureHint() const;
+    TutorialGuidancePanel* guidancePanel() const { return m_panel; }
+    bool isRevealing() const { return m_revealing; }
+    std::optional<QString> lastRevealedId() const { return m_lastRevealedId; }
+    // The id whose rectangle the 200 ms watch follows, none when nothing is watched.
+    std::optional<QString> watchedId() const;
+    bool wasReRevealed() const { return m_reRevealed; }
+    int naturalHeight() const { return m_naturalHeight; }
+    bool dockedGuidanceHidden() const { return m_dockedHidden; }
+    // Whether the branch view is open, for a host that does not say.
+    void setBranchViewOpen(bool open) { m_branchViewOpen = open; }
+    // The docked panel's slot for the current window (left, width, resting bottom).
+    guidance_placement::Slot slot() const;
+
+    // The floating guidance: lifted out of the dock while a sheet, dialog or side view is open.
+    using FloatingOptions = TutorialFloatingOptions;
+    // Shows it after the current frame; does nothing while one exists.
+    void showFloatingGuidance(FloatingOptions options = {});
+    void removeFloatingGuidance();
+    // None until shown; hidden (but kept) while the guidance is dismissed or hides its highlight.
+    TutorialGuidancePanel* floatingGuidance() const { return m_floating; }
+
+    // A veil over the whole screen with a hole round the laid-out ones of `targets` (grown by
+    // `grow` px), kept under `slot` until removed; it lies below the floating guidance. Gives
+    // the hole, or none (and shows nothing) when no target is laid out.
+    std::optional<QRect> showSpotlight(
+        const QString& slot, const QList<QWidget*>& targets, int grow = 6);
+    // The same round an already computed hole (screen pixels).
+    void showSpotlightHole(const QString& slot, const QRect& hole);
+    // A plain veil under `slot`.
+    void showDim(const QString& slot);
+    // Accepts a slot that shows nothing.
+    void removeSpotlight(const QString& slot);
+    QWidget* spotlight(const QString& slot) const;
+
+    // The tempo sheet opening (`open`) or closed: in a tutorial the guidance leaves the dock
+    // and floats clear of the sheet while it is open.
+    void onTempoSheet(bool open);
+    // From 48 px above the tempo sheet's content down to the screen's bottom, full width.
+    std::optional<QRect> tempoSheetRect() const;
+
+    // Moves the field up once so that its objects clear the docked panel; retries after each
+    // frame until the layout is there (20 times at most).
+    void liftStageClearOfGuidance(int attempt = 0);
+    bool stageLifted() const { return m_stageLifted; }
+
+protected:
+    void rebuild() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    class Veil;
+    class GestureHint;
+    struct Watched {
+        int stepIndex = 0;
+        QString id;
+        QRect rect;
+    };
+
+    void refresh();
+    void requestRefresh();
+    void reportWatchedState();
+    const TutorialStepDefinition* currentStep() const;
+    void showStepSpotlight(const QRect& target, const TutorialStepDefinition& step);
+    void hideStepSpotlight();
+    Task<void> reveal(QString id);
+    void watchTarget(const QString& id, const QRect& rect);
+    void onWatchTick();
+    void keepTargetInView(const QString& id);
+    void placeDockedPanel();
+    void placeFloatingGuidance();
+    void insertBelowFloating(QWidget* overlay);
+
+    QPointer<QWidget> m_screen;
+    TutorialLayerHost m_host;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    Veil* m_veil;
+    GestureHint* m_gesture;
+    TutorialGuidancePanel* m_panel;
+    TutorialGuidancePanel* m_floating = nullptr;
+    std::optional<FloatingOptions> m_floatingOptions;
+    bool m_floatingPending = false;
+    TimerHandle m_followTimer;
+    std::map<QString, QWidget*> m_spotlights;
+
+    bool m_refreshPending = false;
+    std::optional<QString> m_lastRevealedId;
+    bool m_revealing = false;
+    std::optional<Watched> m_watched;
+    TimerHandle m_watchTimer;
+    std::optional<Scheduler::Microseconds> m_watchStart;
+    bool m_reRevealed = false;
+    int m_naturalHeight = naturalHeightAtStart;
+    bool m_dockedHidden = false;
+    bool m_stageLifted = false;
+    bool m_branchViewOpen = false;
+    int m_skippedIndex = -1;
+};
+
+} // namespace velmora

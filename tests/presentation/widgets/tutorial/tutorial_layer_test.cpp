@@ -1,0 +1,365 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/provider_container.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
+#include "presentation/widgets/tutorial/tutorial_layer.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "tutorial_test_support.h"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+TutorialStepDefinition step(const QString& id, const QString& target,
+    TutorialLayoutScope scope = TutorialLayoutScope::all,
+    std::optional<AutoAdvanceCondition> advance = std::nullopt)
+{
+    TutorialStepDefinition s;
+    s.id = id;
+    s.title = id;
+    s.text = QStringLiteral("Do the thing");
+    s.targetWidgetKey = target;
+    s.layoutScope = scope;
+    s.autoAdvance = advance;
+    return s;
+}
+
+class TutorialLayerTest : public velmora::testing::TutorialClockTest {
+protected:
+    TutorialLayerTest()
+    {
+        screen.resize(800, 600);
+        screen.show();
+    }
+    ~TutorialLayerTest() override { delete layer; }
+
+    QWidget* target(const QString& name, QRect geometry, QWidget* parent = nullptr)
+    {
+        auto* button = new QToolButton(parent ? parent : &screen);
+        button->setObjectName(name);
+        button->setGeometry(geometry);
+        button->show();
+        return button;
+    }
+    void mount(TutorialLayerHost host = {})
+    {
+        if (!host.railWidth)
+            host.railWidth = [] { return 170; };
+        if (!host.timelineHeight)
+            host.timelineHeight = [] { return 100; };
+        layer = new TutorialLayer(container, &screen, std::move(host));
+        layer->show();
+        settle();
+    }
+    void start(std::vector<TutorialStepDefinition> steps)
+    {
+        guidance()->startGuidance(QStringLiteral("basics"), std::move(steps));
+        settle();
+    }
+    std::shared_ptr<TutorialGuidance> guidance()
+    {
+        return container.notifier(tutorialGuidanceProvider);
+    }
+    int stepIndex() { return container.read(tutorialGuidanceProvider)->index; }
+
+    QWidget screen;
+    TutorialLayer* layer = nullptr;
+};
+
+TEST_F(TutorialLayerTest, SpotlightsTheTargetTheWindowWidthNames)
+{
+    target(QStringLiteral("overflow_menu"), QRect(500, 10, 40, 40));
+    target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
+    mount();
+    auto s = step(QStringLiteral("menu"), QStringLiteral("overflow_menu"));
+    s.narrowTargetWidgetKey = QStringLiteral("undo_button");
+    start({ s });
+    struct Case {
+        int width;
+        QRect hole;
+    } cases[] = { { 599, QRect(100, 10, 40, 40) }, { 600, QRect(500, 10, 40, 40) } };
+    for (const Case& c : cases) {
+        screen.resize(c.width, 600);
+        settle();
+        EXPECT_EQ(layer->spotlightTarget(), c.hole) << c.width;
+        EXPECT_TRUE(layer->veil()->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+}
+
+TEST_F(TutorialLayerTest, TimelineFullCoversHeaderAndStrip)
+{
+    target(QStringLiteral("TimelineHeaderWidget"), QRect(0, 440, 800, 40));
+    target(QStringLiteral("timeline"), QRect(20, 480, 760, 120));
+    mount();
+    start({ step(QStringLiteral("tl"), QStringLiteral("timeline_full")) });
+    EXPECT_EQ(layer->spotlightTarget(), QRect(0, 440, 800, 160));
+}
+
+TEST_F(TutorialLayerTest, StepsOutsideTheirLayoutAreSkippedAtOnce)
+{
+    target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
+    screen.resize(599, 600);
+    mount();
+    start({ step(QStringLiteral("wide"), QStringLiteral("undo_button"),
+                TutorialLayoutScope::wideOnly),
+        step(QStringLiteral("any"), QStringLiteral("undo_button")),
+        step(QStringLiteral("narrow"), QStringLiteral("undo_button"),
+            TutorialLayoutScope::narrowOnly) });
+    EXPECT_EQ(stepIndex(), 1) << "the wide-only step is skipped on a narrow window";
+    advance(1000ms);
+    EXPECT_EQ(stepIndex(), 1) << "an all step never is";
+    guidance()->nextStep();
+    settle();
+    EXPECT_EQ(stepIndex(), 2) << "a narrow-only step stays on a narrow window";
+}
+
+TEST_F(TutorialLayerTest, NoVeilWithoutAnActiveHighlightedStep)
+{
+    target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
+    mount();
+    EXPECT_FALSE(layer->spotlightTarget());
+    start({ step(QStringLiteral("a"), QStringLiteral("undo_button")),
+        step(QStringLiteral("b"), QStringLiteral("not_laid_out")) });
+    ASSERT_TRUE(layer->spotlightTarget());
+    guidance()->dismissHighlight();
+    settle();
+    EXPECT_FALSE(layer->spotlightTarget()) << "hidden highlight";
+    guidance()->restoreHighlight();
+    settle();
+    EXPECT_TRUE(layer->spotlightTarget());
+    guidance()->nextStep();
+    settle();
+    EXPECT_FALSE(layer->spotlightTarget()) << "a target that is not laid out";
+    EXPECT_TRUE(layer->guidancePanel()->isVisible()) << "the guidance text still shows";
+    guidance()->dismiss();
+    settle();
+    EXPECT_FALSE(layer->spotlightTarget());
+    EXPECT_FALSE(layer->guidancePanel()->isVisible());
+}
+
+TEST_F(TutorialLayerTest, ClippedTargetIsScrolledInBeforeItsVeilAndRevealedAgainOnlyOnce)
+{
+    auto* area = new QScrollArea(&screen);
+    area->setGeometry(100, 100, 200, 100);
+    auto* content = new QWidget;
+    content->resize(180, 1000);
+    target(QStringLiteral("layers_tab"), QRect(0, 800, 100, 40), content);
+    area->setWidget(content);
+    area->show();
+    mount();
+    start({ step(QStringLiteral("layers"), QStringLiteral("layers_tab")) });
+    EXPECT_TRUE(layer->isRevealing());
+    EXPECT_FALSE(layer->spotlightTarget()) << "no veil while it scrolls";
+    advance(600ms);
+    EXPECT_FALSE(layer->isRevealing());
+    QScrollBar* bar = area->verticalScrollBar();
+    const int revealed = bar->value();
+    EXPECT_GE(revealed, 740);
+    ASSERT_TRUE(layer->spotlightTarget());
+    EXPECT_EQ(layer->spotlightTarget()->height(), 40) << "the whole target in view";
+    EXPECT_EQ(layer->watchedId(), QStringLiteral("layers_tab"));
+
+    // A later layout clips it again within 2 s: brought back once...
+    bar->setValue(0);
+    advance(200ms);
+    advance(600ms);
+    EXPECT_TRUE(layer->wasReRevealed());
+    EXPECT_EQ(bar->value(), revealed);
+    // ...and not a third time.
+    bar->setValue(0);
+    advance(1000ms);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(TutorialLayerTest, DockedPanelLeavesItsSlotOnlyForTheWatchedTarget)
+{
+    target(QStringLiteral("undo_button"), QRect(100, 10, 40, 40));
+    target(QStringLiteral("add_frame"), QRect(200, 420, 60, 40));
+    mount();
+    start({ step(QStringLiteral("top"), QStringLiteral("undo_button")),
+        step(QStringLiteral("low"), QStringLiteral("add_frame")) });
+    const QRect rested = layer->guidancePanel()->geometry();
+    EXPECT_EQ(rested.left(), 182);
+    EXPECT_EQ(rested.width(), 338);
+    EXPECT_EQ(rested.y() + rested.height(), 600 - 132) << "the resting bottom above the timeline";
+    guidance()->nextStep();
+    settle();
+    // 124 px below the target (600 - 460 - 16) is too little: the panel goes above it.
+    const QRect moved = layer->guidancePanel()->geometry();
+    EXPECT_EQ(moved.y() + moved.height(), 420 - 16);
+    EXPECT_LE(moved.top(), moved.bottom());
+    EXPECT_GE(moved.top(), 0);
+}
+
+TEST_F(TutorialLayerTest, FloatingGuidanceNextToTheRailAndItsVisibility)
+{
+    mount();
+    auto s = step(QStringLiteral("a"), QString());
+    start({ s });
+    layer->showFloatingGuidance();
+    layer->showFloatingGuidance(); // a second call while pending does nothing
+    EXPECT_FALSE(layer->floatingGuidance()) << "placed after the current frame";
+    settle();
+    TutorialGuidancePanel* floating = layer->floatingGuidance();
+    ASSERT_TRUE(floating);
+    EXPECT_EQ(findWidgets<TutorialGuidancePanel>(layer).size(), 2);
+    EXPECT_EQ(floating->geometry().left(), 182);
+    EXPECT_EQ(floating->geometry().width(), 338);
+    EXPECT_EQ(floating->geometry().bottom() + 1, 600 - 132);
+    EXPECT_FALSE(layer->guidancePanel()->isVisible()) << "the docked guidance gives way";
+
+    guidance()->dismissHighlight();
+    settle();
+    EXPECT_FALSE(floating->isVisible()) << "a hidden highlight hides it";
+    guidance()->restoreHighlight();
+    guidance()->dismiss();
+    settle();
+    EXPECT_EQ(layer->floatingGuidance(), floating) << "dismissed: kept, but empty";
+    EXPECT_FALSE(floating->isVisible());
+    layer->removeFloatingGuidance();
+    EXPECT_FALSE(layer->floatingGuidance());
+    layer->removeFloatingGuidance();
+}
+
+TEST_F(TutorialLayerTest, TempoSheetTakesTheGuidanceOutOfItsWay)
+{
+    target(QStringLiteral("add_frame"), QRect(200, 520, 60, 40));
+    auto* sheet = new QWidget(&screen);
+    sheet->setObjectName(QStringLiteral("tempo_sheet"));
+    sheet->setGeometry(0, 400, 800, 200);
+    sheet->hide();
+    mount();
+    start({ step(QStringLiteral("tempo"), QStringLiteral("add_frame")) });
+    ASSERT_TRUE(layer->guidancePanel()->isVisible());
+
+    sheet->show();
+    layer->onTempoSheet(true);
+    settle();
+    EXPECT_TRUE(layer->dockedGuidanceHidden());
+    EXPECT_FALSE(layer->guidancePanel()->isVisible());
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->hideHighlight);
+    EXPECT_FALSE(layer->spotlightTarget());
+    ASSERT_TRUE(layer->floatingGuidance());
+    EXPECT_TRUE(layer->floatingGuidance()->isVisible()) << "shown although the highlight hides";
+    EXPECT_EQ(layer->tempoSheetRect(), QRect(0, 352, 800, 248));
+    EXPECT_LE(layer->floatingGuidance()->geometry().bottom() + 1, 352 - 16);
+
+    sheet->hide();
+    layer->onTempoSheet(false);
+    settle();
+    EXPECT_FALSE(layer->dockedGuidanceHidden());
+    EXPECT_TRUE(layer->guidancePanel()->isVisible());
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->hideHighlight);
+    EXPECT_FALSE(layer->floatingGuidance());
+    EXPECT_TRUE(layer->spotlightTarget());
+}
+
+TEST_F(TutorialLayerTest, NamedSpotlightsCoverTheLaidOutTargetsAndGoBelowTheFloatingPanel)
+{
+    QWidget* publish = target(QStringLiteral("publish"), QRect(100, 300, 200, 40));
+    QWidget* team = target(QStringLiteral("team"), QRect(100, 340, 200, 40));
+    team->hide();
+    mount();
+    start({ step(QStringLiteral("a"), QString()) });
+    layer->showFloatingGuidance();
+    settle();
+    EXPECT_EQ(
+        layer->showSpotlight(QStringLiteral("other"), { publish, team }), QRect(94, 294, 212, 52))
+        << "only the laid-out item, grown by 6";
+    team->show();
+    EXPECT_EQ(
+        layer->showSpotlight(QStringLiteral("other"), { publish, team }), QRect(94, 294, 212, 92));
+    QWidget* spot = layer->spotlight(QStringLiteral("other"));
+    ASSERT_TRUE(spot);
+    const QWidgetList order = layer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_LT(order.indexOf(spot), order.indexOf(layer->floatingGuidance()));
+    team->hide();
+    publish->hide();
+    EXPECT_FALSE(layer->showSpotlight(QStringLiteral("none"), { publish, team }));
+    EXPECT_FALSE(layer->spotlight(QStringLiteral("none")));
+    layer->removeSpotlight(QStringLiteral("other"));
+    layer->removeSpotlight(QStringLiteral("other"));
+    EXPECT_FALSE(layer->spotlight(QStringLiteral("other")));
+}
+
+TEST_F(TutorialLayerTest, WatchedEditorStateAdvancesTheStep)
+{
+    mount();
+    auto pick = step(QStringLiteral("pick"), QString(), TutorialLayoutScope::all,
+        AutoAdvanceCondition::toolSelected);
+    pick.expectedValue = QStringLiteral("player");
+    start({ pick, step(QStringLiteral("next"), QString()) });
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("ball"));
+    settle();
+    EXPECT_EQ(stepIndex(), 0) << "another tool";
+    container.notifier(currentToolProvider)->setTool(QStringLiteral("player"));
+    settle();
+    EXPECT_EQ(stepIndex(), 1);
+}
+
+TEST_F(TutorialLayerTest, StageLiftMovesTheFieldOnceAndGivesUpWithoutLayout)
+{
+    auto* canvas = new QWidget(&screen);
+    canvas->setObjectName(QStringLiteral("field_canvas"));
+    canvas->setGeometry(0, 0, 800, 600);
+    canvas->show();
+    std::vector<double> lifts;
+    std::optional<std::vector<QPointF>> points;
+    TutorialLayerHost host;
+    host.objectCanvasPoints = [&] { return points; };
+    host.liftStage = [&](double by) { lifts.push_back(by); };
+    mount(std::move(host));
+    start({ step(QStringLiteral("a"), QString()) });
+    layer->liftStageClearOfGuidance();
+    for (int i = 0; i < 25; ++i)
+        settle();
+    EXPECT_FALSE(layer->stageLifted()) << "no usable projection: gave up after 20 frames";
+
+    const int panelTop = layer->guidancePanel()->geometry().top();
+    points = std::vector<QPointF> { { 10, 200 }, { 10, double(panelTop) } };
+    layer->liftStageClearOfGuidance();
+    EXPECT_TRUE(layer->stageLifted());
+    EXPECT_EQ(lifts, std::vector<double> { 46.0 });
+    layer->liftStageClearOfGuidance();
+    EXPECT_EQ(lifts.size(), 1u) << "at most once";
+}
+
+TEST(TutorialGuidanceHolder, AdvancesOnItsConditionAndValueOnly)
+{
+    state::ProviderContainer container;
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("empty"), {});
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider));
+    auto frames = step(QStringLiteral("frames"), QString(), TutorialLayoutScope::all,
+        AutoAdvanceCondition::frameAdded);
+    frames.expectedValue = QStringLiteral("2");
+    auto create = step(QStringLiteral("create"), QString(), TutorialLayoutScope::all,
+        AutoAdvanceCondition::objectCreated);
+    guidance->startGuidance(QStringLiteral("t"), { frames, create });
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("3"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0);
+    guidance->checkAutoAdvance(AutoAdvanceCondition::objectCreated, {}, QStringLiteral("p1"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0);
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->lastCreatedObjectId, QStringLiteral("p1"));
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("2"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 1);
+    guidance->checkAutoAdvance(AutoAdvanceCondition::objectCreated, {}, QStringLiteral("p2"));
+    const auto done = container.read(tutorialGuidanceProvider);
+    EXPECT_TRUE(done->isCompleted());
+    EXPECT_EQ(done->current(), nullptr);
+    guidance->nextStep();
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 2) << "no step past the end";
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// Shot group "tutorial": a lesson's spotlight and guidance over the editor, the floating
+// guidance beside an open menu, and the library's guided tour (tutorial_library_shots.cpp),
+// under a virtual clock.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "activities/core/new_plays.h"
+#include "box_store/box_store.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/models/box/model_type_adapters.h"
+#include "data/providers/init/startup_providers.h"
+#include "data/providers/strategy/strategy_providers.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/services/content/default_content_service.h"
+#include "domain/document/strategy_save_pipeline.h"
+#include "domain/editor/history_manager_provider.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_layer.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMainWindow>
+#include <QMenu>
+#include <QPainter>
+
+#include <cstdio>
+#include <memory>
+
+using namespace velmora;
+
+namespace velmora::shots {
+// The library screen's headers and the editor's app bar cannot share a source file.
+int libraryTourScene(const QString& out, box_store::BoxStore& engine, const QString& folder);
+void registerLibraryRoute();
+} // namespace velmora::shots
+
+namespace {
+
+class OneLessonContent final : public DefaultContentService {
+public:
+    explicit OneLessonContent(Strategy play)
+        : m_play(std::move(play))
+    {
+    }
+    Task<DefaultContentManifest> loadManifest() override
+    {
+        DefaultContentManifest manifest;
+        manifest.strategies.push_back({ m_play.id(), DefaultContentEntry::Kind::tutorial,
+            m_play.name(), m_play.activityId(), m_play });
+        co_return manifest;
+    }
+
+private:
+    Strategy m_play;
+};
+
+bool save(const QImage& image, const QString& out, const char* name)
+{
+    const QString path
+        = out + QLatin1Char('/') + QString::fromLatin1(name) + QStringLiteral(".png");
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+TutorialStepDefinition lessonStep(const char* id, const char* target, const char* title,
+    const char* text, std::optional<QString> gesture = std::nullopt)
+{
+    TutorialStepDefinition step;
+    step.id = QString::fromLatin1(id);
+    step.targetWidgetKey = QString::fromLatin1(target);
+    step.title = QString::fromUtf8(title);
+    step.text = QString::fromUtf8(text);
+    step.gestureType = std::move(gesture);
+    return step;
+}
+
+int editorScene(
+    const QString& out, box_store::BoxStore& engine, const QString& folder, const char* name)
+{
+    const bool floating = QString::fromLatin1(name) == QStringLiteral("tutorial-floating");
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    ObjectStateManagerNotifier::forceFreshInstance();
+    HistoryManagerNotifier::forceFreshInstance();
+    const Strategy lesson = createStrategy(QStringLiteral("First steps"), QStringLiteral("soccer"))
+                                .copyWith({ .id = QStringLiteral("lesson_first_steps") });
+    std::vector<state::Override> overrides;
+    overrides.push_back(currentStrategyOverride([](StrategySaveRequest request) {
+        return Task<StrategySaveResult>::ready(computeStrategySave(request));
+    }));
+    overrides.push_back(defaultContentServiceProvider.overrideWithValue(
+        std::shared_ptr<DefaultContentService>(std::make_shared<OneLessonContent>(lesson))));
+    state::ProviderContainer container(std::move(overrides));
+    container.read(appStartupSignalProvider)
+        ->complete(
+            BoxOpener(engine, folder + QStringLiteral("/") + QString::fromLatin1(name), nullptr));
+    drainMicrotasks();
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Velmora"));
+    window.resize(1280, 800);
+    StrategyEditorParameters parameters;
+    parameters.sandbox = true;
+    parameters.defaultId = lesson.id();
+    parameters.tutorialId = QStringLiteral("first_steps");
+    auto* screen = new StrategyEditorScreen(container, std::move(parameters), nullptr);
+    screen->setNavigation([](const QString&, const QString&) {});
+    window.setCentralWidget(screen);
+    window.show();
+    shots::settleScene(scheduler, 30);
+    container.notifier(tutorialGuidanceProvider)
+        ->startGuidance(QStringLiteral("first_steps"),
+            { lessonStep("undo", "undo_button", "Change your mind?",
+                  "Tap Undo to take back your last move. Every change can be undone.",
+                  QStringLiteral("tap")),
+                lessonStep("menu", "overflow_menu", "More options",
+                    "Share, export and link a video from this menu.") });
+    shots::settleScene(scheduler, 12);
+    QImage image;
+    TutorialLayer* layer = screen->tutorialLayer();
+    if (floating && layer) {
+        container.notifier(tutorialGuidanceProvider)->nextStep();
+        shots::settleScene(scheduler, 6);
+        QMenu* menu = screen->appBar()->openMenu();
+        // The offscreen screen is smaller than the window: put the menu back under its button.
+        EditorAppBar* bar = screen->appBar();
+        const QPoint corner = bar->mapToGlobal(QPoint(bar->width() - 8, bar->height()));
+        menu->move(corner.x() - menu->width(), corner.y());
+        container.notifier(tutorialGuidanceProvider)->dismissHighlight();
+        TutorialFloatingOptions options;
+        options.keepClearOf = [menu, layer]() -> std::optional<QRect> {
+            return QRect(layer->mapFromGlobal(menu->geometry().topLeft()), menu->size());
+        };
+        options.showWhileHighlightHidden = true;
+        layer->showFloatingGuidance(options);
+        shots::settleScene(scheduler, 6);
+        image = window.grab().toImage();
+        QPainter painter(&image);
+        painter.drawImage(window.mapFromGlobal(menu->geometry().topLeft()), menu->grab().toImage());
+        painter.end();
+        menu->close();
+    } else {
+        image = window.grab().toImage();
+    }
+    const bool written = save(image, out, name);
+    delete window.takeCentralWidget();
+    shots::settleScene(scheduler, 4);
+    return written ? 0 : 1;
+}
+
+int runTutorialGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    ModelTypeAdapters::registerAdapters(engine);
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    StrategyEditorScreen::registerRoutes();
+    shots::registerLibraryRoute();
+    for (const char* name : { "tutorial-spotlight", "tutorial-floating" })
+        if (editorScene(out, engine, folder, name) != 0)
+            return 1;
+    return shots::libraryTourScene(out, engine, folder);
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("tutorial", runTutorialGroup);
