@@ -88,7 +88,8 @@ QString unlockRoute(const std::optional<QString>& email, const std::optional<QSt
     if (email)
         pairs.append(QStringLiteral("email=") + encoded(*email));
     if (strategyId)
-        pairs.append(QStringLiteral("return=") + encoded(QStringLiteral("/strategy-editor/") + *strategyId));
+        pairs.append(
+            QStringLiteral("return=") + encoded(QStringLiteral("/strategy-editor/") + *strategyId));
     return pairs.isEmpty() ? QStringLiteral("/auth")
                            : QStringLiteral("/auth?") + pairs.join(QLatin1Char('&'));
 }
@@ -279,15 +280,29 @@ std::optional<QString> EditorFlows::teamStrategyId() const
     return std::nullopt;
 }
 
-Task<bool> EditorFlows::isPreviewSaved() const
+Task<std::optional<QString>> EditorFlows::savedPreviewCopyId() const
 {
     if (!m_parameters.previewStrategy)
-        co_return false;
+        co_return std::nullopt;
     const auto postId = metadataText(m_parameters.previewStrategy->metadata(), "community_post_id");
     if (!postId)
-        co_return false;
-    const std::set<QString> saved = co_await m_container->readFuture(savedCommunityPostsProvider);
-    co_return saved.contains(*postId);
+        co_return std::nullopt;
+    // The list itself, not the derived set of post ids: that set counts copies in the trash,
+    // which would make a removed copy read as saved for ever.
+    // Watched while it loads: an unwatched list would be dropped before it answers.
+    const auto watch
+        = m_container->listen(strategiesMetadataCacheProvider, [](const auto&, const auto&) {});
+    const auto entries = co_await m_container->readFuture(strategiesMetadataCacheProvider);
+    for (const auto& entry : entries) {
+        if (!entry.deletedAt() && metadataText(entry.metadata(), "community_post_id") == postId)
+            co_return entry.id();
+    }
+    co_return std::nullopt;
+}
+
+Task<bool> EditorFlows::isPreviewSaved() const
+{
+    co_return (co_await savedPreviewCopyId()).has_value();
 }
 
 bool EditorFlows::isAvailable(const QString& id) const
@@ -331,7 +346,7 @@ bool EditorFlows::handleMenuAction(const QString& id)
 
 // ---- received shares
 
-Task<bool> EditorFlows::checkAndApplyUpdateBeforeOpening(const QString& strategyId)
+Task<bool> EditorFlows::checkAndApplyUpdateBeforeOpening(QString strategyId)
 {
     const std::weak_ptr<Alive> token = m_alive;
     const std::shared_ptr<ReceivedSharesCache> cache = neighbours().receivedShares;
@@ -392,7 +407,7 @@ Task<bool> EditorFlows::checkAndApplyUpdateBeforeOpening(const QString& strategy
     }
 }
 
-Task<void> EditorFlows::applyUpdateBeforeOpening(const ReceivedShare& share)
+Task<void> EditorFlows::applyUpdateBeforeOpening(ReceivedShare share)
 {
     const std::weak_ptr<Alive> token = m_alive;
     const std::shared_ptr<ReceivedSharesCache> cache = neighbours().receivedShares;
@@ -437,8 +452,7 @@ Task<void> EditorFlows::applyUpdateBeforeOpening(const ReceivedShare& share)
     }
 }
 
-Task<void> EditorFlows::handleTerminalShareStatus(
-    const ReceivedShare& share, ShareUpdateStatus status)
+Task<void> EditorFlows::handleTerminalShareStatus(ReceivedShare share, ShareUpdateStatus status)
 {
     const std::weak_ptr<Alive> token = m_alive;
     co_await m_host->showShareEndedDialog(status);
@@ -485,16 +499,16 @@ Task<void> EditorFlows::showShareDialogDirectly(
     const Strategy earlier = *asShown;
     if (exit.kind == ShareDialogExit::Kind::adjustFraming) {
         const ShareDialogDraft kept = exit.draft;
-        m_composer->enterFrameMode(shareComposition(
-                                       [this, token, kept](const ComposedFrame& composed) {
-                                           if (!token.expired())
-                                               launch(showShareDialogDirectly(
-                                                   composed.strategy, kept, true));
-                                       },
-                                       [this, token, kept, earlier] {
-                                           if (!token.expired())
-                                               launch(showShareDialogDirectly(earlier, kept));
-                                       }),
+        m_composer->enterFrameMode(
+            shareComposition(
+                [this, token, kept](const ComposedFrame& composed) {
+                    if (!token.expired())
+                        launch(showShareDialogDirectly(composed.strategy, kept, true));
+                },
+                [this, token, kept, earlier] {
+                    if (!token.expired())
+                        launch(showShareDialogDirectly(earlier, kept));
+                }),
             FrameComposer::frameOf(earlier));
     } else if (exit.kind == ShareDialogExit::Kind::resetFraming) {
         const std::optional<Strategy> reset = co_await m_composer->dropViewerFrame();
@@ -522,7 +536,8 @@ Task<void> EditorFlows::showShareToTeamDialog(std::optional<Strategy> asShown, b
         m_composer->enterFrameMode(shareComposition(
                                        [this, token](const ComposedFrame& composed) {
                                            if (!token.expired())
-                                               launch(showShareToTeamDialog(composed.strategy, true));
+                                               launch(
+                                                   showShareToTeamDialog(composed.strategy, true));
                                        },
                                        [this, token, earlier] {
                                            if (!token.expired())
@@ -549,9 +564,9 @@ Task<void> EditorFlows::updateTeamShare()
     std::optional<Strategy> play = co_await m_composer->strategyAsShown();
     if (token.expired() || !stillHere() || !play)
         co_return;
-    const std::optional<FrameGate> gate = co_await n.sharing->checkFrameBeforeSending(
-        canSetViewerFrame(), PreviewDestination::team, editorText("fieldEditor.updateTeamCopy"),
-        *play, false);
+    const std::optional<FrameGate> gate
+        = co_await n.sharing->checkFrameBeforeSending(canSetViewerFrame(), PreviewDestination::team,
+            editorText("fieldEditor.updateTeamCopy"), *play, false);
     if (token.expired() || !stillHere() || !gate)
         co_return;
     if (*gate == FrameGate::adjust) {
@@ -629,7 +644,8 @@ Task<void> EditorFlows::confirmPublishPreview(ComposedFrame composed)
     const std::shared_ptr<CommunitySheets> sheets = neighbours().communitySheets;
     if (!sheets)
         co_return;
-    const std::optional<PublishOptions> options = co_await sheets->showPublishDialog(composed.strategy);
+    const std::optional<PublishOptions> options
+        = co_await sheets->showPublishDialog(composed.strategy);
     if (token.expired() || !stillHere() || !options)
         co_return;
     co_await publishToCommunity(*options, composed);
@@ -691,9 +707,10 @@ FrameComposition EditorFlows::exportComposition(const ExportDialogExit::AdjustFr
     const std::optional<QString> link
         = adjust.options.includeLink ? std::optional(placeholderShareLink()) : std::nullopt;
     if (exporter) {
-        composition.windowPainter = [exporter, output, link](QPainter& canvas, const QRectF& window) {
-            exporter->paintExportStampInto(canvas, window, output, link);
-        };
+        composition.windowPainter
+            = [exporter, output, link](QPainter& canvas, const QRectF& window) {
+                  exporter->paintExportStampInto(canvas, window, output, link);
+              };
     }
     return composition;
 }
@@ -725,19 +742,19 @@ Task<void> EditorFlows::exportVideo(
     const Strategy earlier = *asShown;
     const ExportVideoOptions options = adjust.options;
     const ViewerFrame start = options.frame ? *options.frame : ExportFraming::defaultFrame(earlier);
-    m_composer->enterFrameMode(exportComposition(
-                                   adjust,
-                                   [this, token, options](const ComposedFrame& composed) {
-                                       if (token.expired())
-                                           return;
-                                       const ViewerFrame frame = composed.frame;
-                                       launch(exportVideo(composed.strategy,
-                                           options.copyWith([frame] { return frame; })));
-                                   },
-                                   [this, token, earlier, options] {
-                                       if (!token.expired())
-                                           launch(exportVideo(earlier, options));
-                                   }),
+    m_composer->enterFrameMode(
+        exportComposition(
+            adjust,
+            [this, token, options](const ComposedFrame& composed) {
+                if (token.expired())
+                    return;
+                const ViewerFrame frame = composed.frame;
+                launch(exportVideo(composed.strategy, options.copyWith([frame] { return frame; })));
+            },
+            [this, token, earlier, options] {
+                if (!token.expired())
+                    launch(exportVideo(earlier, options));
+            }),
         start);
 }
 
@@ -807,25 +824,16 @@ Task<void> EditorFlows::savePreviewToPlaybook()
     const std::optional<QString> postId = metadataText(preview.metadata(), "community_post_id");
     if (!postId)
         co_return;
-    bool saved = false;
+    std::optional<QString> copyId;
     try {
-        saved = co_await isPreviewSaved();
+        copyId = co_await savedPreviewCopyId();
     } catch (...) {
+        co_return; // the library cannot be read: neither saving nor removing can be decided
     }
     if (token.expired())
         co_return;
-    if (saved) {
+    if (copyId) {
         try {
-            const auto entries = co_await m_container->readFuture(strategiesMetadataCacheProvider);
-            std::optional<QString> copyId;
-            for (const auto& entry : entries) {
-                if (metadataText(entry.metadata(), "community_post_id") == postId) {
-                    copyId = entry.id();
-                    break;
-                }
-            }
-            if (!copyId)
-                co_return;
             const auto storage
                 = co_await m_container->readFuture(roleAwareStorageRepositoryProvider);
             co_await storage->strategies().deleteStrategy(*copyId);

@@ -93,7 +93,9 @@ public:
     bool isTeamPlayer() const;
     bool canShareToTeam() const;
     std::optional<QString> teamStrategyId() const;
+    // A live library copy of the previewed community post exists.
     Task<bool> isPreviewSaved() const;
+    Task<std::optional<QString>> savedPreviewCopyId() const;
     // Whether a menu entry's flow has the services it hands the play to.
     bool isAvailable(const QString& menuId) const;
 
@@ -104,9 +106,9 @@ public:
     void launch(Task<void> flow);
 
     // ---- received shares
-    Task<bool> checkAndApplyUpdateBeforeOpening(const QString& strategyId);
-    Task<void> applyUpdateBeforeOpening(const ReceivedShare& share);
-    Task<void> handleTerminalShareStatus(const ReceivedShare& share, ShareUpdateStatus status);
+    Task<bool> checkAndApplyUpdateBeforeOpening(QString strategyId);
+    Task<void> applyUpdateBeforeOpening(ReceivedShare share);
+    Task<void> handleTerminalShareStatus(ReceivedShare share, ShareUpdateStatus status);
 
     // ---- sending
     Task<void> showShareDialogDirectly(std::optional<Strategy> asShown = std::nullopt,

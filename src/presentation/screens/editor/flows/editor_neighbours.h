@@ -113,12 +113,12 @@ public:
 // ---- community
 
 struct PublishOptions {
-    QString title;
-    QString tacticalContext;
-    QStringList tags;
+    QString title {};
+    QString tacticalContext {};
+    QStringList tags {};
     QString contentType = QStringLiteral("strategy");
-    std::optional<JsonMap> exerciseMetadata;
-    std::optional<QString> eventTag;
+    std::optional<JsonMap> exerciseMetadata {};
+    std::optional<QString> eventTag {};
     bool isQuickReaction = false;
     friend bool operator==(const PublishOptions&, const PublishOptions&) = default;
 };
@@ -165,8 +165,7 @@ struct ExportVideoOptions {
     std::optional<ViewerFrame> frame;
 
     // The same format and link choice with the frame `frameOf` gives.
-    ExportVideoOptions copyWith(
-        const std::function<std::optional<ViewerFrame>()>& frameOf) const
+    ExportVideoOptions copyWith(const std::function<std::optional<ViewerFrame>()>& frameOf) const
     {
         return { format, includeLink, frameOf() };
     }
@@ -193,8 +192,7 @@ public:
         = 0;
     // The export stamp scaled from `outputSize` into `window`, with a QR code of `link`.
     virtual void paintExportStampInto(QPainter& canvas, const QRectF& window, QSize outputSize,
-        const std::optional<QString>& link) const
-        = 0;
+        const std::optional<QString>& link) const = 0;
 };
 
 // The services the editor's sharing flows hand the play to. Each is registered at start-up by

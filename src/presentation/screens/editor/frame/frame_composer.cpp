@@ -127,12 +127,13 @@ std::optional<QRectF> FrameComposer::window() const
     return m_composeCanvasSize ? windowFor(*m_composeCanvasSize) : std::nullopt;
 }
 
-void FrameComposer::enterFrameMode(FrameComposition composition, std::optional<ViewerFrame> startFrom)
+void FrameComposer::enterFrameMode(
+    FrameComposition composition, std::optional<ViewerFrame> startFrom)
 {
     if (m_frameComposition)
         return;
-    track(editorFeatureUsedEvent(
-        QStringLiteral("frameMode"), startFrom ? QStringLiteral("adjust") : QStringLiteral("create")));
+    track(editorFeatureUsedEvent(QStringLiteral("frameMode"),
+        startFrom ? QStringLiteral("adjust") : QStringLiteral("create")));
 
     m_perspectiveBeforeFraming = m_host->perspectiveOn();
     m_fullscreenBeforeFraming = m_host->fullscreenOn();
@@ -222,9 +223,8 @@ void FrameComposer::rotateAboutWindow()
     const double current = transform->state().rotationAngle;
     const double stop = FrameView::nextQuarterStop(FrameView::stopDegrees(current));
     const QSizeF canvas = *m_composeCanvasSize;
-    const QPointF pan
-        = FrameView::panAfterTurn(QPointF(canvas.width() / 2, canvas.height() / 2),
-            transform->state().panOffset, target->center(), stop / kDegreesPerRadian - current);
+    const QPointF pan = FrameView::panAfterTurn(QPointF(canvas.width() / 2, canvas.height() / 2),
+        transform->state().panOffset, target->center(), stop / kDegreesPerRadian - current);
     transform->setRotation(stop, false);
     transform->setPanOffset(pan);
 }
@@ -365,11 +365,11 @@ Task<void> FrameComposer::continueFrameMode()
     // The save never raises: its failure shows as the error status, which counts as a failed
     // confirmation rather than a frame handed on as saved.
     auto saveFailed = std::make_shared<bool>(false);
-    const auto statusWatch = m_container->listen(
-        saveStatusProvider, [saveFailed](const auto&, const SaveState& next) {
-            if (next.status == SaveStatus::error)
-                *saveFailed = true;
-        });
+    const auto statusWatch
+        = m_container->listen(saveStatusProvider, [saveFailed](const auto&, const SaveState& next) {
+              if (next.status == SaveStatus::error)
+                  *saveFailed = true;
+          });
     try {
         if (writes)
             writeViewerFrame(composed);
@@ -462,8 +462,7 @@ std::optional<ViewerFrame> FrameComposer::authoredFrame() const
         const auto map = m_container->notifier(currentStrategyProvider)->documentMap();
         if (!map || !map->contains("metadata") || !(*map)["metadata"].is_object())
             return std::nullopt;
-        return ViewerFrame::authoredFromMetadata(
-            JsonMap((*map)["metadata"]), baseFieldSize());
+        return ViewerFrame::authoredFromMetadata(JsonMap((*map)["metadata"]), baseFieldSize());
     } catch (...) {
         return std::nullopt;
     }

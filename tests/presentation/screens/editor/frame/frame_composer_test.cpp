@@ -33,8 +33,8 @@ TEST(FrameViewTest, StopDegreesReduceAnyWritingOfAnAngle)
     };
     // -pi/2 is how a stored frame turned 270 degrees reads back: it must stay 270, not 0.
     for (const Case c : { Case { -kPi / 2, 270 }, Case { 3 * kPi / 2, 270 }, Case { kPi, 180 },
-             Case { -kPi, 180 }, Case { 2 * kPi, 0 }, Case { -kPi / 4, 0 },
-             Case { 7 * kPi / 4, 0 }, Case { kPi / 2 + 4 * kPi, 90 } })
+             Case { -kPi, 180 }, Case { 2 * kPi, 0 }, Case { -kPi / 4, 0 }, Case { 7 * kPi / 4, 0 },
+             Case { kPi / 2 + 4 * kPi, 90 } })
         EXPECT_NEAR(FrameView::stopDegrees(c.radians), c.degrees, 1e-9) << c.radians;
 }
 
@@ -126,8 +126,8 @@ TEST_F(FramingTest, CancelRestoresTheViewAndConfirmKeepsTheFramedOne)
     EXPECT_EQ(composed[0].frame, expected);
     EXPECT_TRUE(composed[0].strategy.metadata().json().contains("viewer_frame_width"))
         << "the play handed on is the saved one, frame included";
-    for (const char* key : { "viewer_frame_center_x", "viewer_frame_center_y",
-             "viewer_frame_width", "viewer_frame_height", "viewer_frame_rotation" })
+    for (const char* key : { "viewer_frame_center_x", "viewer_frame_center_y", "viewer_frame_width",
+             "viewer_frame_height", "viewer_frame_rotation" })
         EXPECT_TRUE(metadata().contains(key)) << key;
 }
 
@@ -215,7 +215,7 @@ TEST_F(FramingTest, AFailedSaveRestoresTheAuthoredFrameAndStaysInFrameMode)
         if (authored)
             live->setViewerFrame(ViewerFrame(QPointF(base.width() / 2, base.height() / 2),
                 QSizeF(base.width() / 3, base.height() / 2), 0.0)
-                    .toAuthoredMetadata(base));
+                                     .toAuthoredMetadata(base));
         const Json before = metadata();
         ASSERT_EQ(before.contains("viewer_frame_width"), authored);
 
@@ -253,7 +253,9 @@ TEST_F(FramingTest, AFrameTurned270DegreesRoundTrips)
     const ViewerFrame authored(QPointF(base.width() * 0.55, base.height() * 0.45),
         QSizeF(base.height() * 0.8 * LinkViewerLayout::referenceAspect, base.height() * 0.8),
         -kPi / 2);
-    container().notifier(currentStrategyProvider)->setViewerFrame(authored.toAuthoredMetadata(base));
+    container()
+        .notifier(currentStrategyProvider)
+        ->setViewerFrame(authored.toAuthoredMetadata(base));
     const Json before = metadata();
     ASSERT_NEAR(before["viewer_frame_rotation"].get<double>(), -1.570796, 1e-9);
 
@@ -265,8 +267,8 @@ TEST_F(FramingTest, AFrameTurned270DegreesRoundTrips)
     settle();
     EXPECT_EQ(composerHost.snacks.back(),
         QStringLiteral("Viewer frame set: recipients open the play here."));
-    for (const char* key : { "viewer_frame_center_x", "viewer_frame_center_y",
-             "viewer_frame_width", "viewer_frame_height", "viewer_frame_rotation" })
+    for (const char* key : { "viewer_frame_center_x", "viewer_frame_center_y", "viewer_frame_width",
+             "viewer_frame_height", "viewer_frame_rotation" })
         EXPECT_NEAR(metadata()[key].get<double>(), before[key].get<double>(), 2e-6) << key;
 }
 
@@ -274,9 +276,10 @@ TEST_F(FramingTest, ClearingTheViewerFrameDropsItsFiveKeysAndConfirms)
 {
     openPlay(playWith(QStringLiteral("strategy_clear"), QStringLiteral("Clear"), 2));
     const QSizeF base = composer->baseFieldSize();
-    container().notifier(currentStrategyProvider)->setViewerFrame(
-        ViewerFrame(QPointF(base.width() / 2, base.height() / 2), base / 2, 0.0)
-            .toAuthoredMetadata(base));
+    container()
+        .notifier(currentStrategyProvider)
+        ->setViewerFrame(ViewerFrame(QPointF(base.width() / 2, base.height() / 2), base / 2, 0.0)
+                             .toAuthoredMetadata(base));
     ASSERT_TRUE(composer->authoredFrame());
     const int savesBefore = saves;
     const Task<void> cleared = composer->clearViewerFrame();

@@ -69,8 +69,8 @@ protected:
     Json metadata() { return (*document())["metadata"]; }
     FrameComposition composition(QString hint = QStringLiteral("hint"))
     {
-        FrameComposition c = shareComposition([this](const ComposedFrame& f) { composed.push_back(f); },
-            [this] { ++cancels; });
+        FrameComposition c = shareComposition(
+            [this](const ComposedFrame& f) { composed.push_back(f); }, [this] { ++cancels; });
         c.hint = std::move(hint);
         return c;
     }
