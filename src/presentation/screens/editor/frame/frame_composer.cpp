@@ -119,7 +119,12 @@ std::optional<QRectF> FrameComposer::windowFor(QSizeF canvas) const
 {
     if (!m_frameComposition || canvas.isEmpty())
         return std::nullopt;
-    return FrameWindow::layout(canvas, QMarginsF(), m_frameComposition->aspectRatio);
+    return FrameWindow::layout(canvas, m_host->composeInsets(), m_frameComposition->aspectRatio);
+}
+
+QMarginsF FrameComposer::composeInsets() const
+{
+    return m_host->composeInsets();
 }
 
 std::optional<QRectF> FrameComposer::window() const
@@ -272,6 +277,12 @@ Task<void> FrameComposer::fitPlay()
     const double rotation = manager()->state().rotationAngle;
     showFrame(ViewerFrame(grown.center(), FrameView::extentOnScreen(grown, rotation), rotation),
         *m_composeCanvasSize);
+}
+
+void FrameComposer::fitField()
+{
+    if (m_frameComposition && !m_committingFrame)
+        m_host->zoomFitToScreen();
 }
 
 void FrameComposer::togglePreviewPlayback()

@@ -13,6 +13,7 @@
 #include "core/async/task.h"
 #include "core/state/provider_container.h"
 
+#include <QMarginsF>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -63,6 +64,8 @@ public:
     virtual void framingChanged() = 0;
     // The compose canvas when the canvas has published no viewport.
     virtual QSizeF screenSize() const = 0;
+    // The parts of the compose canvas that the screen's chrome covers (its app bar).
+    virtual QMarginsF composeInsets() const { return {}; }
 };
 
 // Frame mode of the editor: composes, on the live canvas, the rectangle of the field someone
@@ -90,6 +93,7 @@ public:
     std::optional<QSizeF> composeCanvasSize() const { return m_composeCanvasSize; }
     // The published viewport's size, else the screen's.
     QSizeF composeCanvas() const;
+    QMarginsF composeInsets() const;
     // The open play's base field (canvas pixels without the margin).
     QSizeF baseFieldSize() const;
 
@@ -102,6 +106,8 @@ public:
     ViewerFrame frameInWindow(const QRectF& window, QSizeF canvas) const;
     void rotateAboutWindow();
     Task<void> fitPlay();
+    // The whole field instead of the play (a held fit button).
+    void fitField();
     void togglePreviewPlayback();
     // A resize of the canvas keeps the framed piece of the field in the window.
     void onComposeCanvasChanged(QSizeF size);

@@ -129,8 +129,8 @@ public:
     {
         return Task<std::optional<QString>>::ready(QStringLiteral("libx264"));
     }
-    Task<ExportDialogExit> showExportDialog(const QString&, bool,
-        std::optional<ExportVideoOptions> draft, const Strategy&) override
+    Task<ExportDialogExit> showExportDialog(
+        const QString&, bool, std::optional<ExportVideoOptions> draft, const Strategy&) override
     {
         drafts.push_back(draft);
         ExportDialogExit exit;
@@ -388,9 +388,10 @@ TEST_F(FlowsTest, ResettingTheFramingDropsTheViewerFrameAndReopensWithTheDraft)
 {
     openFlows(basicPlay());
     const QSizeF base = composer->baseFieldSize();
-    container().notifier(currentStrategyProvider)->setViewerFrame(
-        ViewerFrame(QPointF(base.width() / 2, base.height() / 2), base / 2, 0.0)
-            .toAuthoredMetadata(base));
+    container()
+        .notifier(currentStrategyProvider)
+        ->setViewerFrame(ViewerFrame(QPointF(base.width() / 2, base.height() / 2), base / 2, 0.0)
+                             .toAuthoredMetadata(base));
     const ShareDialogDraft draft { JsonMap(Json { { "mode", "live" } }) };
     sharing->shareExits.push_back({ ShareDialogExit::Kind::resetFraming, draft });
 
@@ -459,7 +460,8 @@ TEST_F(FlowsTest, ExportFramingReturnsTheOptionsUnchangedOnCancelAndFramedOnConf
     for (const bool confirm : { false, true }) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
         exporter->drafts.clear();
-        exporter->exits.push_back({ ExportDialogExit::AdjustFraming { options, QSize(1920, 1080) } });
+        exporter->exits.push_back(
+            { ExportDialogExit::AdjustFraming { options, QSize(1920, 1080) } });
         flows->handleMenuAction(QStringLiteral("export_video"));
         settle();
         ASSERT_TRUE(composer->isFraming());
@@ -512,15 +514,18 @@ TEST_F(FlowsTest, ThePublishedCopyCarriesTheCommunityViewAndTheDocumentNone)
     ASSERT_EQ(publish->published.size(), 1u);
     const Json sent = publish->published[0].metadata().json();
     const QSizeF base = composer->baseFieldSize();
-    EXPECT_DOUBLE_EQ(sent["community_view_center_x"].get<double>(), frame.center().x() / base.width());
+    EXPECT_DOUBLE_EQ(
+        sent["community_view_center_x"].get<double>(), frame.center().x() / base.width());
     EXPECT_DOUBLE_EQ(
         sent["community_view_center_y"].get<double>(), frame.center().y() / base.height());
-    EXPECT_DOUBLE_EQ(sent["community_view_width"].get<double>(), frame.extent().width() / base.width());
+    EXPECT_DOUBLE_EQ(
+        sent["community_view_width"].get<double>(), frame.extent().width() / base.width());
     EXPECT_DOUBLE_EQ(sent["community_view_rotation"].get<double>(), frame.rotation());
     for (const char* key : { "community_view_center_x", "community_view_center_y",
              "community_view_width", "community_view_rotation" }) {
         EXPECT_FALSE(metadata().contains(key)) << key;
-        EXPECT_FALSE(stored(QStringLiteral("strategy_abc"))->metadata().json().contains(key)) << key;
+        EXPECT_FALSE(stored(QStringLiteral("strategy_abc"))->metadata().json().contains(key))
+            << key;
     }
     for (const char* key : kViewerKeys)
         EXPECT_FALSE(metadata().contains(key)) << "a post does not set the viewer frame";
@@ -572,7 +577,8 @@ TEST_F(FlowsTest, APublishedQuickReactionLeavesNoLocalPlay)
     flows->showQuickPublishDialog();
     const Task<void> done = composer->continueFrameMode();
     settle();
-    EXPECT_EQ(sheets->events, (std::vector<std::optional<QString>> { QStringLiteral("Final, 78'") }));
+    EXPECT_EQ(
+        sheets->events, (std::vector<std::optional<QString>> { QStringLiteral("Final, 78'") }));
     ASSERT_EQ(publish->published.size(), 1u);
     EXPECT_EQ(flowHost.lastSnack(), QStringLiteral("Published to community!"));
     EXPECT_EQ(flowHost.navigations, QStringList { QStringLiteral("pop") });
@@ -590,7 +596,8 @@ TEST_F(FlowsTest, DiscardingAQuickReactionAsksFirst)
     StrategyEditorParameters parameters;
     parameters.isQuickReaction = true;
     int n = 0;
-    for (const Case c : { Case { std::nullopt, false }, Case { false, false }, Case { true, true } }) {
+    for (const Case c :
+        { Case { std::nullopt, false }, Case { false, false }, Case { true, true } }) {
         flows.reset();
         composer.reset();
         state.reset();
@@ -603,8 +610,8 @@ TEST_F(FlowsTest, DiscardingAQuickReactionAsksFirst)
         settle();
         const auto kept = stored(id);
         EXPECT_EQ(!kept || kept->deletedAt(), c.trashed) << n;
-        EXPECT_EQ(flowHost.navigations,
-            c.trashed ? QStringList { QStringLiteral("pop") } : QStringList())
+        EXPECT_EQ(
+            flowHost.navigations, c.trashed ? QStringList { QStringLiteral("pop") } : QStringList())
             << n;
     }
 }
