@@ -2,6 +2,8 @@
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/editor/flows/editor_flows_binding.h"
+#include "presentation/screens/editor/flows/quick_reaction_app_bar.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
@@ -276,6 +278,14 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
     };
     callbacks.menuSelected = [this](const QString& id) { handleMenuAction(id); };
     m_appBar = new EditorAppBar(container, std::move(callbacks), this);
+    // Frame mode, sharing and the quick reaction's own app bar.
+    m_flows = std::make_unique<EditorFlowsBinding>(container, *m_state, *this, this);
+    if (m_state->parameters().isQuickReaction) {
+        EditorFlows* flows = &m_flows->flows();
+        m_quickReactionBar = new QuickReactionAppBar(
+            [flows] { flows->launch(flows->confirmDiscardQuickReaction()); },
+            [flows] { flows->showQuickPublishDialog(); }, this);
+    }
 
     listen(
         transformStateProvider, [this](const auto&, const auto&) { m_state->onViewportChanged(); });
@@ -296,6 +306,7 @@ StrategyEditorScreen::~StrategyEditorScreen()
 {
     m_appBarSlide.cancel();
     unwatchAll();
+    m_flows.reset();
     m_state->dispose();
 }
 
@@ -421,6 +432,8 @@ void StrategyEditorScreen::applyState()
         m_canvas = buildCanvasArea();
         m_canvas->show();
     }
+    if (m_flows)
+        m_flows->mountFrameComposer(m_canvas);
     m_appBar->setReadOnly(s.readOnly());
     m_appBar->toolbar()->refresh();
     static_cast<ScreenOverlay*>(m_loading)->setText(s.loadingText());
@@ -478,7 +491,12 @@ void StrategyEditorScreen::layoutChildren()
     if (m_canvas)
         m_canvas->setGeometry(0, top, w, h - top);
     m_appBar->setGeometry(0, int(std::round(m_appBarOffset)), w, kAppBarHeight);
-    m_appBar->setVisible(!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight);
+    m_appBar->setVisible(
+        !m_quickReactionBar && (!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight));
+    if (m_quickReactionBar) {
+        m_quickReactionBar->setGeometry(m_appBar->geometry());
+        m_quickReactionBar->raise();
+    }
     // The banner shows and hides itself with the save status: its place is kept ready.
     m_banner->setGeometry(0, kAppBarHeight, w,
         m_banner->hasHeightForWidth() ? m_banner->heightForWidth(w)
@@ -500,8 +518,13 @@ void StrategyEditorScreen::layoutChildren()
     m_banner->raise();
     if (m_helpTooltip)
         m_helpTooltip->raise();
+<<<<<<< HEAD
     if (m_tutorialLayer)
         m_tutorialLayer->raise();
+=======
+    if (m_flows)
+        m_flows->mountFrameComposer(m_canvas);
+>>>>>>> paint
     m_loading->raise();
     m_cleaning->raise();
 }
@@ -543,7 +566,9 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
         const auto video = map->find("videoReference");
         context.hasVideoReference = video != map->end() && video->is_object();
     }
-    return overflowActions(context);
+    std::vector<ItemAction> entries = overflowActions(context);
+    m_flows->applyAvailability(entries);
+    return entries;
 }
 
 void StrategyEditorScreen::handleMenuAction(const QString& id)
@@ -551,6 +576,8 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
     if (isEditorMenuActionId(id))
         track(QStringLiteral("editor_menu_action"),
             nlohmann::ordered_json { { "action", id.toStdString() } });
+    if (m_flows->handleMenuAction(id))
+        return;
     if (id == QStringLiteral("shortcuts")) {
         showShortcuts().then(ignoreFailure);
     } else if (id == QStringLiteral("settings")) {
@@ -572,8 +599,7 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
             m_navigation(QStringLiteral("push"),
                 QStringLiteral("/help-centre?source=editor&topic=editorTools"));
     }
-    // Sharing, export, publishing, viewer frames, the playbook and clarification arrive with
-    // their own screens; until then their entries are recorded and do nothing more.
+    // Clarification arrives with its own screen; until then its entry is recorded only.
 }
 
 Task<void> StrategyEditorScreen::showShortcuts()

@@ -15,6 +15,8 @@ class AppRouter;
 }
 
 class EditorAppBar;
+class EditorFlowsBinding;
+class QuickReactionAppBar;
 class EditorHelpTooltip;
 class SaveErrorBanner;
 class TutorialLayer;
@@ -51,6 +53,9 @@ public:
     EditorHelpTooltip* helpTooltip() const { return m_helpTooltip; }
     // Over the screen in a tutorial sandbox only.
     TutorialLayer* tutorialLayer() const { return m_tutorialLayer; }
+    // Frame mode and the sharing flows.
+    EditorFlowsBinding& flows() const { return *m_flows; }
+    QuickReactionAppBar* quickReactionAppBar() const { return m_quickReactionBar; }
     QString loadingOverlayText() const;
 
     // The overflow menu's entries for the current state and window.
@@ -85,6 +90,8 @@ private:
     Task<void> showJsonExport();
 
     std::unique_ptr<StrategyEditorState> m_state;
+    std::unique_ptr<EditorFlowsBinding> m_flows;
+    QuickReactionAppBar* m_quickReactionBar = nullptr;
     routing::AppRouter* m_router;
     Navigation m_navigation;
     std::function<Task<std::optional<QString>>(const QString&)> m_askName;

@@ -109,6 +109,9 @@ public:
     bool showHelpTooltip() const { return m_showHelpTooltip; }
     void dismissHelpTooltip();
     void togglePerspectiveView();
+    bool perspectiveOn() const { return m_perspectiveOn; }
+    // The pending 5 s save of the view, cancelled (frame mode saves on its own terms).
+    void cancelViewportSave() { m_viewportSaveTimer.cancel(); }
 
     // A change of the canvas transform: the 5 s view save and the inactivity timer.
     void onViewportChanged();

@@ -109,6 +109,8 @@ protected:
         HistoryManagerNotifier::forceFreshInstance();
         overrideWith(currentStrategyOverride([this](StrategySaveRequest request) {
             ++saves;
+            if (failSaves)
+                return Task<StrategySaveResult>::failed(StateError(QStringLiteral("disk full")));
             return Task<StrategySaveResult>::ready(computeStrategySave(request));
         }));
     }
@@ -191,6 +193,8 @@ protected:
     RecordingHost host;
     std::unique_ptr<StrategyEditorState> state;
     int saves = 0;
+    // Every save fails from now on.
+    bool failSaves = false;
 
 private:
     bool m_libraryOpen = false;

@@ -1,0 +1,119 @@
+#include "presentation/dialogs/editor/flow_dialogs.h"
+
+#include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/screens/editor/flows/editor_flows.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+using Kind = EditorDialog::ButtonKind;
+
+// An editor dialog that Escape and clicks outside leave open.
+class StickyDialog final : public EditorDialog {
+public:
+    using EditorDialog::EditorDialog;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Escape)
+            return;
+        EditorDialog::keyPressEvent(event);
+    }
+    void reject() override { }
+};
+
+char32_t endedGlyph(ShareUpdateStatus status)
+{
+    switch (status) {
+    case ShareUpdateStatus::shareRevoked:
+        return 0xE14B; // block
+    case ShareUpdateStatus::shareExpired:
+        return 0xE8B5; // schedule
+    case ShareUpdateStatus::shareDeleted:
+        return 0xE872; // delete
+    default:
+        return 0xE000; // error
+    }
+}
+
+QLabel* secondaryLabel(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, currentTheme().scheme.onSurfaceVariant);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+Task<std::optional<bool>> showDiscardReactionDialog(QWidget* parent)
+{
+    auto result = std::make_shared<std::optional<bool>>();
+    auto* dialog = new EditorDialog(editorText("fieldEditor.discardReaction"), parent);
+    dialog->setObjectName(QStringLiteral("discard_reaction_dialog"));
+    auto* message = new QLabel(editorText("fieldEditor.reactionLostWarning"), dialog);
+    message->setWordWrap(true);
+    dialog->content()->addWidget(message);
+    dialog->addAction(editorText("fieldEditor.keepEditing"), Kind::text, [dialog, result] {
+        *result = false;
+        dialog->accept();
+    });
+    dialog->addAction(editorText("general.discard"), Kind::destructive, [dialog, result] {
+        *result = true;
+        dialog->accept();
+    });
+    co_await dialog->run();
+    co_return *result;
+}
+
+Task<void> showShareEndedDialog(QWidget* parent, ShareUpdateStatus status)
+{
+    const ShareEndedTexts texts = shareEndedTexts(status);
+    auto* dialog = new StickyDialog(texts.title, parent);
+    dialog->setObjectName(QStringLiteral("share_ended_dialog"));
+    auto* icon = new IconLabel(endedGlyph(status), 48, dialog);
+    icon->setColor(currentTheme().scheme.error);
+    dialog->content()->addWidget(icon, 0, Qt::AlignHCenter);
+    auto* reason = new QLabel(texts.reason, dialog);
+    reason->setWordWrap(true);
+    dialog->content()->addWidget(reason);
+    dialog->content()->addSpacing(8);
+    dialog->content()->addWidget(secondaryLabel(editorText("fieldEditor.removedFromLibrary"), dialog));
+    dialog->addAction(editorText("general.ok"), Kind::filled, [dialog] { dialog->accept(); });
+    co_await dialog->run();
+}
+
+QDialog* openUpdatingStrategyDialog(QWidget* parent)
+{
+    auto* dialog = new StickyDialog(QString(), parent);
+    dialog->setObjectName(QStringLiteral("updating_strategy_dialog"));
+    auto* title = new QLabel(editorText("fieldEditor.updatingStrategy"), dialog);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    title->setFont(bold);
+    dialog->content()->addWidget(title);
+    dialog->content()->addSpacing(4);
+    auto* detail = secondaryLabel(editorText("fieldEditor.gettingLatestVersion"), dialog);
+    QFont small = detail->font();
+    small.setPixelSize(12);
+    detail->setFont(small);
+    dialog->content()->addWidget(detail);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace velmora

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "presentation/painting/viewer_frame.h"
+
+#include "data/models/json_map.h"
+#include "data/models/sharing/received_share_models.h"
+#include "data/models/strategy.h"
+
+#include "core/async/task.h"
+#include "core/state/provider.h"
+
+#include <QRectF>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPainter;
+
+namespace velmora {
+
+// ---- received shares
+
+// The received shares and their update checks. UI thread.
+class ReceivedSharesCache {
+public:
+    virtual ~ReceivedSharesCache() = default;
+    // The loaded list of received shares.
+    virtual Task<std::vector<ReceivedShare>> receivedShares() = 0;
+    virtual Task<ShareUpdateStatus> checkForUpdates(const ReceivedShare& share) = 0;
+    // Replaces the local copy's content with the share's new content; fails with "Cannot apply
+    // update: DEK not available" while the account's data key is locked.
+    virtual Task<void> applyUpdate(const ReceivedShare& share) = 0;
+    // Removes the share's remote row, its local copy and its local record.
+    virtual Task<void> handleTerminalStatus(const ReceivedShare& share) = 0;
+};
+
+// ---- sharing dialogs
+
+// What the share dialog's form held, handed back to it when it reopens after framing.
+struct ShareDialogDraft {
+    JsonMap form;
+    friend bool operator==(const ShareDialogDraft&, const ShareDialogDraft&) = default;
+};
+
+// How the share dialog closed: done, or asking to adjust or reset the framing with its draft.
+struct ShareDialogExit {
+    enum class Kind { done, adjustFraming, resetFraming };
+    Kind kind = Kind::done;
+    ShareDialogDraft draft;
+};
+
+enum class ShareToTeamResult { shared, adjustFraming, resetFraming };
+// The framing check before sending: send, adjust or reset the frame.
+enum class FrameGate { proceed, adjust, reset };
+enum class PreviewDestination { link, team };
+
+class SharingDialogs {
+public:
+    virtual ~SharingDialogs() = default;
+    virtual Task<ShareDialogExit> showShareDialog(const Strategy& strategy, bool sandbox,
+        bool canSetViewerFrame, std::optional<ShareDialogDraft> draft, bool openPreview)
+        = 0;
+    // None when dismissed.
+    virtual Task<std::optional<ShareToTeamResult>> showShareToTeamDialog(
+        const Strategy& strategy, bool canSetViewerFrame, bool openPreview)
+        = 0;
+    // None when the preview sheet is dismissed.
+    virtual Task<std::optional<FrameGate>> checkFrameBeforeSending(bool canSetViewerFrame,
+        PreviewDestination destination, const QString& actionLabel, const Strategy& strategy,
+        bool introduce)
+        = 0;
+};
+
+// ---- team
+
+enum class TeamRole { owner, coach, player };
+
+struct TeamMember {
+    QString userId;
+    TeamRole role = TeamRole::player;
+};
+
+// A team's copy of a play: its id and the id of the play it was copied from.
+struct TeamStrategy {
+    QString id;
+    QString strategyId;
+};
+
+// What the membership questions read, as loaded at the moment of asking.
+struct TeamSnapshot {
+    QString teamId;
+    QString ownerId;
+    bool canWrite = true;
+    std::vector<TeamMember> members;
+    std::vector<TeamStrategy> strategies;
+};
+
+class TeamStrategies {
+public:
+    virtual ~TeamStrategies() = default;
+    // The current team; none when there is none or it is still loading.
+    virtual std::optional<TeamSnapshot> currentTeam() const = 0;
+    // Re-shares the new content of a team copy; raises on failure.
+    virtual Task<void> updateSharedStrategy(const Strategy& strategy, const QString& teamStrategyId)
+        = 0;
+};
+
+// ---- community
+
+struct PublishOptions {
+    QString title {};
+    QString tacticalContext {};
+    QStringList tags {};
+    QString contentType = QStringLiteral("strategy");
+    std::optional<JsonMap> exerciseMetadata {};
+    std::optional<QString> eventTag {};
+    bool isQuickReaction = false;
+    friend bool operator==(const PublishOptions&, const PublishOptions&) = default;
+};
+
+class CommunityPublishService {
+public:
+    virtual ~CommunityPublishService() = default;
+    // Raises "Authentication required to publish" signed out, "Title must be 1-200 characters"
+    // and, unless a quick reaction, "Strategy must have at least 5 frames to publish".
+    virtual Task<void> publishStrategy(const PublishOptions& options, const Strategy& strategy) = 0;
+};
+
+// The community feed's holder: invalidated after a publish so the feed reloads.
+class CommunityFeed {
+public:
+    virtual ~CommunityFeed() = default;
+    virtual void invalidate() = 0;
+};
+
+// The signed-in account as far as the flows need it; none while signed out.
+class AccountInfo {
+public:
+    virtual ~AccountInfo() = default;
+    virtual std::optional<QString> userId() const = 0;
+    virtual std::optional<QString> email() const = 0;
+};
+
+class CommunitySheets {
+public:
+    virtual ~CommunitySheets() = default;
+    virtual Task<std::optional<PublishOptions>> showPublishDialog(const Strategy& strategy) = 0;
+    virtual Task<std::optional<PublishOptions>> showQuickPublishSheet(
+        const std::optional<QString>& event)
+        = 0;
+};
+
+// ---- export
+
+enum class ExportVideoFormat { mp4, gif };
+
+struct ExportVideoOptions {
+    ExportVideoFormat format = ExportVideoFormat::mp4;
+    bool includeLink = false;
+    std::optional<ViewerFrame> frame;
+
+    // The same format and link choice with the frame `frameOf` gives.
+    ExportVideoOptions copyWith(const std::function<std::optional<ViewerFrame>()>& frameOf) const
+    {
+        return { format, includeLink, frameOf() };
+    }
+    friend bool operator==(const ExportVideoOptions&, const ExportVideoOptions&) = default;
+};
+
+// How the export dialog closed: done, or asking for frame mode with its options and output
+// size.
+struct ExportDialogExit {
+    struct AdjustFraming {
+        ExportVideoOptions options;
+        QSize outputSize;
+    };
+    std::optional<AdjustFraming> adjustFraming;
+};
+
+class VideoExport {
+public:
+    virtual ~VideoExport() = default;
+    // The desktop H.264 encoder's name, or none.
+    virtual Task<std::optional<QString>> probeEncoder() = 0;
+    virtual Task<ExportDialogExit> showExportDialog(const QString& branchId, bool canComposeFrame,
+        std::optional<ExportVideoOptions> draft, const Strategy& strategy)
+        = 0;
+    // The export stamp scaled from `outputSize` into `window`, with a QR code of `link`.
+    virtual void paintExportStampInto(QPainter& canvas, const QRectF& window, QSize outputSize,
+        const std::optional<QString>& link) const = 0;
+};
+
+// The services the editor's sharing flows hand the play to. Each is registered at start-up by
+// the subsystem that implements it; a flow whose service is missing is offered disabled.
+struct EditorNeighbours {
+    std::shared_ptr<ReceivedSharesCache> receivedShares;
+    std::shared_ptr<SharingDialogs> sharing;
+    std::shared_ptr<TeamStrategies> team;
+    std::shared_ptr<CommunityPublishService> publish;
+    std::shared_ptr<CommunitySheets> communitySheets;
+    std::shared_ptr<VideoExport> videoExport;
+    std::shared_ptr<CommunityFeed> communityFeed;
+    std::shared_ptr<AccountInfo> account;
+
+    friend bool operator==(const EditorNeighbours&, const EditorNeighbours&) = default;
+};
+
+// Kept.
+inline const state::StateProvider<EditorNeighbours> editorNeighboursProvider {
+    state::Lifetime::kept, EditorNeighbours {}
+};
+
+} // namespace velmora
