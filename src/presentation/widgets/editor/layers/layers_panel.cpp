@@ -121,7 +121,7 @@ QString roleStyleSheet(const AppTheme& theme)
         "QLabel[role=\"badge\"] { color: %5; background: %4; border-radius: 6px; "
         "padding: 1px 6px; }")
         .arg(rgba(onSurface), rgba(withAlpha(onSurface, 0.4)), rgba(withAlpha(onSurface, 0.6)),
-            rgba(panelAccent(theme)), rgba(theme.scheme.onPrimary));
+            rgba(editorAccent(theme)), rgba(theme.scheme.onPrimary));
 }
 
 // Glyph icons are drawn once per glyph and colour.
@@ -602,7 +602,7 @@ bool LayersPanel::renameRows(const Groups& groups)
 void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const std::vector<ObjectListItem>& items, const AppTheme& theme)
 {
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
     const QColor dimmed = withAlpha(onSurface, 0.4);
     const auto visible = std::count_if(
@@ -684,7 +684,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
 
 void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
 {
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;

@@ -55,7 +55,7 @@ protected:
     {
         QPainter painter(this);
         QLinearGradient gradient(0, m_atTop ? 0 : height(), 0, m_atTop ? height() : 0);
-        gradient.setColorAt(0, withAlpha(panelAccent(currentTheme()), 0.22));
+        gradient.setColorAt(0, withAlpha(editorAccent(currentTheme()), 0.22));
         gradient.setColorAt(1, Qt::transparent);
         painter.fillRect(rect(), gradient);
     }
@@ -81,7 +81,7 @@ protected:
         QPainter painter(this);
         paintAccentRule(painter,
             QRectF(2 * m_d.spacing, 1.5 * m_d.spacing, width() - 4 * m_d.spacing, 1),
-            panelAccent(currentTheme()));
+            editorAccent(currentTheme()));
     }
 
 private:
@@ -157,7 +157,7 @@ void LateralMenuWidget::addSection(
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, panelAccent(currentTheme()));
+    palette.setColor(QPalette::WindowText, editorAccent(currentTheme()));
     title->setPalette(palette);
     title->setContentsMargins(static_cast<int>(d.padding * 0.85), 0, 0, 0);
     layout->addWidget(title);

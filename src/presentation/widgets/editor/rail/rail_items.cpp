@@ -187,7 +187,7 @@ QRectF RailItem::arrowRect() const
 void RailItem::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = currentTheme();
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -321,7 +321,7 @@ void RailHeader::paintEvent(QPaintEvent*)
         painter.setBrush(withAlpha(theme.scheme.onSurface, 0.08));
         painter.drawRoundedRect(area, 10, 10);
     }
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     if (!m_expanded) {
         paintIcon(painter, area, chevronRightGlyph, accent, 20);
         return;
@@ -372,7 +372,7 @@ void RailHandle::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(panelFill(theme));
     painter.drawPath(path);
-    paintIcon(painter, tab, chevronRightGlyph, panelAccent(theme), 20);
+    paintIcon(painter, tab, chevronRightGlyph, editorAccent(theme), 20);
 }
 
 void RailHandle::mouseReleaseEvent(QMouseEvent* event)

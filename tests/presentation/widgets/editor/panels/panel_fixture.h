@@ -4,6 +4,9 @@
 #include "activities/core/activity_registry.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+
+#include "data/models/field_configuration.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -48,6 +51,15 @@ protected:
         HistoryManagerNotifier::forceFreshInstance();
     }
     QWidget* host() { return m_page; }
+    // A 100 x 70 m field: a tenth of its length is 10 m.
+    void useField100By70()
+    {
+        FieldConfiguration::Fields field;
+        field.length = 100;
+        field.width = 70;
+        field.pixelsPerMeter = 20;
+        container.notifier(activeFieldConfigurationProvider)->set(FieldConfiguration(field));
+    }
     void settle()
     {
         for (int i = 0; i < 3; ++i) {
