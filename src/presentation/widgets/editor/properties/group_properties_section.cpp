@@ -18,9 +18,8 @@ namespace velmora {
 
 QString groupTitle(const GroupSelectionInfo& info)
 {
-    const QString kind = info.commonType
-        ? objectTypeDisplayName(*info.commonType, Json::object())
-        : editorText("fieldEditor.properties.mixedTypesLabel");
+    const QString kind = info.commonType ? objectTypeDisplayName(*info.commonType, Json::object())
+                                         : editorText("fieldEditor.properties.mixedTypesLabel");
     return QString::number(info.selectedIds.size()) + u' ' + kind;
 }
 
@@ -84,10 +83,10 @@ void GroupPropertiesSection::addColorRow()
     });
     connect(swatch, &QAbstractButton::clicked, this, [this] {
         const int64_t current = m_info && m_info->commonColor ? *m_info->commonColor : 0xFF2196F3;
-        openSwatchDialog(groupColors(), current, 500, true,
-            [container = m_container, ids = m_ids](int64_t argb) {
-                GroupUpdates(*container).updateGroupObjectColor(ids, argb);
-            },
+        openSwatchDialog(
+            groupColors(), current, 500, true,
+            [container = m_container, ids = m_ids](
+                int64_t argb) { GroupUpdates(*container).updateGroupObjectColor(ids, argb); },
             this);
     });
     addRow(editorText("fieldEditor.properties.color"), swatch);
@@ -99,7 +98,9 @@ void GroupPropertiesSection::addElevationRow()
     QWidget* row = elevationButtonRow(buttons);
     for (const ElevationButton& button : buttons) {
         const ElevationState lit = button.lit;
-        m_refreshers.push_back([button](const GroupSelectionInfo& info) { showLit(button, info.commonElevation == button.lit); });
+        m_refreshers.push_back([button](const GroupSelectionInfo& info) {
+            showLit(button, info.commonElevation == button.lit);
+        });
         connect(button.button, &QAbstractButton::clicked, this, [this, lit] {
             // A lit ground or air button returns the group to normal.
             const bool wasLit = m_info && m_info->commonElevation == lit;
@@ -129,9 +130,8 @@ void GroupPropertiesSection::addVisibilityRow()
         const QSignalBlocker block(toggle);
         toggle->setChecked(info.commonVisibility.value_or(true));
     });
-    connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
-        report(GroupUpdates(*m_container).updateGroupVisibility(m_ids, on));
-    });
+    connect(toggle, &QCheckBox::toggled, this,
+        [this](bool on) { report(GroupUpdates(*m_container).updateGroupVisibility(m_ids, on)); });
     addRow(editorText("fieldEditor.properties.visibility"), box);
 }
 

@@ -18,8 +18,8 @@ namespace velmora {
 // "visibility", "lineStyle", "lineWidth" ... UI thread.
 class GroupPropertiesSection : public PropertySection {
 public:
-    GroupPropertiesSection(
-        state::ProviderContainer& container, const GroupSelectionInfo& info, QWidget* parent = nullptr);
+    GroupPropertiesSection(state::ProviderContainer& container, const GroupSelectionInfo& info,
+        QWidget* parent = nullptr);
 
     // Which rows a group shows, and for which ids: a section is rebuilt when this changes.
     static QString rowsKey(const GroupSelectionInfo& info);

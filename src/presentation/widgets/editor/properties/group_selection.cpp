@@ -269,7 +269,8 @@ void GroupUpdates::updateGroupObjectColor(const std::vector<QString>& ids, int64
     rewriteObjects(ids, [&](const StrategyObject& object) { return colouredObject(object, argb); });
 }
 
-template<typename Change> std::exception_ptr GroupUpdates::changeStates(Change change, bool elevation)
+template<typename Change>
+std::exception_ptr GroupUpdates::changeStates(Change change, bool elevation)
 {
     const auto states = m_container->read(objectStateManagerProvider);
     const int frame = m_container->read(currentTimelineFrameProvider);

@@ -80,8 +80,7 @@ public:
         const std::vector<QString>& ids, ElevationState state);
 
 private:
-    template<typename Change>
-    void rewriteObjects(const std::vector<QString>& ids, Change change);
+    template<typename Change> void rewriteObjects(const std::vector<QString>& ids, Change change);
     template<typename Change> std::exception_ptr changeStates(Change change, bool elevation);
 
     state::ProviderContainer* m_container;

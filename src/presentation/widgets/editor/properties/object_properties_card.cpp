@@ -142,8 +142,8 @@ ObjectPropertiesCard::ObjectPropertiesCard(state::ProviderContainer& container,
     addKindRows(object);
     addColorRow(object);
     if (m_type == StrategyObjectType::player || m_type == StrategyObjectType::ball)
-        addRow(editorText("fieldEditor.properties.turn"),
-            new TurnButtons(container, { m_objectId }));
+        addRow(
+            editorText("fieldEditor.properties.turn"), new TurnButtons(container, { m_objectId }));
     refresh(object, state);
     fillTexts(object);
 }
@@ -178,11 +178,11 @@ void ObjectPropertiesCard::addKindRows(const StrategyObject& object)
         addStrokeWidthRow();
         break;
     case StrategyObjectType::annotation:
-        addNoteBlock("fieldEditor.properties.text", "fieldEditor.hints.enterText",
-            "annotationText", std::nullopt, [this](const QString& text) {
+        addNoteBlock("fieldEditor.properties.text", "fieldEditor.hints.enterText", "annotationText",
+            std::nullopt, [this](const QString& text) {
                 write([&](PropertyUpdates& u) {
-                    u.updateObjectProperty(m_objectId, QStringLiteral("annotationText"),
-                        toJson(text));
+                    u.updateObjectProperty(
+                        m_objectId, QStringLiteral("annotationText"), toJson(text));
                 });
             });
         addVisibilityRow();
@@ -261,7 +261,8 @@ void ObjectPropertiesCard::addDynamicRows(const StrategyObject& object)
             auto* toggle = new QCheckBox;
             toggle->setObjectName(key);
             connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
-                write([&](PropertyUpdates& u) { u.updateObjectProperty(m_objectId, key, Json(on)); });
+                write(
+                    [&](PropertyUpdates& u) { u.updateObjectProperty(m_objectId, key, Json(on)); });
             });
             m_refreshers.push_back([toggle, property](const StrategyObject& o, const auto&) {
                 const QSignalBlocker block(toggle);
@@ -278,7 +279,9 @@ void ObjectPropertiesCard::addDynamicRows(const StrategyObject& object)
             if (index < 0)
                 return;
             const QString value = box->itemData(index).toString();
-            write([&](PropertyUpdates& u) { u.updateObjectProperty(m_objectId, key, toJson(value)); });
+            write([&](PropertyUpdates& u) {
+                u.updateObjectProperty(m_objectId, key, toJson(value));
+            });
         });
         m_refreshers.push_back([box, key](const StrategyObject& o, const auto&) {
             // A value that is missing shows the first option, not the default.
@@ -294,13 +297,15 @@ void ObjectPropertiesCard::addElevationRow()
     QWidget* row = elevationButtonRow(buttons);
     for (const ElevationButton& button : buttons) {
         const ElevationState lit = button.lit;
-        m_refreshers.push_back([button](const StrategyObject&, const auto& state) { showLit(button, elevationOf(state) == button.lit); });
+        m_refreshers.push_back([button](const StrategyObject&, const auto& state) {
+            showLit(button, elevationOf(state) == button.lit);
+        });
         connect(button.button, &QAbstractButton::clicked, this, [this, lit] {
             const auto state = m_container->read(objectStateManagerProvider)
                                    ->getObjectState(m_objectId, m_frameIndex);
-            const ElevationState target
-                = lit != ElevationState::normal && elevationOf(state) == lit ? ElevationState::normal
-                                                                             : lit;
+            const ElevationState target = lit != ElevationState::normal && elevationOf(state) == lit
+                ? ElevationState::normal
+                : lit;
             PropertyUpdates(*m_container, *m_fingerprint).setElevationState(m_objectId, target);
         });
     }
@@ -367,8 +372,8 @@ void ObjectPropertiesCard::addStrokeWidthRow()
     addRow(editorText("fieldEditor.properties.strokeWidth"), box);
 }
 
-void ObjectPropertiesCard::addNoteBlock(const char* labelKey, const char* hintKey,
-    const char* name, std::optional<int> maxLength, std::function<void(const QString&)> onChanged)
+void ObjectPropertiesCard::addNoteBlock(const char* labelKey, const char* hintKey, const char* name,
+    std::optional<int> maxLength, std::function<void(const QString&)> onChanged)
 {
     auto* title = new QLabel(editorText(labelKey), this);
     QFont font = title->font();
@@ -449,9 +454,10 @@ void ObjectPropertiesCard::addLabelLine(const char* hintKey)
     m_lineLabel->setFixedWidth(150);
     m_lineLabel->setMaxLength(50);
     m_lineLabel->setPlaceholderText(editorText(hintKey));
-    TextInputFix::attach(m_lineLabel, { .maxLength = 50, .onChanged = [this](const QString& text) {
-        write([&](PropertyUpdates& u) { u.updateAreaLabel(m_objectId, text); });
-    } });
+    TextInputFix::attach(
+        m_lineLabel, { .maxLength = 50, .onChanged = [this](const QString& text) {
+                          write([&](PropertyUpdates& u) { u.updateAreaLabel(m_objectId, text); });
+                      } });
     addRow(editorText("fieldEditor.properties.label"), m_lineLabel);
 }
 
@@ -571,7 +577,8 @@ void ObjectPropertiesCard::addColorRow(const StrategyObject& object)
             }
         }
         // The dialog stays open for several picks; "Done" closes it.
-        openSwatchDialog(singleObjectColors(), current, 400, false,
+        openSwatchDialog(
+            singleObjectColors(), current, 400, false,
             [container = m_container, fingerprint = m_fingerprint, id = m_objectId](int64_t argb) {
                 PropertyUpdates(*container, *fingerprint).updateObjectColor(id, argb);
             },

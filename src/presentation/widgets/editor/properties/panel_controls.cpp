@@ -125,8 +125,8 @@ void ColorSwatchButton::paintEvent(QPaintEvent*)
     const double radius = std::min(m_radius, box.width() / 2);
     painter.drawRoundedRect(box, radius, radius);
     if (m_glyph)
-        paintIcon(painter, box, m_glyph,
-            withAlpha(AppColors::getContrastingTextColor(m_fill), 0.8), m_size / 2);
+        paintIcon(painter, box, m_glyph, withAlpha(AppColors::getContrastingTextColor(m_fill), 0.8),
+            m_size / 2);
 }
 
 const std::vector<int64_t>& singleObjectColors()

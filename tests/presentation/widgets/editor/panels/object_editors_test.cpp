@@ -37,14 +37,8 @@ protected:
         PanelFixture::SetUp();
         useField100By70();
         Json play = parseJson(R"({"id":"s","activityId":"soccer","objects":{}})");
-        const auto add = [&](const char* id, StrategyObjectType type, Json properties,
-                             int64_t color = 0xFF2196F3) {
-            play["objects"][id] = StrategyObject(StrategyObject::Fields { .id = QString::fromLatin1(id),
-                                                     .name = QString::fromLatin1(id),
-                                                     .type = type,
-                                                     .color = color,
-                                                     .properties = JsonMap(properties) })
-                                      .toJson();
+        const auto add = [&](const char* id, StrategyObjectType type, const Json& properties) {
+            addObject(play, id, type, properties);
         };
         add("p", StrategyObjectType::player, parseJson(R"({"jerseyNumber":""})"));
         add("p2", StrategyObjectType::player, parseJson("{}"));
@@ -60,14 +54,7 @@ protected:
         add("mn", StrategyObjectType::measure, nan);
         add("a1", StrategyObjectType::areaHighlight, parseJson(R"({"labelText":{"x":1}})"));
         add("a2", StrategyObjectType::areaHighlight, parseJson("{}"));
-        container.notifier(currentStrategyProvider)->updateStrategy(play);
-        const auto store = container.read(frameStoreProvider);
-        if (store->currentBranchFrameCount() == 0)
-            store->addFrame(store->currentBranchId());
-        const auto states = container.read(objectStateManagerProvider);
-        for (const auto& [id, entry] : play["objects"].items())
-            states->setObjectState(
-                QString::fromStdString(id), ObjectState::atPosition(Position(0.2, 0.5)));
+        loadPlay(play, Position(0.2, 0.5));
     }
     PropertiesPanelWidget* panelFor(const std::vector<QString>& ids)
     {
@@ -211,9 +198,7 @@ TEST_F(ObjectEditorsTest, KindRowsAndTheVisibilityRow)
     const auto states = container.read(objectStateManagerProvider);
     EXPECT_FALSE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible());
     const auto store = container.read(frameStoreProvider);
-    EXPECT_FALSE(storedState("a2")
-                     .isVisible())
-        << "the frame store follows";
+    EXPECT_FALSE(storedState("a2").isVisible()) << "the frame store follows";
     EXPECT_FALSE(named<QCheckBox>(panel, "visibility")->isChecked());
     EXPECT_EQ(named<QWidget>(panel, "elevation"), nullptr);
     select({ QStringLiteral("b") });
@@ -256,8 +241,8 @@ TEST_F(ObjectEditorsTest, GroupLineStyleAndWidth)
     settle();
     EXPECT_EQ(property("l1", "lineWidth"), 6.0);
     EXPECT_EQ(property("l2", "lineWidth"), 6.0);
-    EXPECT_EQ(named<QComboBox>(panel, "lineStyle")->currentData().toString(),
-        QStringLiteral("dotted"));
+    EXPECT_EQ(
+        named<QComboBox>(panel, "lineStyle")->currentData().toString(), QStringLiteral("dotted"));
 }
 
 TEST_F(ObjectEditorsTest, GroupTitleAndRowsFollowTheKinds)
@@ -331,16 +316,15 @@ TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
     EXPECT_FALSE(states->getObjectState(QStringLiteral("a1"), 0)->isVisible());
     EXPECT_TRUE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible())
         << "the write ends at the failing object";
-    EXPECT_FALSE(storedState("a1")
-                     .isVisible())
-        << "the frame store still gets the change";
+    EXPECT_FALSE(storedState("a1").isVisible()) << "the frame store still gets the change";
     EXPECT_NE(container.notifier(currentStrategyProvider)->documentMap(), before)
         << "the document is marked edited";
     // A state off the field fails validation half-way through an elevation write.
     states->setObjectState(QStringLiteral("l3"), ObjectState::atPosition(Position(5, 5)));
     states->setValidationEnabled(true);
     EXPECT_TRUE(GroupUpdates(container).setGroupElevationState(
-        { QStringLiteral("a1"), QStringLiteral("l3"), QStringLiteral("a2") }, ElevationState::inAir));
+        { QStringLiteral("a1"), QStringLiteral("l3"), QStringLiteral("a2") },
+        ElevationState::inAir));
     states->setValidationEnabled(false);
     EXPECT_EQ(elevationOf(storedState("a1")), ElevationState::inAir);
     EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("a2"), 0)), ElevationState::normal);
