@@ -6,7 +6,6 @@
 
 #include "core/errors/error_handler.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -121,7 +120,7 @@ void GroupPropertiesSection::addVisibilityRow()
     mixed->setObjectName(QStringLiteral("visibility.mixed"));
     mixed->setStyleSheet(
         QStringLiteral("color: %1;").arg(currentTheme().scheme.onSurfaceVariant.name()));
-    auto* toggle = new QCheckBox(box);
+    auto* toggle = new ToggleSwitch(box);
     toggle->setObjectName(QStringLiteral("visibility"));
     layout->addWidget(mixed);
     layout->addWidget(toggle);
@@ -130,7 +129,7 @@ void GroupPropertiesSection::addVisibilityRow()
         const QSignalBlocker block(toggle);
         toggle->setChecked(info.commonVisibility.value_or(true));
     });
-    connect(toggle, &QCheckBox::toggled, this,
+    connect(toggle, &QAbstractButton::toggled, this,
         [this](bool on) { report(GroupUpdates(*m_container).updateGroupVisibility(m_ids, on)); });
     addRow(editorText("fieldEditor.properties.visibility"), box);
 }

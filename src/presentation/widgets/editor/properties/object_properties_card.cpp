@@ -19,7 +19,6 @@
 
 #include "data/models/field_configuration.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -258,9 +257,9 @@ void ObjectPropertiesCard::addDynamicRows(const StrategyObject& object)
     for (const ObjectPropertyPtr& property : activity->getObjectProperties(object.type())) {
         const QString key = property->key();
         if (property->type() == ObjectPropertyType::toggle) {
-            auto* toggle = new QCheckBox;
+            auto* toggle = new ToggleSwitch;
             toggle->setObjectName(key);
-            connect(toggle, &QCheckBox::toggled, this, [this, key](bool on) {
+            connect(toggle, &QAbstractButton::toggled, this, [this, key](bool on) {
                 write(
                     [&](PropertyUpdates& u) { u.updateObjectProperty(m_objectId, key, Json(on)); });
             });
@@ -314,9 +313,9 @@ void ObjectPropertiesCard::addElevationRow()
 
 void ObjectPropertiesCard::addVisibilityRow()
 {
-    auto* toggle = new QCheckBox;
+    auto* toggle = new ToggleSwitch;
     toggle->setObjectName(QStringLiteral("visibility"));
-    connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
+    connect(toggle, &QAbstractButton::toggled, this, [this](bool on) {
         PropertyUpdates(*m_container, *m_fingerprint).updateVisibility(m_objectId, on);
     });
     m_refreshers.push_back([toggle](const StrategyObject&, const auto& state) {
@@ -541,9 +540,8 @@ void ObjectPropertiesCard::addMeasureRows()
             QString text = QString::number(std::round(shown * 10) / 10, 'f', 1);
             if (text.endsWith(QStringLiteral(".0")))
                 text.chop(2);
-            auto* chip = new QPushButton(text + QStringLiteral(" m"), chips);
-            chip->setFlat(true);
-            connect(chip, &QPushButton::clicked, this, [this, preset] {
+            auto* chip = new ChipButton(text + QStringLiteral(" m"), chips);
+            connect(chip, &QAbstractButton::clicked, this, [this, preset] {
                 write([&](PropertyUpdates& u) {
                     u.applyMeasureLength(m_objectId, QString::number(preset, 'g', 17));
                 });

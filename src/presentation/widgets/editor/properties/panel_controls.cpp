@@ -59,6 +59,57 @@ void GlyphButton::paintEvent(QPaintEvent*)
     paintIcon(painter, QRectF(rect()), m_glyph, m_color, m_glyphSize);
 }
 
+ToggleSwitch::ToggleSwitch(QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track = QRectF(rect()).adjusted(1, 2, -1, -2);
+    const double radius = track.height() / 2;
+    painter.setPen(isChecked() ? Qt::NoPen : QPen(theme.scheme.outline, 1.5));
+    painter.setBrush(isChecked() ? editorAccent(theme) : theme.scheme.surfaceContainerHighest);
+    painter.drawRoundedRect(track, radius, radius);
+    const double thumb = track.height() - 6;
+    const double x = isChecked() ? track.right() - 3 - thumb : track.left() + 3;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isChecked() ? theme.scheme.onPrimary : theme.scheme.outline);
+    painter.drawEllipse(QRectF(x, track.top() + 3, thumb, thumb));
+}
+
+ChipButton::ChipButton(const QString& text, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+QSize ChipButton::sizeHint() const
+{
+    return { fontMetrics().horizontalAdvance(text()) + 20, 26 };
+}
+
+void ChipButton::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(theme.scheme.outline, 1));
+    painter.setBrush(underMouse() ? withAlpha(editorAccent(theme), 0.12) : QColor(Qt::transparent));
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.drawRoundedRect(box, 8, 8);
+    painter.setPen(theme.scheme.onSurface);
+    painter.drawText(box, Qt::AlignCenter, text());
+}
+
 QWidget* elevationButtonRow(std::vector<ElevationButton>& buttons)
 {
     auto* row = new QWidget;

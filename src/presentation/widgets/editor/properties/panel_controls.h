@@ -57,6 +57,26 @@ private:
     QColor m_color;
 };
 
+// An on/off switch: a rounded track with a round thumb, in the accent colour when on.
+class ToggleSwitch : public QAbstractButton {
+public:
+    explicit ToggleSwitch(QWidget* parent = nullptr);
+    QSize sizeHint() const override { return { 40, 22 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A small outlined chip with a text.
+class ChipButton : public QAbstractButton {
+public:
+    explicit ChipButton(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // One of the three elevation buttons and the colour it takes when lit.
 struct ElevationButton {
     GlyphButton* button;

@@ -191,8 +191,12 @@ PropertiesPanelWidget::PropertiesPanelWidget(
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(true);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { font-weight: 400; } "
-                                         "QTabBar::tab:selected { font-weight: 600; }"));
+    // Four tabs share a narrow panel: long labels are shortened rather than scrolled.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setElideMode(Qt::ElideRight);
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { font-weight: 400; font-size: 12px; padding: 6px 6px; } "
+                       "QTabBar::tab:selected { font-weight: 600; }"));
     outer->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
     rebuild();
@@ -254,6 +258,7 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
             auto* scroll = new QScrollArea;
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setWidget(m_propertiesPage);
             m_propertiesColumn = new QVBoxLayout(m_propertiesPage);
             m_propertiesColumn->setContentsMargins(12, 12, 12, 12);

@@ -66,7 +66,8 @@ public:
     explicit GradientDivider(double s)
     {
         setObjectName(QStringLiteral("divider"));
-        setFixedSize(static_cast<int>(std::lround(1 + 12 * s)), static_cast<int>(std::lround(40 * s)));
+        setFixedSize(
+            static_cast<int>(std::lround(1 + 12 * s)), static_cast<int>(std::lround(40 * s)));
         m_s = s;
     }
 
@@ -98,10 +99,7 @@ QWidget* gap(double s)
 // The solid shirt the icon font lacks, drawn as a small path.
 class ShirtIcon : public QWidget {
 public:
-    explicit ShirtIcon(int size)
-    {
-        setFixedSize(size, size);
-    }
+    explicit ShirtIcon(int size) { setFixedSize(size, size); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -321,8 +319,8 @@ void QuickPropertiesFab::rebuild()
             auto* ground = glyphButton("elevation.onGround", PropertyIcons::arrowDown, 18, 4, {});
             auto* dot = new StateDot((single ? 5 : 6) * s, single ? s : 0);
             add(dot);
-            auto* air = glyphButton(single ? inAirButtonKey : "elevation.inAir",
-                PropertyIcons::arrowUp, 18, 4, {});
+            auto* air = glyphButton(
+                single ? inAirButtonKey : "elevation.inAir", PropertyIcons::arrowUp, 18, 4, {});
             strip.refreshers.push_back([ground, dot, air, current, single] {
                 const std::optional<ElevationState> now = current();
                 const bool onGround = now == ElevationState::onGround;
@@ -370,7 +368,8 @@ void QuickPropertiesFab::rebuild()
                     uniform ? 0 : PropertyIcons::sparkles, Qt::white);
             });
             QObject::connect(swatch, &QAbstractButton::clicked, this, [this, ids, &strip] {
-                openSwatchDialog(groupColors(),
+                openSwatchDialog(
+                    groupColors(),
                     strip.group && strip.group->commonColor ? *strip.group->commonColor
                                                             : 0xFF2196F3,
                     500, true,
@@ -406,8 +405,8 @@ void QuickPropertiesFab::rebuild()
                 divider();
                 auto* style = glyphButton("lineStyle", PropertyIcons::remove, 18, 4, {});
                 strip.refreshers.push_back([style, &strip] {
-                    style->setGlyph(
-                        lineStyleGlyph(strip.group->commonLineStyle.value_or(QStringLiteral("solid"))));
+                    style->setGlyph(lineStyleGlyph(
+                        strip.group->commonLineStyle.value_or(QStringLiteral("solid"))));
                     style->setGlyphColor(strip.group->hasUniformLineStyle
                             ? currentTheme().scheme.primary
                             : QColor(0xFF9E9E9E));
@@ -439,8 +438,8 @@ void QuickPropertiesFab::rebuild()
                     QColor(255, 255, 255, 128));
             });
             QObject::connect(swatch, &QAbstractButton::clicked, this, [this, id, &strip] {
-                openSwatchDialog(singleObjectColors(), strip.object ? strip.object->color() : 0,
-                    400, true,
+                openSwatchDialog(
+                    singleObjectColors(), strip.object ? strip.object->color() : 0, 400, true,
                     [container = &container(), id](int64_t argb) {
                         GroupUpdates(*container).updateGroupObjectColor({ id }, argb);
                     },
@@ -496,7 +495,8 @@ void QuickPropertiesFab::rebuild()
                 font.setPixelSize(static_cast<int>(std::lround(14 * s)));
                 font.setWeight(QFont::DemiBold);
                 strip.jersey->setFont(font);
-                strip.jersey->setStyleSheet(QStringLiteral("background: transparent;"));
+                strip.jersey->setStyleSheet(QStringLiteral(
+                    "QLineEdit { border: none; background: transparent; padding: 0; }"));
                 strip.jersey->installEventFilter(this);
                 static const QRegularExpression allowed(QStringLiteral("[a-zA-Z0-9+\\-]"));
                 TextInputFix::attach(strip.jersey,
@@ -527,9 +527,9 @@ void QuickPropertiesFab::rebuild()
                         divider();
                         const QString name = property->key();
                         const char32_t glyph = name == u"hasTacklingShield" ? PropertyIcons::shield
-                            : name == u"isCaptain"                        ? PropertyIcons::star
-                            : name == u"isGoalkeeper"                     ? PropertyIcons::handball
-                                                                          : PropertyIcons::toggle;
+                            : name == u"isCaptain"                          ? PropertyIcons::star
+                            : name == u"isGoalkeeper" ? PropertyIcons::handball
+                                                      : PropertyIcons::toggle;
                         auto* button = glyphButton("", glyph, 20, 6, property->label());
                         button->setObjectName(name);
                         strip.refreshers.push_back([button, property, &strip] {
@@ -537,8 +537,8 @@ void QuickPropertiesFab::rebuild()
                             button->setGlyphColor(on ? QColor(0xFF2196F3) : QColor(0xFF9E9E9E));
                             button->setProperty("on", on);
                         });
-                        QObject::connect(
-                            button, &QAbstractButton::clicked, this, [writeProperty, property, &strip] {
+                        QObject::connect(button, &QAbstractButton::clicked, this,
+                            [writeProperty, property, &strip] {
                                 const bool on = property->toggleValue(strip.object->properties());
                                 writeProperty(property->key(), Json(!on));
                             });

@@ -42,7 +42,8 @@ public:
     // The single bar's in-air button carries this object name for the lessons.
     static constexpr const char* inAirButtonKey = "in_air_button";
 
-    QuickPropertiesFab(state::ProviderContainer& container, Fields fields, QWidget* parent = nullptr);
+    QuickPropertiesFab(
+        state::ProviderContainer& container, Fields fields, QWidget* parent = nullptr);
     ~QuickPropertiesFab() override;
 
     void setFields(Fields fields);

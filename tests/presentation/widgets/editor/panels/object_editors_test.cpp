@@ -16,7 +16,7 @@
 
 #include "core/json.h"
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -190,7 +190,7 @@ TEST_F(ObjectEditorsTest, MeasureLengthIsAppliedOnSubmitOnly)
 TEST_F(ObjectEditorsTest, KindRowsAndTheVisibilityRow)
 {
     PropertiesPanelWidget* panel = panelFor({ QStringLiteral("a2") });
-    auto* visible = named<QCheckBox>(panel, "visibility");
+    auto* visible = named<QAbstractButton>(panel, "visibility");
     ASSERT_NE(visible, nullptr);
     EXPECT_TRUE(visible->isChecked());
     visible->click();
@@ -199,11 +199,11 @@ TEST_F(ObjectEditorsTest, KindRowsAndTheVisibilityRow)
     EXPECT_FALSE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible());
     const auto store = container.read(frameStoreProvider);
     EXPECT_FALSE(storedState("a2").isVisible()) << "the frame store follows";
-    EXPECT_FALSE(named<QCheckBox>(panel, "visibility")->isChecked());
+    EXPECT_FALSE(named<QAbstractButton>(panel, "visibility")->isChecked());
     EXPECT_EQ(named<QWidget>(panel, "elevation"), nullptr);
     select({ QStringLiteral("b") });
     EXPECT_NE(named<QWidget>(panel, "elevation"), nullptr);
-    EXPECT_EQ(named<QCheckBox>(panel, "visibility"), nullptr);
+    EXPECT_EQ(named<QAbstractButton>(panel, "visibility"), nullptr);
 }
 
 TEST_F(ObjectEditorsTest, GroupLineStyleAndWidth)

@@ -177,8 +177,8 @@ TEST_F(QuickPropertiesTest, TheJerseyFieldKeepsItsKeysToItself)
     settle();
     EXPECT_TRUE(canvas->keys.empty()) << "no key reached the canvas";
     EXPECT_EQ(property("p", "jerseyNumber"), "12");
-    EXPECT_TRUE(container.notifier(currentStrategyProvider)->documentMap()->at("objects").contains(
-        "p"))
+    EXPECT_TRUE(
+        container.notifier(currentStrategyProvider)->documentMap()->at("objects").contains("p"))
         << "Delete in the field never deletes the player";
     field->clearFocus();
     key(fab, Qt::Key_Delete);
@@ -209,7 +209,8 @@ TEST_F(QuickPropertiesTest, BallElevationAndGroupVisibility)
     EXPECT_TRUE(button(fab, "in_air_button")->property("lit").toBool());
     button(fab, "elevation.onGround")->click();
     settle();
-    EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("b"), 0)), ElevationState::onGround);
+    EXPECT_EQ(
+        elevationOf(states->getObjectState(QStringLiteral("b"), 0)), ElevationState::onGround);
     button(fab, "elevation.onGround")->click();
     settle();
     EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("b"), 0)), ElevationState::normal);
@@ -217,12 +218,11 @@ TEST_F(QuickPropertiesTest, BallElevationAndGroupVisibility)
     const std::vector<QString> areas { QStringLiteral("a1"), QStringLiteral("a2") };
     states->updateObjectVisibility(areas[0], false, 0);
     QuickPropertiesFab* bar = group(areas);
-    EXPECT_EQ(static_cast<GlyphButton*>(button(bar, "visibility"))->glyph(),
-        PropertyIcons::visibilityOff)
+    EXPECT_EQ(
+        static_cast<GlyphButton*>(button(bar, "visibility"))->glyph(), PropertyIcons::visibilityOff)
         << "a mixed group shows the struck eye";
-    const auto visible = [&](const QString& id) {
-        return states->getObjectState(id, 0)->isVisible();
-    };
+    const auto visible
+        = [&](const QString& id) { return states->getObjectState(id, 0)->isVisible(); };
     button(bar, "visibility")->click();
     settle();
     EXPECT_FALSE(visible(areas[0]));
@@ -235,13 +235,11 @@ TEST_F(QuickPropertiesTest, BallElevationAndGroupVisibility)
 
 TEST_F(QuickPropertiesTest, TheCornerPointingAtTheObjectIsSquare)
 {
-    const FabCornerPosition corners[] = { FabCornerPosition::topLeft,
-        FabCornerPosition::topRight, FabCornerPosition::bottomLeft,
-        FabCornerPosition::bottomRight };
+    const FabCornerPosition corners[] = { FabCornerPosition::topLeft, FabCornerPosition::topRight,
+        FabCornerPosition::bottomLeft, FabCornerPosition::bottomRight };
     for (const FabCornerPosition corner : corners) {
-        QuickPropertiesFab* fab = bar({ .objectId = QStringLiteral("d"),
-            .scaleFactor = 1.0,
-            .cornerPosition = corner });
+        QuickPropertiesFab* fab = bar(
+            { .objectId = QStringLiteral("d"), .scaleFactor = 1.0, .cornerPosition = corner });
         QImage image(fab->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         fab->render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
@@ -255,8 +253,8 @@ TEST_F(QuickPropertiesTest, TheCornerPointingAtTheObjectIsSquare)
         };
         for (const auto& [at, point] : samples) {
             const bool painted = qAlpha(image.pixel(point)) > 0;
-            EXPECT_EQ(painted, at == corner) << static_cast<int>(corner) << " at "
-                                             << static_cast<int>(at);
+            EXPECT_EQ(painted, at == corner)
+                << static_cast<int>(corner) << " at " << static_cast<int>(at);
         }
         EXPECT_EQ(fab->height(), 48);
         delete fab;
