@@ -1,19 +1,24 @@
-// One key typed into an area's label field of a maximal play (300 objects, 20 presets), with the
-// properties panel and the layers panel watching: the key goes through the note field, the label
-// write into the live document and every synchronous rebuild it wakes; painting is left out.
+// One key typed into the label field of the properties panel for an area of a maximal play (300
+// objects, 20 presets), with the layers panel, the quick properties bar and the editor canvas
+// watching: the key goes through the field, the label write into the live document and every
+// synchronous rebuild it wakes (panel sync, layers, quick bar, canvas state); painting is left
+// out.
 // Floor, same run: building the same changed document map and handing it to the live document
 // with nothing watching. Prints:
 //   ratio panel_keystroke_vs_document_update <x>
 //   ms panel_keystroke <ms>
 
+#include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/widgets/editor/layers/layers_panel.h"
-#include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
-#include "presentation/widgets/editor/properties/property_updates.h"
+#include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "activities/bootstrap.h"
 #include "domain/document/live_document.h"
+#include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/timeline/frame_store_provider.h"
 
 #include "data/models/strategy_object.h"
 #include "data/models/visibility_preset.h"
@@ -128,26 +133,49 @@ int main(int argc, char** argv)
     }
 
     state::ProviderContainer container;
-    container.notifier(currentStrategyProvider)->updateStrategy(maximalPlay());
-    container.notifier(selectionManagerProvider)->selectObject(area);
+    const Json play = maximalPlay();
+    container.notifier(currentStrategyProvider)->updateStrategy(play);
+    const auto store = container.read(frameStoreProvider);
+    if (store->currentBranchFrameCount() == 0)
+        store->addFrame(store->currentBranchId());
+    const auto states = container.read(objectStateManagerProvider);
+    int placed = 0;
+    for (const auto& [id, entry] : play["objects"].items()) {
+        ++placed;
+        states->setObjectState(QString::fromStdString(id),
+            ObjectState::atPosition(Position(0.05 + 0.003 * placed, 0.2 + 0.002 * placed)));
+    }
     QMainWindow window;
     window.resize(1280, 800);
     auto* host = new QWidget;
     window.setCentralWidget(host);
-    auto* panel = new PropertiesPanelWidget(container, false, false, host);
-    panel->setGeometry(960, 0, 320, 800);
+    auto* canvas
+        = new FieldEditorWidget(container, { .activityId = QStringLiteral("rugby") }, host);
+    canvas->setGeometry(0, 0, 600, 800);
     auto* layers = new LayersPanel(container, false, host);
     layers->setGeometry(600, 0, 320, 800);
-    SyncFingerprint fingerprint;
-    PropertyUpdates updates(container, fingerprint);
-    NoteTextField::Options options;
-    options.maxLength = 50;
-    options.onChanged = [&](const QString& text) { updates.updateAreaLabel(area, text); };
-    auto* field = new NoteTextField(options, host);
-    field->setGeometry(0, 0, 300, 80);
+    auto* panel = new PropertiesPanelWidget(container, false, false, host);
+    panel->setGeometry(960, 0, 320, 800);
+    auto* quick = new QuickPropertiesFab(container,
+        { .objectId = area, .scaleFactor = 0.9, .cornerPosition = FabCornerPosition::bottomLeft },
+        canvas);
+    quick->move(100, 100);
     window.show();
     QApplication::setActiveWindow(&window);
-    field->input()->setFocus();
+    for (int i = 0; i < 4; ++i) {
+        drainMicrotasks();
+        scheduler.runFrame();
+        QApplication::processEvents();
+    }
+    container.notifier(selectionManagerProvider)->selectObject(area);
+    drainMicrotasks();
+    QApplication::processEvents();
+    auto* field = panel->findChild<QPlainTextEdit*>(QStringLiteral("label.input"));
+    if (!field) {
+        std::fprintf(stderr, "the area's label field is missing\n");
+        return 1;
+    }
+    field->setFocus();
     drainMicrotasks();
     QApplication::processEvents();
 
@@ -155,12 +183,12 @@ int main(int argc, char** argv)
         [&] {
             // What the event loop does between two keys: the replaced rows go.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            if (field->text().size() > 40)
-                field->setText(QStringLiteral("Zone"));
+            if (field->toPlainText().size() > 40)
+                field->setPlainText(QStringLiteral("Zone"));
         },
         [&] {
             QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
-            QApplication::sendEvent(field->input(), &key);
+            QApplication::sendEvent(field, &key);
             drainMicrotasks();
         });
     std::printf("ratio panel_keystroke_vs_document_update %.3f\n", keystroke / floor);

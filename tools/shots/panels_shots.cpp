@@ -12,12 +12,17 @@
 #include "domain/document/live_document.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
+#include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
@@ -87,6 +92,12 @@ Json samplePlay()
         R"({"labelText":"Kick-off zone for the second phase"})");
     objects["t1"] = objectJson("t1", T::annotation, "Text", 0xFF212121,
         R"({"annotationText":"Switch play\nthen go wide"})");
+    objects["m1"] = objectJson("m1", T::measure, "Measure", 0xFFFFFFFF,
+        R"({"endDx":0.18,"endDy":0.06,"lineStyle":"dashed","labelText":"Pass length"})");
+    objects["l1"] = objectJson(
+        "l1", T::lining, "Lining", 0xFFFFEB3B, R"({"lineStyle":"dashed","lineWidth":3})");
+    objects["l2"] = objectJson(
+        "l2", T::lining, "Lining", 0xFFFFEB3B, R"({"lineStyle":"dotted","lineWidth":3})");
     Json presets = Json::object();
     const char* names[] = { "Attack shape", "Defence line", "Set piece", "Kick chase", "Backs only",
         "Forwards only", "Full team" };
@@ -164,6 +175,35 @@ struct Stage {
         card->show();
         panel->show();
     }
+    // Every object gets a state in the first keyframe, as an opened play has.
+    void placeObjects()
+    {
+        const auto store = container.read(frameStoreProvider);
+        if (store->currentBranchFrameCount() == 0)
+            store->addFrame(store->currentBranchId());
+        const auto states = container.read(objectStateManagerProvider);
+        double x = 0.3;
+        const Json play = samplePlay();
+        for (const auto& [id, entry] : play["objects"].items()) {
+            states->setObjectState(
+                QString::fromStdString(id), ObjectState::atPosition(Position(x, 0.45)));
+            x += 0.03;
+        }
+    }
+    void propertiesFor(std::vector<QString> ids)
+    {
+        placeObjects();
+        container.notifier(selectionManagerProvider)->selectMultiple(ids);
+        sidePanel(new PropertiesPanelWidget(container, false, false));
+        settle(scheduler);
+    }
+    void quickBar(QuickPropertiesFab::Fields fields)
+    {
+        placeObjects();
+        auto* bar = new QuickPropertiesFab(container, std::move(fields), page);
+        bar->move(420, 300);
+        bar->show();
+    }
     void record(const char* description, HistoryActionType type, int64_t ageSeconds)
     {
         const auto history = container.read(historyManagerProvider).component;
@@ -192,6 +232,23 @@ void buildScene(const QString& scene, Stage& stage)
             if (item->isCategory() && item->displayed().id == u"cone")
                 rail->showToolPopup(item);
         }
+    } else if (scene == u"properties-player") {
+        stage.propertiesFor({ QStringLiteral("p1") });
+    } else if (scene == u"properties-measure") {
+        stage.propertiesFor({ QStringLiteral("m1") });
+    } else if (scene == u"properties-area") {
+        stage.propertiesFor({ QStringLiteral("a1") });
+    } else if (scene == u"properties-group") {
+        stage.propertiesFor({ QStringLiteral("l1"), QStringLiteral("l2") });
+    } else if (scene == u"quick-player") {
+        stage.quickBar({ .objectId = QStringLiteral("p1"),
+            .scaleFactor = 0.9,
+            .cornerPosition = FabCornerPosition::bottomLeft });
+    } else if (scene == u"quick-group") {
+        stage.quickBar(
+            { .selectedIds = std::vector<QString> { QStringLiteral("p1"), QStringLiteral("p2") },
+                .scaleFactor = 0.9,
+                .cornerPosition = FabCornerPosition::topLeft });
     } else if (scene == u"layers-presets") {
         stage.sidePanel(new LayersPanel(stage.container, false));
     } else if (scene == u"history") {
@@ -242,8 +299,10 @@ int runPanelsGroup(const QString& out, box_store::BoxStore&, const QString&)
     if (!ActivityRegistry::instance().isNotEmpty())
         registerAllActivities();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[] = { "rail-expanded", "rail-collapsed", "rail-hidden", "rail-popup",
-        "layers-presets", "history", "zoom-column", "zoom-row", "text-card" };
+    const char* names[]
+        = { "rail-expanded", "rail-collapsed", "rail-hidden", "rail-popup", "properties-player",
+              "properties-measure", "properties-area", "properties-group", "quick-player",
+              "quick-group", "layers-presets", "history", "zoom-column", "zoom-row", "text-card" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         Stage stage;

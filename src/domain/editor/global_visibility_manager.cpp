@@ -32,15 +32,26 @@ GlobalVisibility GlobalVisibilityManager::build()
     const Json& map = **document.value();
     if (!map.is_object())
         return visibility;
-    const Json objects = objectsOf(map);
+    static const Json none = Json::object();
+    const auto found = map.find("objects");
+    const Json& objects = found != map.end() && found->is_object() ? *found : none;
+    std::unordered_map<std::string, ReadFlag> read;
     for (const auto& [id, object] : objects.items()) {
+        const auto known = m_read.find(id);
+        if (known != m_read.end() && known->second.entry == object) {
+            visibility.set(toQString(id), known->second.visible);
+            read.emplace(id, std::move(known->second));
+            continue;
+        }
         bool visible = true;
         try {
             visible = StrategyObject::fromJson(object).isGloballyVisible();
         } catch (...) {
         }
         visibility.set(toQString(id), visible);
+        read.emplace(id, ReadFlag { object, visible });
     }
+    m_read = std::move(read);
     return visibility;
 }
 

@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -40,6 +42,14 @@ public:
 
 private:
     void writeObjects(const GlobalVisibility& changes, bool onlyDiffering);
+
+    // Each object's flag with the entry it was read from: an edit changes one object, so a
+    // rebuild reads only that one again.
+    struct ReadFlag {
+        Json entry;
+        bool visible = true;
+    };
+    std::unordered_map<std::string, ReadFlag> m_read;
 };
 
 inline const state::NotifierProvider<GlobalVisibilityManager> globalVisibilityManagerProvider {

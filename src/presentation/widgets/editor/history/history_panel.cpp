@@ -225,7 +225,7 @@ void HistoryPanel::rebuild()
     title->setMinimumWidth(20);
     header->addWidget(title, 1);
     const auto chip = [&](char32_t glyph, std::size_t count) {
-        auto* pill = new Card(withAlpha(panelAccent(theme), 0.12));
+        auto* pill = new Card(withAlpha(editorAccent(theme), 0.12));
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(8, 3, 8, 3);
         row->setSpacing(4);
@@ -274,7 +274,7 @@ void HistoryPanel::rebuild()
     };
     const auto section = [&](const QString& heading) {
         m_list->addSpacing(6);
-        m_list->addWidget(label(heading, 12, 600, panelAccent(theme)));
+        m_list->addWidget(label(heading, 12, 600, editorAccent(theme)));
         m_lines << QStringLiteral("section ") + heading;
     };
     if (!redo.empty()) {

@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace velmora {
 
@@ -121,7 +122,7 @@ QString roleStyleSheet(const AppTheme& theme)
         "QLabel[role=\"badge\"] { color: %5; background: %4; border-radius: 6px; "
         "padding: 1px 6px; }")
         .arg(rgba(onSurface), rgba(withAlpha(onSurface, 0.4)), rgba(withAlpha(onSurface, 0.6)),
-            rgba(panelAccent(theme)), rgba(theme.scheme.onPrimary));
+            rgba(editorAccent(theme)), rgba(theme.scheme.onPrimary));
 }
 
 // Glyph icons are drawn once per glyph and colour.
@@ -370,8 +371,22 @@ QString LayersPanel::displayName(const StrategyObject& object)
     }
 }
 
+struct LayersPanel::DecodedObjects {
+    struct Entry {
+        Json source;
+        std::shared_ptr<const StrategyObject> object; // none: the entry cannot be read
+    };
+    std::unordered_map<std::string, Entry> byId;
+};
+
 std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObjects(
     const Json* document, const OrderedMap<QString, bool>& visibility)
+{
+    return groupObjects(document, visibility, nullptr);
+}
+
+LayersPanel::Groups LayersPanel::groupObjects(
+    const Json* document, const OrderedMap<QString, bool>& visibility, DecodedObjects* decoded)
 {
     std::map<StrategyObjectType, std::vector<ObjectListItem>> groups;
     if (!document || !document->is_object())
@@ -379,22 +394,45 @@ std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObje
     const auto objects = document->find("objects");
     if (objects == document->end() || !objects->is_object())
         return groups;
-    for (const auto& [key, entry] : objects->items()) {
+    const auto read = [](const Json& entry) -> std::shared_ptr<const StrategyObject> {
         try {
-            StrategyObject object = StrategyObject::fromJson(entry);
-            const QString id = QString::fromStdString(key);
-            const bool visible = visibility.valueOr(id, true);
-            groups[object.type()].push_back({ id, std::move(object), visible });
+            return std::make_shared<const StrategyObject>(StrategyObject::fromJson(entry));
         } catch (...) {
+            return nullptr;
         }
+    };
+    std::unordered_map<std::string, DecodedObjects::Entry> next;
+    for (const auto& [key, entry] : objects->items()) {
+        std::shared_ptr<const StrategyObject> object;
+        if (decoded) {
+            // Comparing an entry costs far less than reading it again.
+            const auto known = decoded->byId.find(key);
+            if (known != decoded->byId.end() && known->second.source == entry) {
+                object = known->second.object;
+                next.emplace(key, std::move(known->second));
+            } else {
+                object = read(entry);
+                next.emplace(key, DecodedObjects::Entry { entry, object });
+            }
+        } else {
+            object = read(entry);
+        }
+        if (!object)
+            continue;
+        const QString id = QString::fromStdString(key);
+        const bool visible = visibility.valueOr(id, true);
+        const StrategyObjectType type = object->type();
+        groups[type].push_back({ id, std::move(object), visible });
     }
+    if (decoded)
+        decoded->byId = std::move(next);
     for (auto& [type, items] : groups) {
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-            const auto ca = static_cast<uint32_t>(a.object.color());
-            const auto cb = static_cast<uint32_t>(b.object.color());
+            const auto ca = static_cast<uint32_t>(a.object->color());
+            const auto cb = static_cast<uint32_t>(b.object->color());
             if (ca != cb)
                 return ca < cb;
-            return QString::compare(a.object.name(), b.object.name()) < 0;
+            return QString::compare(a.object->name(), b.object->name()) < 0;
         });
     }
     return groups;
@@ -419,6 +457,8 @@ LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, Q
     outer->addWidget(scroll);
     rebuild();
 }
+
+LayersPanel::~LayersPanel() = default;
 
 void LayersPanel::note(const QString& line, QWidget* widget)
 {
@@ -453,7 +493,9 @@ void LayersPanel::rebuild()
     (void)live;
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
-    const Groups groups = groupObjects(document.get(), visibility);
+    if (!m_decoded)
+        m_decoded = std::make_unique<DecodedObjects>();
+    const Groups groups = groupObjects(document.get(), visibility, m_decoded.get());
     const QString key = structureKey(document.get(), groups);
     if (key == m_structureKey && width() == m_builtWidth && renameRows(groups))
         return;
@@ -564,13 +606,19 @@ QString LayersPanel::structureKey(const Json* document, const Groups& groups) co
         key += enumName(type) + u':';
         for (const ObjectListItem& item : items) {
             // The row icon reads the colour, the number and its colour, and the marker type.
-            const Json& p = item.object.properties().json();
-            key += item.id + (item.isVisible ? u'v' : u'h') + QString::number(item.object.color())
-                + QString::fromStdString(p.is_object() ? p.value("jerseyNumber", Json()).dump()
-                            + p.value("numberColor", Json()).dump()
-                            + p.value("markerType", Json()).dump()
-                                                       : std::string())
-                + u';';
+            const Json& p = item.object->properties().json();
+            key += item.id;
+            key += item.isVisible ? u'v' : u'h';
+            key += QString::number(item.object->color());
+            if (p.is_object()) {
+                for (const char* name : { "jerseyNumber", "numberColor", "markerType" }) {
+                    key += u'/';
+                    const auto found = p.find(name);
+                    if (found != p.end())
+                        key += QString::fromStdString(found->dump());
+                }
+            }
+            key += u';';
         }
     }
     return key;
@@ -583,8 +631,11 @@ bool LayersPanel::renameRows(const Groups& groups)
             const auto found = m_rows.find(item.id);
             if (found == m_rows.end())
                 continue; // a folded group shows no rows
-            const RowRef& row = found->second;
-            const QString shown = displayName(item.object);
+            RowRef& row = found->second;
+            const QString shown = displayName(*item.object);
+            if (shown == row.shown)
+                continue;
+            row.shown = shown;
             const QString described = QStringLiteral("row ") + shown
                 + (row.isVisible ? QString() : QStringLiteral(" hidden"));
             if (m_lines.value(row.line) == described)
@@ -602,7 +653,7 @@ bool LayersPanel::renameRows(const Groups& groups)
 void LayersPanel::addGroup(const QString& title, char32_t glyph,
     const std::vector<ObjectListItem>& items, const AppTheme& theme)
 {
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
     const QColor dimmed = withAlpha(onSurface, 0.4);
     const auto visible = std::count_if(
@@ -659,8 +710,8 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         auto* line = new QHBoxLayout(objectRow);
         line->setContentsMargins(22, 0, 2, 0);
         line->setSpacing(8);
-        line->addWidget(new RowIcon(item.object, ball));
-        const QString shown = displayName(item.object);
+        line->addWidget(new RowIcon(*item.object, ball));
+        const QString shown = displayName(*item.object);
         auto* text = label(shown, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
         text->setText(text->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
@@ -676,7 +727,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         const QString described = QStringLiteral("row ") + shown
             + (item.isVisible ? QString() : QStringLiteral(" hidden"));
         m_rows[id] = { text, static_cast<int>(m_lines.size()), static_cast<int>(m_widgets.size()),
-            static_cast<int>(m_widgets.size()) + 1, item.isVisible };
+            static_cast<int>(m_widgets.size()) + 1, item.isVisible, shown };
         note(described, objectRow);
         m_widgets.emplace_back(QStringLiteral("eye ") + described, rowEye);
     }
@@ -684,7 +735,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
 
 void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
 {
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
     if (width() >= 60) {
         auto* header = new QHBoxLayout;

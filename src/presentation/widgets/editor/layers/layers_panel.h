@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct AppTheme;
 // One object of the open play as the layers list shows it.
 struct ObjectListItem {
     QString id;
-    StrategyObject object;
+    // Shared with the panel's cache of read objects, so a rebuild copies no properties.
+    std::shared_ptr<const StrategyObject> object;
     bool isVisible = true;
 };
 
@@ -39,6 +41,7 @@ struct ObjectListItem {
 class LayersPanel : public HolderWidget {
 public:
     LayersPanel(state::ProviderContainer& container, bool isTemplate, QWidget* parent = nullptr);
+    ~LayersPanel() override;
 
     // The one-line title of a free text: its first line, trimmed, at most 30 UTF-16 units
     // (never half a surrogate pair), with "..." when anything was left out.
@@ -49,6 +52,9 @@ public:
     // cannot be read are left out.
     static std::map<StrategyObjectType, std::vector<ObjectListItem>> groupObjects(
         const Json* document, const OrderedMap<QString, bool>& visibility);
+    // The objects read last time, by id with the entry they were read from: an edit changes one
+    // object, so a rebuild reads only that one again.
+    struct DecodedObjects;
 
     // What the panel shows, one line per element: "buttons", "presets-header",
     // "preset <name>[ active]", "more <text>", "no-presets", "empty",
@@ -73,6 +79,8 @@ private:
     // rename rows instead of building them again.
     using Groups = std::map<StrategyObjectType, std::vector<ObjectListItem>>;
     QString structureKey(const Json* document, const Groups& groups) const;
+    static Groups groupObjects(
+        const Json* document, const OrderedMap<QString, bool>& visibility, DecodedObjects* decoded);
     bool renameRows(const Groups& groups);
 
     struct RowRef {
@@ -81,6 +89,7 @@ private:
         int rowWidget;
         int eyeWidget;
         bool isVisible;
+        QString shown; // the name the label was last given
     };
 
     bool m_isTemplate;
@@ -93,6 +102,7 @@ private:
     std::map<QString, RowRef> m_rows;
     std::optional<Task<void>> m_deletion;
     int m_builtWidth = 0;
+    std::unique_ptr<DecodedObjects> m_decoded;
 };
 
 } // namespace velmora

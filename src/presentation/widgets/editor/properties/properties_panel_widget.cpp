@@ -3,6 +3,8 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/editor/layers/layers_panel.h"
+#include "presentation/widgets/editor/properties/group_properties_section.h"
+#include "presentation/widgets/editor/properties/object_properties_card.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -12,6 +14,7 @@
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/neighbours/video_transport.h"
+#include "domain/timeline/frame_store_provider.h"
 
 #include "data/models/strategy_object.h"
 
@@ -107,12 +110,12 @@ GlobalScaleControl::GlobalScaleControl(state::ProviderContainer& container, QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     auto* icon = new IconLabel(photoSizeGlyph, 16, m_parts->header);
-    icon->setColor(panelAccent(theme));
+    icon->setColor(editorAccent(theme));
     row->addWidget(icon);
     auto* title = label(text("fieldEditor.properties.globalSize"), 13, 600, theme.scheme.onSurface);
     title->setMinimumWidth(10);
     row->addWidget(title, 1);
-    m_parts->percent = label({}, 13, 600, panelAccent(theme));
+    m_parts->percent = label({}, 13, 600, editorAccent(theme));
     row->addWidget(m_parts->percent);
     column->addWidget(m_parts->header);
     m_parts->slider = new QSlider(Qt::Horizontal, this);
@@ -172,8 +175,8 @@ void GlobalScaleControl::paintEvent(QPaintEvent*)
     const AppTheme& theme = currentTheme();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(withAlpha(panelAccent(theme), 0.3), 1));
-    painter.setBrush(withAlpha(panelAccent(theme), 0.06));
+    painter.setPen(QPen(withAlpha(editorAccent(theme), 0.3), 1));
+    painter.setBrush(withAlpha(editorAccent(theme), 0.06));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 }
 
@@ -188,8 +191,12 @@ PropertiesPanelWidget::PropertiesPanelWidget(
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
     m_tabs->tabBar()->setExpanding(true);
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { font-weight: 400; } "
-                                         "QTabBar::tab:selected { font-weight: 600; }"));
+    // Four tabs share a narrow panel: long labels are shortened rather than scrolled.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
+    m_tabs->tabBar()->setElideMode(Qt::ElideRight);
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { font-weight: 400; font-size: 12px; padding: 6px 6px; } "
+                       "QTabBar::tab:selected { font-weight: 600; }"));
     outer->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
     rebuild();
@@ -215,6 +222,7 @@ void PropertiesPanelWidget::rebuild()
     watch(selectionManagerProvider);
     watch(currentStrategyProvider);
     watch(objectStateManagerProvider);
+    watch(currentTimelineFrameProvider);
     const auto video = watch(videoReferenceProvider);
     if (window() != m_watchedWindow) {
         if (m_watchedWindow)
@@ -250,6 +258,7 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
             auto* scroll = new QScrollArea;
             scroll->setFrameShape(QFrame::NoFrame);
             scroll->setWidgetResizable(true);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             scroll->setWidget(m_propertiesPage);
             m_propertiesColumn = new QVBoxLayout(m_propertiesPage);
             m_propertiesColumn->setContentsMargins(12, 12, 12, 12);
@@ -282,39 +291,101 @@ void PropertiesPanelWidget::fillPropertiesTab()
     const auto selection = container().read(selectionManagerProvider);
     const std::vector<QString> ids
         = selection ? selection->selectedObjectIds() : std::vector<QString> {};
-    const auto object
-        = selectedObject(ids, container().notifier(currentStrategyProvider)->document());
-    const bool groupShown = !object && ids.size() > 1 && !m_isReadOnly;
-    const bool noSelection = !object && !groupShown;
-    // The tab shows the same parts as before: nothing to build again.
-    if (m_filledPage == m_propertiesPage && m_filledNoSelection == noSelection)
-        return;
-    m_filledPage = m_propertiesPage;
-    m_filledNoSelection = noSelection;
-    while (QLayoutItem* item = m_propertiesColumn->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
+    const auto object = selectedObject(ids, document);
+    const int frame = container().read(currentTimelineFrameProvider);
+    const auto states = container().read(objectStateManagerProvider);
+    const std::optional<ObjectState> state
+        = object ? states->getObjectState(object->id(), frame) : std::nullopt;
+
+    if (m_filledPage != m_propertiesPage) {
+        // A new page: its column is empty.
+        m_filledPage = m_propertiesPage;
+        m_content = nullptr;
+        m_contentKey.clear();
+        m_propertiesColumn->addWidget(new GlobalScaleControl(container(), m_propertiesPage));
+        m_propertiesColumn->addStretch(1);
+    }
+
+    QString key;
+    std::optional<GroupSelectionInfo> group;
+    if (object && state && !m_isReadOnly) {
+        const QString activity
+            = document && document->contains("activityId") && (*document)["activityId"].is_string()
+            ? toQString((*document)["activityId"].get<std::string>())
+            : QString();
+        key = QStringLiteral("single|%1|%2|%3|%4")
+                  .arg(object->id(), enumName(object->type()))
+                  .arg(frame)
+                  .arg(activity);
+    } else if (ids.size() > 1 && !m_isReadOnly) {
+        static const Json noObjects = Json::object();
+        const Json& objects
+            = document && document->contains("objects") ? (*document)["objects"] : noObjects;
+        group = GroupSelectionHelper::analyze(frame, *states, objects, ids);
+        key = group ? QStringLiteral("group|") + GroupPropertiesSection::rowsKey(*group)
+                    : QStringLiteral("nothing");
+    } else if (!object) {
+        key = QStringLiteral("none");
+    } else {
+        key = QStringLiteral("nothing");
+    }
+
+    if (key != m_contentKey) {
+        m_contentKey = key;
+        if (m_content) {
+            m_content->hide();
+            m_content->deleteLater();
+            m_content = nullptr;
         }
-        delete item;
+        if (key.startsWith(u"single|"))
+            m_content = new ObjectPropertiesCard(
+                container(), m_fingerprint, *object, state, frame, m_propertiesPage);
+        else if (group)
+            m_content = new GroupPropertiesSection(container(), *group, m_propertiesPage);
+        else if (key == u"none")
+            m_content = noSelectionState();
+        if (m_content)
+            m_propertiesColumn->insertWidget(1, m_content);
+    } else if (auto* card = dynamic_cast<ObjectPropertiesCard*>(m_content)) {
+        card->refresh(*object, state);
+    } else if (auto* section = dynamic_cast<GroupPropertiesSection*>(m_content)) {
+        section->refresh(*group);
     }
-    m_propertiesColumn->addWidget(new GlobalScaleControl(container(), m_propertiesPage));
-    if (noSelection) {
-        const AppTheme& theme = currentTheme();
-        const QColor dimmed = withAlpha(theme.scheme.onSurface, 0.6);
-        m_propertiesColumn->addSpacing(40);
-        auto* icon = new IconLabel(touchGlyph, 48, m_propertiesPage);
-        icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
-        m_propertiesColumn->addWidget(icon, 0, Qt::AlignHCenter);
-        m_propertiesColumn->addWidget(
-            label(text("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
-            Qt::AlignHCenter);
-        auto* hint = label(text("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
-        hint->setWordWrap(true);
-        hint->setAlignment(Qt::AlignCenter);
-        m_propertiesColumn->addWidget(hint);
+
+    // The text fields follow the document unless the change is the panel's own write.
+    if (!object) {
+        m_fingerprint = {};
+        return;
     }
-    m_propertiesColumn->addStretch(1);
+    const QString properties = object->properties().toString();
+    if (m_fingerprint.objectId == object->id() && m_fingerprint.modifiedAt == object->modifiedAt()
+        && m_fingerprint.properties == properties)
+        return;
+    m_fingerprint = { object->id(), object->modifiedAt(), properties };
+    if (auto* card = dynamic_cast<ObjectPropertiesCard*>(m_content))
+        card->fillTexts(*object);
+}
+
+QWidget* PropertiesPanelWidget::noSelectionState()
+{
+    auto* box = new QWidget(m_propertiesPage);
+    box->setObjectName(QStringLiteral("noSelection"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 40, 0, 0);
+    const AppTheme& theme = currentTheme();
+    const QColor dimmed = withAlpha(theme.scheme.onSurface, 0.6);
+    auto* icon = new IconLabel(touchGlyph, 48, box);
+    icon->setColor(withAlpha(theme.scheme.onSurface, 0.25));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addWidget(label(text("fieldEditor.properties.noObjectsSelected"), 15, 600, dimmed), 0,
+        Qt::AlignHCenter);
+    auto* hint = label(text("fieldEditor.properties.selectObjectToView"), 12, 400, dimmed);
+    hint->setWordWrap(true);
+    hint->setAlignment(Qt::AlignCenter);
+    column->addWidget(hint);
+    return box;
 }
 
 void PropertiesPanelWidget::tabChanged(int index)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/editor/properties/property_updates.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QString>
@@ -51,6 +52,8 @@ public:
     ~PropertiesPanelWidget() override;
 
     const QStringList& tabIds() const { return m_tabIds; }
+    // What the text fields were last filled from.
+    const SyncFingerprint& fingerprint() const { return m_fingerprint; }
     QTabWidget* tabs() const { return m_tabs; }
 
     // The names a lesson points at.
@@ -65,6 +68,7 @@ protected:
 private:
     void rebuildTabs(const QStringList& ids);
     void fillPropertiesTab();
+    QWidget* noSelectionState();
     void tabChanged(int index);
 
     bool m_isReadOnly;
@@ -75,7 +79,11 @@ private:
     QVBoxLayout* m_propertiesColumn = nullptr;
     QWidget* m_watchedWindow = nullptr;
     QWidget* m_filledPage = nullptr;
-    bool m_filledNoSelection = false;
+    // The one part under the size control: an object's card, the group section, the
+    // no-selection state or nothing; rebuilt only when its key changes.
+    QWidget* m_content = nullptr;
+    QString m_contentKey;
+    SyncFingerprint m_fingerprint;
     bool m_building = false;
 };
 

@@ -1,7 +1,7 @@
 #include "presentation/widgets/editor/properties/property_updates.h"
 
 #include "presentation/painting/field_measurement.h"
-#include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/properties/group_selection.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/object_state_manager_provider.h"
@@ -148,28 +148,25 @@ void PropertyUpdates::updateObjectColor(const QString& objectId, int64_t argb)
         const std::optional<StrategyObject> object = objectOf(objectId);
         if (!object)
             return;
-        Json properties = object->properties().json();
-        if (!properties.is_object())
-            properties = Json::object();
-        const auto type = object->type();
-        if (type == StrategyObjectType::areaHighlight
-            || type == StrategyObjectType::polygonAnnotation) {
-            properties["strokeColor"] = argb;
-            properties["fillColor"] = (argb & 0x00FFFFFF) | 0x40000000;
-            properties["textColor"] = argb;
-        } else if (type == StrategyObjectType::player) {
-            const QColor number
-                = ColorExtensions::contrastingTextColor(QColor::fromRgba(static_cast<QRgb>(argb)));
-            properties["numberColor"] = static_cast<int64_t>(number.rgba());
-        }
-        const StrategyObject changed = object->copyWith({ .color = argb,
-            .properties = JsonMap(properties),
-            .modifiedAt = CopyArg<DateTime>(DateTime::now()) });
+        const StrategyObject changed = colouredObject(*object, argb);
         store(changed);
         m_fingerprint->modifiedAt = changed.modifiedAt();
         if (argb != object->color())
             report(QStringLiteral("color"), objectId);
     } catch (...) {
+    }
+}
+
+void PropertyUpdates::updateVisibility(const QString& objectId, bool visible)
+{
+    const auto states = m_container->read(objectStateManagerProvider);
+    const int frame = m_container->read(currentTimelineFrameProvider);
+    states->updateObjectVisibility(objectId, visible, frame);
+    try {
+        const auto store = m_container->read(frameStoreProvider);
+        store->updateObjectStates(store->currentBranchId(), frame, states->getFrameStates(frame));
+    } catch (...) {
+        // The keyframe keeps the change; the store catches up with the next frame write.
     }
 }
 

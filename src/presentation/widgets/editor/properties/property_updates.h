@@ -45,6 +45,9 @@ public:
     // The colour and the colour properties that follow it (areas and polygons: stroke, fill at
     // alpha 0x40, text; players: the contrasting number colour). Failures are swallowed.
     void updateObjectColor(const QString& objectId, int64_t argb);
+    // isVisible of the object's state in the current keyframe (a default state when it has
+    // none), mirrored into the frame store.
+    void updateVisibility(const QString& objectId, bool visible);
     // Writes both flags "inAir" and "onGround" of the current keyframe's state. Failures are
     // swallowed.
     void setElevationState(const QString& objectId, ElevationState state);

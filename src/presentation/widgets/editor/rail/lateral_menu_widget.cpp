@@ -1,5 +1,7 @@
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 
+#include "presentation/widgets/editor/chrome/tool_rail_header.h"
+
 #include "presentation/field_editor/drawing_layer.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
@@ -55,7 +57,7 @@ protected:
     {
         QPainter painter(this);
         QLinearGradient gradient(0, m_atTop ? 0 : height(), 0, m_atTop ? height() : 0);
-        gradient.setColorAt(0, withAlpha(panelAccent(currentTheme()), 0.22));
+        gradient.setColorAt(0, withAlpha(editorAccent(currentTheme()), 0.22));
         gradient.setColorAt(1, Qt::transparent);
         painter.fillRect(rect(), gradient);
     }
@@ -81,7 +83,7 @@ protected:
         QPainter painter(this);
         paintAccentRule(painter,
             QRectF(2 * m_d.spacing, 1.5 * m_d.spacing, width() - 4 * m_d.spacing, 1),
-            panelAccent(currentTheme()));
+            editorAccent(currentTheme()));
     }
 
 private:
@@ -157,7 +159,7 @@ void LateralMenuWidget::addSection(
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, panelAccent(currentTheme()));
+    palette.setColor(QPalette::WindowText, editorAccent(currentTheme()));
     title->setPalette(palette);
     title->setContentsMargins(static_cast<int>(d.padding * 0.85), 0, 0, 0);
     layout->addWidget(title);
@@ -214,7 +216,25 @@ void LateralMenuWidget::buildLayout()
 
     const RailDimensions d = dimensions();
     const bool expanded = m_inputs.menuState == LateralMenuState::expanded;
-    m_header = new RailHeader(this, expanded, d, this);
+    m_header = new ToolRailHeader(
+        { .isExpanded = expanded,
+            .title = i18n::currentText(QStringLiteral("fieldEditor.lateralMenu.title")),
+            .tooltip
+            = i18n::currentText(expanded ? QStringLiteral("fieldEditor.lateralMenu.hideNames")
+                                         : QStringLiteral("fieldEditor.lateralMenu.showNames")),
+            .shortcutLabel = QStringLiteral("Ctrl+B"),
+            .onTap = m_inputs.onToggle,
+            .isHovered = false,
+            .onHoverChanged =
+                [this](bool hovered) {
+                    if (hovered)
+                        setHoveredTool(QStringLiteral(":header"));
+                    else
+                        clearHoveredTool(QStringLiteral(":header"));
+                },
+            .insets = QMargins(d.spacing + 4, 0, d.padding, 0),
+            .titleFontSize = d.fontSize + 2.0 },
+        this);
     const QString headerKey
         = expanded ? m_inputs.keys.collapseChevron : m_inputs.keys.expandChevron;
     if (!headerKey.isEmpty())
@@ -315,8 +335,14 @@ void LateralMenuWidget::refreshMarks()
         const QString& shownId = options[static_cast<std::size_t>(index)].id;
         item->setMarks(index, active, !m_hoveredToolId.isEmpty() && m_hoveredToolId == shownId);
     }
-    if (auto* header = dynamic_cast<RailHeader*>(m_header))
-        header->setHovered(m_hoveredToolId == u":header");
+    if (auto* header = dynamic_cast<ToolRailHeader*>(m_header)) {
+        const bool hovered = m_hoveredToolId == u":header";
+        if (header->fields().isHovered != hovered) {
+            ToolRailHeader::Fields fields = header->fields();
+            fields.isHovered = hovered;
+            header->setFields(std::move(fields));
+        }
+    }
 }
 
 void LateralMenuWidget::setHoveredTool(const QString& id)

@@ -5,11 +5,6 @@
 
 namespace velmora {
 
-QColor panelAccent(const AppTheme& theme)
-{
-    return theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
-}
-
 QColor panelFill(const AppTheme& theme)
 {
     return theme.scheme.surfaceContainer.isValid() ? theme.scheme.surfaceContainer

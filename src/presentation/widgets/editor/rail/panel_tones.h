@@ -11,8 +11,6 @@ namespace velmora {
 
 // Colours and small pictures the side panels share.
 
-// The panels' accent: the theme's tertiary colour, or its secondary one without it.
-QColor panelAccent(const AppTheme& theme);
 // The fill of the floating editor panels (rail, zoom menu).
 QColor panelFill(const AppTheme& theme);
 // A soft shadow of `blur` px round the rounded rectangle, drawn before the panel itself.

@@ -22,7 +22,6 @@ namespace velmora {
 namespace {
 
 constexpr char32_t arrowRightGlyph = 0xE5DF;
-constexpr char32_t chevronLeftGlyph = 0xE5CB;
 constexpr char32_t chevronRightGlyph = 0xE5CC;
 constexpr Scheduler::Milliseconds longPressDelay { 500 };
 
@@ -187,7 +186,7 @@ QRectF RailItem::arrowRect() const
 void RailItem::paintEvent(QPaintEvent*)
 {
     const AppTheme& theme = currentTheme();
-    const QColor accent = panelAccent(theme);
+    const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -283,75 +282,6 @@ void RailItem::mouseReleaseEvent(QMouseEvent* event)
     m_rail->selectTool(displayed().id);
 }
 
-RailHeader::RailHeader(
-    LateralMenuWidget* rail, bool expanded, const RailDimensions& dimensions, QWidget* parent)
-    : QWidget(parent)
-    , m_rail(rail)
-    , m_expanded(expanded)
-    , m_d(dimensions)
-{
-    setCursor(Qt::PointingHandCursor);
-    setToolTip(i18n::currentText(expanded ? QStringLiteral("fieldEditor.lateralMenu.hideNames")
-                                          : QStringLiteral("fieldEditor.lateralMenu.showNames"))
-        + QStringLiteral(" (Ctrl+B)"));
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void RailHeader::setHovered(bool hovered)
-{
-    if (hovered == m_hovered)
-        return;
-    m_hovered = hovered;
-    update();
-}
-
-QSize RailHeader::sizeHint() const
-{
-    return QSize(56, 44);
-}
-
-void RailHeader::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
-    if (m_hovered) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(theme.scheme.onSurface, 0.08));
-        painter.drawRoundedRect(area, 10, 10);
-    }
-    const QColor accent = panelAccent(theme);
-    if (!m_expanded) {
-        paintIcon(painter, area, chevronRightGlyph, accent, 20);
-        return;
-    }
-    const QRectF inner = QRectF(rect()).adjusted(m_d.spacing + 4, 0, -m_d.padding, 0);
-    painter.setFont(textFont(m_d.fontSize + 2, 700));
-    painter.setPen(theme.scheme.onSurface);
-    painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter,
-        i18n::currentText(QStringLiteral("fieldEditor.lateralMenu.title")));
-    paintIcon(painter, QRectF(inner.right() - 20, inner.center().y() - 10, 20, 20),
-        chevronLeftGlyph, accent, 20);
-}
-
-void RailHeader::enterEvent(QEnterEvent*)
-{
-    m_rail->setHoveredTool(QStringLiteral(":header"));
-}
-
-void RailHeader::leaveEvent(QEvent*)
-{
-    m_rail->clearHoveredTool(QStringLiteral(":header"));
-}
-
-void RailHeader::mouseReleaseEvent(QMouseEvent* event)
-{
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-        && m_rail->inputs().onToggle)
-        m_rail->inputs().onToggle();
-}
-
 RailHandle::RailHandle(std::function<void()> onTap, QWidget* parent)
     : QWidget(parent)
     , m_onTap(std::move(onTap))
@@ -372,7 +302,7 @@ void RailHandle::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(panelFill(theme));
     painter.drawPath(path);
-    paintIcon(painter, tab, chevronRightGlyph, panelAccent(theme), 20);
+    paintIcon(painter, tab, chevronRightGlyph, editorAccent(theme), 20);
 }
 
 void RailHandle::mouseReleaseEvent(QMouseEvent* event)

@@ -61,28 +61,6 @@ private:
 void paintToolIcon(
     QPainter& painter, const ToolOption& option, const QRectF& square, const QColor& color);
 
-// The rail's header: the title and a chevron; a tap toggles the rail.
-class RailHeader : public QWidget {
-public:
-    RailHeader(
-        LateralMenuWidget* rail, bool expanded, const RailDimensions& dimensions, QWidget* parent);
-    bool isExpanded() const { return m_expanded; }
-    void setHovered(bool hovered);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void enterEvent(QEnterEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    LateralMenuWidget* m_rail;
-    bool m_expanded;
-    RailDimensions m_d;
-    bool m_hovered = false;
-};
-
 // The only thing a hidden rail shows: a small tab with a chevron.
 class RailHandle : public QWidget {
 public:

@@ -95,7 +95,7 @@ protected:
         QPainter painter(this);
         const QRectF line = m_upright ? QRectF(2, (height() - m_length) / 2, 1, m_length)
                                       : QRectF(8, 0, m_length, 1);
-        paintAccentRule(painter, line, panelAccent(currentTheme()));
+        paintAccentRule(painter, line, editorAccent(currentTheme()));
     }
 
 private:

@@ -2,8 +2,16 @@
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
+#include "domain/document/live_document.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "data/models/field_configuration.h"
+#include "data/models/strategy_object.h"
+
+#include "core/json.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -48,6 +56,36 @@ protected:
         HistoryManagerNotifier::forceFreshInstance();
     }
     QWidget* host() { return m_page; }
+    static void addObject(Json& play, const char* id, StrategyObjectType type,
+        const Json& properties, int64_t color = 0xFF2196F3)
+    {
+        play["objects"][id] = StrategyObject(StrategyObject::Fields { .id = QString::fromLatin1(id),
+                                                 .name = QString::fromLatin1(id),
+                                                 .type = type,
+                                                 .color = color,
+                                                 .properties = JsonMap(properties) })
+                                  .toJson();
+    }
+    // Opens `play` with one keyframe in which every object stands at `at`.
+    void loadPlay(const Json& play, Position at)
+    {
+        container.notifier(currentStrategyProvider)->updateStrategy(play);
+        const auto store = container.read(frameStoreProvider);
+        if (store->currentBranchFrameCount() == 0)
+            store->addFrame(store->currentBranchId());
+        const auto states = container.read(objectStateManagerProvider);
+        for (const auto& [id, entry] : play["objects"].items())
+            states->setObjectState(QString::fromStdString(id), ObjectState::atPosition(at));
+    }
+    // A 100 x 70 m field: a tenth of its length is 10 m.
+    void useField100By70()
+    {
+        FieldConfiguration::Fields field;
+        field.length = 100;
+        field.width = 70;
+        field.pixelsPerMeter = 20;
+        container.notifier(activeFieldConfigurationProvider)->set(FieldConfiguration(field));
+    }
     void settle()
     {
         for (int i = 0; i < 3; ++i) {

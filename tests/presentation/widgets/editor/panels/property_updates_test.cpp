@@ -21,11 +21,7 @@ protected:
     void SetUp() override
     {
         PanelFixture::SetUp();
-        FieldConfiguration::Fields field;
-        field.length = 100;
-        field.width = 70;
-        field.pixelsPerMeter = 20;
-        container.notifier(activeFieldConfigurationProvider)->set(FieldConfiguration(field));
+        useField100By70();
         auto ports = std::make_shared<EditorPorts>();
         ports->checkAutoAdvance = [this](const QString& c) { reports.push_back(c); };
         container.notifier(editorPortsProvider)->setState(ports);

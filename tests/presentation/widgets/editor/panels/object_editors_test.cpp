@@ -1,0 +1,347 @@
+#include "panel_fixture.h"
+
+#include "presentation/widgets/editor/properties/group_properties_section.h"
+#include "presentation/widgets/editor/properties/group_selection.h"
+#include "presentation/widgets/editor/properties/object_properties_card.h"
+#include "presentation/widgets/editor/properties/properties_panel_widget.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "domain/document/live_document.h"
+#include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/timeline/frame_store_provider.h"
+
+#include "data/models/field_configuration.h"
+#include "data/models/strategy_object.h"
+
+#include "core/json.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSlider>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+namespace {
+
+// A play of one of each kind the editors treat apart, a few of them with damaged properties.
+class ObjectEditorsTest : public test::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        useField100By70();
+        Json play = parseJson(R"({"id":"s","activityId":"soccer","objects":{}})");
+        const auto add = [&](const char* id, StrategyObjectType type, const Json& properties) {
+            addObject(play, id, type, properties);
+        };
+        add("p", StrategyObjectType::player, parseJson(R"({"jerseyNumber":""})"));
+        add("p2", StrategyObjectType::player, parseJson("{}"));
+        add("b", StrategyObjectType::ball, parseJson("{}"));
+        add("odd", StrategyObjectType::player, parseJson(R"({"jerseyNumber":7,"playerName":[1]})"));
+        add("l1", StrategyObjectType::lining, parseJson(R"({"lineWidth":3})"));
+        add("l2", StrategyObjectType::lining, parseJson(R"({"lineWidth":5,"lineStyle":"dashed"})"));
+        add("l3", StrategyObjectType::lining, parseJson(R"({"lineWidth":"wide","labelText":{}})"));
+        add("m1", StrategyObjectType::measure, parseJson(R"({"lineWidth":12,"endDx":0.1})"));
+        add("m2", StrategyObjectType::measure, parseJson(R"({"lineWidth":12})"));
+        Json nan = Json::object();
+        nan["endDx"] = std::numeric_limits<double>::quiet_NaN();
+        add("mn", StrategyObjectType::measure, nan);
+        add("a1", StrategyObjectType::areaHighlight, parseJson(R"({"labelText":{"x":1}})"));
+        add("a2", StrategyObjectType::areaHighlight, parseJson("{}"));
+        loadPlay(play, Position(0.2, 0.5));
+    }
+    PropertiesPanelWidget* panelFor(const std::vector<QString>& ids)
+    {
+        container.notifier(selectionManagerProvider)->selectMultiple(ids);
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(0, 0, 360, 760);
+        panel->show();
+        settle();
+        return panel;
+    }
+    void select(const std::vector<QString>& ids)
+    {
+        container.notifier(selectionManagerProvider)->selectMultiple(ids);
+        settle();
+    }
+    Json property(const char* id, const char* key)
+    {
+        const Json& objects
+            = (*container.notifier(currentStrategyProvider)->documentMap())["objects"];
+        return objects[id]["properties"].value(key, Json());
+    }
+    static void type(QWidget* field, Qt::Key key, const QString& text)
+    {
+        field->setFocus();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &press);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &up);
+    }
+    ObjectState storedState(const char* id)
+    {
+        const auto store = container.read(frameStoreProvider);
+        const auto frame = store->getFrame(store->currentBranchId(), 0);
+        const ObjectState* state
+            = frame ? frame->objectStates().find(QString::fromLatin1(id)) : nullptr;
+        return state ? *state : ObjectState::atPosition(Position(-1, -1));
+    }
+    template<typename T> static T* named(QWidget* root, const char* name)
+    {
+        return root->findChild<T*>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(ObjectEditorsTest, TypingIntoTheJerseyFieldKeepsItsCaretAndItsCharacters)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("p") });
+    auto* jersey = named<QLineEdit>(panel, "jersey");
+    ASSERT_NE(jersey, nullptr);
+    EXPECT_EQ(jersey->text(), QString()) << "a stored empty number stays empty";
+    struct Step {
+        Qt::Key key;
+        const char* text;
+        const char* shown;
+        const char* stored;
+    } steps[] = {
+        { Qt::Key_A, "A", "A", "A" },
+        { Qt::Key_Exclam, "!", "A", "A" },
+        { Qt::Key_7, "7", "A7", "A7" },
+        { Qt::Key_Plus, "+", "A7+", "A7+" },
+        { Qt::Key_1, "1", "A7+", "A7+" },
+    };
+    for (const Step& step : steps) {
+        type(jersey, step.key, QString::fromLatin1(step.text));
+        settle();
+        // The panel rebuilt from its own write: the very same field, not refilled.
+        ASSERT_EQ(named<QLineEdit>(panel, "jersey"), jersey);
+        EXPECT_EQ(jersey->text(), QString::fromLatin1(step.shown)) << step.text;
+        EXPECT_EQ(jersey->cursorPosition(), jersey->text().size()) << step.text;
+        EXPECT_EQ(property("p", "jerseyNumber"), step.stored) << step.text;
+    }
+    jersey->setCursorPosition(1);
+    type(jersey, Qt::Key_Delete, {});
+    settle();
+    EXPECT_EQ(jersey->cursorPosition(), 1) << "an edit in the middle keeps the caret there";
+    EXPECT_EQ(property("p", "jerseyNumber"), "A+");
+}
+
+TEST_F(ObjectEditorsTest, AChangeFromElsewhereRefillsTheFields)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("p2") });
+    auto* jersey = named<QLineEdit>(panel, "jersey");
+    EXPECT_EQ(jersey->text(), QStringLiteral("1")) << "no number shows 1";
+    Json play = *container.notifier(currentStrategyProvider)->documentMap();
+    play["objects"]["p2"]["properties"]["jerseyNumber"] = "9";
+    play["objects"]["p2"]["properties"]["playerName"] = "Ana";
+    container.notifier(currentStrategyProvider)->updateStrategy(play);
+    settle();
+    EXPECT_EQ(jersey->text(), QStringLiteral("9"));
+    EXPECT_EQ(named<QLineEdit>(panel, "playerName")->text(), QStringLiteral("Ana"));
+    select({});
+    EXPECT_FALSE(panel->fingerprint().objectId.has_value());
+    EXPECT_NE(named<QWidget>(panel, "noSelection"), nullptr);
+}
+
+TEST_F(ObjectEditorsTest, PropertiesOfTheWrongTypeShowTheDefaults)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("odd") });
+    EXPECT_EQ(named<QLineEdit>(panel, "jersey")->text(), QStringLiteral("1")) << "number jersey";
+    EXPECT_EQ(named<QLineEdit>(panel, "playerName")->text(), QString());
+    select({ QStringLiteral("l3") });
+    EXPECT_EQ(named<QSlider>(panel, "lineWidth")->value(), 2) << "text width";
+    EXPECT_EQ(named<QLabel>(panel, "lineWidth.label")->text(), QStringLiteral("2px"));
+    EXPECT_EQ(named<QLineEdit>(panel, "label")->text(), QString()) << "map label";
+    EXPECT_EQ(named<QComboBox>(panel, "orientation")->currentData().toString(),
+        QStringLiteral("horizontal"));
+    select({ QStringLiteral("a1") });
+    EXPECT_EQ(named<QComboBox>(panel, "fillPattern")->currentData().toString(),
+        QStringLiteral("diagonal"));
+    select({ QStringLiteral("mn") });
+    EXPECT_EQ(named<QLineEdit>(panel, "measureLength")->text(), QStringLiteral("0.0"))
+        << "NaN length";
+    select({ QStringLiteral("odd"), QStringLiteral("l3") });
+    EXPECT_NE(named<QWidget>(panel, "groupProperties"), nullptr);
+}
+
+TEST_F(ObjectEditorsTest, MeasureLengthIsAppliedOnSubmitOnly)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("m1") });
+    auto* length = named<QLineEdit>(panel, "measureLength");
+    EXPECT_EQ(length->text(), QStringLiteral("10.0"));
+    length->setFocus();
+    length->selectAll();
+    length->insert(QStringLiteral("12,5"));
+    settle();
+    EXPECT_NEAR(property("m1", "endDx").get<double>(), 0.1, 1e-12) << "typing stores nothing";
+    type(length, Qt::Key_Return, QStringLiteral("\r"));
+    settle();
+    EXPECT_NEAR(property("m1", "endDx").get<double>(), 0.125, 1e-12);
+    EXPECT_EQ(length->text(), QStringLiteral("12.5"));
+    EXPECT_NE(named<QWidget>(panel, "measurePresets"), nullptr) << "soccer has a preset";
+}
+
+TEST_F(ObjectEditorsTest, KindRowsAndTheVisibilityRow)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("a2") });
+    auto* visible = named<QAbstractButton>(panel, "visibility");
+    ASSERT_NE(visible, nullptr);
+    EXPECT_TRUE(visible->isChecked());
+    visible->click();
+    settle();
+    const auto states = container.read(objectStateManagerProvider);
+    EXPECT_FALSE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible());
+    const auto store = container.read(frameStoreProvider);
+    EXPECT_FALSE(storedState("a2").isVisible()) << "the frame store follows";
+    EXPECT_FALSE(named<QAbstractButton>(panel, "visibility")->isChecked());
+    EXPECT_EQ(named<QWidget>(panel, "elevation"), nullptr);
+    select({ QStringLiteral("b") });
+    EXPECT_NE(named<QWidget>(panel, "elevation"), nullptr);
+    EXPECT_EQ(named<QAbstractButton>(panel, "visibility"), nullptr);
+}
+
+TEST_F(ObjectEditorsTest, GroupLineStyleAndWidth)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("l1"), QStringLiteral("l2") });
+    struct Case {
+        std::vector<QString> ids;
+        const char* hint;
+        int slider;
+        const char* label;
+    } cases[] = {
+        { { QStringLiteral("l1"), QStringLiteral("l2") }, "Mixed", 2, "2px" },
+        { { QStringLiteral("l1"), QStringLiteral("l3") }, "---", 2, "2px" },
+        { { QStringLiteral("m1"), QStringLiteral("m2") }, "---", 8, "12px" },
+    };
+    for (const Case& c : cases) {
+        select(c.ids);
+        auto* style = named<QComboBox>(panel, "lineStyle");
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->currentIndex(), -1);
+        EXPECT_EQ(style->placeholderText(), QString::fromLatin1(c.hint));
+        EXPECT_EQ(named<QSlider>(panel, "lineWidth")->value(), c.slider) << c.label;
+        EXPECT_EQ(named<QLabel>(panel, "lineWidth.label")->text(), QString::fromLatin1(c.label));
+    }
+    select({ QStringLiteral("l1"), QStringLiteral("m1") });
+    EXPECT_EQ(named<QComboBox>(panel, "lineStyle"), nullptr) << "mixed kinds: no line rows";
+    select({ QStringLiteral("l1"), QStringLiteral("l2") });
+    auto* style = named<QComboBox>(panel, "lineStyle");
+    style->setCurrentIndex(2);
+    Q_EMIT style->activated(2);
+    settle();
+    EXPECT_EQ(property("l1", "lineStyle"), "dotted");
+    EXPECT_EQ(property("l2", "lineStyle"), "dotted");
+    named<QSlider>(panel, "lineWidth")->setValue(6);
+    settle();
+    EXPECT_EQ(property("l1", "lineWidth"), 6.0);
+    EXPECT_EQ(property("l2", "lineWidth"), 6.0);
+    EXPECT_EQ(
+        named<QComboBox>(panel, "lineStyle")->currentData().toString(), QStringLiteral("dotted"));
+}
+
+TEST_F(ObjectEditorsTest, GroupTitleAndRowsFollowTheKinds)
+{
+    PropertiesPanelWidget* panel
+        = panelFor({ QStringLiteral("p"), QStringLiteral("p2"), QStringLiteral("b") });
+    auto* section = findWidget<GroupPropertiesSection>(panel);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->title(), QStringLiteral("3 mixed objects"));
+    EXPECT_NE(named<QWidget>(panel, "color"), nullptr);
+    EXPECT_EQ(named<QWidget>(panel, "elevation"), nullptr) << "mixed kinds: colour and turn";
+    EXPECT_EQ(named<QWidget>(panel, "lineStyle"), nullptr);
+    EXPECT_EQ(named<QWidget>(panel, "visibility"), nullptr);
+    select({ QStringLiteral("p"), QStringLiteral("gone") });
+    EXPECT_EQ(findWidget<GroupPropertiesSection>(panel), nullptr)
+        << "one readable object is no group";
+}
+
+TEST_F(ObjectEditorsTest, GroupElevationTransitions)
+{
+    const std::vector<QString> ids { QStringLiteral("p"), QStringLiteral("p2") };
+    PropertiesPanelWidget* panel = panelFor(ids);
+    const auto states = container.read(objectStateManagerProvider);
+    const auto set = [&](std::optional<ElevationState> before) {
+        // mixed: one in the air, one normal
+        GroupUpdates(container).setGroupElevationState(
+            { ids[0] }, before.value_or(ElevationState::inAir));
+        GroupUpdates(container).setGroupElevationState(
+            { ids[1] }, before.value_or(ElevationState::normal));
+        settle();
+    };
+    using E = ElevationState;
+    struct Case {
+        std::optional<E> before;
+        const char* button;
+        E after;
+    } cases[] = {
+        { E::onGround, "elevation.onGround", E::normal },
+        { E::onGround, "elevation.normal", E::normal },
+        { E::onGround, "elevation.inAir", E::inAir },
+        { E::normal, "elevation.onGround", E::onGround },
+        { E::normal, "elevation.normal", E::normal },
+        { E::normal, "elevation.inAir", E::inAir },
+        { E::inAir, "elevation.onGround", E::onGround },
+        { E::inAir, "elevation.normal", E::normal },
+        { E::inAir, "elevation.inAir", E::normal },
+        { std::nullopt, "elevation.onGround", E::onGround },
+        { std::nullopt, "elevation.normal", E::normal },
+        { std::nullopt, "elevation.inAir", E::inAir },
+    };
+    for (const Case& c : cases) {
+        set(c.before);
+        auto* button = named<QAbstractButton>(panel, c.button);
+        ASSERT_NE(button, nullptr);
+        button->click();
+        settle();
+        for (const QString& id : ids)
+            EXPECT_EQ(elevationOf(states->getObjectState(id, 0)), c.after)
+                << c.button << " from " << (c.before ? elevationName(*c.before) : "mixed");
+    }
+}
+
+TEST_F(ObjectEditorsTest, AFailedGroupStateWriteKeepsWhatItChanged)
+{
+    // The empty id makes the state component throw half-way through.
+    const std::vector<QString> ids { QStringLiteral("a1"), QString(), QStringLiteral("a2") };
+    const auto store = container.read(frameStoreProvider);
+    const auto states = container.read(objectStateManagerProvider);
+    const auto before = container.notifier(currentStrategyProvider)->documentMap();
+    EXPECT_TRUE(GroupUpdates(container).updateGroupVisibility(ids, false));
+    EXPECT_FALSE(states->getObjectState(QStringLiteral("a1"), 0)->isVisible());
+    EXPECT_TRUE(states->getObjectState(QStringLiteral("a2"), 0)->isVisible())
+        << "the write ends at the failing object";
+    EXPECT_FALSE(storedState("a1").isVisible()) << "the frame store still gets the change";
+    EXPECT_NE(container.notifier(currentStrategyProvider)->documentMap(), before)
+        << "the document is marked edited";
+    // A state off the field fails validation half-way through an elevation write.
+    states->setObjectState(QStringLiteral("l3"), ObjectState::atPosition(Position(5, 5)));
+    states->setValidationEnabled(true);
+    EXPECT_TRUE(GroupUpdates(container).setGroupElevationState(
+        { QStringLiteral("a1"), QStringLiteral("l3"), QStringLiteral("a2") },
+        ElevationState::inAir));
+    states->setValidationEnabled(false);
+    EXPECT_EQ(elevationOf(storedState("a1")), ElevationState::inAir);
+    EXPECT_EQ(elevationOf(states->getObjectState(QStringLiteral("a2"), 0)), ElevationState::normal);
+    EXPECT_FALSE(GroupUpdates(container).updateGroupVisibility(
+        { QStringLiteral("a1"), QStringLiteral("a2") }, true));
+}
+
+TEST_F(ObjectEditorsTest, GroupColoursFollowTheColourRule)
+{
+    GroupUpdates(container).updateGroupObjectColor(
+        { QStringLiteral("a1"), QStringLiteral("p"), QStringLiteral("gone") }, 0xFFF44336);
+    EXPECT_EQ(property("a1", "fillColor"), int64_t { 0x40F44336 });
+    EXPECT_EQ(property("a1", "strokeColor"), int64_t { 0xFFF44336 });
+    EXPECT_EQ(property("p", "numberColor"), int64_t { 0xFFFFFFFF });
+    GroupUpdates(container).updateGroupObjectColor({ QStringLiteral("p") }, 0xFFFFEB3B);
+    EXPECT_EQ(property("p", "numberColor"), int64_t { 0xFF000000 });
+}
+
+} // namespace
+} // namespace velmora
