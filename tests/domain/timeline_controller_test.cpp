@@ -222,17 +222,41 @@ TEST(TimelineControllerFailureTest, ALinkLoopFailsTheStartAsCircular)
     EXPECT_EQ(scheduler.pendingTimerCount(), 0);
 }
 
-TEST(TimelineStateTest, EqualityLeavesOutBranchesMetricsAndBranchView)
+TEST(TimelineStateTest, EqualityLeavesOutOnlyThePerformanceFigures)
 {
     const TimelineState initial;
     EXPECT_EQ(
         initial.toString(), "TimelineState(state: TimelinePlaybackState.stopped, speed: 1.0x)");
-    const TimelineState shown = initial.copyWith({ .showBranchView = true });
-    EXPECT_EQ(shown, initial);
-    EXPECT_EQ(shown.hash(), initial.hash());
-    EXPECT_NE(initial.copyWith({ .headerCollapsed = true }), initial);
-    EXPECT_NE(initial.copyWith({ .playbackPosition = 0.5 }), initial);
+    TimelineBranchMap branches;
+    branches.set(QStringLiteral("main"), TimelineBranch({ .id = QStringLiteral("main") }));
+    const TimelineState changed[] = {
+        initial.copyWith({ .showBranchView = true }),
+        initial.copyWith({ .branches = branches }),
+        initial.copyWith({ .headerCollapsed = true }),
+        initial.copyWith({ .playbackPosition = 0.5 }),
+    };
+    for (const TimelineState& state : changed)
+        EXPECT_NE(state, initial) << state.toString().toStdString();
+    EXPECT_NE(initial.copyWith({ .showBranchView = true }).hash(), initial.hash());
+    const TimelineState measured
+        = initial.copyWith({ .performanceMetrics = JsonMap(Json { { "fps", 60 } }) });
+    EXPECT_EQ(measured, initial);
+    EXPECT_EQ(measured.hash(), initial.hash());
     EXPECT_TRUE(initial.copyWith({}).branches().isEmpty());
+}
+
+TEST_F(TimelineControllerTest, TogglingTheBranchViewWakesWatchers)
+{
+    int wakes = 0;
+    auto subscription = container.listen(timelineControllerProvider,
+        [&](const std::optional<TimelineState>&, const TimelineState&) { ++wakes; });
+    container.notifier(timelineControllerProvider)->setBranchView(true);
+    drainMicrotasks();
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(subscription.read().showBranchView());
+    container.notifier(timelineControllerProvider)->setBranchView(false);
+    drainMicrotasks();
+    EXPECT_EQ(wakes, 2);
 }
 
 } // namespace

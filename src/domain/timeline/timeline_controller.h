@@ -59,6 +59,9 @@ public:
     void reanchorPlayTime(double playMs);
     void setBranchView(bool show);
     void setHeaderCollapsed(bool collapsed);
+    // The branch view's horizontal scroll position, kept while the view is closed.
+    double branchViewScrollOffset() const { return m_branchViewScrollOffset; }
+    void setBranchViewScrollOffset(double offset) { m_branchViewScrollOffset = offset; }
 
     // ---- branches: the store is the source of truth; the state's records mirror it for the
     // branch view and the document. Each ends by writing the records and the active branch into
@@ -125,6 +128,7 @@ private:
     double m_elapsedOffsetMs = 0.0;
     bool m_isSingleFrameAnimation = false;
     bool m_loadingFrames = false;
+    double m_branchViewScrollOffset = 0.0;
     std::optional<int> m_targetFrame;
     std::optional<std::vector<QString>> m_savedSelection;
     std::deque<double> m_frameTimes;

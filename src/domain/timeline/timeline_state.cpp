@@ -33,14 +33,15 @@ bool operator==(const TimelineState& a, const TimelineState& b)
     return a.m_playbackState == b.m_playbackState && a.m_playbackPosition == b.m_playbackPosition
         && a.m_animationDuration == b.m_animationDuration
         && a.m_playbackDirection == b.m_playbackDirection
-        && a.m_headerCollapsed == b.m_headerCollapsed;
+        && a.m_headerCollapsed == b.m_headerCollapsed && a.m_showBranchView == b.m_showBranchView
+        && a.m_branches == b.m_branches;
 }
 
 std::size_t TimelineState::hash() const
 {
     return models_internal::hashRecord("TimelineState", m_playbackState, playbackSpeed(),
         loopMode(), m_playbackPosition, m_animationDuration,
-        static_cast<int64_t>(m_playbackDirection), m_headerCollapsed);
+        static_cast<int64_t>(m_playbackDirection), m_headerCollapsed, m_showBranchView);
 }
 
 QString TimelineState::toString() const

@@ -25,8 +25,8 @@ template<> struct EnumInfo<TimelineLoopMode> {
     static constexpr std::array<const char*, 1> names = { "none" };
 };
 
-// What the playback controller publishes. Equality (and the hash) leave out the performance
-// figures, the branch records and the branch-view flag: a change of those alone wakes no watcher.
+// What the playback controller publishes. Equality leaves out only the performance figures, which
+// change on every tick; the hash also leaves out the branch records.
 class TimelineState {
 public:
     struct Changes {

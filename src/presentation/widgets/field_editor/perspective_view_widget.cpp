@@ -5,6 +5,7 @@
 #include "domain/document/live_document.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
 #include "presentation/painting/field_measurement.h"
+#include "presentation/widgets/wheel_delta.h"
 
 #include "domain/editor/object_state_manager.h"
 #include "domain/editor/object_state_manager_provider.h"
@@ -91,13 +92,6 @@ std::optional<QString> playerAtTap(QPointF tap, QSizeF size, const PerspectiveCa
 } // namespace PerspectiveViewGestures
 
 namespace {
-
-// The Parts' vertical wheel delta: positive when scrolling down.
-double wheelDy(const QWheelEvent& event)
-{
-    const QPoint pixels = event.pixelDelta();
-    return -(pixels.isNull() ? event.angleDelta().y() : pixels.y());
-}
 
 constexpr double tapSlop = 8.0;
 
@@ -300,7 +294,7 @@ void PerspectiveViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
 void PerspectiveViewWidget::wheelEvent(QWheelEvent* event)
 {
     const double fov = container().read(perspectiveViewProvider).fov;
-    notifier()->setFov(PerspectiveViewGestures::fovForScroll(fov, wheelDy(*event)));
+    notifier()->setFov(PerspectiveViewGestures::fovForScroll(fov, wheelDelta(*event).y()));
     event->accept();
 }
 

@@ -15,6 +15,7 @@
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/branch_label.h"
+#include "presentation/widgets/timeline/internal/timeline_common.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -56,13 +57,6 @@ QString text(const char* key)
 QString glyph(char32_t codePoint)
 {
     return QString::fromUcs4(&codePoint, 1);
-}
-
-// The wheel's vertical delta, positive when scrolling down.
-double wheelDy(const QWheelEvent& event)
-{
-    const QPoint pixels = event.pixelDelta();
-    return -(pixels.isNull() ? event.angleDelta().y() : pixels.y());
 }
 
 QToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
@@ -304,8 +298,6 @@ std::pair<QAbstractButton*, QAbstractButton*> TimelineHeaderWidget::makeChips(
     connect(branch, &QAbstractButton::clicked, this, [this] {
         if (m_commands.onToggleBranchView)
             m_commands.onToggleBranchView();
-        // The timeline state's == leaves the branch-view flag out, so no watch wakes for it.
-        refresh();
     });
     return { length, branch };
 }
@@ -568,12 +560,8 @@ void TimelineHeaderWidget::mouseReleaseEvent(QMouseEvent* event)
 
 bool TimelineHeaderWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_scroller->viewport() && event->type() == QEvent::Wheel) {
-        QScrollBar* bar = m_scroller->horizontalScrollBar();
-        const double dy = wheelDy(*static_cast<QWheelEvent*>(event));
-        bar->setValue(std::clamp(int(bar->value() + dy), 0, bar->maximum()));
+    if (timeline_internal::scrollRowByWheel(m_scroller, watched, event))
         return true;
-    }
     return HolderWidget::eventFilter(watched, event);
 }
 

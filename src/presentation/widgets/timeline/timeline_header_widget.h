@@ -47,8 +47,7 @@ public:
         QWidget* parent = nullptr);
 
     void setFullscreen(bool fullscreen);
-    // Reads the holders again; for changes a watch does not hear (the timeline state compares
-    // equal across a change of its branch-view flag).
+    // Reads the holders again.
     void refresh() { rebuild(); }
     TimelineHeaderState headerState() const { return m_headerState; }
     // The collapse animation's value: 0 expanded, 1 collapsed.

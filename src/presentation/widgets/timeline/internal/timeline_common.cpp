@@ -1,0 +1,114 @@
+#include "presentation/widgets/timeline/internal/timeline_common.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "core/errors/base_exception.h"
+#include "core/message_bar.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/wheel_delta.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace velmora::timeline_internal {
+
+namespace {
+
+class WidgetMessageBars final : public MessageBarHost {
+public:
+    explicit WidgetMessageBars(QWidget* widget)
+        : m_widget(widget)
+    {
+    }
+    bool isShown() const override { return m_widget && m_widget->isVisible(); }
+    void clearMessageBars() override
+    {
+        if (!m_widget)
+            return;
+        if (SnackBar* bar = AppSnack::current(m_widget->window()))
+            bar->close(SnackBar::Closed::removed);
+    }
+    void showMessageBar(const MessageBarRequest& request) override
+    {
+        if (!isShown())
+            return;
+        // The operations name their bars by colour: red for failures, orange for refusals.
+        const AppSnackKind kind = request.color == 0xFFE53935 ? AppSnackKind::error
+            : request.color == 0xFFF57C00                     ? AppSnackKind::warning
+                                                              : AppSnackKind::info;
+        std::optional<SnackAction> action;
+        if (!request.actionLabel.isEmpty())
+            action = SnackAction { request.actionLabel, [] {} };
+        AppSnack::of(m_widget).show(kind, request.text, action, request.duration);
+    }
+
+private:
+    QPointer<QWidget> m_widget;
+};
+
+} // namespace
+
+QString text(const char* key)
+{
+    return i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)].toText();
+}
+
+QString text(const char* key, const i18n::TextArgs& args)
+{
+    return i18n::LocaleSettings::instance().translations()[QString::fromLatin1(key)](args);
+}
+
+QString glyph(char32_t codePoint)
+{
+    return QString::fromUcs4(&codePoint, 1);
+}
+
+std::shared_ptr<MessageBarHost> messageBarsOf(QWidget* widget)
+{
+    return std::make_shared<WidgetMessageBars>(widget);
+}
+
+QColor faded(QColor color, double alpha)
+{
+    color.setAlphaF(color.alphaF() * alpha);
+    return color;
+}
+
+char32_t activityIcon(const std::shared_ptr<Json>& document)
+{
+    QString activityId = QStringLiteral("rugby");
+    if (document && document->is_object()) {
+        const auto it = document->find("activityId");
+        if (it != document->end() && it->is_string())
+            activityId = QString::fromStdString(it->get<std::string>());
+    }
+    if (const auto activity = ActivityRegistry::instance().tryGet(activityId))
+        return activity->icon().codePoint;
+    return Icons::sportsRugby;
+}
+
+QString errorText(const std::exception& error)
+{
+    if (const auto* app = dynamic_cast<const AppException*>(&error))
+        return app->message();
+    return QString::fromUtf8(error.what());
+}
+
+bool scrollRowByWheel(QScrollArea* scroller, QObject* watched, QEvent* event)
+{
+    if (watched != scroller->viewport() || event->type() != QEvent::Wheel)
+        return false;
+    QScrollBar* bar = scroller->horizontalScrollBar();
+    const double dy = wheelDelta(*static_cast<QWheelEvent*>(event)).y();
+    bar->setValue(std::clamp(int(bar->value() + dy), 0, bar->maximum()));
+    return true;
+}
+
+} // namespace velmora::timeline_internal

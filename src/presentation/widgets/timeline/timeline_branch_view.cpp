@@ -1,0 +1,592 @@
+#include "presentation/widgets/timeline/timeline_branch_view.h"
+
+#include "core/message_bar.h"
+#include "core/platform/editor_ports.h"
+#include "data/models/visibility_preset.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/global_visibility_manager.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+#include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/timeline/branch_label.h"
+#include "presentation/widgets/timeline/internal/branch_actions.h"
+#include "presentation/widgets/timeline/internal/timeline_common.h"
+
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velmora {
+
+using namespace timeline_internal;
+using namespace branch_tree;
+
+namespace {
+
+const QString mainId = QStringLiteral("main");
+constexpr double chipHeight = 28;
+
+// The sport's icon of the open play: its activity's glyph, else the rugby ball.
+// The branch map of the active preset, when the live document holds that preset.
+std::optional<OrderedMap<QString, bool>> presetVisibility(
+    const std::optional<QString>& presetId, const std::shared_ptr<Json>& document)
+{
+    if (!presetId || !document || !document->is_object())
+        return std::nullopt;
+    const auto presets = document->find("visibilityPresets");
+    if (presets == document->end() || !presets->is_object())
+        return std::nullopt;
+    const auto preset = presets->find(presetId->toStdString());
+    if (preset == presets->end())
+        return std::nullopt;
+    try {
+        return VisibilityPreset::fromJson(*preset).branchVisibilityMap();
+    } catch (const std::exception&) {
+        // An unreadable preset hides nothing.
+        return std::nullopt;
+    }
+}
+
+QString chipLabel(const TreeInput& input, const QString& id)
+{
+    const TimelineBranch* branch = input.branches.find(id);
+    return branchLabel(id, branch ? std::optional<QString>(branch->name()) : std::nullopt, true);
+}
+
+QFont chipFont(bool active)
+{
+    QFont font = currentTheme().texts.labelMedium.font();
+    font.setWeight(active ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+double chipWidth(const QString& label, bool active)
+{
+    return 12 + (active ? 16 : 0) + QFontMetrics(chipFont(active)).horizontalAdvance(label) + 12;
+}
+
+} // namespace
+
+// The rows of the tree, painted from the layout; taps and tooltips are hit-tested here.
+class BranchTreeCanvas : public QWidget {
+public:
+    explicit BranchTreeCanvas(TimelineBranchView* view)
+        : QWidget(view)
+        , m_view(view)
+    {
+        setObjectName(QStringLiteral("branch_tree_rows"));
+        setMouseTracking(true);
+    }
+
+    void setContent(const TreeInput* input, const TreeLayout* layout, char32_t icon,
+        std::optional<int64_t> selected, int64_t current)
+    {
+        m_input = input;
+        m_layout = layout;
+        m_icon = icon;
+        m_selected = selected;
+        m_current = current;
+        double width = 0;
+        for (const RowLayout& row : layout->rows)
+            width = std::max(width, chipRect(row).right());
+        double height = static_cast<double>(layout->rows.size()) * rowPitch;
+        if (layout->noFrames)
+            height += rowHeight + 8;
+        setFixedSize(int(std::ceil(width + 2 * margin)), int(std::ceil(height + 2 * margin)));
+        update();
+    }
+
+    QRectF tileRect(const RowLayout& row, const TileLayout& tile) const
+    {
+        return { margin + tile.x, margin + row.y, tileWidth, rowHeight };
+    }
+    QRectF chipRect(const RowLayout& row) const
+    {
+        const bool active = row.branchId == m_input->activeBranchId;
+        const double w = chipWidth(chipLabel(*m_input, row.branchId), active);
+        return { margin + row.chipX, margin + row.y + (rowHeight - chipHeight) / 2, w, chipHeight };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!m_layout)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        const QColor line = EditorChrome::editorStructureLineColor(theme);
+        for (const RowLayout& row : m_layout->rows) {
+            const double mid = margin + row.y + rowHeight / 2;
+            for (const ConnectorLayout& c : row.connectors)
+                painter.fillRect(QRectF(margin + c.x, mid - 1, c.width, 2), line);
+            for (const NodeLayout& node : row.nodes)
+                paintNode(painter, row, node, line);
+            for (const TileLayout& tile : row.tiles)
+                paintTile(painter, row, tile);
+            paintChip(painter, row);
+        }
+        if (m_layout->noFrames) {
+            const double y = margin + static_cast<double>(m_layout->rows.size()) * rowPitch;
+            const QRectF box(margin, y, tileWidth, rowHeight);
+            paintIcon(painter, box.adjusted(0, 6, 0, -26), m_icon, faded(Qt::gray, 0.3), 20);
+            painter.setPen(Qt::gray);
+            painter.setFont(theme.texts.labelSmall.font());
+            painter.drawText(box.adjusted(0, 30, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                text("timeline.noFrames"));
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressAt = event->position();
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!m_pressAt || event->button() != Qt::LeftButton || !m_layout)
+            return;
+        const QPointF at = event->position();
+        const bool tap = (at - *m_pressAt).manhattanLength() < 8;
+        m_pressAt.reset();
+        if (!tap)
+            return;
+        // The view rebuilds its layout from the taps' effects: act on copies.
+        for (const RowLayout& row : m_layout->rows) {
+            if (chipRect(row).contains(at)) {
+                const QString id = row.branchId;
+                m_view->tapChip(id);
+                return;
+            }
+            for (const TileLayout& tile : row.tiles) {
+                if (tileRect(row, tile).contains(at)) {
+                    const TileLayout copy = tile;
+                    m_view->tapTile(copy);
+                    return;
+                }
+            }
+        }
+    }
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip && m_layout) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            const QString tip = toolTipAt(help->pos());
+            if (tip.isEmpty())
+                QToolTip::hideText();
+            else
+                QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    QString toolTipAt(QPointF at) const
+    {
+        for (const RowLayout& row : m_layout->rows) {
+            if (chipRect(row).contains(at))
+                return text(row.branchId == m_input->activeBranchId ? "timeline.currentBranchTooltip"
+                                                                    : "timeline.clickToSwitch");
+            for (const TileLayout& tile : row.tiles) {
+                const QRectF rect = tileRect(row, tile);
+                if (tile.inherited && linkRect(rect).contains(at)) {
+                    const TimelineBranch* owner = m_input->branches.find(tile.frame.owner);
+                    QString name = owner && !owner->name().trimmed().isEmpty() ? owner->name()
+                                                                               : tile.frame.owner;
+                    if (name.isEmpty())
+                        name = QStringLiteral("parent");
+                    return text("timeline.inheritedFrom", { { QStringLiteral("name"), name } });
+                }
+            }
+        }
+        return {};
+    }
+    static QRectF linkRect(const QRectF& tile)
+    {
+        return { tile.left() + 4, tile.bottom() - 20, 16, 16 };
+    }
+
+    void paintNode(QPainter& painter, const RowLayout& row, const NodeLayout& node, QColor line)
+    {
+        const AppTheme& theme = currentTheme();
+        const double cx = margin + node.x + nodeSlotWidth / 2;
+        const double cy = margin + row.y + rowHeight / 2;
+        painter.fillRect(QRectF(cx - 1, cy + 4, 2, node.lineLength), line);
+        painter.setPen(QPen(theme.scheme.surface, 2));
+        painter.setBrush(EditorChrome::accent(theme.scheme));
+        painter.drawEllipse(QPointF(cx, cy), 11, 11);
+        painter.save();
+        painter.translate(cx, cy);
+        painter.rotate(90);
+        paintIcon(painter, QRectF(-7, -7, 14, 14), Icons::callSplit, Qt::white, 14);
+        painter.restore();
+    }
+
+    void paintTile(QPainter& painter, const RowLayout& row, const TileLayout& tile)
+    {
+        const AppTheme& theme = currentTheme();
+        const QColor tertiary = EditorChrome::accent(theme.scheme);
+        const QColor secondary = theme.scheme.secondary;
+        const QColor structure = EditorChrome::editorStructureLineColor(theme);
+        const QColor surface = theme.scheme.surface;
+        const int64_t n = tile.frame.number;
+        const bool selected = m_selected == n && tile.inActiveLine;
+        const bool current = n == m_current;
+        const QRectF rect = tileRect(row, tile);
+        QColor fill = selected ? faded(tertiary, 0.15)
+            : current          ? faded(secondary, 0.2)
+            : tile.inActiveLine ? surface
+                                : faded(surface, 0.5);
+        QColor border = selected ? tertiary
+            : current            ? secondary
+            : tile.inActiveLine  ? structure
+                                 : faded(structure, 0.5);
+        painter.setPen(QPen(border, selected ? 2 : 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        paintIcon(painter, rect, m_icon, faded(theme.scheme.onSurface, tile.inActiveLine ? 0.3 : 0.1),
+            24);
+        if (!tile.inActiveLine) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(faded(theme.scheme.onSurface, 0.06));
+            painter.drawRoundedRect(rect, 8, 8);
+            paintIcon(painter, rect, Icons::lock, faded(theme.scheme.onSurface, 0.6), 16);
+        }
+        const QString number = QString::number(n);
+        QFont font = theme.texts.labelSmall.font();
+        font.setBold(true);
+        const QRectF badge(rect.left() + 4, rect.top() + 4,
+            QFontMetrics(font).horizontalAdvance(number) + 8, 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 170));
+        painter.drawRoundedRect(badge, 4, 4);
+        painter.setPen(Qt::white);
+        painter.setFont(font);
+        painter.drawText(badge, Qt::AlignCenter, number);
+        if (selected)
+            paintIcon(painter, QRectF(rect.right() - 20, rect.bottom() - 20, 16, 16), Icons::check,
+                tertiary, 16);
+        if (current) {
+            const QRectF marker(rect.right() - 20, rect.top() + 4, 16, 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(secondary);
+            painter.drawEllipse(marker);
+            paintIcon(painter, marker, Icons::play, Qt::white, 12);
+        }
+        if (tile.inherited) {
+            const QRectF link = linkRect(rect);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(faded(tertiary, 0.85));
+            painter.drawEllipse(link);
+            paintIcon(painter, link, Icons::link, Qt::white, 12);
+        }
+    }
+
+    void paintChip(QPainter& painter, const RowLayout& row)
+    {
+        const AppTheme& theme = currentTheme();
+        const bool active = row.branchId == m_input->activeBranchId;
+        const QColor accent = EditorChrome::accent(theme.scheme);
+        const QRectF rect = chipRect(row);
+        painter.setPen(QPen(active ? accent : theme.scheme.outlineVariant, active ? 2 : 1));
+        painter.setBrush(active ? faded(accent, 0.15) : faded(theme.scheme.onSurface, 0.05));
+        painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        double x = rect.left() + 12;
+        const QColor color = active ? accent : faded(theme.scheme.onSurface, 0.7);
+        if (active) {
+            paintIcon(painter, QRectF(x, rect.top(), 12, rect.height()), Icons::check, accent, 12);
+            x += 16;
+        }
+        painter.setPen(color);
+        painter.setFont(chipFont(active));
+        painter.drawText(QRectF(x, rect.top(), rect.right() - x, rect.height()),
+            Qt::AlignVCenter | Qt::AlignLeft, chipLabel(*m_input, row.branchId));
+    }
+
+    TimelineBranchView* m_view;
+    const TreeInput* m_input = nullptr;
+    const TreeLayout* m_layout = nullptr;
+    char32_t m_icon = Icons::sportsRugby;
+    std::optional<int64_t> m_selected;
+    int64_t m_current = 0;
+    std::optional<QPointF> m_pressAt;
+};
+
+TimelineBranchView::TimelineBranchView(
+    state::ProviderContainer& container, TimelineBranchViewOptions options, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("TimelineBranchView"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+
+    auto* handle = new QWidget(this);
+    handle->setObjectName(QStringLiteral("drag_handle"));
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;")
+                              .arg(EditorChrome::editorHandleFill(currentTheme()).name()));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+
+    auto* header = new QWidget(this);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 8, 8, 4);
+    auto* icon = new IconLabel(Icons::accountTree, 20, header);
+    icon->setColor(EditorChrome::accent(currentTheme().scheme));
+    headerRow->addWidget(icon);
+    auto* title = new QLabel(text("timeline.timelineBranches"), header);
+    title->setObjectName(QStringLiteral("branch_view_title"));
+    QFont titleFont = currentTheme().texts.titleMedium.font();
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    headerRow->addWidget(title);
+    headerRow->addStretch(1);
+    auto* close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("close_branch_view"));
+    close->setAutoRaise(true);
+    close->setFont(iconFont(20));
+    close->setText(glyph(Icons::close));
+    close->setToolTip(text("timeline.closeBranchView"));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_options.onClose)
+            m_options.onClose();
+    });
+    headerRow->addWidget(close);
+    column->addWidget(header);
+
+    m_currentBranch = new QLabel(this);
+    m_currentBranch->setObjectName(QStringLiteral("current_branch"));
+    m_currentBranch->setContentsMargins(16, 2, 16, 4);
+    m_currentBranch->setFont(currentTheme().texts.labelMedium.font());
+    column->addWidget(m_currentBranch);
+
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("branch_rows_scroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroller->setWidgetResizable(false);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    m_scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_canvas = new BranchTreeCanvas(this);
+    m_scroller->setWidget(m_canvas);
+    column->addWidget(m_scroller, 1);
+
+    if (!m_options.isReadOnly) {
+        auto* bar = new BranchActionsBar(this);
+        m_actionsBar = bar;
+        column->addWidget(bar);
+    }
+
+    // The remembered offset is restored once the rows give the bar its range.
+    QScrollBar* horizontal = m_scroller->horizontalScrollBar();
+    const double kept
+        = container.notifier(timelineControllerProvider)->branchViewScrollOffset();
+    connect(horizontal, &QScrollBar::rangeChanged, this, [this, kept, horizontal] {
+        if (!m_scrollRestored && horizontal->maximum() >= kept) {
+            m_scrollRestored = true;
+            horizontal->setValue(int(kept));
+        }
+    });
+    connect(horizontal, &QScrollBar::valueChanged, this, [this](int value) {
+        if (m_scrollRestored)
+            this->container()
+                .notifier(timelineControllerProvider)
+                ->setBranchViewScrollOffset(double(value));
+    });
+    if (kept <= 0)
+        m_scrollRestored = true;
+    rebuild();
+}
+
+TimelineBranchView::~TimelineBranchView() = default;
+
+void TimelineBranchView::rebuild()
+{
+    clearWatches();
+    const TimelineState timeline = watch(timelineControllerProvider);
+    const QString active = watch(activeBranchProvider);
+    const int currentIndex = watch(currentTimelineFrameProvider);
+    const auto store = watch(frameStoreProvider);
+    watch(currentStrategyProvider);
+    const std::optional<QString> presetId = watch(visibilityPresetManagerProvider);
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
+
+    TreeInput input;
+    input.branches = timeline.branches();
+    if (!input.branches.find(mainId)) {
+        TimelineBranchMap withMain;
+        withMain.set(mainId, TimelineBranch({ .id = mainId, .name = QStringLiteral("Main Timeline") }));
+        for (const auto& [id, branch] : input.branches)
+            withMain.set(id, branch);
+        input.branches = std::move(withMain);
+    }
+    input.activeBranchId = active;
+    if (store) {
+        for (const auto& [id, branch] : input.branches) {
+            std::vector<LineFrame>& line = input.lines[id];
+            for (const FrameData& frame : store->getResolvedFrames(id))
+                line.push_back({ frame.frameNumber(), frame.branchId().value_or(mainId) });
+        }
+    }
+    input.visibility = presetVisibility(presetId, document);
+    m_presetActive = presetId.has_value();
+    m_input = std::move(input);
+    m_layout = layoutTree(m_input);
+
+    const std::vector<LineFrame>& activeLine = m_input.lines[active];
+    m_currentFrameNumber = currentIndex >= 0 && currentIndex < int(activeLine.size())
+        ? activeLine[size_t(currentIndex)].number
+        : currentIndex;
+    if (!m_selectionInitialized) {
+        m_selectionInitialized = true;
+        m_selectedFrame = m_currentFrameNumber;
+    } else if (m_selectedFrame != m_currentFrameNumber && !m_followPending) {
+        // The selection follows the editor's frame after this frame is drawn.
+        m_followPending = true;
+        Scheduler::current().addPostFrameCallback([alive = stillShown(), this] {
+            if (!alive.widget())
+                return;
+            m_followPending = false;
+            if (m_selectedFrame != m_currentFrameNumber) {
+                m_selectedFrame = m_currentFrameNumber;
+                refreshContent();
+            }
+        });
+    }
+
+    const TimelineBranch* activeRecord = m_input.branches.find(active);
+    m_currentBranch->setText(text("timeline.currentBranchLabel",
+        { { QStringLiteral("name"),
+            branchLabel(active,
+                activeRecord ? std::optional<QString>(activeRecord->name()) : std::nullopt,
+                false) } }));
+    m_icon = activityIcon(document);
+    refreshContent();
+}
+
+void TimelineBranchView::refreshContent()
+{
+    static_cast<BranchTreeCanvas*>(m_canvas)->setContent(
+        &m_input, &m_layout, m_icon, m_selectedFrame, m_currentFrameNumber);
+    if (m_actionsBar)
+        static_cast<BranchActionsBar*>(m_actionsBar)->refresh();
+}
+
+std::optional<QRect> TimelineBranchView::tutorialTargetRect(const QString& key) const
+{
+    const auto* canvas = static_cast<const BranchTreeCanvas*>(m_canvas);
+    for (const RowLayout& row : m_layout.rows) {
+        if (row.branchId == mainId)
+            continue;
+        if (key == altBranchChipKey)
+            return QRect(canvas->mapTo(this, canvas->chipRect(row).toRect().topLeft()),
+                canvas->chipRect(row).toRect().size());
+        if (key == altBranchFirstFrameKey) {
+            for (const TileLayout& tile : row.tiles) {
+                if (tile.inherited)
+                    continue;
+                const QRect rect = canvas->tileRect(row, tile).toRect();
+                return QRect(canvas->mapTo(this, rect.topLeft()), rect.size());
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void TimelineBranchView::tapTile(const TileLayout& tile)
+{
+    const int64_t n = tile.frame.number;
+    if (!tile.inActiveLine) {
+        auto bars = messageBarsOf(this);
+        bars->clearMessageBars();
+        AppSnack::of(this).show(AppSnackKind::error,
+            text("timeline.frameBelongsToOtherBranch", { { QStringLiteral("frameNumber"), n } }),
+            std::nullopt, otherBranchMessageDuration);
+        return;
+    }
+    try {
+        container().notifier(timelineControllerProvider)->setCurrentFrame(int(n));
+    } catch (const std::exception& error) {
+        qWarning("branch view: %s", error.what());
+        return;
+    }
+    if (!tile.inherited) {
+        if (const auto ports = container().read(editorPortsProvider))
+            ports->autoAdvance(QStringLiteral("branchFrameTapped"));
+    }
+    m_selectedFrame = n;
+    refreshContent();
+}
+
+void TimelineBranchView::tapChip(const QString& branchId)
+{
+    if (branchId == m_input.activeBranchId)
+        return;
+    [](TimelineBranchView* view, QString id) -> Task<void> {
+        const StillShown alive = view->stillShown();
+        state::ProviderContainer& container = view->container();
+        try {
+            co_await container.notifier(timelineControllerProvider)->switchToBranch(id);
+        } catch (const std::exception& error) {
+            if (alive.widget())
+                AppSnack::of(view).show(AppSnackKind::error, QString::fromUtf8(error.what()));
+            co_return;
+        }
+        if (const auto ports = container.read(editorPortsProvider))
+            ports->autoAdvance(QStringLiteral("branchSwitched"));
+    }(this, branchId);
+}
+
+void TimelineBranchView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    const QRectF box = QRectF(rect()).adjusted(0, 0, 0, 16);
+    QPainterPath path;
+    path.addRoundedRect(box, 16, 16);
+    // A soft shadow along the top edge.
+    for (int i = 1; i <= 4; ++i) {
+        painter.setPen(QPen(QColor(0, 0, 0, 10 * (5 - i)), 1));
+        painter.drawLine(QPointF(16, i - 0.5), QPointF(width() - 16, i - 0.5));
+    }
+    painter.fillPath(path, EditorChrome::editorTimelineColor(theme));
+}
+
+QImage renderBranchView(state::ProviderContainer& container, QSize size)
+{
+    TimelineBranchView view(container, {});
+    view.resize(size);
+    view.ensurePolished();
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    view.render(&image);
+    return image;
+}
+
+} // namespace velmora

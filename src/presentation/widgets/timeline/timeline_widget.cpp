@@ -1,0 +1,757 @@
+#include "presentation/widgets/timeline/timeline_widget.h"
+
+#include "core/errors/base_exception.h"
+#include "core/errors/business_exceptions.h"
+#include "core/platform/editor_ports.h"
+#include "data/providers/timeline/timeline_providers.h"
+#include "domain/animation/frame_tempo.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/global_visibility_manager.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/neighbours/video_transport.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+#include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/timeline/internal/timeline_common.h"
+
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <set>
+#include <unordered_set>
+
+namespace velmora {
+
+using namespace timeline_internal;
+
+namespace {
+
+const QString mainId = QStringLiteral("main");
+constexpr int itemGap = 8;
+// A press that moves further than this is no tap.
+constexpr double tapSlop = 5.0;
+
+QFont plateFont()
+{
+    QFont font = currentTheme().texts.labelSmall.font();
+    font.setBold(true);
+    return font;
+}
+
+void paintPlate(QPainter& painter, const QRectF& rect, const QString& label,
+    const std::optional<QColor>& tint)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tint.value_or(QColor(0, 0, 0, 150)));
+    painter.drawRoundedRect(rect, 4, 4);
+    painter.setPen(Qt::white);
+    painter.setFont(plateFont());
+    painter.drawText(rect, Qt::AlignCenter, label);
+}
+
+QRectF plateRect(const QString& label, QPointF anchor, bool rightAligned)
+{
+    const double w = QFontMetrics(plateFont()).horizontalAdvance(label) + 8;
+    const double x = rightAligned ? anchor.x() - w : anchor.x();
+    return { x, anchor.y(), w, 16 };
+}
+
+// The one selected object, when it is a kind whose visibility the strip follows.
+std::optional<QString> trackedObject(
+    const std::vector<QString>& selected, const std::shared_ptr<Json>& document)
+{
+    if (selected.size() != 1 || !document || !document->is_object())
+        return std::nullopt;
+    const auto objects = document->find("objects");
+    if (objects == document->end() || !objects->is_object())
+        return std::nullopt;
+    const auto object = objects->find(selected.front().toStdString());
+    if (object == objects->end() || !object->is_object())
+        return std::nullopt;
+    const auto type = object->find("type");
+    if (type == object->end() || !type->is_string())
+        return std::nullopt;
+    static const std::set<std::string> followed
+        = { "annotation", "areaHighlight", "polygonAnnotation", "lining", "measure" };
+    if (!followed.count(type->get<std::string>()))
+        return std::nullopt;
+    return selected.front();
+}
+
+std::optional<int64_t> forkNumber(
+    const BranchAwareFrameStore& store, const BranchNode& child, const QString& parent)
+{
+    for (const FrameData& frame : store.getResolvedFrames(parent)) {
+        if (frame.id() == child.branchPointFrameId())
+            return frame.frameNumber();
+    }
+    return std::nullopt;
+}
+
+std::optional<int> forkPosition(
+    const BranchAwareFrameStore& store, const BranchNode& child, const QString& parent)
+{
+    const FrameList frames = store.getResolvedFrames(parent);
+    for (int i = 0; i < frames.size(); ++i) {
+        if (frames[i].id() == child.branchPointFrameId())
+            return i;
+    }
+    return std::nullopt;
+}
+
+// The frame numbers of branch `current` after which the strip draws a fork marker.
+std::set<int64_t> markerNumbers(const BranchAwareFrameStore& store, const QString& current)
+{
+    std::set<int64_t> out;
+    const BranchNodeMap& nodes = store.branches();
+    for (const auto& [id, node] : nodes) {
+        if (node.parentBranchId() == current) {
+            if (const auto n = forkNumber(store, node, current))
+                out.insert(*n);
+        }
+    }
+    const BranchNode* self = nodes.find(current);
+    if (current == mainId || !self || !self->parentBranchId())
+        return out;
+    const QString parent = *self->parentBranchId();
+    if (!nodes.find(parent))
+        return out;
+    const auto ownFork = forkNumber(store, *self, parent);
+    const auto ownPosition = forkPosition(store, *self, parent);
+    if (ownFork)
+        out.insert(*ownFork);
+    if (ownPosition) {
+        for (const auto& [id, node] : nodes) {
+            if (id == current || node.parentBranchId() != parent)
+                continue;
+            const auto position = forkPosition(store, node, parent);
+            if (position && *position < *ownPosition)
+                out.insert(store.getResolvedFrames(parent)[*position].frameNumber());
+        }
+    }
+    if (!ownFork)
+        return out;
+    // Up from the parent: each ancestor's fork at or before this branch's own.
+    std::unordered_set<QString> seen { current, parent };
+    QString at = parent;
+    while (at != mainId) {
+        const BranchNode* node = nodes.find(at);
+        if (!node || !node->parentBranchId() || !nodes.find(*node->parentBranchId()))
+            break;
+        const QString grand = *node->parentBranchId();
+        if (const auto e = forkNumber(store, *node, grand); e && *e <= *ownFork)
+            out.insert(*e);
+        if (!seen.insert(grand).second)
+            break;
+        at = grand;
+    }
+    return out;
+}
+
+// The arrival-time pill of a thumbnail; taps pass through to the thumbnail.
+class FrameTempoPill : public QWidget {
+public:
+    FrameTempoPill(int64_t frameNumber, int64_t arrivalMs, bool isEditable, bool pacedByVideo,
+        QWidget* parent)
+        : QWidget(parent)
+        , m_label(FrameTempo::formatTempoSeconds(arrivalMs) + QStringLiteral("s"))
+        , m_paced(pacedByVideo)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        QString accessible = text("timeline.tempo.reachedIn",
+            { { QStringLiteral("n"), frameNumber },
+                { QStringLiteral("seconds"), FrameTempo::formatTempoSeconds(arrivalMs) } });
+        if (pacedByVideo)
+            accessible += QStringLiteral(", ") + text("timeline.tempo.setByVideo");
+        setAccessibleName(accessible);
+        if (isEditable)
+            setToolTip(text("timeline.tempo.openHint"));
+        const QRectF rect = plateRect(m_label, { 0, 0 }, false);
+        setFixedSize(int(std::ceil(rect.width())), int(rect.height()));
+    }
+    QString label() const { return m_label; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        std::optional<QColor> tint;
+        if (m_paced)
+            tint = EditorChrome::accent(currentTheme().scheme);
+        paintPlate(painter, rect(), m_label, tint);
+    }
+
+private:
+    QString m_label;
+    bool m_paced;
+};
+
+struct ThumbnailLook {
+    int index = 0;
+    int64_t label = 0;
+    bool selected = false;
+    std::optional<bool> dotVisible; // none: no dot
+    bool hasVideoTimestamp = false;
+    char32_t icon = Icons::sportsRugby;
+};
+
+// A press that ends within the slop is a tap; held for the long-press time it is a long press.
+class PressTracker {
+public:
+    void press(QPointF at, TimerHandle timer)
+    {
+        m_at = at;
+        m_timer = std::move(timer);
+        m_active = true;
+    }
+    void move(QPointF at)
+    {
+        if (m_active && (at - m_at).manhattanLength() > tapSlop)
+            cancel();
+    }
+    // Whether the release ends a tap.
+    bool release()
+    {
+        const bool tap = m_active;
+        cancel();
+        return tap;
+    }
+    void cancel()
+    {
+        m_active = false;
+        m_timer.cancel();
+    }
+
+private:
+    QPointF m_at;
+    TimerHandle m_timer;
+    bool m_active = false;
+};
+
+class FrameThumbnail : public QWidget {
+public:
+    FrameThumbnail(ThumbnailLook look, std::function<void()> onTap,
+        std::function<void()> onLongPress, QWidget* parent)
+        : QWidget(parent)
+        , m_look(look)
+        , m_onTap(std::move(onTap))
+        , m_onLongPress(std::move(onLongPress))
+    {
+        setObjectName(QStringLiteral("frame_thumbnail_%1").arg(look.index));
+        setFixedSize(TimelineWidget::thumbnailWidth, TimelineWidget::thumbnailHeight);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        const QColor accent = EditorChrome::accent(theme.scheme);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        if (m_look.selected) {
+            painter.setPen(QPen(accent, 2));
+            painter.setBrush(faded(accent, 0.12));
+        } else {
+            painter.setPen(QPen(theme.scheme.outlineVariant, 1));
+            painter.setBrush(theme.scheme.surface);
+        }
+        painter.drawRoundedRect(box, 8, 8);
+        paintIcon(painter, rect(), m_look.icon, faded(theme.scheme.onSurface, 0.25), 24);
+        const QString label = QString::number(m_look.label);
+        paintPlate(painter, plateRect(label, { 4, height() - 20.0 }, false), label, std::nullopt);
+        if (m_look.dotVisible) {
+            const QRectF dot(5, 5, 10, 10);
+            painter.setPen(QPen(Qt::white, 1.5));
+            painter.setBrush(*m_look.dotVisible ? QColor(0xFF66BB6A) : QColor(0xFFEF5350));
+            painter.drawEllipse(dot);
+        }
+        if (m_look.hasVideoTimestamp) {
+            const QRectF badge(width() - 20, height() - 20, 16, 16);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(accent);
+            painter.drawEllipse(badge);
+            paintIcon(painter, badge, Icons::videocam, Qt::white, 11);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::RightButton) {
+            m_press.cancel();
+            if (m_onLongPress)
+                m_onLongPress();
+            return;
+        }
+        if (event->button() != Qt::LeftButton)
+            return;
+        const QPointer<FrameThumbnail> self(this);
+        m_press.press(event->position(),
+            Scheduler::current().singleShot(TimelineWidget::longPressDuration, [self] {
+                if (!self)
+                    return;
+                self->m_press.cancel();
+                if (self->m_onLongPress)
+                    self->m_onLongPress();
+            }));
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        m_press.move(event->position());
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && m_press.release() && m_onTap)
+            m_onTap();
+    }
+
+private:
+    ThumbnailLook m_look;
+    std::function<void()> m_onTap;
+    std::function<void()> m_onLongPress;
+    PressTracker m_press;
+};
+
+// The narrow slot between two thumbnails where a branch forks.
+class BranchMarker : public QWidget {
+public:
+    explicit BranchMarker(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("branch_marker"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFixedSize(20, TimelineWidget::thumbnailHeight);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        const double cy = height() / 2.0;
+        painter.fillRect(QRectF(0, cy - 0.75, width(), 1.5),
+            EditorChrome::editorStructureLineColor(theme));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(EditorChrome::accent(theme.scheme));
+        painter.drawEllipse(QPointF(width() / 2.0, cy), 8, 8);
+        painter.translate(width() / 2.0, cy);
+        painter.rotate(90);
+        paintIcon(painter, QRectF(-6, -6, 12, 12), Icons::callSplit, Qt::white, 12);
+    }
+};
+
+class AddFrameTile : public QWidget {
+public:
+    AddFrameTile(QString label, bool limited, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_label(std::move(label))
+        , m_limited(limited)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("add_frame_tile"));
+        setFixedSize(TimelineWidget::thumbnailWidth, TimelineWidget::thumbnailHeight);
+        setCursor(limited ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+        setAccessibleName(m_label);
+    }
+    QString label() const { return m_label; }
+    bool isLimited() const { return m_limited; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        const QColor accent = EditorChrome::accent(theme.scheme);
+        painter.setPen(QPen(faded(theme.scheme.outlineVariant, m_limited ? 0.5 : 1.0), 1,
+            Qt::DashLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
+        const QColor iconColor
+            = m_limited ? faded(theme.scheme.onSurface, 0.38) : accent;
+        paintIcon(painter, QRectF(0, 8, width(), 26), m_limited ? Icons::block : Icons::add,
+            iconColor, 24);
+        QFont font = theme.texts.labelSmall.font();
+        painter.setFont(font);
+        painter.setPen(m_limited ? faded(theme.scheme.onSurface, 0.38) : theme.scheme.onSurface);
+        const QString shown
+            = QFontMetrics(font).elidedText(m_label, Qt::ElideRight, width() - 8);
+        painter.drawText(QRectF(4, 36, width() - 8, 18), Qt::AlignCenter, shown);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            m_press.press(event->position(), {});
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        m_press.move(event->position());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton && m_press.release() && !m_limited && m_onTap)
+            m_onTap();
+    }
+
+private:
+    QString m_label;
+    bool m_limited;
+    std::function<void()> m_onTap;
+    PressTracker m_press;
+};
+
+void setTargets(QWidget* widget, const QStringList& targets)
+{
+    if (!targets.isEmpty())
+        widget->setProperty(TimelineWidget::tutorialTargetsProperty, targets);
+}
+
+} // namespace
+
+TimelineWidget::TimelineWidget(
+    state::ProviderContainer& container, TimelineWidgetOptions options, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("TimelineWidget"));
+    m_scroller = new QScrollArea(this);
+    m_scroller->setObjectName(QStringLiteral("frame_strip_scroller"));
+    m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroller->setWidgetResizable(false);
+    m_scroller->viewport()->setAutoFillBackground(false);
+    m_scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    m_scroller->viewport()->installEventFilter(this);
+    setMinimumHeight(headerOverlap + minimumBoxHeight + 2 * itemGap);
+    rebuild();
+}
+
+QSize TimelineWidget::sizeHint() const
+{
+    return { 640, headerOverlap + minimumBoxHeight + 2 * itemGap };
+}
+
+QWidget* TimelineWidget::thumbnail(int index) const
+{
+    if (!m_row)
+        return nullptr;
+    return m_row->findChild<QWidget*>(QStringLiteral("frame_thumbnail_%1").arg(index));
+}
+
+QWidget* TimelineWidget::addTile() const
+{
+    return m_row ? m_row->findChild<QWidget*>(QStringLiteral("add_frame_tile")) : nullptr;
+}
+
+void TimelineWidget::rebuild()
+{
+    clearWatches();
+    const auto store = watch(frameStoreProvider);
+    watch(isTimelinePlayingProvider);
+    const int total = watch(totalTimelineFramesProvider);
+    const int current = watch(currentTimelineFrameProvider);
+    watch(timelineProgressProvider);
+    watch(timelineControllerProvider);
+    const std::optional<VideoReference> video = watch(videoReferenceProvider);
+    const auto selection = watch(selectionManagerProvider);
+    watch(currentStrategyProvider);
+    const bool presetActive = watch(visibilityPresetManagerProvider).has_value();
+    const std::shared_ptr<Json> document
+        = container().notifier(currentStrategyProvider)->document();
+
+    const int scrolled = m_scroller->horizontalScrollBar()->value();
+    if (m_row) {
+        m_row->hide();
+        m_row->deleteLater();
+    }
+    m_row = new QWidget;
+    m_row->setObjectName(QStringLiteral("frame_strip_row"));
+    m_row->setAttribute(Qt::WA_TranslucentBackground);
+    auto* layout = new QHBoxLayout(m_row);
+    layout->setContentsMargins(itemGap, itemGap, 0, itemGap);
+    layout->setSpacing(itemGap);
+
+    const QString branchId = store ? store->currentBranchId() : mainId;
+    const FrameList frames = store ? store->getResolvedFrames(branchId) : FrameList();
+    const std::vector<FrameData> paced
+        = store ? paceViewOfStore(*store, video, branchId) : std::vector<FrameData>();
+    const char32_t icon = activityIcon(document);
+    const std::optional<QString> tracked = m_options.isReadOnly || !selection
+        ? std::nullopt
+        : trackedObject(selection->selectedObjectIds(), document);
+    const std::set<int64_t> markers
+        = store ? markerNumbers(*store, branchId) : std::set<int64_t>();
+    const QPointer<TimelineWidget> self(this);
+
+    const auto addThumbnail = [&](int index, const std::optional<FrameData>& frame) {
+        ThumbnailLook look;
+        look.index = index;
+        look.label = frame ? frame->frameNumber() : index + 1;
+        look.selected = index == current;
+        look.icon = icon;
+        if (tracked && frame) {
+            const ObjectState* state = frame->objectStates().find(*tracked);
+            if (state)
+                look.dotVisible = state->isVisible();
+        }
+        auto* thumb = new FrameThumbnail(
+            look,
+            [self, index] {
+                if (self)
+                    self->selectFrame(index);
+            },
+            [self, index] {
+                if (self)
+                    self->openTempoSheet(index);
+            },
+            m_row);
+        const std::optional<int64_t> arrival
+            = frame ? FrameTempo::arrivalOf(paced, index) : std::nullopt;
+        if (arrival) {
+            auto* pill = new FrameTempoPill(
+                frame->frameNumber(), *arrival, !m_options.isReadOnly, false, thumb);
+            pill->setObjectName(QStringLiteral("tempo_pill_%1").arg(index));
+            pill->move(thumb->width() - pill->width() - 4, 4);
+            if (!m_options.isReadOnly)
+                thumb->setToolTip(text("timeline.tempo.openHint"));
+        }
+        QStringList targets;
+        const int count = std::max(frames.size(), 1);
+        if (index == 0)
+            targets << QStringLiteral("first_frame");
+        if (index == 1)
+            targets << QStringLiteral("second_frame");
+        if (index == count - 1)
+            targets << QStringLiteral("last_frame");
+        setTargets(thumb, targets);
+        layout->addWidget(thumb);
+    };
+    if (frames.empty()) {
+        addThumbnail(0, std::nullopt);
+    } else {
+        for (int i = 0; i < frames.size(); ++i) {
+            addThumbnail(i, frames[i]);
+            if (markers.count(frames[i].frameNumber()))
+                layout->addWidget(new BranchMarker(m_row));
+        }
+    }
+    if (!m_options.isReadOnly && !presetActive) {
+        const bool quick = m_options.isQuickReaction;
+        const bool limited = quick && total >= quickReactionFrameLimit;
+        const QString label = quick
+            ? QStringLiteral("%1/%2").arg(total).arg(quickReactionFrameLimit)
+            : text("timeline.addFrame");
+        auto* tile = new AddFrameTile(
+            label, limited,
+            [self] {
+                if (self)
+                    self->addFrame();
+            },
+            m_row);
+        setTargets(tile, { QStringLiteral("add_frame") });
+        layout->addWidget(tile);
+    }
+    m_row->adjustSize();
+    m_scroller->setWidget(m_row);
+    m_row->show();
+    m_scroller->horizontalScrollBar()->setValue(scrolled);
+}
+
+void TimelineWidget::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    const QRect body(0, headerOverlap, width(), height() - headerOverlap);
+    const QRect box = body.adjusted(itemGap, itemGap, -itemGap, -itemGap);
+    m_scroller->setGeometry(box.adjusted(1, 1, -1, -1));
+}
+
+void TimelineWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    const QRectF body(0, headerOverlap, width(), height() - headerOverlap);
+    painter.fillRect(body, EditorChrome::editorFrameStripColor(theme));
+    const QRectF box = body.adjusted(itemGap + 0.5, itemGap + 0.5, -itemGap - 0.5, -itemGap - 0.5);
+    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
+    painter.setBrush(theme.scheme.surface);
+    painter.drawRoundedRect(box, 12, 12);
+}
+
+bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (scrollRowByWheel(m_scroller, watched, event))
+        return true;
+    return HolderWidget::eventFilter(watched, event);
+}
+
+Task<void> TimelineWidget::selectFrame(int index)
+{
+    try {
+        container().notifier(timelineControllerProvider)->scrubToFrame(index);
+    } catch (const std::exception& error) {
+        qWarning("frame strip: %s", error.what());
+    }
+    co_return;
+}
+
+Task<void> TimelineWidget::addFrame()
+{
+    const StillShown alive = stillShown();
+    if (m_options.isQuickReaction
+        && container().read(totalTimelineFramesProvider) >= quickReactionFrameLimit) {
+        if (isVisible())
+            AppSnack::of(this).show(AppSnackKind::warning,
+                text("timeline.quickReactionFrameLimit",
+                    { { QStringLiteral("max"), int64_t(quickReactionFrameLimit) } }));
+        co_return;
+    }
+    try {
+        co_await container().notifier(frameOrchestratorProvider)->addFrame(messageBarsOf(this));
+    } catch (const std::exception&) {
+        // The orchestrator has reported it already.
+    }
+}
+
+Task<void> TimelineWidget::openTempoSheet(int index)
+{
+    // Swallows what the flow raises: nothing started from a tap reaches the top level.
+    try {
+        co_await runOpenTempoSheet(index);
+    } catch (const std::exception& error) {
+        qWarning("tempo sheet: %s", error.what());
+    }
+}
+
+Task<void> TimelineWidget::runOpenTempoSheet(int index)
+{
+    const StillShown alive = stillShown();
+    co_await selectFrame(index);
+    if (!alive.widget() || m_options.isReadOnly || index == 0 || m_sheetOpen)
+        co_return;
+    const auto store = container().read(frameStoreProvider);
+    if (!store)
+        co_return;
+    const QString branchId = store->currentBranchId();
+    const std::vector<FrameData> frames
+        = paceViewOfStore(*store, container().read(videoReferenceProvider), branchId);
+    const std::optional<int64_t> arrival = FrameTempo::arrivalOf(frames, index);
+    if (!arrival || index >= int(frames.size()))
+        co_return;
+    const auto ports = container().read(editorPortsProvider);
+    if (ports)
+        ports->autoAdvance(QStringLiteral("tempoSheetOpened"));
+    state::ProviderContainer* holders = &container();
+    m_sheetOpen = true;
+    co_await FrameDurationSheet::show(
+        this, *arrival, frames[size_t(index)].frameNumber(),
+        [holders, index](int64_t ms, TempoScope scope) {
+            holders->notifier(frameOrchestratorProvider)->setArrivalTime(index, ms, scope);
+        },
+        m_options.onTempoSheet, {}, false);
+    if (!alive.widget())
+        co_return;
+    m_sheetOpen = false;
+    if (m_options.onTempoSheet)
+        m_options.onTempoSheet(nullptr);
+    if (ports)
+        ports->autoAdvance(QStringLiteral("tempoSheetClosed"));
+}
+
+namespace {
+
+Task<void> showBlocked(QWidget* context, const char* titleKey, QString message)
+{
+    auto* dialog = new EditorDialog(text(titleKey), context->window());
+    dialog->setObjectName(QStringLiteral("frame_blocked_dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* content = new QLabel(message, dialog);
+    content->setWordWrap(true);
+    dialog->content()->addWidget(content);
+    const QPointer<EditorDialog> guarded(dialog);
+    dialog->addAction(text("general.ok"), EditorDialog::ButtonKind::filled, [guarded] {
+        if (guarded)
+            guarded->accept();
+    });
+    co_await dialog->run();
+}
+
+} // namespace
+
+Task<void> TimelineWidget::deleteFrame()
+{
+    const StillShown alive = stillShown();
+    try {
+        const auto store = container().read(frameStoreProvider);
+        const int index = store ? store->currentFrameIndex() : -1;
+        if (!store || index < 0 || index >= store->currentBranchFrameCount())
+            co_return;
+        const int64_t number = store->getResolvedFrames(store->currentBranchId())[index].frameNumber();
+        co_await container().notifier(frameOrchestratorProvider)
+            ->removeFrame(int(number), messageBarsOf(this));
+    } catch (const BusinessRuleException& refusal) {
+        if (alive.widget())
+            showBlocked(this, "timeline.cannotDeleteFrame", refusal.message());
+    } catch (const std::exception& error) {
+        if (alive.widget())
+            AppSnack::of(this).show(AppSnackKind::error, errorText(error));
+    }
+}
+
+Task<void> TimelineWidget::duplicateFrame()
+{
+    const StillShown alive = stillShown();
+    try {
+        const int index = container().read(currentTimelineFrameProvider);
+        co_await container().notifier(frameOrchestratorProvider)
+            ->duplicateFrame(index, messageBarsOf(this));
+    } catch (const BusinessRuleException& refusal) {
+        if (alive.widget())
+            showBlocked(this, "timeline.cannotDuplicateFrame", refusal.message());
+    } catch (const std::exception& error) {
+        if (alive.widget())
+            AppSnack::of(this).show(AppSnackKind::error, errorText(error));
+    }
+}
+
+void TimelineWidget::toggleBranchView()
+{
+    const bool shown = !container().read(timelineControllerProvider).showBranchView();
+    container().notifier(timelineControllerProvider)->setBranchView(shown);
+    if (m_options.onBranchViewChanged)
+        m_options.onBranchViewChanged(shown);
+    if (!shown)
+        return;
+    Scheduler::current().singleShot(branchViewReportDelay, [alive = stillShown(), this] {
+        if (!alive.widget())
+            return;
+        if (const auto ports = container().read(editorPortsProvider))
+            ports->autoAdvance(QStringLiteral("branchViewOpened"));
+    });
+}
+
+} // namespace velmora
