@@ -1,8 +1,8 @@
 #include "presentation/screens/editor/editor_body.h"
 
+#include "domain/document/live_document.h"
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/field_editor/live_document.h"
-#include "domain/document/live_document.h"
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/painting/viewer_frame.h"
@@ -18,7 +18,9 @@
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/field_editor/framing_overlays.h"
 #include "presentation/widgets/field_editor/perspective_view_widget.h"
+#include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
+#include "presentation/widgets/timeline/timeline_widget.h"
 
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
@@ -34,6 +36,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -70,24 +73,10 @@ private:
     double m_velocity = 0.0;
 };
 
-// The frame strip's place until the strip itself is mounted: its band, so the layout and the
-// header above it read as they will.
-class StripPlace final : public QWidget {
-public:
-    explicit StripPlace(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("timeline"));
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), EditorChrome::editorFrameStripColor(currentTheme()));
-    }
-};
+void ignoreFailure(const Task<void>& done)
+{
+    (void)done.error();
+}
 
 std::optional<std::vector<QString>> matchedCodes(const PositionMatch& match)
 {
@@ -168,8 +157,8 @@ public:
         setObjectName(QStringLiteral("properties_panel_handle"));
         setCursor(Qt::SizeHorCursor);
         setToolTip(editorText("fieldEditor.hideProperties"));
-        m_handle = new EditorPanelHandle(kChevronRight, {}, editorText("fieldEditor.hideProperties"),
-            Qt::SizeHorCursor, this);
+        m_handle = new EditorPanelHandle(
+            kChevronRight, {}, editorText("fieldEditor.hideProperties"), Qt::SizeHorCursor, this);
         m_handle->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
@@ -263,22 +252,20 @@ EditorBody::EditorBody(
 {
     setObjectName(QStringLiteral("editor_body"));
     m_area->setObjectName(QStringLiteral("canvas_area"));
-    m_strip = new StripPlace(m_area);
+    TimelineWidgetOptions strip;
+    strip.isReadOnly = state.readOnly();
+    strip.isQuickReaction = state.parameters().isQuickReaction;
+    strip.onBranchViewChanged = [this](bool) { applyState(); };
+    m_strip = new TimelineWidget(container, std::move(strip), m_area);
+    m_strip->setObjectName(QStringLiteral("timeline"));
 
     TimelineHeaderCommands commands;
     commands.isReadOnly = state.readOnly();
     commands.isFullscreen = state.isFullscreen();
-    // Duplicate and delete reach the mounted frame strip; none is mounted in its place yet.
-    commands.onDuplicateFrame = [] {};
-    commands.onDeleteFrame = [] {};
-    commands.onToggleBranchView = [this] {
-        try {
-            const auto timeline = this->container().notifier(timelineControllerProvider);
-            timeline->setBranchView(!this->container().read(timelineControllerProvider).showBranchView());
-        } catch (...) {
-        }
-        applyState();
-    };
+    // The header's frame commands act through the mounted strip.
+    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreFailure); };
+    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreFailure); };
+    commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
     commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
     commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
     m_header = new TimelineHeaderWidget(container, std::move(commands), m_area);
@@ -301,7 +288,8 @@ EditorBody::EditorBody(
     m_legend->hide();
 
     m_panelColumn = new PanelColumn(state, this);
-    auto* hidden = new EditorPanelHandle(kChevronLeft, [this] { m_state->togglePropertiesPanel(); },
+    auto* hidden = new EditorPanelHandle(
+        kChevronLeft, [this] { m_state->togglePropertiesPanel(); },
         editorText("fieldEditor.showProperties"), Qt::PointingHandCursor, m_panelColumn);
     hidden->setObjectName(QStringLiteral("properties_toggle"));
     m_hiddenHandle = hidden;
@@ -317,6 +305,12 @@ EditorBody::EditorBody(
             if (previous)
                 m_state->onLateralMenuMoved(*previous, next);
             applyState();
+        });
+    listen(timelineControllerProvider,
+        [this](const std::optional<TimelineState>& previous, const TimelineState& next) {
+            if (!previous || previous->showBranchView() != next.showBranchView()
+                || previous->headerCollapsed() != next.headerCollapsed())
+                layoutBody();
         });
     listen(isTimelinePlayingProvider,
         [this](const std::optional<bool>& previous, const bool& playing) {
@@ -358,7 +352,10 @@ QSizeF EditorBody::windowSize() const
 
 double EditorBody::timelineHeight() const
 {
-    return EditorBodyRules::timelineHeightFor(windowSize());
+    // The strip's box needs more than the smaller window classes give it; the chrome above
+    // follows the strip as it is drawn, so the header and the floating controls never overlap.
+    return std::max(
+        EditorBodyRules::timelineHeightFor(windowSize()), double(m_strip->minimumHeight()));
 }
 
 double EditorBody::editorTopInset() const
@@ -402,8 +399,9 @@ QWidget* EditorBody::buildCanvas()
     FieldEditorInputs inputs;
     inputs.activityId = state->strategyActivityId();
     inputs.isReadOnly = state->readOnly() || state->isFrameMode();
-    inputs.onObjectCreated
-        = [state](const StrategyObject&) { state->reportToTutorial(QStringLiteral("objectCreated")); };
+    inputs.onObjectCreated = [state](const StrategyObject&) {
+        state->reportToTutorial(QStringLiteral("objectCreated"));
+    };
     inputs.onSelectionChanged = [self, state](const std::vector<QString>& ids) {
         if (ids.empty())
             return;
@@ -601,10 +599,10 @@ void EditorBody::updateLegend()
     }
     legend->setText(text);
     const AppTheme& theme = currentTheme();
-    legend->setStyleSheet(
-        QStringLiteral("QLabel { background: %1; color: %2; border-radius: 14px; padding: 4px 14px; }")
-            .arg(EditorChrome::inverseSurface(theme.scheme).name(),
-                EditorChrome::onInverseSurface(theme.scheme).name()));
+    legend->setStyleSheet(QStringLiteral(
+        "QLabel { background: %1; color: %2; border-radius: 14px; padding: 4px 14px; }")
+                              .arg(EditorChrome::inverseSurface(theme.scheme).name(),
+                                  EditorChrome::onInverseSurface(theme.scheme).name()));
 }
 
 void EditorBody::updatePanel()
@@ -697,8 +695,8 @@ void EditorBody::layoutBody()
     const QPoint offset(0, m_areaTop);
     m_railStrip->setGeometry(m_layout.rail.toRect().translated(offset));
     m_railStrip->setVisible(m_layout.railStrip);
-    m_rail->setGeometry(0, 0,
-        int(EditorBodyRules::railWidthFor(s.lateralMenuState(), window)), m_railStrip->height());
+    m_rail->setGeometry(0, 0, int(EditorBodyRules::railWidthFor(s.lateralMenuState(), window)),
+        m_railStrip->height());
     m_railStrip->raise();
 
     m_zoom->setInputs([&] {
@@ -708,8 +706,8 @@ void EditorBody::layoutBody()
     }());
     const QSize zoomHint = m_zoom->sizeHint();
     const QRectF band = m_layout.zoomBand.translated(offset);
-    m_zoom->setGeometry(int(band.right()) - zoomHint.width(), int(band.bottom()) - zoomHint.height(),
-        zoomHint.width(), zoomHint.height());
+    m_zoom->setGeometry(int(band.right()) - zoomHint.width(),
+        int(band.bottom()) - zoomHint.height(), zoomHint.width(), zoomHint.height());
     m_zoom->setVisible(m_layout.zoomMenu && m_zoom->form() != EditorZoomMenu::Form::nothing);
     m_zoom->raise();
 
@@ -735,10 +733,11 @@ void EditorBody::layoutBody()
     m_panelColumn->setGeometry(int(std::round(w - outer + sizing.overshoot())), int(top),
         int(std::round(outer)), int(columnHeight));
     m_panelColumn->setVisible(panelPlace);
-    const int inner = int(std::round(EditorBodyRules::PanelSizing::clampWidth(
-        sizing.width(), window.width())));
+    const int inner
+        = int(std::round(EditorBodyRules::PanelSizing::clampWidth(sizing.width(), window.width())));
     if (m_panelFrame)
-        m_panelFrame->setGeometry(17, 1, std::max(0, inner - 1), std::max(0, int(columnHeight) - 2));
+        m_panelFrame->setGeometry(
+            17, 1, std::max(0, inner - 1), std::max(0, int(columnHeight) - 2));
     if (m_handle)
         m_handle->setGeometry(0, 0, 32, int(columnHeight));
     m_hiddenHandle->setGeometry(int(outer) - 32 - 9, 0, 32, int(columnHeight));
@@ -748,12 +747,31 @@ void EditorBody::layoutBody()
 
     bool branchShown = false;
     try {
-        branchShown = !p.isQuickReaction
-            && container().read(timelineControllerProvider).showBranchView()
-            && m_branchSheet->layout()->count() > 0;
+        branchShown
+            = !p.isQuickReaction && container().read(timelineControllerProvider).showBranchView();
     } catch (...) {
     }
-    const int sheetHeight = std::max(200, int(h * 0.45));
+    const int sheetHeight = std::clamp(int(h * 0.45), 200, 420);
+    if (branchShown && !m_branchView) {
+        TimelineBranchViewOptions options;
+        options.isReadOnly = p.playerView();
+        options.onClose = [this] {
+            try {
+                container().notifier(timelineControllerProvider)->setBranchView(false);
+            } catch (...) {
+            }
+        };
+        m_branchView = new TimelineBranchView(container(), std::move(options), m_branchSheet);
+        m_branchView->setObjectName(QStringLiteral("branch_view"));
+        m_branchSheet->layout()->addWidget(m_branchView);
+    } else if (!branchShown && m_branchView) {
+        // A closed view is built afresh when it opens; its scroll position is kept by the
+        // timeline controller.
+        m_branchView->deleteLater();
+        m_branchView = nullptr;
+    }
+    // The sheet only shows with room for its rows.
+    branchShown = branchShown && h >= 200;
     m_branchSheet->setGeometry(0, h - sheetHeight, w, sheetHeight);
     m_branchSheet->setVisible(branchShown);
     if (branchShown)
@@ -818,10 +836,9 @@ void EditorBody::keepSelectionClearOfPropertiesPanel()
             return;
         const QSizeF window = windowSize();
         const auto panel = windowRectOf(m_panelFrame);
-        const double panelLeft = panel ? panel->left()
-                                       : window.width() - m_state->panelSizing().width();
-        const double railWidth
-            = EditorBodyRules::railWidthFor(m_state->lateralMenuState(), window);
+        const double panelLeft
+            = panel ? panel->left() : window.width() - m_state->panelSizing().width();
+        const double railWidth = EditorBodyRules::railWidthFor(m_state->lateralMenuState(), window);
         const QRectF visible(QPointF(railWidth, 0.0),
             QPointF(std::min(canvasRect->width(), panelLeft - canvasRect->left()),
                 canvasRect->height()));

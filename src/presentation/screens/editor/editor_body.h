@@ -16,7 +16,9 @@ class LateralMenuWidget;
 class PanelMotion;
 class PropertiesPanelWidget;
 class StrategyEditorState;
+class TimelineBranchView;
 class TimelineHeaderWidget;
+class TimelineWidget;
 
 // Everything of the editor screen below the app bar: the canvas area (the field canvas or the
 // 3D view, the viewer-frame outline or the frame composer overlay, the timeline strip and its
@@ -26,8 +28,8 @@ class TimelineHeaderWidget;
 // state must outlive it. UI thread.
 class EditorBody : public HolderWidget {
 public:
-    EditorBody(state::ProviderContainer& container, StrategyEditorState& state,
-        QWidget* parent = nullptr);
+    EditorBody(
+        state::ProviderContainer& container, StrategyEditorState& state, QWidget* parent = nullptr);
     ~EditorBody() override;
 
     // The top of the canvas area in the body (below a sandbox banner).
@@ -58,7 +60,7 @@ public:
     LateralMenuWidget* rail() const { return m_rail; }
     EditorZoomMenu* zoomMenu() const { return m_zoom; }
     TimelineHeaderWidget* timelineHeader() const { return m_header; }
-    QWidget* timelineStrip() const { return m_strip; }
+    TimelineWidget* timelineStrip() const { return m_strip; }
     QWidget* legend() const { return m_legend; }
     QWidget* outline() const { return m_outline; }
     QWidget* composerOverlay() const { return m_composer; }
@@ -67,6 +69,7 @@ public:
     QWidget* panelFrame() const { return m_panelFrame; }
     QWidget* panelHandle() const { return m_handle; }
     QWidget* branchSheet() const { return m_branchSheet; }
+    TimelineBranchView* branchView() const { return m_branchView; }
 
 protected:
     void rebuild() override;
@@ -100,7 +103,7 @@ private:
     QString m_outlineFor;
     QWidget* m_composer = nullptr;
     const void* m_composerFor = nullptr;
-    QWidget* m_strip;
+    TimelineWidget* m_strip;
     TimelineHeaderWidget* m_header;
     RailStrip* m_railStrip;
     LateralMenuWidget* m_rail;
@@ -114,6 +117,7 @@ private:
     QWidget* m_handle = nullptr;
     QWidget* m_hiddenHandle = nullptr;
     QWidget* m_branchSheet;
+    TimelineBranchView* m_branchView = nullptr;
     bool m_revealing = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -242,8 +242,7 @@ CanvasAreaLayout canvasAreaLayout(const CanvasAreaInputs& in, double headerHeigh
     out.outline = !in.frameMode && !in.fullscreen && !in.perspective && in.authoredFrame;
     out.composer = in.frameMode;
     out.timeline = !in.frameMode;
-    out.railStrip
-        = !in.fullscreen && !in.frameMode && !in.perspective && out.freeHeight >= 96.0;
+    out.railStrip = !in.fullscreen && !in.frameMode && !in.perspective && out.freeHeight >= 96.0;
     out.zoomMenu = !in.frameMode && !in.perspective;
     out.legend = out.zoomMenu;
     out.strip = QRectF(0.0, h - in.timelineHeight, w, in.timelineHeight);

@@ -98,12 +98,11 @@ EdgeInsets editorChrome(
 
 // The system-gesture exclusion rectangles in physical pixels: the panel edge at the right, from
 // `top` to the timeline less 16, `panelWidth` wide when expanded, else 50.
-QRectF panelExclusionRect(
-    QSizeF window, double top, double timelineHeight, bool panelExpanded, double panelWidth,
-    double devicePixelRatio);
+QRectF panelExclusionRect(QSizeF window, double top, double timelineHeight, bool panelExpanded,
+    double panelWidth, double devicePixelRatio);
 // The rail's rectangle at the left, from `top` to the timeline less 26.
-QRectF railExclusionRect(QSizeF window, double top, double timelineHeight,
-    LateralMenuState rail, double devicePixelRatio);
+QRectF railExclusionRect(QSizeF window, double top, double timelineHeight, LateralMenuState rail,
+    double devicePixelRatio);
 
 // What the canvas area shows and where, from the height and modes it is given.
 struct CanvasAreaInputs {

@@ -73,8 +73,7 @@ TEST(EditorBodyRules, SizesFollowTheWindowClass)
     };
     const Case cases[] = {
         { { 700, 500 }, 90, 170, 56 }, // diagonal 860
-        { { 1000, 700 }, 100, 170, 56 },
-        { { 1280, 800 }, 110, 200, 64 }, // diagonal 1509
+        { { 1000, 700 }, 100, 170, 56 }, { { 1280, 800 }, 110, 200, 64 }, // diagonal 1509
     };
     for (const Case& c : cases) {
         EXPECT_EQ(timelineHeightFor(c.window), c.timeline) << c.window.width();
@@ -95,9 +94,7 @@ TEST(EditorBodyRules, PanelDragPastTheMinimumClosesOnlyBeyond80Px)
         bool closes;
     };
     const Case cases[] = {
-        { 100, 0, true },
-        { 60, 0, false },
-        { 80, 0, false },
+        { 100, 0, true }, { 60, 0, false }, { 80, 0, false },
         { 0, 700, true }, // a flick to the right
         { 0, -700, false }, // a flick to the left widens, never closes
     };
@@ -236,8 +233,8 @@ TEST(EditorBodyRules, CanvasAreaShowsLayersByMode)
             false, false },
         { "fullscreen", 724, false, true, false, false, false, true, true, false, false, false },
         { "frame mode", 724, true, false, false, false, false, false, false, false, true, false },
-        { "3D without viewpoint", 724, false, false, true, false, false, false, true, false,
-            false, false },
+        { "3D without viewpoint", 724, false, false, true, false, false, false, true, false, false,
+            false },
         { "3D with viewpoint", 724, false, false, true, true, false, false, true, false, false,
             true },
     };

@@ -73,7 +73,8 @@ TEST_F(EditorBodyStateTest, TheVisibilityPresetIsAppliedOnceAfterTheFrame)
     hide.set(hiddenId, false);
     VisibilityPresetMap presets;
     presets.set(QStringLiteral("attack"),
-        VisibilityPreset({ .id = QStringLiteral("attack"), .name = QStringLiteral("Attack"),
+        VisibilityPreset({ .id = QStringLiteral("attack"),
+            .name = QStringLiteral("Attack"),
             .visibilityMap = hide }));
     store(play.copyWith({ .visibilityPresets = presets }));
     const auto objectVisible = [&] {
@@ -137,8 +138,8 @@ TEST_F(EditorBodyStateTest, ChromeIsPublishedOncePerChangeAfterTheFrame)
     openReady();
     container().notifier(currentEditorViewportProvider)->setSize(QSizeF(1280, 724));
     int notified = 0;
-    auto subscription = container().listen(currentEditorViewportProvider,
-        [&](const auto&, const auto&) { ++notified; });
+    auto subscription = container().listen(
+        currentEditorViewportProvider, [&](const auto&, const auto&) { ++notified; });
     const EdgeInsets first { 200, 56, 0, 142 };
     state->publishChrome(first);
     EXPECT_EQ(notified, 0) << "sent after the frame";
