@@ -73,6 +73,32 @@ private:
     double m_velocity = 0.0;
 };
 
+// The bottom sheet that holds the branch view: opaque, with a rounded top edge and a shadow line,
+// so the canvas and the timeline under it do not show through.
+class BranchSheet final : public QWidget {
+public:
+    explicit BranchSheet(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("branch_sheet"));
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 12, 0, 0);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppTheme& theme = currentTheme();
+        QPainterPath sheet;
+        sheet.addRoundedRect(QRectF(rect()).adjusted(0, 1, 0, 16), 16, 16);
+        painter.setPen(QPen(EditorChrome::editorStructureLineColor(theme), 1));
+        painter.setBrush(theme.scheme.surface);
+        painter.drawPath(sheet);
+    }
+};
+
 void ignoreFailure(const Task<void>& done)
 {
     (void)done.error();
@@ -294,10 +320,7 @@ EditorBody::EditorBody(
     hidden->setObjectName(QStringLiteral("properties_toggle"));
     m_hiddenHandle = hidden;
 
-    m_branchSheet = new QWidget(this);
-    m_branchSheet->setObjectName(QStringLiteral("branch_sheet"));
-    auto* sheetLayout = new QVBoxLayout(m_branchSheet);
-    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    m_branchSheet = new BranchSheet(this);
     m_branchSheet->hide();
 
     listen(lateralMenuVisibilityProvider,
