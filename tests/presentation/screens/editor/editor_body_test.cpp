@@ -33,15 +33,15 @@ protected:
 
     // A left-button press, moves and release on `target`, at `step` apart on the clock; the
     // screen positions stay where the press put them even when the target moves.
-    void drag(QWidget* target, QPointF from, std::vector<QPointF> moves,
-        std::chrono::milliseconds step)
+    void drag(
+        QWidget* target, QPointF from, std::vector<QPointF> moves, std::chrono::milliseconds step)
     {
         const QPointF origin = target->mapToGlobal(QPointF(0, 0));
-        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
-                              Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, origin + at, button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(target, &event);
-        };
+        const auto send
+            = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                  QMouseEvent event(type, at, origin + at, button, buttons, Qt::NoModifier);
+                  QApplication::sendEvent(target, &event);
+              };
         send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         QPointF last = from;
         for (const QPointF& at : moves) {
@@ -114,8 +114,8 @@ TEST_F(EditorBodyTest, ChromeIsPublishedOnlyWhenTheInsetsChange)
 {
     show({});
     int notified = 0;
-    auto subscription = container().listen(currentEditorViewportProvider,
-        [&](const auto& before, const auto& after) {
+    auto subscription = container().listen(
+        currentEditorViewportProvider, [&](const auto& before, const auto& after) {
             if (before && *before && after && (*before)->chrome != after->chrome)
                 ++notified;
         });
@@ -177,15 +177,15 @@ TEST_F(EditorBodyTest, OpeningThePanelPansASelectedPlayerClearOfIt)
     show(p);
     FieldEditorWidget* canvas = body().fieldEditor();
     ASSERT_TRUE(canvas);
-    const auto states
-        = container().notifier(objectStateManagerProvider)->getAllCurrentStates();
+    const auto states = container().notifier(objectStateManagerProvider)->getAllCurrentStates();
     ASSERT_FALSE(states.isEmpty());
     const QString id = states.begin()->first;
     const Position at = states.begin()->second.position();
     const auto transform = container().read(transformManagerProvider);
     // Put the player 60 px from the canvas's right edge, where the panel will cover it.
     const QPointF now = canvas->canvasState().fieldProjection().toCanvas(at);
-    transform->setPanOffset(transform->state().panOffset + QPointF(canvas->width() - 60 - now.x(), 0));
+    transform->setPanOffset(
+        transform->state().panOffset + QPointF(canvas->width() - 60 - now.x(), 0));
     settleUi();
     ASSERT_NEAR(canvas->canvasState().fieldProjection().toCanvas(at).x(), canvas->width() - 60, 1);
     container().read(selectionManagerProvider)->selectObject(id);
