@@ -2,11 +2,20 @@
 // page in a 1280 x 800 window.
 #include "shot_groups.h"
 
+#include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/app_theme.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/timeline/internal/branch_actions.h"
+#include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
+#include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "data/models/visibility_preset.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/global_visibility_manager.h"
 
 #include "core/state/provider_container.h"
 #include "domain/timeline/branch_aware_frame_store.h"
@@ -15,10 +24,13 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/json.h"
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
 
 #include <cstdio>
 #include <optional>
@@ -38,11 +50,95 @@ void settleScene(VirtualScheduler& scheduler)
     QApplication::processEvents();
 }
 
+// Runs a timeline operation to its end on the virtual clock.
+void finish(VirtualScheduler& scheduler, const Task<void>& task)
+{
+    for (int i = 0; i < 40 && !task.isReady(); ++i) {
+        scheduler.advance(std::chrono::milliseconds(50));
+        drainMicrotasks();
+    }
+}
+
+// A play of six frames on "main" with a branch "Counter" at frame 2 (two frames of its own), a
+// branch "Press" at frame 1 and, under "Counter", a branch "Switch" at frame 3.
+void buildBranchedPlay(state::ProviderContainer& container, VirtualScheduler& scheduler,
+    std::optional<Json> presets = std::nullopt)
+{
+    Json play = parseJson(R"({"id": "shots", "name": "Shots", "activityId": "rugby"})");
+    if (presets)
+        play["visibilityPresets"] = *presets;
+    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    auto store = container.read(frameStoreProvider);
+    const QString mainId = QStringLiteral("main");
+    for (int i = 0; i < 6; ++i)
+        store->addFrame(mainId);
+    auto controller = container.notifier(timelineControllerProvider);
+    container.read(timelineControllerProvider);
+    finish(scheduler, controller->syncBranchesFromStore());
+    finish(scheduler,
+        controller->createBranchAtFrame(QStringLiteral("Counter"), 2, QStringLiteral("counter")));
+    store->addFrame(QStringLiteral("counter"));
+    finish(scheduler,
+        controller->createBranchAtFrame(QStringLiteral("Switch"), 3, QStringLiteral("switch")));
+    finish(scheduler, controller->switchToBranch(mainId));
+    finish(scheduler,
+        controller->createBranchAtFrame(QStringLiteral("Press"), 1, QStringLiteral("press")));
+    finish(scheduler, controller->switchToBranch(QStringLiteral("counter")));
+    controller->setCurrentFrame(3);
+}
+
+void runBranchScene(const QString& scene, state::ProviderContainer& container,
+    VirtualScheduler& scheduler, QWidget* page)
+{
+    const bool preset = scene == QStringLiteral("branch-view-preset");
+    std::optional<Json> presets;
+    if (preset) {
+        VisibilityMap branches;
+        branches.set(QStringLiteral("main"), true);
+        branches.set(QStringLiteral("switch"), true);
+        const VisibilityPreset attack({ .id = QStringLiteral("attack"),
+            .name = QStringLiteral("Attack"),
+            .branchVisibilityMap = branches });
+        presets = Json::object();
+        (*presets)["attack"] = attack.toJson();
+    }
+    buildBranchedPlay(container, scheduler, presets);
+    if (preset)
+        finish(scheduler,
+            container.notifier(timelineControllerProvider)
+                ->switchToBranch(QStringLiteral("switch")));
+    auto* view = new TimelineBranchView(container, {}, page);
+    view->setGeometry(0, 800 - 400, 1280, 400);
+    view->show();
+    if (preset)
+        container.notifier(visibilityPresetManagerProvider)->setState(QStringLiteral("attack"));
+    settleScene(scheduler);
+    if (scene == QStringLiteral("branch-create-dialog")) {
+        auto* bar = static_cast<BranchActionsBar*>(view->actionsBar());
+        bar->createButton()->click();
+        settleScene(scheduler);
+    }
+}
+
+void runStripScene(state::ProviderContainer& container, VirtualScheduler& scheduler, QWidget* page)
+{
+    buildBranchedPlay(container, scheduler);
+    auto* strip = new TimelineWidget(container, {}, page);
+    strip->setGeometry(0, 800 - 150, 1280, 150);
+    strip->show();
+    auto* header = new TimelineHeaderWidget(container, {}, page);
+    header->setGeometry(0, 800 - 150 - 17, 1280, TimelineHeaderWidget::expandedHeight);
+    header->show();
+    header->raise();
+    settleScene(scheduler);
+}
+
 int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
 {
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* names[]
-        = { "tempo-sheet", "tempo-sheet-paced", "timeline-header", "timeline-header-collapsed" };
+        = { "tempo-sheet", "tempo-sheet-paced", "timeline-header", "timeline-header-collapsed",
+              "timeline-strip", "branch-view", "branch-view-preset", "branch-create-dialog" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -64,7 +160,11 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
         window.show();
         settleScene(scheduler);
         std::optional<Task<void>> shown;
-        if (scene.startsWith(QStringLiteral("timeline-header"))) {
+        if (scene.startsWith(QStringLiteral("branch-"))) {
+            runBranchScene(scene, container, scheduler, page);
+        } else if (scene == QStringLiteral("timeline-strip")) {
+            runStripScene(container, scheduler, page);
+        } else if (scene.startsWith(QStringLiteral("timeline-header"))) {
             auto store = container.read(frameStoreProvider);
             for (int i = 0; i < 4; ++i)
                 store->addFrame(QStringLiteral("main"));
@@ -96,7 +196,16 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
         }
         settleScene(scheduler);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!window.grab().toImage().save(path)) {
+        QImage image = window.grab().toImage();
+        // A dialog is a window of its own: drawn centred over the dimmed editor.
+        if (auto* dialog = findWidget<EditorDialog>(&window); dialog && dialog->isVisible()) {
+            QPainter painter(&image);
+            painter.fillRect(image.rect(), QColor(0, 0, 0, 128));
+            const QImage shown = dialog->grab().toImage();
+            painter.drawImage(
+                (image.width() - shown.width()) / 2, (image.height() - shown.height()) / 2, shown);
+        }
+        if (!image.save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
             return 1;
         }

@@ -355,23 +355,15 @@ private:
         add(mainId);
     }
 
+    // Node lines are measured in rows as they are shown (the rows below "main"), so a line
+    // ends on its target row even where the shown descendants of a hidden branch come after
+    // the shown siblings of that branch.
     void orderMeasures()
     {
-        std::unordered_set<QString> seen { mainId };
-        std::function<void(const QString&)> add = [&](const QString& at) {
-            std::vector<QString> kids;
-            for (const QString& child : m_tree.children(at)) {
-                if (seen.insert(child).second)
-                    kids.push_back(child);
-            }
-            m_tree.sortForRows(kids);
-            for (const QString& child : kids) {
-                if (m_tree.shown(child))
-                    m_measure.push_back(child);
-                add(child);
-            }
-        };
-        add(mainId);
+        for (const QString& id : m_rows) {
+            if (id != mainId)
+                m_measure.push_back(id);
+        }
     }
 
     // The hidden parent's frames a row shows in front of its own.
@@ -384,8 +376,8 @@ private:
         if (t.shown(parent) || t.yieldsToOlderSibling(id))
             return {};
         const Frames& line = t.line(parent);
-        const int64_t last = std::min<int64_t>(
-            t.branchPointOf(id), static_cast<int64_t>(line.size()) - 1);
+        const int64_t last
+            = std::min<int64_t>(t.branchPointOf(id), static_cast<int64_t>(line.size()) - 1);
         return Frames(line.begin(), line.begin() + std::max<int64_t>(last + 1, 0));
     }
 
@@ -522,7 +514,8 @@ private:
     double widthUpToFork(const QString& parent, const QString& id) const
     {
         const Frames ancestorFrames = requiredAncestorFrames(parent);
-        double w = parent != mainId && (ancestorFrames.empty() || ancestorFrames.front().number != 0)
+        double w
+            = parent != mainId && (ancestorFrames.empty() || ancestorFrames.front().number != 0)
             ? childConnectorWidth
             : 0;
         Frames frames;
@@ -552,7 +545,8 @@ private:
         const Frames frames = requiredAncestorFrames(parent);
         double w = 0;
         for (const LineFrame& frame : frames)
-            w += inSet(m_nodes, parent, frame.number) || inSet(m_ancestorNodes, parent, frame.number)
+            w += inSet(m_nodes, parent, frame.number)
+                    || inSet(m_ancestorNodes, parent, frame.number)
                 ? 144
                 : 100;
         if (!frames.empty() && frames.front().number == 0)

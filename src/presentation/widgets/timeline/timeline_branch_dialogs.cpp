@@ -43,6 +43,8 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
     const StillShown alive = stillShown();
     QPointer<EditorDialog> dialog = new EditorDialog(text("timeline.createNewBranch"), window());
     dialog->setObjectName(QStringLiteral("create_branch_dialog"));
+    // Room for the whole hint in the name field.
+    dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(smallLabel(
         text("timeline.creatingBranchAtFrame", { { QStringLiteral("frameNumber"), frameNumber } }),
@@ -82,16 +84,16 @@ Task<void> TimelineBranchView::showCreateBranchDialog(int64_t frameNumber)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(AppSnackKind::warning, refusal.message(),
-                        SnackAction { text("general.ok"), [] {} });
+                            SnackAction { text("general.ok"), [] {} });
                     co_return;
                 } catch (const std::exception& error) {
                     if (dialog)
                         dialog->reject();
                     if (alive.widget())
                         AppSnack(snack).show(AppSnackKind::error,
-                        text("timeline.failedToCreateBranch",
-                            { { QStringLiteral("error"), errorText(error) } }),
-                        std::nullopt, Scheduler::Milliseconds { 5000 });
+                            text("timeline.failedToCreateBranch",
+                                { { QStringLiteral("error"), errorText(error) } }),
+                            std::nullopt, Scheduler::Milliseconds { 5000 });
                     co_return;
                 }
                 if (dialog)
@@ -112,8 +114,10 @@ Task<void> TimelineBranchView::showDeleteBranchDialog(QString branchId, QString 
     const TimelineBranchMap branches = m_input.branches;
     const int descendants = branchDescendantCount(branches, branchId);
     const AppTheme& theme = currentTheme();
-    QPointer<EditorDialog> dialog = new EditorDialog(text("timeline.deleteBranchConfirm"), window());
+    QPointer<EditorDialog> dialog
+        = new EditorDialog(text("timeline.deleteBranchConfirm"), window());
     dialog->setObjectName(QStringLiteral("delete_branch_dialog"));
+    dialog->setMinimumWidth(400);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->content()->addWidget(smallLabel(
         text("timeline.deleteBranchConfirmMsg", { { QStringLiteral("name"), name } }), dialog));

@@ -18,7 +18,6 @@
 #include "presentation/widgets/timeline/internal/branch_actions.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -207,8 +206,9 @@ private:
     {
         for (const RowLayout& row : m_layout->rows) {
             if (chipRect(row).contains(at))
-                return text(row.branchId == m_input->activeBranchId ? "timeline.currentBranchTooltip"
-                                                                    : "timeline.clickToSwitch");
+                return text(row.branchId == m_input->activeBranchId
+                        ? "timeline.currentBranchTooltip"
+                        : "timeline.clickToSwitch");
             for (const TileLayout& tile : row.tiles) {
                 const QRectF rect = tileRect(row, tile);
                 if (tile.inherited && linkRect(rect).contains(at)) {
@@ -255,8 +255,8 @@ private:
         const bool selected = m_selected == n && tile.inActiveLine;
         const bool current = n == m_current;
         const QRectF rect = tileRect(row, tile);
-        QColor fill = selected ? faded(tertiary, 0.15)
-            : current          ? faded(secondary, 0.2)
+        QColor fill = selected  ? faded(tertiary, 0.15)
+            : current           ? faded(secondary, 0.2)
             : tile.inActiveLine ? surface
                                 : faded(surface, 0.5);
         QColor border = selected ? tertiary
@@ -266,8 +266,8 @@ private:
         painter.setPen(QPen(border, selected ? 2 : 1));
         painter.setBrush(fill);
         painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-        paintIcon(painter, rect, m_icon, faded(theme.scheme.onSurface, tile.inActiveLine ? 0.3 : 0.1),
-            24);
+        paintIcon(painter, rect, m_icon,
+            faded(theme.scheme.onSurface, tile.inActiveLine ? 0.3 : 0.1), 24);
         if (!tile.inActiveLine) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(faded(theme.scheme.onSurface, 0.06));
@@ -277,8 +277,8 @@ private:
         const QString number = QString::number(n);
         QFont font = theme.texts.labelSmall.font();
         font.setBold(true);
-        const QRectF badge(rect.left() + 4, rect.top() + 4,
-            QFontMetrics(font).horizontalAdvance(number) + 8, 16);
+        const QRectF badge(
+            rect.left() + 4, rect.top() + 4, QFontMetrics(font).horizontalAdvance(number) + 8, 16);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 170));
         painter.drawRoundedRect(badge, 4, 4);
@@ -393,6 +393,8 @@ TimelineBranchView::TimelineBranchView(
     m_scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_canvas = new BranchTreeCanvas(this);
     m_scroller->setWidget(m_canvas);
+    // The rows are drawn straight on the panel.
+    m_canvas->setAutoFillBackground(false);
     column->addWidget(m_scroller, 1);
 
     if (!m_options.isReadOnly) {
@@ -403,8 +405,7 @@ TimelineBranchView::TimelineBranchView(
 
     // The remembered offset is restored once the rows give the bar its range.
     QScrollBar* horizontal = m_scroller->horizontalScrollBar();
-    const double kept
-        = container.notifier(timelineControllerProvider)->branchViewScrollOffset();
+    const double kept = container.notifier(timelineControllerProvider)->branchViewScrollOffset();
     connect(horizontal, &QScrollBar::rangeChanged, this, [this, kept, horizontal] {
         if (!m_scrollRestored && horizontal->maximum() >= kept) {
             m_scrollRestored = true;
@@ -440,7 +441,8 @@ void TimelineBranchView::rebuild()
     input.branches = timeline.branches();
     if (!input.branches.find(mainId)) {
         TimelineBranchMap withMain;
-        withMain.set(mainId, TimelineBranch({ .id = mainId, .name = QStringLiteral("Main Timeline") }));
+        withMain.set(
+            mainId, TimelineBranch({ .id = mainId, .name = QStringLiteral("Main Timeline") }));
         for (const auto& [id, branch] : input.branches)
             withMain.set(id, branch);
         input.branches = std::move(withMain);

@@ -21,7 +21,6 @@
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -53,8 +52,8 @@ QFont plateFont()
     return font;
 }
 
-void paintPlate(QPainter& painter, const QRectF& rect, const QString& label,
-    const std::optional<QColor>& tint)
+void paintPlate(
+    QPainter& painter, const QRectF& rect, const QString& label, const std::optional<QColor>& tint)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint.value_or(QColor(0, 0, 0, 150)));
@@ -166,8 +165,8 @@ std::set<int64_t> markerNumbers(const BranchAwareFrameStore& store, const QStrin
 // The arrival-time pill of a thumbnail; taps pass through to the thumbnail.
 class FrameTempoPill : public QWidget {
 public:
-    FrameTempoPill(int64_t frameNumber, int64_t arrivalMs, bool isEditable, bool pacedByVideo,
-        QWidget* parent)
+    FrameTempoPill(
+        int64_t frameNumber, int64_t arrivalMs, bool isEditable, bool pacedByVideo, QWidget* parent)
         : QWidget(parent)
         , m_label(FrameTempo::formatTempoSeconds(arrivalMs) + QStringLiteral("s"))
         , m_paced(pacedByVideo)
@@ -256,6 +255,10 @@ public:
         setObjectName(QStringLiteral("frame_thumbnail_%1").arg(look.index));
         setFixedSize(TimelineWidget::thumbnailWidth, TimelineWidget::thumbnailHeight);
         setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QString::number(look.label));
+        if (look.dotVisible)
+            setProperty("visibilityDot", *look.dotVisible ? "visible" : "hidden");
+        setProperty("selected", look.selected);
     }
 
 protected:
@@ -349,8 +352,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = currentTheme();
         const double cy = height() / 2.0;
-        painter.fillRect(QRectF(0, cy - 0.75, width(), 1.5),
-            EditorChrome::editorStructureLineColor(theme));
+        painter.fillRect(
+            QRectF(0, cy - 0.75, width(), 1.5), EditorChrome::editorStructureLineColor(theme));
         painter.setPen(Qt::NoPen);
         painter.setBrush(EditorChrome::accent(theme.scheme));
         painter.drawEllipse(QPointF(width() / 2.0, cy), 8, 8);
@@ -383,19 +386,17 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = currentTheme();
         const QColor accent = EditorChrome::accent(theme.scheme);
-        painter.setPen(QPen(faded(theme.scheme.outlineVariant, m_limited ? 0.5 : 1.0), 1,
-            Qt::DashLine));
+        painter.setPen(
+            QPen(faded(theme.scheme.outlineVariant, m_limited ? 0.5 : 1.0), 1, Qt::DashLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 8, 8);
-        const QColor iconColor
-            = m_limited ? faded(theme.scheme.onSurface, 0.38) : accent;
+        const QColor iconColor = m_limited ? faded(theme.scheme.onSurface, 0.38) : accent;
         paintIcon(painter, QRectF(0, 8, width(), 26), m_limited ? Icons::block : Icons::add,
             iconColor, 24);
         QFont font = theme.texts.labelSmall.font();
         painter.setFont(font);
         painter.setPen(m_limited ? faded(theme.scheme.onSurface, 0.38) : theme.scheme.onSurface);
-        const QString shown
-            = QFontMetrics(font).elidedText(m_label, Qt::ElideRight, width() - 8);
+        const QString shown = QFontMetrics(font).elidedText(m_label, Qt::ElideRight, width() - 8);
         painter.drawText(QRectF(4, 36, width() - 8, 18), Qt::AlignCenter, shown);
     }
     void mousePressEvent(QMouseEvent* event) override
@@ -484,13 +485,10 @@ void TimelineWidget::rebuild()
         = container().notifier(currentStrategyProvider)->document();
 
     const int scrolled = m_scroller->horizontalScrollBar()->value();
-    if (m_row) {
-        m_row->hide();
-        m_row->deleteLater();
-    }
+    // setWidget below deletes the previous row.
     m_row = new QWidget;
     m_row->setObjectName(QStringLiteral("frame_strip_row"));
-    m_row->setAttribute(Qt::WA_TranslucentBackground);
+    m_row->setAutoFillBackground(false);
     auto* layout = new QHBoxLayout(m_row);
     layout->setContentsMargins(itemGap, itemGap, 0, itemGap);
     layout->setSpacing(itemGap);
@@ -503,8 +501,7 @@ void TimelineWidget::rebuild()
     const std::optional<QString> tracked = m_options.isReadOnly || !selection
         ? std::nullopt
         : trackedObject(selection->selectedObjectIds(), document);
-    const std::set<int64_t> markers
-        = store ? markerNumbers(*store, branchId) : std::set<int64_t>();
+    const std::set<int64_t> markers = store ? markerNumbers(*store, branchId) : std::set<int64_t>();
     const QPointer<TimelineWidget> self(this);
 
     const auto addThumbnail = [&](int index, const std::optional<FrameData>& frame) {
@@ -537,7 +534,7 @@ void TimelineWidget::rebuild()
             pill->setObjectName(QStringLiteral("tempo_pill_%1").arg(index));
             pill->move(thumb->width() - pill->width() - 4, 4);
             if (!m_options.isReadOnly)
-                thumb->setToolTip(text("timeline.tempo.openHint"));
+                thumb->setAccessibleDescription(text("timeline.tempo.openHint"));
         }
         QStringList targets;
         const int count = std::max(frames.size(), 1);
@@ -577,6 +574,7 @@ void TimelineWidget::rebuild()
     }
     m_row->adjustSize();
     m_scroller->setWidget(m_row);
+    m_row->setAutoFillBackground(false);
     m_row->show();
     m_scroller->horizontalScrollBar()->setValue(scrolled);
 }
@@ -710,8 +708,10 @@ Task<void> TimelineWidget::deleteFrame()
         const int index = store ? store->currentFrameIndex() : -1;
         if (!store || index < 0 || index >= store->currentBranchFrameCount())
             co_return;
-        const int64_t number = store->getResolvedFrames(store->currentBranchId())[index].frameNumber();
-        co_await container().notifier(frameOrchestratorProvider)
+        const int64_t number
+            = store->getResolvedFrames(store->currentBranchId())[index].frameNumber();
+        co_await container()
+            .notifier(frameOrchestratorProvider)
             ->removeFrame(int(number), messageBarsOf(this));
     } catch (const BusinessRuleException& refusal) {
         if (alive.widget())
@@ -727,7 +727,8 @@ Task<void> TimelineWidget::duplicateFrame()
     const StillShown alive = stillShown();
     try {
         const int index = container().read(currentTimelineFrameProvider);
-        co_await container().notifier(frameOrchestratorProvider)
+        co_await container()
+            .notifier(frameOrchestratorProvider)
             ->duplicateFrame(index, messageBarsOf(this));
     } catch (const BusinessRuleException& refusal) {
         if (alive.widget())

@@ -132,8 +132,10 @@ BranchActionsModel branchActionsModel(
         model.deleteShort = text("timeline.deleteBranchPresetActiveShort");
         model.deleteTooltip = text("timeline.cannotDeleteBranchWhilePreset");
     } else {
-        model.deleteLong = text("timeline.deleteBranchNamed", { { QStringLiteral("name"), label } });
-        model.deleteShort = text("timeline.deleteBranchShort", { { QStringLiteral("name"), label } });
+        model.deleteLong
+            = text("timeline.deleteBranchNamed", { { QStringLiteral("name"), label } });
+        model.deleteShort
+            = text("timeline.deleteBranchShort", { { QStringLiteral("name"), label } });
         model.deleteTooltip = model.deleteLong;
     }
     return model;
@@ -215,8 +217,10 @@ void BranchActionsBar::applyForm()
         const int left = (width() - 2 * size - 12) / 2;
         m_create->setGeometry(left, top, size, size);
         m_delete->setGeometry(left + size + 12, top, size, size);
-        m_create->setText({});
-        m_delete->setText({});
+        for (QPushButton* button : { m_create, m_delete }) {
+            button->setText({});
+            button->setProperty("fullText", QString());
+        }
         m_create->setIcon(glyphIcon(Icons::addCircle, theme.scheme.onPrimary, 22));
         m_delete->setIcon(glyphIcon(Icons::bin, theme.scheme.onError, 22));
         m_create->setIconSize({ 22, 22 });

@@ -1,0 +1,387 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/json.h"
+#include "core/platform/editor_ports.h"
+#include "core/state/provider_container.h"
+#include "domain/document/live_document.h"
+#include "domain/editor/global_visibility_manager.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString mainId = QStringLiteral("main");
+
+TimelineWidgetOptions mode(bool readOnly, bool quickReaction = false)
+{
+    TimelineWidgetOptions options;
+    options.isReadOnly = readOnly;
+    options.isQuickReaction = quickReaction;
+    return options;
+}
+
+class StripTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        store = container.read(frameStoreProvider);
+        auto ports = std::make_shared<EditorPorts>();
+        ports->checkAutoAdvance
+            = [this](const QString& condition) { reports.push_back(condition.toStdString()); };
+        container.notifier(editorPortsProvider)->setState(ports);
+        host.resize(1000, 300);
+        host.show();
+    }
+    void TearDown() override
+    {
+        delete strip;
+        settle();
+    }
+    void load(int frames, Json objects = Json::object())
+    {
+        Json play = parseJson(R"({"id": "s", "name": "n"})");
+        play["objects"] = std::move(objects);
+        container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+        for (int i = 0; i < frames; ++i)
+            store->addFrame(mainId);
+        container.read(timelineControllerProvider);
+    }
+    void makeStrip(TimelineWidgetOptions options = {}, int width = 1000)
+    {
+        strip = new TimelineWidget(container, std::move(options), &host);
+        strip->setGeometry(0, 0, width, 150);
+        strip->show();
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            drainMicrotasks();
+            scheduler.runFrame();
+            QApplication::processEvents();
+        }
+    }
+    void send(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
+        Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        drainMicrotasks();
+    }
+    // A left press, a move by `dx`, a release.
+    void tap(QWidget* target, double dx = 0)
+    {
+        const QPointF at(40, 30);
+        send(target, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        if (dx != 0)
+            send(target, QEvent::MouseMove, at + QPointF(dx, 0), Qt::NoButton, Qt::LeftButton);
+        send(target, QEvent::MouseButtonRelease, at + QPointF(dx, 0), Qt::LeftButton, Qt::NoButton);
+        settle();
+    }
+    // The press acts at once: the strip rebuilds its row, so the release may find no target.
+    void rightClick(QWidget* target)
+    {
+        const QPointer<QWidget> guarded(target);
+        send(target, QEvent::MouseButtonPress, { 40, 30 }, Qt::RightButton, Qt::RightButton);
+        if (guarded)
+            send(target, QEvent::MouseButtonRelease, { 40, 30 }, Qt::RightButton, Qt::NoButton);
+        settle();
+    }
+    // The object names of the row's items in order.
+    std::vector<std::string> items() const
+    {
+        std::vector<std::string> names;
+        auto* layout = strip->scroller()->widget()->layout();
+        for (int i = 0; i < layout->count(); ++i)
+            names.push_back(layout->itemAt(i)->widget()->objectName().toStdString());
+        return names;
+    }
+    QStringList targets(QWidget* widget) const
+    {
+        return widget->property(TimelineWidget::tutorialTargetsProperty).toStringList();
+    }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    state::ProviderContainer container;
+    std::shared_ptr<BranchAwareFrameStore> store;
+    std::vector<std::string> reports;
+    QWidget host;
+    TimelineWidget* strip = nullptr;
+};
+
+TEST_F(StripTest, ANewPlayShowsOneFrameZeroWithoutPillThatOpensNoSheet)
+{
+    load(1);
+    makeStrip();
+    EXPECT_EQ(items(), (std::vector<std::string> { "frame_thumbnail_0", "add_frame_tile" }));
+    QWidget* first = strip->thumbnail(0);
+    EXPECT_EQ(first->accessibleName(), QStringLiteral("0"));
+    EXPECT_EQ(first->findChild<QWidget*>(QStringLiteral("tempo_pill_0")), nullptr);
+    EXPECT_EQ(targets(first), (QStringList { "first_frame", "last_frame" }));
+    EXPECT_EQ(targets(strip->addTile()), QStringList { "add_frame" });
+    send(first, QEvent::MouseButtonPress, { 40, 30 }, Qt::LeftButton, Qt::LeftButton);
+    scheduler.advance(TimelineWidget::longPressDuration + 10ms);
+    settle();
+    send(first, QEvent::MouseButtonRelease, { 40, 30 }, Qt::LeftButton, Qt::NoButton);
+    settle();
+    EXPECT_EQ(findWidget<FrameDurationSheet>(&host), nullptr);
+    EXPECT_EQ(reports, std::vector<std::string> {}) << "no sheet for the first frame";
+    EXPECT_EQ(store->currentFrameIndex(), 0);
+}
+
+TEST_F(StripTest, LaterFramesCarryTheirArrivalPill)
+{
+    load(3);
+    makeStrip();
+    QWidget* pill = strip->thumbnail(1)->findChild<QWidget*>(QStringLiteral("tempo_pill_1"));
+    ASSERT_NE(pill, nullptr);
+    EXPECT_EQ(pill->accessibleName(), QStringLiteral("Frame 1, reached in 1.0 s"));
+    EXPECT_EQ(targets(strip->thumbnail(1)), QStringList { "second_frame" });
+    EXPECT_EQ(targets(strip->thumbnail(2)), QStringList { "last_frame" });
+}
+
+TEST_F(StripTest, TheAddTileFollowsQuickReactionPresetAndReadOnly)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        TimelineWidgetOptions options;
+        bool preset;
+        const char* label; // none: no tile
+        int framesAfterTap;
+    };
+    const Case cases[] = {
+        { "editing", 2, mode(false), false, "Add Frame", 3 },
+        { "quick reaction with room", 3, mode(false, true), false, "3/5", 4 },
+        { "quick reaction at the limit", 5, mode(false, true), false, "5/5", 5 },
+        { "preset active", 2, mode(false), true, nullptr, 2 },
+        { "read-only", 2, mode(true), false, nullptr, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->clear();
+        delete strip;
+        load(c.frames);
+        makeStrip(c.options);
+        if (c.preset) {
+            container.notifier(visibilityPresetManagerProvider)->setState(QStringLiteral("p"));
+            settle();
+        }
+        QWidget* tile = strip->addTile();
+        if (!c.label) {
+            EXPECT_EQ(tile, nullptr);
+            continue;
+        }
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->accessibleName(), QString::fromLatin1(c.label));
+        tap(tile);
+        for (int i = 0; i < 3; ++i) {
+            scheduler.advance(20ms);
+            settle();
+        }
+        EXPECT_EQ(store->currentBranchFrameCount(), c.framesAfterTap);
+    }
+}
+
+TEST_F(StripTest, VisibilityDotsFollowTheOneSelectedAnnotation)
+{
+    Json objects = Json::object();
+    objects["note"] = parseJson(R"({"id": "note", "type": "annotation"})");
+    objects["p1"] = parseJson(R"({"id": "p1", "type": "player"})");
+    load(3, objects);
+    ObjectStateMap visible;
+    visible.set("note", ObjectState::atPosition(Position(0.5, 0.5)));
+    visible.set("p1", ObjectState::atPosition(Position(0.2, 0.5)));
+    ObjectStateMap hidden;
+    hidden.set(
+        "note", ObjectState::atPosition(Position(0.5, 0.5)).copyWith({ .isVisible = false }));
+    store->updateObjectStates(mainId, 0, visible);
+    store->updateObjectStates(mainId, 1, hidden);
+    auto selection = container.notifier(selectionManagerProvider);
+    makeStrip();
+    const auto dots = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < 3; ++i)
+            out.push_back(strip->thumbnail(i)->property("visibilityDot").toString().toStdString());
+        return out;
+    };
+    selection->selectObject(QStringLiteral("note"));
+    settle();
+    EXPECT_EQ(dots(), (std::vector<std::string> { "visible", "hidden", "" }));
+    selection->addToSelection(QStringLiteral("p1"));
+    settle();
+    EXPECT_EQ(dots(), (std::vector<std::string> { "", "", "" })) << "two selected";
+    selection->selectObject(QStringLiteral("p1"));
+    settle();
+    EXPECT_EQ(dots(), (std::vector<std::string> { "", "", "" })) << "a player";
+    delete strip;
+    makeStrip(mode(true));
+    selection->selectObject(QStringLiteral("note"));
+    settle();
+    EXPECT_EQ(dots(), (std::vector<std::string> { "", "", "" })) << "read-only";
+}
+
+TEST_F(StripTest, ABranchAtFrameTwoPutsAMarkerAfterThumbnailTwoOnBothLines)
+{
+    load(5);
+    makeStrip();
+    const Task<void> created
+        = container.notifier(timelineControllerProvider)->createBranchAtFrame("Alt", 2);
+    for (int i = 0; i < 5; ++i) {
+        scheduler.advance(50ms);
+        settle();
+    }
+    ASSERT_TRUE(created.isReady());
+    ASSERT_NE(store->currentBranchId(), mainId);
+    const std::vector<std::string> onBranch = items();
+    ASSERT_GE(onBranch.size(), 4u);
+    EXPECT_EQ(onBranch[2], "frame_thumbnail_2");
+    EXPECT_EQ(onBranch[3], "branch_marker");
+    EXPECT_EQ(std::count(onBranch.begin(), onBranch.end(), "branch_marker"), 1);
+    const Task<void> back = container.notifier(timelineControllerProvider)->switchToBranch(mainId);
+    for (int i = 0; i < 5 && !back.isReady(); ++i) {
+        scheduler.advance(50ms);
+        settle();
+    }
+    ASSERT_TRUE(back.isReady());
+    const std::vector<std::string> onMain = items();
+    EXPECT_EQ(onMain[3], "branch_marker");
+    EXPECT_EQ(std::count(onMain.begin(), onMain.end(), "branch_marker"), 1);
+}
+
+TEST_F(StripTest, APressMovedPastFivePixelsIsNoTap)
+{
+    load(3);
+    makeStrip();
+    tap(strip->thumbnail(1), 3);
+    EXPECT_EQ(store->currentFrameIndex(), 1) << "3 px is still a tap";
+    tap(strip->thumbnail(2), 6);
+    EXPECT_EQ(store->currentFrameIndex(), 1) << "6 px is a drag";
+    tap(strip->thumbnail(2));
+    EXPECT_EQ(store->currentFrameIndex(), 2);
+}
+
+TEST_F(StripTest, RightClickOpensTheTempoSheetUnlessReadOnly)
+{
+    load(3);
+    // The sheet comes up over the editor's page.
+    QMainWindow window;
+    window.resize(1280, 800);
+    auto* navigator = new routing::Navigator;
+    window.setCentralWidget(navigator);
+    auto* page = new QWidget;
+    navigator->go(QStringLiteral("/e"), QStringLiteral("editor"), page);
+    window.show();
+    std::vector<bool> told;
+    TimelineWidgetOptions options;
+    options.onTempoSheet = [&](QWidget* sheet) { told.push_back(sheet != nullptr); };
+    auto* onPage = new TimelineWidget(container, options, page);
+    onPage->setGeometry(0, 600, 1280, 150);
+    onPage->show();
+    settle();
+    rightClick(onPage->thumbnail(2));
+    scheduler.advance(400ms);
+    settle();
+    EXPECT_EQ(store->currentFrameIndex(), 2);
+    const QPointer<FrameDurationSheet> sheet = findWidget<FrameDurationSheet>(&window);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(told, std::vector<bool> { true });
+    EXPECT_EQ(reports, std::vector<std::string> { "tempoSheetOpened" });
+    navigator->pop();
+    scheduler.advance(400ms);
+    settle();
+    EXPECT_TRUE(!sheet || !sheet->isVisible());
+    EXPECT_EQ(told, (std::vector<bool> { true, false }));
+    EXPECT_EQ(reports, (std::vector<std::string> { "tempoSheetOpened", "tempoSheetClosed" }));
+
+    makeStrip(mode(true));
+    rightClick(strip->thumbnail(1));
+    EXPECT_EQ(store->currentFrameIndex(), 1) << "read-only only selects";
+    EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(StripTest, TogglingTheBranchViewTwiceWithin350msReportsTheOpeningOnce)
+{
+    load(2);
+    std::vector<bool> changes;
+    TimelineWidgetOptions options;
+    options.onBranchViewChanged = [&](bool shown) { changes.push_back(shown); };
+    makeStrip(options);
+    strip->toggleBranchView();
+    scheduler.advance(200ms);
+    strip->toggleBranchView();
+    scheduler.advance(400ms);
+    settle();
+    EXPECT_EQ(changes, (std::vector<bool> { true, false }));
+    EXPECT_EQ(reports, std::vector<std::string> { "branchViewOpened" });
+    EXPECT_FALSE(container.read(timelineControllerProvider).showBranchView());
+}
+
+TEST_F(StripTest, WheelScrollingStopsAtBothEnds)
+{
+    load(20);
+    makeStrip({}, 500);
+    QScrollBar* bar = strip->scroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto wheel = [&](int angle) {
+        QWheelEvent event(QPointF(50, 30), strip->mapToGlobal(QPointF(50, 30)), QPoint(),
+            QPoint(0, angle), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->scroller()->viewport(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(bar->value(), 120) << "turning towards the user scrolls on";
+    wheel(100000);
+    EXPECT_EQ(bar->value(), 0);
+    wheel(-100000);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(StripTest, DeleteAndDuplicateActOnTheCurrentFrame)
+{
+    load(3);
+    makeStrip();
+    tap(strip->thumbnail(1));
+    const Task<void> duplicated = strip->duplicateFrame();
+    for (int i = 0; i < 3; ++i) {
+        scheduler.advance(20ms);
+        settle();
+    }
+    EXPECT_TRUE(duplicated.isReady());
+    EXPECT_EQ(store->currentBranchFrameCount(), 4);
+    EXPECT_EQ(store->currentFrameIndex(), 2);
+    const Task<void> deleted = strip->deleteFrame();
+    for (int i = 0; i < 3; ++i) {
+        scheduler.advance(20ms);
+        settle();
+    }
+    EXPECT_TRUE(deleted.isReady());
+    EXPECT_FALSE(deleted.hasError());
+    EXPECT_EQ(store->currentBranchFrameCount(), 3);
+    EXPECT_NE(strip->thumbnail(2), nullptr);
+    EXPECT_EQ(strip->thumbnail(3), nullptr);
+}
+
+} // namespace
