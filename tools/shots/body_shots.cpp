@@ -64,8 +64,8 @@ Strategy attackPlay()
     counts.keyframes = 4;
     const Strategy play = test::samplePlay(
         QStringLiteral("soccer"), soccer->createDefaultFieldConfiguration(), counts);
-    return play.copyWith({ .id = QStringLiteral("strategy_attack"),
-        .name = QStringLiteral("Wide overload") });
+    return play.copyWith(
+        { .id = QStringLiteral("strategy_attack"), .name = QStringLiteral("Wide overload") });
 }
 
 int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)

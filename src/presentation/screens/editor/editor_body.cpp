@@ -644,7 +644,7 @@ void EditorBody::updatePanel()
         auto* layout = new QVBoxLayout(m_panelFrame);
         layout->setContentsMargins(0, 0, 0, 0);
         m_panel = new PropertiesPanelWidget(
-            container(), s.readOnly(), s.parameters().isTemplateId(), nullptr);
+            container(), s.readOnly(), s.parameters().isTemplateId(), m_panelFrame);
         m_motion = new PanelMotion(m_panel, s.propertiesPanelInMotion(), m_panelFrame);
         layout->addWidget(m_motion);
         m_handle = new HandleArea(*this, m_panelColumn);
