@@ -4,6 +4,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/flows/quick_reaction_app_bar.h"
+#include "presentation/screens/editor/editor_body.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
@@ -31,6 +32,7 @@
 #include "i18n/locale_settings.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,8 +50,6 @@ using namespace std::chrono_literals;
 
 constexpr int kAppBarHeight = 56;
 constexpr char32_t kScience = 0xEA4B;
-constexpr char32_t kChevronLeft = 0xE5CB;
-constexpr char32_t kChevronRight = 0xE5CC;
 constexpr char32_t kExpandMore = 0xE313;
 
 void paintSpinner(QPainter& painter, QPointF centre, const QColor& color)
@@ -100,13 +100,14 @@ private:
     QString m_text;
 };
 
-// The strip at the top while the app bar is hidden: pulls it back down.
+// The strip at the top while the app bar is hidden: a swipe down on it brings the bar back.
 class SwipeStrip final : public QWidget {
 public:
-    SwipeStrip(std::function<void()> onPull, QWidget* parent)
+    SwipeStrip(StrategyEditorState& state, QWidget* parent)
         : QWidget(parent)
-        , m_onPull(std::move(onPull))
+        , m_state(state)
     {
+        setObjectName(QStringLiteral("app_bar_swipe_strip"));
     }
 
 protected:
@@ -126,61 +127,21 @@ protected:
         chevron.setAlphaF(0.6);
         paintIcon(painter, QRectF(width() / 2.0 - 12, 8, 24, 24), kExpandMore, chevron, 24);
     }
-    void mousePressEvent(QMouseEvent* event) override { m_pressY = event->position().y(); }
-    void mouseReleaseEvent(QMouseEvent* event) override
+    void mousePressEvent(QMouseEvent* event) override
     {
-        // A pull down (or a tap) brings the bar back.
-        if (event->position().y() >= m_pressY && m_onPull)
-            m_onPull();
-    }
-
-private:
-    std::function<void()> m_onPull;
-    double m_pressY = 0;
-};
-
-// The properties panel's handle at the right edge: a chevron that shows or hides the panel.
-class PanelHandle final : public QWidget {
-public:
-    PanelHandle(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-    void setExpanded(bool expanded)
-    {
-        m_expanded = expanded;
-        setToolTip(
-            editorText(expanded ? "fieldEditor.hideProperties" : "fieldEditor.showProperties"));
-        setCursor(expanded ? Qt::SizeHorCursor : Qt::PointingHandCursor);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme& theme = currentTheme();
-        painter.setPen(Qt::NoPen);
-        QColor panel = theme.scheme.surfaceContainerHigh.isValid()
-            ? theme.scheme.surfaceContainerHigh
-            : theme.scheme.surface;
-        painter.setBrush(panel);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 8, 0), 12, 12);
-        paintIcon(painter, QRectF(rect()), m_expanded ? kChevronRight : kChevronLeft,
-            theme.scheme.onSurface, 20);
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            m_state.appBarDragStart(event->position().y());
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (event->button() == Qt::LeftButton && m_onTap)
-            m_onTap();
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            m_state.appBarDragEnd(event->position().y(), 0.0);
     }
 
 private:
-    std::function<void()> m_onTap;
-    bool m_expanded = false;
+    StrategyEditorState& m_state;
 };
 
 AppSnackKind kindOf(EditorSnack::Tone tone)
@@ -208,11 +169,10 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
     : HolderWidget(container, parent)
     , m_state(std::make_unique<StrategyEditorState>(container, std::move(parameters), *this))
     , m_router(router)
-    , m_body(new QWidget(this))
+    , m_body(new EditorBody(container, *m_state, this))
     , m_appBar(nullptr)
     , m_banner(new SaveErrorBanner(container, this))
-    , m_swipeStrip(new SwipeStrip([this] { m_state->setAppBarState(AppBarState::shown); }, this))
-    , m_panelHandle(new PanelHandle([this] { m_state->togglePropertiesPanel(); }, this))
+    , m_swipeStrip(new SwipeStrip(*m_state, this))
     , m_loading(new ScreenOverlay(ScreenOverlay::Kind::loading, this))
     , m_cleaning(new ScreenOverlay(ScreenOverlay::Kind::cleaning, this))
 {
@@ -286,6 +246,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
             [flows] { flows->launch(flows->confirmDiscardQuickReaction()); },
             [flows] { flows->showQuickPublishDialog(); }, this);
     }
+    // Vertical swipes over the bar hide it; its buttons keep their own presses.
+    m_appBar->installEventFilter(this);
 
     listen(
         transformStateProvider, [this](const auto&, const auto&) { m_state->onViewportChanged(); });
@@ -335,7 +297,58 @@ QString StrategyEditorScreen::loadingOverlayText() const
     return static_cast<ScreenOverlay*>(m_loading)->text();
 }
 
+QWidget* StrategyEditorScreen::canvasArea() const
+{
+    return m_body->canvas();
+}
+
+bool StrategyEditorScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_appBar) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                m_state->appBarDragStart(mouse->position().y());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton)
+                m_state->appBarDragEnd(mouse->position().y(), 0.0);
+        }
+    }
+    return HolderWidget::eventFilter(watched, event);
+}
+
+void StrategyEditorScreen::keyPressEvent(QKeyEvent* event)
+{
+    // The desktop's back gesture: the Back key or the mouse's back button.
+    if (event->key() == Qt::Key_Back) {
+        m_state->handleBackGesture();
+        return;
+    }
+    HolderWidget::keyPressEvent(event);
+}
+
+void StrategyEditorScreen::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::BackButton) {
+        m_state->handleBackGesture();
+        return;
+    }
+    HolderWidget::mousePressEvent(event);
+}
+
 // ---- host
+
+void StrategyEditorScreen::revealSelectionWhenPanelSettles()
+{
+    m_body->revealSelectionWhenPanelSettles();
+}
+
+QSizeF StrategyEditorScreen::windowSize() const
+{
+    const QWidget* top = window();
+    return top ? QSizeF(top->size()) : QSizeF(size());
+}
 
 bool StrategyEditorScreen::isMounted() const
 {
@@ -402,47 +415,17 @@ void StrategyEditorScreen::rebuild()
     applyState();
 }
 
-QWidget* StrategyEditorScreen::buildCanvasArea()
-{
-    const int generation = m_state->loadGeneration();
-    const QPointer<StrategyEditorScreen> self(this);
-    FieldEditorInputs inputs;
-    inputs.activityId = m_state->strategyActivityId();
-    inputs.isReadOnly = m_state->readOnly();
-    // Loading ends on the canvas's own first-frame report for this load.
-    inputs.onReady = [self, generation] {
-        if (self)
-            self->m_state->onFieldEditorReady(generation);
-    };
-    auto* canvas = new FieldEditorWidget(container(), std::move(inputs), m_body);
-    canvas->setObjectName(QStringLiteral("field_canvas"));
-    return canvas;
-}
-
 void StrategyEditorScreen::applyState()
 {
     if (!m_appBar)
         return;
     const StrategyEditorState& s = *m_state;
-    if (s.initializationState() == InitializationState::ready
-        && s.loadGeneration() != m_canvasGeneration) {
-        if (m_canvas)
-            m_canvas->deleteLater();
-        m_canvasGeneration = s.loadGeneration();
-        m_canvas = buildCanvasArea();
-        m_canvas->show();
-    }
-    if (m_flows)
-        m_flows->mountFrameComposer(m_canvas);
     m_appBar->setReadOnly(s.readOnly());
     m_appBar->toolbar()->refresh();
     static_cast<ScreenOverlay*>(m_loading)->setText(s.loadingText());
     m_loading->setVisible(s.isLoading());
     static_cast<ScreenOverlay*>(m_cleaning)->setText(editorText("fieldEditor.cleaningUp"));
     m_cleaning->setVisible(s.isExiting());
-    static_cast<PanelHandle*>(m_panelHandle)
-        ->setExpanded(s.propertiesPanelState() == PropertiesPanelState::expanded);
-    m_panelHandle->setVisible(!s.isFullscreen() && !s.parameters().isQuickReaction);
     if (s.showHelpTooltip() && !m_helpTooltip) {
         m_helpTooltip = new EditorHelpTooltip([this] { m_state->dismissHelpTooltip(); }, this);
         m_helpTooltip->show();
@@ -451,8 +434,12 @@ void StrategyEditorScreen::applyState()
         m_helpTooltip = nullptr;
     }
     slideAppBar(s.appBarState() == AppBarState::shown);
-    m_swipeStrip->setVisible(s.appBarState() == AppBarState::hidden && !s.isFullscreen());
+    m_swipeStrip->setVisible(s.appBarState() == AppBarState::hidden && !s.isFullscreen()
+        && !s.isFrameMode() && !s.isPerspectiveOn());
     layoutChildren();
+    m_body->applyState();
+    if (m_flows)
+        m_flows->mountFrameComposer(m_body->canvas());
 }
 
 void StrategyEditorScreen::slideAppBar(bool shown)
@@ -488,8 +475,7 @@ void StrategyEditorScreen::layoutChildren()
         m_sandboxBanner->setGeometry(0, bannerTop, w, m_sandboxBanner->sizeHint().height());
         top = bannerTop + m_sandboxBanner->height();
     }
-    if (m_canvas)
-        m_canvas->setGeometry(0, top, w, h - top);
+    m_body->setAreaTop(top);
     m_appBar->setGeometry(0, int(std::round(m_appBarOffset)), w, kAppBarHeight);
     m_appBar->setVisible(
         !m_quickReactionBar && (!m_state->isFullscreen() || m_appBarOffset > -kAppBarHeight));
@@ -502,8 +488,6 @@ void StrategyEditorScreen::layoutChildren()
         m_banner->hasHeightForWidth() ? m_banner->heightForWidth(w)
                                       : m_banner->sizeHint().height());
     m_swipeStrip->setGeometry(0, 0, w, kAppBarHeight + 20);
-    const int panelTop = (m_state->appBarState() == AppBarState::shown ? kAppBarHeight : 0) + 20;
-    m_panelHandle->setGeometry(w - 32, panelTop + 40, 32, 64);
     if (m_helpTooltip) {
         const QSize size = m_helpTooltip->sizeHint();
         m_helpTooltip->setGeometry(
@@ -512,19 +496,15 @@ void StrategyEditorScreen::layoutChildren()
     m_loading->setGeometry(rect());
     m_cleaning->setGeometry(rect());
     m_body->lower();
-    m_panelHandle->raise();
     m_swipeStrip->raise();
     m_appBar->raise();
     m_banner->raise();
     if (m_helpTooltip)
         m_helpTooltip->raise();
-<<<<<<< HEAD
     if (m_tutorialLayer)
         m_tutorialLayer->raise();
-=======
     if (m_flows)
-        m_flows->mountFrameComposer(m_canvas);
->>>>>>> paint
+        m_flows->mountFrameComposer(m_body->canvas());
     m_loading->raise();
     m_cleaning->raise();
 }

@@ -17,6 +17,7 @@ class AppRouter;
 class EditorAppBar;
 class EditorFlowsBinding;
 class QuickReactionAppBar;
+class EditorBody;
 class EditorHelpTooltip;
 class SaveErrorBanner;
 class TutorialLayer;
@@ -46,7 +47,9 @@ public:
 
     EditorAppBar* appBar() const { return m_appBar; }
     SaveErrorBanner* saveErrorBanner() const { return m_banner; }
-    QWidget* canvasArea() const { return m_canvas; }
+    // The field canvas of the current load, or null before the play is loaded.
+    QWidget* canvasArea() const;
+    EditorBody* body() const { return m_body; }
     QWidget* loadingOverlay() const { return m_loading; }
     QWidget* cleaningOverlay() const { return m_cleaning; }
     QWidget* sandboxBanner() const { return m_sandboxBanner; }
@@ -72,16 +75,19 @@ public:
     void pop() override;
     Task<std::optional<QString>> askSandboxName(const QString& initial) override;
     Task<std::optional<bool>> askSaveSandboxCopy() override;
+    void revealSelectionWhenPanelSettles() override;
+    QSizeF windowSize() const override;
 
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    // The body's canvas area for the current load; reports ready for its generation.
-    QWidget* buildCanvasArea();
     void layoutChildren();
     void applyState();
     void slideAppBar(bool shown);
@@ -97,16 +103,14 @@ private:
     std::function<Task<std::optional<QString>>(const QString&)> m_askName;
     std::function<Task<std::optional<bool>>()> m_askLeave;
 
-    QWidget* m_body;
-    QWidget* m_canvas = nullptr;
-    int m_canvasGeneration = -1;
+    EditorBody* m_body;
     QWidget* m_sandboxBanner = nullptr;
     EditorAppBar* m_appBar;
     SaveErrorBanner* m_banner;
     EditorHelpTooltip* m_helpTooltip = nullptr;
     TutorialLayer* m_tutorialLayer = nullptr;
     QWidget* m_swipeStrip;
-    QWidget* m_panelHandle;
+    std::optional<double> m_appBarPress;
     QWidget* m_loading;
     QWidget* m_cleaning;
     double m_appBarOffset = 0.0;

@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/field_editor/live_document.h"
+#include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
 #include "presentation/screens/editor/view_restore.h"
@@ -10,9 +11,12 @@
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_session_controller.h"
+#include "domain/editor/editor_viewport.h"
+#include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/neighbours/analytics.h"
@@ -38,6 +42,7 @@
 #include "core/async/with_timeout.h"
 #include "core/errors/app_exception.h"
 #include "core/network/error_text.h"
+#include "core/platform/editor_ports.h"
 #include "core/platform_errors.h"
 
 namespace velmora {
@@ -174,6 +179,7 @@ void StrategyEditorState::dispose()
         }
     });
     m_inactivityTimer.cancel();
+    m_panelMotionTimer.cancel();
     m_viewportSaveTimer.cancel();
     m_viewportSaveTimer = {};
     if (!m_isExiting && !m_parameters.sandbox) {
@@ -326,11 +332,53 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
 
 void StrategyEditorState::onFieldEditorReady(int generation)
 {
-    if (generation != m_loadGeneration || m_isDisposed)
+    // A canvas built for an earlier load, or one reporting after the screen went, changes
+    // nothing.
+    if (generation != m_loadGeneration || !stillHere())
         return;
     m_fieldEditorReady = true;
     m_isLoading = false;
     changed();
+    if (m_parameters.presetId && !m_presetApplied) {
+        m_presetApplied = true;
+        const QString presetId = *m_parameters.presetId;
+        afterFrame([this, presetId] { applyVisibilityPreset(presetId); });
+    }
+    try {
+        m_container->notifier(editorSessionControllerProvider)->finishLoading();
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::applyVisibilityPreset(const QString& presetId)
+{
+    try {
+        const auto map = document();
+        const std::optional<Strategy> play = map ? Strategy::tryFromJson(*map) : std::nullopt;
+        if (!play || !play->visibilityPresets().contains(presetId))
+            return;
+        live()->updateStrategy(play->applyPreset(presetId).toJson());
+        m_container->notifier(visibilityPresetManagerProvider)->setState(presetId);
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::afterDelay(std::chrono::milliseconds delay, std::function<void()> step)
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    Scheduler::current().singleShot(delay, [this, token, step = std::move(step)] {
+        if (!token.expired() && stillHere())
+            step();
+    });
+}
+
+void StrategyEditorState::afterFrame(std::function<void()> step)
+{
+    const std::weak_ptr<Alive> token = m_alive;
+    Scheduler::current().addPostFrameCallback([this, token, step = std::move(step)] {
+        if (!token.expired() && stillHere())
+            step();
+    });
 }
 
 QString StrategyEditorState::loadingText() const
@@ -512,10 +560,290 @@ void StrategyEditorState::setAppBarState(AppBarState state)
 
 void StrategyEditorState::togglePropertiesPanel()
 {
-    m_propertiesPanelState = m_propertiesPanelState == PropertiesPanelState::hidden
-        ? PropertiesPanelState::expanded
-        : PropertiesPanelState::hidden;
+    const bool opening = m_propertiesPanelState == PropertiesPanelState::hidden;
+    m_propertiesPanelState
+        = opening ? PropertiesPanelState::expanded : PropertiesPanelState::hidden;
     changed();
+    if (!opening)
+        return;
+    m_host->revealSelectionWhenPanelSettles();
+    afterDelay(300ms, [this] { reportToTutorial(QStringLiteral("propertiesPanelOpened")); });
+}
+
+// ---- body
+
+LateralMenuState StrategyEditorState::lateralMenuState() const
+{
+    if (m_isFullscreen || m_perspectiveOn)
+        return LateralMenuState::hidden;
+    try {
+        return m_container->read(lateralMenuVisibilityProvider);
+    } catch (...) {
+        return LateralMenuState::expanded;
+    }
+}
+
+void StrategyEditorState::enterFrameMode(FrameComposition composition)
+{
+    m_frameComposition = std::move(composition);
+    changed();
+}
+
+void StrategyEditorState::leaveFrameMode()
+{
+    if (!m_frameComposition)
+        return;
+    m_frameComposition.reset();
+    changed();
+}
+
+void StrategyEditorState::handleBackGesture()
+{
+    if (m_isDisposed)
+        return;
+    if (m_frameComposition) {
+        const std::function<void()> cancel = m_frameComposition->onCancel;
+        leaveFrameMode();
+        if (cancel)
+            cancel();
+        return;
+    }
+    if (m_isLoading) {
+        if (stillHere())
+            snack(editorText("fieldEditor.loadingPleaseWait"), EditorSnack::Tone::plain, 2000ms);
+        return;
+    }
+    if (m_isExiting) {
+        if (stillHere())
+            snack(editorText("fieldEditor.cleaningUpPleaseWait"), EditorSnack::Tone::plain, 2000ms);
+        return;
+    }
+    // A quick reaction is never stored, so leaving it loses nothing the user asked to keep; the
+    // discard question arrives with the quick-reaction flow.
+    onBackPressed().then([](const Task<void>& done) { (void)done.error(); });
+}
+
+void StrategyEditorState::reportToTutorial(const QString& condition) const
+{
+    try {
+        if (const auto ports = m_container->read(editorPortsProvider))
+            ports->autoAdvance(condition);
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::publishChrome(const EdgeInsets& chrome)
+{
+    if (m_publishedChrome == chrome)
+        return;
+    m_publishedChrome = chrome;
+    afterFrame([this, chrome] {
+        try {
+            m_container->notifier(currentEditorViewportProvider)->setChrome(chrome);
+        } catch (...) {
+        }
+    });
+}
+
+void StrategyEditorState::onPlaybackChanged(bool wasPlaying, bool playing)
+{
+    if (!playing || wasPlaying || m_parameters.isSandboxTutorial())
+        return;
+    try {
+        const auto ports = m_container->read(editorBodyPortsProvider);
+        if (ports && ports->isGuest && ports->isGuest() && ports->markClaimEligible)
+            ports->markClaimEligible();
+    } catch (...) {
+    }
+}
+
+// ---- properties panel
+
+void StrategyEditorState::notePropertiesPanelMotion()
+{
+    const std::optional<PropertiesPanelState> last = m_lastNotedPanelState;
+    m_lastNotedPanelState = m_propertiesPanelState;
+    if (!last || *last == m_propertiesPanelState)
+        return;
+    m_panelInMotion = true;
+    m_panelMotionTimer.cancel();
+    const std::weak_ptr<Alive> token = m_alive;
+    m_panelMotionTimer = Scheduler::current().singleShot(320ms, [this, token] {
+        if (token.expired() || !stillHere())
+            return;
+        m_panelInMotion = false;
+        changed();
+    });
+}
+
+void StrategyEditorState::panelResizeUpdate(double delta)
+{
+    m_panel.update(delta, m_host->windowSize().width());
+    changed();
+}
+
+void StrategyEditorState::panelResizeEnd(double velocity)
+{
+    const bool closes = m_panel.end(velocity);
+    if (closes)
+        m_propertiesPanelState = PropertiesPanelState::hidden;
+    changed();
+}
+
+void StrategyEditorState::checkPanelWidth()
+{
+    if (!m_panel.widthAfterWindowResize(
+            m_propertiesPanelState == PropertiesPanelState::expanded, m_host->windowSize().width()))
+        return;
+    afterFrame([this] {
+        const auto width = m_panel.widthAfterWindowResize(
+            m_propertiesPanelState == PropertiesPanelState::expanded, m_host->windowSize().width());
+        if (!width)
+            return;
+        m_panel.setWidth(*width);
+        changed();
+    });
+}
+
+namespace {
+
+// Ends the swipe that began at `start` (forgetting it): its direction when it counts, else none.
+std::optional<bool> finishSwipe(std::optional<double>& start, double end, double velocity)
+{
+    if (!start)
+        return std::nullopt;
+    const EditorBodyRules::SwipeDecision swipe
+        = EditorBodyRules::swipeDecision(*start, end, velocity);
+    start.reset();
+    return swipe.counts ? std::optional(swipe.positive) : std::nullopt;
+}
+
+} // namespace
+
+void StrategyEditorState::panelSwipeStart(double x)
+{
+    m_panelDragStart = x;
+}
+
+void StrategyEditorState::panelSwipeEnd(double x, double velocity)
+{
+    const std::optional<bool> positive = finishSwipe(m_panelDragStart, x, velocity);
+    if (!positive)
+        return;
+    const bool left = !*positive;
+    if (left && m_propertiesPanelState == PropertiesPanelState::hidden)
+        togglePropertiesPanel();
+    else if (!left && m_propertiesPanelState == PropertiesPanelState::expanded)
+        togglePropertiesPanel();
+}
+
+void StrategyEditorState::panelSwipeCancel()
+{
+    m_panelDragStart.reset();
+}
+
+// ---- rail and app bar
+
+void StrategyEditorState::railDragStart(double x)
+{
+    m_railDragStart = x;
+}
+
+void StrategyEditorState::railDragEnd(double x, double velocity)
+{
+    const std::optional<bool> positive = finishSwipe(m_railDragStart, x, velocity);
+    if (!positive)
+        return;
+    moveLateralMenu(EditorBodyRules::railStateAfterSwipe(lateralMenuState(), *positive));
+}
+
+void StrategyEditorState::railDragCancel()
+{
+    m_railDragStart.reset();
+}
+
+void StrategyEditorState::toggleLateralMenu()
+{
+    moveLateralMenu(EditorBodyRules::railStateAfterToggle(lateralMenuState()));
+}
+
+void StrategyEditorState::moveLateralMenu(LateralMenuState state)
+{
+    try {
+        m_container->notifier(lateralMenuVisibilityProvider)->set(state);
+    } catch (...) {
+    }
+    changed();
+}
+
+void StrategyEditorState::onLateralMenuMoved(LateralMenuState previous, LateralMenuState next)
+{
+    const QString condition = EditorBodyRules::railMovedCondition(previous, next);
+    if (!condition.isEmpty())
+        afterDelay(300ms, [this, condition] { reportToTutorial(condition); });
+}
+
+void StrategyEditorState::appBarDragStart(double y)
+{
+    m_appBarDragStart = y;
+}
+
+void StrategyEditorState::appBarDragEnd(double y, double velocity)
+{
+    const std::optional<bool> positive = finishSwipe(m_appBarDragStart, y, velocity);
+    if (!positive)
+        return;
+    if (*positive && m_appBarState == AppBarState::hidden)
+        setAppBarState(AppBarState::shown);
+    else if (!*positive && m_appBarState == AppBarState::shown)
+        setAppBarState(AppBarState::hidden);
+}
+
+void StrategyEditorState::appBarDragCancel()
+{
+    m_appBarDragStart.reset();
+}
+
+// ---- view commands
+
+void StrategyEditorState::zoomBy(bool in)
+{
+    try {
+        const auto manager = m_container->read(transformManagerProvider);
+        const double before = manager->state().scale;
+        manager->setZoomLevel(EditorBodyRules::zoomStep(before, in));
+        if (manager->state().scale != before)
+            reportToTutorial(QStringLiteral("viewportZoomed"));
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::zoomIn()
+{
+    zoomBy(true);
+}
+
+void StrategyEditorState::zoomOut()
+{
+    zoomBy(false);
+}
+
+void StrategyEditorState::rotateField90()
+{
+    try {
+        const double r = m_container->read(transformManagerProvider)->state().rotationAngle;
+        m_container->notifier(viewportControllerProvider)
+            ->setRotation(EditorBodyRules::quarterTurnDegrees(r));
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::toggleViewLock()
+{
+    try {
+        m_container->notifier(isViewLockedProvider)->toggle();
+    } catch (...) {
+    }
 }
 
 void StrategyEditorState::toggleFullscreenAnimation()
@@ -552,6 +880,10 @@ void StrategyEditorState::togglePerspectiveView()
 {
     if (m_perspectiveOn) {
         m_perspectiveOn = false;
+        try {
+            m_container->notifier(perspectiveViewProvider)->disable();
+        } catch (...) {
+        }
         m_appBarState = m_appBarStateBeforeFullscreen;
         m_propertiesPanelState = m_propertiesPanelStateBeforeFullscreen;
         changed();
@@ -570,6 +902,13 @@ void StrategyEditorState::togglePerspectiveView()
     m_appBarState = AppBarState::hidden;
     m_propertiesPanelState = PropertiesPanelState::hidden;
     m_perspectiveOn = true;
+    try {
+        const auto view = m_container->notifier(perspectiveViewProvider);
+        view->setViewpointPlayer(*player);
+        if (!m_container->read(perspectiveViewProvider).isEnabled)
+            view->toggleEnabled();
+    } catch (...) {
+    }
     changed();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/field_editor/painting/frame_window.h"
+#include "presentation/screens/editor/editor_gestures.h"
 #include "presentation/screens/editor/editor_types.h"
 
 #include "core/async/scheduler.h"
@@ -8,12 +10,14 @@
 #include "core/state/provider_container.h"
 
 #include <QColor>
+#include <QSizeF>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -49,6 +53,26 @@ public:
     // The question before leaving a changed sandbox: true to save a copy, false to leave, none
     // when dismissed.
     virtual Task<std::optional<bool>> askSaveSandboxCopy() = 0;
+    // Pans the view beside the open properties panel once it stopped moving (the body measures
+    // it); a view without a panel does nothing.
+    virtual void revealSelectionWhenPanelSettles() { }
+    // The window size the panel and its gestures are measured against.
+    virtual QSizeF windowSize() const { return { 1280.0, 800.0 }; }
+};
+
+// What the editor body asks of services that live elsewhere; any member may be empty (no
+// account service: the user is not a guest; no legend texts: no legend chip). Kept.
+struct EditorBodyPorts {
+    // Signed in anonymously, without an account of one's own.
+    std::function<bool()> isGuest;
+    // Moves the coach home's claim prompt from none to pending.
+    std::function<void()> markClaimEligible;
+    // The legend text of matched position codes for a sport; empty for none.
+    std::function<QString(const QString& activityId, const std::vector<QString>& codes)>
+        positionLegendLabel;
+};
+inline const state::StateProvider<std::shared_ptr<const EditorBodyPorts>> editorBodyPortsProvider {
+    state::Lifetime::kept, std::shared_ptr<const EditorBodyPorts>()
 };
 
 // The editor screen's working state: the load of the play in one of five modes, the view
@@ -112,6 +136,57 @@ public:
     bool perspectiveOn() const { return m_perspectiveOn; }
     // The pending 5 s save of the view, cancelled (frame mode saves on its own terms).
     void cancelViewportSave() { m_viewportSaveTimer.cancel(); }
+    bool isPerspectiveOn() const { return m_perspectiveOn; }
+
+    // ---- body
+    // The rail state the layout uses: hidden in fullscreen and in the 3D view.
+    LateralMenuState lateralMenuState() const;
+    bool presetApplied() const { return m_presetApplied; }
+    // The framing session the frame composer runs over the canvas; none outside frame mode.
+    const std::optional<FrameComposition>& frameComposition() const { return m_frameComposition; }
+    void enterFrameMode(FrameComposition composition);
+    void leaveFrameMode();
+    bool isFrameMode() const { return m_frameComposition.has_value(); }
+    // The system back gesture: cancels framing, waits out loading and clean-up, else leaves.
+    void handleBackGesture();
+    // Tells the tutorial guidance about an editor action.
+    void reportToTutorial(const QString& condition) const;
+    // Sends changed chrome insets to the editor viewport after the frame.
+    void publishChrome(const EdgeInsets& chrome);
+    const std::optional<EdgeInsets>& publishedChrome() const { return m_publishedChrome; }
+    // The timeline's playback changed: a guest's first play marks the claim prompt.
+    void onPlaybackChanged(bool wasPlaying, bool playing);
+
+    // ---- properties panel
+    const EditorBodyRules::PanelSizing& panelSizing() const { return m_panel; }
+    bool propertiesPanelInMotion() const { return m_panelInMotion; }
+    // Called by the panel column at each build: a state change keeps the motion flag on 320 ms.
+    void notePropertiesPanelMotion();
+    void panelResizeUpdate(double delta);
+    void panelResizeEnd(double velocity);
+    // After the window narrowed: an open panel wider than half the window shrinks after the
+    // frame.
+    void checkPanelWidth();
+    void panelSwipeStart(double x);
+    void panelSwipeEnd(double x, double velocity);
+    void panelSwipeCancel();
+
+    // ---- rail and app-bar swipes
+    void railDragStart(double x);
+    void railDragEnd(double x, double velocity);
+    void railDragCancel();
+    void toggleLateralMenu();
+    void moveLateralMenu(LateralMenuState state);
+    void onLateralMenuMoved(LateralMenuState previous, LateralMenuState next);
+    void appBarDragStart(double y);
+    void appBarDragEnd(double y, double velocity);
+    void appBarDragCancel();
+
+    // ---- view commands of the zoom menu
+    void zoomIn();
+    void zoomOut();
+    void rotateField90();
+    void toggleViewLock();
 
     // A change of the canvas transform: the 5 s view save and the inactivity timer.
     void onViewportChanged();
@@ -131,9 +206,11 @@ public:
     // The live document's map, or null.
     std::shared_ptr<Json> document() const;
 
+    // Not disposed and still part of a shown window: deferred steps check it first.
+    bool stillHere() const;
+
 private:
     struct Alive;
-    bool stillHere() const;
     void changed();
     void snack(const QString& text, EditorSnack::Tone tone, std::chrono::milliseconds duration);
     Task<void> resetAllSystems();
@@ -149,6 +226,10 @@ private:
     void cleanupOnExit();
     void refreshLibraryCaches(bool templates);
     std::shared_ptr<LiveDocumentNotifier> live() const;
+    void applyVisibilityPreset(const QString& presetId);
+    void zoomBy(bool in);
+    void afterDelay(std::chrono::milliseconds delay, std::function<void()> step);
+    void afterFrame(std::function<void()> step);
 
     state::ProviderContainer* m_container;
     StrategyEditorParameters m_parameters;
@@ -177,6 +258,16 @@ private:
     PropertiesPanelState m_propertiesPanelStateBeforeFullscreen = PropertiesPanelState::hidden;
     bool m_perspectiveOn = false;
     bool m_showHelpTooltip = false;
+    bool m_presetApplied = false;
+    std::optional<FrameComposition> m_frameComposition;
+    std::optional<EdgeInsets> m_publishedChrome;
+    EditorBodyRules::PanelSizing m_panel;
+    bool m_panelInMotion = false;
+    std::optional<PropertiesPanelState> m_lastNotedPanelState;
+    TimerHandle m_panelMotionTimer;
+    std::optional<double> m_panelDragStart;
+    std::optional<double> m_railDragStart;
+    std::optional<double> m_appBarDragStart;
     TimerHandle m_viewportSaveTimer;
     TimerHandle m_inactivityTimer;
 };

@@ -1,4 +1,4 @@
-#include "editor_test_support.h"
+#include "editor_window_fixture.h"
 
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
@@ -22,46 +22,13 @@
 namespace velmora::testing {
 namespace {
 
-class EditorScreenTest : public EditorTest {
+class EditorScreenTest : public EditorWindowTest {
 protected:
-    StrategyEditorScreen& show(StrategyEditorParameters parameters, int width = 1280)
-    {
-        openLibrary();
-        window = std::make_unique<QMainWindow>();
-        window->resize(width, 800);
-        screen = new StrategyEditorScreen(container(), std::move(parameters), nullptr);
-        screen->setNavigation([this](const QString& kind, const QString& location) {
-            navigations.append(kind + QLatin1Char(' ') + location);
-        });
-        window->setCentralWidget(screen);
-        window->show();
-        settleUi();
-        return *screen;
-    }
-    void settleUi()
-    {
-        for (int i = 0; i < 8; ++i) {
-            settle();
-            scheduler().advance(std::chrono::milliseconds(10));
-            QApplication::processEvents();
-        }
-        settle();
-    }
-    void TearDown() override
-    {
-        window.reset();
-        settleUi();
-        EditorTest::TearDown();
-    }
     QString snackText()
     {
         SnackBar* bar = AppSnack::current(window.get());
         return bar ? bar->text() : QString();
     }
-
-    std::unique_ptr<QMainWindow> window;
-    StrategyEditorScreen* screen = nullptr;
-    QStringList navigations;
 };
 
 TEST_F(EditorScreenTest, LoadingOverlayGivesWayToTheReadyEditor)
@@ -126,7 +93,7 @@ TEST_F(EditorScreenTest, AFailedSaveShowsTheBannerAndRetrySaves)
 
 TEST_F(EditorScreenTest, TheLinkOfAVideoIsCheckedBeforeItIsStored)
 {
-    show({}, 599);
+    show({}, QSize(599, 800));
     const auto entries = screen->overflowEntries();
     ASSERT_TRUE(std::any_of(entries.begin(), entries.end(),
         [](const ItemAction& a) { return a.id == QStringLiteral("link_video"); }));

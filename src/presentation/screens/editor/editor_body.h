@@ -1,0 +1,125 @@
+#pragma once
+
+#include "presentation/screens/editor/editor_gestures.h"
+#include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include <QRectF>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+class FieldEditorWidget;
+class LateralMenuWidget;
+class PanelMotion;
+class PropertiesPanelWidget;
+class StrategyEditorState;
+class TimelineBranchView;
+class TimelineHeaderWidget;
+class TimelineWidget;
+
+// Everything of the editor screen below the app bar: the canvas area (the field canvas or the
+// 3D view, the viewer-frame outline or the frame composer overlay, the timeline strip and its
+// header, the tool rail strip, the zoom menu and the position legend), the properties panel
+// column at the right and the branch sheet. It owns no editor state: it reads the screen's
+// StrategyEditorState, forwards gestures to it and lays its children out on each change. The
+// state must outlive it. UI thread.
+class EditorBody : public HolderWidget {
+public:
+    EditorBody(
+        state::ProviderContainer& container, StrategyEditorState& state, QWidget* parent = nullptr);
+    ~EditorBody() override;
+
+    // The top of the canvas area in the body (below a sandbox banner).
+    void setAreaTop(int top);
+    // Builds the canvas afresh when the load generation changed, then updates and lays out
+    // every layer from the state.
+    void applyState();
+
+    // The pan that keeps the selection clear of the open panel, after the panel stopped moving.
+    void revealSelectionWhenPanelSettles(int attempt = 0, std::optional<double> lastLeft = {});
+    void keepSelectionClearOfPropertiesPanel();
+    // The system-gesture exclusion rectangles (physical pixels): the rail, then the panel edge.
+    // The desktop has no such service; they are computed for a port that has.
+    std::vector<QRectF> gestureExclusionRects() const;
+
+    // The canvas area's top edge below which floating controls sit.
+    double chromeTop() const;
+    double editorTopInset() const;
+    double editorBottomInset() const;
+    double timelineHeight() const;
+    const EditorBodyRules::CanvasAreaLayout& canvasLayout() const { return m_layout; }
+
+    QWidget* canvasArea() const { return m_area; }
+    QWidget* canvas() const { return m_canvas; }
+    QWidget* perspectiveView() const { return m_perspective; }
+    FieldEditorWidget* fieldEditor() const;
+    QWidget* railStrip() const;
+    LateralMenuWidget* rail() const { return m_rail; }
+    EditorZoomMenu* zoomMenu() const { return m_zoom; }
+    TimelineHeaderWidget* timelineHeader() const { return m_header; }
+    TimelineWidget* timelineStrip() const { return m_strip; }
+    QWidget* legend() const { return m_legend; }
+    QWidget* outline() const { return m_outline; }
+    QWidget* composerOverlay() const { return m_composer; }
+    QWidget* panelColumn() const;
+    PropertiesPanelWidget* propertiesPanel() const { return m_panel; }
+    QWidget* panelFrame() const { return m_panelFrame; }
+    QWidget* panelHandle() const { return m_handle; }
+    QWidget* branchSheet() const { return m_branchSheet; }
+    TimelineBranchView* branchView() const { return m_branchView; }
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    class RailStrip;
+    class PanelColumn;
+    class HandleArea;
+    friend class HandleArea;
+
+    QWidget* buildCanvas();
+    // The frame composer overlay over the whole canvas area: the one place it mounts.
+    QWidget* buildFrameComposerOverlay();
+    QWidget* buildViewerFrameOutline();
+    void updateLegend();
+    void updatePanel();
+    void layoutBody();
+    QSizeF windowSize() const;
+    std::optional<QRectF> windowRectOf(const QWidget* widget) const;
+
+    StrategyEditorState* m_state;
+    int m_areaTop = 0;
+    int m_canvasGeneration = -1;
+    EditorBodyRules::CanvasAreaLayout m_layout;
+
+    QWidget* m_area;
+    QWidget* m_canvas = nullptr;
+    QWidget* m_perspective = nullptr;
+    QWidget* m_outline = nullptr;
+    QString m_outlineFor;
+    QWidget* m_composer = nullptr;
+    const void* m_composerFor = nullptr;
+    TimelineWidget* m_strip;
+    TimelineHeaderWidget* m_header;
+    RailStrip* m_railStrip;
+    LateralMenuWidget* m_rail;
+    EditorZoomMenu* m_zoom;
+    EditorZoomMenu::Inputs m_zoomInputs;
+    QWidget* m_legend;
+    PanelColumn* m_panelColumn;
+    QWidget* m_panelFrame = nullptr;
+    PanelMotion* m_motion = nullptr;
+    PropertiesPanelWidget* m_panel = nullptr;
+    QWidget* m_handle = nullptr;
+    QWidget* m_hiddenHandle = nullptr;
+    QWidget* m_branchSheet;
+    TimelineBranchView* m_branchView = nullptr;
+    bool m_revealing = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace velmora

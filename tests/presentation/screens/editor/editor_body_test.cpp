@@ -1,0 +1,245 @@
+#include "editor_window_fixture.h"
+
+#include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/field_editor/tool_settings.h"
+#include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/widgets/editor/properties/properties_panel_widget.h"
+#include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
+#include "presentation/widgets/timeline/timeline_branch_view.h"
+#include "presentation/widgets/timeline/timeline_header_widget.h"
+#include "presentation/widgets/timeline/timeline_widget.h"
+
+#include "domain/editor/editor_viewport.h"
+#include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
+#include "domain/timeline/timeline_controller.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class EditorBodyTest : public EditorWindowTest {
+protected:
+    EditorBody& body() { return *screen->body(); }
+
+    // A left-button press, moves and release on `target`, at `step` apart on the clock; the
+    // screen positions stay where the press put them even when the target moves.
+    void drag(
+        QWidget* target, QPointF from, std::vector<QPointF> moves, std::chrono::milliseconds step)
+    {
+        const QPointF origin = target->mapToGlobal(QPointF(0, 0));
+        const auto send
+            = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                  QMouseEvent event(type, at, origin + at, button, buttons, Qt::NoModifier);
+                  QApplication::sendEvent(target, &event);
+              };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        QPointF last = from;
+        for (const QPointF& at : moves) {
+            scheduler().advance(step);
+            send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+            last = at;
+        }
+        send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
+        settleUi();
+    }
+};
+
+TEST_F(EditorBodyTest, TheComposedBodyShowsEveryLayerInItsPlace)
+{
+    show({});
+    ASSERT_FALSE(screen->loadingOverlay()->isVisible());
+    EditorBody& b = body();
+    ASSERT_TRUE(b.fieldEditor());
+    EXPECT_TRUE(b.fieldEditor()->isVisible());
+    EXPECT_EQ(b.canvas()->geometry(), b.canvasArea()->rect());
+    EXPECT_TRUE(b.railStrip()->isVisible());
+    EXPECT_TRUE(b.zoomMenu()->isVisible());
+    EXPECT_TRUE(b.timelineStrip()->isVisible());
+    EXPECT_TRUE(b.timelineHeader()->isVisible());
+    EXPECT_FALSE(b.legend()->isVisible()) << "no highlight, no chip";
+    EXPECT_FALSE(b.outline()) << "a new play has no authored frame";
+    EXPECT_FALSE(b.composerOverlay());
+    EXPECT_FALSE(b.branchSheet()->isVisible());
+
+    // The strip at the bottom, as high as its box needs (more than the 110 of a large window),
+    // the header overlapping its top 24 px.
+    const QRect area = b.canvasArea()->geometry();
+    const int strip = b.timelineStrip()->minimumHeight();
+    ASSERT_GT(strip, 110);
+    EXPECT_EQ(b.timelineHeight(), strip);
+    EXPECT_EQ(b.timelineStrip()->geometry(), QRect(0, area.height() - strip, 1280, strip));
+    EXPECT_EQ(b.timelineHeader()->geometry().bottom() + 1, area.height() - (strip - 24));
+    // The rail strip from the chrome top down to the bottom inset; the zoom menu 16 px from the
+    // right at the bottom of that band, clear of the header; the panel place at the right.
+    const int bottomInset = strip + 26;
+    EXPECT_EQ(b.railStrip()->geometry().top(), 76);
+    EXPECT_EQ(b.railStrip()->geometry().bottom() + 1, 800 - bottomInset);
+    EXPECT_EQ(b.zoomMenu()->geometry().right() + 1, 1280 - 16);
+    EXPECT_EQ(b.zoomMenu()->geometry().bottom() + 1, 800 - bottomInset);
+    EXPECT_LT(b.zoomMenu()->geometry().bottom(), b.timelineHeader()->geometry().top());
+    EXPECT_TRUE(b.panelColumn()->isVisible());
+    EXPECT_EQ(b.panelColumn()->geometry(), QRect(1230, 76, 50, 800 - 76 - bottomInset));
+
+    // The insets the editor viewport fits the field against.
+    const auto viewport = container().read(currentEditorViewportProvider);
+    ASSERT_TRUE(viewport);
+    EXPECT_EQ(viewport->chrome, (EdgeInsets { 200, 56, 0, double(strip + 32) }));
+}
+
+TEST_F(EditorBodyTest, ALowCanvasAreaDropsTheRailStripOnly)
+{
+    show({}, QSize(1280, 800));
+    const int belowAndAbove = 76 + int(body().timelineHeight()) + 26;
+    for (const auto& [free, rail] : { std::pair { 95, false }, { 96, true }, { 40, false } }) {
+        window->resize(1280, belowAndAbove + free);
+        settleUi();
+        EXPECT_EQ(body().canvasLayout().freeHeight, free);
+        EXPECT_EQ(body().railStrip()->isVisible(), rail) << free;
+        EXPECT_TRUE(body().canvasLayout().zoomMenu) << free;
+        EXPECT_TRUE(body().canvasLayout().legend) << free;
+    }
+}
+
+TEST_F(EditorBodyTest, ChromeIsPublishedOnlyWhenTheInsetsChange)
+{
+    show({});
+    int notified = 0;
+    auto subscription = container().listen(
+        currentEditorViewportProvider, [&](const auto& before, const auto& after) {
+            if (before && *before && after && (*before)->chrome != after->chrome)
+                ++notified;
+        });
+    window->resize(1300, 820); // the same window class: the same insets
+    settleUi();
+    EXPECT_EQ(notified, 0);
+    window->resize(1000, 700); // a medium window: a narrower rail
+    settleUi();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(container().read(currentEditorViewportProvider)->chrome.left, 170);
+    subscription.close();
+}
+
+TEST_F(EditorBodyTest, RailSwipeOnTheStripCountsOnlyWhenFast)
+{
+    show({});
+    container().notifier(lateralMenuVisibilityProvider)->set(LateralMenuState::collapsed);
+    settleUi();
+    QWidget* strip = body().railStrip();
+    ASSERT_EQ(strip->width(), 64 + 16);
+    // 30 px in two steps: 300 ms apart is 50 px/s, 100 ms apart 150 px/s.
+    drag(strip, { 70, 200 }, { { 85, 200 }, { 100, 200 } }, 300ms);
+    EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::collapsed);
+    drag(strip, { 70, 200 }, { { 85, 200 }, { 100, 200 } }, 100ms);
+    EXPECT_EQ(container().read(lateralMenuVisibilityProvider), LateralMenuState::expanded);
+    EXPECT_EQ(body().railStrip()->width(), 200);
+}
+
+TEST_F(EditorBodyTest, ThePanelHandleResizesAndClosesPastTheMinimum)
+{
+    show({});
+    screen->editorState().togglePropertiesPanel();
+    settleUi();
+    ASSERT_TRUE(body().propertiesPanel());
+    EXPECT_TRUE(body().propertiesPanel()->isVisible());
+    EXPECT_EQ(body().panelColumn()->width(), 300 + 16);
+    QWidget* handle = body().panelHandle();
+    ASSERT_TRUE(handle && handle->isVisible());
+
+    // 60 px past the minimum, slowly: kept at 250.
+    drag(handle, { 16, 200 }, { { 36, 200 }, { 66, 200 }, { 96, 200 }, { 126, 200 } }, 500ms);
+    EXPECT_EQ(screen->editorState().propertiesPanelState(), PropertiesPanelState::expanded);
+    EXPECT_EQ(body().panelColumn()->width(), 250 + 16);
+    // 100 px past the minimum, slowly: closed; the content slides out for 320 ms.
+    drag(handle, { 16, 200 }, { { 66, 200 }, { 116, 200 } }, 500ms);
+    EXPECT_EQ(screen->editorState().propertiesPanelState(), PropertiesPanelState::hidden);
+    EXPECT_TRUE(body().panelFrame()->isVisible()) << "still sliding out";
+    advance(320);
+    settleUi();
+    EXPECT_FALSE(body().panelFrame()->isVisible());
+    EXPECT_EQ(body().panelColumn()->width(), 50);
+}
+
+TEST_F(EditorBodyTest, OpeningThePanelPansASelectedPlayerClearOfIt)
+{
+    store(playWith(QStringLiteral("strategy_reveal"), QStringLiteral("Reveal"), 1));
+    StrategyEditorParameters p;
+    p.strategyId = QStringLiteral("strategy_reveal");
+    show(p);
+    FieldEditorWidget* canvas = body().fieldEditor();
+    ASSERT_TRUE(canvas);
+    const auto states = container().notifier(objectStateManagerProvider)->getAllCurrentStates();
+    ASSERT_FALSE(states.isEmpty());
+    const QString id = states.begin()->first;
+    const Position at = states.begin()->second.position();
+    const auto transform = container().read(transformManagerProvider);
+    // Put the player 60 px from the canvas's right edge, where the panel will cover it.
+    const QPointF now = canvas->canvasState().fieldProjection().toCanvas(at);
+    transform->setPanOffset(
+        transform->state().panOffset + QPointF(canvas->width() - 60 - now.x(), 0));
+    settleUi();
+    ASSERT_NEAR(canvas->canvasState().fieldProjection().toCanvas(at).x(), canvas->width() - 60, 1);
+    container().read(selectionManagerProvider)->selectObject(id);
+    settleUi();
+
+    screen->editorState().togglePropertiesPanel();
+    settleUi();
+    const double panelLeft = body().panelFrame()->mapTo(window.get(), QPoint(0, 0)).x();
+    const QPointF after = canvas->canvasState().fieldProjection().toCanvas(at);
+    const double canvasLeft = canvas->mapTo(window.get(), QPoint(0, 0)).x();
+    EXPECT_NEAR(after.x() + 26 + canvasLeft, panelLeft - 24, 0.5)
+        << "the square's right edge 24 px before the panel";
+
+    // Inside already: a second reveal does not move the view.
+    const QPointF pan = transform->state().panOffset;
+    body().keepSelectionClearOfPropertiesPanel();
+    EXPECT_EQ(transform->state().panOffset, pan);
+}
+
+TEST_F(EditorBodyTest, TheBranchSheetHoldsTheBranchView)
+{
+    show({});
+    EXPECT_FALSE(body().branchSheet()->isVisible());
+    body().timelineStrip()->toggleBranchView();
+    settleUi();
+    EXPECT_TRUE(body().branchSheet()->isVisible());
+    ASSERT_TRUE(body().branchView());
+    EXPECT_GE(body().branchSheet()->height(), 200);
+    EXPECT_EQ(body().branchSheet()->geometry().bottom(), body().height() - 1);
+    container().notifier(timelineControllerProvider)->setBranchView(false);
+    settleUi();
+    EXPECT_FALSE(body().branchSheet()->isVisible());
+}
+
+TEST_F(EditorBodyTest, FrameModeSwapsTheChromeForTheComposerOverlay)
+{
+    show({});
+    FrameComposition framing;
+    framing.aspectRatio = 16.0 / 9.0;
+    framing.frameLabel = QStringLiteral("Link viewer");
+    screen->editorState().enterFrameMode(framing);
+    settleUi();
+    EditorBody& b = body();
+    ASSERT_TRUE(b.composerOverlay());
+    EXPECT_TRUE(b.composerOverlay()->isVisible());
+    EXPECT_FALSE(b.railStrip()->isVisible());
+    EXPECT_FALSE(b.zoomMenu()->isVisible());
+    EXPECT_FALSE(b.timelineStrip()->isVisible());
+    EXPECT_FALSE(b.panelColumn()->isVisible());
+    screen->editorState().handleBackGesture();
+    settleUi();
+    EXPECT_FALSE(b.composerOverlay());
+    EXPECT_TRUE(b.railStrip()->isVisible());
+}
+
+} // namespace
+} // namespace velmora::testing
