@@ -120,7 +120,6 @@ struct Stage {
 
     Stage()
     {
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);

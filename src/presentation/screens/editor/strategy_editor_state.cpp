@@ -358,7 +358,6 @@ Task<void> StrategyEditorState::resetAllSystems()
             history->clearAllHistory();
     } catch (...) {
     }
-    ObjectStateManagerNotifier::resetDisposalFlag();
     co_return;
 }
 
@@ -811,8 +810,6 @@ void StrategyEditorState::cleanupOnExit()
         m_container->notifier(timelineControllerProvider)->pause();
     } catch (...) {
     }
-    ObjectStateManagerNotifier::forceFreshInstance();
-    ObjectStateManagerNotifier::resetDisposalFlag();
     try {
         m_container->invalidate(magnetismControllerProvider);
         m_container->invalidate(magnetismEditorProvider);

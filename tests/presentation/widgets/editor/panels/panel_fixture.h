@@ -29,7 +29,6 @@ protected:
     {
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         window.resize(1280, 800);
         // A navigator, so that dialogs have somewhere to open.
@@ -44,7 +43,6 @@ protected:
     {
         delete window.takeCentralWidget();
         settle();
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
     }
     QWidget* host() { return m_page; }
