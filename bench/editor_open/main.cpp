@@ -96,7 +96,6 @@ int main(int argc, char** argv)
     QuietHost host;
     bool ready = true;
     const double open = bench::medianMilliseconds(rounds, [&] {
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         StrategyEditorParameters parameters;
         parameters.strategyId = play.id();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -122,6 +124,101 @@ TEST_F(HistoryHolderTest, BranchCreationNamesItsForkAndKeepsTheAnchorsOnBothSide
     EXPECT_EQ(actions[0].previousState().json()["videoAnchorsBefore"],
         actions[0].actionData().json()["videoAnchorsAfter"]);
     EXPECT_EQ(actions[0].actionData().json()["videoAnchorsAfter"][0]["videoPositionMs"], 400);
+}
+
+// The keyframe recorders, each row one call: its description and the keys its maps carry.
+TEST_F(HistoryHolderTest, KeyframeRecordersDescribeTheirEditAndKeepTheirOwnCopies)
+{
+    const auto frame = [](int64_t number, int64_t duration) {
+        return TimelineFrame({ .frameNumber = number,
+            .objectStates = ObjectStateMap { { QStringLiteral("p1"),
+                ObjectState::atPosition(Position(0.25, 0.5)) } },
+            .duration = duration });
+    };
+    const std::vector<VideoTimestamp> anchors { VideoTimestamp({ .videoPositionMs = 900 }) };
+    const FrameCursor cursor { 4, 2 };
+    struct Row {
+        const char* name;
+        std::function<void()> record;
+        const char* description; // nullptr: nothing recorded
+        const char* data; // the action data's keys, in order
+        const char* previous;
+    };
+    const Row rows[] = {
+        { "add without a frame", [&] { holder()->recordFrameAdd(4, std::nullopt, cursor); },
+            "Add frame at position 4", "frameIndex frameData", "totalFrames currentFrame" },
+        { "duplicate with anchors",
+            [&] {
+                holder()->recordFrameDuplicate(1, 2, frame(7, 800), cursor, { anchors, {} });
+            },
+            "Duplicate frame 1 to position 2",
+            "frameIndex sourceIndex sourceFrameNumber frameData isDuplicate videoAnchorsAfter",
+            "totalFrames currentFrame" },
+        { "delete",
+            [&] {
+                holder()->recordFrameDelete(3, frame(3, 800), cursor,
+                    { .branchId = QStringLiteral("b_1"), .anchors = { anchors, anchors } });
+            },
+            "Delete frame at position 3",
+            "frameIndex frameData cascadeImpact branchId videoAnchorsAfter",
+            "totalFrames currentFrame videoAnchorsBefore" },
+        { "one duration",
+            [&] {
+                holder()->recordFrameDurationChange(
+                    { { 2, 1000, 1500 } }, QStringLiteral("main"), TempoScope::frame);
+            },
+            "Frame 3 arrives in 1.5 s", "entries scope branchId", "" },
+        { "four durations",
+            [&] {
+                holder()->recordFrameDurationChange(
+                    { { 0, 900, 2000 }, { 1, 900, 2000 }, { 2, 800, 2000 }, { 3, 700, 2000 } },
+                    QStringLiteral("main"), TempoScope::all);
+            },
+            "4 frames arrive in 2.0 s", "entries scope branchId", "" },
+        { "no durations",
+            [&] {
+                holder()->recordFrameDurationChange({}, QStringLiteral("main"), TempoScope::all);
+            },
+            nullptr, "", "" },
+    };
+    const auto keys = [](const Json& map) {
+        QString out;
+        for (const auto& [key, value] : map.items())
+            out += (out.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromStdString(key);
+        return out;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::size_t before = global().getUndoActions().size();
+        row.record();
+        const auto actions = global().getUndoActions();
+        if (!row.description) {
+            EXPECT_EQ(actions.size(), before);
+            continue;
+        }
+        ASSERT_EQ(actions.size(), before + 1);
+        const HistoryAction& a = actions.front(); // the newest
+        EXPECT_EQ(a.description().toStdString(), row.description);
+        EXPECT_EQ(keys(a.actionData().json()).toStdString(), row.data);
+        EXPECT_EQ(keys(a.previousState().json()).toStdString(), row.previous);
+    }
+    auto actions = global().getUndoActions();
+    std::reverse(actions.begin(), actions.end()); // oldest first
+    ASSERT_EQ(actions.size(), 5u);
+    EXPECT_EQ(actions[0].actionData().json()["frameData"], Json::object());
+    EXPECT_EQ(actions[0].previousState().json()["currentFrame"], 2);
+    EXPECT_EQ(actions[1].actionData().json()["sourceFrameNumber"], 7);
+    EXPECT_EQ(TimelineFrame::fromJson(actions[1].actionData().json()["frameData"]), frame(7, 800));
+    EXPECT_EQ(actions[3].actionData().json()["entries"][0],
+        (Json { { "frameIndex", 2 }, { "from", 1000 }, { "to", 1500 } }));
+    EXPECT_EQ(actions[4].actionData().json()["scope"], "all");
+
+    // The guard keeps every recorder quiet.
+    HistoryManagerNotifier::setRecordingGuard(true);
+    for (const Row& row : rows)
+        row.record();
+    HistoryManagerNotifier::setRecordingGuard(false);
+    EXPECT_EQ(global().getUndoActions().size(), 5u);
 }
 
 } // namespace

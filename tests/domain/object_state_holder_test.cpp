@@ -36,7 +36,6 @@ class ObjectStateHolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ObjectStateManagerNotifier::forceFreshInstance();
         store = container.read(frameStoreProvider);
         for (int i = 0; i < 4; ++i)
             store->addFrame(main);
@@ -51,11 +50,7 @@ protected:
         component = container.read(objectStateManagerProvider);
         drainMicrotasks();
     }
-    void TearDown() override
-    {
-        drainMicrotasks();
-        ObjectStateManagerNotifier::forceFreshInstance();
-    }
+    void TearDown() override { drainMicrotasks(); }
     std::shared_ptr<LiveDocumentNotifier> doc()
     {
         return container.notifier(currentStrategyProvider);

@@ -110,7 +110,6 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         std::vector<state::Override> overrides;
         overrides.push_back(currentStrategyOverride([](StrategySaveRequest request) {

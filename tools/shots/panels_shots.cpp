@@ -131,7 +131,6 @@ struct Stage {
 
     Stage()
     {
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);

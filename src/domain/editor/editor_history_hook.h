@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/editor/history_frame_records.h"
+
 #include "data/models/history_action.h"
 #include "data/models/object_state.h"
 #include "data/models/strategy_object.h"
@@ -68,6 +70,34 @@ public:
         std::optional<std::vector<VideoTimestamp>> anchorsBefore;
     };
     virtual void recordBranchDelete(const BranchDeletion& deletion) { (void)deletion; }
+    // The keyframe recorders; by default their actions go onto the global history. `cursor` is
+    // where the branch stood before the edit.
+    virtual void recordFrameAdd(
+        int64_t frameIndex, const std::optional<TimelineFrame>& frame, const FrameCursor& cursor)
+    {
+        if (!isReplaying())
+            recordGlobalAction(frame_records::frameAdd(frameIndex, frame, cursor));
+    }
+    virtual void recordFrameDuplicate(int64_t sourceIndex, int64_t frameIndex,
+        const TimelineFrame& frame, const FrameCursor& cursor, const FrameAnchorChange& anchors)
+    {
+        if (!isReplaying())
+            recordGlobalAction(
+                frame_records::frameDuplicate(sourceIndex, frameIndex, frame, cursor, anchors));
+    }
+    virtual void recordFrameDelete(int64_t frameIndex, const TimelineFrame& frame,
+        const FrameCursor& cursor, const FrameDeletionDetails& details)
+    {
+        if (!isReplaying())
+            recordGlobalAction(frame_records::frameDelete(frameIndex, frame, cursor, details));
+    }
+    // Nothing for an empty list. Failures reach the caller.
+    virtual void recordFrameDurationChange(
+        const std::vector<FrameDurationEntry>& entries, const QString& branchId, TempoScope scope)
+    {
+        if (!isReplaying() && !entries.empty())
+            recordGlobalAction(frame_records::frameDurationChange(entries, branchId, scope));
+    }
 };
 
 // The hook bound to the history holder of the container `ref` belongs to

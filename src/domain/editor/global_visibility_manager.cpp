@@ -67,7 +67,8 @@ Task<void> GlobalVisibilityManager::toggleObject(QString objectId)
     return Task<void>::ready();
 }
 
-void GlobalVisibilityManager::writeObjects(const GlobalVisibility& changes, bool onlyDiffering)
+void GlobalVisibilityManager::writeObjects(
+    const GlobalVisibility& changes, bool onlyDiffering, bool fold)
 {
     try {
         const auto doc = ref().notifier(currentStrategyProvider);
@@ -98,14 +99,16 @@ void GlobalVisibilityManager::writeObjects(const GlobalVisibility& changes, bool
         Json copy = *held;
         copy["objects"] = std::move(objects);
         copy["modifiedAt"] = nowText();
-        doc->updateStrategy(applyToActivePreset(applied, std::move(copy)));
+        doc->updateStrategy(fold ? applyToActivePreset(applied, std::move(copy)) : std::move(copy));
     } catch (...) {
     }
 }
 
 void GlobalVisibilityManager::setMultipleVisibility(
-    const std::vector<QString>& objectIds, bool visible)
+    const std::vector<QString>& objectIds, bool visible, bool foldIntoActivePreset)
 {
+    if (objectIds.empty())
+        return;
     GlobalVisibility updated = state();
     GlobalVisibility changes;
     for (const QString& id : objectIds) {
@@ -113,7 +116,7 @@ void GlobalVisibilityManager::setMultipleVisibility(
         changes.set(id, visible);
     }
     setState(updated);
-    writeObjects(changes, true);
+    writeObjects(changes, true, foldIntoActivePreset);
 }
 
 void GlobalVisibilityManager::toggleObjectType(StrategyObjectType type)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "data/models/strategy_object.h"
+#include "data/models/visibility_preset.h"
+
+#include "core/async/async_mutex.h"
 
 #include "core/async/task.h"
 #include "core/json.h"
@@ -30,7 +33,9 @@ public:
     // Flips one object's flag (missing counts as visible) and writes it.
     Task<void> toggleObject(QString objectId);
     // The flags of several objects at once; the document is replaced only when one changed.
-    void setMultipleVisibility(const std::vector<QString>& objectIds, bool visible);
+    // Unless `foldIntoActivePreset` is false, the changes also go into the active preset.
+    void setMultipleVisibility(
+        const std::vector<QString>& objectIds, bool visible, bool foldIntoActivePreset = true);
     // Hides every object of the kind when any is visible, else shows them all.
     void toggleObjectType(StrategyObjectType type);
     void hideAll();
@@ -41,7 +46,7 @@ public:
     static Json applyToActivePreset(const GlobalVisibility& changes, Json document);
 
 private:
-    void writeObjects(const GlobalVisibility& changes, bool onlyDiffering);
+    void writeObjects(const GlobalVisibility& changes, bool onlyDiffering, bool fold = true);
 
     // Each object's flag with the entry it was read from: an edit changes one object, so a
     // rebuild reads only that one again.
@@ -56,14 +61,48 @@ inline const state::NotifierProvider<GlobalVisibilityManager> globalVisibilityMa
     state::Lifetime::autoDispose
 };
 
-// The id of the active visibility preset; none when built. Disposed when unwatched.
+// The id of the visibility preset this holder applied; none when built (it does not read the
+// document's "activePresetId"). Applying the first preset captures the object and branch
+// visibility shown before it, which clearing brings back. Presets live in the live document.
+// While the document has no data every operation does nothing. Operations run one at a time:
+// one asked for during another waits for it. Disposed when unwatched, with what it captured.
+// UI thread only (visibility_preset_manager.cpp).
 class VisibilityPresetManager final : public state::Notifier<std::optional<QString>> {
 public:
     std::optional<QString> build() override { return std::nullopt; }
+
+    // Nothing for the preset already applied or an id the document does not hold. Shows and
+    // hides the preset's objects (no preset's own map changes), sets its branches' visibility,
+    // names it active, and moves the timeline to a branch it shows when it hides the current one.
+    Task<void> applyPreset(QString presetId);
+    // Names no preset active and restores the captured view; every branch shows when nothing
+    // was captured.
+    Task<void> clearActivePreset();
+    struct NewPreset {
+        VisibilityMap branchVisibilityMap {};
+        QString description {};
+        QString name {}; // trimmed by the caller
+        VisibilityMap visibilityMap {};
+    };
+    // Stores a new preset (not applied) and saves the play at once.
+    Task<void> createPreset(NewPreset preset);
+    // Clears it first when this holder applied it; removes it and saves the play at once.
+    Task<void> deletePreset(QString presetId);
+
+private:
+    Task<void> clearUnlocked();
+    Task<void> saveNow();
+
+    std::optional<VisibilityMap> m_defaultVisibilityMap;
+    std::optional<VisibilityMap> m_defaultBranchVisibilityMap;
+    AsyncMutex m_mutex;
 };
 
 inline const state::NotifierProvider<VisibilityPresetManager> visibilityPresetManagerProvider {
     state::Lifetime::autoDispose
 };
+
+// The presets of the open play, newest first; empty while there is no document data.
+extern const state::Provider<std::vector<VisibilityPreset>> visibilityPresetsProvider;
 
 } // namespace velmora

@@ -182,8 +182,9 @@ Task<void> HistoryManagerNotifier::applyUndoAction(const HistoryAction& action)
             break;
         bool player = true;
         ignoringFailures([&] {
-            const Json objects = objectsOf(ref().notifier(currentStrategyProvider)->documentMap());
-            const Json* object = mapAt(objects, id->toStdString().c_str());
+            const auto held = ref().notifier(currentStrategyProvider)->documentMap();
+            const Json* objects = held ? mapAt(*held, "objects") : nullptr;
+            const Json* object = objects ? mapAt(*objects, id->toStdString().c_str()) : nullptr;
             player = object && textAt(*object, "type") == QStringLiteral("player");
         });
         if (player)

@@ -141,6 +141,30 @@ public:
         if (const auto holder = this->holder())
             holder->recordBranchDelete(deletion);
     }
+    void recordFrameAdd(int64_t frameIndex, const std::optional<TimelineFrame>& frame,
+        const FrameCursor& cursor) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordFrameAdd(frameIndex, frame, cursor);
+    }
+    void recordFrameDuplicate(int64_t sourceIndex, int64_t frameIndex, const TimelineFrame& frame,
+        const FrameCursor& cursor, const FrameAnchorChange& anchors) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordFrameDuplicate(sourceIndex, frameIndex, frame, cursor, anchors);
+    }
+    void recordFrameDelete(int64_t frameIndex, const TimelineFrame& frame,
+        const FrameCursor& cursor, const FrameDeletionDetails& details) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordFrameDelete(frameIndex, frame, cursor, details);
+    }
+    void recordFrameDurationChange(const std::vector<FrameDurationEntry>& entries,
+        const QString& branchId, TempoScope scope) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordFrameDurationChange(entries, branchId, scope);
+    }
 
 private:
     std::shared_ptr<HistoryManagerNotifier> holder() const
@@ -520,6 +544,48 @@ void HistoryManagerNotifier::recordBranchDelete(const EditorHistoryHook::BranchD
             QStringLiteral("Delete branch \"") + deletion.branch.name() + u'"'));
     } catch (...) {
     }
+}
+
+void HistoryManagerNotifier::recordFrameAdd(
+    int64_t frameIndex, const std::optional<TimelineFrame>& frame, const FrameCursor& cursor)
+{
+    if (guard)
+        return;
+    try {
+        push(frame_records::frameAdd(frameIndex, frame, cursor));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordFrameDuplicate(int64_t sourceIndex, int64_t frameIndex,
+    const TimelineFrame& frame, const FrameCursor& cursor, const FrameAnchorChange& anchors)
+{
+    if (guard)
+        return;
+    try {
+        push(frame_records::frameDuplicate(sourceIndex, frameIndex, frame, cursor, anchors));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordFrameDelete(int64_t frameIndex, const TimelineFrame& frame,
+    const FrameCursor& cursor, const FrameDeletionDetails& details)
+{
+    if (guard)
+        return;
+    try {
+        push(frame_records::frameDelete(frameIndex, frame, cursor, details));
+    } catch (...) {
+    }
+}
+
+void HistoryManagerNotifier::recordFrameDurationChange(
+    const std::vector<FrameDurationEntry>& entries, const QString& branchId, TempoScope scope)
+{
+    if (guard || entries.empty())
+        return;
+    sharedHistoryComponent->recordGlobalAction(
+        frame_records::frameDurationChange(entries, branchId, scope));
 }
 
 Task<bool> HistoryManagerNotifier::performUndo()

@@ -70,6 +70,17 @@ public:
         const QString& previousActiveBranchId,
         const std::optional<std::vector<VideoTimestamp>>& anchorsAfter);
     void recordBranchDelete(const EditorHistoryHook::BranchDeletion& deletion);
+    // The keyframe edits of the timeline, onto the global stack; `cursor` is where the branch
+    // stood before the edit. The stored frames are deep copies.
+    void recordFrameAdd(
+        int64_t frameIndex, const std::optional<TimelineFrame>& frame, const FrameCursor& cursor);
+    void recordFrameDuplicate(int64_t sourceIndex, int64_t frameIndex, const TimelineFrame& frame,
+        const FrameCursor& cursor, const FrameAnchorChange& anchors = {});
+    void recordFrameDelete(int64_t frameIndex, const TimelineFrame& frame,
+        const FrameCursor& cursor, const FrameDeletionDetails& details);
+    // Nothing for an empty list; failures reach the caller.
+    void recordFrameDurationChange(
+        const std::vector<FrameDurationEntry>& entries, const QString& branchId, TempoScope scope);
 
     // Empties every stack of the component (another play opens); ignores the recording guard.
     void clearAllHistory();

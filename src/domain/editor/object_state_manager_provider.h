@@ -42,11 +42,6 @@ public:
     // A modifiable copy of the current keyframe's states.
     ObjectStateMap getAllCurrentStates() const;
 
-    // Each holder makes its own component and a reset of the holder makes a fresh one, so these
-    // have nothing left to do; kept for callers that still reset the holder in these steps.
-    static void resetDisposalFlag() { }
-    static void forceFreshInstance() { }
-
 protected:
     std::shared_ptr<ObjectStateManagerComponent> make() override;
     void retire(ObjectStateManagerComponent&) override;

@@ -10,7 +10,8 @@ namespace velmora {
 namespace {
 
 // The fuzz target's seeds and the shapes that reach the failure paths: maps of the wrong kind,
-// numbers where texts belong, nested and broken batches.
+// numbers where texts belong, nested and broken batches, keyframe and branch snapshots that do
+// not read.
 TEST(HistoryReplayInputTest, CorpusAndMalformedActionsFailOnlyAsUndoOrRedo)
 {
     const QDir corpus(test::sourcePath(QStringLiteral("tests/fuzz/history_replay")));
@@ -30,6 +31,8 @@ TEST(HistoryReplayInputTest, CorpusAndMalformedActionsFailOnlyAsUndoOrRedo)
         R"([{"id":"4","type":"objectDelete","timestamp":"2024-01-01T10:00:00.000","actionData":{"objectId":"ball_1"},"previousState":{"object":{"id":"ball_1","name":"B","type":"ball"},"frameStates":[{"frameNumber":99,"state":{}},{"branchId":7},3]}}])",
         R"([{"batch":[{"id":"","type":"objectMove","timestamp":"2024-01-01T10:00:00.000","actionData":{},"previousState":{}}]},{"batch":[]}])",
         R"([{"id":"5","type":"magnetismLinkRemove","timestamp":"2024-01-01T10:00:00.000","actionData":{"ballId":"ball_1","trajectoryIn":5},"previousState":{"playerId":"player_a","originalBallPosition":"here"}},{"id":"6","type":"objectMove","timestamp":"2024-01-01T10:00:00.500","actionData":{"objectId":"ball_1","toPosition":{"x":0.1,"y":0.1}},"previousState":{"fromPosition":{}}}])",
+        R"([{"id":"7","type":"frameAdd","timestamp":"2024-01-01T10:00:00.000","actionData":{"frameIndex":-5,"frameData":{"frameNumber":"x","objectStates":[1],"magnetismLinks":7},"isDuplicate":true,"sourceFrameNumber":1e300},"previousState":{"currentFrame":"a"}},{"id":"8","type":"frameDelete","timestamp":"2024-01-01T10:00:00.000","actionData":{"frameIndex":99,"frameData":{"duration":-1},"branchId":5},"previousState":{"videoAnchorsBefore":{"x":1}}}])",
+        R"([{"id":"9","type":"branchDelete","timestamp":"2024-01-01T10:00:00.000","actionData":{"branchId":"main"},"previousState":{"branch":{"id":"main","branchPoint":-3},"branchFrames":"none","childBranches":[5,{"id":"main"}],"childBranchFrames":[],"wasActiveBranch":true}},{"id":"10","type":"branchCreate","timestamp":"2024-01-01T10:00:00.000","actionData":{"branchId":"main","branchPoint":1e9},"previousState":{"previousActiveBranchId":"nowhere"}},{"id":"11","type":"frameDurationChange","timestamp":"2024-01-01T10:00:00.000","actionData":{"entries":{"frameIndex":0},"branchId":"gone"},"previousState":{}}])",
     };
     for (const char* text : cases) {
         const auto fault = testing::replayHistoryInput(text);

@@ -190,6 +190,44 @@ TEST_F(HistoryReplayTest, DeletionCarryingEveryFrameIsUndoneIntoAllOfThem)
     EXPECT_EQ(text(), after);
 }
 
+// A creation that placed the object in every keyframe names each of them, by keyframe number or
+// by its place in the branch: redo puts each of those states back.
+TEST_F(HistoryReplayTest, CreationCarryingEveryFrameIsRedoneIntoAllOfThem)
+{
+    for (const char* key : { "frameNumber", "frameIndex" }) {
+        SCOPED_TRACE(key);
+        const QString id = QStringLiteral("cone_") + QString::fromLatin1(key);
+        const auto cone = StrategyObject::ball(0xFF00FF00, id, "Cone");
+        notifier->addObject(cone);
+        Json frames = Json::array();
+        for (int i = 0; i < 4; ++i) {
+            const auto state = ObjectState::atPosition(Position(0.1 + 0.2 * i, 0.7));
+            historyFrameStoreOf(store)->updateSingleObjectState(mainBranch, i, id, state);
+            states->setObjectStateForFrame(id, state, i, false);
+            frames.push_back(
+                Json { { "branchId", "main" }, { key, i }, { "state", state.toJson() } });
+        }
+        history.recordGlobalAction(
+            HistoryAction(QStringLiteral("1"), HistoryActionType::objectCreate, DateTime::now(),
+                JsonMap(Json { { "object", cone.toJson() },
+                    { "initialState", states->getObjectState(id)->toJson() },
+                    { "frameStates", frames } }),
+                JsonMap(), QStringLiteral("Created Cone")));
+        const QString after = text();
+        ASSERT_TRUE(undo().result());
+        EXPECT_FALSE(document["objects"].contains(id.toStdString()));
+        // The editor's removal takes the object out of every keyframe.
+        for (int i = 0; i < 4; ++i) {
+            historyFrameStoreOf(store)->removeObjectState(mainBranch, i, id);
+            states->removeObject(id, i);
+        }
+        ASSERT_TRUE(redo().result());
+        EXPECT_EQ(text().toStdString(), after.toStdString());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(stored(mainBranch, i, id), Position(0.1 + 0.2 * i, 0.7)) << i;
+    }
+}
+
 TEST_F(HistoryReplayTest, LinkCreationRedoKeepsTheRecordedLink)
 {
     Json extra { { "linkType", 2 }, { "offsetX", 0.07 }, { "offsetY", -0.02 },

@@ -415,11 +415,9 @@ TEST(CanvasRun, ScriptedSessionMatchesGoldenAndUndoAllGivesBackTheStart)
     EXPECT_EQ(f.describe().toStdString(), start.toStdString());
 }
 
-// Redo all must give back the end of the session.
-// Held back: redoing a creation puts the object back in the current keyframe only, though the
-// creation had placed it in every keyframe; the creation record now carries each keyframe's
-// state ("frameStates") for the history to put back.
-TEST(CanvasRun, DISABLED_ScriptedSessionRedoAllGivesBackTheEnd)
+// Redo all must give back the end of the session: a creation is redone into every keyframe it
+// had placed the object in, not only the current one.
+TEST(CanvasRun, ScriptedSessionRedoAllGivesBackTheEnd)
 {
     CanvasFixture f;
     const auto [start, end] = playScriptedSession(f);

@@ -57,11 +57,7 @@ inline void setLiveDocument(
 struct FreshEditorComponents {
     FreshEditorComponents() { reset(); }
     ~FreshEditorComponents() { reset(); }
-    static void reset()
-    {
-        ObjectStateManagerNotifier::forceFreshInstance();
-        HistoryManagerNotifier::forceFreshInstance();
-    }
+    static void reset() { HistoryManagerNotifier::forceFreshInstance(); }
 };
 
 // A container on a virtual clock whose active field is 2000 x 1400 canvas pixels.

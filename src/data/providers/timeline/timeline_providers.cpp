@@ -73,12 +73,6 @@ template<typename F> void sideStep(F&& step)
     }
 }
 
-HistoryAction action(HistoryActionType type, Json data, Json previous, QString description)
-{
-    return HistoryAction::stampedNow(
-        type, JsonMap(std::move(data)), JsonMap(std::move(previous)), std::move(description));
-}
-
 bool isMaxFrames(const AppException& e)
 {
     return e.code() == QStringLiteral("MAX_FRAMES_EXCEEDED");
@@ -160,52 +154,6 @@ int FrameOrchestratorNotifier::build()
     return 0;
 }
 
-QString tempoScopeName(TempoScope scope)
-{
-    return scope == TempoScope::all ? QStringLiteral("all") : QStringLiteral("frame");
-}
-
-Json FrameDurationEntry::toJson() const
-{
-    return Json { { "frameIndex", frameIndex }, { "from", from }, { "to", to } };
-}
-
-std::optional<FrameDurationEntry> FrameDurationEntry::fromJson(const Json& json)
-{
-    if (!json.is_object())
-        return std::nullopt;
-    for (const char* key : { "frameIndex", "from", "to" }) {
-        const auto it = json.find(key);
-        if (it == json.end() || !it->is_number())
-            return std::nullopt;
-    }
-    try {
-        return FrameDurationEntry { readInt(json["frameIndex"], "frameIndex"),
-            readInt(json["from"], "from"), readInt(json["to"], "to") };
-    } catch (...) {
-        return std::nullopt;
-    }
-}
-
-std::vector<FrameDurationEntry> FrameDurationEntry::fromAction(const HistoryAction& action)
-{
-    std::vector<FrameDurationEntry> out;
-    const Json& data = action.actionData().json();
-    const auto entries = data.find("entries");
-    if (entries == data.end() || !entries->is_array())
-        return out;
-    for (const Json& item : *entries) {
-        if (auto entry = fromJson(item))
-            out.push_back(*entry);
-    }
-    return out;
-}
-
-std::optional<QString> FrameDurationEntry::branchOf(const HistoryAction& action)
-{
-    return readOptionalString(action.actionData().json(), "branchId");
-}
-
 // ---- shared steps
 
 std::shared_ptr<BranchAwareFrameStore> FrameOrchestratorNotifier::store() const
@@ -213,11 +161,11 @@ std::shared_ptr<BranchAwareFrameStore> FrameOrchestratorNotifier::store() const
     return ref().read(frameStoreProvider);
 }
 
-void FrameOrchestratorNotifier::record(const HistoryAction& historyAction)
+void FrameOrchestratorNotifier::record(const std::function<void(EditorHistoryHook&)>& recorder)
 {
     sideStep([&] {
         if (const auto hook = ref().read(editorHistoryHookProvider); hook && !hook->isReplaying())
-            hook->recordAction(historyAction);
+            recorder(*hook);
     });
 }
 
@@ -273,6 +221,7 @@ Task<void> FrameOrchestratorNotifier::addFrame(
         const QString branch = s->currentBranchId();
         const FrameList resolved = s->getResolvedFrames(branch);
         const int count = resolved.size();
+        const FrameCursor cursor { count, ref().read(currentTimelineFrameProvider) };
         // The store appends, so the new keyframe's place is always the end of the branch.
         (void)index;
         const int a = count;
@@ -314,11 +263,7 @@ Task<void> FrameOrchestratorNotifier::addFrame(
             if (!editor->getFrameLinks(d, editor->currentBranchId()).isEmpty())
                 editor->copyFrameLinks(d, a, editor->currentBranchId());
         });
-        record(action(HistoryActionType::frameAdd,
-            Json { { "frameIndex", c },
-                { "frameData", templateFrame ? templateFrame->toJson() : Json::object() } },
-            Json { { "totalFrames", count }, { "currentFrame", states->currentFrame() } },
-            QStringLiteral("Add frame at position ") + QString::number(c)));
+        record([&](EditorHistoryHook& hook) { hook.recordFrameAdd(c, templateFrame, cursor); });
         writeFramesBack();
         co_await Scheduler::current().delay(settleDelay);
         if (!mounted())
@@ -356,6 +301,7 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
             co_return;
         const TimelineFrame source = resolved[index].toTimelineFrame();
         const int64_t n = source.frameNumber();
+        const FrameCursor cursor { resolved.size(), ref().read(currentTimelineFrameProvider) };
         const auto statesHolder = ref().notifier(objectStateManagerProvider);
         const auto states = ref().read(objectStateManagerProvider);
         const ObjectStateMap toCopy = index == states->currentFrame() ? states->currentFrameStates()
@@ -373,18 +319,9 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
                 statesHolder->notifyListeners();
             }
         }
-        Json data { { "frameIndex", index + 1 }, { "sourceIndex", index },
-            { "sourceFrameNumber", copy.frameNumber() }, { "frameData", copy.toJson() },
-            { "isDuplicate", true } };
-        Json previous { { "totalFrames", resolved.size() },
-            { "currentFrame", states->currentFrame() } };
-        if (after)
-            data["videoAnchorsAfter"] = VideoReferenceNotifier::timestampsToJson(*after);
-        if (before)
-            previous["videoAnchorsBefore"] = VideoReferenceNotifier::timestampsToJson(*before);
-        record(action(HistoryActionType::frameAdd, std::move(data), std::move(previous),
-            QStringLiteral("Duplicate frame ") + QString::number(index)
-                + QStringLiteral(" to position ") + QString::number(index + 1)));
+        record([&](EditorHistoryHook& hook) {
+            hook.recordFrameDuplicate(index, index + 1, copy, cursor, { after, before });
+        });
         writeFramesBack();
         publishAnchors(after);
         co_await Scheduler::current().delay(settleDelay);
@@ -451,15 +388,12 @@ Task<void> FrameOrchestratorNotifier::removeFrame(
                         { "oldBranchPointFrameNumber", now[static_cast<int>(g)].frameNumber() } };
             }
         });
-        Json data { { "frameIndex", index }, { "frameData", removed.toJson() },
-            { "cascadeImpact", cascade }, { "branchId", toJson(branch) } };
-        Json previous { { "totalFrames", resolved.size() }, { "currentFrame", current } };
-        if (after)
-            data["videoAnchorsAfter"] = VideoReferenceNotifier::timestampsToJson(*after);
-        if (before)
-            previous["videoAnchorsBefore"] = VideoReferenceNotifier::timestampsToJson(*before);
-        record(action(HistoryActionType::frameDelete, std::move(data), std::move(previous),
-            QStringLiteral("Delete frame at position ") + QString::number(index)));
+        record([&](EditorHistoryHook& hook) {
+            hook.recordFrameDelete(index, removed, { resolved.size(), current },
+                { .branchId = branch,
+                    .cascadeImpact = JsonMap(std::move(cascade)),
+                    .anchors = { after, before } });
+        });
 
         int next = index < current ? current - 1 : current;
         if (m == 0)
@@ -510,24 +444,8 @@ std::vector<FrameDurationEntry> FrameOrchestratorNotifier::setArrivalTime(
     if (entries.empty())
         return entries;
 
-    sideStep([&] {
-        const auto hook = ref().read(editorHistoryHookProvider);
-        if (!hook || hook->isReplaying())
-            return;
-        Json list = Json::array();
-        for (const FrameDurationEntry& e : entries)
-            list.push_back(e.toJson());
-        const QString seconds = FrameTempo::formatTempoSeconds(entries.front().to);
-        const QString description = entries.size() == 1
-            ? QStringLiteral("Frame ") + QString::number(entries.front().frameIndex + 1)
-                + QStringLiteral(" arrives in ") + seconds + QStringLiteral(" s")
-            : QString::number(entries.size()) + QStringLiteral(" frames arrive in ") + seconds
-                + QStringLiteral(" s");
-        hook->recordAction(action(HistoryActionType::frameDurationChange,
-            Json { { "entries", list }, { "scope", toJson(tempoScopeName(scope)) },
-                { "branchId", toJson(branch) } },
-            Json::object(), description));
-    });
+    record(
+        [&](EditorHistoryHook& hook) { hook.recordFrameDurationChange(entries, branch, scope); });
     sideStep([&] {
         trackUnlessSandbox(ref().read(editorSandboxProvider), tempoSetEvent(tempoScopeName(scope)));
     });

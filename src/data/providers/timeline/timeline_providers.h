@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/timeline/frame_duration_entry.h"
+
 #include "data/models/history_action.h"
 #include "data/models/json_fwd.h"
 #include "data/models/video_reference.h"
@@ -13,6 +15,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,26 +24,7 @@
 namespace velmora {
 
 class BranchAwareFrameStore;
-
-enum class TempoScope { frame, all };
-
-QString tempoScopeName(TempoScope scope);
-
-// One recorded duration change of a keyframe.
-struct FrameDurationEntry {
-    int64_t frameIndex = 0;
-    int64_t from = 0; // ms before
-    int64_t to = 0; // ms after
-
-    Json toJson() const;
-    // None unless a map whose three values are numbers (fractions dropped).
-    static std::optional<FrameDurationEntry> fromJson(const Json& json);
-    // The entries under "entries" of the action data; unreadable ones are skipped.
-    static std::vector<FrameDurationEntry> fromAction(const HistoryAction& action);
-    static std::optional<QString> branchOf(const HistoryAction& action);
-
-    friend bool operator==(const FrameDurationEntry&, const FrameDurationEntry&) = default;
-};
+class EditorHistoryHook;
 
 // True while keyframes are loaded from the document.
 inline const state::StateProvider<bool> frameLoadingStateProvider { state::Lifetime::kept, false };
@@ -82,7 +66,7 @@ public:
 private:
     std::shared_ptr<BranchAwareFrameStore> store() const;
     void writeFramesBack();
-    void record(const HistoryAction& action);
+    void record(const std::function<void(EditorHistoryHook&)>& recorder);
     Task<void> loadFramesFromStrategy();
     void createDefaultFrames(bool writeBack);
     void setLoadingFlags(bool loading);

@@ -744,6 +744,9 @@ void HistoryReplayer::replayObjectCreate(const HistoryAction& action, bool undo)
     const Json* state = mapAt(data, "initialState");
     applyObjectCreation(StrategyObject::fromJson(*object),
         state ? std::optional<ObjectState>(ObjectState::fromJson(*state)) : std::nullopt);
+    // A creation places the object in every keyframe; its record names each of them.
+    if (has(data, "frameStates"))
+        applyFrameStates(*id, data.at("frameStates"), true);
 }
 
 void HistoryReplayer::replayObjectDelete(const HistoryAction& action, bool undo)
@@ -769,8 +772,10 @@ void HistoryReplayer::replayObjectDelete(const HistoryAction& action, bool undo)
         applyFrameStates(*id, previous.at("frameStates"), false);
 }
 
-// A deletion that cleared the object from several keyframes carries their states under
-// "frameStates" ([{"branchId", "frameNumber", "state"}]): undo puts each back, redo clears each.
+// A deletion that cleared the object from several keyframes, and a creation that placed it in
+// several, carry their states under "frameStates" ([{"branchId", "frameNumber" or "frameIndex",
+// "state"}], the index counting the branch's keyframes): `restore` puts each back, else each is
+// cleared.
 void HistoryReplayer::applyFrameStates(
     const QString& objectId, const Json& frameStates, bool restore)
 {
@@ -784,11 +789,17 @@ void HistoryReplayer::applyFrameStates(
     for (const Json& entry : frameStates) {
         ignoringFailures([&] {
             const auto frameNumber = intAt(entry, "frameNumber");
+            const auto frameIndex = intAt(entry, "frameIndex");
             const Json* state = mapAt(entry, "state");
-            if (!frameNumber || (restore && !state))
+            if ((!frameNumber && !frameIndex) || (restore && !state))
                 return;
             const QString branch = textAt(entry, "branchId").value_or(currentBranch);
-            const auto index = indexOfFrameNumber(store->getResolvedFrames(branch), *frameNumber);
+            const FrameList frames = store->getResolvedFrames(branch);
+            std::optional<int> index;
+            if (frameNumber)
+                index = indexOfFrameNumber(frames, *frameNumber);
+            else if (*frameIndex >= 0 && *frameIndex < frames.size())
+                index = static_cast<int>(*frameIndex);
             if (!index)
                 return;
             const bool shown = branch == currentBranch;

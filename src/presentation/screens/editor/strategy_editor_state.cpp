@@ -406,7 +406,6 @@ Task<void> StrategyEditorState::resetAllSystems()
             history->clearAllHistory();
     } catch (...) {
     }
-    ObjectStateManagerNotifier::resetDisposalFlag();
     co_return;
 }
 
@@ -1150,8 +1149,6 @@ void StrategyEditorState::cleanupOnExit()
         m_container->notifier(timelineControllerProvider)->pause();
     } catch (...) {
     }
-    ObjectStateManagerNotifier::forceFreshInstance();
-    ObjectStateManagerNotifier::resetDisposalFlag();
     try {
         m_container->invalidate(magnetismControllerProvider);
         m_container->invalidate(magnetismEditorProvider);

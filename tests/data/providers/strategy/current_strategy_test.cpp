@@ -3,6 +3,7 @@
 #include "data/providers/strategy/strategies_cache_provider.h"
 
 #include "domain/editor/editor_viewport.h"
+#include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/transform_manager.h"
 
@@ -255,6 +256,38 @@ TEST_F(CurrentStrategyTest, EditsBeforeTheBaselineScheduleNothing)
     advance(10000);
     EXPECT_EQ(computed, 0);
     EXPECT_EQ(status().status, SaveStatus::saved);
+}
+
+TEST_F(CurrentStrategyTest, OpeningAnotherPlayDropsThePendingWritesOfThisOne)
+{
+    rename(QStringLiteral("A"));
+    advance(100);
+    doc().beginLoading();
+    advance(10000);
+    EXPECT_FALSE(backup(playId));
+    EXPECT_EQ(computed, 0);
+}
+
+// A preset is stored with the play's own full save: its default view, no preset named active.
+TEST_F(CurrentStrategyTest, PresetWritesStoreTheDefaultView)
+{
+    Json map = *doc().document();
+    map["objects"]["p1"]["isGloballyVisible"] = false; // hidden by the active preset
+    map["activePresetId"] = "A";
+    map["defaultVisibilityMap"] = Json { { "p1", true } };
+    doc().updateStrategy(map);
+    auto keep
+        = container().listen(visibilityPresetManagerProvider, [](const auto&, const auto&) {});
+    await(container()
+              .notifier(visibilityPresetManagerProvider)
+              ->createPreset({ .name = QStringLiteral("Attack"),
+                  .visibilityMap = VisibilityMap { { QStringLiteral("p1"), false } } }));
+    const auto saved = stored(playId);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->visibilityPresets().size(), 1u);
+    EXPECT_TRUE(saved->objects().value(QStringLiteral("p1"))->isGloballyVisible());
+    EXPECT_FALSE(saved->activePresetId());
+    EXPECT_EQ((*doc().document())["activePresetId"], "A") << "the live play keeps its preset";
 }
 
 TEST_F(CurrentStrategyTest, EmptyFrameStoreNeverWipesKeyframes)

@@ -41,16 +41,8 @@ Json playWithFrames(int count)
 
 class FrameOrchestratorTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        ObjectStateManagerNotifier::forceFreshInstance();
-        container.notifier(editorHistoryHookProvider)->setState(hook);
-    }
-    void TearDown() override
-    {
-        drainMicrotasks();
-        ObjectStateManagerNotifier::forceFreshInstance();
-    }
+    void SetUp() override { container.notifier(editorHistoryHookProvider)->setState(hook); }
+    void TearDown() override { drainMicrotasks(); }
 
     std::shared_ptr<FrameOrchestratorNotifier> orchestrator()
     {

@@ -7,6 +7,7 @@
 #include "domain/editor/history_availability.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
+#include "domain/editor/trajectory_actions.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 
@@ -180,6 +181,10 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
                 history()->recordObjectMove(QStringLiteral("p1"), from.position(), to.position());
             } },
         { "switch to frame 3", [&] { timeline()->setCurrentFrame(2); }, true },
+        { "reset the player to where it stood in frame 2",
+            [&] {
+                EXPECT_TRUE(resetObjectsToPreviousKeyframe(container, { QStringLiteral("p1") }));
+            } },
         { "add a frame", [&] { run(orchestrator()->addFrame()); } },
         { "duplicate frame 2", [&] { run(orchestrator()->duplicateFrame(1)); } },
         { "set frame 3 to arrive in 1.5 s",

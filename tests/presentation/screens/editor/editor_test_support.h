@@ -105,7 +105,6 @@ protected:
     {
         ProviderTest::SetUp();
         ensureSports();
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         overrideWith(currentStrategyOverride([this](StrategySaveRequest request) {
             ++saves;
@@ -119,7 +118,6 @@ protected:
         state.reset();
         settle();
         ProviderTest::TearDown();
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
     }
 

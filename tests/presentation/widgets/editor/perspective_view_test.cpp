@@ -146,7 +146,6 @@ struct PerspectiveViewFixture {
         // Other suites of this executable may have registered the sports already.
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
-        ObjectStateManagerNotifier::forceFreshInstance();
         Json play = Json::object();
         play["activityId"] = "rugby";
         Json objects = Json::object();
@@ -163,11 +162,7 @@ struct PerspectiveViewFixture {
         n->toggleEnabled();
         settle();
     }
-    ~PerspectiveViewFixture()
-    {
-        view.reset();
-        ObjectStateManagerNotifier::forceFreshInstance();
-    }
+    ~PerspectiveViewFixture() { view.reset(); }
     std::shared_ptr<ObjectStateManagerComponent> states()
     {
         return container.read(objectStateManagerProvider);

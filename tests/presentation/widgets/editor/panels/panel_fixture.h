@@ -37,7 +37,6 @@ protected:
     {
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         window.resize(1280, 800);
         // A navigator, so that dialogs have somewhere to open.
@@ -52,7 +51,6 @@ protected:
     {
         delete window.takeCentralWidget();
         settle();
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
     }
     QWidget* host() { return m_page; }
