@@ -253,6 +253,8 @@ struct FieldEditorWidgetState::ObjectReadCache {
     std::shared_ptr<const Json> document;
     int editCount = -1;
     std::shared_ptr<const std::vector<StrategyObject>> objects;
+    // The document's object ids in its own order, with the kind of the players and balls.
+    std::vector<std::pair<QString, std::optional<StrategyObjectType>>> documentOrder;
 
     struct Shown {
         ObjectState state;
@@ -280,8 +282,37 @@ std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parse
             getObjectsListFromStrategy(p.get()));
         cache.document = p;
         cache.editCount = edits;
+        cache.documentOrder.clear();
+        if (p && p->contains("objects") && (*p)["objects"].is_object()) {
+            for (const auto& [key, object] : (*p)["objects"].items()) {
+                // A type of the wrong kind names no player or ball.
+                const auto type = object.is_object() ? object.find("type") : object.end();
+                std::optional<StrategyObjectType> kind;
+                if (type != object.end() && *type == "player")
+                    kind = StrategyObjectType::player;
+                else if (type != object.end() && *type == "ball")
+                    kind = StrategyObjectType::ball;
+                cache.documentOrder.emplace_back(QString::fromStdString(key), kind);
+            }
+        }
     }
     return cache.objects;
+}
+
+FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObjects() const
+{
+    MagnetismObjects out;
+    parsedObjects();
+    const auto states = objectStates();
+    for (const auto& [id, kind] : m_objectCache->documentOrder) {
+        const auto state = states->getObjectState(id);
+        if (!state)
+            continue;
+        out.positions.set(id, state->position());
+        if (kind)
+            out.kinds.set(id, *kind);
+    }
+    return out;
 }
 
 std::vector<StrategyObject> FieldEditorWidgetState::currentObjects() const
