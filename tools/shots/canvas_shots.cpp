@@ -5,9 +5,11 @@
 
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/painting/frame_window.h"
+#include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
+#include "presentation/widgets/field_editor/perspective_view_widget.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_session_controller.h"
@@ -18,6 +20,7 @@
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/magnetism/magnetism_editor_provider.h"
 #include "domain/timeline/frame_store_provider.h"
+#include "domain/timeline/timeline_controller.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity.h"
@@ -262,6 +265,43 @@ int runCanvasGroup(const QString& out, box_store::BoxStore&, const QString&)
         s.link(s.ball, s.blue[2]);
         s.select({ s.blue[2] });
         s.dragTo({ 0.36, 0.44 }, { 0.46, 0.36 }, 12);
+        return s.grab();
+    };
+    scenes["canvas-playback-glow"] = [] {
+        CanvasScene s(true);
+        // The second keyframe moves the selected runners forward, so the play has a run to show.
+        const auto timeline = s.container.notifier(timelineControllerProvider);
+        timeline->setCurrentFrame(1, false);
+        const auto holder = s.container.notifier(objectStateManagerProvider);
+        for (const QString& id : { s.blue[1], s.blue[3], s.red[2] }) {
+            const Position at = holder->getObjectState(id)->position();
+            holder->updateObjectState(id, ObjectState::atPosition({ at.x() + 0.12, at.y() }), true);
+        }
+        timeline->setCurrentFrame(0, false);
+        s.settle();
+        s.select({ s.blue[1], s.blue[3], s.red[2] });
+        timeline->play();
+        s.settle();
+        for (int i = 0; i < 30; ++i) {
+            s.scheduler.advance(std::chrono::milliseconds(16));
+            s.settle();
+        }
+        s.canvas->update();
+        s.settle();
+        return s.grab();
+    };
+    scenes["canvas-perspective"] = [] {
+        CanvasScene s(true);
+        // The editor shows the first-person view in place of the canvas.
+        auto* view = new PerspectiveViewWidget(s.container);
+        s.window.setCentralWidget(view);
+        s.canvas = nullptr;
+        const auto perspective = s.container.notifier(perspectiveViewProvider);
+        perspective->setViewpointPlayer(s.blue[2]);
+        perspective->toggleEnabled();
+        s.settle();
+        view->update();
+        s.settle();
         return s.grab();
     };
     scenes["canvas-frame-scrim"] = [] {

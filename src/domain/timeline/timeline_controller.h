@@ -32,6 +32,9 @@ public:
     static constexpr int maxFrameTimes = 60;
 
     TimelineState build() override;
+    // The selection taken away when playback started; none when nothing was selected then or
+    // once it has been given back.
+    const std::optional<std::vector<QString>>& savedSelection() const { return m_savedSelection; }
 
     // Full playback from the beginning of the current keyframe. Nothing with fewer than 2
     // keyframes or while playing. Throws PerformanceException PLAYBACK_START_FAILED (wrapping

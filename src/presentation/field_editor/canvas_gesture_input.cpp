@@ -434,28 +434,6 @@ void FieldEditorWidgetState::handleScaleStart(const CanvasScaleStart& event)
     }
 }
 
-FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObjects() const
-{
-    MagnetismObjects out;
-    const auto live = play();
-    if (!live || !live->contains("objects") || !(*live)["objects"].is_object())
-        return out;
-    const auto states = objectStates();
-    for (const auto& [key, object] : (*live)["objects"].items()) {
-        const QString id = QString::fromStdString(key);
-        const auto state = states->getObjectState(id);
-        if (!state)
-            continue;
-        out.positions.set(id, state->position());
-        const std::string type = object.is_object() ? object.value("type", std::string()) : "";
-        if (type == "player")
-            out.kinds.set(id, StrategyObjectType::player);
-        else if (type == "ball")
-            out.kinds.set(id, StrategyObjectType::ball);
-    }
-    return out;
-}
-
 Position FieldEditorWidgetState::snapMeasurePoint(const Position& point) const
 {
     try {
@@ -695,9 +673,10 @@ void FieldEditorWidgetState::updateDrag(const Position& pointer)
     double dy = pointer.y() - m.dragStartPosition->y();
     const QRectF bounds = validBounds();
     const auto states = objectStates();
-    const std::vector<StrategyObject> objects = currentObjects();
+    // Held, so the list stays the same while the drag below changes the play.
+    const auto objects = parsedObjects();
     const auto objectOf = [&](const QString& id) -> const StrategyObject* {
-        for (const StrategyObject& object : objects) {
+        for (const StrategyObject& object : *objects) {
             if (object.id() == id)
                 return &object;
         }

@@ -32,6 +32,7 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
         : QStringLiteral("rugby");
     const auto objects = std::make_shared<const std::vector<StrategyObject>>(objectsForPainter());
     in.objects = objects;
+    in.objectsSource = parsedObjects();
     in.spatialIndex = &m_spatialIndex;
     in.transformState = transform()->state();
     in.viewSize = m.canvasSize;
@@ -49,6 +50,21 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
     in.magnetismController = controller;
     in.linkVisualizations = std::make_shared<const std::vector<LinkVisualizationData>>(
         controller->getLinkVisualizationData());
+    if (m.draggedObjectId && !m.dragStartPositions.isEmpty()) {
+        for (const auto& [id, start] : m.dragStartPositions) {
+            (void)start;
+            in.movingObjectIds.insert(id);
+        }
+        for (const LinkVisualizationData& data : *in.linkVisualizations)
+            if (in.movingObjectIds.contains(data.link.playerId()))
+                in.movingObjectIds.insert(data.link.ballId());
+        if (!m_stillLayer)
+            m_stillLayer = std::make_shared<CanvasStillLayer>();
+        in.stillLayer = m_stillLayer;
+    } else {
+        // Nothing to keep between drags.
+        m_stillLayer.reset();
+    }
     for (const QString& id : m_container.read(editorPositionHighlightProvider).objectIds)
         in.highlightObjectIds.insert(id);
 
@@ -58,6 +74,15 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
     in.frames = std::make_shared<const std::vector<FrameData>>(
         store->getResolvedFrames(store->currentBranchId()).vector());
     in.playbackState = m_container.read(timelineControllerProvider).playbackState();
+    if (in.playbackState == TimelinePlaybackState::playing) {
+        if (const auto& saved
+            = m_container.notifier(timelineControllerProvider)->savedSelection()) {
+            OrderedSet<QString> ids;
+            for (const QString& id : *saved)
+                ids.insert(id);
+            in.playbackHighlightIds = std::move(ids);
+        }
+    }
     if (m_animatedStates->value()) {
         in.interpolatedStates = m_animatedStates->value();
     } else if (m.draggedObjectId && !m.dragStartPositions.isEmpty()) {

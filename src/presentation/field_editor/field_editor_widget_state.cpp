@@ -12,6 +12,7 @@
 #include "activities/core/activity_registry.h"
 #include "activities/core/new_plays.h"
 
+#include "domain/document/live_document.h"
 #include "domain/editor/object_factory.h"
 #include "domain/editor/object_geometry_service.h"
 #include "domain/editor/object_hit_candidate.h"
@@ -29,6 +30,7 @@
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
 
+#include <QHash>
 #include <QLineF>
 
 #include <algorithm>
@@ -246,10 +248,76 @@ std::vector<StrategyObject> FieldEditorWidgetState::getObjectsListFromStrategy(
     return objects;
 }
 
+struct FieldEditorWidgetState::ObjectReadCache {
+    // The document read last and its edit count then; held so that its address is not reused.
+    std::shared_ptr<const Json> document;
+    int editCount = -1;
+    std::shared_ptr<const std::vector<StrategyObject>> objects;
+    // The document's object ids in its own order, with the kind of the players and balls.
+    std::vector<std::pair<QString, std::optional<StrategyObjectType>>> documentOrder;
+
+    struct Shown {
+        ObjectState state;
+        StrategyObject object;
+        QRectF bounds;
+    };
+    // Valid for `objects` at one zoom, object scale and field size.
+    const void* shownFor = nullptr;
+    double zoom = 0.0;
+    double objectScale = 0.0;
+    QSizeF field;
+    QHash<QString, Shown> shown;
+};
+
+std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parsedObjects() const
+{
+    if (!m_objectCache)
+        const_cast<FieldEditorWidgetState*>(this)->m_objectCache
+            = std::make_shared<ObjectReadCache>();
+    ObjectReadCache& cache = *m_objectCache;
+    const auto p = play();
+    const int edits = m_container.notifier(currentStrategyProvider)->editCount();
+    if (!cache.objects || p != cache.document || edits != cache.editCount) {
+        cache.objects = std::make_shared<const std::vector<StrategyObject>>(
+            getObjectsListFromStrategy(p.get()));
+        cache.document = p;
+        cache.editCount = edits;
+        cache.documentOrder.clear();
+        if (p && p->contains("objects") && (*p)["objects"].is_object()) {
+            for (const auto& [key, object] : (*p)["objects"].items()) {
+                // A type of the wrong kind names no player or ball.
+                const auto type = object.is_object() ? object.find("type") : object.end();
+                std::optional<StrategyObjectType> kind;
+                if (type != object.end() && *type == "player")
+                    kind = StrategyObjectType::player;
+                else if (type != object.end() && *type == "ball")
+                    kind = StrategyObjectType::ball;
+                cache.documentOrder.emplace_back(QString::fromStdString(key), kind);
+            }
+        }
+    }
+    return cache.objects;
+}
+
+FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObjects() const
+{
+    MagnetismObjects out;
+    parsedObjects();
+    const auto states = objectStates();
+    for (const auto& [id, kind] : m_objectCache->documentOrder) {
+        const auto state = states->getObjectState(id);
+        if (!state)
+            continue;
+        out.positions.set(id, state->position());
+        if (kind)
+            out.kinds.set(id, *kind);
+    }
+    return out;
+}
+
 std::vector<StrategyObject> FieldEditorWidgetState::currentObjects() const
 {
-    const auto p = play();
-    return getObjectsListFromStrategy(p.get());
+    return *parsedObjects();
 }
 
 double FieldEditorWidgetState::getObjectScale() const
@@ -1143,13 +1211,26 @@ void FieldEditorWidgetState::toolChanged(const QString& from, const QString& to)
 
 std::vector<StrategyObject> FieldEditorWidgetState::objectsForPainter()
 {
+    const auto objects = parsedObjects();
+    ObjectReadCache& cache = *m_objectCache;
     std::vector<StrategyObject> painted;
+    painted.reserve(objects->size());
     const auto states = objectStates();
     OrderedMap<QString, QRectF> bounds;
     const QSizeF field = fieldSizePixels();
-    const FieldConfiguration configuration = getFieldConfiguration();
     const double zoom = transform()->state().scale;
-    for (const StrategyObject& object : currentObjects()) {
+    const double objectScale = getObjectScale();
+    if (cache.shownFor != objects.get() || !(cache.zoom == zoom)
+        || !(cache.objectScale == objectScale) || cache.field != field) {
+        cache.shown.clear();
+        cache.shownFor = objects.get();
+        cache.zoom = zoom;
+        cache.objectScale = objectScale;
+        cache.field = field;
+    }
+    std::optional<FieldConfiguration> configuration;
+    std::vector<QString> moved;
+    for (const StrategyObject& object : *objects) {
         std::optional<ObjectState> state = states->getObjectState(object.id());
         if (!state && m.draggedObjectId) {
             if (const Position* live = m.dragLivePositions.find(object.id()))
@@ -1157,25 +1238,40 @@ std::vector<StrategyObject> FieldEditorWidgetState::objectsForPainter()
         }
         if (!state)
             continue;
-        Json properties = object.properties().json();
-        if (!properties.is_object())
-            properties = Json::object();
-        properties["position"] = positionJson(state->position());
-        const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
-        painted.push_back(shown);
-        const ObjectGeometry geometry
-            = ObjectGeometryService::calculateGeometry(field, configuration, shown, *state,
-                getObjectScale(), zoom, activitySizeMultiplier(shown.type()));
-        if (const auto core = geometry.selectionCoreBoundsNormalized())
-            bounds.set(shown.id(), *core);
-        else
-            bounds.set(shown.id(), QRectF(state->position().x(), state->position().y(), 0, 0));
+        auto found = cache.shown.find(object.id());
+        if (found == cache.shown.end() || !(found->state == *state)) {
+            Json properties = object.properties().json();
+            if (!properties.is_object())
+                properties = Json::object();
+            properties["position"] = positionJson(state->position());
+            const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
+            if (!configuration)
+                configuration = getFieldConfiguration();
+            const ObjectGeometry geometry
+                = ObjectGeometryService::calculateGeometry(field, *configuration, shown, *state,
+                    objectScale, zoom, activitySizeMultiplier(shown.type()));
+            const auto core = geometry.selectionCoreBoundsNormalized();
+            const QRectF rect
+                = core ? *core : QRectF(state->position().x(), state->position().y(), 0, 0);
+            found = cache.shown.insert(object.id(), { *state, shown, rect });
+            moved.push_back(object.id());
+        }
+        painted.push_back(found->object);
+        bounds.set(object.id(), found->bounds);
     }
-    m_spatialIndex.rebuild(bounds);
     OrderedSet<QString> indexed;
     for (const auto& [id, rect] : bounds) {
         (void)rect;
         indexed.insert(id);
+    }
+    if (m.indexedObjectIds && *m.indexedObjectIds == indexed && moved.size() * 2 < indexed.size()) {
+        // The same objects: only the moved ones change their place in the index.
+        for (const QString& id : moved) {
+            m_spatialIndex.remove(id);
+            m_spatialIndex.insert(id, *bounds.find(id));
+        }
+    } else {
+        m_spatialIndex.rebuild(bounds);
     }
     m.indexedObjectIds = std::move(indexed);
     return painted;

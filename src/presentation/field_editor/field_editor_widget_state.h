@@ -46,6 +46,7 @@ class BallMagnetismControllerComponent;
 class SelectionManagerComponent;
 class TransformManagerComponent;
 enum class TimelinePlaybackState;
+struct CanvasStillLayer;
 struct FieldCanvasPainterInputs;
 
 enum class FabCornerPosition { topLeft, topRight, bottomLeft, bottomRight };
@@ -196,6 +197,9 @@ public:
     // position, and during a drag those with a live drag position; the spatial index is updated
     // with their bounds.
     std::vector<StrategyObject> objectsForPainter();
+    // The play's objects as currentObjects reads them, read again only when the live document
+    // was replaced or edited since the last read.
+    std::shared_ptr<const std::vector<StrategyObject>> parsedObjects() const;
 
     // ---- reactions and view (canvas_reactions.cpp)
     // Starts following the play, playback, the keyframe shown, keyframe loads, the selection
@@ -396,6 +400,11 @@ private:
     FieldEditorFields m;
     JerseyNumbering m_jerseys;
     SpatialIndex m_spatialIndex;
+    // What repaints reuse between builds: the objects read from the document and, per object,
+    // the copy shown at its state's position with its spatial bounds.
+    struct ObjectReadCache;
+    std::shared_ptr<ObjectReadCache> m_objectCache;
+    std::shared_ptr<CanvasStillLayer> m_stillLayer;
     TimerHandle m_errorTimer;
     // The label prompt of a tap-started creation, kept until it ends.
     std::optional<Task<void>> m_pendingPrompt;

@@ -3,11 +3,14 @@
 
 #include "canvas_fixture.h"
 
+#include "presentation/field_editor/painting/field_canvas_painter.h"
+
 #include "domain/editor/editor_viewport.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
 
+#include "domain/timeline/timeline_controller.h"
 #include "domain/timeline/timeline_state.h"
 
 #include "activities/core/activity_registry.h"
@@ -582,6 +585,30 @@ TEST(CanvasReactions, PlaybackRunsATickerThatHoldsTheAutosave)
     EXPECT_FALSE(f.canvas->isPlaybackTickerRunning());
     EXPECT_FALSE(f.canvas->animatedStates());
     EXPECT_EQ(f.doc->idleCalls(), 1);
+}
+
+TEST(CanvasReactions, PlaybackHighlightsTheSelectionItTookAway)
+{
+    CanvasFixture f;
+    f.canvas->attach();
+    const QString a = f.placePlayer(0.3, 0.5);
+    const QString b = f.placePlayer(0.6, 0.5, "2");
+    f.placePlayer(0.8, 0.5, "3");
+    f.select({ b, a });
+    EXPECT_FALSE(f.canvas->painterInputs().playbackHighlightIds);
+    const auto timeline = f.container.notifier(timelineControllerProvider);
+    timeline->play();
+    drainMicrotasks();
+    ASSERT_EQ(f.container.read(timelineControllerProvider).playbackState(),
+        TimelinePlaybackState::playing);
+    EXPECT_TRUE(f.container.read(selectionManagerProvider)->selectedObjectIds().empty());
+    const auto highlighted = f.canvas->painterInputs().playbackHighlightIds;
+    ASSERT_TRUE(highlighted);
+    EXPECT_EQ(std::vector<QString>(highlighted->begin(), highlighted->end()),
+        (std::vector<QString> { b, a }));
+    timeline->stop();
+    drainMicrotasks();
+    EXPECT_FALSE(f.canvas->painterInputs().playbackHighlightIds);
 }
 
 TEST(CanvasReactions, ToolChangesAndFrameTimes)

@@ -180,14 +180,28 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
     const TransformState& t = in.transformState;
     {
         PainterStateGuard fieldSpace(canvas);
-        canvas.translate(t.panOffset.x() + size.width() / 2, t.panOffset.y() + size.height() / 2);
-        canvas.scale(t.scale, t.scale);
-        canvas.rotate(qRadiansToDegrees(t.rotationAngle));
-        canvas.translate(-canvasSize.width() / 2, -canvasSize.height() / 2);
+        const auto toFieldSpace = [&](QPainter& target) {
+            target.translate(
+                t.panOffset.x() + size.width() / 2, t.panOffset.y() + size.height() / 2);
+            target.scale(t.scale, t.scale);
+            target.rotate(qRadiansToDegrees(t.rotationAngle));
+            target.translate(-canvasSize.width() / 2, -canvasSize.height() / 2);
+        };
 
-        in.fieldRenderer->paint(canvas, canvasSize);
-        if (in.showGrid)
-            renderGrid(canvas, canvasSize);
+        std::vector<StrategyObject> patchedStorage;
+        const std::vector<StrategyObject>& drawable = patchObjectsForDragPreviews(patchedStorage);
+        const bool isObjectsItself = &drawable == &objects;
+
+        const std::optional<CanvasStillLayer::Key> stillKey
+            = stillLayerKey(canvas, size, isObjectsItself);
+        if (!stillKey) {
+            if (in.stillLayer)
+                in.stillLayer->key.reset();
+            toFieldSpace(canvas);
+            in.fieldRenderer->paint(canvas, canvasSize);
+            if (in.showGrid)
+                renderGrid(canvas, canvasSize);
+        }
 
         // Frame states: the animation's tick when it has one, else the host's states; the two
         // are never mixed.
@@ -209,10 +223,6 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
                 frameStates.set(object.id(), std::move(*state));
         }
 
-        std::vector<StrategyObject> patchedStorage;
-        const std::vector<StrategyObject>& drawable = patchObjectsForDragPreviews(patchedStorage);
-        const bool isObjectsItself = &drawable == &objects;
-
         std::vector<const StrategyObject*> toDraw;
         toDraw.reserve(drawable.size());
         bool culled = false;
@@ -228,6 +238,87 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
         } else {
             for (const StrategyObject& object : drawable)
                 toDraw.push_back(&object);
+        }
+
+        const auto paintStill
+            = [&](QPainter& target, const std::vector<const StrategyObject*>& still) {
+                  toFieldSpace(target);
+                  in.fieldRenderer->paint(target, canvasSize);
+                  if (in.showGrid)
+                      renderGrid(target, canvasSize);
+                  if (still.empty())
+                      return;
+                  StrategyPaintOptions options;
+                  options.currentFrameIndex = in.currentFrameIndex;
+                  options.isPlaying = in.playbackState == TimelinePlaybackState::playing;
+                  options.activitySizeMultiplier = sizeMultiplier;
+                  StrategyRenderer::paintObjects(activityId, target, canvasSize, configuration,
+                      frameStates, still, in.globalObjectScale, t.rotationAngle, t.scale, options);
+              };
+
+        // During a drag the objects it does not move come from the still layer: painted once,
+        // then only the moved ones are drawn, over it.
+        if (stillKey) {
+            CanvasStillLayer& layer = *in.stillLayer;
+            const bool sameView = layer.key && *layer.key == *stillKey;
+            std::vector<const StrategyObject*> still;
+            std::vector<const StrategyObject*> moving;
+            QSet<QString> changed;
+            std::size_t shownStill = 0;
+            for (const StrategyObject* object : toDraw) {
+                const QString& id = object->id();
+                if (in.movingObjectIds.contains(id) || (sameView && layer.excluded.contains(id))) {
+                    moving.push_back(object);
+                    continue;
+                }
+                const ObjectState* state = frameStates.find(id);
+                const auto shown = layer.states.constFind(id);
+                if (shown == layer.states.cend() ? state != nullptr
+                                                 : (!state || !(*state == shown.value())))
+                    changed.insert(id);
+                if (shown != layer.states.cend())
+                    ++shownStill;
+                still.push_back(object);
+            }
+            const bool valid = sameView && changed.isEmpty()
+                && shownStill == static_cast<std::size_t>(layer.states.size());
+            if (!valid) {
+                // Objects that moved since the image was made are drawn live from now on.
+                QSet<QString> excluded = in.movingObjectIds;
+                if (sameView)
+                    excluded.unite(layer.excluded).unite(changed);
+                std::vector<const StrategyObject*> keep;
+                keep.reserve(still.size());
+                for (const StrategyObject* object : still) {
+                    if (excluded.contains(object->id()))
+                        moving.push_back(object);
+                    else
+                        keep.push_back(object);
+                }
+                still = std::move(keep);
+                const double ratio = stillKey->devicePixelRatio;
+                QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::transparent);
+                {
+                    QPainter target(&image);
+                    target.setRenderHints(canvas.renderHints());
+                    target.setFont(canvas.font());
+                    paintStill(target, still);
+                }
+                layer.image = std::move(image);
+                layer.key = stillKey;
+                layer.excluded = std::move(excluded);
+                layer.states.clear();
+                for (const StrategyObject* object : still)
+                    if (const ObjectState* state = frameStates.find(object->id()))
+                        layer.states.insert(object->id(), *state);
+                ++layer.builds;
+            }
+            canvas.drawImage(QPointF(0, 0), layer.image);
+            toDraw = std::move(moving);
+            culled = true; // the order cache only knows whole lists
+            toFieldSpace(canvas);
         }
 
         renderAnimationGlows(canvas, paint);
@@ -267,7 +358,7 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
         options.activitySizeMultiplier = sizeMultiplier;
         StrategyRenderer::paintObjects(activityId, canvas, canvasSize, configuration, frameStates,
             toDraw, in.globalObjectScale, t.rotationAngle, t.scale, options);
-        if (!m_cache->order)
+        if (!m_cache->order && !culled)
             m_cache->order = StrategyRenderer::calculateRenderOrder(toDraw, frameStates);
 
         renderTrajectoryOverlays(canvas, paint);
@@ -290,6 +381,30 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
         renderPolygonPreview(canvas, paint);
     if (in.arrowPreviewPoints && in.arrowPreviewPoints->size() >= 2)
         renderArrowPreview(canvas, paint);
+}
+
+std::optional<CanvasStillLayer::Key> FieldCanvasPainter::stillLayerKey(
+    const QPainter& canvas, QSizeF size, bool isObjectsItself) const
+{
+    const FieldCanvasPainterInputs& in = m_inputs;
+    if (!in.stillLayer || in.movingObjectIds.isEmpty() || !isObjectsItself || in.showObjectPaths
+        || !in.highlightObjectIds.isEmpty() || (in.repaint && in.repaint->value()))
+        return std::nullopt;
+    // The image is made in the paint area's own pixels: only a moved painter can show it as is.
+    if (canvas.worldTransform().type() > QTransform::TxTranslate || !canvas.device()
+        || size.isEmpty())
+        return std::nullopt;
+    return CanvasStillLayer::Key { .matrix = in.transformState.combinedMatrix,
+        .paintSize = size,
+        .devicePixelRatio = canvas.device()->devicePixelRatioF(),
+        .objectsSource = in.objectsSource.get(),
+        .fieldRenderer = in.fieldRenderer.get(),
+        .globalObjectScale = in.globalObjectScale,
+        .renderingQuality = in.renderingQuality,
+        .showGrid = in.showGrid,
+        .activityId = in.activityId,
+        .currentFrameIndex = in.currentFrameIndex,
+        .activeBranchId = in.activeBranchId };
 }
 
 const std::vector<StrategyObject>& FieldCanvasPainter::patchObjectsForDragPreviews(

@@ -16,11 +16,14 @@
 #include "core/ordered_map.h"
 #include "core/ordered_set.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <cstdint>
 #include <memory>
@@ -35,6 +38,34 @@ class FieldRendererComponent;
 class ObjectStateManagerComponent;
 class SpatialIndex;
 class ViewportControllerComponent;
+
+// The field and the objects a running drag does not move, painted once into an image and reused
+// by the drag's repaints (the moved objects are drawn over it). Held by the canvas host across
+// builds; the painter alone fills and reads it. UI thread.
+struct CanvasStillLayer {
+    struct Key {
+        QTransform matrix;
+        QSizeF paintSize;
+        double devicePixelRatio = 1.0;
+        const void* objectsSource = nullptr;
+        const void* fieldRenderer = nullptr;
+        double globalObjectScale = 1.0;
+        RenderingQuality renderingQuality = RenderingQuality::high;
+        bool showGrid = false;
+        QString activityId;
+        int currentFrameIndex = 0;
+        QString activeBranchId;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    std::optional<Key> key;
+    QImage image;
+    // Left out of the image: drawn live on every paint.
+    QSet<QString> excluded;
+    // The states the image shows its objects in.
+    QHash<QString, ObjectState> states;
+    // How often the image was painted (for tests).
+    int builds = 0;
+};
 
 // Everything one paint of the editor canvas shows, as the canvas host hands it in on each build.
 // Positions and rectangles are field-normalised; colours 0xAARRGGBB. Members held through a
@@ -114,6 +145,13 @@ struct FieldCanvasPainterInputs {
     std::shared_ptr<const OrderedMap<QString, double>> turnStartFacings;
     double turnAngle = 0.0; // radians
     QSizeF viewSize;
+    // While objects are dragged: the ids the drag moves (the dragged objects and the balls
+    // linked to them), and where the rest is kept painted. The layer is used only when both are
+    // given and the paint shows no paths, highlights or shape previews.
+    QSet<QString> movingObjectIds;
+    std::shared_ptr<CanvasStillLayer> stillLayer;
+    // The list the objects were read from; a different one means the objects changed.
+    std::shared_ptr<const void> objectsSource;
 };
 
 // The painter of the editor canvas: the field, the optional grid, the objects with their paths
@@ -144,6 +182,9 @@ private:
     struct RenderOrderCache;
 
     void paintLayers(QPainter& canvas, QSizeF size);
+    // The still layer's key for this paint, or none when the layer does not apply to it.
+    std::optional<CanvasStillLayer::Key> stillLayerKey(
+        const QPainter& canvas, QSizeF size, bool isObjectsItself) const;
     // `objects` itself when no drag or resize preview applies, else copies in `storage` whose
     // "bounds" or "vertices" show the live shapes (the document is not touched).
     const std::vector<StrategyObject>& patchObjectsForDragPreviews(

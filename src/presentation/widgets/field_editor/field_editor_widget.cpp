@@ -15,6 +15,7 @@
 
 #include "core/async/scheduler.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -53,6 +54,15 @@ double spanOf(const QList<QPointF>& points, QPointF centre)
 
 } // namespace
 
+bool FieldEditorFocusNodeNotifier::requestFocus() const
+{
+    QWidget* node = state();
+    if (!node || !node->isVisible())
+        return false;
+    node->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
 QPointF wheelScrollDelta(const QWheelEvent& event)
 {
     if (!event.pixelDelta().isNull())
@@ -76,10 +86,23 @@ FieldEditorWidget::FieldEditorWidget(
     m_state->setRepaintCallback([this] { update(); });
     m_state->attach();
     rebuild();
+    // Published one turn later, as other views look for it once the canvas is in place.
+    std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().singleShot(Scheduler::Milliseconds { 0 }, [this, alive] {
+        if (!alive.expired())
+            this->container().notifier(fieldEditorFocusNodeProvider)->setState(this);
+    });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        m_focusWatch = connect(app, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { focusMoved(now); });
 }
 
 FieldEditorWidget::~FieldEditorWidget()
 {
+    QObject::disconnect(m_focusWatch);
+    const auto focus = container().notifier(fieldEditorFocusNodeProvider);
+    if (focus->state() == this)
+        focus->setState({});
     endGesture();
     m_longPressTimer.cancel();
     m_state->detach();
@@ -345,6 +368,28 @@ void FieldEditorWidget::hideEvent(QHideEvent* event)
 {
     HolderWidget::hideEvent(event);
     endGesture();
+}
+
+void FieldEditorWidget::showEvent(QShowEvent* event)
+{
+    HolderWidget::showEvent(event);
+    const QWidget* focused = window()->focusWidget();
+    if (!focused || !focused->testAttribute(Qt::WA_InputMethodEnabled))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void FieldEditorWidget::focusMoved(QWidget* now)
+{
+    if (now)
+        return;
+    // Looked at after the change has settled: a dialog closing hands the focus on in steps.
+    std::weak_ptr<bool> alive = m_alive;
+    Scheduler::current().singleShot(Scheduler::Milliseconds { 0 }, [this, alive] {
+        if (alive.expired() || !isVisible() || QApplication::focusWidget()
+            || QApplication::activeModalWidget() || !window()->isActiveWindow())
+            return;
+        setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void FieldEditorWidget::changeEvent(QEvent* event)

@@ -3,7 +3,9 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/widgets/holder_widget.h"
 
+#include <QMetaObject>
 #include <QPointF>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
@@ -19,12 +21,29 @@ namespace velmora {
 // angle deltas at 8 units a degree, 15 degrees a step of 20 px.
 QPointF wheelScrollDelta(const QWheelEvent& event);
 
+// The keyboard focus of the editor canvas, for the views that hand the keys back to it (the
+// text annotation card, the property editors, the editor's dialogs). None until the canvas has
+// published itself, one turn of the event loop after it was made; none again once it is gone.
+class FieldEditorFocusNodeNotifier final : public state::Notifier<QPointer<QWidget>> {
+public:
+    QPointer<QWidget> build() override { return {}; }
+    // Gives the keyboard focus back to the canvas; false when there is none to take it.
+    bool requestFocus() const;
+};
+inline const state::NotifierProvider<FieldEditorFocusNodeNotifier> fieldEditorFocusNodeProvider {
+    state::Lifetime::kept
+};
+
 // The editor canvas: paints the open play's field and objects under the view transform and feeds
 // every mouse, touch, wheel and key event to its headless FieldEditorWidgetState. One-finger and
 // primary-button drags are one-pointer scale gestures, two fingers a pinch; a press released
 // without moving is a tap, a press held 500 ms a long press. A gesture cut short (focus lost,
 // window deactivated, widget hidden or destroyed, touch cancelled) still runs its end, so the
 // live document's autosave is never held back for good.
+//
+// The canvas takes the keyboard focus when it is shown and nothing that takes text has it, and
+// takes it back whenever the focus of its window falls to nothing (a closed dialog, sheet or
+// panel whose field had it), so the editor's keys keep reaching it.
 //
 // The play is the container's live document (`currentStrategyProvider`), with its object
 // states, keyframes and history holders; the canvas follows them as they change. To show a play:
@@ -60,6 +79,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // One press of the primary button or of the fingers on the canvas.
@@ -81,11 +101,14 @@ private:
     // Runs the gesture end of a started gesture and forgets the press.
     void endGesture();
     void layoutCanvas();
+    void focusMoved(QWidget* now);
 
     std::unique_ptr<FieldEditorWidgetState> m_state;
     std::optional<Gesture> m_gesture;
     TimerHandle m_longPressTimer;
     std::optional<Task<void>> m_pendingEnd;
+    QMetaObject::Connection m_focusWatch;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace velmora

@@ -17,14 +17,17 @@
 
 #include "core/json.h"
 
+#include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTouchEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace velmora {
 
@@ -111,6 +114,7 @@ PerspectiveViewWidget::PerspectiveViewWidget(state::ProviderContainer& container
 PerspectiveViewWidget::~PerspectiveViewWidget()
 {
     m_playbackTimer.cancel();
+    m_pendingTap.cancel();
 }
 
 std::shared_ptr<PerspectiveViewNotifier> PerspectiveViewWidget::notifier() const
@@ -278,8 +282,24 @@ void PerspectiveViewWidget::mouseReleaseEvent(QMouseEvent* event)
     m_lastDragPosition.reset();
     m_pinchStartFov.reset();
     m_doubleClicked = false;
-    if (isTap && !m_isPlaying)
-        handleTapToSwitch(event->position());
+    if (!isTap || m_isPlaying)
+        return;
+    // A tap waits out the double-click interval: the first tap of a double tap must not move
+    // the view into another player's eyes before the second one resets the look.
+    runPendingTap();
+    m_pendingTapPosition = event->position();
+    m_pendingTap = Scheduler::current().singleShot(
+        Scheduler::Milliseconds { QGuiApplication::styleHints()->mouseDoubleClickInterval() },
+        [this] { runPendingTap(); });
+}
+
+void PerspectiveViewWidget::runPendingTap()
+{
+    const std::optional<QPointF> position = std::exchange(m_pendingTapPosition, std::nullopt);
+    m_pendingTap.cancel();
+    m_pendingTap = {};
+    if (position && !m_isPlaying)
+        handleTapToSwitch(*position);
 }
 
 void PerspectiveViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
@@ -288,6 +308,9 @@ void PerspectiveViewWidget::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     m_doubleClicked = true;
     m_pressPosition = event->position();
+    m_pendingTap.cancel();
+    m_pendingTap = {};
+    m_pendingTapPosition.reset();
     notifier()->resetLookOffset();
 }
 

@@ -51,7 +51,8 @@ std::optional<QString> playerAtTap(QPointF tap, QSizeF size, const PerspectiveCa
 // every build and hands it with the play to the perspective view painter. Empty without a
 // viewpoint or a play; a viewpoint without a state turns the view off after the frame. Drags look
 // around, the wheel and pinches set the field of view, a double tap resets the look and a tap on
-// another player moves into that player's eyes (not while the timeline plays). UI thread.
+// another player moves into that player's eyes once the double-click interval has passed without
+// a second tap (not while the timeline plays). UI thread.
 class PerspectiveViewWidget : public HolderWidget {
 public:
     explicit PerspectiveViewWidget(state::ProviderContainer& container, QWidget* parent = nullptr);
@@ -77,12 +78,16 @@ private:
     std::shared_ptr<PerspectiveViewNotifier> notifier() const;
     void playbackChanged(bool playing);
     void handleTapToSwitch(QPointF position);
+    // Acts on the tap that waits for a possible second tap, if any.
+    void runPendingTap();
 
     std::unique_ptr<PerspectiveViewPainter> m_painter;
     std::vector<StrategyObject> m_objects;
     std::optional<PerspectiveCamera> m_camera;
     bool m_isPlaying = false;
     TimerHandle m_playbackTimer;
+    TimerHandle m_pendingTap;
+    std::optional<QPointF> m_pendingTapPosition;
     std::shared_ptr<ObjectStateManagerComponent> m_listenedStates;
     Subscription m_statesListener;
     bool m_disablePending = false;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QStringList>
 
 namespace velmora {
 namespace {
@@ -186,6 +189,37 @@ TEST(ViewerFrameOutline, TurnsWithMinusTheFrameRotation)
     // The short side (100 x 0.5 = 50 px) now spans x 375..425, the long one y 200..400.
     EXPECT_GT(image.pixelColor(375, 300).red(), 30);
     EXPECT_EQ(image.pixelColor(300, 275).red(), 0);
+}
+
+} // namespace
+} // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The tab's text in the fallback face and in a wide one: the whole warning stays readable, each
+// line within 280 px; only a text that needs more than two lines is cut.
+TEST(ViewerFrameOutline, TabWarningWrapsRatherThanCutTheSystemsText)
+{
+    const QString warning = QStringLiteral("Part of the play is outside the viewer frame");
+    for (const int pixels : { 12, 16 }) {
+        QFont font;
+        font.setPixelSize(pixels);
+        font.setWeight(QFont::DemiBold);
+        const QFontMetricsF metrics(font);
+        const QStringList lines = ViewerFrameOutlinePainter::tabLines(warning, font);
+        ASSERT_LE(lines.size(), 2) << pixels;
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), warning) << pixels;
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), 280.0) << pixels;
+        EXPECT_EQ(lines.size() == 1, metrics.horizontalAdvance(warning) <= 280.0) << pixels;
+    }
+    QFont font;
+    font.setPixelSize(12);
+    const QStringList cut = ViewerFrameOutlinePainter::tabLines(warning.repeated(4), font);
+    ASSERT_EQ(cut.size(), 2);
+    EXPECT_TRUE(cut[1].endsWith(QChar(0x2026)));
+    EXPECT_LE(QFontMetricsF(font).horizontalAdvance(cut[1]), 280.0);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include "core/state/provider_container.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -202,7 +204,34 @@ TEST(PerspectiveViewWidget, TapOnAnotherPlayerMovesIntoItsEyes)
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
     tap(*f.view, target->screen);
+    // The tap waits out the double-click interval first.
+    const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+    f.scheduler.advance(Scheduler::Milliseconds { interval - 1 });
+    EXPECT_EQ(f.state().viewpointPlayerId, "me");
+    f.scheduler.advance(Scheduler::Milliseconds { 1 });
     EXPECT_EQ(f.state().viewpointPlayerId, "other");
+}
+
+TEST(PerspectiveViewWidget, DoubleTapOnAPlayerResetsTheLookAndKeepsTheViewpoint)
+{
+    PerspectiveViewFixture f;
+    ASSERT_TRUE(f.view->painter());
+    const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
+    ASSERT_TRUE(target);
+    f.container.notifier(perspectiveViewProvider)->adjustLookOffset(0.4, 0.1);
+    const QPointF at = target->screen;
+    tap(*f.view, at);
+    f.scheduler.advance(Scheduler::Milliseconds { 100 });
+    QMouseEvent second(
+        QEvent::MouseButtonDblClick, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(f.view.get(), &second);
+    QApplication::sendEvent(f.view.get(), &release);
+    f.scheduler.advance(Scheduler::Milliseconds { 2000 });
+    EXPECT_EQ(f.state().viewpointPlayerId, "me");
+    EXPECT_EQ(f.state().lookOffsetYaw, 0.0);
+    EXPECT_EQ(f.state().lookOffsetPitch, 0.0);
 }
 
 TEST(PerspectiveViewWidget, LosingTheViewpointTurnsTheViewOffAfterOneFrame)
@@ -240,6 +269,8 @@ TEST(PerspectiveViewWidget, PlaybackRebuildsEvery16MsAndIgnoresTaps)
     const auto target = f.view->painter()->camera().projectToScreen({ 0.6, 0.5 }, QSizeF(800, 600));
     ASSERT_TRUE(target);
     tap(*f.view, target->screen);
+    f.scheduler.advance(
+        Scheduler::Milliseconds { QGuiApplication::styleHints()->mouseDoubleClickInterval() });
     EXPECT_EQ(f.state().viewpointPlayerId, "me");
 
     timeline->setState(stopped);

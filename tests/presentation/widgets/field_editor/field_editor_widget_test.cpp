@@ -7,19 +7,23 @@
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
+#include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/viewport_controller.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointingDevice>
 #include <QTouchEvent>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 namespace velmora {
@@ -256,6 +260,116 @@ TEST(FieldEditorWidget, PaintsTheFieldAndTheObjectsIntoAnImage)
         f.widget->paintCanvas(painter);
     }
     EXPECT_NE(withPlayer.pixel(1000, 700), empty.pixel(1000, 700));
+}
+
+// Pixels of two paints that differ by more than a rounding step in some channel.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
+                || std::abs(qBlue(p) - qBlue(q)) > 3)
+                ++count;
+        }
+    return count;
+}
+
+// While a drag runs, the canvas paints what it would paint without its still layer, also when
+// an object the drag does not move changes under it; the layer is painted once per drag.
+TEST(FieldEditorWidget, DragRepaintsMatchAFullPaintAndReuseTheStillLayer)
+{
+    WidgetFixture f;
+    f.widget->resize(1000, 700);
+    f.settle();
+    f.container.read(transformManagerProvider)->setZoomLevel(0.5, QPointF());
+    const QString dragged = f.placePlayer(0.3, 0.5, "1");
+    const QString other = f.placePlayer(0.7, 0.3, "2");
+    f.placeBall(0.5, 0.8);
+    f.select({ dragged });
+    const auto paint = [&](bool withLayer) {
+        QImage image(f.widget->size(), QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        if (withLayer) {
+            f.widget->paintCanvas(painter);
+        } else {
+            FieldCanvasPainterInputs in = f.widget->canvasState().painterInputs();
+            EXPECT_TRUE(in.stillLayer);
+            in.stillLayer = nullptr;
+            painter.fillRect(image.rect(), QColor(0xFF1A1A2E));
+            const QSizeF area = f.widget->canvasState().renderCanvasSize();
+            painter.translate((1000 - area.width()) / 2, (700 - area.height()) / 2);
+            FieldCanvasPainter(std::move(in)).paint(painter, area);
+        }
+        return image;
+    };
+    const auto toWidget = [&](double x, double y) {
+        return f.widget->canvasState().fieldProjection().toCanvas({ x, y });
+    };
+    f.scheduler.advance(100ms);
+    const QPointF from = toWidget(0.3, 0.5);
+    f.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    int builds = -1;
+    for (int i = 1; i <= 4; ++i) {
+        f.mouse(QEvent::MouseMove, from + QPointF(15 * i, 10 * i), Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(f.widget->isGestureActive());
+        const QImage reused = paint(true);
+        EXPECT_LT(differingPixels(reused, paint(false)), 20) << "move " << i;
+        const int now = f.widget->canvasState().painterInputs().stillLayer->builds;
+        if (i > 1) {
+            EXPECT_EQ(now, builds) << "move " << i;
+        }
+        builds = now;
+    }
+    // Something else moves the other player while the drag runs: it shows at its new place.
+    f.container.notifier(objectStateManagerProvider)
+        ->updateObjectState(other, ObjectState::atPosition({ 0.75, 0.6 }), true);
+    f.mouse(QEvent::MouseMove, from + QPointF(70, 45), Qt::NoButton, Qt::LeftButton);
+    const QImage afterChange = paint(true);
+    EXPECT_LT(differingPixels(afterChange, paint(false)), 20);
+    f.mouse(QEvent::MouseButtonRelease, from + QPointF(70, 45), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(f.widget->canvasState().painterInputs().stillLayer);
+}
+
+// The canvas beside a text field in one window: the canvas takes the keys when shown, publishes
+// itself as the editor's focus node, and takes the keys back when the field that had them goes.
+TEST(FieldEditorWidget, KeysComeBackToTheCanvasWhenTheFieldThatHadThemGoes)
+{
+    test::CanvasFixture f;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* canvas = new FieldEditorWidget(f.container, f.inputs);
+    auto* field = new QLineEdit;
+    layout->addWidget(canvas);
+    layout->addWidget(field);
+    window.resize(800, 600);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    f.scheduler.advance(0ms);
+    drainMicrotasks();
+    EXPECT_TRUE(canvas->hasFocus());
+    const auto node = f.container.notifier(fieldEditorFocusNodeProvider);
+    EXPECT_EQ(node->state(), canvas);
+
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    EXPECT_TRUE(node->requestFocus());
+    EXPECT_TRUE(canvas->hasFocus());
+
+    // A closed panel or sheet takes its focused field with it.
+    field->setFocus();
+    delete field;
+    EXPECT_FALSE(QApplication::focusWidget());
+    f.scheduler.advance(0ms);
+    EXPECT_TRUE(canvas->hasFocus());
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &key);
+    EXPECT_EQ(f.container.read(currentToolProvider), QStringLiteral("draw"));
+
+    delete canvas;
+    EXPECT_EQ(node->state(), nullptr);
 }
 
 } // namespace
