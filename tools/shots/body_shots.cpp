@@ -91,7 +91,6 @@ int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString&
         const QString scene = QString::fromLatin1(s.name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         std::vector<state::Override> overrides;
         overrides.push_back(currentStrategyOverride([](StrategySaveRequest request) {

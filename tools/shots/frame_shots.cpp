@@ -54,8 +54,8 @@ public:
     {
         return Task<std::optional<QString>>::ready(QStringLiteral("libx264"));
     }
-    Task<ExportDialogExit> showExportDialog(const QString&, bool,
-        std::optional<ExportVideoOptions> draft, const Strategy&) override
+    Task<ExportDialogExit> showExportDialog(
+        const QString&, bool, std::optional<ExportVideoOptions> draft, const Strategy&) override
     {
         ExportDialogExit exit;
         if (!draft)
@@ -68,16 +68,16 @@ public:
         const std::optional<QString>& link) const override
     {
         const double scale = window.width() / outputSize.width();
-        const QRectF badge(window.left() + 32 * scale, window.bottom() - 152 * scale, 420 * scale,
-            120 * scale);
+        const QRectF badge(
+            window.left() + 32 * scale, window.bottom() - 152 * scale, 420 * scale, 120 * scale);
         canvas.save();
         canvas.setRenderHint(QPainter::Antialiasing);
         canvas.setPen(Qt::NoPen);
         canvas.setBrush(QColor(0, 0, 0, 150));
         canvas.drawRoundedRect(badge, 16 * scale, 16 * scale);
         if (link) {
-            const QRectF qr(badge.left() + 12 * scale, badge.top() + 12 * scale, 96 * scale,
-                96 * scale);
+            const QRectF qr(
+                badge.left() + 12 * scale, badge.top() + 12 * scale, 96 * scale, 96 * scale);
             canvas.setBrush(Qt::white);
             canvas.drawRect(qr);
         }
@@ -101,9 +101,9 @@ void addPlayers(state::ProviderContainer& container)
                 QString::number(i + 1), home ? 0xFF1565C0 : 0xFFC62828, QStringLiteral("team"));
             holder->addObject(player, true);
             holder->updateObjectState(player.id(),
-                ObjectState(ObjectState::Fields {
-                    .position = { home ? 0.38 : 0.6, 0.22 + 0.14 * i },
-                    .rotation = home ? 0.0 : 3.14159 }),
+                ObjectState(
+                    ObjectState::Fields { .position = { home ? 0.38 : 0.6, 0.22 + 0.14 * i },
+                        .rotation = home ? 0.0 : 3.14159 }),
                 true);
         }
     }
@@ -121,7 +121,6 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        ObjectStateManagerNotifier::forceFreshInstance();
         HistoryManagerNotifier::forceFreshInstance();
         std::vector<state::Override> overrides;
         overrides.push_back(currentStrategyOverride([](StrategySaveRequest request) {

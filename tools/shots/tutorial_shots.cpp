@@ -94,7 +94,6 @@ int editorScene(
     const bool floating = QString::fromLatin1(name) == QStringLiteral("tutorial-floating");
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
-    ObjectStateManagerNotifier::forceFreshInstance();
     HistoryManagerNotifier::forceFreshInstance();
     const Strategy lesson = createStrategy(QStringLiteral("First steps"), QStringLiteral("soccer"))
                                 .copyWith({ .id = QStringLiteral("lesson_first_steps") });

@@ -91,7 +91,8 @@ Task<void> showShareEndedDialog(QWidget* parent, ShareUpdateStatus status)
     reason->setWordWrap(true);
     dialog->content()->addWidget(reason);
     dialog->content()->addSpacing(8);
-    dialog->content()->addWidget(secondaryLabel(editorText("fieldEditor.removedFromLibrary"), dialog));
+    dialog->content()->addWidget(
+        secondaryLabel(editorText("fieldEditor.removedFromLibrary"), dialog));
     dialog->addAction(editorText("general.ok"), Kind::filled, [dialog] { dialog->accept(); });
     co_await dialog->run();
 }

@@ -2,9 +2,9 @@
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/editor/editor_body.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/flows/quick_reaction_app_bar.h"
-#include "presentation/screens/editor/editor_body.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"

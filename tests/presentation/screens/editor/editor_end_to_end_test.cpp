@@ -70,9 +70,10 @@ TEST_F(EditorEndToEndTest, ANewSoccerPlayIsTheSamePlayAfterClosingAndReopening)
     const StrategyObject ball
         = ObjectFactoryComponent::createBall(QStringLiteral("soccer"), 0xFFFFFFFF);
     states->addObject(ball);
-    states->updateObjectState(ball.id(),
-        ObjectState::atPosition(placed.begin()->second.position()), false);
-    container().read(magnetismEditorProvider)
+    states->updateObjectState(
+        ball.id(), ObjectState::atPosition(placed.begin()->second.position()), false);
+    container()
+        .read(magnetismEditorProvider)
         ->createLink(ball.id(), first, MagnetismLinkType::possession, true, LinkOffset { 0.01, 0 });
     settleUi();
 

@@ -46,8 +46,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = currentTheme();
         const QColor fill = editorAccent(theme);
-        const QColor ink = theme.scheme.tertiary.isValid() ? theme.scheme.onTertiary
-                                                            : theme.scheme.onSecondary;
+        const QColor ink
+            = theme.scheme.tertiary.isValid() ? theme.scheme.onTertiary : theme.scheme.onSecondary;
         const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(Qt::NoPen);
         p.setBrush(fill);

@@ -131,7 +131,8 @@ FrameComposerView::FrameComposerView(
     m_row = new QWidget(parent);
     m_row->setObjectName(QStringLiteral("frame_action_row"));
 
-    m_play = new FrameButton(FrameButton::Kind::icon, Glyph::play, editorText("timeline.play"), m_row);
+    m_play
+        = new FrameButton(FrameButton::Kind::icon, Glyph::play, editorText("timeline.play"), m_row);
     m_play->setObjectName(QStringLiteral("frame_play"));
     m_rotate = new FrameButton(
         FrameButton::Kind::icon, Glyph::rotateRight, editorText("fieldEditor.rotateField"), m_row);
@@ -139,16 +140,17 @@ FrameComposerView::FrameComposerView(
     m_fit = new FrameButton(
         FrameButton::Kind::icon, Glyph::fitScreen, editorText("fieldEditor.fitPlay"), m_row);
     m_fit->setObjectName(QStringLiteral("frame_fit"));
-    m_cancel
-        = new FrameButton(FrameButton::Kind::text, 0, editorText("general.cancel"), m_row);
+    m_cancel = new FrameButton(FrameButton::Kind::text, 0, editorText("general.cancel"), m_row);
     m_cancel->setObjectName(QStringLiteral("frame_cancel"));
     m_confirm = new FrameButton(
         FrameButton::Kind::confirm, Glyph::check, editorText("general.continueAction"), m_row);
     m_confirm->setObjectName(QStringLiteral("frame_confirm"));
 
     FrameComposer* c = m_composer;
-    QObject::connect(m_play, &QAbstractButton::clicked, m_play, [c] { c->togglePreviewPlayback(); });
-    QObject::connect(m_rotate, &QAbstractButton::clicked, m_rotate, [c] { c->rotateAboutWindow(); });
+    QObject::connect(
+        m_play, &QAbstractButton::clicked, m_play, [c] { c->togglePreviewPlayback(); });
+    QObject::connect(
+        m_rotate, &QAbstractButton::clicked, m_rotate, [c] { c->rotateAboutWindow(); });
     QObject::connect(m_cancel, &QAbstractButton::clicked, m_cancel, [c] { c->cancelFrameMode(); });
     QObject::connect(m_confirm, &QAbstractButton::clicked, m_confirm,
         [c] { c->continueFrameMode().then([](const Task<void>& done) { (void)done.error(); }); });

@@ -23,7 +23,8 @@ public:
     static constexpr int rowBottomGap = 24;
     static constexpr std::chrono::milliseconds longPress { 500 };
 
-    FrameComposerView(state::ProviderContainer& container, FrameComposer& composer, QWidget* parent);
+    FrameComposerView(
+        state::ProviderContainer& container, FrameComposer& composer, QWidget* parent);
     ~FrameComposerView() override;
 
     // The composer's busy flag or window changed.

@@ -64,7 +64,8 @@ TEST_F(FrameScreenTest, TheMenuEntryMountsTheComposerWithItsRowAndCancelRemovesI
     EXPECT_GE(frame.top(), 56.0) << "the window clears the app bar";
     QAbstractButton* play = view->button(QStringLiteral("frame_play"));
     ASSERT_TRUE(play);
-    for (const char* id : { "frame_play", "frame_rotate", "frame_fit", "frame_cancel", "frame_confirm" })
+    for (const char* id :
+        { "frame_play", "frame_rotate", "frame_fit", "frame_cancel", "frame_confirm" })
         EXPECT_TRUE(view->button(QString::fromLatin1(id))->isVisible()) << id;
     EXPECT_FALSE(play->isEnabled()) << "a play of one frame has nothing to preview";
     QAbstractButton* cancel = view->button(QStringLiteral("frame_cancel"));
