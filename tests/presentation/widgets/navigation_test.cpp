@@ -3,6 +3,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
+#include "data/providers/activity_preference_provider.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -59,7 +60,8 @@ protected:
 
     VirtualScheduler scheduler;
     ScopedCurrentScheduler scope { scheduler };
-    state::ProviderContainer container;
+    state::ProviderContainer container { { selectedActivityProvider.overrideWithValue(
+        std::optional<QString>(QStringLiteral("soccer"))) } };
     std::unique_ptr<routing::AppRouter> router;
     QMainWindow window;
 };
@@ -108,10 +110,12 @@ TEST_F(BottomNavTest, TheCoachMenuHoldsThreeButtonsOnlyOnTheCommunityTab)
     settle();
     EXPECT_EQ(
         bar->menuButtons(), (QStringList { QStringLiteral("create"), QStringLiteral("import") }));
-    // A quick action closes the menu and runs.
+    // A quick action closes the menu and runs: a new play on the chosen activity's field.
     bar->pressMenuButton(QStringLiteral("create"));
     settle();
-    EXPECT_FALSE(bar->isExpanded());
+    EXPECT_FALSE(
+        findWidget<AppBottomNav>(&window) && findWidget<AppBottomNav>(&window)->isExpanded());
+    EXPECT_EQ(location(), QStringLiteral("/strategy-editor?activityId=soccer"));
 }
 
 TEST_F(BottomNavTest, DuringTheTourStepTheCentreButtonIgnoresTaps)

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
@@ -362,10 +363,16 @@ void AppBottomNav::runAction(const QString& name)
 {
     const Actions& actions = installedActions();
     if (name == QStringLiteral("create")) {
-        if (actions.createStrategy)
+        if (actions.createStrategy) {
             actions.createStrategy();
-        else
-            m_router->push(QStringLiteral("/strategy-editor"));
+        } else {
+            // Without the naming flow the play opens on the field of the activity the user chose.
+            QString location = QStringLiteral("/strategy-editor");
+            if (const auto chosen = container().read(selectedActivityProvider))
+                location += QStringLiteral("?activityId=")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(*chosen));
+            m_router->push(location);
+        }
     } else if (name == QStringLiteral("template")) {
         if (actions.createTemplate)
             actions.createTemplate();
