@@ -117,14 +117,14 @@ QWidget* elevationButtonRow(std::vector<ElevationButton>& buttons)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    struct Spec {
+    struct Level {
         const char* name;
         char32_t glyph;
         const char* tooltip;
         ElevationState lit;
         QRgb color;
     };
-    static const Spec specs[] = {
+    static const Level levels[] = {
         { "elevation.onGround", PropertyIcons::arrowDown, "fieldEditor.properties.onGround",
             ElevationState::onGround, 0xFFD32F2F },
         { "elevation.normal", PropertyIcons::horizontalRule, "fieldEditor.properties.normal",
@@ -132,11 +132,11 @@ QWidget* elevationButtonRow(std::vector<ElevationButton>& buttons)
         { "elevation.inAir", PropertyIcons::arrowUp, "fieldEditor.properties.inAir",
             ElevationState::inAir, 0xFF2196F3 },
     };
-    for (const Spec& spec : specs) {
-        auto* glyph = new GlyphButton(spec.glyph, 18, 4, editorText(spec.tooltip), row);
-        glyph->setObjectName(QString::fromLatin1(spec.name));
+    for (const Level& level : levels) {
+        auto* glyph = new GlyphButton(level.glyph, 18, 4, editorText(level.tooltip), row);
+        glyph->setObjectName(QString::fromLatin1(level.name));
         layout->addWidget(glyph);
-        buttons.push_back({ glyph, spec.lit, QColor::fromRgba(spec.color) });
+        buttons.push_back({ glyph, level.lit, QColor::fromRgba(level.color) });
     }
     return row;
 }
