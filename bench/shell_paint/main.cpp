@@ -4,6 +4,7 @@
 //   ratio veil_frame_vs_fill <x>
 //   ms veil_frame_1080p <ms>
 
+#include "../support/median_time.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/startup_style.h"
 
@@ -19,8 +20,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kWarmUp = 5;
@@ -30,14 +29,7 @@ double medianMs(const std::function<void()>& run)
 {
     for (int i = 0; i < kWarmUp; ++i)
         run();
-    std::vector<double> times;
-    for (int i = 0; i < kRuns; ++i) {
-        const auto start = Clock::now();
-        run();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
-    return times[kRuns / 2];
+    return velmora::bench::medianMilliseconds(kRuns, run);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "app/main_window.h"
 #include "core/app_version.h"
 #include "core/async/draining_application.h"
+#include "core/async/scheduler.h"
 #include "core/async/timeout_error.h"
 #include "core/async/unhandled_error.h"
 #include "core/async/with_timeout.h"
@@ -33,6 +34,7 @@
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
+#include "presentation/services/notification_router.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 
@@ -262,6 +264,17 @@ int runApplication(int argc, char** argv)
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));
+            // The start-up screen decides when notification taps may open their locations;
+            // after the first frame they are pushed on this router.
+            const auto notifications = container.read(notificationRouterProvider);
+            InitializationScreen::setSeams({ {}, [notifications] { notifications->markReady(); },
+                [notifications] { notifications->dispatchPending(); } });
+            Scheduler::current().addPostFrameCallback([notifications, &router, shown] {
+                if (router.get() != shown)
+                    return;
+                notifications->attachNavigator(
+                    [shown](const QString& location) { shown->push(location); });
+            });
             return shown->navigator(parent);
         };
         auto* root = new VelmoraApp(container, std::move(hooks));

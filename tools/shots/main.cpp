@@ -21,9 +21,11 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/brand/startup_veil.h"
 #include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -34,6 +36,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -240,9 +243,10 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[] = { "activity-selection", "nav-coach", "nav-menu-open",
-        "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "support-dialog",
-        "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes" };
+    const char* names[]
+        = { "activity-selection", "nav-coach", "nav-menu-open", "confirm-destructive",
+              "confirm-sheet-phone", "snack-kinds", "support-dialog", "veil-burst-0",
+              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -261,8 +265,10 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         state::ProviderContainer container(std::move(overrides));
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
-        window.resize(
-            scene == QStringLiteral("confirm-sheet-phone") ? QSize(900, 500) : QSize(1280, 800));
+        window.resize(scene == QStringLiteral("confirm-sheet-phone")
+                    || scene == QStringLiteral("item-actions-sheet")
+                ? QSize(900, 500)
+                : QSize(1280, 800));
         routing::AppRouter router(container);
         routing::Navigator* navigator = router.navigator(&window);
         StartupVeil* veil = nullptr;
@@ -280,7 +286,8 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         } else if (scene.startsWith(QStringLiteral("confirm"))) {
             router.go(QStringLiteral("/strategy-browser"));
         } else if (scene == QStringLiteral("snack-kinds")
-            || scene == QStringLiteral("support-dialog")) {
+            || scene == QStringLiteral("support-dialog") || scene == QStringLiteral("filter-menu")
+            || scene == QStringLiteral("item-actions-sheet")) {
             router.go(QStringLiteral("/settings"));
         } else {
             router.go(QStringLiteral("/activity-selection"));
@@ -320,6 +327,44 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
                 bar->show();
                 y += 64;
             }
+        } else if (scene == QStringLiteral("filter-menu")) {
+            // Two sports chosen: the pill reads +2 and its menu shows both checked.
+            auto* pill = new ActivityMultiSelectDropdown(
+                { QStringLiteral("soccer"), QStringLiteral("basketball") }, {},
+                navigator->topPage());
+            pill->move(24, 96);
+            pill->resize(pill->sizeHint());
+            pill->show();
+            pill->raise();
+            settle(scheduler);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8),
+                pill->mapToGlobal(QPointF(8, 8)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(pill, &release);
+        } else if (scene == QStringLiteral("item-actions-sheet")) {
+            auto* button = new ItemActionsButton(QStringLiteral("More"), navigator->topPage());
+            ItemAction rename;
+            rename.id = QStringLiteral("rename");
+            rename.icon = ShellIcons::edit;
+            rename.label = QStringLiteral("Rename");
+            ItemAction duplicate;
+            duplicate.id = QStringLiteral("duplicate");
+            duplicate.icon = 0xE14D;
+            duplicate.label = QStringLiteral("Duplicate");
+            ItemAction move;
+            move.id = QStringLiteral("move");
+            move.icon = 0xE2C7;
+            move.label = QStringLiteral("Move to folder");
+            move.enabled = false;
+            ItemAction remove;
+            remove.id = QStringLiteral("delete");
+            remove.icon = ShellIcons::deleteOutline;
+            remove.label = QStringLiteral("Delete");
+            remove.destructive = true;
+            button->setActions({ rename, duplicate, move, remove });
+            button->setHeader(QStringLiteral("Counter attack"), QStringLiteral("Soccer play"));
+            button->move(24, 24);
+            button->show();
+            button->open();
         } else if (scene == QStringLiteral("support-dialog")) {
             SupportDiagnostics diagnostics;
             diagnostics.appVersion = QStringLiteral("0.1.0+1");

@@ -4,37 +4,107 @@
 #include "i18n/error_texts.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/common/startup_style.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
+// Material icons "bar_chart" and "bug_report".
+constexpr char32_t kUsageIcon = 0xE26B;
+constexpr char32_t kCrashIcon = 0xE868;
+
 QString text(const char* key)
 {
     return i18n::currentText(QString::fromLatin1(key));
 }
 
-QWidget* switchRow(QCheckBox* box, const QString& detail)
+// A check box drawn as a switch: its label on the left, a track with a round thumb on the right,
+// the accent colour when on and a light outline when off, so both states read on the dark card.
+class ConsentSwitch final : public QCheckBox {
+public:
+    explicit ConsentSwitch(const QString& label)
+        : QCheckBox(label)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        return { fontMetrics().horizontalAdvance(text()) + kTrackWidth + 16,
+            std::max(kTrackHeight + 4, fontMetrics().height() + 4) };
+    }
+    QSize minimumSizeHint() const override { return { kTrackWidth + 16, sizeHint().height() }; }
+
+protected:
+    bool hitButton(const QPoint& position) const override { return rect().contains(position); }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF track(
+            width() - kTrackWidth - 1, (height() - kTrackHeight) / 2.0, kTrackWidth, kTrackHeight);
+        painter.setPen(QColor(0xFFFFFFFF));
+        painter.setFont(font());
+        painter.drawText(QRectF(0, 0, track.left() - 12, height()),
+            Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
+        const double radius = track.height() / 2;
+        const bool on = isChecked();
+        painter.setPen(on ? Qt::NoPen : QPen(QColor(0xB3FFFFFF), 2));
+        painter.setBrush(on ? QColor(0xFF29B6F6) : QColor(0x33FFFFFF));
+        painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+        const double thumb = on ? track.height() - 6 : track.height() - 10;
+        const double x = on ? track.right() - 3 - thumb : track.left() + 5;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(on ? QColor(0xFF0D0B1F) : QColor(0xE6FFFFFF));
+        painter.drawEllipse(QRectF(x, track.center().y() - thumb / 2, thumb, thumb));
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor(0xFF29B6F6), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(track.adjusted(-3, -3, 3, 3), radius + 3, radius + 3);
+        }
+    }
+
+private:
+    static constexpr int kTrackWidth = 44;
+    static constexpr int kTrackHeight = 24;
+};
+
+// The switch's icon, the switch with its label, and the detail in small type beneath the label.
+QWidget* switchRow(char32_t icon, QCheckBox* box, const QString& detail)
 {
     auto* row = new QWidget();
-    auto* layout = new QVBoxLayout(row);
+    auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
-    layout->addWidget(box);
+    layout->setSpacing(12);
+    auto* glyph = new IconLabel(icon, 22);
+    glyph->setColor(QColor(0xFF29B6F6));
+    layout->addWidget(glyph, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout();
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(box);
     auto* small = new QLabel(detail);
     small->setWordWrap(true);
     QFont font = small->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     small->setFont(font);
-    small->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 166); padding-left: 26px;"));
-    layout->addWidget(small);
+    small->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 166); padding-right: 60px;"));
+    column->addWidget(small);
+    layout->addLayout(column, 1);
     return row;
 }
 } // namespace
@@ -72,16 +142,18 @@ AnalyticsConsentDialog::AnalyticsConsentDialog(state::ProviderContainer& contain
     auto* body = new QLabel(text("settings.privacy.consentDialogBody"));
     body->setWordWrap(true);
     contentLayout->addWidget(body);
-    m_usage = new QCheckBox(text("settings.privacy.consentAnalyticsLabel"));
+    m_usage = new ConsentSwitch(text("settings.privacy.consentAnalyticsLabel"));
     m_usage->setObjectName(QStringLiteral("usage"));
-    contentLayout->addWidget(switchRow(m_usage, text("settings.privacy.consentAnalyticsDetail")));
+    contentLayout->addWidget(
+        switchRow(kUsageIcon, m_usage, text("settings.privacy.consentAnalyticsDetail")));
     auto* divider = new QFrame();
     divider->setFrameShape(QFrame::HLine);
     divider->setStyleSheet(QStringLiteral("color: rgba(255, 255, 255, 40);"));
     contentLayout->addWidget(divider);
-    m_crash = new QCheckBox(text("settings.privacy.consentCrashlyticsLabel"));
+    m_crash = new ConsentSwitch(text("settings.privacy.consentCrashlyticsLabel"));
     m_crash->setObjectName(QStringLiteral("crash"));
-    contentLayout->addWidget(switchRow(m_crash, text("settings.privacy.consentCrashlyticsDetail")));
+    contentLayout->addWidget(
+        switchRow(kCrashIcon, m_crash, text("settings.privacy.consentCrashlyticsDetail")));
     auto* scroll = new QScrollArea();
     scroll->setWidget(content);
     scroll->setWidgetResizable(true);

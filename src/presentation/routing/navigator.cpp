@@ -15,10 +15,11 @@ namespace {
 // on Escape, and keeps Tab focus inside the content.
 class ModalBarrier final : public QWidget {
 public:
-    ModalBarrier(QWidget* parent, bool dismissible, std::function<void()> dismiss)
+    ModalBarrier(QWidget* parent, bool dismissible, int alpha, std::function<void()> dismiss)
         : QWidget(parent)
         , m_dismissible(dismissible)
         , m_dismiss(std::move(dismiss))
+        , m_alpha(alpha)
     {
         setObjectName(QStringLiteral("ModalBarrier"));
         setFocusPolicy(Qt::StrongFocus);
@@ -34,7 +35,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(0x8A * m_opacity))));
+        painter.fillRect(rect(), QColor(0, 0, 0, int(std::lround(m_alpha * m_opacity))));
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -73,6 +74,7 @@ protected:
 private:
     bool m_dismissible;
     std::function<void()> m_dismiss;
+    int m_alpha;
     QWidget* m_content = nullptr;
     double m_opacity = 0;
 };
@@ -144,7 +146,9 @@ Task<std::any> Navigator::showModal(
     const QString previous = currentName();
     auto route = std::make_unique<Route>();
     Route* raw = route.get();
-    auto* barrier = new ModalBarrier(this, dismissible, [this, raw] {
+    // A popup menu barely dims what it covers (8 %); dialogs and sheets dim it to 54 %.
+    const int alpha = kind == ModalKind::popup ? 20 : 0x8A;
+    auto* barrier = new ModalBarrier(this, dismissible, alpha, [this, raw] {
         if (const auto found = std::find_if(m_routes.begin(), m_routes.end(),
                 [raw](const auto& each) { return each.get() == raw; });
             found != m_routes.end()) {

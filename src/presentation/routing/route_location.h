@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,20 +11,23 @@
 namespace velmora::routing {
 
 // A location as the router reads it: the path and query as given (still percent-encoded), the
-// query values decoded exactly once, and the fragment kept apart. A location with a scheme
+// query values decoded exactly once when read, and the fragment kept apart. A location with a
+// scheme
 // ("velmora://auth/callback?code=x") also yields its host.
 struct RouteLocation {
     QString host;
     QString path;
     QString queryText;
-    std::vector<std::pair<QString, QString>> query;
     std::optional<QString> fragment;
 
     static RouteLocation parse(const QString& text);
 
     bool hasQueryKey(const QString& key) const;
-    // The first value of `key`.
+    // The first value of `key`. Keys and values are decoded when they are read, not when the
+    // location is parsed: most locations are read for one or two keys.
     std::optional<QString> queryValue(const QString& key) const;
+    // Every key and value, decoded, in order; empty pairs left out.
+    QList<std::pair<QString, QString>> query() const;
     // Path and query, without the fragment: what the router shows and the vault keys by.
     QString withoutFragment() const;
 };

@@ -2,6 +2,9 @@
 
 #include "core/date_time.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
 #include <array>
 
 namespace velmora::routing {
@@ -408,15 +411,19 @@ std::span<const QString> knownTopLevelPaths()
 
 bool isKnownTopLevelPath(const QString& path)
 {
+    // "/" takes in only itself; every other entry its own path and anything under it after "/"
+    // or "?".
+    if (path == QLatin1String("/"))
+        return true;
+    if (!path.startsWith(QLatin1Char('/')))
+        return false;
+    const QStringView rest = QStringView(path).mid(1);
+    qsizetype end = 0;
+    while (end < rest.size() && rest[end] != QLatin1Char('/') && rest[end] != QLatin1Char('?'))
+        ++end;
+    const QStringView first = rest.left(end);
     for (const QString& entry : topLevel) {
-        if (path == entry)
-            return true;
-        // "/" continued by "/" or "?" would take in every path, so the root matches itself only.
-        if (entry == QStringLiteral("/"))
-            continue;
-        if (path.startsWith(entry)
-            && (path.at(entry.size()) == QLatin1Char('/')
-                || path.at(entry.size()) == QLatin1Char('?')))
+        if (entry.size() == first.size() + 1 && QStringView(entry).mid(1) == first)
             return true;
     }
     return false;
@@ -425,9 +432,89 @@ bool isKnownTopLevelPath(const QString& path)
 std::optional<std::pair<const RouteDefinition*, RouteMatch>> findRoute(
     const RouteLocation& location)
 {
-    for (const RouteDefinition& route : routeTable()) {
-        if (auto parameters = matchPattern(route.pattern, location.path))
-            return std::make_pair(&route, RouteMatch { location, std::move(*parameters) });
+    // The patterns split once; the path once per lookup, into views, so that most routes are
+    // ruled out by their segment count or first segment without a copy.
+    struct Pattern {
+        QStringList segments;
+        std::vector<bool> isParameter;
+    };
+    // The routes that may match a path, by the path's first segment, in table order; routes
+    // whose first segment is a parameter are candidates of every path.
+    struct Index {
+        std::vector<Pattern> patterns;
+        std::vector<std::pair<QString, std::vector<std::size_t>>> byFirst;
+        std::vector<std::size_t> open;
+        const std::vector<std::size_t>& candidates(QStringView first) const
+        {
+            for (const auto& [name, routes] : byFirst) {
+                if (name == first)
+                    return routes;
+            }
+            return open;
+        }
+    };
+    static const Index index = [] {
+        Index built;
+        for (const RouteDefinition& route : routeTable()) {
+            Pattern pattern { route.pattern.split(QLatin1Char('/')), {} };
+            for (const QString& segment : pattern.segments)
+                pattern.isParameter.push_back(segment.startsWith(QLatin1Char(':')));
+            built.patterns.push_back(std::move(pattern));
+        }
+        const auto firstOf = [](const Pattern& pattern) {
+            return pattern.segments.size() > 1 ? pattern.segments[1] : QString();
+        };
+        for (const Pattern& pattern : built.patterns) {
+            const QString first = firstOf(pattern);
+            if (first.startsWith(QLatin1Char(':')))
+                continue;
+            if (std::none_of(built.byFirst.begin(), built.byFirst.end(),
+                    [&first](const auto& entry) { return entry.first == first; }))
+                built.byFirst.push_back({ first, {} });
+        }
+        for (std::size_t i = 0; i < built.patterns.size(); ++i) {
+            const QString first = firstOf(built.patterns[i]);
+            const bool parameter = first.startsWith(QLatin1Char(':'));
+            if (parameter)
+                built.open.push_back(i);
+            for (auto& [name, routes] : built.byFirst) {
+                if (parameter || name == first)
+                    routes.push_back(i);
+            }
+        }
+        return built;
+    }();
+    const QStringView subject
+        = location.path.isEmpty() ? QStringView(u"/") : QStringView(location.path);
+    if (!subject.startsWith(QLatin1Char('/')))
+        return std::nullopt;
+    QVarLengthArray<QStringView, 8> segments;
+    for (qsizetype start = 0;;) {
+        const qsizetype end = subject.indexOf(QLatin1Char('/'), start);
+        segments.append(subject.mid(start, (end < 0 ? subject.size() : end) - start));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    const std::span<const RouteDefinition> table = routeTable();
+    for (const std::size_t i :
+        index.candidates(segments.size() > 1 ? segments[1] : QStringView())) {
+        const Pattern& pattern = index.patterns[i];
+        if (pattern.segments.size() != segments.size())
+            continue;
+        bool literalsMatch = true;
+        for (qsizetype at = 0; at < segments.size() && literalsMatch; ++at)
+            literalsMatch
+                = pattern.isParameter[std::size_t(at)] || pattern.segments[at] == segments[at];
+        if (!literalsMatch)
+            continue;
+        std::vector<std::pair<QString, QString>> parameters;
+        for (qsizetype at = 0; at < segments.size(); ++at) {
+            if (pattern.isParameter[std::size_t(at)])
+                parameters.emplace_back(
+                    pattern.segments[at].mid(1), decodeOnce(segments[at].toString()));
+        }
+        return std::make_pair(&table[i], RouteMatch { location, std::move(parameters) });
     }
     return std::nullopt;
 }

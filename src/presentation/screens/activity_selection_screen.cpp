@@ -319,10 +319,10 @@ int ActivitySelectionScreen::columnsFor(double screenWidth, double gridWidth)
     return std::max(1, int(std::ceil(gridWidth / (280.0 + kSpacing))));
 }
 
-void ActivitySelectionScreen::setBusy(bool busy, std::optional<QString> selected)
+void ActivitySelectionScreen::showBusy(bool busy)
 {
-    m_busy = busy;
-    m_selected = std::move(selected);
+    if (!busy)
+        m_selected.reset();
     m_skip->setEnabled(!busy);
     if (m_grid)
         m_grid->update();
@@ -330,51 +330,42 @@ void ActivitySelectionScreen::setBusy(bool busy, std::optional<QString> selected
 
 Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
 {
-    if (m_busy)
+    if (m_guard.isBusy())
         co_return;
-    const auto alive = m_alive;
-    setBusy(true, activityId);
-    AppSnack snack = AppSnack::of(this);
-    try {
-        co_await container().notifier(activityPreferenceProvider)->setSelectedActivity(activityId);
-        nlohmann::ordered_json properties;
-        properties["activity"] = activityId.toStdString();
-        track(QStringLiteral("activity_selected"), properties);
-        co_await Scheduler::current().delay(Scheduler::Milliseconds { 300 });
-        if (!*alive)
-            co_return;
-        m_router->go(QStringLiteral("/"));
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        snack.show(AppSnackKind::error,
-            text("errors.failedSelectActivity", errorText(std::current_exception())));
-        setBusy(false, std::nullopt);
-    }
+    m_selected = activityId;
+    co_await m_guard.run(
+        [this, activityId, alive = m_alive]() -> Task<void> {
+            co_await container()
+                .notifier(activityPreferenceProvider)
+                ->setSelectedActivity(activityId);
+            nlohmann::ordered_json properties;
+            properties["activity"] = activityId.toStdString();
+            track(QStringLiteral("activity_selected"), properties);
+            co_await Scheduler::current().delay(Scheduler::Milliseconds { 300 });
+            if (*alive)
+                m_router->go(QStringLiteral("/"));
+        },
+        [](std::exception_ptr failure) {
+            return text("errors.failedSelectActivity", errorText(failure));
+        },
+        ChoiceGuard::AfterSuccess::stayBusy);
 }
 
 Task<void> ActivitySelectionScreen::skipSelection()
 {
-    if (m_busy)
-        co_return;
-    const auto alive = m_alive;
-    setBusy(true, std::nullopt);
-    AppSnack snack = AppSnack::of(this);
-    try {
-        co_await container()
-            .notifier(activityPreferenceProvider)
-            ->setSelectedActivity(QStringLiteral("rugby"));
-        track(QStringLiteral("activity_skipped"));
-        if (!*alive)
-            co_return;
-        m_router->go(QStringLiteral("/"));
-    } catch (...) {
-        if (!*alive)
-            co_return;
-        snack.show(AppSnackKind::error,
-            text("errors.failedSetDefault", errorText(std::current_exception())));
-        setBusy(false, std::nullopt);
-    }
+    co_await m_guard.run(
+        [this, alive = m_alive]() -> Task<void> {
+            co_await container()
+                .notifier(activityPreferenceProvider)
+                ->setSelectedActivity(QStringLiteral("rugby"));
+            track(QStringLiteral("activity_skipped"));
+            if (*alive)
+                m_router->go(QStringLiteral("/"));
+        },
+        [](std::exception_ptr failure) {
+            return text("errors.failedSetDefault", errorText(failure));
+        },
+        ChoiceGuard::AfterSuccess::stayBusy);
 }
 
 void ActivitySelectionScreen::registerRoute()

@@ -2,6 +2,7 @@
 
 #include "core/animation/animation_controller.h"
 #include "core/async/task.h"
+#include "presentation/widgets/foundation/choice_guard.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QString>
@@ -32,7 +33,7 @@ public:
     // Columns of the grid for a screen `screenWidth` wide whose grid is `gridWidth` wide.
     static int columnsFor(double screenWidth, double gridWidth);
 
-    bool isBusy() const { return m_busy; }
+    bool isBusy() const { return m_guard.isBusy(); }
     std::optional<QString> selectedActivity() const { return m_selected; }
     QPushButton* skipButton() const { return m_skip; }
     ActivityGrid* grid() const { return m_grid; }
@@ -42,15 +43,15 @@ public:
     static void registerRoute();
 
 private:
-    void setBusy(bool busy, std::optional<QString> selected);
+    void showBusy(bool busy);
 
     routing::AppRouter* m_router;
     ActivityGrid* m_grid = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPushButton* m_skip;
-    bool m_busy = false;
     std::optional<QString> m_selected;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ChoiceGuard m_guard { this, [this](bool busy) { showBusy(busy); } };
 };
 
 // The cards of the activity selection screen, painted in a grid of the screen's columns.

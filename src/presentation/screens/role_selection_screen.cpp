@@ -808,45 +808,37 @@ void RoleSelectionScreen::setSelectedRole(UserRole role)
     m_continue->setText(localText("welcome.continueAs", UserRoleLabels::label(role)));
 }
 
-void RoleSelectionScreen::setSaving(bool saving)
+void RoleSelectionScreen::showSaving(bool saving)
 {
-    m_isSaving = saving;
     m_continue->setEnabled(!saving);
 }
 
 Task<void> RoleSelectionScreen::selectRole(UserRole role)
 {
-    if (m_isSaving)
-        co_return;
-    setSaving(true);
-    const auto alive = m_alive;
-    const StillShown shown = stillShown();
-    state::ProviderContainer& held = container();
-    routing::AppRouter* router = m_router;
-    AppSnack snack = AppSnack::of(this);
-    std::exception_ptr failure;
-    try {
-        co_await held.notifier(userRoleManagerProvider)->setRole(role);
-        nlohmann::ordered_json properties;
-        properties["role"] = userRoleName(role).toStdString();
-        track(QStringLiteral("role_chosen"), properties);
-        if (shown) {
-            const bool asked
-                = co_await held.notifier(analyticsConsentManagerProvider)->wasConsentAsked();
-            if (!asked && shown)
-                co_await AnalyticsConsentDialog::show(held, window());
-        }
-        if (shown) {
-            router->go(
-                role == UserRole::coach ? QStringLiteral("/coach") : QStringLiteral("/player"));
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && shown)
-        snack.show(AppSnackKind::error, localText("welcome.failedToSetRole", errorText(failure)));
-    if (*alive)
-        setSaving(false);
+    co_await m_guard.run(
+        [this, role]() -> Task<void> {
+            const StillShown shown = stillShown();
+            state::ProviderContainer& held = container();
+            routing::AppRouter* router = m_router;
+            co_await held.notifier(userRoleManagerProvider)->setRole(role);
+            nlohmann::ordered_json properties;
+            properties["role"] = userRoleName(role).toStdString();
+            track(QStringLiteral("role_chosen"), properties);
+            if (shown) {
+                const bool asked
+                    = co_await held.notifier(analyticsConsentManagerProvider)->wasConsentAsked();
+                if (!asked && shown)
+                    co_await AnalyticsConsentDialog::show(held, window());
+            }
+            if (shown) {
+                router->go(
+                    role == UserRole::coach ? QStringLiteral("/coach") : QStringLiteral("/player"));
+            }
+        },
+        [](std::exception_ptr failure) {
+            return localText("welcome.failedToSetRole", errorText(failure));
+        },
+        ChoiceGuard::AfterSuccess::free);
 }
 
 } // namespace velmora

@@ -3,6 +3,7 @@
 #include "core/animation/animation_controller.h"
 #include "core/async/task.h"
 #include "data/repositories/storage/user_role.h"
+#include "presentation/widgets/foundation/choice_guard.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QAbstractButton>
@@ -51,7 +52,7 @@ public:
     static void registerRoute();
 
     UserRole selectedRole() const { return m_selectedRole; }
-    bool isSaving() const { return m_isSaving; }
+    bool isSaving() const { return m_guard.isBusy(); }
     QPushButton* continueButton() const { return m_continue; }
     CardStackWithGestures* cardStack() const { return m_stack; }
 
@@ -60,14 +61,14 @@ public:
 
 private:
     void setSelectedRole(UserRole role);
-    void setSaving(bool saving);
+    void showSaving(bool saving);
 
     routing::AppRouter* m_router;
     UserRole m_selectedRole = UserRole::coach;
-    bool m_isSaving = false;
     CardStackWithGestures* m_stack = nullptr;
     QPushButton* m_continue = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    ChoiceGuard m_guard { this, [this](bool busy) { showSaving(busy); } };
 };
 
 // Centres the gesture stack in the box the screen allows: at most min(screen width - 56, 700)

@@ -215,7 +215,7 @@ TEST(RouteTable, EncodedIdsResolveToTheSameRouteAndId)
         EXPECT_EQ(post->second.pathParameter(QStringLiteral("postId")), id);
         const RouteLocation join
             = RouteLocation::parse(QStringLiteral("/join?t=") + encodeComponent(id));
-        EXPECT_EQ(join.query.size(), 1u) << id.toStdString();
+        EXPECT_EQ(join.query().size(), 1) << id.toStdString();
         EXPECT_EQ(join.queryValue(QStringLiteral("t")), id);
         EXPECT_FALSE(join.fragment);
     }

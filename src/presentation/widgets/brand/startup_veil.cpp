@@ -12,11 +12,31 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <map>
 
 namespace velmora {
 
 namespace {
 constexpr double kMarkWidth = 96.0;
+
+// The mark painted once per scale level (1, 2, 4 or 8, the next at or above `pixelScale`).
+const QImage& markLayer(double pixelScale)
+{
+    static std::map<int, QImage> layers;
+    int level = 1;
+    while (level < 8 && level < pixelScale)
+        level *= 2;
+    QImage& layer = layers[level];
+    if (layer.isNull()) {
+        const QSizeF mark = VelmoraMark::sizeFor(kMarkWidth) * level;
+        layer = QImage(mark.toSize() + QSize(2, 2), QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        QPainter inner(&layer);
+        inner.scale(level, level);
+        VelmoraMark::paint(inner, QRectF(QPointF(0, 0), VelmoraMark::sizeFor(kMarkWidth)));
+    }
+    return layer;
+}
 } // namespace
 
 Scheduler::Milliseconds RevealMotion::duration() const
@@ -74,27 +94,21 @@ void StartupVeilPainter::paint(QPainter& painter, QSize size, double markScale, 
         painter.restore();
         return;
     }
-    // The mark's overlapping layers fade as one: painted into a layer first.
+    // The mark's overlapping layers fade as one: painted into a layer first. The layers are
+    // kept at scales 1, 2, 4 and 8 and the next larger one is drawn scaled down, so that a
+    // frame of the burst draws one image instead of the mark's paths and gradients again.
+    const QPaintDevice* device = painter.device();
+    const double pixelRatio = device ? std::max(1.0, device->devicePixelRatioF()) : 1.0;
+    const QImage& layer = markLayer(markScale * pixelRatio);
     const QRectF scaled(
         centre - QPointF(mark.width() * markScale / 2, mark.height() * markScale / 2),
         mark * markScale);
-    const QRectF visible = scaled.intersected(area);
-    if (visible.isEmpty())
+    if (!scaled.intersects(area))
         return;
-    const QRect pixels = visible.toAlignedRect();
-    QImage layer(pixels.size(), QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter inner(&layer);
-        inner.translate(-pixels.topLeft());
-        inner.translate(centre);
-        inner.scale(markScale, markScale);
-        inner.translate(-centre);
-        VelmoraMark::paint(inner, target);
-    }
     painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(opacity);
-    painter.drawImage(pixels.topLeft(), layer);
+    painter.drawImage(scaled, layer);
     painter.restore();
 }
 

@@ -1,7 +1,14 @@
 #include "presentation/widgets/foundation/item_actions_button.h"
 
+#include "core/async/scheduler.h"
+#include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/layout_info.h"
+
+#include <QAbstractButton>
+#include <QFrame>
 
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +31,80 @@ QIcon glyphIcon(char32_t codePoint, const QColor& color)
     paintIcon(painter, QRectF(0, 0, 40, 40), codePoint, color, 36);
     return QIcon(pixmap);
 }
+
+QFrame* divider()
+{
+    auto* line = new QFrame();
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;")
+                            .arg(currentTheme().scheme.outlineVariant.name(QColor::HexArgb)));
+    return line;
+}
+
+// One row of the sheet: the action's icon and label, 48 high, in the error colour when it
+// destroys something; a disabled row is greyed and takes no tap.
+class SheetActionRow final : public QAbstractButton {
+public:
+    SheetActionRow(const ItemAction& action, QWidget* parent = nullptr)
+        : QAbstractButton(parent)
+        , m_icon(action.icon)
+        , m_destructive(action.destructive)
+    {
+        setText(action.label);
+        setEnabled(action.enabled);
+        setObjectName(action.tutorialKey.value_or(QStringLiteral("action.") + action.id));
+        setCursor(action.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        setMinimumHeight(48);
+    }
+    QSize sizeHint() const override { return { 240, 48 }; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = currentTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (isDown() || hasFocus()) {
+            QColor press = theme.scheme.onSurface;
+            press.setAlphaF(0.08);
+            painter.fillRect(rect(), press);
+        }
+        QColor color = m_destructive ? theme.scheme.error : theme.scheme.onSurface;
+        if (!isEnabled())
+            color.setAlphaF(0.38);
+        paintIcon(painter, QRectF(16, (height() - 24) / 2.0, 24, 24), m_icon, color, 24);
+        painter.setPen(color);
+        painter.setFont(theme.texts.bodyLarge.font());
+        painter.drawText(QRectF(56, 0, width() - 72, height()), Qt::AlignLeft | Qt::AlignVCenter,
+            fontMetrics().elidedText(text(), Qt::ElideRight, width() - 72));
+    }
+
+private:
+    char32_t m_icon;
+    bool m_destructive;
+};
+
+QWidget* headerTile(const QString& title, const QString& subtitle)
+{
+    const AppTheme& theme = currentTheme();
+    auto* header = new QWidget();
+    header->setObjectName(QStringLiteral("ItemActionsHeader"));
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(2);
+    TextStyle titleStyle = theme.texts.titleSmall;
+    titleStyle.weight = 600;
+    auto* titleLabel = new QLabel(header);
+    titleLabel->setFont(titleStyle.font());
+    titleLabel->setText(QFontMetrics(titleLabel->font()).elidedText(title, Qt::ElideRight, 600));
+    column->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto* subtitleLabel = new QLabel(subtitle, header);
+        subtitleLabel->setFont(theme.texts.bodySmall.font());
+        column->addWidget(subtitleLabel);
+    }
+    return header;
+}
 } // namespace
 
 ItemActionsButton::ItemActionsButton(const QString& tooltip, QWidget* parent)
@@ -40,14 +121,74 @@ void ItemActionsButton::setHeader(QString title, QString subtitle)
     m_subtitle = std::move(subtitle);
 }
 
+void ItemActionsButton::setCompact(bool compact)
+{
+    m_compact = compact;
+    setFixedSize(compact ? QSize(28, 28) : QSize(40, 40));
+    update();
+}
+
 QMenu* ItemActionsButton::open()
+{
+    if (LayoutInfo::of(this).isPhone() && navigatorOf(this)) {
+        openSheet();
+        return nullptr;
+    }
+    return openMenu();
+}
+
+void ItemActionsButton::openSheet()
+{
+    auto* content = new QWidget();
+    content->setObjectName(QStringLiteral("ItemActionsSheet"));
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 8);
+    column->setSpacing(0);
+    column->addWidget(headerTile(m_title, m_subtitle));
+    column->addWidget(divider());
+    for (const ItemAction& action : m_actions) {
+        // Something destroyed is set apart from the row above even without its own divider.
+        if (action.dividerBefore || action.destructive)
+            column->addWidget(divider());
+        auto* row = new SheetActionRow(action, content);
+        const QString id = action.id;
+        QObject::connect(
+            row, &QAbstractButton::clicked, row, [row, id] { popModalOf(row, std::any(id)); });
+        column->addWidget(row);
+    }
+    m_sheet = content;
+    const QPointer<ItemActionsButton> self(this);
+    showAppSheet(this, content).then([self](const Task<std::any>& closed) {
+        if (!self || closed.error())
+            return;
+        const std::any& result = closed.result();
+        if (const auto* id = std::any_cast<QString>(&result)) {
+            if (self->m_onSelected)
+                self->m_onSelected(*id);
+        } else if (self->m_onCancelled) {
+            self->m_onCancelled();
+        }
+    });
+    if (m_onOpened) {
+        // Told once the sheet has slid in.
+        const QPointer<QWidget> shown(content);
+        Scheduler::current()
+            .delay(routing::Navigator::kEntranceDuration)
+            .then([self, shown](const Task<void>& done) {
+                if (!done.error() && self && shown && self->m_onOpened)
+                    self->m_onOpened();
+            });
+    }
+}
+
+QMenu* ItemActionsButton::openMenu()
 {
     if (m_menu)
         m_menu->close();
     const AppTheme& theme = currentTheme();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_title.isEmpty()) {
+    if (m_showHeaderInMenu && !m_title.isEmpty()) {
         auto* header = new QWidget(menu);
         auto* column = new QVBoxLayout(header);
         column->setContentsMargins(12, 8, 12, 8);
@@ -67,9 +208,9 @@ QMenu* ItemActionsButton::open()
     for (const ItemAction& entry : m_actions) {
         if (entry.dividerBefore)
             menu->addSeparator();
-        QAction* action = menu->addAction(
-            glyphIcon(entry.icon, entry.destructive ? theme.scheme.error : theme.scheme.onSurface),
-            entry.label);
+        // In the menu a destructive action looks like the others; only the sheet marks it.
+        QAction* action
+            = menu->addAction(glyphIcon(entry.icon, theme.scheme.onSurface), entry.label);
         action->setEnabled(entry.enabled);
         action->setData(entry.id);
         if (entry.tutorialKey)
@@ -102,9 +243,20 @@ QMenu* ItemActionsButton::open()
 
 void ItemActionsButton::paintEvent(QPaintEvent*)
 {
+    const ColorScheme& scheme = currentTheme().scheme;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintIcon(painter, QRectF(rect()), kMoreVert, currentTheme().scheme.onSurface, 24);
+    if (m_compact) {
+        QColor ground = scheme.onSurface;
+        ground.setAlphaF(0.08);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawEllipse(QRectF(rect()));
+        paintIcon(painter, QRectF(rect()), kMoreVert,
+            scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface, 16);
+        return;
+    }
+    paintIcon(painter, QRectF(rect()), kMoreVert, scheme.onSurface, 24);
 }
 
 void ItemActionsButton::mouseReleaseEvent(QMouseEvent* event)

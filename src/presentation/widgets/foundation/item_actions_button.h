@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -25,9 +26,10 @@ struct ItemAction {
     friend bool operator==(const ItemAction&, const ItemAction&) = default;
 };
 
-// The "more" button of an item: a popup menu of its actions under a header (title, subtitle).
-// The menu opens with popup() (never a nested loop); a choice calls `onSelected` with the
-// entry's id, closing without one calls `onCancelled`. UI thread.
+// The "more" button of an item: on a phone-sized window a bottom sheet headed by the item's
+// title and subtitle, elsewhere a popup menu of its actions (with that header when
+// `setShowHeaderInMenu`). Neither runs a nested loop; a choice calls `onSelected` with the
+// entry's id, closing without one calls `onCancelled`, never both. UI thread.
 class ItemActionsButton : public QWidget {
 public:
     ItemActionsButton(const QString& tooltip, QWidget* parent = nullptr);
@@ -35,6 +37,9 @@ public:
     void setActions(std::vector<ItemAction> actions) { m_actions = std::move(actions); }
     const std::vector<ItemAction>& actions() const { return m_actions; }
     void setHeader(QString title, QString subtitle);
+    void setShowHeaderInMenu(bool show) { m_showHeaderInMenu = show; }
+    // The small button of dense cards: a 16-pixel icon on a faint round ground, 28 across.
+    void setCompact(bool compact);
     void onSelected(std::function<void(const QString&)> callback)
     {
         m_onSelected = std::move(callback);
@@ -42,9 +47,12 @@ public:
     void onOpened(std::function<void()> callback) { m_onOpened = std::move(callback); }
     void onCancelled(std::function<void()> callback) { m_onCancelled = std::move(callback); }
 
-    // Opens the menu below the button; the menu shown, or none.
+    // Opens the sheet on a phone-sized window, else the menu below the button; the menu shown,
+    // or none (also when the sheet opened).
     QMenu* open();
     QMenu* menu() const { return m_menu; }
+    // The content of the open sheet, or none.
+    QWidget* sheet() const { return m_sheet; }
     QSize sizeHint() const override { return { 40, 40 }; }
 
 protected:
@@ -52,7 +60,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QMenu* openMenu();
+    void openSheet();
+
     std::vector<ItemAction> m_actions;
+    bool m_showHeaderInMenu = true;
+    bool m_compact = false;
+    QPointer<QWidget> m_sheet;
     QString m_title;
     QString m_subtitle;
     QMenu* m_menu = nullptr;

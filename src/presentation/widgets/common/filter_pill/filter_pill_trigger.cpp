@@ -1,0 +1,166 @@
+#include "presentation/widgets/common/filter_pill/filter_pill_trigger.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora {
+
+namespace {
+// Material icon "arrow_drop_down".
+constexpr char32_t kArrow = 0xE5C5;
+constexpr int kLeft = 10;
+constexpr int kRight = 4;
+constexpr int kVertical = 6;
+constexpr int kIcon = 16;
+constexpr int kGap = 6;
+constexpr int kArrowSize = 22;
+
+QColor mutedColor(const ColorScheme& scheme)
+{
+    return scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface;
+}
+} // namespace
+
+FilterIcon glyphFilterIcon(char32_t codePoint, QColor color)
+{
+    return [codePoint, color](QPainter& painter, const QRectF& square) {
+        const QColor shown = color.isValid() ? color : mutedColor(currentTheme().scheme);
+        paintIcon(painter, square, codePoint, shown, int(std::lround(square.height())));
+    };
+}
+
+PillTrigger::PillTrigger(QWidget* parent)
+    : QWidget(parent)
+    , m_availableWidth(std::numeric_limits<double>::infinity())
+{
+    setObjectName(QStringLiteral("FilterPill"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void PillTrigger::setEntry(FilterIcon icon, const QString& label, bool active)
+{
+    m_icon = std::move(icon);
+    m_label = label;
+    m_active = active;
+    refresh();
+}
+
+void PillTrigger::setAvailableWidth(double width)
+{
+    m_availableWidth = width;
+    refresh();
+}
+
+void PillTrigger::refresh()
+{
+    setToolTip(labelShown() ? QString() : m_label);
+    updateGeometry();
+    update();
+}
+
+QFont PillTrigger::labelFont() const
+{
+    TextStyle style = currentTheme().texts.labelMedium;
+    style.weight = m_active ? 600 : 400;
+    return style.font();
+}
+
+bool PillTrigger::labelFits(const QString& label, const QFont& font, double maxWidth)
+{
+    if (!std::isfinite(maxWidth))
+        return true;
+    const double width = QFontMetricsF(font).horizontalAdvance(label);
+    return maxWidth >= kLeft + kRight + kIcon + kGap + width + kArrowSize;
+}
+
+bool PillTrigger::labelShown() const
+{
+    return labelFits(m_label, labelFont(), m_availableWidth);
+}
+
+QSize PillTrigger::sizeHint() const
+{
+    int width = kLeft + kIcon + kArrowSize + kRight;
+    if (labelShown())
+        width += kGap + int(std::ceil(QFontMetricsF(labelFont()).horizontalAdvance(m_label)));
+    return { width, kVertical * 2 + kArrowSize };
+}
+
+void PillTrigger::paintEvent(QPaintEvent*)
+{
+    const AppTheme& theme = currentTheme();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    const double radius = std::min(20.0, area.height() / 2);
+    if (m_active) {
+        QColor fill = theme.scheme.primary;
+        fill.setAlphaF(0.10);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(area, radius, radius);
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(theme.scheme.primary, 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(area.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
+    }
+    double x = kLeft;
+    if (m_icon)
+        m_icon(painter, QRectF(x, (area.height() - kIcon) / 2, kIcon, kIcon));
+    x += kIcon;
+    if (labelShown()) {
+        x += kGap;
+        painter.setFont(labelFont());
+        painter.setPen(m_active                           ? theme.scheme.onSurface
+                : theme.texts.labelMedium.color.isValid() ? theme.texts.labelMedium.color
+                                                          : theme.scheme.onSurface);
+        const double room = area.width() - x - kArrowSize - kRight;
+        painter.drawText(
+            QRectF(x, 0, room, area.height()), Qt::AlignLeft | Qt::AlignVCenter, m_label);
+    }
+    paintIcon(painter,
+        QRectF(area.width() - kRight - kArrowSize, (area.height() - kArrowSize) / 2, kArrowSize,
+            kArrowSize),
+        kArrow, m_active ? theme.scheme.onSurface : mutedColor(theme.scheme), kArrowSize);
+}
+
+void PillTrigger::mousePressEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void PillTrigger::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        open();
+}
+
+void PillTrigger::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return
+        || event->key() == Qt::Key_Enter) {
+        open();
+        return;
+    }
+    event->ignore();
+}
+
+void PillTrigger::open()
+{
+    // Only a laid-out pill has a rectangle to open under.
+    if (size().isEmpty() || !m_onOpen)
+        return;
+    m_onOpen(QRect(mapToGlobal(QPoint(0, 0)), size()));
+}
+
+} // namespace velmora

@@ -1,0 +1,129 @@
+#include "presentation/services/notification_router.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+NotificationData tap(const char* type, const char* planId = nullptr)
+{
+    NotificationData data;
+    data.insert(QStringLiteral("type"), QString::fromLatin1(type));
+    if (planId)
+        data.insert(QStringLiteral("plan_id"), QString::fromUtf8(planId));
+    return data;
+}
+
+TEST(NotificationRouterTest, LocationsByTypeAndRole)
+{
+    struct Row {
+        NotificationData data;
+        UserRole role;
+        std::optional<QString> location;
+    };
+    const Row rows[] = {
+        { tap("plan_reminder", "p1"), UserRole::player, QStringLiteral("/study/p1") },
+        { tap("plan_published", "p1"), UserRole::coach, QStringLiteral("/training-plans/p1") },
+        { tap("plan_updated", "p1"), UserRole::player, QStringLiteral("/study/p1") },
+        { tap("training_plan_published", "p1"), UserRole::coach,
+            QStringLiteral("/training-plans/p1") },
+        // The plan id is one path segment, whatever it holds.
+        { tap("plan_updated", "a/b?c#d"), UserRole::coach,
+            QStringLiteral("/training-plans/a%2Fb%3Fc%23d") },
+        { tap("plan_updated"), UserRole::coach, std::nullopt },
+        { tap("strategy_shared"), UserRole::player, QStringLiteral("/team/strategies") },
+        { tap("strategy_updated"), UserRole::coach, QStringLiteral("/team/strategies") },
+        { tap("comment_reply"), UserRole::coach, QStringLiteral("/team/strategies") },
+        { tap("thread_created"), UserRole::coach, QStringLiteral("/team/strategies") },
+        { tap("thread_message"), UserRole::coach, QStringLiteral("/team/strategies") },
+        { tap("thread_resolved"), UserRole::coach, QStringLiteral("/team/strategies") },
+        { tap("clarification_raised"), UserRole::coach, QStringLiteral("/team/analytics") },
+        { tap("achievement_unlocked"), UserRole::player, QStringLiteral("/achievements") },
+        { tap("something_else"), UserRole::coach, std::nullopt },
+        { NotificationData {}, UserRole::coach, std::nullopt },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(NotificationRouter::locationFor(row.data, row.role), row.location)
+            << row.data.value(QStringLiteral("type")).toStdString();
+}
+
+class RouterFixture : public ::testing::Test {
+protected:
+    std::optional<UserRole> role = UserRole::player;
+    QStringList opened;
+    NotificationRouter router { [this] { return role; } };
+    void attach()
+    {
+        router.attachNavigator([this](const QString& location) { opened << location; });
+    }
+};
+
+TEST_F(RouterFixture, StartUpTapWaitsAndGoesHomeWithTheUser)
+{
+    attach();
+    router.handleTap(tap("plan_reminder", "p7"));
+    EXPECT_TRUE(opened.isEmpty());
+    // A second tap replaces the first.
+    router.handleTap(tap("plan_reminder", "p8"));
+    EXPECT_TRUE(router.dispatchPending());
+    EXPECT_EQ(opened, QStringList { QStringLiteral("/study/p8") });
+    EXPECT_FALSE(router.dispatchPending());
+}
+
+TEST_F(RouterFixture, SentToRoleSelectionTheTapIsDropped)
+{
+    router.handleTap(tap("plan_reminder", "p7"));
+    attach();
+    EXPECT_TRUE(opened.isEmpty()) << "not ready yet";
+    router.markReady();
+    EXPECT_FALSE(router.pending().has_value());
+    router.retryPending();
+    EXPECT_TRUE(opened.isEmpty());
+    // Once ready, taps open at once.
+    router.handleTap(tap("achievement_unlocked"));
+    EXPECT_EQ(opened, QStringList { QStringLiteral("/achievements") });
+}
+
+TEST_F(RouterFixture, UnknownRoleKeepsThePlanTapUntilARetry)
+{
+    attach();
+    router.markReady();
+    role.reset();
+    router.handleTap(tap("plan_updated", "p2"));
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(router.pending().has_value());
+    // Other types need no role.
+    router.handleTap(tap("strategy_updated"));
+    EXPECT_EQ(opened, QStringList { QStringLiteral("/team/strategies") });
+    EXPECT_FALSE(router.dispatchPending()) << "still unknown: pending again";
+    role = UserRole::coach;
+    router.retryPending();
+    EXPECT_EQ(opened.last(), QStringLiteral("/training-plans/p2"));
+    EXPECT_FALSE(router.pending().has_value());
+}
+
+TEST_F(RouterFixture, AttachingWhenReadyRetriesThePendingTap)
+{
+    router.dispatchPending();
+    router.handleTap(tap("comment_reply"));
+    EXPECT_TRUE(opened.isEmpty()) << "no navigator yet";
+    attach();
+    EXPECT_EQ(opened, QStringList { QStringLiteral("/team/strategies") });
+    // A plan tap without a plan id does nothing and is not kept.
+    router.handleTap(tap("plan_reminder"));
+    EXPECT_FALSE(router.pending().has_value());
+    EXPECT_EQ(opened.size(), 1);
+}
+
+TEST(NotificationRouterProviderTest, NoRoleYetMeansCoach)
+{
+    NotificationRouter router;
+    QStringList opened;
+    router.attachNavigator([&opened](const QString& location) { opened << location; });
+    router.markReady();
+    router.handleTap(tap("plan_published", "x"));
+    EXPECT_EQ(opened, QStringList { QStringLiteral("/training-plans/x") });
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+#include "activities/bootstrap.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/widgets/common/filter_pill/activity_dropdown.h"
+#include "presentation/widgets/common/filter_pill/filter_pill.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+enum class Kind { plays, templates, folders };
+
+std::vector<FilterChoice<Kind>> kinds()
+{
+    return {
+        { Kind::plays, QStringLiteral("Plays"), glyphFilterIcon(0xE88A), QStringLiteral("12") },
+        { Kind::templates, QStringLiteral("Templates"), glyphFilterIcon(0xE02F), {} },
+        { Kind::folders, QStringLiteral("Folders"), glyphFilterIcon(0xE2C7), {} },
+    };
+}
+
+TEST(FilterMenuSelectionTest, MultiChoiceTogglesAndEveryEntryIsAll)
+{
+    using Values = std::vector<std::optional<Kind>>;
+    struct Row {
+        const char* name;
+        Values start;
+        std::optional<Kind> tapped; // none: the all row
+        Values reported;
+    };
+    const Row rows[] = {
+        { "add one", {}, Kind::plays, { Kind::plays } },
+        { "add to the end", { Kind::folders }, Kind::plays, { Kind::folders, Kind::plays } },
+        { "the last unselected empties", { Kind::plays, Kind::folders }, Kind::templates, {} },
+        { "the only selected empties", { Kind::templates }, Kind::templates, {} },
+        { "remove one", { Kind::plays, Kind::folders }, Kind::plays, { Kind::folders } },
+        { "all row", { Kind::plays, Kind::folders }, std::nullopt, {} },
+    };
+    for (const Row& row : rows) {
+        FilterMenuSelection<Kind> selection(kinds(), row.start, true);
+        const auto outcome = row.tapped ? selection.tap(row.tapped) : selection.selectAll();
+        ASSERT_TRUE(outcome.changed) << row.name;
+        EXPECT_EQ(*outcome.changed, row.reported) << row.name;
+        EXPECT_EQ(selection.current(), row.reported) << row.name;
+        EXPECT_FALSE(outcome.close) << row.name;
+    }
+}
+
+TEST(FilterMenuSelectionTest, SingleChoiceReportsANewPickAndAlwaysCloses)
+{
+    FilterMenuSelection<Kind> selection(kinds(), { Kind::templates }, false);
+    const auto same = selection.tap(Kind::templates);
+    EXPECT_FALSE(same.changed);
+    EXPECT_TRUE(same.close);
+    const auto other = selection.tap(Kind::folders);
+    ASSERT_TRUE(other.changed);
+    EXPECT_EQ(*other.changed, std::vector<std::optional<Kind>> { Kind::folders });
+    EXPECT_TRUE(other.close);
+    // The anchor is the first entry in list order among those selected at opening.
+    FilterMenuSelection<Kind> multi(kinds(), { Kind::folders, Kind::templates }, true);
+    EXPECT_EQ(multi.anchor(), 1);
+    EXPECT_FALSE(FilterMenuSelection<Kind>(kinds(), {}, true).anchor().has_value());
+}
+
+TEST(FilterPillTest, ShownEntryAndEmptyChoices)
+{
+    FilterPill<Kind> pill(kinds(), Kind::folders, {}, true);
+    EXPECT_EQ(pill.label(), QStringLiteral("Folders"));
+    EXPECT_TRUE(pill.isActive());
+    FilterPill<int> unmatched(
+        { { 1, QStringLiteral("One"), {}, {} }, { 2, QStringLiteral("Two"), {}, {} } }, 7, {},
+        false);
+    EXPECT_EQ(unmatched.label(), QStringLiteral("One"));
+
+    QWidget window;
+    window.resize(400, 300);
+    auto* empty = new FilterPill<Kind>({}, std::nullopt, {}, false, &window);
+    window.show();
+    EXPECT_EQ(empty->size(), QSize(0, 0));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), QPointF(0, 0), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(empty, &release);
+    EXPECT_EQ(empty->menu(), nullptr);
+}
+
+TEST(FilterPillTest, MultiChoiceLabels)
+{
+    MultiFilterPill<Kind> pill(kinds(), {}, {}, QStringLiteral("Everything"), {});
+    EXPECT_EQ(pill.label(), QStringLiteral("Everything"));
+    EXPECT_FALSE(pill.isActive());
+    pill.setSelected({ Kind::templates });
+    EXPECT_EQ(pill.label(), QStringLiteral("Templates"));
+    EXPECT_TRUE(pill.isActive());
+    pill.setSelected({ Kind::folders, Kind::plays });
+    EXPECT_EQ(pill.label(), QStringLiteral("+2"));
+    pill.setSelected({ Kind::folders, Kind::plays, Kind::templates });
+    EXPECT_EQ(pill.label(), QStringLiteral("+3"));
+
+    // A value no entry carries reads as its text form.
+    MultiFilterPill<QString> ids({ { QStringLiteral("a"), QStringLiteral("Alpha"), {}, {} } },
+        { QStringLiteral("zeta") }, {}, QStringLiteral("All"), {});
+    EXPECT_EQ(ids.label(), QStringLiteral("zeta"));
+}
+
+TEST(FilterPillTest, LabelFitsTheAvailableWidthOrBecomesTheTooltip)
+{
+    const QFont font;
+    const double label = QFontMetricsF(font).horizontalAdvance(QStringLiteral("Templates"));
+    EXPECT_TRUE(PillTrigger::labelFits(
+        QStringLiteral("Templates"), font, std::numeric_limits<double>::infinity()));
+    EXPECT_TRUE(PillTrigger::labelFits(
+        QStringLiteral("Templates"), font, std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_TRUE(PillTrigger::labelFits(QStringLiteral("Templates"), font, 58 + label));
+    EXPECT_FALSE(PillTrigger::labelFits(QStringLiteral("Templates"), font, 57.5 + label));
+
+    FilterPill<Kind> pill(kinds(), Kind::templates, {}, false);
+    EXPECT_TRUE(pill.labelShown());
+    EXPECT_TRUE(pill.toolTip().isEmpty());
+    pill.setAvailableWidth(60);
+    EXPECT_FALSE(pill.labelShown());
+    EXPECT_EQ(pill.toolTip(), QStringLiteral("Templates"));
+    EXPECT_EQ(pill.sizeHint().width(), 10 + 16 + 22 + 4);
+}
+
+TEST(FilterMenuPanelTest, PlacementUnderThePill)
+{
+    struct Row {
+        QSize screen;
+        QRect anchor;
+        int content;
+        QRect expected;
+    };
+    const Row rows[] = {
+        { { 1280, 800 }, { 100, 100, 120, 34 }, 200, { 100, 138, 300, 200 } },
+        // Near the right edge: never narrower than 220.
+        { { 1280, 800 }, { 1200, 100, 60, 34 }, 200, { 1200, 138, 220, 200 } },
+        { { 1280, 800 }, { 1000, 100, 60, 34 }, 200, { 1000, 138, 264, 200 } },
+        // Tall content: at most 420; near the bottom the room drops to nothing.
+        { { 1280, 800 }, { 100, 100, 120, 34 }, 900, { 100, 138, 300, 420 } },
+        { { 1280, 800 }, { 100, 740, 120, 34 }, 200, { 100, 778, 300, 0 } },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FilterMenuPanel::placement(row.screen, row.anchor, row.content), row.expected)
+            << row.anchor.x() << "," << row.anchor.y();
+}
+
+class FilterMenuRouteTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        navigator = new routing::Navigator();
+        navigator->resize(800, 600);
+        auto* page = new QWidget();
+        navigator->go(QStringLiteral("/"), QStringLiteral("home"), page);
+        window.setCentralWidget(navigator);
+        window.resize(800, 600);
+        window.show();
+        settle();
+        host = page;
+    }
+    void settle()
+    {
+        drainMicrotasks();
+        scheduler.runFrame();
+        scheduler.advance(300ms);
+        drainMicrotasks();
+    }
+    void clickAt(QWidget* widget, QPoint at)
+    {
+        QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &release);
+        settle();
+    }
+    QWidget* rowsOf(FilterMenuPanel* panel) { return panel->scrollArea()->widget(); }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    QMainWindow window;
+    routing::Navigator* navigator = nullptr;
+    QWidget* host = nullptr;
+};
+
+TEST_F(FilterMenuRouteTest, MultiChoiceMenuStaysOpenAndReportsEveryChange)
+{
+    std::vector<std::vector<Kind>> reports;
+    auto* pill = new MultiFilterPill<Kind>(
+        kinds(), { Kind::plays }, [&reports](const auto& set) { reports.push_back(set); },
+        QStringLiteral("All kinds"), {}, host);
+    pill->move(40, 40);
+    pill->resize(pill->sizeHint());
+    pill->show();
+    clickAt(pill, QPoint(5, 5));
+    FilterMenuPanel* panel = pill->menu();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->hasAllRow());
+    EXPECT_EQ(navigator->routeNames().last(), QStringLiteral("filter-menu"));
+    // Under the pill, left-aligned with it.
+    const QPoint panelAt = panel->mapTo(navigator, QPoint(4, 2));
+    EXPECT_EQ(panelAt, pill->mapTo(navigator, QPoint(0, pill->height() + 4)));
+
+    clickAt(rowsOf(panel), panel->rowRect(2).center());
+    clickAt(rowsOf(panel), panel->rowRect(1).center());
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0], (std::vector<Kind> { Kind::plays, Kind::folders }));
+    EXPECT_TRUE(reports[1].empty()) << "every entry chosen is all";
+    EXPECT_EQ(navigator->routeNames().last(), QStringLiteral("filter-menu"));
+
+    // A tap outside the panel closes the menu and reports nothing more.
+    clickAt(panel->parentWidget(), QPoint(700, 500));
+    EXPECT_NE(navigator->routeNames().last(), QStringLiteral("filter-menu"));
+    EXPECT_EQ(reports.size(), 2u);
+}
+
+TEST_F(FilterMenuRouteTest, SingleChoiceMenuClosesOnAPick)
+{
+    std::vector<std::optional<Kind>> picks;
+    auto* pill = new FilterPill<Kind>(
+        kinds(), Kind::plays,
+        [&picks](const std::optional<Kind>& value) { picks.push_back(value); }, false, host);
+    pill->move(40, 40);
+    pill->resize(pill->sizeHint());
+    pill->show();
+    clickAt(pill, QPoint(5, 5));
+    ASSERT_NE(pill->menu(), nullptr);
+    EXPECT_FALSE(pill->menu()->hasAllRow());
+    clickAt(rowsOf(pill->menu()), pill->menu()->rowRect(0).center());
+    EXPECT_TRUE(picks.empty()) << "the selected entry again reports nothing";
+    EXPECT_NE(navigator->routeNames().last(), QStringLiteral("filter-menu"));
+
+    clickAt(pill, QPoint(5, 5));
+    ASSERT_NE(pill->menu(), nullptr);
+    clickAt(rowsOf(pill->menu()), pill->menu()->rowRect(2).center());
+    EXPECT_EQ(picks, (std::vector<std::optional<Kind>> { Kind::folders }));
+    EXPECT_NE(navigator->routeNames().last(), QStringLiteral("filter-menu"));
+}
+
+TEST_F(FilterMenuRouteTest, SelectedRowBelowTheViewIsRevealedCentred)
+{
+    std::vector<FilterChoice<int>> many;
+    for (int i = 0; i < 30; ++i)
+        many.push_back({ i, QStringLiteral("Entry %1").arg(i), {}, {} });
+    auto* pill = new FilterPill<int>(many, 15, {}, true, host);
+    pill->move(40, 40);
+    pill->resize(pill->sizeHint());
+    pill->show();
+    clickAt(pill, QPoint(5, 5));
+    FilterMenuPanel* panel = pill->menu();
+    ASSERT_NE(panel, nullptr);
+    QScrollBar* bar = panel->scrollArea()->verticalScrollBar();
+    const int viewport = panel->scrollArea()->viewport()->height();
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_NEAR(panel->rowRect(15).center().y() - bar->value(), viewport / 2, 2);
+
+    auto* near = new FilterPill<int>(many, 1, {}, true, host);
+    near->move(300, 40);
+    near->resize(near->sizeHint());
+    near->show();
+    closeFilterMenu(panel);
+    settle();
+    clickAt(near, QPoint(5, 5));
+    ASSERT_NE(near->menu(), nullptr);
+    EXPECT_EQ(near->menu()->scrollArea()->verticalScrollBar()->value(), 0);
+}
+
+TEST(ActivityDropdownTest, UnknownIdsAreLeftOut)
+{
+    registerAllActivities();
+    const auto entries = ActivitySingleSelectDropdown::choices(
+        { QStringLiteral("soccer"), QStringLiteral("no-such-sport"), QStringLiteral("rugby") },
+        [](const QString& id) {
+            return std::optional<QString>(
+                id == QStringLiteral("soccer") ? QStringLiteral("4") : QString());
+        });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].value, QStringLiteral("soccer"));
+    EXPECT_EQ(entries[0].detail, QStringLiteral("4"));
+    EXPECT_EQ(entries[1].value, QStringLiteral("rugby"));
+    ActivityMultiSelectDropdown all({}, {});
+    EXPECT_EQ(all.label(), QStringLiteral("All Activities"));
+    EXPECT_EQ(ActivityMultiSelectDropdown::choices().size(), 16u);
+}
+
+} // namespace
