@@ -26,6 +26,7 @@
 #include "presentation/widgets/timeline/timeline_widget.h"
 
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -36,17 +37,6 @@
 using namespace velmora;
 
 namespace {
-
-void settle(VirtualScheduler& scheduler, int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        scheduler.advance(std::chrono::milliseconds(10));
-        QApplication::processEvents();
-    }
-    drainMicrotasks();
-}
 
 // Eleven players, a ball and four keyframes of a soccer attack.
 Strategy attackPlay()
@@ -104,13 +94,13 @@ int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString&
         const Strategy play = attackPlay();
         {
             auto storage = container.readFuture(roleAwareStorageRepositoryProvider);
-            settle(scheduler, 4);
+            shots::settleScene(scheduler, 4);
             if (!storage.isReady()) {
                 std::fprintf(stderr, "the library did not open\n");
                 return 1;
             }
             storage.result()->strategies().createStrategy(play).then([](const Task<QString>&) {});
-            settle(scheduler, 4);
+            shots::settleScene(scheduler, 4);
         }
 
         QMainWindow window;
@@ -122,25 +112,25 @@ int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString&
         screen->setNavigation([](const QString&, const QString&) {});
         window.setCentralWidget(screen);
         window.show();
-        settle(scheduler, 40);
+        shots::settleScene(scheduler, 40);
 
         const QString playerId = play.objects().begin()->first;
         if (scene.startsWith(QStringLiteral("editor-complete-3d"))) {
             container.read(selectionManagerProvider)->selectObject(playerId);
-            settle(scheduler, 4);
+            shots::settleScene(scheduler, 4);
             screen->editorState().togglePerspectiveView();
         } else if (scene.startsWith(QStringLiteral("editor-panels-open"))) {
             container.read(selectionManagerProvider)->selectObject(playerId);
-            settle(scheduler, 4);
+            shots::settleScene(scheduler, 4);
             screen->editorState().togglePropertiesPanel();
         } else if (scene.startsWith(QStringLiteral("editor-branch-sheet"))) {
             container.notifier(timelineControllerProvider)
                 ->createBranchAtFrame(QStringLiteral("Switch play"), 1)
                 .then([](const Task<void>&) {});
-            settle(scheduler, 12);
+            shots::settleScene(scheduler, 12);
             screen->body()->timelineStrip()->toggleBranchView();
         }
-        settle(scheduler, 60);
+        shots::settleScene(scheduler, 60);
 
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!window.grab().toImage().save(path)) {
@@ -149,7 +139,7 @@ int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString&
         }
         std::printf("%s\n", qPrintable(path));
         delete window.takeCentralWidget();
-        settle(scheduler, 4);
+        shots::settleScene(scheduler, 4);
     }
     return 0;
 }

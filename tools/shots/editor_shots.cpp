@@ -24,6 +24,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -57,17 +58,6 @@ public:
 private:
     Strategy m_drill;
 };
-
-void settle(VirtualScheduler& scheduler, int rounds = 8)
-{
-    for (int i = 0; i < rounds; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        scheduler.advance(std::chrono::milliseconds(10));
-        QApplication::processEvents();
-    }
-    drainMicrotasks();
-}
 
 // The window's picture with a separate top-level (a menu or a dialog) painted at its place; a
 // dialog dims the window behind it.
@@ -155,7 +145,7 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             window.setCentralWidget(screen);
             window.show();
         }
-        settle(scheduler, scene == QStringLiteral("editor-loading") ? 2 : 30);
+        shots::settleScene(scheduler, scene == QStringLiteral("editor-loading") ? 2 : 30);
 
         QWidget* top = nullptr;
         if (screen) {
@@ -181,13 +171,13 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             } else if (scene == QStringLiteral("editor-json-export")) {
                 screen->handleMenuAction(QStringLiteral("export_json"));
             }
-            settle(scheduler, scene == QStringLiteral("editor-cleaning-up") ? 3 : 12);
+            shots::settleScene(scheduler, scene == QStringLiteral("editor-cleaning-up") ? 3 : 12);
             if (!top)
                 top = findWidget<EditorDialog>(screen);
             if (scene == QStringLiteral("editor-link-video") && top) {
                 if (auto* field = top->findChild<QLineEdit*>())
                     field->setText(QStringLiteral("https://youtu.be/dQw4w9WgXcQ"));
-                settle(scheduler, 2);
+                shots::settleScene(scheduler, 2);
             }
         }
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -200,9 +190,9 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             menu->close();
         if (auto* dialog = qobject_cast<QDialog*>(top))
             dialog->reject();
-        settle(scheduler, 2);
+        shots::settleScene(scheduler, 2);
         delete window.takeCentralWidget();
-        settle(scheduler, 4);
+        shots::settleScene(scheduler, 4);
         router.reset();
     }
     return 0;

@@ -1,6 +1,7 @@
 // Shot group "frame": the editor in frame mode for a viewer frame and for a video export with
 // its stamp, and a quick reaction with its own app bar, on a real library under a virtual clock.
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
@@ -34,17 +35,6 @@
 using namespace velmora;
 
 namespace {
-
-void settle(VirtualScheduler& scheduler, int rounds = 8)
-{
-    for (int i = 0; i < rounds; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        scheduler.advance(std::chrono::milliseconds(10));
-        QApplication::processEvents();
-    }
-    drainMicrotasks();
-}
 
 // The export dialog answers "adjust the framing" for a 1080p video with its link; the stamp is
 // a plain corner badge with a QR placeholder square.
@@ -151,18 +141,18 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
         screen->setNavigation([](const QString&, const QString&) {});
         window.setCentralWidget(screen);
         window.show();
-        settle(scheduler, 30);
+        shots::settleScene(scheduler, 30);
         addPlayers(container);
-        settle(scheduler, 6);
+        shots::settleScene(scheduler, 6);
 
         if (scene == QStringLiteral("frame-mode"))
             screen->handleMenuAction(QStringLiteral("set_viewer_frame"));
         else if (scene == QStringLiteral("frame-mode-export"))
             screen->handleMenuAction(QStringLiteral("export_video"));
-        settle(scheduler, 12);
+        shots::settleScene(scheduler, 12);
         // The hint's snack bar has had its time; the scene shows the framing itself.
         scheduler.advance(std::chrono::milliseconds(4500));
-        settle(scheduler, 4);
+        shots::settleScene(scheduler, 4);
 
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!window.grab().toImage().save(path)) {
@@ -171,7 +161,7 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
         }
         std::printf("%s\n", qPrintable(path));
         delete screen;
-        settle(scheduler, 4);
+        shots::settleScene(scheduler, 4);
     }
     return 0;
 }

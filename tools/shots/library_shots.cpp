@@ -31,6 +31,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,12 +170,7 @@ void mouse(QWidget* to, QEvent::Type type, QPoint global, Qt::MouseButtons butto
 
 void settle(VirtualScheduler& scheduler)
 {
-    for (int i = 0; i < 8; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    shots::settleFrames(scheduler, 8, true);
     scheduler.advance(std::chrono::milliseconds(400));
     drainMicrotasks();
     QApplication::processEvents();

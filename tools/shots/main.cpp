@@ -30,6 +30,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -68,15 +69,6 @@ public:
 private:
     Completer<void> m_open;
 };
-
-void settle(VirtualScheduler& scheduler)
-{
-    for (int i = 0; i < 6; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        QApplication::processEvents();
-    }
-}
 
 // Grabs the window with everything raised over it (dialogs are separate windows: they are
 // painted onto the window's picture at their place).
@@ -140,9 +132,9 @@ int runRouterGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             const Task<std::any> shown = router.showModal(
                 routing::Navigator::ModalKind::dialog, QStringLiteral("dialog"), content);
         }
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         scheduler.advance(std::chrono::milliseconds(400));
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!window.grab().toImage().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -150,7 +142,7 @@ int runRouterGroup(const QString& out, box_store::BoxStore& engine, const QStrin
         }
         std::printf("%s\n", qPrintable(path));
         delete window.takeCentralWidget();
-        settle(scheduler);
+        shots::settleFrames(scheduler);
     }
     return 0;
 }
@@ -292,9 +284,9 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         } else {
             router.go(QStringLiteral("/activity-selection"));
         }
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         scheduler.advance(std::chrono::milliseconds(400));
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         if (scene == QStringLiteral("nav-menu-open")) {
             if (auto* bar = findWidget<AppBottomNav>(&window))
                 bar->toggleExpand();
@@ -376,7 +368,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         } else if (veil) {
             veil->setLifted(true);
         }
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         if (scene == QStringLiteral("veil-burst-350"))
             scheduler.advance(std::chrono::milliseconds(350));
         else if (scene == QStringLiteral("veil-burst-700"))
@@ -390,7 +382,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
         }
         std::printf("%s\n", qPrintable(path));
         delete window.takeCentralWidget();
-        settle(scheduler);
+        shots::settleFrames(scheduler);
     }
     return 0;
 }
@@ -478,10 +470,10 @@ int main(int argc, char** argv)
                 over = window.findChild<AnalyticsConsentDialog*>();
             }
         }
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         if (over) {
             over->adjustSize();
-            settle(scheduler);
+            shots::settleFrames(scheduler);
         }
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!picture(window, over).save(path)) {
@@ -492,7 +484,7 @@ int main(int argc, char** argv)
         if (over)
             over->close();
         delete window.takeCentralWidget();
-        settle(scheduler);
+        shots::settleFrames(scheduler);
     }
     return 0;
 }

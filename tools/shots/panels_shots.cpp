@@ -1,5 +1,6 @@
 // Screenshot group "panels": the editor's side panels as stand-alone widgets over a loaded play.
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -38,16 +39,6 @@
 
 namespace velmora::shots {
 namespace {
-
-void settle(VirtualScheduler& scheduler)
-{
-    for (int i = 0; i < 6; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-}
 
 // A plain pitch behind the panels, so they are seen where the editor places them.
 class Pitch : public QWidget {
@@ -140,12 +131,12 @@ struct Stage {
         navigator->go(QStringLiteral("/editor"), QStringLiteral("editor"), page);
         window.show();
         container.notifier(currentStrategyProvider)->updateStrategy(samplePlay());
-        settle(scheduler);
+        shots::settleFrames(scheduler, 6, true);
     }
     ~Stage()
     {
         delete window.takeCentralWidget();
-        settle(scheduler);
+        shots::settleFrames(scheduler, 6, true);
     }
     LateralMenuWidget* rail(LateralMenuState state)
     {
@@ -194,7 +185,7 @@ struct Stage {
         placeObjects();
         container.notifier(selectionManagerProvider)->selectMultiple(ids);
         sidePanel(new PropertiesPanelWidget(container, false, false));
-        settle(scheduler);
+        shots::settleFrames(scheduler, 6, true);
     }
     void quickBar(QuickPropertiesFab::Fields fields)
     {
@@ -226,7 +217,7 @@ void buildScene(const QString& scene, Stage& stage)
     } else if (scene == u"rail-popup") {
         stage.container.notifier(currentToolProvider)->setTool(QStringLiteral("cone"));
         LateralMenuWidget* rail = stage.rail(LateralMenuState::expanded);
-        settle(stage.scheduler);
+        shots::settleFrames(stage.scheduler, 6, true);
         for (RailItem* item : findWidgets<RailItem>(rail)) {
             if (item->isCategory() && item->displayed().id == u"cone")
                 rail->showToolPopup(item);
@@ -258,14 +249,14 @@ void buildScene(const QString& scene, Stage& stage)
         stage.record("Add Frame 3", HistoryActionType::frameAdd, 12);
         stage.record("Frame tempo 1.5 s", HistoryActionType::frameDurationChange, 3);
         auto undo = stage.container.read(historyManagerProvider).component->undo();
-        settle(stage.scheduler);
+        shots::settleFrames(stage.scheduler, 6, true);
         stage.sidePanel(new HistoryPanel(stage.container));
     } else if (scene == u"zoom-column" || scene == u"zoom-row") {
         const bool column = scene == u"zoom-column";
         auto* menu = new EditorZoomMenu(
             { .availableHeight = column ? 400.0 : 120.0, .isViewLocked = !column }, stage.page);
         menu->show();
-        settle(stage.scheduler);
+        shots::settleFrames(stage.scheduler, 6, true);
         if (!column) {
             if (QWidget* more = menu->button(QStringLiteral("More view controls"))) {
                 QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
@@ -276,7 +267,7 @@ void buildScene(const QString& scene, Stage& stage)
                 QApplication::sendEvent(more, &release);
             }
         }
-        settle(stage.scheduler);
+        shots::settleFrames(stage.scheduler, 6, true);
         menu->move(1280 - 24 - menu->width(), 800 - 24 - menu->height());
     } else if (scene == u"text-card") {
         auto* dim = new QWidget(stage.page);
@@ -306,9 +297,9 @@ int runPanelsGroup(const QString& out, box_store::BoxStore&, const QString&)
         const QString scene = QString::fromLatin1(name);
         Stage stage;
         buildScene(scene, stage);
-        settle(stage.scheduler);
+        shots::settleFrames(stage.scheduler, 6, true);
         stage.scheduler.advance(std::chrono::milliseconds(400));
-        settle(stage.scheduler);
+        shots::settleFrames(stage.scheduler, 6, true);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!stage.window.grab().toImage().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));

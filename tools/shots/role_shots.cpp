@@ -11,6 +11,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -22,15 +23,6 @@
 using namespace velmora;
 
 namespace {
-
-void settle(VirtualScheduler& scheduler)
-{
-    for (int i = 0; i < 6; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        QApplication::processEvents();
-    }
-}
 
 void tapAt(QWidget& target, QPointF at)
 {
@@ -63,7 +55,7 @@ int runRoleGroup(const QString& out, box_store::BoxStore&, const QString&)
         window.setCentralWidget(router.navigator(&window));
         window.show();
         router.go(QStringLiteral("/"));
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         auto* screen = findWidget<RoleSelectionScreen>(&window);
         if (!screen) {
             std::fprintf(stderr, "no role selection screen\n");
@@ -78,10 +70,10 @@ int runRoleGroup(const QString& out, box_store::BoxStore&, const QString&)
         } else if (scene == QStringLiteral("role-selection-error")) {
             screen->continueButton()->click();
         }
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         for (int i = 0; i < 60; ++i)
             scheduler.advance(std::chrono::milliseconds(16));
-        settle(scheduler);
+        shots::settleFrames(scheduler);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!window.grab().toImage().save(path)) {
             std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
@@ -89,7 +81,7 @@ int runRoleGroup(const QString& out, box_store::BoxStore&, const QString&)
         }
         std::printf("%s\n", qPrintable(path));
         delete window.takeCentralWidget();
-        settle(scheduler);
+        shots::settleFrames(scheduler);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // Group "timeline": the timeline's own widgets on fixture values, each over an empty editor
 // page in a 1280 x 800 window.
 #include "shot_groups.h"
+#include "shot_settle.h"
 
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/routing/navigator.h"
@@ -39,13 +40,9 @@ namespace velmora {
 
 namespace {
 
-void settleScene(VirtualScheduler& scheduler)
+void settleAndWait(VirtualScheduler& scheduler)
 {
-    for (int i = 0; i < 6; ++i) {
-        drainMicrotasks();
-        scheduler.runFrame();
-        QApplication::processEvents();
-    }
+    shots::settleFrames(scheduler);
     scheduler.advance(std::chrono::milliseconds(400));
     QApplication::processEvents();
 }
@@ -112,11 +109,11 @@ void runBranchScene(const QString& scene, state::ProviderContainer& container,
     view->show();
     if (preset)
         container.notifier(visibilityPresetManagerProvider)->setState(QStringLiteral("attack"));
-    settleScene(scheduler);
+    settleAndWait(scheduler);
     if (scene == QStringLiteral("branch-create-dialog")) {
         auto* bar = static_cast<BranchActionsBar*>(view->actionsBar());
         bar->createButton()->click();
-        settleScene(scheduler);
+        settleAndWait(scheduler);
     }
 }
 
@@ -130,10 +127,10 @@ void runStripScene(state::ProviderContainer& container, VirtualScheduler& schedu
     header->setGeometry(0, 800 - 150 - 17, 1280, TimelineHeaderWidget::expandedHeight);
     header->show();
     header->raise();
-    settleScene(scheduler);
+    settleAndWait(scheduler);
 }
 
-int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
+int runTimelineGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
 {
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* names[]
@@ -158,7 +155,7 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
         page->setPalette(backdrop);
         navigator->go(QStringLiteral("/strategy-editor"), QStringLiteral("editor"), page);
         window.show();
-        settleScene(scheduler);
+        settleAndWait(scheduler);
         std::optional<Task<void>> shown;
         if (scene.startsWith(QStringLiteral("branch-"))) {
             runBranchScene(scene, container, scheduler, page);
@@ -172,7 +169,7 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
             auto* header = new TimelineHeaderWidget(container, {}, page);
             header->setGeometry(0, 800 - 160, 1280, TimelineHeaderWidget::expandedHeight);
             header->show();
-            settleScene(scheduler);
+            settleAndWait(scheduler);
             if (scene.endsWith(QStringLiteral("collapsed"))) {
                 const QPointF at(640, 10);
                 QMouseEvent press(QEvent::MouseButtonPress, at, header->mapToGlobal(at),
@@ -186,7 +183,7 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
                     header->mapToGlobal(at + QPointF(0, 8)), Qt::LeftButton, Qt::NoButton,
                     Qt::NoModifier);
                 QApplication::sendEvent(header, &release);
-                settleScene(scheduler);
+                settleAndWait(scheduler);
                 header->move(0, 800 - 160 + 16);
             }
         } else {
@@ -194,7 +191,7 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
             shown = FrameDurationSheet::show(
                 page, paced ? 2350 : 1500, 3, [](int64_t, TempoScope) {}, {}, {}, paced);
         }
-        settleScene(scheduler);
+        settleAndWait(scheduler);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         QImage image = window.grab().toImage();
         // A dialog is a window of its own: drawn centred over the dimmed editor.
@@ -212,7 +209,16 @@ int runTimelineGroup(const QString& out, box_store::BoxStore&, const QString&)
         std::printf("%s\n", qPrintable(path));
         if (shown)
             navigator->pop();
-        settleScene(scheduler);
+        settleAndWait(scheduler);
+    }
+    // The complete editor, frame mode, the quick reaction and the lesson spotlight are scenes
+    // of their own groups; the timeline's set holds them too.
+    for (const char* group : { "body", "frame", "tutorial" }) {
+        const auto found = shots::shotGroups().find(QString::fromLatin1(group));
+        if (found == shots::shotGroups().end())
+            continue;
+        if (const int code = found->second(out, engine, folder))
+            return code;
     }
     return 0;
 }

@@ -208,7 +208,7 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
     }
 
     if (p.isSandboxTutorial())
-        m_tutorialLayer = mountEditorTutorialLayer(container, this);
+        m_tutorialLayer = mountEditorTutorialLayer(container, this, p.tutorialId);
 
     EditorAppBar::Callbacks callbacks;
     callbacks.back = [this] { m_state->onBackPressed().then(ignoreFailure); };

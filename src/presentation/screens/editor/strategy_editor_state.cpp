@@ -8,6 +8,7 @@
 #include "presentation/screens/editor/view_restore.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/nudge_tracker.h"
+#include "presentation/widgets/tutorial/editor_lesson_start.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_session_controller.h"
@@ -344,6 +345,11 @@ void StrategyEditorState::onFieldEditorReady(int generation)
         const QString presetId = *m_parameters.presetId;
         afterFrame([this, presetId] { applyVisibilityPreset(presetId); });
     }
+    if (m_parameters.isSandboxTutorial())
+        startEditorLesson(
+            *m_container, *m_parameters.tutorialId, [this, token = std::weak_ptr<Alive>(m_alive)] {
+                return !token.expired() && stillHere();
+            });
     try {
         m_container->notifier(editorSessionControllerProvider)->finishLoading();
     } catch (...) {

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -128,7 +129,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void paintEvent(QPaintEvent* event) override
     {
         if (!m_layout)
             return;
@@ -136,15 +137,25 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = currentTheme();
         const QColor line = EditorChrome::editorStructureLineColor(theme);
+        // Long plays give rows far wider than the view: only what is exposed is painted.
+        const QRectF exposed = QRectF(event->rect()).adjusted(-2, -2, 2, 2);
         for (const RowLayout& row : m_layout->rows) {
             const double mid = margin + row.y + rowHeight / 2;
             for (const ConnectorLayout& c : row.connectors)
                 painter.fillRect(QRectF(margin + c.x, mid - 1, c.width, 2), line);
-            for (const NodeLayout& node : row.nodes)
-                paintNode(painter, row, node, line);
-            for (const TileLayout& tile : row.tiles)
-                paintTile(painter, row, tile);
-            paintChip(painter, row);
+            for (const NodeLayout& node : row.nodes) {
+                const double cx = margin + node.x + nodeSlotWidth / 2;
+                if (exposed.intersects(QRectF(cx - 12, mid - 12, 24, 24 + node.lineLength)))
+                    paintNode(painter, row, node, line);
+            }
+            if (margin + row.y > exposed.bottom() || margin + row.y + rowHeight < exposed.top())
+                continue;
+            for (const TileLayout& tile : row.tiles) {
+                if (exposed.intersects(tileRect(row, tile)))
+                    paintTile(painter, row, tile);
+            }
+            if (exposed.intersects(chipRect(row)))
+                paintChip(painter, row);
         }
         if (m_layout->noFrames) {
             const double y = margin + static_cast<double>(m_layout->rows.size()) * rowPitch;

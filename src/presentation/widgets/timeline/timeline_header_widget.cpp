@@ -16,6 +16,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
+#include "presentation/widgets/timeline/internal/timeline_facts.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -158,34 +159,6 @@ QFrame* verticalDivider(QWidget* parent)
     return line;
 }
 
-// The fade over one end of the scrolling row; lets the pointer through.
-class EdgeFade : public QWidget {
-public:
-    EdgeFade(bool left, QWidget* parent)
-        : QWidget(parent)
-        , m_left(left)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QColor solid = EditorChrome::editorTimelineColor(currentTheme());
-        QColor clear = solid;
-        clear.setAlpha(0);
-        QLinearGradient gradient(0, 0, width(), 0);
-        gradient.setColorAt(0, m_left ? solid : clear);
-        gradient.setColorAt(1, m_left ? clear : solid);
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    bool m_left;
-};
-
 IconTextChip* chipOf(QWidget* widget)
 {
     return static_cast<IconTextChip*>(static_cast<QAbstractButton*>(widget));
@@ -225,22 +198,18 @@ QSize TimelineHeaderWidget::sizeHint() const
 
 void TimelineHeaderWidget::buildExpandedRow()
 {
-    m_scroller = new QScrollArea(this);
+    m_buttons.emplace(
+        this, [] { return EditorChrome::editorTimelineColor(currentTheme()); }, true);
+    m_scroller = m_buttons->scroller();
     m_scroller->setObjectName(QStringLiteral("header_scroller"));
-    m_scroller->setFrameShape(QFrame::NoFrame);
-    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroller->setWidgetResizable(true);
     m_scroller->setAttribute(Qt::WA_TranslucentBackground);
-    m_scroller->viewport()->setAutoFillBackground(false);
     // The bar paints its own rounded background under the row.
     m_scroller->setStyleSheet(QStringLiteral(
         "QScrollArea, QScrollArea > QWidget, QWidget#expanded_row { background: transparent; }"));
     m_scroller->viewport()->installEventFilter(this);
-    m_expandedRow = new QWidget;
+    m_expandedRow = m_buttons->row();
     m_expandedRow->setObjectName(QStringLiteral("expanded_row"));
-    m_expandedRow->setAutoFillBackground(false);
-    auto* row = new QHBoxLayout(m_expandedRow);
+    QHBoxLayout* row = m_buttons->layout();
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
     m_expanded.play = iconButton(Icons::play, 22, QStringLiteral("play_button"), m_expandedRow);
@@ -276,14 +245,13 @@ void TimelineHeaderWidget::buildExpandedRow()
         = iconButton(Icons::fullscreen, 22, QStringLiteral("fullscreen_button"), m_expandedRow);
     row->addWidget(m_expanded.perspective);
     row->addWidget(m_expanded.fullscreen);
-    m_scroller->setWidget(m_expandedRow);
     connect(m_scroller->horizontalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { updateFades(); });
     connect(m_scroller->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
         [this] { updateFades(); });
-    m_leftFade = new EdgeFade(true, this);
+    m_leftFade = m_buttons->leftFade();
     m_leftFade->setObjectName(QStringLiteral("left_fade"));
-    m_rightFade = new EdgeFade(false, this);
+    m_rightFade = m_buttons->rightFade();
     m_rightFade->setObjectName(QStringLiteral("right_fade"));
 }
 
@@ -359,26 +327,15 @@ void TimelineHeaderWidget::rebuild()
     const AppTheme& theme = currentTheme();
     const QColor accent = EditorChrome::accent(theme.scheme);
     const bool playing = watch(isTimelinePlayingProvider);
-    const TimelineState timeline = watch(timelineControllerProvider);
-    const auto store = watch(frameStoreProvider);
-    watch(totalTimelineFramesProvider);
-    watch(currentTimelineFrameProvider);
     const QString branchId = watch(activeBranchProvider);
-    const std::optional<VideoReference> video = watch(videoReferenceProvider);
+    const std::optional<QString> name = watch(timeline_internal::activeBranchNameProvider);
+    const int64_t lengthMs = watch(timeline_internal::activePlayLengthProvider);
+    const bool showBranches = watch(timeline_internal::branchViewShownProvider);
     const bool presetActive = watch(visibilityPresetManagerProvider).has_value();
     const bool perspectiveOn = watch(perspectiveViewProvider).isEnabled;
     const bool playerSelected = watch(selectedPlayerIdProvider).has_value();
 
-    std::optional<QString> name;
-    if (const TimelineBranch* branch = timeline.branches().find(branchId))
-        name = branch->name();
-    else if (store) {
-        if (const std::optional<BranchNode> node = store->getBranch(branchId))
-            name = node->name();
-    }
     const QString label = branchLabel(branchId, name, true);
-    const int64_t lengthMs
-        = store ? FrameTempo::playLengthMs(paceViewOfStore(*store, video, branchId)) : 0;
     const QString lengthText = FrameTempo::formatTempoSeconds(lengthMs) + QStringLiteral(" s");
 
     const QColor iconColor = theme.scheme.onSurface;
@@ -389,7 +346,6 @@ void TimelineHeaderWidget::rebuild()
     const QString perspectiveTip = perspectiveOn ? QStringLiteral("Exit 3D View")
         : available                              ? QStringLiteral("3D Perspective")
                     : text("fieldEditor.perspective.selectPlayerFor3D");
-    const bool showBranches = timeline.showBranchView();
     const QColor chipColor = showBranches ? theme.scheme.primary : accent;
 
     for (Controls* controls : { &m_expanded, &m_collapsed }) {
@@ -472,25 +428,16 @@ void TimelineHeaderWidget::onAnimation()
 
 void TimelineHeaderWidget::updateFades()
 {
-    const QScrollBar* bar = m_scroller->horizontalScrollBar();
-    const bool left = bar->value() > fadeThreshold;
-    const bool right = bar->value() < bar->maximum() - fadeThreshold;
-    if (left != m_showLeftFade)
-        m_showLeftFade = left;
-    if (right != m_showRightFade)
-        m_showRightFade = right;
+    const ToolbarFades fades = m_buttons->fades();
+    m_showLeftFade = fades.left;
+    m_showRightFade = fades.right;
     placeFades();
 }
 
 void TimelineHeaderWidget::placeFades()
 {
-    const bool expandedShown = !showsCollapsedRow();
-    m_leftFade->setGeometry(0, 0, 24, height());
-    m_rightFade->setGeometry(width() - 24, 0, 24, height());
-    m_leftFade->setVisible(expandedShown && m_showLeftFade);
-    m_rightFade->setVisible(expandedShown && m_showRightFade);
-    m_leftFade->raise();
-    m_rightFade->raise();
+    m_buttons->placeFades(0, width(), 24, height());
+    m_buttons->showFades(!showsCollapsedRow());
 }
 
 void TimelineHeaderWidget::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "core/animation/animation_controller.h"
 #include "core/subscription.h"
+#include "presentation/widgets/editor/toolbars/scrolling_button_row.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <functional>
@@ -89,6 +90,7 @@ private:
     std::optional<QPointF> m_lastDrag;
     bool m_dragged = false;
 
+    std::optional<ScrollingButtonRow> m_buttons;
     QWidget* m_expandedRow = nullptr;
     QScrollArea* m_scroller = nullptr;
     QWidget* m_collapsedRow = nullptr;

@@ -208,6 +208,9 @@ struct ThumbnailLook {
     std::optional<bool> dotVisible; // none: no dot
     bool hasVideoTimestamp = false;
     char32_t icon = Icons::sportsRugby;
+    std::optional<int64_t> arrivalMs;
+    bool markerAfter = false;
+    friend bool operator==(const ThumbnailLook&, const ThumbnailLook&) = default;
 };
 
 // A press that ends within the slop is a tap; held for the long-press time it is a long press.
@@ -259,6 +262,14 @@ public:
         if (look.dotVisible)
             setProperty("visibilityDot", *look.dotVisible ? "visible" : "hidden");
         setProperty("selected", look.selected);
+    }
+    void setSelected(bool selected)
+    {
+        if (m_look.selected == selected)
+            return;
+        m_look.selected = selected;
+        setProperty("selected", selected);
+        update();
     }
 
 protected:
@@ -458,9 +469,7 @@ QSize TimelineWidget::sizeHint() const
 
 QWidget* TimelineWidget::thumbnail(int index) const
 {
-    if (!m_row)
-        return nullptr;
-    return m_row->findChild<QWidget*>(QStringLiteral("frame_thumbnail_%1").arg(index));
+    return index >= 0 && index < int(m_thumbnails.size()) ? m_thumbnails[size_t(index)] : nullptr;
 }
 
 QWidget* TimelineWidget::addTile() const
@@ -468,30 +477,33 @@ QWidget* TimelineWidget::addTile() const
     return m_row ? m_row->findChild<QWidget*>(QStringLiteral("add_frame_tile")) : nullptr;
 }
 
+// What the row shows apart from the current frame: a playback step that only moves the
+// current frame restyles two thumbnails instead of building the row again.
+struct TimelineWidget::RowLook {
+    struct AddTile {
+        QString label;
+        bool limited = false;
+        friend bool operator==(const AddTile&, const AddTile&) = default;
+    };
+    std::vector<ThumbnailLook> thumbnails;
+    std::optional<AddTile> addTile;
+    friend bool operator==(const RowLook&, const RowLook&) = default;
+};
+
+TimelineWidget::~TimelineWidget() = default;
+
 void TimelineWidget::rebuild()
 {
     clearWatches();
     const auto store = watch(frameStoreProvider);
-    watch(isTimelinePlayingProvider);
     const int total = watch(totalTimelineFramesProvider);
     const int current = watch(currentTimelineFrameProvider);
-    watch(timelineProgressProvider);
-    watch(timelineControllerProvider);
     const std::optional<VideoReference> video = watch(videoReferenceProvider);
     const auto selection = watch(selectionManagerProvider);
     watch(currentStrategyProvider);
     const bool presetActive = watch(visibilityPresetManagerProvider).has_value();
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
-
-    const int scrolled = m_scroller->horizontalScrollBar()->value();
-    // setWidget below deletes the previous row.
-    m_row = new QWidget;
-    m_row->setObjectName(QStringLiteral("frame_strip_row"));
-    m_row->setAutoFillBackground(false);
-    auto* layout = new QHBoxLayout(m_row);
-    layout->setContentsMargins(itemGap, itemGap, 0, itemGap);
-    layout->setSpacing(itemGap);
 
     const QString branchId = store ? store->currentBranchId() : mainId;
     const FrameList frames = store ? store->getResolvedFrames(branchId) : FrameList();
@@ -502,19 +514,64 @@ void TimelineWidget::rebuild()
         ? std::nullopt
         : trackedObject(selection->selectedObjectIds(), document);
     const std::set<int64_t> markers = store ? markerNumbers(*store, branchId) : std::set<int64_t>();
-    const QPointer<TimelineWidget> self(this);
 
-    const auto addThumbnail = [&](int index, const std::optional<FrameData>& frame) {
-        ThumbnailLook look;
-        look.index = index;
-        look.label = frame ? frame->frameNumber() : index + 1;
-        look.selected = index == current;
-        look.icon = icon;
+    auto look = std::make_unique<RowLook>();
+    const auto addLook = [&](int index, const std::optional<FrameData>& frame) {
+        ThumbnailLook thumb;
+        thumb.index = index;
+        thumb.label = frame ? frame->frameNumber() : index + 1;
+        thumb.icon = icon;
         if (tracked && frame) {
-            const ObjectState* state = frame->objectStates().find(*tracked);
-            if (state)
-                look.dotVisible = state->isVisible();
+            if (const ObjectState* state = frame->objectStates().find(*tracked))
+                thumb.dotVisible = state->isVisible();
         }
+        if (frame) {
+            thumb.arrivalMs = FrameTempo::arrivalOf(paced, index);
+            thumb.markerAfter = markers.count(frame->frameNumber()) > 0;
+        }
+        look->thumbnails.push_back(thumb);
+    };
+    if (frames.empty()) {
+        addLook(0, std::nullopt);
+    } else {
+        for (int i = 0; i < frames.size(); ++i)
+            addLook(i, frames[i]);
+    }
+    if (!m_options.isReadOnly && !presetActive) {
+        const bool quick = m_options.isQuickReaction;
+        look->addTile = RowLook::AddTile { quick
+                ? QStringLiteral("%1/%2").arg(total).arg(quickReactionFrameLimit)
+                : text("timeline.addFrame"),
+            quick && total >= quickReactionFrameLimit };
+    }
+    if (!m_row || !m_look || !(*look == *m_look)) {
+        m_look = std::move(look);
+        buildRow();
+    }
+    showCurrent(current);
+}
+
+void TimelineWidget::showCurrent(int current)
+{
+    for (int i = 0; i < int(m_thumbnails.size()); ++i)
+        static_cast<FrameThumbnail*>(m_thumbnails[size_t(i)])->setSelected(i == current);
+}
+
+void TimelineWidget::buildRow()
+{
+    const int scrolled = m_scroller->horizontalScrollBar()->value();
+    // setWidget below deletes the previous row.
+    m_row = new QWidget;
+    m_row->setObjectName(QStringLiteral("frame_strip_row"));
+    m_row->setAutoFillBackground(false);
+    auto* layout = new QHBoxLayout(m_row);
+    layout->setContentsMargins(itemGap, itemGap, 0, itemGap);
+    layout->setSpacing(itemGap);
+    const QPointer<TimelineWidget> self(this);
+    const int count = int(m_look->thumbnails.size());
+    m_thumbnails.clear();
+    for (const ThumbnailLook& look : m_look->thumbnails) {
+        const int index = look.index;
         auto* thumb = new FrameThumbnail(
             look,
             [self, index] {
@@ -526,18 +583,15 @@ void TimelineWidget::rebuild()
                     self->openTempoSheet(index);
             },
             m_row);
-        const std::optional<int64_t> arrival
-            = frame ? FrameTempo::arrivalOf(paced, index) : std::nullopt;
-        if (arrival) {
+        if (look.arrivalMs) {
             auto* pill = new FrameTempoPill(
-                frame->frameNumber(), *arrival, !m_options.isReadOnly, false, thumb);
+                look.label, *look.arrivalMs, !m_options.isReadOnly, false, thumb);
             pill->setObjectName(QStringLiteral("tempo_pill_%1").arg(index));
             pill->move(thumb->width() - pill->width() - 4, 4);
             if (!m_options.isReadOnly)
                 thumb->setAccessibleDescription(text("timeline.tempo.openHint"));
         }
         QStringList targets;
-        const int count = std::max(frames.size(), 1);
         if (index == 0)
             targets << QStringLiteral("first_frame");
         if (index == 1)
@@ -546,24 +600,13 @@ void TimelineWidget::rebuild()
             targets << QStringLiteral("last_frame");
         setTargets(thumb, targets);
         layout->addWidget(thumb);
-    };
-    if (frames.empty()) {
-        addThumbnail(0, std::nullopt);
-    } else {
-        for (int i = 0; i < frames.size(); ++i) {
-            addThumbnail(i, frames[i]);
-            if (markers.count(frames[i].frameNumber()))
-                layout->addWidget(new BranchMarker(m_row));
-        }
+        m_thumbnails.push_back(thumb);
+        if (look.markerAfter)
+            layout->addWidget(new BranchMarker(m_row));
     }
-    if (!m_options.isReadOnly && !presetActive) {
-        const bool quick = m_options.isQuickReaction;
-        const bool limited = quick && total >= quickReactionFrameLimit;
-        const QString label = quick
-            ? QStringLiteral("%1/%2").arg(total).arg(quickReactionFrameLimit)
-            : text("timeline.addFrame");
+    if (m_look->addTile) {
         auto* tile = new AddFrameTile(
-            label, limited,
+            m_look->addTile->label, m_look->addTile->limited,
             [self] {
                 if (self)
                     self->addFrame();

@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QScrollArea;
 
@@ -51,6 +53,7 @@ public:
 
     TimelineWidget(state::ProviderContainer& container, TimelineWidgetOptions options,
         QWidget* parent = nullptr);
+    ~TimelineWidget() override;
 
     // Removes the current frame; a refusal raised as a business rule opens "Cannot Delete
     // Frame". Failures never leave the task.
@@ -59,6 +62,11 @@ public:
     Task<void> duplicateFrame();
     // Shows the branch tree view when hidden, hides it when shown.
     void toggleBranchView();
+    // Replaces the hook told of the tempo sheet (see `TimelineWidgetOptions::onTempoSheet`).
+    void setOnTempoSheet(std::function<void(QWidget* sheet)> hook)
+    {
+        m_options.onTempoSheet = std::move(hook);
+    }
 
     QScrollArea* scroller() const { return m_scroller; }
     // The thumbnail at `index`, or null.
@@ -73,6 +81,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    struct RowLook;
+    void buildRow();
+    // Restyles the thumbnails for the current frame; the row stays.
+    void showCurrent(int current);
     Task<void> selectFrame(int index);
     Task<void> addFrame();
     Task<void> openTempoSheet(int index);
@@ -81,6 +93,9 @@ private:
     TimelineWidgetOptions m_options;
     QScrollArea* m_scroller = nullptr;
     QWidget* m_row = nullptr;
+    std::unique_ptr<RowLook> m_look;
+    // The thumbnails of the shown row by index; the row owns them.
+    std::vector<QWidget*> m_thumbnails;
     bool m_sheetOpen = false;
 };
 

@@ -34,6 +34,17 @@ std::optional<QRect> boxOf(QWidget* screen, TutorialLayer* layer, const QString&
 }
 } // namespace
 
+ShareDialogOpenScope::ShareDialogOpenScope(state::ProviderContainer& container)
+    : m_container(&container)
+{
+    m_container->notifier(shareDialogOpenProvider)->setState(true);
+}
+
+ShareDialogOpenScope::~ShareDialogOpenScope()
+{
+    m_container->notifier(shareDialogOpenProvider)->setState(false);
+}
+
 ShareReadingOverlays::ShareReadingOverlays(
     state::ProviderContainer& container, QWidget* screen, TutorialLayer* layer)
     : m_container(&container)

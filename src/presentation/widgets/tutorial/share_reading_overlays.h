@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/state/provider.h"
 #include "core/state/provider_container.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
@@ -14,6 +15,23 @@ class QWidget;
 namespace velmora {
 
 class TutorialLayer;
+
+// Whether the share flow has its share dialog open; the share lesson's overlays follow it.
+// Kept.
+inline const state::StateProvider<bool> shareDialogOpenProvider { state::Lifetime::kept, false };
+
+// Marks the share dialog open for as long as it lives; the share flow holds one while it awaits
+// the dialog. The container must outlive it.
+class ShareDialogOpenScope {
+public:
+    explicit ShareDialogOpenScope(state::ProviderContainer& container);
+    ~ShareDialogOpenScope();
+    ShareDialogOpenScope(const ShareDialogOpenScope&) = delete;
+    ShareDialogOpenScope& operator=(const ShareDialogOpenScope&) = delete;
+
+private:
+    state::ProviderContainer* m_container;
+};
 
 // While the share dialog is open in the share lesson: a spotlight on the live-access tab
 // ("live_access_tab", its right half) or on the share modes' explanation ("share_mode_info"),

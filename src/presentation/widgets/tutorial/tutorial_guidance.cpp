@@ -22,6 +22,12 @@ void TutorialGuidance::startGuidance(
     setState(std::move(next));
 }
 
+void TutorialGuidance::startGuidance(const QString& tutorialId)
+{
+    if (const auto catalogue = ref().read(tutorialCatalogueProvider))
+        startGuidance(tutorialId, catalogue->stepsOf(tutorialId));
+}
+
 void TutorialGuidance::checkAutoAdvance(AutoAdvanceCondition condition,
     const std::optional<QString>& value, const std::optional<QString>& objectId, bool fromWatcher)
 {

@@ -94,6 +94,19 @@ struct TutorialGuidanceState {
     }
 };
 
+// The steps of the built-in lessons by tutorial id; the lesson content registers one in
+// `tutorialCatalogueProvider` at start-up.
+class TutorialCatalogue {
+public:
+    virtual ~TutorialCatalogue() = default;
+    // Empty for a lesson it does not know.
+    virtual std::vector<TutorialStepDefinition> stepsOf(const QString& tutorialId) const = 0;
+};
+
+// None until the lesson content is registered; without it no lesson starts. Kept.
+inline const state::StateProvider<std::shared_ptr<const TutorialCatalogue>>
+    tutorialCatalogueProvider { state::Lifetime::kept, std::shared_ptr<const TutorialCatalogue>() };
+
 // The editor's running tutorial; none before one starts. UI thread.
 class TutorialGuidance : public state::Notifier<std::optional<TutorialGuidanceState>> {
 public:
@@ -101,6 +114,8 @@ public:
 
     // Starts `tutorialId` at its first step; an empty step list starts nothing.
     void startGuidance(const QString& tutorialId, std::vector<TutorialStepDefinition> steps);
+    // Starts `tutorialId` with its steps from the registered catalogue; nothing without one.
+    void startGuidance(const QString& tutorialId);
     // Remembers `objectId` as the last created or selected object and advances when the
     // condition (and its expected value, if any) is the current step's. Only while active.
     void checkAutoAdvance(AutoAdvanceCondition condition,

@@ -148,6 +148,20 @@ TutorialLayer::TutorialLayer(
         setGeometry(screen->rect());
         screen->installEventFilter(this);
     }
+    listen(tutorialGuidanceProvider,
+        [this](const std::optional<std::optional<TutorialGuidanceState>>& previous,
+            const std::optional<TutorialGuidanceState>& next) {
+            const bool started = next && next->isActive() && next->index == 0
+                && (!previous || !*previous || (*previous)->tutorialId != next->tutorialId
+                    || (*previous)->steps != next->steps);
+            if (!started)
+                return;
+            const std::weak_ptr<bool> alive = m_alive;
+            m_stageTimer = Scheduler::current().singleShot(stagePreparationDelay, [this, alive] {
+                if (!alive.expired() && m_screen && m_screen->isVisible())
+                    prepareStage();
+            });
+        });
     rebuild();
 }
 
@@ -156,6 +170,7 @@ TutorialLayer::~TutorialLayer()
     *m_alive = false;
     m_watchTimer.cancel();
     m_followTimer.cancel();
+    m_stageTimer.cancel();
     if (m_screen)
         m_screen->removeEventFilter(this);
 }
@@ -750,6 +765,18 @@ void TutorialLayer::liftStageClearOfGuidance(int attempt)
         if (!alive.expired())
             liftStageClearOfGuidance(attempt + 1);
     });
+}
+
+} // namespace velmora
+
+namespace velmora {
+
+void TutorialLayer::prepareStage()
+{
+    if (m_host.viewportRestored && m_host.viewportRestored())
+        liftStageClearOfGuidance();
+    else if (m_host.fitField)
+        m_host.fitField();
 }
 
 } // namespace velmora

@@ -34,6 +34,10 @@ struct TutorialLayerHost {
     std::function<std::optional<std::vector<QPointF>>()> objectCanvasPoints;
     // Moves the field up by this many canvas pixels.
     std::function<void(double)> liftStage;
+    // Whether the canvas's view came from the play's saved view.
+    std::function<bool()> viewportRestored;
+    // Fits the field to the canvas.
+    std::function<void()> fitField;
 };
 
 // How the floating guidance is placed.
@@ -57,6 +61,8 @@ public:
     static constexpr Scheduler::Milliseconds reRevealWindow { 2000 };
     static constexpr Scheduler::Milliseconds revealPass { 250 };
     static constexpr int naturalHeightAtStart = 260;
+    // From a lesson's start to the stage being prepared for it.
+    static constexpr Scheduler::Milliseconds stagePreparationDelay { 300 };
 
     TutorialLayer(
         state::ProviderContainer& container, QWidget* screen, TutorialLayerHost host = {});
@@ -112,6 +118,12 @@ public:
     // frame until the layout is there (20 times at most).
     void liftStageClearOfGuidance(int attempt = 0);
     bool stageLifted() const { return m_stageLifted; }
+    // The stage for a lesson that just started: a view restored from the play keeps its place
+    // and is lifted clear of the panel; any other view is fitted to the field.
+    void prepareStage();
+
+    // Keeps `part` (a helper of the lesson over this screen) for as long as the layer lives.
+    void keep(std::shared_ptr<void> part) { m_parts.push_back(std::move(part)); }
 
 protected:
     void rebuild() override;
@@ -164,6 +176,8 @@ private:
     bool m_stageLifted = false;
     bool m_branchViewOpen = false;
     int m_skippedIndex = -1;
+    TimerHandle m_stageTimer;
+    std::vector<std::shared_ptr<void>> m_parts;
 };
 
 } // namespace velmora

@@ -26,6 +26,20 @@ namespace {
 
 const QString mainId = QStringLiteral("main");
 
+// Counts how often the header reads its holders again.
+class CountingHeader : public TimelineHeaderWidget {
+public:
+    using TimelineHeaderWidget::TimelineHeaderWidget;
+    int rebuilds = 0;
+
+protected:
+    void rebuild() override
+    {
+        ++rebuilds;
+        TimelineHeaderWidget::rebuild();
+    }
+};
+
 class TimelineHeaderTest : public ::testing::Test {
 protected:
     void makeHeader(int frames, TimelineHeaderCommands commands = {})
@@ -34,7 +48,7 @@ protected:
         for (int i = 0; i < frames; ++i)
             store->addFrame(mainId);
         container.read(timelineControllerProvider);
-        header = new TimelineHeaderWidget(container, std::move(commands), &host);
+        header = new CountingHeader(container, std::move(commands), &host);
         header->resize(900, TimelineHeaderWidget::expandedHeight);
         host.resize(900, 200);
         host.show();
@@ -83,7 +97,7 @@ protected:
     ScopedCurrentScheduler scoped { scheduler };
     state::ProviderContainer container;
     QWidget host;
-    TimelineHeaderWidget* header = nullptr;
+    CountingHeader* header = nullptr;
 };
 
 TEST_F(TimelineHeaderTest, VerticalDragsCollapseAndExpandOnlyPastFivePixelsPerStep)
@@ -289,3 +303,24 @@ TEST_F(TimelineHeaderTest, PlayOneFrameTellsTheTutorial)
 }
 
 } // namespace
+
+TEST_F(TimelineHeaderTest, PlaybackStepsLeaveTheBarAloneUntilPlayingStops)
+{
+    makeHeader(3);
+    container.notifier(timelineControllerProvider)->play();
+    settle();
+    EXPECT_EQ(button("play_button")->toolTip(), QStringLiteral("Pause"));
+    header->rebuilds = 0;
+    int ticks = 0;
+    for (; ticks < 200
+         && container.read(timelineControllerProvider).playbackState()
+             == TimelinePlaybackState::playing;
+         ++ticks) {
+        scheduler.advance(16ms);
+        settle();
+    }
+    ASSERT_GT(ticks, 60) << "the play ran through its frames";
+    // The end of playback, and nothing per step or per frame reached.
+    EXPECT_LE(header->rebuilds, 2);
+    EXPECT_EQ(button("play_button")->toolTip(), QStringLiteral("Play"));
+}

@@ -385,3 +385,36 @@ TEST_F(StripTest, DeleteAndDuplicateActOnTheCurrentFrame)
 }
 
 } // namespace
+
+TEST_F(StripTest, PlaybackMovesTheSelectionWithoutBuildingTheRowAgain)
+{
+    load(4);
+    makeStrip();
+    std::vector<QPointer<QWidget>> before;
+    for (int i = 0; i < 4; ++i)
+        before.emplace_back(strip->thumbnail(i));
+    const QPointer<QWidget> tile = strip->addTile();
+    container.notifier(timelineControllerProvider)->play();
+    settle();
+    std::vector<int> selectedSeen;
+    for (int tick = 0; tick < 400
+         && container.read(timelineControllerProvider).playbackState()
+             == TimelinePlaybackState::playing;
+         ++tick) {
+        scheduler.advance(16ms);
+        settle();
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_EQ(strip->thumbnail(i), before[size_t(i)].data()) << "tick " << tick;
+            if (before[size_t(i)]->property("selected").toBool()
+                && (selectedSeen.empty() || selectedSeen.back() != i))
+                selectedSeen.push_back(i);
+        }
+    }
+    EXPECT_EQ(selectedSeen, (std::vector<int> { 0, 1, 2, 3 }));
+    EXPECT_EQ(strip->addTile(), tile.data());
+    // A change of what the row shows still builds it afresh.
+    store->addFrame(mainId);
+    settle();
+    EXPECT_NE(strip->thumbnail(0), before[0].data());
+    ASSERT_NE(strip->thumbnail(4), nullptr);
+}

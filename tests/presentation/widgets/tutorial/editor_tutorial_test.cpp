@@ -1,19 +1,46 @@
 #include "../../screens/editor/editor_test_support.h"
 
+#include "domain/timeline/timeline_controller.h"
+#include "presentation/routing/navigator.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/screens/editor/strategy_editor_state.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
+#include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/tutorial/share_reading_overlays.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
+#include "presentation/widgets/widget_lookup.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
 namespace {
+
+// Two lessons of two steps each.
+class TwoLessons final : public TutorialCatalogue {
+public:
+    std::vector<TutorialStepDefinition> stepsOf(const QString& tutorialId) const override
+    {
+        if (tutorialId != QStringLiteral("basics")
+            && tutorialId != QStringLiteral("advanced_views"))
+            return {};
+        TutorialStepDefinition first;
+        first.id = QStringLiteral("first");
+        first.targetWidgetKey = QStringLiteral("play_button");
+        TutorialStepDefinition second = first;
+        second.id = QStringLiteral("second");
+        second.targetWidgetKey = QStringLiteral("add_frame");
+        return { first, second };
+    }
+};
 
 class EditorTutorialTest : public EditorTest {
 protected:
@@ -28,6 +55,12 @@ protected:
         window->show();
         settleUi();
         return *screen;
+    }
+    // Settles until the canvas reported ready (a bounded number of rounds).
+    void settleUntilReady()
+    {
+        for (int i = 0; i < 50 && screen && !screen->editorState().fieldEditorReady(); ++i)
+            settleUi();
     }
     void settleUi()
     {
@@ -48,7 +81,7 @@ protected:
     {
         overrideWith(state::Override(defaultContentServiceProvider.overrideWithValue(
             std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
-                playWith(QStringLiteral("default_demo"), QStringLiteral("Demo"), 2),
+                playWith(QStringLiteral("default_demo"), QStringLiteral("Demo"), 2, 2),
                 DefaultContentEntry::Kind::tutorial)))));
         StrategyEditorParameters parameters;
         parameters.sandbox = true;
@@ -108,6 +141,126 @@ TEST_F(EditorTutorialTest, TheLessonSpotlightsTheEditorsOwnControlsAndStopsWithT
     window.reset();
     settleUi();
     EXPECT_FALSE(container().read(tutorialGuidanceProvider));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TEST_F(EditorTutorialTest, TheReadyCanvasStartsTheScreensLessonOnce)
+{
+    const StrategyEditorParameters parameters = lesson();
+    container().notifier(tutorialCatalogueProvider)->setState(std::make_shared<TwoLessons>());
+    show(parameters);
+    settleUntilReady();
+    ASSERT_TRUE(screen->editorState().fieldEditorReady());
+    const auto& started = container().read(tutorialGuidanceProvider);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(started->tutorialId, QStringLiteral("basics"));
+    EXPECT_EQ(started->index, 0);
+    // A second ready report of the same screen leaves the running lesson where it is.
+    container().notifier(tutorialGuidanceProvider)->nextStep();
+    screen->editorState().onFieldEditorReady(screen->editorState().loadGeneration());
+    settleUi();
+    EXPECT_EQ(container().read(tutorialGuidanceProvider)->index, 1);
+}
+
+TEST_F(EditorTutorialTest, ALessonTheCatalogueDoesNotKnowStartsNothing)
+{
+    StrategyEditorParameters unknown = lesson();
+    show(unknown);
+    settleUntilReady();
+    ASSERT_TRUE(screen->editorState().fieldEditorReady());
+    EXPECT_FALSE(container().read(tutorialGuidanceProvider)) << "no catalogue registered";
+    window.reset();
+    settleUi();
+    container().notifier(tutorialCatalogueProvider)->setState(std::make_shared<TwoLessons>());
+    unknown.tutorialId = QStringLiteral("no_such_lesson");
+    show(unknown);
+    settleUntilReady();
+    ASSERT_TRUE(screen->editorState().fieldEditorReady());
+    EXPECT_FALSE(container().read(tutorialGuidanceProvider));
+}
+
+TEST_F(EditorTutorialTest, TheStripsTempoSheetMovesTheGuidanceOutOfTheDockAndBack)
+{
+    const StrategyEditorParameters parameters = lesson();
+    container().notifier(tutorialCatalogueProvider)->setState(std::make_shared<TwoLessons>());
+    openLibrary();
+    // The sheet comes up over the editor's page.
+    window = std::make_unique<QMainWindow>();
+    window->resize(1280, 800);
+    auto* navigator = new routing::Navigator;
+    window->setCentralWidget(navigator);
+    screen = new StrategyEditorScreen(container(), parameters, nullptr);
+    screen->setNavigation([](const QString&, const QString&) {});
+    navigator->go(QStringLiteral("/e"), QStringLiteral("editor"), screen);
+    window->show();
+    settleUntilReady();
+    ASSERT_TRUE(screen->editorState().fieldEditorReady())
+        << screen->editorState().loadingText().toStdString();
+    TutorialLayer* layer = screen->tutorialLayer();
+    ASSERT_TRUE(layer);
+    auto* strip = findWidget<TimelineWidget>(screen);
+    ASSERT_TRUE(strip);
+    QWidget* second = strip->thumbnail(1);
+    ASSERT_TRUE(second);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 30),
+        second->mapToGlobal(QPoint(40, 30)), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(second, &press);
+    settleUi();
+    scheduler().advance(std::chrono::milliseconds(400));
+    settleUi();
+    ASSERT_TRUE(findWidget<FrameDurationSheet>(window.get()));
+    EXPECT_TRUE(layer->dockedGuidanceHidden());
+    EXPECT_TRUE(container().read(tutorialGuidanceProvider)->hideHighlight);
+    EXPECT_TRUE(layer->floatingGuidance());
+    navigator->pop();
+    scheduler().advance(std::chrono::milliseconds(400));
+    settleUi();
+    EXPECT_FALSE(layer->dockedGuidanceHidden());
+    EXPECT_FALSE(container().read(tutorialGuidanceProvider)->hideHighlight);
+}
+
+TEST_F(EditorTutorialTest, TheBranchViewAndTheShareDialogCarryTheirLessonOverlays)
+{
+    StrategyEditorParameters views = lesson();
+    container().notifier(tutorialCatalogueProvider)->setState(std::make_shared<TwoLessons>());
+    views.tutorialId = QStringLiteral("advanced_views");
+    show(views);
+    TutorialLayer* layer = screen->tutorialLayer();
+    ASSERT_TRUE(layer);
+    const int restingBottom = layer->slot().restingBottom;
+    auto* chip = screen->findChild<QAbstractButton*>(QStringLiteral("branch_button"));
+    ASSERT_TRUE(chip);
+    chip->click();
+    settleUi();
+    ASSERT_TRUE(container().read(timelineControllerProvider).showBranchView());
+    EXPECT_GT(layer->slot().restingBottom, restingBottom) << "the panel stands above the view";
+    scheduler().advance(std::chrono::milliseconds(500));
+    settleUi();
+    EXPECT_TRUE(layer->floatingGuidance()) << "the lesson's guidance floats beside the view";
+    chip->click();
+    settleUi();
+    EXPECT_EQ(layer->slot().restingBottom, restingBottom);
+
+    // The share lesson's veil follows the share dialog.
+    TutorialStepDefinition explore;
+    explore.id = QStringLiteral("explore_share_dialog");
+    explore.targetWidgetKey = QStringLiteral("live_access_tab");
+    container()
+        .notifier(tutorialGuidanceProvider)
+        ->startGuidance(QStringLiteral("share_publish"), { explore });
+    settleUi();
+    {
+        ShareDialogOpenScope open(container());
+        settleUi();
+        EXPECT_TRUE(layer->spotlight(ShareReadingOverlays::dimSlot));
+    }
+    settleUi();
+    EXPECT_FALSE(layer->spotlight(ShareReadingOverlays::dimSlot));
 }
 
 } // namespace

@@ -363,3 +363,41 @@ TEST(TutorialGuidanceHolder, AdvancesOnItsConditionAndValueOnly)
 }
 
 } // namespace
+
+TEST_F(TutorialLayerTest, AStartedLessonPreparesTheStageOnceAfter300ms)
+{
+    struct Case {
+        const char* name;
+        bool restored;
+        const char* prepared;
+    };
+    const Case cases[] = {
+        { "a fresh view is fitted to the field", false, "fit" },
+        { "a view restored from the play is lifted clear of the panel", true, "lift" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete layer;
+        layer = nullptr;
+        guidance()->stop();
+        settle();
+        std::vector<std::string> prepared;
+        target(QStringLiteral("field_canvas"), { 0, 0, 800, 500 });
+        TutorialLayerHost host;
+        host.viewportRestored = [&] { return c.restored; };
+        host.fitField = [&] { prepared.push_back("fit"); };
+        host.objectCanvasPoints = [] { return std::vector<QPointF> { { 400, 450 } }; };
+        host.liftStage = [&](double) { prepared.push_back("lift"); };
+        mount(std::move(host));
+        start({ step(QStringLiteral("one"), QStringLiteral("field_canvas")),
+            step(QStringLiteral("two"), QStringLiteral("field_canvas")) });
+        advance(TutorialLayer::stagePreparationDelay - 50ms);
+        EXPECT_TRUE(prepared.empty());
+        advance(100ms);
+        EXPECT_EQ(prepared, std::vector<std::string> { c.prepared });
+        // Later steps of the same lesson leave the stage alone.
+        guidance()->nextStep();
+        advance(500ms);
+        EXPECT_EQ(prepared.size(), 1u);
+    }
+}

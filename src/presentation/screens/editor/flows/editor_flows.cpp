@@ -3,6 +3,7 @@
 #include "presentation/painting/export_framing.h"
 #include "presentation/painting/frame_fit.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/tutorial/share_reading_overlays.h"
 
 #include "domain/document/live_document.h"
 #include "domain/neighbours/analytics.h"
@@ -492,8 +493,10 @@ Task<void> EditorFlows::showShareDialogDirectly(
     asShown = co_await playToSend(std::move(asShown));
     if (token.expired() || !asShown)
         co_return;
+    std::optional<ShareDialogOpenScope> reading(std::in_place, *m_container);
     const ShareDialogExit exit = co_await dialogs->showShareDialog(
         *asShown, sandbox(), canSetViewerFrame(), draft, openPreview);
+    reading.reset();
     if (token.expired() || !stillHere())
         co_return;
     const Strategy earlier = *asShown;

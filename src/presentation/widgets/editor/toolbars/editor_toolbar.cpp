@@ -68,32 +68,6 @@ protected:
     }
 };
 
-// The fade over one end of the row; lets the pointer through.
-class EdgeFade final : public QWidget {
-public:
-    EdgeFade(bool left, QWidget* parent)
-        : QWidget(parent)
-        , m_left(left)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QLinearGradient gradient(m_left ? 0 : width(), 0, m_left ? width() : 0, 0);
-        const QColor accent = editorAccent(currentTheme());
-        gradient.setColorAt(0, withAlpha(accent, 0.3));
-        gradient.setColorAt(1, withAlpha(accent, 0));
-        painter.fillRect(rect(), gradient);
-    }
-
-private:
-    bool m_left;
-};
-
 // A button with a leading picture and a drop-down arrow: the colour swatch or the brush and
 // width.
 class MenuButton final : public QAbstractButton {
@@ -177,24 +151,18 @@ EditorToolbar::EditorToolbar(
     : HolderWidget(container, parent)
     , m_mode(mode)
     , m_actions(std::move(actions))
-    , m_scroll(new QScrollArea(this))
-    , m_row(new QWidget)
-    , m_layout(new QHBoxLayout(m_row))
-    , m_leftFade(new EdgeFade(true, this))
-    , m_rightFade(new EdgeFade(false, this))
+    , m_buttons(
+          this, [] { return withAlpha(editorAccent(currentTheme()), 0.3); }, false)
+    , m_scroll(m_buttons.scroller())
+    , m_row(m_buttons.row())
+    , m_layout(m_buttons.layout())
+    , m_leftFade(m_buttons.leftFade())
+    , m_rightFade(m_buttons.rightFade())
 {
     setMinimumHeight(44);
     m_layout->setContentsMargins(4, 4, 4, 4);
     m_layout->setSpacing(0);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setWidget(m_row);
-    // setWidget turns the fill on; the bar's own surface shows through the row.
-    m_row->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this,
         [this] { updateGradients(); });
@@ -478,15 +446,11 @@ QMenu* EditorToolbar::openZoomPresetsMenu()
 
 void EditorToolbar::updateGradients()
 {
-    const QScrollBar* bar = m_scroll->horizontalScrollBar();
-    const ToolbarFades next = toolbarFadesFor(bar->value(), bar->maximum());
+    const ToolbarFades next = m_buttons.fades();
     if (next == m_fades && m_leftFade->isVisible() == next.left)
         return;
     m_fades = next;
-    m_leftFade->setVisible(next.left);
-    m_rightFade->setVisible(next.right);
-    m_leftFade->raise();
-    m_rightFade->raise();
+    m_buttons.showFades();
     update();
 }
 
@@ -502,8 +466,7 @@ void EditorToolbar::layoutRow()
     const int rowHeight = m_row->sizeHint().height();
     const int top = std::max(0, (height() - rowHeight) / 2);
     m_scroll->setGeometry(0, top, std::min(width(), m_row->sizeHint().width()), rowHeight);
-    m_leftFade->setGeometry(0, 0, 48, height());
-    m_rightFade->setGeometry(std::min(width(), m_scroll->width()) - 48, 0, 48, height());
+    m_buttons.placeFades(0, std::min(width(), m_scroll->width()), 48, height());
     updateGradients();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/editor/toolbars/scrolling_button_row.h"
 #include "presentation/widgets/editor/toolbars/toolbar_items.h"
 #include "presentation/widgets/holder_widget.h"
 
@@ -69,6 +70,7 @@ private:
 
     Mode m_mode;
     EditorToolbarActions m_actions;
+    ScrollingButtonRow m_buttons;
     QScrollArea* m_scroll;
     QWidget* m_row;
     QHBoxLayout* m_layout;
