@@ -63,13 +63,13 @@ protected:
             Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, text());
         const double radius = track.height() / 2;
         const bool on = isChecked();
-        painter.setPen(on ? Qt::NoPen : QPen(QColor(0xB3FFFFFF), 2));
-        painter.setBrush(on ? QColor(0xFF29B6F6) : QColor(0x33FFFFFF));
+        painter.setPen(on ? Qt::NoPen : QPen(QColor::fromRgba(0xB3FFFFFF), 2));
+        painter.setBrush(on ? QColor(0xFF29B6F6) : QColor::fromRgba(0x33FFFFFF));
         painter.drawRoundedRect(track.adjusted(1, 1, -1, -1), radius - 1, radius - 1);
         const double thumb = on ? track.height() - 6 : track.height() - 10;
         const double x = on ? track.right() - 3 - thumb : track.left() + 5;
         painter.setPen(Qt::NoPen);
-        painter.setBrush(on ? QColor(0xFF0D0B1F) : QColor(0xE6FFFFFF));
+        painter.setBrush(on ? QColor(0xFF0D0B1F) : QColor::fromRgba(0xE6FFFFFF));
         painter.drawEllipse(QRectF(x, track.center().y() - thumb / 2, thumb, thumb));
         if (hasFocus()) {
             painter.setPen(QPen(QColor(0xFF29B6F6), 1.5));

@@ -328,12 +328,13 @@ void ActivitySelectionScreen::showBusy(bool busy)
         m_grid->update();
 }
 
+// Not coroutines themselves: the guard's task is handed back as it is, so that no temporary of
+// a co_await expression holds the screen's alive flag.
 Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
 {
-    if (m_guard.isBusy())
-        co_return;
-    m_selected = activityId;
-    co_await m_guard.run(
+    if (!m_guard.isBusy())
+        m_selected = activityId;
+    return m_guard.run(
         [this, activityId, alive = m_alive]() -> Task<void> {
             co_await container()
                 .notifier(activityPreferenceProvider)
@@ -353,7 +354,7 @@ Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
 
 Task<void> ActivitySelectionScreen::skipSelection()
 {
-    co_await m_guard.run(
+    return m_guard.run(
         [this, alive = m_alive]() -> Task<void> {
             co_await container()
                 .notifier(activityPreferenceProvider)

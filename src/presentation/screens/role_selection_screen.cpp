@@ -815,7 +815,8 @@ void RoleSelectionScreen::showSaving(bool saving)
 
 Task<void> RoleSelectionScreen::selectRole(UserRole role)
 {
-    co_await m_guard.run(
+    // The guard's task is handed back as it is: no temporary of a co_await expression.
+    return m_guard.run(
         [this, role]() -> Task<void> {
             const StillShown shown = stillShown();
             state::ProviderContainer& held = container();
