@@ -328,7 +328,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             pill->resize(pill->sizeHint());
             pill->show();
             pill->raise();
-            settle(scheduler);
+            shots::settleFrames(scheduler);
             QMouseEvent release(QEvent::MouseButtonRelease, QPointF(8, 8),
                 pill->mapToGlobal(QPointF(8, 8)), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(pill, &release);
