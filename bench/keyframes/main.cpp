@@ -110,30 +110,31 @@ double resolveVsFlatCopy()
         lengths.push_back(store.getFrameCount(id));
     const std::vector<FrameData> source = store.getResolvedFrames(QStringLiteral("main")).vector();
 
-    constexpr int repeats = 2000;
-    const double resolve = medianMilliseconds(5, [&] {
-        for (int r = 0; r < repeats; ++r) {
-            store.setLoadingFrames(false); // empties the cache
-            if (store.getResolvedFrames(parent).size() != 46)
-                std::abort();
-        }
-    });
-    const double flat = medianMilliseconds(5, [&] {
-        for (int r = 0; r < repeats; ++r) {
-            store.setLoadingFrames(false);
-            std::size_t total = 0;
-            for (int length : lengths) {
-                std::vector<FrameData> copy;
-                copy.reserve(static_cast<std::size_t>(length));
-                for (int i = 0; i < length; ++i)
-                    copy.push_back(source[static_cast<std::size_t>(i % source.size())]);
-                total += copy.size();
+    constexpr int repeats = 200;
+    return velmora::bench::pairedRatio(
+        41,
+        [&] {
+            for (int r = 0; r < repeats; ++r) {
+                store.setLoadingFrames(false); // empties the cache
+                if (store.getResolvedFrames(parent).size() != 46)
+                    std::abort();
             }
-            if (total == 0)
-                std::abort();
-        }
-    });
-    return resolve / flat;
+        },
+        [&] {
+            for (int r = 0; r < repeats; ++r) {
+                store.setLoadingFrames(false);
+                std::size_t total = 0;
+                for (int length : lengths) {
+                    std::vector<FrameData> copy;
+                    copy.reserve(static_cast<std::size_t>(length));
+                    for (int i = 0; i < length; ++i)
+                        copy.push_back(source[static_cast<std::size_t>(i % source.size())]);
+                    total += copy.size();
+                }
+                if (total == 0)
+                    std::abort();
+            }
+        });
 }
 
 double timelineTick(const std::vector<FrameData>& keyframes)

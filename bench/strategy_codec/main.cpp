@@ -13,14 +13,13 @@
 #include "core/compression.h"
 #include "core/json.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 using namespace velmora;
-using velmora::bench::median;
+using velmora::bench::pairedRatio;
 
 namespace {
 
@@ -119,28 +118,6 @@ Strategy typicalPlay()
         .branches = std::move(branches) });
 }
 
-template<typename Work> double milliseconds(Work&& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-// Alternates the two so that each pair sees the same machine load; the median pair ratio.
-template<typename A, typename B> double pairedRatio(A&& measured, B&& baseline)
-{
-    measured();
-    baseline();
-    std::vector<double> ratios;
-    for (int i = 0; i < 31; ++i) {
-        const double a = milliseconds(measured);
-        const double b = milliseconds(baseline);
-        ratios.push_back(a / b);
-    }
-    return median(ratios);
-}
-
 void report(const char* name, const Strategy& play)
 {
     const StrategyEncoderService service;
@@ -156,10 +133,12 @@ void report(const char* name, const Strategy& play)
     std::printf("ratio link_bytes_%s_vs_json_zlib9 %.3f\n", name,
         static_cast<double>(link.size()) / static_cast<double>(jsonZlib.size()));
     std::printf("ratio encode_%s_vs_json_dump %.3f\n", name,
-        pairedRatio([&] { sink += service.encodeStrategyForCloudSync(play).size(); },
+        pairedRatio(
+            31, [&] { sink += service.encodeStrategyForCloudSync(play).size(); },
             [&] { sink += dumpJson(play.toJson()).size(); }));
     std::printf("ratio decode_%s_vs_json_parse %.3f\n", name,
-        pairedRatio([&] { sink += service.decodeStrategyFromCloudSync(archive).frames().size(); },
+        pairedRatio(
+            31, [&] { sink += service.decodeStrategyFromCloudSync(archive).frames().size(); },
             [&] { sink += Strategy::fromJson(parseJson(text)).frames().size(); }));
     std::printf("checksum_%s %zu\n", name, sink % 1000);
 }

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace velmora {
 namespace {
 
@@ -293,6 +296,35 @@ TEST_F(FrameStoreTest, CopyOnWriteCopyFollowsTheKeyframeItReplaces)
     // Nor can the branch remove a copy of an inherited keyframe itself.
     store.setFrameDuration(b1, 1, 800);
     EXPECT_FALSE(store.removeFrameAndShift(b1, 1));
+}
+
+// Copies of inherited keyframes take the places of the keyframes they stand for, in number
+// order whatever order they were written in, down the whole chain of branches.
+TEST_F(FrameStoreTest, CopiesOfSeveralInheritedKeyframesResolveByNumber)
+{
+    const std::vector<std::vector<int>> writeOrders = { { 1, 3 }, { 3, 1 }, { 2, 0, 3, 1 } };
+    for (const std::vector<int>& order : writeOrders) {
+        BranchAwareFrameStore chain;
+        StoreText names;
+        for (int i = 0; i < 5; ++i)
+            chain.addFrame(main);
+        chain.registerBranch(b1, 3, QStringLiteral("Alt"), main);
+        chain.registerBranch(QStringLiteral("b2"), 4, QStringLiteral("Alt 2"), b1);
+        EXPECT_EQ(names.describe(chain).toStdString(),
+            "main: 0a 1b 2c 3d 4e | b1: 0a 1b 2c 3d 4f | b2: 0a 1b 2c 3d 4f 5g");
+        for (int index : order)
+            chain.setFrameDuration(b1, index, 700 + index);
+        const FrameList resolved = chain.getResolvedFrames(b1);
+        ASSERT_EQ(resolved.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            const bool copied = std::find(order.begin(), order.end(), i) != order.end();
+            EXPECT_EQ(resolved[i].frameNumber(), i);
+            EXPECT_EQ(resolved[i].duration(), copied ? 700 + i : 1000) << i;
+            EXPECT_EQ(resolved[i].branchId(), copied || i == 4 ? b1 : main) << i;
+            EXPECT_TRUE(chain.getResolvedFrames(QStringLiteral("b2"))[i].isSameAs(resolved[i]));
+        }
+        EXPECT_EQ(chain.getFrameCount(QStringLiteral("b2")), 6);
+    }
 }
 
 TEST_F(FrameStoreTest, InsertionShiftsLaterOwnedKeyframes)

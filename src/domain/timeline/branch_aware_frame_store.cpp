@@ -34,6 +34,79 @@ bool objectStatesEqual(const ObjectStateMap& a, const ObjectStateMap& b)
     return true;
 }
 
+// The fork's position, checked at `hint` (where it stood last) before scanning; -1 when absent.
+int forkIndexAt(int& hint, const FrameList& parentFrames, const QString& forkId)
+{
+    if (hint < 0 || hint >= parentFrames.size() || parentFrames[hint].id() != forkId)
+        hint = indexOfId(parentFrames, forkId);
+    return hint;
+}
+
+bool numberedInOrder(
+    std::vector<FrameData>::const_iterator first, std::vector<FrameData>::const_iterator last)
+{
+    return std::is_sorted(first, last,
+        [](const FrameData& a, const FrameData& b) { return a.frameNumber() < b.frameNumber(); });
+}
+
+// The parent's keyframes 0..k followed by the branch's own, except that a keyframe the branch
+// holds its own copy of (same number) gives way to the copy, which then takes its place by
+// number. Both runs are normally in number order, so one merging pass does it; a stable sort
+// handles loaded lists that are not.
+std::vector<FrameData> inheritedWithOwn(
+    const FrameList& parent, int k, const std::vector<FrameData>& own)
+{
+    const auto inherited = parent.begin();
+    const auto inheritedEnd = parent.begin() + k + 1;
+    std::vector<FrameData> result;
+    result.reserve(static_cast<size_t>(k + 1) + own.size());
+    if (own.empty()) {
+        result.assign(inherited, inheritedEnd);
+        return result;
+    }
+    if (numberedInOrder(inherited, inheritedEnd) && numberedInOrder(own.begin(), own.end())) {
+        bool dropped = false;
+        auto i = inherited;
+        auto j = own.begin();
+        while (i != inheritedEnd || j != own.end()) {
+            if (i != inheritedEnd && (j == own.end() || i->frameNumber() <= j->frameNumber())) {
+                if (j != own.end() && i->frameNumber() == j->frameNumber())
+                    dropped = true;
+                else
+                    result.push_back(*i);
+                ++i;
+            } else {
+                result.push_back(*j);
+                ++j;
+            }
+        }
+        // Without a copy the own keyframes simply follow the inherited ones.
+        if (!dropped && own.front().frameNumber() < (inheritedEnd - 1)->frameNumber()) {
+            result.assign(inherited, inheritedEnd);
+            result.insert(result.end(), own.begin(), own.end());
+        }
+        return result;
+    }
+    std::vector<int64_t> ownNumbers;
+    ownNumbers.reserve(own.size());
+    for (const FrameData& f : own)
+        ownNumbers.push_back(f.frameNumber());
+    std::sort(ownNumbers.begin(), ownNumbers.end());
+    bool dropped = false;
+    for (auto i = inherited; i != inheritedEnd; ++i) {
+        if (std::binary_search(ownNumbers.begin(), ownNumbers.end(), i->frameNumber()))
+            dropped = true;
+        else
+            result.push_back(*i);
+    }
+    result.insert(result.end(), own.begin(), own.end());
+    if (dropped)
+        std::stable_sort(result.begin(), result.end(), [](const FrameData& a, const FrameData& b) {
+            return a.frameNumber() < b.frameNumber();
+        });
+    return result;
+}
+
 } // namespace
 
 BranchAwareFrameStore::BranchAwareFrameStore()
@@ -44,54 +117,38 @@ BranchAwareFrameStore::BranchAwareFrameStore()
 
 FrameList BranchAwareFrameStore::getResolvedFrames(const QString& branchId) const
 {
-    if (auto cached = m_cache.find(branchId); cached != m_cache.end())
-        return cached->second;
+    if (auto cached = m_cache.find(branchId); cached != m_cache.end() && cached->second.frames)
+        return *cached->second.frames;
     const BranchNode* node = m_branches.find(branchId);
     if (!node)
         return FrameList();
-    const std::vector<FrameData>* ownedPtr = m_owned.find(branchId);
+    const std::vector<FrameData>* ownPtr = m_owned.find(branchId);
     static const std::vector<FrameData> none;
-    const std::vector<FrameData>& own = ownedPtr ? *ownedPtr : none;
+    const std::vector<FrameData>& own = ownPtr ? *ownPtr : none;
+    // A reference into the map stays valid while the parent's resolution adds slots.
+    ResolvedSlot& slot = m_cache[branchId];
 
-    std::vector<FrameData> result;
     int k = -1;
     FrameList parentFrames;
     if (node->parentBranchId()) {
         parentFrames = getResolvedFrames(*node->parentBranchId());
-        k = indexOfId(parentFrames, node->branchPointFrameId());
+        k = forkIndexAt(slot.forkHint, parentFrames, node->branchPointFrameId());
     }
-    if (k < 0) {
-        result = own;
-    } else {
-        result.reserve(static_cast<size_t>(k + 1) + own.size());
-        if (own.empty()) {
-            result.assign(parentFrames.begin(), parentFrames.begin() + k + 1);
-        } else {
-            // A branch owns few keyframes: a sorted list beats a hash set here.
-            std::vector<int64_t> ownNumbers;
-            ownNumbers.reserve(own.size());
-            for (const FrameData& f : own)
-                ownNumbers.push_back(f.frameNumber());
-            std::sort(ownNumbers.begin(), ownNumbers.end());
-            bool dropped = false;
-            for (int i = 0; i <= k; ++i) {
-                if (std::binary_search(
-                        ownNumbers.begin(), ownNumbers.end(), parentFrames[i].frameNumber()))
-                    dropped = true;
-                else
-                    result.push_back(parentFrames[i]);
-            }
-            result.insert(result.end(), own.begin(), own.end());
-            if (dropped)
-                std::stable_sort(
-                    result.begin(), result.end(), [](const FrameData& a, const FrameData& b) {
-                        return a.frameNumber() < b.frameNumber();
-                    });
-        }
-    }
-    FrameList list(std::move(result));
-    m_cache.emplace(branchId, list);
+    FrameList list(k < 0 ? own : inheritedWithOwn(parentFrames, k, own));
+    slot.frames = list;
     return list;
+}
+
+int BranchAwareFrameStore::forkIndex(
+    const QString& branchId, const FrameList& parentFrames, const QString& forkId) const
+{
+    return forkIndexAt(m_cache[branchId].forkHint, parentFrames, forkId);
+}
+
+void BranchAwareFrameStore::emptyCache() const
+{
+    for (auto& [id, slot] : m_cache)
+        slot.frames.reset();
 }
 
 std::optional<FrameData> BranchAwareFrameStore::getFrame(const QString& branchId, int index) const
@@ -232,7 +289,7 @@ FrameData BranchAwareFrameStore::insertDuplicateFrame(
     auto at = std::find_if(own.begin(), own.end(),
         [&](const FrameData& f) { return f.frameNumber() > insertPosition; });
     own.insert(at, frame);
-    m_cache.clear();
+    emptyCache();
     renumberDescendants(branchId, { Shift::Kind::inserted, insertPosition });
     notifyIfNotLoading();
     return frame;
@@ -330,8 +387,8 @@ bool BranchAwareFrameStore::removeFrameAndShift(const QString& branchId, int fra
     // A copy-on-write copy stands in for a keyframe of an ancestor: like the keyframe it
     // replaces, it can only be removed where that keyframe is owned.
     if (const BranchNode* node = m_branches.find(branchId); node && node->parentBranchId()) {
-        const int fork
-            = indexOfId(getResolvedFrames(*node->parentBranchId()), node->branchPointFrameId());
+        const int fork = forkIndex(
+            branchId, getResolvedFrames(*node->parentBranchId()), node->branchPointFrameId());
         if (fork >= 0 && frameIndex <= fork)
             return false;
     }
@@ -347,7 +404,7 @@ bool BranchAwareFrameStore::removeFrameAndShift(const QString& branchId, int fra
     for (FrameData& f : own)
         if (f.frameNumber() > frameIndex)
             f = f.copyWith({ .frameNumber = f.frameNumber() - 1 });
-    m_cache.clear();
+    emptyCache();
     auto following = std::find_if(
         own.begin(), own.end(), [&](const FrameData& f) { return f.frameNumber() == frameIndex; });
     if (following != own.end())
@@ -369,10 +426,12 @@ bool BranchAwareFrameStore::removeFrameAndShift(const QString& branchId, int fra
 
 void BranchAwareFrameStore::renumberDescendants(const QString& branchId, Shift shift)
 {
-    m_cache.erase(branchId);
+    if (auto slot = m_cache.find(branchId); slot != m_cache.end())
+        slot->second.frames.reset();
     const FrameList resolved = getResolvedFrames(branchId);
     for (const QString& child : getChildBranches(branchId)) {
-        const int forkNow = indexOfId(resolved, m_branches.find(child)->branchPointFrameId());
+        const int forkNow
+            = forkIndex(child, resolved, m_branches.find(child)->branchPointFrameId());
         if (forkNow < 0)
             continue;
         // Whether the keyframes up to the child's fork moved: only then do the child's own
@@ -384,7 +443,8 @@ void BranchAwareFrameStore::renumberDescendants(const QString& branchId, Shift s
             moved = shift.at < forkNow;
         const Shift childShift = moved ? shift : Shift {};
         renumberOwnedFrames(child, childShift);
-        m_cache.erase(child);
+        if (auto slot = m_cache.find(child); slot != m_cache.end())
+            slot->second.frames.reset();
         renumberDescendants(child, childShift);
     }
 }
@@ -397,7 +457,8 @@ void BranchAwareFrameStore::renumberOwnedFrames(const QString& branchId, Shift s
     const BranchNode* node = m_branches.find(branchId);
     int fork = -1;
     if (node && node->parentBranchId())
-        fork = indexOfId(getResolvedFrames(*node->parentBranchId()), node->branchPointFrameId());
+        fork = forkIndex(
+            branchId, getResolvedFrames(*node->parentBranchId()), node->branchPointFrameId());
     if (fork < 0) {
         for (std::size_t i = 0; i < own->size(); ++i)
             if ((*own)[i].frameNumber() != static_cast<int64_t>(i))
@@ -474,6 +535,7 @@ bool BranchAwareFrameStore::deleteBranch(const QString& branchId)
         deleteBranch(child);
     m_branches.erase(branchId);
     m_owned.erase(branchId);
+    m_cache.erase(branchId);
     notifyIfNotLoading();
     return true;
 }
@@ -489,6 +551,7 @@ void BranchAwareFrameStore::restoreBranch(
 void BranchAwareFrameStore::loadFromStrategy(
     const std::vector<FrameData>& frames, const BranchNodeMap& nodes)
 {
+    m_cache.clear();
     m_branches.clear();
     m_owned.clear();
     for (const auto& [id, node] : nodes)
@@ -508,6 +571,7 @@ void BranchAwareFrameStore::loadFromStrategy(
 
 void BranchAwareFrameStore::clear()
 {
+    m_cache.clear();
     m_branches.clear();
     m_owned.clear();
     m_currentBranchId = BranchNode::mainId;
@@ -525,7 +589,7 @@ void BranchAwareFrameStore::dispose()
 
 void BranchAwareFrameStore::notifyIfNotLoading()
 {
-    m_cache.clear();
+    emptyCache();
     if (!m_isLoadingFrames)
         notifyListeners();
 }

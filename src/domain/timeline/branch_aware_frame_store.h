@@ -111,10 +111,22 @@ private:
     void renumberDescendants(const QString& branchId, Shift shift);
     void renumberOwnedFrames(const QString& branchId, Shift shift);
     void notifyIfNotLoading();
+    // Forgets every resolved list but keeps the slots and their fork positions.
+    void emptyCache() const;
+    // Where the branch's fork keyframe `forkId` stands in its parent's resolved keyframes (-1
+    // when absent), looked up at the position found last time before scanning.
+    int forkIndex(
+        const QString& branchId, const FrameList& parentFrames, const QString& forkId) const;
+
+    // A branch's resolved keyframes, once known, and where its fork stood last.
+    struct ResolvedSlot {
+        std::optional<FrameList> frames;
+        int forkHint = -1;
+    };
 
     BranchNodeMap m_branches;
     OrderedMap<QString, std::vector<FrameData>> m_owned;
-    mutable std::unordered_map<QString, FrameList> m_cache;
+    mutable std::unordered_map<QString, ResolvedSlot> m_cache;
     QString m_currentBranchId = BranchNode::mainId;
     int m_currentFrameIndex = 0;
     bool m_isLoadingFrames = false;
