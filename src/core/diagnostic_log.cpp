@@ -23,6 +23,11 @@ void DiagnosticLog::write(const QString& name, int level, const QString& message
     }
 }
 
+bool DiagnosticLog::isListening()
+{
+    return static_cast<bool>(sink());
+}
+
 DiagnosticLog::Sink DiagnosticLog::setSink(Sink next)
 {
     Sink previous = std::move(sink());

@@ -14,6 +14,8 @@ struct DiagnosticLog {
     using Sink = std::function<void(const QString& name, int level, const QString& message)>;
 
     static void write(const QString& name, int level, const QString& message);
+    // Whether a sink is installed, so that costly lines need not be composed for nobody.
+    static bool isListening();
     // Installs `sink` (empty: silent again) and returns the previous one.
     static Sink setSink(Sink sink);
 };
@@ -28,6 +30,13 @@ public:
     void operator()(const QString& message, int level = DiagnosticLog::routine) const
     {
         DiagnosticLog::write(m_name, level, message);
+    }
+    // Composes the line only when a sink listens: for lines that cost more than they tell.
+    template<typename Compose>
+    void lazily(Compose&& compose, int level = DiagnosticLog::routine) const
+    {
+        if (DiagnosticLog::isListening())
+            (*this)(compose(), level);
     }
     const QString& name() const { return m_name; }
 

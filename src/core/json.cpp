@@ -1,4 +1,5 @@
 #include "core/json.h"
+#include "core/json_text.h"
 
 #include "core/numbers.h"
 #include "core/platform_errors.h"
@@ -372,6 +373,16 @@ std::string dumpJson(const Json& value)
     std::string out;
     write(out, value);
     return out;
+}
+
+void appendJson(std::string& out, const Json& value)
+{
+    write(out, value);
+}
+
+void appendJsonString(std::string& out, const std::string& text)
+{
+    writeString(out, text);
 }
 
 } // namespace velmora

@@ -14,5 +14,23 @@ TEST(Sha256, KnownDigests)
     EXPECT_EQ(sha256(QByteArrayView("abc")).size(), 32);
 }
 
+// The stream gives the one-shot digest however the bytes are cut, empty pieces included.
+TEST(Sha256, StreamMatchesOneShotDigestWhateverThePieces)
+{
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += static_cast<char>('a' + i % 26);
+    for (const std::size_t piece : { std::size_t(1), std::size_t(63), std::size_t(64),
+             std::size_t(1000), text.size() }) {
+        Sha256Stream stream;
+        stream.add(std::string_view());
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            stream.add(std::string_view(text).substr(at, piece));
+        EXPECT_EQ(stream.hexDigest(), sha256Hex(std::string_view(text))) << piece;
+    }
+    Sha256Stream empty;
+    EXPECT_EQ(empty.hexDigest(), sha256Hex(std::string_view()));
+}
+
 } // namespace
 } // namespace velmora

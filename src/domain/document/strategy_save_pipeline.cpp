@@ -4,9 +4,13 @@
 
 #include "core/crypto/sha256.h"
 #include "core/date_time.h"
+#include "core/json_text.h"
 #include "core/platform_errors.h"
 
+#include <algorithm>
 #include <limits>
+#include <span>
+#include <string>
 
 namespace velmora {
 
@@ -73,12 +77,6 @@ void restoreDefaultVisibility(Json& map)
     map.erase("defaultVisibilityMap");
 }
 
-void eraseKeys(Json& object, std::initializer_list<const char*> keys)
-{
-    for (const char* key : keys)
-        object.erase(key);
-}
-
 } // namespace
 
 const std::array<const char*, 17> StrategyFingerprint::viewKeys { "viewport_zoom", "viewport_pan_x",
@@ -105,36 +103,107 @@ Json canonicalSnapshot(const Json& map)
 
 namespace {
 
-// The checksum of a play's JSON form, stripping it in place.
-QString checksumOfPlayJson(Json map)
+bool listed(const std::string& key, std::span<const char* const> keys)
 {
-    eraseKeys(map,
-        { "modifiedAt", "createdAt", "version", "checksum", "lastModifiedByDevice", "deletedAt",
-            "groupId" });
-    if (const auto field = map.find("fieldConfiguration");
-        field != map.end() && field->is_object()) {
-        eraseKeys(*field,
-            { "viewportPanX", "viewportPanY", "viewportZoom", "viewportRotation", "fieldScale" });
+    return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
+}
+
+constexpr const char* strippedPlayKeys[] = { "modifiedAt", "createdAt", "version", "checksum",
+    "lastModifiedByDevice", "deletedAt", "groupId" };
+constexpr const char* strippedFieldKeys[]
+    = { "viewportPanX", "viewportPanY", "viewportZoom", "viewportRotation", "fieldScale" };
+constexpr const char* strippedFrameKeys[] = { "createdAt", "modifiedAt" };
+
+// Appends the dumpJson text of JSON values with some of their members left out.
+class StrippedWriter {
+public:
+    explicit StrippedWriter(std::string& out)
+        : m_out(out)
+    {
     }
-    if (const auto metadata = map.find("metadata");
-        metadata != map.end() && metadata->is_object()) {
-        for (const char* key : StrategyFingerprint::viewKeys)
-            metadata->erase(key);
-    }
-    if (const auto frames = map.find("frames"); frames != map.end() && frames->is_array()) {
-        for (Json& frame : *frames) {
-            if (frame.is_object())
-                eraseKeys(frame, { "createdAt", "modifiedAt" });
+    void value(const Json& v) { appendJson(m_out, v); }
+    // An object without the members `skipped` names; `member` writes each kept value.
+    template<typename Member>
+    void object(const Json& map, std::span<const char* const> skipped, Member&& member)
+    {
+        m_out += '{';
+        bool first = true;
+        for (const auto& [key, v] : map.items()) {
+            if (listed(key, skipped))
+                continue;
+            if (!first)
+                m_out += ',';
+            first = false;
+            appendJsonString(m_out, key);
+            m_out += ':';
+            member(key, v);
         }
+        m_out += '}';
     }
-    return sha256Hex(dumpJson(map));
+    void objectWithout(const Json& map, std::span<const char* const> skipped)
+    {
+        object(map, skipped, [this](const std::string&, const Json& v) { value(v); });
+    }
+    void frame(const Json& frame)
+    {
+        if (frame.is_object())
+            objectWithout(frame, strippedFrameKeys);
+        else
+            value(frame);
+    }
+
+private:
+    std::string& m_out;
+};
+
+// The checksum of a play's JSON form: SHA-256 of the text dumpJson gives for the form without
+// its stamps, version, folder, trash mark, device, view keys and keyframe stamps. The text is
+// written straight from the form and hashed a piece at a time, so the form is neither copied
+// nor held whole as text.
+QString playChecksum(const Json& map)
+{
+    std::string text;
+    Sha256Stream digest;
+    // The writer keeps appending to `text`; once large, what it holds goes to the digest.
+    const auto handOverLarge = [&] {
+        if (text.size() >= 64 * 1024) {
+            digest.add(text);
+            text.clear();
+        }
+    };
+    StrippedWriter out(text);
+    if (!map.is_object()) {
+        out.value(map);
+    } else {
+        out.object(map, strippedPlayKeys, [&](const std::string& key, const Json& v) {
+            if (key == "frames" && v.is_array()) {
+                text += '[';
+                for (std::size_t i = 0; i < v.size(); ++i) {
+                    if (i > 0)
+                        text += ',';
+                    out.frame(v[i]);
+                    handOverLarge();
+                }
+                text += ']';
+            } else if (key == "fieldConfiguration" && v.is_object()) {
+                out.objectWithout(v, strippedFieldKeys);
+            } else if (key == "metadata" && v.is_object()) {
+                out.objectWithout(v, StrategyFingerprint::viewKeys);
+            } else {
+                out.value(v);
+                handOverLarge();
+            }
+        });
+    }
+    digest.add(text);
+    return digest.hexDigest();
 }
 
 } // namespace
 
 QString StrategyFingerprint::contentChecksum(const Strategy& strategy)
 {
-    return checksumOfPlayJson(strategy.toJson());
+    return playChecksum(strategy.toJson());
 }
 
 QString StrategyFingerprint::snapshotChecksum(const Json& map)
@@ -171,10 +240,9 @@ StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
     snapshot = Json();
     // One JSON form serves both the checksum and the stored map: the stored map is the same form
     // with the stamp, version and sync fields of the saved play.
-    Json form = play.toJson();
     StrategySaveResult result;
-    result.persistedJson = form;
-    result.newChecksum = checksumOfPlayJson(std::move(form));
+    result.persistedJson = play.toJson();
+    result.newChecksum = playChecksum(result.persistedJson);
     result.changed = !request.baselineChecksum || *request.baselineChecksum != result.newChecksum;
     const DateTime now = DateTime::now();
     if (result.changed) {

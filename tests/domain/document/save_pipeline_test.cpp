@@ -2,6 +2,7 @@
 
 #include "data/models/field_configuration.h"
 
+#include "core/crypto/sha256.h"
 #include "core/json.h"
 
 #include <QFile>
@@ -217,6 +218,37 @@ TEST(ComputeStrategySave, MapsThatAreNoPlayFailCleanly)
     maxed["version"] = std::numeric_limits<int64_t>::max();
     EXPECT_ANY_THROW(computeStrategySave({ maxed, std::nullopt }));
     EXPECT_NO_THROW(computeStrategySave({ maxed, checksumOf(maxed) }));
+}
+
+// A play whose text runs to many hashed pieces gets the digest of its stripped text written
+// whole; the play's stamps and the keyframes' stamps are what the stripping removes.
+TEST(SaveFingerprint, LargePlayDigestsItsWholeStrippedText)
+{
+    Json map = samplePlay();
+    const Json keyframe = map["frames"][0];
+    map["frames"] = Json::array();
+    for (int f = 0; f < 600; ++f) {
+        Json frame = keyframe;
+        frame["frameNumber"] = f;
+        frame["objectStates"]["o1"]["position"]["x"] = f / 1000.0;
+        frame["modifiedAt"] = "2024-01-02T10:00:00.000";
+        map["frames"].push_back(frame);
+    }
+    const Strategy play = Strategy::fromJson(map);
+    Json stripped = play.toJson();
+    for (const char* key : { "modifiedAt", "createdAt", "version", "checksum",
+             "lastModifiedByDevice", "deletedAt", "groupId" })
+        stripped.erase(key);
+    for (const char* key : StrategyFingerprint::viewKeys)
+        stripped["metadata"].erase(key);
+    for (Json& frame : stripped["frames"]) {
+        frame.erase("createdAt");
+        frame.erase("modifiedAt");
+    }
+    const std::string text = dumpJson(stripped);
+    ASSERT_GT(text.size(), 100000u); // several hashed pieces
+    EXPECT_EQ(StrategyFingerprint::contentChecksum(play), sha256Hex(text));
+    EXPECT_EQ(computeStrategySave({ map, std::nullopt }).newChecksum, sha256Hex(text));
 }
 
 TEST(SaveFingerprint, GoldenPlayDigest)

@@ -223,7 +223,7 @@ Task<bool> HistoryReplayer::undo()
             const auto creation = takeNext(*stack, true, T::magnetismLinkCreate, ball, a, 500);
             if (!creation) {
                 co_await replayAction(a, true);
-                mainLog(QStringLiteral("Undo performed: ") + label(a));
+                mainLog.lazily([&] { return QStringLiteral("Undo performed: ") + label(a); });
                 break;
             }
             std::vector<HistoryAction> chain { a, *creation };
@@ -304,7 +304,7 @@ Task<bool> HistoryReplayer::undo()
             const auto pass = takeNext(*stack, true, T::magnetismPass, ball, a, 2000);
             if (!pass) {
                 co_await replayAction(a, true);
-                mainLog(QStringLiteral("Undo performed: ") + label(a));
+                mainLog.lazily([&] { return QStringLiteral("Undo performed: ") + label(a); });
                 break;
             }
             // The creation of the same gesture only moves to the redo side.
@@ -383,7 +383,7 @@ Task<bool> HistoryReplayer::redo()
         if (chain.size() == 1 && a.type() == T::objectMove)
             prefix = "Redo performed: ";
         for (const HistoryAction& entry : chain) {
-            mainLog(QString::fromLatin1(prefix) + label(entry));
+            mainLog.lazily([&] { return QString::fromLatin1(prefix) + label(entry); });
             co_await replayAction(entry, false);
         }
     } catch (...) {
@@ -402,8 +402,10 @@ Task<bool> HistoryReplayer::redo()
 
 Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
 {
-    replayLog(
-        QString::fromLatin1(undo ? "Undo" : "Redo") + QStringLiteral(" action: ") + label(action));
+    replayLog.lazily([&] {
+        return QString::fromLatin1(undo ? "Undo" : "Redo") + QStringLiteral(" action: ")
+            + label(action);
+    });
     std::exception_ptr failure;
     try {
         co_await dispatch(action, undo);
@@ -559,11 +561,13 @@ void HistoryReplayer::replayFrameAction(const HistoryAction& action, bool undo)
 void HistoryReplayer::applyObjectStateChange(const StateChange& change)
 {
     const HistoryHooks& hooks = c.m_hooks;
-    stateLog(QStringLiteral("Applying state change for object %1 to position (%2)%3")
-                 .arg(change.objectId, change.position.toString(),
-                     change.frameNumber
-                         ? QStringLiteral(" on frame ") + QString::number(*change.frameNumber)
-                         : QString()));
+    stateLog.lazily([&] {
+        return QStringLiteral("Applying state change for object %1 to position (%2)%3")
+            .arg(change.objectId, change.position.toString(),
+                change.frameNumber
+                    ? QStringLiteral(" on frame ") + QString::number(*change.frameNumber)
+                    : QString());
+    });
     const auto states = hooks.objectStateManagerRef ? hooks.objectStateManagerRef() : nullptr;
     if (!states)
         return;
