@@ -113,7 +113,7 @@ int main()
     const ObjectStateMap after = component->getFrameStates();
 
     bool ok = true;
-    const double undoRedo = bench::medianMilliseconds(5, [&] {
+    const auto undoRedoAll = [&] {
         for (int k = 0; k < moveCount; ++k)
             ok = settle(history->performUndo()) && ok;
         if (component->getFrameStates() != before)
@@ -122,20 +122,23 @@ int main()
             ok = settle(history->performRedo()) && ok;
         if (component->getFrameStates() != after)
             ok = false;
-    });
-    const double direct = bench::medianMilliseconds(5, [&] {
+    };
+    const auto writeDirectly = [&] {
         for (auto it = moves.rbegin(); it != moves.rend(); ++it)
             component->setObjectStateForFrame(it->id, it->from, frame);
         for (const Move& move : moves)
             component->setObjectStateForFrame(move.id, move.to, frame);
-    });
+    };
+    const double undoRedo = bench::medianMilliseconds(5, undoRedoAll);
+    const double direct = bench::medianMilliseconds(5, writeDirectly);
+    const double ratio = bench::pairedRatio(15, undoRedoAll, writeDirectly);
     if (!ok || component->getFrameStates() != after) {
         std::fprintf(stderr, "undo all or redo all did not give back the recorded states\n");
         return 1;
     }
     std::printf("ms history_undo_redo %.3f\n", undoRedo);
     std::printf("ms direct_writes %.3f\n", direct);
-    std::printf("ratio history_undo_redo_vs_direct_writes %.2f\n", undoRedo / direct);
+    std::printf("ratio history_undo_redo_vs_direct_writes %.2f\n", ratio);
     keepHistory.close();
     return 0;
 }

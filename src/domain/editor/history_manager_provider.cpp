@@ -21,6 +21,8 @@ namespace {
 
 // One history for the process: a rebuilt holder takes it over, with one listener at a time.
 std::shared_ptr<HistoryManagerComponent> sharedHistoryComponent;
+// The notifier whose collaborators the shared component replays through now.
+std::weak_ptr<const void> hooksInstalledBy;
 Subscription stateListener;
 int historyVersion = 0;
 bool guard = false;
@@ -235,6 +237,7 @@ void HistoryManagerNotifier::forceFreshInstance()
 {
     stateListener.reset();
     sharedHistoryComponent.reset();
+    hooksInstalledBy.reset();
     historyVersion = 0;
     guard = false;
 }
@@ -321,6 +324,7 @@ void HistoryManagerNotifier::installHooks()
             notifyListeners();
     };
     sharedHistoryComponent->setHooks(std::move(hooks));
+    hooksInstalledBy = keepAlive();
 }
 
 void HistoryManagerNotifier::ensureHistoryConnections()
@@ -622,7 +626,11 @@ Task<bool> HistoryManagerNotifier::perform(bool undo)
         AsyncMutex::Guard lock = co_await component->replayMutex().lock();
         if (!mounted())
             co_return false;
-        ensureHistoryConnections();
+        // Another notifier may have installed its own collaborators meanwhile.
+        const bool installedHere
+            = !hooksInstalledBy.owner_before(alive) && !alive.owner_before(hooksInstalledBy);
+        if (hooksInstalledBy.expired() || !installedHere)
+            ensureHistoryConnections();
         const std::optional<HistoryAction> action
             = undo ? component->peekUndoAction() : component->peekRedoAction();
         if (!action)
