@@ -19,14 +19,14 @@ int main()
     const Json live = bench::maximalPlay().toJson();
     const int rounds = 9;
     QString sink;
-    const double save = bench::medianMilliseconds(rounds, [&] {
+    const auto saveOnce = [&] {
         StrategySaveRequest request { live, std::nullopt }; // the worker's own copy
         sink = computeStrategySave(std::move(request)).newChecksum;
-    });
-    const double dumpSha
-        = bench::medianMilliseconds(rounds, [&] { sink = sha256Hex(dumpJson(live)); });
-    std::printf("ms strategy_save %.2f\n", save);
-    std::printf("ms dump_sha %.2f\n", dumpSha);
-    std::printf("ratio strategy_save_vs_dump_sha %.2f\n", save / dumpSha);
+    };
+    const auto dumpAndHash = [&] { sink = sha256Hex(dumpJson(live)); };
+    std::printf("ms strategy_save %.2f\n", bench::medianMilliseconds(rounds, saveOnce));
+    std::printf("ms dump_sha %.2f\n", bench::medianMilliseconds(rounds, dumpAndHash));
+    std::printf("ratio strategy_save_vs_dump_sha %.2f\n",
+        bench::pairedRatio(rounds, saveOnce, dumpAndHash));
     return sink.isEmpty() ? 1 : 0;
 }
