@@ -131,7 +131,7 @@ int main()
     };
     const double undoRedo = bench::medianMilliseconds(5, undoRedoAll);
     const double direct = bench::medianMilliseconds(5, writeDirectly);
-    const double ratio = bench::pairedRatio(15, undoRedoAll, writeDirectly);
+    const double ratio = bench::pairedRatio(31, undoRedoAll, writeDirectly);
     if (!ok || component->getFrameStates() != after) {
         std::fprintf(stderr, "undo all or redo all did not give back the recorded states\n");
         return 1;
