@@ -61,28 +61,27 @@ std::vector<FrameData> maximalKeyframes()
     return frames;
 }
 
-using velmora::bench::medianMilliseconds;
-
 double generateVsMapCopy(const std::vector<FrameData>& keyframes)
 {
     const AnimationResult result = AnimationPipeline::generate({}, keyframes);
-    const double generate = medianMilliseconds(3, [&] {
-        const AnimationResult again = AnimationPipeline::generate({}, keyframes);
-        if (again.frameCount() != result.frameCount())
-            std::abort();
-    });
-    const double copy = medianMilliseconds(3, [&] {
-        std::size_t total = 0;
-        for (const AnimatedFrame& sample : result.frames) {
-            ObjectStateMap fresh;
-            for (const auto& [id, state] : sample.objectStates)
-                fresh.set(id, state);
-            total += fresh.size();
-        }
-        if (total == 0)
-            std::abort();
-    });
-    return generate / copy;
+    return velmora::bench::pairedRatio(
+        9,
+        [&] {
+            const AnimationResult again = AnimationPipeline::generate({}, keyframes);
+            if (again.frameCount() != result.frameCount())
+                std::abort();
+        },
+        [&] {
+            std::size_t total = 0;
+            for (const AnimatedFrame& sample : result.frames) {
+                ObjectStateMap fresh;
+                for (const auto& [id, state] : sample.objectStates)
+                    fresh.set(id, state);
+                total += fresh.size();
+            }
+            if (total == 0)
+                std::abort();
+        });
 }
 
 double resolveVsFlatCopy()
