@@ -1,6 +1,7 @@
 #include "presentation/painters/drawing_painter.h"
 
 #include "presentation/painting/dash_walker.h"
+#include "presentation/painting/layer_cache.h"
 
 #include "domain/animation/trajectory_math.h"
 
@@ -167,15 +168,40 @@ void renderSingleObjectPath(QPainter& canvas, QSizeF canvasSize, int currentInde
     QPolygonF line;
     for (const Position& p : plan.pathPoints)
         line.append(onCanvas(p, canvasSize));
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(withOpacity(color, 0.4), 2, Qt::SolidLine, Qt::RoundCap));
-    canvas.drawPath(DashWalker::dashed(line, { 8, 4 }));
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(color, 0.6));
+    QPolygonF dots;
     for (const Position& dot : plan.keyframeDots)
-        canvas.drawEllipse(onCanvas(dot, canvasSize), 2.5, 2.5);
+        dots.append(onCanvas(dot, canvasSize));
+    const auto draw = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withOpacity(color, 0.4), 2, Qt::SolidLine, Qt::RoundCap));
+        // Dash by dash: each is a small fill, where the whole dashed path is one stroke as
+        // large as the path's box. Dashes never overlap, so the pixels are the same.
+        DashWalker::walk(line, { 8, 4 }, [&](const QPolygonF& dash) { p.drawPolyline(dash); });
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(color, 0.6));
+        for (const QPointF& dot : dots)
+            p.drawEllipse(dot, 2.5, 2.5);
+    };
+    canvas.save();
+    if (isPlaying) {
+        // The path grows with every frame of a run: nothing to keep.
+        draw(canvas);
+    } else {
+        // A still frame repeats its paths while the user edits other objects.
+        QByteArray key("path");
+        appendKey(key, color);
+        for (const QPolygonF* points : { &line, &dots }) {
+            appendKey(key, static_cast<int64_t>(points->size()));
+            for (const QPointF& point : *points) {
+                appendKey(key, point.x());
+                appendKey(key, point.y());
+            }
+        }
+        const QRectF bounds
+            = line.boundingRect().united(dots.boundingRect()).adjusted(-4, -4, 4, 4);
+        LayerCache::instance().paint(canvas, key, bounds, draw);
+    }
     canvas.restore();
 }
 
