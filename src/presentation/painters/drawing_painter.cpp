@@ -73,21 +73,43 @@ void renderDrawing(QPainter& canvas, QSizeF canvasSize, int64_t color, const QSt
 {
     if (points.empty())
         return;
+    const bool smooth = pathKind == QLatin1String("catmullRom") && points.size() >= 3;
+    const bool arrow = drawingType == QLatin1String("arrow") && points.size() >= 2;
+    // A drawing stays where it was drawn: its stroke is kept as pixels, keyed by its points.
+    QByteArray key("drawing");
+    appendKey(key, color);
+    for (const double v : { strokeWidth, canvasSize.width(), canvasSize.height(),
+             smooth ? 1.0 : 0.0, arrow ? 1.0 : 0.0 })
+        appendKey(key, v);
+    QPolygonF corners;
+    for (const Position& p : points) {
+        appendKey(key, p.x());
+        appendKey(key, p.y());
+        corners.append(onCanvas(p, canvasSize));
+    }
+    const QRectF box = corners.boundingRect();
+    // A Catmull-Rom curve stays near its control points, overshooting by a fraction of a span;
+    // the head reaches its length beyond the tip.
+    const double reach = (smooth ? std::max(box.width(), box.height()) / 4 : 0.0)
+        + arrowHeadLength(strokeWidth) + std::abs(strokeWidth) + 2;
     canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    const QPen pen(argbColor(color), strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const std::vector<Position> line = pathKind == QLatin1String("catmullRom") && points.size() >= 3
-        ? trajectory_math::sampleCatmullRomPolyline(points, 12)
-        : points;
-    QPainterPath path;
-    path.moveTo(onCanvas(line.front(), canvasSize));
-    for (std::size_t i = 1; i < line.size(); ++i)
-        path.lineTo(onCanvas(line[i], canvasSize));
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawPath(path);
-    if (drawingType == QLatin1String("arrow") && points.size() >= 2)
-        drawArrowHead(canvas, canvasSize, points[points.size() - 2], pen, points.back());
+    LayerCache::instance().paint(
+        canvas, key, box.adjusted(-reach, -reach, reach, reach), [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            const QPen pen(
+                argbColor(color), strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            const std::vector<Position> line
+                = smooth ? trajectory_math::sampleCatmullRomPolyline(points, 12) : points;
+            QPainterPath path;
+            path.moveTo(onCanvas(line.front(), canvasSize));
+            for (std::size_t i = 1; i < line.size(); ++i)
+                path.lineTo(onCanvas(line[i], canvasSize));
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            if (arrow)
+                drawArrowHead(p, canvasSize, points[points.size() - 2], pen, points.back());
+        });
     canvas.restore();
 }
 

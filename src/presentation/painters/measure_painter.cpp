@@ -121,9 +121,19 @@ void renderLining(QPainter& canvas, QSizeF canvasSize, const StrategyObject& obj
     const QPointF end = horizontal ? QPointF(p.x() * W, H) : QPointF(W, p.y() * H);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    drawMeasureLine(canvas, start, end,
-        QPen(argbColor(object.color()), props.lineWidth * scale, Qt::SolidLine, Qt::FlatCap),
-        props.lineStyle, scale);
+    // A lining spans the field: its dashes are kept as pixels.
+    const QPen pen(argbColor(object.color()), props.lineWidth * scale, Qt::SolidLine, Qt::FlatCap);
+    QByteArray key("lining");
+    appendKey(key, object.color());
+    appendKey(key, props.lineStyle);
+    for (const double v : { start.x(), start.y(), end.x(), end.y(), pen.widthF(), scale })
+        appendKey(key, v);
+    const double reach = std::abs(pen.widthF()) + 2;
+    LayerCache::instance().paint(canvas, key,
+        QRectF(start, end).normalized().adjusted(-reach, -reach, reach, reach),
+        [&](QPainter& painter) {
+            drawMeasureLine(painter, start, end, pen, props.lineStyle, scale);
+        });
     if (!props.label.isEmpty())
         renderLiningLabel(
             canvas, object.color(), props.label, end, start, horizontal, scale, viewRotation);

@@ -1,8 +1,15 @@
 #include "presentation/painters/label_painter.h"
 #include "presentation/painters/measure_painter.h"
+#include "presentation/painters/sample_plays.h"
 #include "presentation/painters/zone_painter.h"
 #include "presentation/painting/layer_cache.h"
+#include "presentation/painting/strategy_renderer.h"
 #include "presentation/painting/text_painter_cache.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity.h"
+#include "activities/core/activity_lookup.h"
+#include "activities/core/activity_registry.h"
 
 #include "core/json.h"
 
@@ -195,6 +202,57 @@ TEST(LayerCache, LeastRecentlyUsedImagesLeaveAtTheByteCapacity)
     EXPECT_EQ(cache.renderCount(), made + 1); // the least recent one had left
 }
 
+// Every object of every kind, with paths and rings, lands where drawing it in place puts it:
+// a layer whose bounds missed part of its drawing would cut it off.
+TEST(LayerCache, EveryKeptDrawingLandsWhereItsDirectDrawingDoes)
+{
+    // Other tests of this executable may have registered them already.
+    static const ActivityRegistry& registry = ActivityRegistry::instance().isNotEmpty()
+        ? ActivityRegistry::instance()
+        : registerAllActivities();
+    ActivityLookup::setInstance(&registry);
+    const std::shared_ptr<const Activity> soccer = registry.tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    const Strategy play = test::samplePlay(QStringLiteral("soccer"),
+        soccer->createDefaultFieldConfiguration(), { 10, 3, 1, 10, 6, 6, 4, 8, 12 });
+    const FieldConfiguration& field = play.fieldConfiguration();
+    const QSizeF canvas(field.baseCanvasWidth(), field.width() * field.pixelsPerMeter());
+    std::vector<const StrategyObject*> objects;
+    for (const auto& entry : play.objects())
+        objects.push_back(&entry.second);
+    const ObjectStateMap& states = play.frames()[6].objectStates();
+    const QSet<QString> marked { QStringLiteral("player_0"), QStringLiteral("player_1") };
+    const double zoom = 640 / canvas.width() * 0.97;
+    const QTransform view(zoom, 0, 0, zoom, 9.37, 6.61);
+    const auto frame = [&](bool inPlace) {
+        QImage image(640, 420, QImage::Format_ARGB32_Premultiplied);
+        image.fill(ground);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        // On an opaque ground "source atop" gives the pixels of "source over", and the cache
+        // draws anything but "source over" in place.
+        if (inPlace)
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+        p.setTransform(view);
+        StrategyRenderer::Options options;
+        options.showPaths = true;
+        options.frames = &play.frames();
+        options.currentFrameIndex = 6;
+        options.pathObjectIds = &marked;
+        options.highlightObjectIds = &marked;
+        StrategyRenderer::paintObjects(
+            play.activityId(), p, canvas, field, states, objects, 1.0, 0.0, zoom, options);
+        return image;
+    };
+    const QImage kept = frame(false);
+    const QImage inPlace = frame(true);
+    // Glyph edges drawn onto a transparent layer take other weights than on an opaque ground
+    // (up to a third of the range); a drawing cut off by its layer differs by far more.
+    const auto [largest, count] = difference(kept, inPlace, 100);
+    EXPECT_EQ(count, 0) << "largest " << largest;
+    EXPECT_GT(paintedPixels(kept), 20000);
+}
+
 // A recording replays the very pixels of the frame it was taken from: text, plates, zones and
 // measure labels included.
 TEST(LayerCache, RecordedLabelsReplayToTheSamePixels)
@@ -205,13 +263,12 @@ TEST(LayerCache, RecordedLabelsReplayToTheSamePixels)
             QStringLiteral("Switch play"), 1, 0);
         LabelPainter::renderCenteredLabel(
             p, QStringLiteral("Zone 2"), 0xFF00C853, 60, 80, 60, 110, 1, 0);
-        MeasurePainter::paintMeasureShape(p, 0xFF00BCD4, QPointF(180, 140),
-            QStringLiteral("Pass"), QStringLiteral("solid"), QStringLiteral("segment"), 1, 2,
-            16.1, 0, QPointF(120, 100));
+        MeasurePainter::paintMeasureShape(p, 0xFF00BCD4, QPointF(180, 140), QStringLiteral("Pass"),
+            QStringLiteral("solid"), QStringLiteral("segment"), 1, 2, 16.1, 0, QPointF(120, 100));
         ZonePainter::renderAreaHighlight(p, QSizeF(200, 150),
             Json { { "left", 0.5 }, { "top", 0.1 }, { "width", 0.3 }, { "height", 0.3 } },
-            ZonePainter::ZoneStyle { 0x5500C853, 0xFF00C853, QStringLiteral("crosshatch"), 2,
-                QStringLiteral("Box") },
+            ZonePainter::ZoneStyle {
+                0x5500C853, 0xFF00C853, QStringLiteral("crosshatch"), 2, QStringLiteral("Box") },
             1, 0);
     };
     const QImage frame = painted(view, labels);
@@ -222,7 +279,8 @@ TEST(LayerCache, RecordedLabelsReplayToTheSamePixels)
         recorder.setTransform(view);
         labels(recorder);
     }
-    const QImage replayed = painted(QTransform(), [&](QPainter& p) { p.drawPicture(0, 0, picture); });
+    const QImage replayed
+        = painted(QTransform(), [&](QPainter& p) { p.drawPicture(0, 0, picture); });
     EXPECT_EQ(difference(frame, replayed, 8).second, 0);
     EXPECT_GT(paintedPixels(frame), 3000);
 }
