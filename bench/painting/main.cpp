@@ -5,7 +5,8 @@
 //   ratio painting_frame_vs_replay <x>        (the renderer's own cost over its drawing)
 //   ms painting_full_frame <ms>
 //   ratio painting_frame_vs_field_markings <x> (the frame against the cold field alone)
-// and, for the record, the pixels in which the replay differs from the frame.
+// and, for the record, the pixels in which the replay differs from the frame and the part of the
+// replay spent reading the picture rather than drawing it.
 
 #include "presentation/painters/sample_plays.h"
 #include "presentation/painting/strategy_renderer.h"
@@ -152,8 +153,17 @@ int main(int argc, char** argv)
     const double frameMs = medianMs([&] { paintFrame(frame); });
     const double replayMs = medianMs([&] { paintReplay(replayed); });
     const double fieldMs = medianMs([&] { paintField(fieldOnly); });
+    // Playing the picture where nothing lands: what the floor spends reading its commands and
+    // unpacking the images it stores (compressed), not drawing.
+    QImage nowhere(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const double unpackMs = medianMs([&] {
+        QPainter p(&nowhere);
+        p.setClipRect(QRect(0, 0, 1, 1));
+        p.drawPicture(-100000, -100000, picture);
+    });
     std::printf("ms painting_field_cold %.3f\n", fieldMs);
     std::printf("ms painting_replay %.3f\n", replayMs);
+    std::printf("ms painting_replay_unpack %.3f\n", unpackMs);
     std::printf("pixels painting_replay_differing %ld\n", differing);
     std::printf("ratio painting_frame_vs_replay %.3f\n", frameMs / replayMs);
     std::printf("ms painting_full_frame %.3f\n", frameMs);

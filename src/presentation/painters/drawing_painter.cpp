@@ -1,6 +1,7 @@
 #include "presentation/painters/drawing_painter.h"
 
 #include "presentation/painting/dash_walker.h"
+#include "presentation/painting/layer_cache.h"
 
 #include "domain/animation/trajectory_math.h"
 
@@ -72,21 +73,43 @@ void renderDrawing(QPainter& canvas, QSizeF canvasSize, int64_t color, const QSt
 {
     if (points.empty())
         return;
+    const bool smooth = pathKind == QLatin1String("catmullRom") && points.size() >= 3;
+    const bool arrow = drawingType == QLatin1String("arrow") && points.size() >= 2;
+    // A drawing stays where it was drawn: its stroke is kept as pixels, keyed by its points.
+    QByteArray key("drawing");
+    appendKey(key, color);
+    for (const double v : { strokeWidth, canvasSize.width(), canvasSize.height(),
+             smooth ? 1.0 : 0.0, arrow ? 1.0 : 0.0 })
+        appendKey(key, v);
+    QPolygonF corners;
+    for (const Position& p : points) {
+        appendKey(key, p.x());
+        appendKey(key, p.y());
+        corners.append(onCanvas(p, canvasSize));
+    }
+    const QRectF box = corners.boundingRect();
+    // A Catmull-Rom curve stays near its control points, overshooting by a fraction of a span;
+    // the head reaches its length beyond the tip.
+    const double reach = (smooth ? std::max(box.width(), box.height()) / 4 : 0.0)
+        + arrowHeadLength(strokeWidth) + std::abs(strokeWidth) + 2;
     canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    const QPen pen(argbColor(color), strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    const std::vector<Position> line = pathKind == QLatin1String("catmullRom") && points.size() >= 3
-        ? trajectory_math::sampleCatmullRomPolyline(points, 12)
-        : points;
-    QPainterPath path;
-    path.moveTo(onCanvas(line.front(), canvasSize));
-    for (std::size_t i = 1; i < line.size(); ++i)
-        path.lineTo(onCanvas(line[i], canvasSize));
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawPath(path);
-    if (drawingType == QLatin1String("arrow") && points.size() >= 2)
-        drawArrowHead(canvas, canvasSize, points[points.size() - 2], pen, points.back());
+    LayerCache::instance().paint(
+        canvas, key, box.adjusted(-reach, -reach, reach, reach), [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            const QPen pen(
+                argbColor(color), strokeWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            const std::vector<Position> line
+                = smooth ? trajectory_math::sampleCatmullRomPolyline(points, 12) : points;
+            QPainterPath path;
+            path.moveTo(onCanvas(line.front(), canvasSize));
+            for (std::size_t i = 1; i < line.size(); ++i)
+                path.lineTo(onCanvas(line[i], canvasSize));
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(path);
+            if (arrow)
+                drawArrowHead(p, canvasSize, points[points.size() - 2], pen, points.back());
+        });
     canvas.restore();
 }
 
@@ -167,15 +190,40 @@ void renderSingleObjectPath(QPainter& canvas, QSizeF canvasSize, int currentInde
     QPolygonF line;
     for (const Position& p : plan.pathPoints)
         line.append(onCanvas(p, canvasSize));
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(withOpacity(color, 0.4), 2, Qt::SolidLine, Qt::RoundCap));
-    canvas.drawPath(DashWalker::dashed(line, { 8, 4 }));
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(color, 0.6));
+    QPolygonF dots;
     for (const Position& dot : plan.keyframeDots)
-        canvas.drawEllipse(onCanvas(dot, canvasSize), 2.5, 2.5);
+        dots.append(onCanvas(dot, canvasSize));
+    const auto draw = [&](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(withOpacity(color, 0.4), 2, Qt::SolidLine, Qt::RoundCap));
+        // Dash by dash: each is a small fill, where the whole dashed path is one stroke as
+        // large as the path's box. Dashes never overlap, so the pixels are the same.
+        DashWalker::walk(line, { 8, 4 }, [&](const QPolygonF& dash) { p.drawPolyline(dash); });
+        p.setPen(Qt::NoPen);
+        p.setBrush(withOpacity(color, 0.6));
+        for (const QPointF& dot : dots)
+            p.drawEllipse(dot, 2.5, 2.5);
+    };
+    canvas.save();
+    if (isPlaying) {
+        // The path grows with every frame of a run: nothing to keep.
+        draw(canvas);
+    } else {
+        // A still frame repeats its paths while the user edits other objects.
+        QByteArray key("path");
+        appendKey(key, color);
+        for (const QPolygonF* points : { &line, &dots }) {
+            appendKey(key, static_cast<int64_t>(points->size()));
+            for (const QPointF& point : *points) {
+                appendKey(key, point.x());
+                appendKey(key, point.y());
+            }
+        }
+        const QRectF bounds
+            = line.boundingRect().united(dots.boundingRect()).adjusted(-4, -4, 4, 4);
+        LayerCache::instance().paint(canvas, key, bounds, draw);
+    }
     canvas.restore();
 }
 

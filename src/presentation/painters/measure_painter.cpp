@@ -5,7 +5,9 @@
 #include "presentation/painting/dash_walker.h"
 #include "presentation/painting/field_measurement.h"
 #include "presentation/painting/label_plate.h"
+#include "presentation/painting/layer_cache.h"
 #include "presentation/painting/measure_format.h"
+#include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/argb_color.h"
 #include "core/text.h"
@@ -37,9 +39,9 @@ LineProps lineProps(const StrategyObject& object)
         ObjectProperties::text(p, "labelText").value_or(QString()) };
 }
 
-TextBlockPtr measureLabel(const QString& text, double scale)
+CachedText measureLabel(int64_t ink, const QString& text, double scale)
 {
-    return TextBlock::layOut(text, TextStyle { 24 * scale, 600, 0.2 * scale, 1.15 });
+    return TextPainterCache::instance().text(ink, text, 24 * scale, 600, 0.2 * scale, 1.15);
 }
 
 void drawGappedLine(QPainter& canvas, QPointF a, QPointF b, QPointF mid, double gap,
@@ -58,8 +60,9 @@ void drawGappedLine(QPainter& canvas, QPointF a, QPointF b, QPointF mid, double 
 void renderLiningLabel(QPainter& canvas, int64_t ink, const QString& label, QPointF end,
     QPointF start, bool horizontal, double scale, double viewRotation)
 {
-    const TextBlockPtr block = TextBlock::layOut(
-        QStringLiteral(" ") + label + QStringLiteral(" "), TextStyle { 11 * scale, 600 });
+    const CachedText text = TextPainterCache::instance().text(
+        ink, QStringLiteral(" ") + label + QStringLiteral(" "), 11 * scale, 600);
+    const TextBlockPtr& block = text.block;
     const double inset = 4 * scale
         + std::sqrt(block->width() * block->width() + block->height() * block->height()) / 2;
     QColor background = argbColor(ink);
@@ -72,8 +75,8 @@ void renderLiningLabel(QPainter& canvas, int64_t ink, const QString& label, QPoi
         canvas.translate(spot);
         canvas.rotate(-viewRotation * degreesPerRadian);
         const QPointF topLeft(-block->width() / 2, -block->height() / 2);
-        block->paintLineBackground(canvas, topLeft, background);
-        block->paint(canvas, topLeft, Qt::white);
+        paintCachedText(
+            canvas, text, topLeft, Qt::white, TextFinish { .lineBackground = background });
         canvas.restore();
     }
 }
@@ -118,9 +121,19 @@ void renderLining(QPainter& canvas, QSizeF canvasSize, const StrategyObject& obj
     const QPointF end = horizontal ? QPointF(p.x() * W, H) : QPointF(W, p.y() * H);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    drawMeasureLine(canvas, start, end,
-        QPen(argbColor(object.color()), props.lineWidth * scale, Qt::SolidLine, Qt::FlatCap),
-        props.lineStyle, scale);
+    // A lining spans the field: its dashes are kept as pixels.
+    const QPen pen(argbColor(object.color()), props.lineWidth * scale, Qt::SolidLine, Qt::FlatCap);
+    QByteArray key("lining");
+    appendKey(key, object.color());
+    appendKey(key, props.lineStyle);
+    for (const double v : { start.x(), start.y(), end.x(), end.y(), pen.widthF(), scale })
+        appendKey(key, v);
+    const double reach = std::abs(pen.widthF()) + 2;
+    LayerCache::instance().paint(canvas, key,
+        QRectF(start, end).normalized().adjusted(-reach, -reach, reach, reach),
+        [&](QPainter& painter) {
+            drawMeasureLine(painter, start, end, pen, props.lineStyle, scale);
+        });
     if (!props.label.isEmpty())
         renderLiningLabel(
             canvas, object.color(), props.label, end, start, horizontal, scale, viewRotation);
@@ -145,7 +158,7 @@ void renderMeasure(QPainter& canvas, QSizeF canvasSize, const FieldConfiguration
         QPointF(start.x() * W, start.y() * H));
 }
 
-void paintMeasureShape(QPainter& canvas, int64_t ink, QPointF end, const QString& label,
+void paintMeasureShape(QPainter& canvas, int64_t ink, QPointF end, const QString& labelText,
     const QString& lineStyle, const QString& measureMode, double scale, double lineWidth,
     double lengthMeters, double viewRotation, QPointF start)
 {
@@ -153,7 +166,8 @@ void paintMeasureShape(QPainter& canvas, int64_t ink, QPointF end, const QString
     canvas.setRenderHint(QPainter::Antialiasing);
     const QColor color = argbColor(ink);
     const QPen pen(color, lineWidth * scale, Qt::SolidLine, Qt::RoundCap);
-    const TextBlockPtr text = measureLabel(measureLabelString(label, lengthMeters), scale);
+    const CachedText label = measureLabel(ink, measureLabelString(labelText, lengthMeters), scale);
+    const TextBlockPtr& text = label.block;
     const double gap
         = std::sqrt(text->width() * text->width() + text->height() * text->height()) / 2
         + 4 * scale;
@@ -161,9 +175,22 @@ void paintMeasureShape(QPainter& canvas, int64_t ink, QPointF end, const QString
     const double length = QLineF(start, end).length();
     if (measureMode == QLatin1String("radius")) {
         if (length > 0.5) {
-            canvas.setPen(pen);
-            canvas.setBrush(Qt::NoBrush);
-            canvas.drawPath(DashWalker::dashedCircle(start, length, 10 * scale, 7 * scale));
+            // Drawn about its centre: a circle keeps its pixels wherever the measure moves.
+            canvas.save();
+            canvas.translate(start);
+            QByteArray key("radius");
+            appendKey(key, static_cast<int64_t>(color.rgba()));
+            for (const double v : { length, scale, pen.widthF() })
+                appendKey(key, v);
+            const double reach = length + pen.widthF() + 2;
+            LayerCache::instance().paint(
+                canvas, key, QRectF(-reach, -reach, 2 * reach, 2 * reach), [&](QPainter& p) {
+                    p.setPen(pen);
+                    p.setBrush(Qt::NoBrush);
+                    p.drawPath(
+                        DashWalker::dashedCircle(QPointF(0, 0), length, 10 * scale, 7 * scale));
+                });
+            canvas.restore();
         }
         drawGappedLine(canvas, start, end, mid, gap, pen, lineStyle, scale);
         const double dot = std::max(lineWidth * scale + 1.5 * scale, 2.0);
@@ -183,9 +210,9 @@ void paintMeasureShape(QPainter& canvas, int64_t ink, QPointF end, const QString
     canvas.translate(mid);
     canvas.rotate(-viewRotation * degreesPerRadian);
     const QPointF topLeft(-text->width() / 2, -text->height() / 2);
-    text->paintHalo(
-        canvas, topLeft, argbColor(LabelPlates::plateColor(LabelPlates::forInk(ink))), 3.5 * scale);
-    text->paint(canvas, topLeft, color);
+    paintCachedText(canvas, label, topLeft, color,
+        TextFinish { .halo = argbColor(LabelPlates::plateColor(LabelPlates::forInk(ink))),
+            .haloWidth = 3.5 * scale });
     canvas.restore();
 }
 

@@ -60,8 +60,9 @@ void renderJerseyNumber(QPainter& canvas, QPointF center, const QString& text, i
     canvas.save();
     canvas.translate(center);
     canvas.rotate(-viewRotation * degreesPerRadian);
-    const TextBlockPtr block = TextPainterCache::instance().get(color, text, 12 * scale, 700);
-    block->paint(canvas, QPointF(-block->width() / 2, -block->height() / 2), argbColor(color));
+    const CachedText number = TextPainterCache::instance().text(color, text, 12 * scale, 700);
+    paintCachedText(canvas, number,
+        QPointF(-number.block->width() / 2, -number.block->height() / 2), argbColor(color));
     canvas.restore();
 }
 

@@ -2,6 +2,7 @@
 
 #include "domain/editor/object_properties.h"
 #include "presentation/painters/label_painter.h"
+#include "presentation/painting/layer_cache.h"
 
 #include "activities/core/argb_color.h"
 #include "core/json.h"
@@ -20,7 +21,7 @@ namespace {
 // the frame.
 constexpr double maxPatternLines = 4000;
 
-void paintZone(QPainter& canvas, const QPainterPath& shape, const QRectF& patternRect,
+void drawZone(QPainter& canvas, const QPainterPath& shape, const QRectF& patternRect,
     const ZoneStyle& style, double scale)
 {
     canvas.save();
@@ -34,6 +35,32 @@ void paintZone(QPainter& canvas, const QPainterPath& shape, const QRectF& patter
     canvas.setPen(QPen(argbColor(style.strokeColor), style.strokeWidth * scale));
     canvas.drawPath(shape);
     canvas.restore();
+}
+
+// Zones keep still while a play runs: their fill, clipped hatching and outline are kept as
+// pixels.
+void paintZone(QPainter& canvas, const QPainterPath& shape, const QRectF& patternRect,
+    const ZoneStyle& style, double scale)
+{
+    QByteArray key("zone");
+    appendKey(key, style.fillColor);
+    appendKey(key, style.strokeColor);
+    appendKey(key, style.fillPattern);
+    appendKey(key, style.strokeWidth);
+    appendKey(key, scale);
+    for (const double v :
+        { patternRect.x(), patternRect.y(), patternRect.width(), patternRect.height() })
+        appendKey(key, v);
+    for (int i = 0; i < shape.elementCount(); ++i) {
+        const QPainterPath::Element e = shape.elementAt(i);
+        appendKey(key, static_cast<int64_t>(e.type));
+        appendKey(key, e.x);
+        appendKey(key, e.y);
+    }
+    const double margin = std::abs(style.strokeWidth * scale) / 2 + 1;
+    const QRectF bounds = shape.controlPointRect().adjusted(-margin, -margin, margin, margin);
+    LayerCache::instance().paint(
+        canvas, key, bounds, [&](QPainter& p) { drawZone(p, shape, patternRect, style, scale); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "presentation/painters/zone_painter.h"
 #include "presentation/painting/blur_cache.h"
 #include "presentation/painting/highlight_halo.h"
+#include "presentation/painting/layer_cache.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/activity.h"
@@ -96,6 +97,22 @@ std::vector<Position> pointsOf(const JsonMap& props)
     return points;
 }
 
+bool usesGeometry(StrategyObjectType type)
+{
+    switch (type) {
+    case StrategyObjectType::player:
+    case StrategyObjectType::ball:
+    case StrategyObjectType::marker:
+    case StrategyObjectType::cone:
+    case StrategyObjectType::tacklingBag:
+    case StrategyObjectType::triangleCone:
+    case StrategyObjectType::crossMark:
+        return true;
+    default:
+        return false;
+    }
+}
+
 ZonePainter::ZoneStyle zoneStyle(const StrategyObject& object)
 {
     const JsonMap& p = object.properties();
@@ -145,23 +162,35 @@ void renderHighlightRings(QPainter& canvas, QSizeF canvasSize,
         const HighlightHalo halo = HighlightHalo::forBodyRadius(r);
         const QPointF c = geometry->anchor;
         const double R = halo.haloRadius;
+        const double sigma = 0.3 * r;
         canvas.save();
-        canvas.setRenderHint(QPainter::Antialiasing);
-        QColor fill = amber;
-        fill.setAlphaF(0.22f);
-        canvas.setPen(Qt::NoPen);
-        canvas.setBrush(fill);
-        canvas.drawEllipse(c, R, R);
-        QColor glow = amber;
-        glow.setAlphaF(0.6f);
-        QPainterPath ring;
-        ring.addEllipse(c, R, R);
-        BlurCache::instance().stroke(canvas, ring, QPen(glow, halo.glowWidth), 0.3 * r);
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(QPen(QColor::fromRgba(0x8C000000), 2.2 * halo.ringWidth));
-        canvas.drawEllipse(c, R, R);
-        canvas.setPen(QPen(amber, halo.ringWidth));
-        canvas.drawEllipse(c, R, R);
+        // Drawn about the centre, so a ring that moves with its player keeps its pixels.
+        canvas.translate(c);
+        QByteArray key("ring");
+        for (const double v : { R, halo.glowWidth, halo.ringWidth, sigma })
+            appendKey(key, v);
+        const double reach
+            = R + std::max({ 3 * sigma + halo.glowWidth / 2, 1.1 * halo.ringWidth, 0.0 }) + 2;
+        LayerCache::instance().paint(
+            canvas, key, QRectF(-reach, -reach, 2 * reach, 2 * reach), [&](QPainter& p) {
+                const QPointF o(0, 0);
+                p.setRenderHint(QPainter::Antialiasing);
+                QColor fill = amber;
+                fill.setAlphaF(0.22f);
+                p.setPen(Qt::NoPen);
+                p.setBrush(fill);
+                p.drawEllipse(o, R, R);
+                QColor glow = amber;
+                glow.setAlphaF(0.6f);
+                QPainterPath ring;
+                ring.addEllipse(o, R, R);
+                BlurCache::instance().stroke(p, ring, QPen(glow, halo.glowWidth), sigma);
+                p.setBrush(Qt::NoBrush);
+                p.setPen(QPen(QColor::fromRgba(0x8C000000), 2.2 * halo.ringWidth));
+                p.drawEllipse(o, R, R);
+                p.setPen(QPen(amber, halo.ringWidth));
+                p.drawEllipse(o, R, R);
+            });
         canvas.restore();
     }
 }
@@ -226,7 +255,8 @@ void StrategyRenderer::renderObject(const QString& activityId, const SizeMultipl
     const ObjectState* state = states.find(object.id());
     std::optional<ObjectGeometry> computed;
     const ObjectGeometry* geometry = given;
-    if (!geometry && state) {
+    // Zones, drawings, texts and lines paint from their own properties: no geometry to measure.
+    if (!geometry && state && usesGeometry(object.type())) {
         computed
             = measure(sizeMultiplier, canvasSize, configuration, object, *state, objectScale, zoom);
         geometry = &*computed;

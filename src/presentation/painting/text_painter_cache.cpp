@@ -1,6 +1,12 @@
 #include "presentation/painting/text_painter_cache.h"
 
+#include "presentation/painting/layer_cache.h"
+
 #include "core/numbers.h"
+
+#include <QPainter>
+
+#include <cmath>
 
 namespace velmora {
 
@@ -32,11 +38,18 @@ TextBlockPtr TextPainterCache::get(int64_t ink, const QString& text, double font
     int fontWeight, std::optional<double> letterSpacing, std::optional<double> lineHeight,
     std::optional<double> maxWidth)
 {
-    const QString key = keyOf(text, fontSize, ink, fontWeight, maxWidth, letterSpacing, lineHeight);
+    return this->text(ink, text, fontSize, fontWeight, letterSpacing, lineHeight, maxWidth).block;
+}
+
+CachedText TextPainterCache::text(int64_t ink, const QString& text, double fontSize, int fontWeight,
+    std::optional<double> letterSpacing, std::optional<double> lineHeight,
+    std::optional<double> maxWidth)
+{
+    QString key = keyOf(text, fontSize, ink, fontWeight, maxWidth, letterSpacing, lineHeight);
     auto found = m_index.find(key);
     if (found != m_index.end()) {
         m_entries.splice(m_entries.end(), m_entries, found.value());
-        return m_entries.back().second;
+        return { m_entries.back().second, std::move(key) };
     }
     TextBlockPtr block = TextBlock::layOut(
         text, TextStyle { fontSize, fontWeight, letterSpacing, lineHeight }, maxWidth);
@@ -46,13 +59,40 @@ TextBlockPtr TextPainterCache::get(int64_t ink, const QString& text, double font
     }
     m_entries.emplace_back(key, block);
     m_index.insert(key, std::prev(m_entries.end()));
-    return block;
+    return { std::move(block), std::move(key) };
 }
 
 void TextPainterCache::clear()
 {
     m_index.clear();
     m_entries.clear();
+}
+
+void paintCachedText(QPainter& painter, const CachedText& text, QPointF topLeft, const QColor& ink,
+    const TextFinish& finish)
+{
+    const TextBlock& block = *text.block;
+    if (block.text().isEmpty())
+        return;
+    QByteArray key("text");
+    appendKey(key, text.key);
+    for (const double v : { topLeft.x(), topLeft.y(), finish.haloWidth })
+        appendKey(key, v);
+    for (const QColor& c : { ink, finish.halo, finish.lineBackground })
+        appendKey(key, static_cast<int64_t>(c.rgba()));
+    // Glyphs may reach past their advances and line boxes (accents, overhangs).
+    const double lineHeight = block.lineRects().empty() ? 0 : block.lineRects().front().height();
+    const double overhang = 0.35 * lineHeight + 2;
+    const double halo = finish.halo.alpha() > 0 ? finish.haloWidth / 2 : 0;
+    const double margin = overhang + halo;
+    LayerCache::instance().paint(painter, key,
+        QRectF(topLeft, block.size()).adjusted(-margin, -margin, margin, margin), [&](QPainter& p) {
+            if (finish.lineBackground.alpha() > 0)
+                block.paintLineBackground(p, topLeft, finish.lineBackground);
+            if (finish.halo.alpha() > 0)
+                block.paintHalo(p, topLeft, finish.halo, finish.haloWidth);
+            block.paint(p, topLeft, ink);
+        });
 }
 
 } // namespace velmora

@@ -2,7 +2,9 @@
 
 #include "domain/editor/text_block.h"
 
+#include <QColor>
 #include <QHash>
+#include <QPointF>
 #include <QString>
 
 #include <cstddef>
@@ -11,7 +13,15 @@
 #include <optional>
 #include <utility>
 
+class QPainter;
+
 namespace velmora {
+
+// A laid-out text and the key that names its layout.
+struct CachedText {
+    TextBlockPtr block;
+    QString key;
+};
 
 // The process-wide cache of laid-out texts, least recently used first, at most `capacity`
 // entries. The key covers every input of the layout, so two styles never share a block.
@@ -24,6 +34,10 @@ public:
 
     // The block for these inputs, laid out on a miss; the entry becomes the most recent one.
     TextBlockPtr get(int64_t ink, const QString& text, double fontSize, int fontWeight = 700,
+        std::optional<double> letterSpacing = {}, std::optional<double> lineHeight = {},
+        std::optional<double> maxWidth = {});
+    // The same, with the layout's key (for drawing through `paintCachedText`).
+    CachedText text(int64_t ink, const QString& text, double fontSize, int fontWeight = 700,
         std::optional<double> letterSpacing = {}, std::optional<double> lineHeight = {},
         std::optional<double> maxWidth = {});
 
@@ -40,5 +54,17 @@ private:
     std::list<Entry> m_entries; // least recently used first
     QHash<QString, std::list<Entry>::iterator> m_index;
 };
+
+// What is drawn with a text besides its glyphs: a stroked halo, a box behind each line.
+struct TextFinish {
+    QColor halo = Qt::transparent;
+    double haloWidth = 0;
+    QColor lineBackground = Qt::transparent;
+};
+
+// Draws the text (halo and line boxes first) with its top-left corner at `topLeft`, kept as
+// pixels by the layer cache: a label repeated in the next frame costs one image copy.
+void paintCachedText(QPainter& painter, const CachedText& text, QPointF topLeft, const QColor& ink,
+    const TextFinish& finish = {});
 
 } // namespace velmora

@@ -33,7 +33,10 @@ namespace {
 
 const ActivityRegistry& registry()
 {
-    static const ActivityRegistry& filled = registerAllActivities();
+    // Other tests of this executable may have registered them already.
+    static const ActivityRegistry& filled = ActivityRegistry::instance().isNotEmpty()
+        ? ActivityRegistry::instance()
+        : registerAllActivities();
     ActivityLookup::setInstance(&filled);
     return filled;
 }
