@@ -17,6 +17,7 @@
 #include "core/state/provider_container.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/strategy/document_services.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/platform/serialized_secure_storage.h"
 #include "i18n/error_texts.h"
@@ -26,6 +27,7 @@
 #include "platform/local_single_instance.h"
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
+#include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
@@ -35,6 +37,7 @@
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/notification_router.h"
+#include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 
@@ -244,6 +247,9 @@ int runApplication(int argc, char** argv)
         }
         LifecycleSaveGuard::initialize(container);
         registerAllActivities();
+        container.notifier(thumbnailServiceProvider)
+            ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
+        installBrowserThumbnails(container);
 
         auto window = createMainWindow();
         window->setCloseHandler([] { return closeApplication({}); });
@@ -287,6 +293,7 @@ int runApplication(int argc, char** argv)
         if (signIn)
             signIn->close();
         router.reset();
+        uninstallBrowserThumbnails();
         LifecycleSaveGuard::resetForTesting();
         return code;
     } catch (...) {

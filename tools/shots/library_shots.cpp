@@ -1,6 +1,7 @@
 // The "library" group: the library screen over a seeded library of 200 plays in folders three
 // deep, in its states and dialogs, and the trash with its version choice.
 #include "activities/bootstrap.h"
+#include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -13,6 +14,7 @@
 #include "data/models/strategy_group.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_events.h"
@@ -21,6 +23,7 @@
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/dialogs/restore_comparison_dialog.h"
+#include "presentation/painters/sample_plays.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
@@ -28,6 +31,7 @@
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
+#include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
@@ -60,20 +64,33 @@ DateTime ago(double days)
         DateTime::now().millisecondsSinceEpoch() - static_cast<int64_t>(days * 86'400'000));
 }
 
+// A play with a handful of players, a ball, kit, a zone and a drawing on its sport's field, so
+// that its thumbnail shows something.
 Strategy makePlay(const QString& id, const QString& name, const DateTime& at,
     const QString& activity, JsonMap metadata = {})
 {
-    FieldConfiguration::Fields field;
-    field.length = 100.0;
-    field.width = 70.0;
-    return Strategy({ .id = id,
-        .name = name,
-        .fieldConfiguration = FieldConfiguration(field),
-        .frames
-        = std::vector<TimelineFrame> { TimelineFrame({ .frameNumber = 0, .createdAt = at }) },
-        .createdAt = at,
-        .metadata = std::move(metadata),
-        .activityId = activity });
+    const auto sport = ActivityRegistry::instance().tryGet(activity);
+    FieldConfiguration::Fields plain;
+    plain.length = 100.0;
+    plain.width = 70.0;
+    const FieldConfiguration field
+        = sport ? sport->createDefaultFieldConfiguration() : FieldConfiguration(plain);
+    const int seed = static_cast<int>(qHash(id) % 7);
+    const test::SamplePlayCounts counts { .players = 6 + seed,
+        .balls = 1,
+        .airborneBalls = 0,
+        .equipment = 2 + seed % 3,
+        .zones = seed % 2,
+        .drawings = 1 + seed % 2,
+        .annotations = 0,
+        .linesAndMeasures = 0,
+        .keyframes = 1 };
+    return test::samplePlay(activity, field, counts)
+        .copyWith({ .id = id,
+            .name = name,
+            .createdAt = at,
+            .modifiedAt = CopyArg<DateTime>(at),
+            .metadata = std::move(metadata) });
 }
 
 // Folders three deep, 200 plays spread over them and the top level, a few of them received,
@@ -139,6 +156,25 @@ Seeded seed(StorageRepository& storage)
         wait(storage.strategies().createStrategy(p));
     }
     seeded.trashedWithCloud = QStringLiteral("strategy_gone_1");
+    // Templates: two groups, one open, and a few in no group.
+    const TemplateGroup corners = TemplateGroup::createRoot(
+        QStringLiteral("Corners"), QStringLiteral("Near and far post"), std::nullopt);
+    wait(storage.templateGroups().createGroup(corners));
+    const TemplateGroup warmUps
+        = TemplateGroup::createRoot(QStringLiteral("Warm-ups"), QString(), std::nullopt);
+    wait(storage.templateGroups().createGroup(warmUps));
+    const char* templateNames[] = { "Near post corner", "Far post corner", "Rondo 4v2",
+        "Passing square", "Kick-off routine", "Throw-in down the line" };
+    for (int i = 0; i < 6; ++i) {
+        Strategy t = makePlay(QStringLiteral("template_seed_%1").arg(i),
+            QString::fromLatin1(templateNames[i]), ago(i * 2.5), sports.at(i % sports.size()),
+            i == 2 ? JsonMap(Json { { "halfFieldMode", true } }) : JsonMap {});
+        if (i < 2)
+            t = t.copyWith({ .groupId = CopyArg<QString>(corners.id()) });
+        else if (i < 4)
+            t = t.copyWith({ .groupId = CopyArg<QString>(warmUps.id()) });
+        wait(storage.strategies().createStrategy(t));
+    }
     return seeded;
 }
 
@@ -190,10 +226,10 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
     Seeded seeded;
     // "empty" and "no-results" come first: the library is seeded after them (a search that
     // matches nothing keeps showing folders when there are any).
-    const char* names[]
-        = { "empty", "no-results", "grid", "list", "list-folder-open", "folder-scope", "selection",
-              "drag-over-folder", "folder-form", "delete-question", "undo-bar", "search-open",
-              "error", "trash-plays", "trash-templates", "restore-comparison" };
+    const char* names[] = { "empty", "no-results", "grid", "list", "list-folder-open",
+        "folder-scope", "selection", "drag-over-folder", "folder-form", "delete-question",
+        "undo-bar", "search-open", "error", "templates", "team", "trash-plays", "trash-templates",
+        "restore-comparison" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -204,6 +240,9 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         const auto storage = wait(container.readFuture(roleAwareStorageRepositoryProvider));
         if (scene == QStringLiteral("grid"))
             seeded = seed(*storage);
+        container.notifier(thumbnailServiceProvider)
+            ->setState(makeStrategyThumbnailService(folder + QStringLiteral("/thumbnails")));
+        installBrowserThumbnails(container);
         QMainWindow window;
         window.setWindowTitle(QStringLiteral("Velmora"));
         window.resize(1280, 800);
@@ -296,12 +335,21 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
                     QApplication::sendEvent(field, &press);
                 }
+            } else if (scene == QStringLiteral("templates")) {
+                screen->selectTab(1);
+            } else if (scene == QStringLiteral("team")) {
+                screen->selectTab(2);
             } else if (scene == QStringLiteral("error")) {
                 wait(storage->close());
                 container.invalidate(strategiesMetadataCacheProvider);
             }
         }
         settle(scheduler);
+        // The cards' pictures are prepared one per step.
+        for (int i = 0; i < 400 && installedBrowserThumbnails()->pendingCount() > 0; ++i) {
+            scheduler.advance(std::chrono::milliseconds(1));
+            drainMicrotasks();
+        }
         settle(scheduler);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!window.grab().toImage().save(path)) {
@@ -318,6 +366,7 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         }
         delete window.takeCentralWidget();
         settle(scheduler);
+        uninstallBrowserThumbnails();
     }
     return 0;
 }

@@ -112,6 +112,20 @@ std::optional<QString> ThumbnailService::getStrategyThumbnailPath(const QString&
     return newest ? std::optional<QString>(newest->second) : std::nullopt;
 }
 
+void ThumbnailService::renderStrategyToCanvas(
+    QPainter& painter, const QSizeF& size, const Strategy& strategy)
+{
+    StrategyPlaybackPainter::Config config;
+    config.strategy = strategy;
+    config.activityId = strategy.activityId();
+    config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(strategy.frames());
+    config.framing = PlayerFraming::authorViewport;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    StrategyPlaybackPainter(std::move(config)).paint(painter, size);
+    painter.restore();
+}
+
 std::optional<QString> ThumbnailService::generateStrategyThumbnail(
     int64_t stamp, const Strategy& strategy)
 {
@@ -129,14 +143,8 @@ std::optional<QString> ThumbnailService::generateStrategyThumbnail(
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     {
-        StrategyPlaybackPainter::Config config;
-        config.strategy = strategy;
-        config.activityId = strategy.activityId();
-        config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(strategy.frames());
-        config.framing = PlayerFraming::authorViewport;
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        StrategyPlaybackPainter(std::move(config)).paint(painter, QSizeF(width, height));
+        renderStrategyToCanvas(painter, QSizeF(width, height), strategy);
     }
     const QString path = dir.filePath(name);
     QSaveFile file(path);

@@ -2,10 +2,13 @@
 
 #include "data/models/strategy.h"
 
+#include <QSizeF>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+
+class QPainter;
 
 namespace velmora {
 
@@ -25,6 +28,9 @@ public:
     // Renders the play after deleting its older thumbnails; the new file's path, or nothing on
     // any failure (nothing is thrown).
     std::optional<QString> generateStrategyThumbnail(int64_t stamp, const Strategy& strategy);
+    // Paints the play's first frame, framed on its saved viewport, over `size`.
+    static void renderStrategyToCanvas(
+        QPainter& painter, const QSizeF& size, const Strategy& strategy);
     // The newest thumbnail of the play, or nothing.
     std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const;
 

@@ -12,6 +12,15 @@ QStringView withoutPrefix(const QString& id)
 
 } // namespace
 
+const state::FutureProviderFamily<std::optional<ShareUpdateStatus>, QString>
+    shareUpdateStatusProvider { state::Lifetime::autoDispose,
+        [](state::Ref& ref, const QString& strategyId) -> Task<std::optional<ShareUpdateStatus>> {
+            const std::shared_ptr<ShareStatusSource> source = ref.watch(shareStatusSourceProvider);
+            if (!source)
+                return Task<std::optional<ShareUpdateStatus>>::ready(std::nullopt);
+            return source->statusOf(strategyId);
+        } };
+
 ShareLinkLifecycle KnownShareLink::lifecycleAt(const DateTime& now) const
 {
     if (lifecycle == ShareLinkLifecycle::revoked)

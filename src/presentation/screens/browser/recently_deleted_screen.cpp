@@ -1,5 +1,6 @@
 #include "presentation/screens/browser/recently_deleted_screen.h"
 
+#include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
@@ -30,6 +31,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace velmora {
 
@@ -50,6 +52,91 @@ QToolButton* iconButton(char32_t icon, const QString& tooltip, QColor color, QWi
         button->setStyleSheet(QStringLiteral("color: %1").arg(color.name()));
     return button;
 }
+
+// The round badge of a row: the sport's own icon, or the generic one for a sport no longer
+// registered.
+class ActivityBadge : public QWidget {
+public:
+    ActivityBadge(QString activityId, QWidget* parent)
+        : QWidget(parent)
+        , m_activityId(std::move(activityId))
+    {
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentTheme().scheme.surfaceContainerHighest);
+        painter.drawEllipse(QRectF(rect()));
+        const QColor muted = browserMutedColor();
+        const auto activity = ActivityRegistry::instance().tryGet(m_activityId);
+        const IconViewPtr icon = activity
+            ? ActivityIconWidget::iconWidget(*activity, static_cast<int64_t>(muted.rgba()), 20)
+            : nullptr;
+        if (!icon) {
+            paintIcon(painter, QRectF(rect()), BrowserIcons::sports, muted, 20);
+            return;
+        }
+        painter.translate(
+            (width() - icon->size().width()) / 2.0, (height() - icon->size().height()) / 2.0);
+        icon->paint(painter, IconContext { currentTheme().scheme.brightness });
+    }
+
+private:
+    QString m_activityId;
+};
+
+QIcon menuGlyph(char32_t icon, const QColor& color)
+{
+    QPixmap glyph(18, 18);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    paintIcon(painter, QRectF(0, 0, 18, 18), icon, color, 18);
+    painter.end();
+    return QIcon(glyph);
+}
+
+// A menu entry whose icon and text are in the error colour; a click triggers its action and
+// closes the menu.
+class DestructiveMenuEntry : public QWidget {
+public:
+    DestructiveMenuEntry(QWidgetAction* action, char32_t icon, const QString& text)
+        : m_action(action)
+    {
+        setObjectName(QStringLiteral("destructiveEntry"));
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 6, 16, 6);
+        row->setSpacing(12);
+        auto* glyph = new IconLabel(icon, 18, this);
+        glyph->setColor(currentTheme().scheme.error);
+        row->addWidget(glyph);
+        m_text = new QLabel(text, this);
+        m_text->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
+        row->addWidget(m_text, 1);
+    }
+    QString text() const { return m_text->text(); }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (!rect().contains(event->position().toPoint()))
+            return;
+        QPointer<QWidgetAction> action(m_action);
+        if (auto* menu = qobject_cast<QMenu*>(parentWidget()))
+            menu->close();
+        if (action)
+            action->trigger();
+    }
+
+private:
+    QWidgetAction* m_action;
+    QLabel* m_text = nullptr;
+};
 
 } // namespace
 
@@ -79,11 +166,7 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 8, 8, 8);
         row->setSpacing(12);
-        const auto activity = ActivityRegistry::instance().tryGet(activityId);
-        auto* badge = new IconLabel(BrowserIcons::sports, 36, this);
-        badge->setColor(browserMutedColor());
-        Q_UNUSED(activity);
-        row->addWidget(badge);
+        row->addWidget(new ActivityBadge(activityId, this));
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
         auto* title = new QLabel(name, this);
@@ -271,12 +354,23 @@ void RecentlyDeletedScreen::buildFrame()
     QObject::connect(m_bulk, &QToolButton::clicked, this, [this] {
         auto* menu = new QMenu(window());
         menu->setAttribute(Qt::WA_DeleteOnClose);
-        QAction* restoreAll = menu->addAction(browserText("strategies.restoreAll"));
+        QAction* restoreAll
+            = menu->addAction(menuGlyph(BrowserIcons::restore, currentTheme().scheme.onSurface),
+                browserText("strategies.restoreAll"));
         restoreAll->setData(QStringLiteral("restoreAll"));
-        QAction* empty = menu->addAction(browserText("strategies.emptyTrash"));
+        // The destructive entry is drawn in the error colour, its text too.
+        auto* empty = new QWidgetAction(menu);
+        empty->setDefaultWidget(new DestructiveMenuEntry(
+            empty, BrowserIcons::deleteForever, browserText("strategies.emptyTrash")));
         empty->setData(QStringLiteral("emptyTrash"));
-        QObject::connect(menu, &QMenu::triggered, this,
-            [this](QAction* action) { handleBulkAction(action->data().toString()); });
+        menu->addAction(empty);
+        // The entry's own signal: a widget entry reaches the menu's only from the keyboard.
+        QObject::connect(empty, &QAction::triggered, this,
+            [this] { handleBulkAction(QStringLiteral("emptyTrash")); });
+        QObject::connect(menu, &QMenu::triggered, this, [this, empty](QAction* action) {
+            if (action != empty)
+                handleBulkAction(action->data().toString());
+        });
         menu->popup(m_bulk->mapToGlobal(QPoint(0, m_bulk->height())));
     });
     titleRow->addWidget(m_bulk);
@@ -490,7 +584,8 @@ void RecentlyDeletedScreen::deleteItemForever(const QString& id)
         for (const Strategy& play : self->m_strategies) {
             if (play.id() == id) {
                 const Strategy copy = play;
-                if (co_await self->confirmPermanentDelete(copy.name()) && shown)
+                const bool confirmed = co_await self->confirmPermanentDelete(copy.name());
+                if (confirmed && shown)
                     co_await self->permanentDeleteStrategy(copy, false);
                 co_return;
             }
@@ -498,7 +593,8 @@ void RecentlyDeletedScreen::deleteItemForever(const QString& id)
         for (const Template& item : self->m_templates) {
             if (item.id() == id) {
                 const Template copy = item;
-                if (co_await self->confirmPermanentDelete(copy.name()) && shown)
+                const bool confirmed = co_await self->confirmPermanentDelete(copy.name());
+                if (confirmed && shown)
                     co_await self->permanentDeleteTemplate(copy, false);
                 co_return;
             }

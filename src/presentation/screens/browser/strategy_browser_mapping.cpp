@@ -2,7 +2,7 @@
 
 #include "core/json.h"
 #include "data/models/json_map.h"
-#include "presentation/widgets/browser/parts/browser_badges.h"
+#include "presentation/screens/browser/library_share_links.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 
@@ -39,6 +39,18 @@ DateTime shownTime(const StrategyMetadata& entry)
     return entry.modifiedAt().value_or(entry.createdAt());
 }
 
+// Both kinds of folder become a browser folder field by field.
+template<typename Group> BrowserFolder folderOf(const Group& group)
+{
+    return { .id = group.id(),
+        .name = group.name(),
+        .parentId = group.parentGroupId(),
+        .color = group.color(),
+        .description = group.description(),
+        .sortOrder = group.sortOrder(),
+        .isExpanded = group.isExpanded() };
+}
+
 } // namespace
 
 bool isReceivedShare(const StrategyMetadata& entry)
@@ -59,26 +71,71 @@ QString strategyBrowserSubtitle(const StrategyMetadata& entry)
         "strategies.modified", { { QStringLiteral("date"), browserFormatDate(shownTime(entry)) } });
 }
 
-ReceivedShareBadgeLook receivedShareBadgeLook(const StrategyMetadata& entry)
+ReceivedShareBadgeLook receivedShareBadgeLook(
+    const StrategyMetadata& entry, std::optional<ShareUpdateStatus> status)
 {
     if (flag(entry, "isStaticCopy"))
         return { browserText("strategies.static"), BrowserIcons::save, QColor(0x75, 0x75, 0x75) };
-    return { browserText("strategies.sharedBadge"), BrowserIcons::sync, QColor(0x1E, 0x88, 0xE5) };
+    switch (status.value_or(ShareUpdateStatus::upToDate)) {
+    case ShareUpdateStatus::updateAvailable:
+        return { browserText("strategies.updateBadge"), BrowserIcons::syncProblem,
+            QColor(0xFB, 0x8C, 0x00) };
+    case ShareUpdateStatus::shareRevoked:
+        return { browserText("strategies.revokedBadge"), BrowserIcons::block,
+            QColor(0xE5, 0x39, 0x35) };
+    case ShareUpdateStatus::shareExpired:
+        return { browserText("strategies.expiredBadge"), BrowserIcons::timerOff,
+            QColor(0xE5, 0x39, 0x35) };
+    case ShareUpdateStatus::sharePaused:
+        return { browserText("strategies.pausedBadge"), BrowserIcons::pause,
+            QColor(0x54, 0x6E, 0x7A) };
+    default:
+        return { browserText("strategies.sharedBadge"), BrowserIcons::sync,
+            QColor(0x1E, 0x88, 0xE5) };
+    }
 }
 
-QList<BrowserBadge> strategyBrowserBadges(const StrategyMetadata& entry)
+ReceivedShareBadge::ReceivedShareBadge(
+    state::ProviderContainer& container, StrategyMetadata entry, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_entry(std::move(entry))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_label = new BrowserBadgeLabel(lookFor(receivedShareBadgeLook(m_entry, std::nullopt)), this);
+    row->addWidget(m_label);
+    rebuild();
+}
+
+BrowserBadgeLabel::Look ReceivedShareBadge::lookFor(const ReceivedShareBadgeLook& look)
+{
+    return {
+        .icon = look.icon, .text = look.text, .background = look.color, .textSize = 9, .bold = true
+    };
+}
+
+void ReceivedShareBadge::rebuild()
+{
+    clearWatches();
+    const auto status = watch(shareUpdateStatusProvider(m_entry.id()));
+    m_status = status.hasValue() ? *status.value() : std::nullopt;
+    m_label->setLook(lookFor(receivedShareBadgeLook(m_entry, m_status)));
+    adjustSize();
+}
+
+QList<BrowserBadge> strategyBrowserBadges(
+    const StrategyMetadata& entry, state::ProviderContainer* container)
 {
     QList<BrowserBadge> badges;
     if (isReceivedShare(entry)) {
-        const ReceivedShareBadgeLook look = receivedShareBadgeLook(entry);
-        badges.append({ BrowserBadgeSlot::topLeft, [look](QWidget* parent) -> QWidget* {
-                           return new BrowserBadgeLabel({ .icon = look.icon,
-                                                            .text = look.text,
-                                                            .background = look.color,
-                                                            .textSize = 9,
-                                                            .bold = true },
-                               parent);
-                       } });
+        badges.append(
+            { BrowserBadgeSlot::topLeft, [container, entry](QWidget* parent) -> QWidget* {
+                 if (container)
+                     return new ReceivedShareBadge(*container, entry, parent);
+                 return new BrowserBadgeLabel(
+                     ReceivedShareBadge::lookFor(receivedShareBadgeLook(entry, std::nullopt)),
+                     parent);
+             } });
     } else if (flag(entry, "isImported")) {
         badges.append({ BrowserBadgeSlot::topLeft, makeImportedBadge });
     }
@@ -122,41 +179,41 @@ BrowserItem strategyBrowserItem(
     return BrowserItem(std::move(fields));
 }
 
-BrowserItem strategyBrowserItem(const StrategyMetadata& entry)
+BrowserItem strategyBrowserItem(const StrategyMetadata& entry, state::ProviderContainer* container)
 {
-    return strategyBrowserItem(entry, strategyBrowserBadges(entry), strategyBrowserSubtitle(entry));
+    return strategyBrowserItem(
+        entry, strategyBrowserBadges(entry, container), strategyBrowserSubtitle(entry));
 }
 
 BrowserFolder browserFolderOf(const StrategyGroup& group)
 {
-    return { .id = group.id(),
-        .name = group.name(),
-        .parentId = group.parentGroupId(),
-        .color = group.color(),
-        .description = group.description(),
-        .sortOrder = group.sortOrder(),
-        .isExpanded = group.isExpanded() };
+    return folderOf(group);
+}
+
+BrowserFolder browserFolderOf(const TemplateGroup& group)
+{
+    return folderOf(group);
 }
 
 std::vector<ItemAction> strategyBrowserActions(bool receivedShare)
 {
     std::vector<ItemAction> actions;
     actions.push_back({ .id = QStringLiteral("select"),
-        .icon = QStringLiteral("checklist"),
+        .icon = BrowserIcons::checklist,
         .label = browserText("general.select") });
     if (!receivedShare) {
         actions.push_back({ .id = QStringLiteral("edit"),
-            .icon = QStringLiteral("edit"),
+            .icon = BrowserIcons::edit,
             .label = browserText("general.edit") });
         actions.push_back({ .id = QStringLiteral("rename"),
-            .icon = QStringLiteral("edit_note"),
+            .icon = BrowserIcons::editNote,
             .label = browserText("general.rename") });
         actions.push_back({ .id = QStringLiteral("duplicate"),
-            .icon = QStringLiteral("copy"),
+            .icon = BrowserIcons::copy,
             .label = browserText("general.duplicate") });
     }
     actions.push_back({ .id = QStringLiteral("delete"),
-        .icon = QStringLiteral("delete_outline"),
+        .icon = BrowserIcons::deleteOutline,
         .label = browserText("general.delete"),
         .destructive = true });
     return actions;
@@ -165,10 +222,10 @@ std::vector<ItemAction> strategyBrowserActions(bool receivedShare)
 std::vector<ItemAction> strategyFolderActions()
 {
     return { { .id = QStringLiteral("rename"),
-                 .icon = QStringLiteral("edit_note"),
+                 .icon = BrowserIcons::editNote,
                  .label = browserText("general.rename") },
         { .id = QStringLiteral("delete"),
-            .icon = QStringLiteral("delete_outline"),
+            .icon = BrowserIcons::deleteOutline,
             .label = browserText("general.delete"),
             .destructive = true } };
 }

@@ -7,6 +7,7 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/browser/strategy_browser_mapping.h"
+#include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_choices.h"
@@ -20,9 +21,11 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -267,13 +270,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     plays->setContentsMargins(12, 8, 12, 0);
     plays->setSpacing(8);
 
-    BrowserActionBar::Config bar;
-    bar.searchHint = browserText("strategies.searchStrategiesHint");
-    bar.onToggleSearch = [this] { toggleSearch(); };
-    bar.onSearchChanged = [this](const QString& text) { setQuery(text); };
-    bar.chips.push_back(new BrowserActivityFilterChip(container(), [this](BrowserIdSet ids) {
-        container().notifier(strategyBrowserActivityFilterProvider)->setFilter(std::move(ids));
-    }));
+    BrowserActionBar::Config bar = searchBarConfig("strategies.searchStrategiesHint");
     auto* createFolderButton = browserIconButton(
         BrowserIcons::createNewFolder, browserText("strategies.createFolder"), nullptr);
     createFolderButton->setObjectName(QStringLiteral("createFolder"));
@@ -318,20 +315,65 @@ void StrategyBrowserScreen::rebuildTabs()
     const bool coach = m_role == UserRole::coach;
     tabs.push_back({ BrowserIcons::folder,
         browserText(coach ? "strategies.strategiesTab" : "strategies.playbook") });
+    m_templatesBar = nullptr;
+    m_gallery = nullptr;
     if (coach) {
         tabs.push_back({ BrowserIcons::libraryBooks, browserText("strategies.templates") });
-        auto* templates = new QWidget;
-        auto* column = new QVBoxLayout(templates);
-        column->addWidget(mutedLabel(browserText("strategies.templates"), templates));
-        m_tabs->addWidget(templates);
+        m_tabs->addWidget(buildTemplatesTab());
     }
     tabs.push_back({ BrowserIcons::groups, browserText("strategies.team") });
+    // The team hub lands with the team screens; until then the tab says there is none.
     auto* team = new QWidget;
+    team->setObjectName(QStringLiteral("teamTab"));
     auto* teamColumn = new QVBoxLayout(team);
-    teamColumn->addWidget(mutedLabel(browserText("strategies.team"), team));
+    teamColumn->addStretch(1);
+    auto* teamIcon = new IconLabel(BrowserIcons::groups, 64, team);
+    teamIcon->setColor(browserMutedColor());
+    teamColumn->addWidget(teamIcon, 0, Qt::AlignHCenter);
+    teamColumn->addWidget(mutedLabel(browserText("team.noTeamAvailable"), team));
+    teamColumn->addStretch(1);
     m_tabs->addWidget(team);
     m_tabBar->setTabs(std::move(tabs), m_tabIndex);
     m_tabs->setCurrentIndex(m_tabIndex);
+}
+
+BrowserActionBar::Config StrategyBrowserScreen::searchBarConfig(const char* hintKey)
+{
+    // Both tabs search with one query and filter with one set of sports.
+    BrowserActionBar::Config bar;
+    bar.searchHint = browserText(hintKey);
+    bar.searchOpen = m_searchOpen;
+    bar.onToggleSearch = [this] { toggleSearch(); };
+    bar.onSearchChanged = [this](const QString& text) { setQuery(text); };
+    bar.chips.push_back(new BrowserActivityFilterChip(container(), [this](BrowserIdSet ids) {
+        container().notifier(strategyBrowserActivityFilterProvider)->setFilter(std::move(ids));
+    }));
+    return bar;
+}
+
+QWidget* StrategyBrowserScreen::buildTemplatesTab()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("templatesTab"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 8, 12, 0);
+    column->setSpacing(8);
+    BrowserActionBar::Config bar = searchBarConfig("strategies.searchTemplatesHint");
+    auto* trash = browserIconButton(
+        BrowserIcons::deleteOutline, browserText("strategies.recentlyDeleted"), nullptr);
+    trash->setObjectName(QStringLiteral("openTemplatesTrash"));
+    QObject::connect(trash, &QToolButton::clicked, this, [this] {
+        if (m_router)
+            m_router->push(QStringLiteral("/recently-deleted?tab=1"));
+    });
+    bar.actions.push_back(trash);
+    m_templatesBar = new BrowserActionBar(std::move(bar), page);
+    m_templatesBar->searchField()->setText(m_query);
+    column->addWidget(m_templatesBar);
+    m_gallery = new TemplateGalleryContent(container(), m_router, page);
+    m_gallery->setFilter(m_activityFilter, m_query);
+    column->addWidget(m_gallery, 1);
+    return page;
 }
 
 void StrategyBrowserScreen::selectTab(int index)
@@ -385,6 +427,8 @@ void StrategyBrowserScreen::rebuild()
 {
     clearWatches();
     m_activityFilter = watch(strategyBrowserActivityFilterProvider);
+    if (m_gallery)
+        m_gallery->setFilter(m_activityFilter, m_query);
     if (!m_preferencesRequested)
         initializePreferences();
     const UserRole role = watch(requireUserRoleProvider);
@@ -487,7 +531,7 @@ void StrategyBrowserScreen::refreshContentOnce()
     std::vector<BrowserItem> items;
     items.reserve(library.entries.size());
     for (const StrategyMetadata& entry : library.entries)
-        items.push_back(strategyBrowserItem(entry));
+        items.push_back(strategyBrowserItem(entry, &container()));
     library.visible = browserReconcileFolders(browserFilterSort(BrowserItemList(std::move(items)),
                                                   m_activityFilter, m_query, m_sortOption),
         library.folders);
@@ -719,8 +763,12 @@ void StrategyBrowserScreen::toggleSearch()
 {
     m_searchOpen = !m_searchOpen;
     m_actionBar->setSearchOpen(m_searchOpen);
+    if (m_templatesBar)
+        m_templatesBar->setSearchOpen(m_searchOpen);
     if (!m_searchOpen) {
         m_actionBar->clearSearchText();
+        if (m_templatesBar)
+            m_templatesBar->clearSearchText();
         setQuery(QString());
     }
 }
@@ -730,6 +778,15 @@ void StrategyBrowserScreen::setQuery(const QString& query)
     if (query == m_query)
         return;
     m_query = query;
+    // One search for both tabs: each bar shows what was typed in the other.
+    for (BrowserActionBar* bar : { m_actionBar, m_templatesBar }) {
+        if (bar && bar->searchField()->text() != query) {
+            const QSignalBlocker quiet(bar->searchField());
+            bar->searchField()->setText(query);
+        }
+    }
+    if (m_gallery)
+        m_gallery->setFilter(m_activityFilter, m_query);
     refreshContent();
 }
 

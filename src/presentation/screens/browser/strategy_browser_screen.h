@@ -4,6 +4,7 @@
 #include "data/models/strategy_group.h"
 #include "data/models/strategy_metadata.h"
 #include "data/repositories/storage/user_role.h"
+#include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_callbacks.h"
 #include "presentation/widgets/browser/browser_selection.h"
 #include "presentation/widgets/browser/parts/browser_drag.h"
@@ -24,12 +25,12 @@ namespace routing {
 class AppRouter;
 }
 
-class BrowserActionBar;
 class BrowserGridView;
 class BrowserListView;
 class BrowserScopePanel;
 class GuidedTour;
 class StorageRepository;
+class TemplateGalleryContent;
 struct BrowserFolderFormResult;
 
 // The user's library ("/strategy-browser"): the plays tab with search, sport filter, sorting,
@@ -57,6 +58,9 @@ public:
     // "scope".
     QString contentKind() const { return m_contentKind; }
     BrowserActionBar* actionBar() const { return m_actionBar; }
+    // The templates tab's bar and gallery (a coach's), else none.
+    BrowserActionBar* templatesActionBar() const { return m_templatesBar; }
+    TemplateGalleryContent* templateGallery() const { return m_gallery; }
     BrowserListView* listView() const { return m_list; }
     // The grid of the top level, or of the opened folder inside the scope panel.
     BrowserGridView* gridView() const;
@@ -103,6 +107,8 @@ private:
     // Frame
     void buildFrame(int initialTabIndex);
     void rebuildTabs();
+    QWidget* buildTemplatesTab();
+    BrowserActionBar::Config searchBarConfig(const char* hintKey);
     void refreshAppBar();
     void initializePreferences();
     void refreshContent();
@@ -175,6 +181,8 @@ private:
     QStackedWidget* m_tabs = nullptr;
     QWidget* m_playsTab = nullptr;
     BrowserActionBar* m_actionBar = nullptr;
+    BrowserActionBar* m_templatesBar = nullptr;
+    TemplateGalleryContent* m_gallery = nullptr;
     QWidget* m_contentHost = nullptr;
     QWidget* m_content = nullptr;
     QString m_contentKind;

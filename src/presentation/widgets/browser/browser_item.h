@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/ordered_set.h"
+#include "presentation/widgets/foundation/item_action.h"
 
 #include <QList>
 #include <QString>
@@ -222,19 +223,6 @@ struct BrowserFolder {
     bool isExpanded = false;
 
     friend bool operator==(const BrowserFolder&, const BrowserFolder&) = default;
-};
-
-// One entry of an item's or folder's action sheet.
-struct ItemAction {
-    QString id {}; // "select", "edit", "rename", "duplicate", "delete", ...
-    QString icon {}; // icon kind, drawn by the shell's icon set
-    QString label {};
-    bool destructive = false;
-    bool enabled = true;
-    bool dividerBefore = false;
-    std::optional<QString> key {}; // anchor of a guided-tour stop
-
-    friend bool operator==(const ItemAction&, const ItemAction&) = default;
 };
 
 // The stored names ("name", "dateModified", "dateCreated"; "list", "grid").

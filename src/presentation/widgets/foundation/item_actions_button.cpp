@@ -52,7 +52,7 @@ public:
     {
         setText(action.label);
         setEnabled(action.enabled);
-        setObjectName(action.tutorialKey.value_or(QStringLiteral("action.") + action.id));
+        setObjectName(action.key.value_or(QStringLiteral("action.") + action.id));
         setCursor(action.enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
         setMinimumHeight(48);
     }
@@ -213,8 +213,8 @@ QMenu* ItemActionsButton::openMenu()
             = menu->addAction(glyphIcon(entry.icon, theme.scheme.onSurface), entry.label);
         action->setEnabled(entry.enabled);
         action->setData(entry.id);
-        if (entry.tutorialKey)
-            action->setObjectName(*entry.tutorialKey);
+        if (entry.key)
+            action->setObjectName(*entry.key);
         const QString id = entry.id;
         QObject::connect(action, &QAction::triggered, this, [this, id, chosen] {
             *chosen = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/foundation/item_action.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,20 +13,6 @@
 class QMenu;
 
 namespace velmora {
-
-// One entry of an item's action menu.
-struct ItemAction {
-    QString id;
-    char32_t icon = 0;
-    QString label;
-    bool destructive = false;
-    bool enabled = true;
-    bool dividerBefore = false;
-    // The name a tutorial spotlight finds the entry by.
-    std::optional<QString> tutorialKey;
-
-    friend bool operator==(const ItemAction&, const ItemAction&) = default;
-};
 
 // The "more" button of an item: on a phone-sized window a bottom sheet headed by the item's
 // title and subtitle, elsewhere a popup menu of its actions (with that header when

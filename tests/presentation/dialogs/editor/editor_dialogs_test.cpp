@@ -111,7 +111,7 @@ TEST(OverflowMenu, EntriesByWhoLooksAndHow)
     EXPECT_EQ(ids(tutorialEntries),
         QStringList(
             { "share", "publish_community(off)", "share_to_team(off)", "shortcuts|", "help" }));
-    EXPECT_EQ(tutorialEntries[2].tutorialKey, QStringLiteral("team_item"));
+    EXPECT_EQ(tutorialEntries[2].key, QStringLiteral("team_item"));
 
     OverflowContext presenting = coach;
     presenting.presentationMode = true;

@@ -5,16 +5,19 @@
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/screens/browser/library_share_links.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_choices.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/browser_list_view.h"
+#include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -612,6 +615,96 @@ TEST_F(LibraryScreen, TabsFollowTheRole)
         (QStringList {
             QStringLiteral("Strategies"), QStringLiteral("Templates"), QStringLiteral("Team") }));
     EXPECT_EQ(container().read(strategyBrowserTabIndexProvider), 2);
+}
+
+TEST_F(LibraryScreen, TemplatesTabListsTheTemplatesUnderTheirGroups)
+{
+    open(1);
+    TemplateGalleryContent* gallery = screen->templateGallery();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->contentKind(), QStringLiteral("list"));
+    EXPECT_TRUE(gallery->showsNoTemplatesYet()) << "no groups and no templates";
+
+    const TemplateGroup group
+        = TemplateGroup::createRoot(QStringLiteral("Set plays"), QString(), std::nullopt);
+    await(storage()->templateGroups().createGroup(group));
+    const DateTime at = DateTime::now();
+    await(plays().createStrategy(play(QStringLiteral("template_in"), QStringLiteral("Corner"), at)
+                                     .copyWith({ .groupId = group.id() })));
+    await(
+        plays().createStrategy(play(QStringLiteral("template_lost"), QStringLiteral("Kick-off"), at)
+                                   .copyWith({ .groupId = QStringLiteral("templategroup_gone") })));
+    addPlay(QStringLiteral("Not a template"));
+    container().invalidate(templatesMetadataCacheProvider);
+    container().invalidate(templateGroupsCacheProvider);
+    settle();
+    EXPECT_FALSE(gallery->showsNoTemplatesYet());
+    const QStringList keys = gallery->listView()->rowKeys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("folder:") + group.id()))
+        << keys.join(u' ').toStdString();
+    EXPECT_TRUE(keys.contains(QStringLiteral("item:template_in")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("item:template_lost")))
+        << "its group is gone: top level";
+    EXPECT_FALSE(keys.contains(QStringLiteral("item:strategy_not_a_template")));
+    EXPECT_EQ(gallery->callbacks().folderCountLabel(1), QStringLiteral("1 templates"));
+
+    // One search for both tabs; groups stay listed.
+    screen->setQuery(QStringLiteral("zebra"));
+    settle();
+    EXPECT_EQ(screen->templatesActionBar()->searchField()->text(), QStringLiteral("zebra"));
+    EXPECT_EQ(screen->actionBar()->searchField()->text(), QStringLiteral("zebra"));
+    const QStringList searched = gallery->listView()->rowKeys();
+    EXPECT_TRUE(searched.contains(QStringLiteral("folder:") + group.id()));
+    EXPECT_FALSE(searched.contains(QStringLiteral("item:template_lost")));
+    EXPECT_FALSE(gallery->showsNoTemplatesYet());
+}
+
+TEST_F(LibraryScreen, UsingATemplateNamesThePlayAndStartsTheEditor)
+{
+    await(plays().createStrategy(
+        play(QStringLiteral("template_t"), QStringLiteral("Press"), DateTime::now())
+            .copyWith({ .activityId = QStringLiteral("basketball") })));
+    container().invalidate(templatesMetadataCacheProvider);
+    open(1);
+    TemplateGalleryContent* gallery = screen->templateGallery();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->callbacks().itemActions(QStringLiteral("template_t")).size(), 2u);
+
+    gallery->callbacks().onItemAction(QStringLiteral("use"), QStringLiteral("template_t"));
+    settle();
+    auto* name = dialog<StrategyNameDialog>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->nameField()->text(), QStringLiteral("My Press"));
+    name->cancel();
+    settle();
+    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/strategy-browser"))
+        << "cancelled: nothing opens";
+
+    gallery->callbacks().onOpen(QStringLiteral("template_t"));
+    settle();
+    auto* preview = window.findChild<BrowserDialogFrame*>(QStringLiteral("templatePreview"));
+    ASSERT_NE(preview, nullptr);
+    preview->button(QStringLiteral("Use Template"))->click();
+    settle();
+    name = dialog<StrategyNameDialog>();
+    ASSERT_NE(name, nullptr);
+    name->nameField()->setText(QStringLiteral("Press & run"));
+    name->submit();
+    settle();
+    EXPECT_EQ(router->navigator()->currentLocation(),
+        QStringLiteral(
+            "/strategy-editor?templateId=template_t&name=Press%20%26%20run&activityId=basketball"));
+}
+
+TEST_F(LibraryScreen, TeamTabSaysThereIsNoTeamYet)
+{
+    open(2);
+    auto* team = screen->findChild<QWidget*>(QStringLiteral("teamTab"));
+    ASSERT_NE(team, nullptr);
+    QStringList texts;
+    for (QLabel* label : team->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("No team available")));
 }
 
 } // namespace

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QMenu>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,37 @@ TEST_F(TrashScreen, EmptyingOneTabLeavesTheOther)
     answerConfirmation(true);
     EXPECT_TRUE(screen->trashedStrategies().empty());
     EXPECT_EQ(snackText(), QStringLiteral("Strategies trash emptied"));
+}
+
+TEST_F(TrashScreen, BulkMenuEntriesReachTheirActions)
+{
+    trashed(QStringLiteral("A"), daysAgo(1));
+    open();
+    auto* bulk = screen->findChild<QToolButton*>(QStringLiteral("bulkMenu"));
+    ASSERT_NE(bulk, nullptr);
+    bulk->click();
+    settle();
+    const auto menus = window.findChildren<QMenu*>();
+    ASSERT_FALSE(menus.isEmpty());
+    QMenu* menu = menus.back();
+    QStringList entries;
+    for (QAction* action : menu->actions())
+        entries.append(action->data().toString());
+    EXPECT_EQ(
+        entries, (QStringList { QStringLiteral("restoreAll"), QStringLiteral("emptyTrash") }));
+    EXPECT_FALSE(menu->actions().front()->icon().isNull());
+    // The red entry is a widget of its own: a click on it must still ask to empty the trash.
+    auto* empty = menu->findChild<QWidget*>(QStringLiteral("destructiveEntry"));
+    ASSERT_NE(empty, nullptr);
+    auto* text = empty->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Empty Trash"));
+    EXPECT_TRUE(text->styleSheet().contains(currentTheme().scheme.error.name()));
+    click(empty);
+    settle();
+    ASSERT_NE(confirmation(), nullptr);
+    answerConfirmation(false);
+    EXPECT_EQ(screen->trashedStrategies().size(), 1u);
 }
 
 TEST_F(TrashScreen, RestoreSignedOutComesBackAtTheTopLevelWhenItsFolderWentAway)

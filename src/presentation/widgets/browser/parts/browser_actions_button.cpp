@@ -85,6 +85,8 @@ void BrowserActionsButton::openMenu()
         entry->setData(action.id);
         entry->setEnabled(action.enabled);
         entry->setProperty("destructive", action.destructive);
+        if (action.key)
+            entry->setObjectName(*action.key);
     }
     QPointer<BrowserActionsButton> self(this);
     QObject::connect(menu, &QMenu::triggered, menu, [self](QAction* chosen) {

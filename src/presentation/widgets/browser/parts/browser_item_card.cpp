@@ -60,9 +60,11 @@ void paintBrowserThumbnail(
     if (const auto* stored = std::get_if<StoredThumbnail>(&source)) {
         std::optional<QImage> image;
         if (thumbnailLookup())
-            image = thumbnailLookup()(*stored);
+            image = thumbnailLookup()(*stored, dynamic_cast<QWidget*>(painter.device()));
         if (image && !image->isNull()) {
-            const QSizeF scaled = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatio);
+            // Covers the frame; what overflows is clipped.
+            const QSizeF scaled
+                = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
             const QRectF target(
                 rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
             painter.drawImage(target, *image);

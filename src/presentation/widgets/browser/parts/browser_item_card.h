@@ -89,13 +89,14 @@ BrowserDragImage browserRowDragFeedback(const BrowserItem& item);
 BrowserDragImage browserCardDragFeedback(const BrowserItem& item);
 
 // Paints a thumbnail source into `rect` on the thumbnail background: a stored thumbnail's
-// picture (or a plain pitch while none can be found), a ghost for a pending one, nothing else
-// for none.
+// picture covering the rect (or a plain pitch while there is none), a ghost for a pending one,
+// nothing else for none.
 void paintBrowserThumbnail(
     QPainter& painter, const QRectF& rect, double radius, const BrowserThumbnailSource& source);
-// Where stored thumbnails come from (the application installs the cache's lookup); none gives
-// the plain pitch.
-using BrowserThumbnailLookup = std::function<std::optional<QImage>(const StoredThumbnail&)>;
+// Where stored thumbnails come from (the application installs `BrowserThumbnails`); none gives
+// the plain pitch. A picture not ready yet repaints `requester` (the painted widget) later.
+using BrowserThumbnailLookup
+    = std::function<std::optional<QImage>(const StoredThumbnail&, QWidget* requester)>;
 void setBrowserThumbnailLookup(BrowserThumbnailLookup lookup);
 
 } // namespace velmora

@@ -60,6 +60,7 @@ inline constexpr char32_t libraryBooks = 0xE02F;
 inline constexpr char32_t dashboard = 0xE871;
 inline constexpr char32_t close = 0xE5CD;
 inline constexpr char32_t arrowDropDown = 0xE5C5;
+inline constexpr char32_t addCircle = 0xE147;
 } // namespace BrowserIcons
 
 // A text of the current language by key path; the key itself when the tree has none.

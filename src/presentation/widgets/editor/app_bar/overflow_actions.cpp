@@ -57,7 +57,7 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
     }
     if (shareGroup) {
         ItemAction share = entry("share", Glyph::share, "fieldEditor.shareStrategyMenu");
-        share.tutorialKey = QStringLiteral("share_item");
+        share.key = QStringLiteral("share_item");
         out.push_back(share);
         if (!c.sandbox)
             out.push_back(entry("export_video", Glyph::movie, "fieldEditor.exportVideoMenu"));
@@ -65,7 +65,7 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
             ItemAction publish
                 = entry("publish_community", Glyph::publicGlobe, "fieldEditor.publishToCommunity");
             publish.enabled = !c.sandbox;
-            publish.tutorialKey = QStringLiteral("publish_item");
+            publish.key = QStringLiteral("publish_item");
             out.push_back(publish);
         }
         if (c.canShareToTeam && !c.hasTeamCopy)
@@ -76,7 +76,7 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
             ItemAction team
                 = entry("share_to_team", Glyph::groupAdd, "fieldEditor.shareToTeamMenu");
             team.enabled = false;
-            team.tutorialKey = QStringLiteral("team_item");
+            team.key = QStringLiteral("team_item");
             out.push_back(team);
         }
     }
@@ -97,7 +97,7 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
         ItemAction link = entry("link_video", Glyph::videocam,
             c.hasVideoReference ? "fieldEditor.changeVideoMenu" : "fieldEditor.linkVideoMenu",
             true);
-        link.tutorialKey = QStringLiteral("link_video_item");
+        link.key = QStringLiteral("link_video_item");
         out.push_back(link);
     }
     if (!c.playerView && !c.sandbox && !c.quickReaction) {
