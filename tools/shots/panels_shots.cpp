@@ -23,6 +23,7 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
+#include "presentation/widgets/editor/quick_properties/canvas_panel_layers.h"
 #include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
@@ -270,17 +271,10 @@ void buildScene(const QString& scene, Stage& stage)
         shots::settleFrames(stage.scheduler, 6, true);
         menu->move(1280 - 24 - menu->width(), 800 - 24 - menu->height());
     } else if (scene == u"text-card") {
-        auto* dim = new QWidget(stage.page);
-        dim->setAutoFillBackground(true);
-        QPalette palette = dim->palette();
-        palette.setColor(QPalette::Window, QColor(0, 0, 0, 110));
-        dim->setPalette(palette);
-        dim->setGeometry(0, 0, 1280, 800);
-        dim->show();
-        auto* card = new TextAnnotationInputWidget([](const QString&) {}, [] {}, stage.page, dim);
-        card->adjustSize();
-        card->move((1280 - card->width()) / 2, (800 - card->height()) / 2);
-        card->show();
+        // The canvas's own overlay: the dimmed surface and the card round the input.
+        auto* overlay = new TextInputOverlay([](const QString&) {}, [] {}, stage.page, stage.page);
+        overlay->setGeometry(0, 0, 1280, 800);
+        overlay->show();
     }
 }
 

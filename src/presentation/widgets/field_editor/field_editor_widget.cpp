@@ -4,6 +4,7 @@
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
+#include "presentation/widgets/editor/quick_properties/canvas_panel_layers.h"
 
 #include "activities/core/activity_registry.h"
 
@@ -86,6 +87,8 @@ FieldEditorWidget::FieldEditorWidget(
     m_state->setRepaintCallback([this] { update(); });
     m_state->attach();
     rebuild();
+    // The turn chip, the text input card and the quick properties bar ride on the canvas.
+    CanvasPanelLayers::mount(*this);
     // Published one turn later, as other views look for it once the canvas is in place.
     std::weak_ptr<bool> alive = m_alive;
     Scheduler::current().singleShot(Scheduler::Milliseconds { 0 }, [this, alive] {

@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -123,22 +124,6 @@ QString roleStyleSheet(const AppTheme& theme)
         "padding: 1px 6px; }")
         .arg(rgba(onSurface), rgba(withAlpha(onSurface, 0.4)), rgba(withAlpha(onSurface, 0.6)),
             rgba(editorAccent(theme)), rgba(theme.scheme.onPrimary));
-}
-
-// Glyph icons are drawn once per glyph and colour.
-QIcon glyphIcon(char32_t glyph, const QColor& color, int size = 18)
-{
-    static QHash<QString, QIcon> cache;
-    const QString key = QStringLiteral("%1/%2/%3").arg(glyph).arg(color.rgba()).arg(size);
-    if (const auto found = cache.constFind(key); found != cache.constEnd())
-        return *found;
-    QPixmap pixmap(size * 2, size * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    paintIcon(painter, QRectF(0, 0, size, size), glyph, color, size);
-    painter.end();
-    return *cache.insert(key, QIcon(pixmap));
 }
 
 QToolButton* iconButton(char32_t glyph, const QColor& color, const QString& tip, QWidget* parent)

@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "activities/core/activity.h"
@@ -96,6 +97,17 @@ const Options& lineStyles()
     return options;
 }
 
+// "Right-handed" as "rightHanded", "Mid-Water" as "midWater".
+QString camelCaseKey(const QString& option)
+{
+    static const QRegularExpression separators(QStringLiteral("[^A-Za-z0-9]+"));
+    const QStringList words = option.split(separators, Qt::SkipEmptyParts);
+    QString key;
+    for (const QString& word : words)
+        key += key.isEmpty() ? word.toLower() : word.left(1).toUpper() + word.mid(1).toLower();
+    return key;
+}
+
 QString optionText(const ObjectProperty& property, const QString& option)
 {
     if (property.optionLabel()) {
@@ -103,9 +115,15 @@ QString optionText(const ObjectProperty& property, const QString& option)
         if (!label.isEmpty())
             return label;
     }
-    const QString key = QStringLiteral("fieldEditor.properties.optionValues.") + option.toLower();
-    const QString localized = editorText(key.toLatin1().constData());
-    return localized.isEmpty() ? option : localized;
+    // The texts are keyed by the lower-case value ("left") or, for values of several words, by
+    // their camel-case form ("Right-handed" under "rightHanded").
+    for (const QString& form : { option.toLower(), camelCaseKey(option) }) {
+        const QString key = QStringLiteral("fieldEditor.properties.optionValues.") + form;
+        const QString localized = editorText(key.toUtf8().constData());
+        if (!localized.isEmpty())
+            return localized;
+    }
+    return option;
 }
 
 std::shared_ptr<const Activity> activityOf(state::ProviderContainer& container)
@@ -220,16 +238,21 @@ void ObjectPropertiesCard::addPlayerRows(const StrategyObject& object)
     static const QRegularExpression allowed(QStringLiteral("[a-zA-Z0-9+\\-]"));
     static const QRegularExpression refused(QStringLiteral("[^a-zA-Z0-9+\\-]"));
     TextInputFix::attach(m_jersey,
-        { .allowedCharacters = allowed, .maxLength = 3, .onChanged = [this](const QString& text) {
-             // A paste may bring refused characters: put the cleaned text back and store nothing.
-             const QString cleaned = QString(text).remove(refused).left(3);
-             if (cleaned != text) {
-                 m_jersey->setText(cleaned);
-                 m_jersey->setCursorPosition(static_cast<int>(cleaned.size()));
-                 return;
-             }
-             write([&](PropertyUpdates& u) { u.updateJerseyNumber(m_objectId, text); });
-         } });
+        { .allowedCharacters = allowed,
+            .maxLength = 3,
+            .onChanged =
+                [this](const QString& text) {
+                    // A paste may bring refused characters: put the cleaned text back and store
+                    // nothing.
+                    const QString cleaned = QString(text).remove(refused).left(3);
+                    if (cleaned != text) {
+                        m_jersey->setText(cleaned);
+                        m_jersey->setCursorPosition(static_cast<int>(cleaned.size()));
+                        return;
+                    }
+                    write([&](PropertyUpdates& u) { u.updateJerseyNumber(m_objectId, text); });
+                },
+            .refocusTarget = canvasFocus() });
     connect(m_jersey, &QLineEdit::returnPressed, this, [this] {
         write([&](PropertyUpdates& u) { u.updateJerseyNumber(m_objectId, m_jersey->text()); });
     });
@@ -239,11 +262,15 @@ void ObjectPropertiesCard::addPlayerRows(const StrategyObject& object)
     m_playerName->setObjectName(QStringLiteral("playerName"));
     m_playerName->setFixedWidth(120);
     m_playerName->setPlaceholderText(editorText("fieldEditor.hints.playerName"));
-    TextInputFix::attach(m_playerName, { .onChanged = [this](const QString& text) {
-        write([&](PropertyUpdates& u) {
-            u.updateObjectProperty(m_objectId, QStringLiteral("playerName"), toJson(text));
-        });
-    } });
+    TextInputFix::attach(m_playerName,
+        { .onChanged =
+                [this](const QString& text) {
+                    write([&](PropertyUpdates& u) {
+                        u.updateObjectProperty(
+                            m_objectId, QStringLiteral("playerName"), toJson(text));
+                    });
+                },
+            .refocusTarget = canvasFocus() });
     addRow(editorText("fieldEditor.properties.name"), m_playerName);
     addDynamicRows(object);
     addElevationRow();
@@ -383,6 +410,7 @@ void ObjectPropertiesCard::addNoteBlock(const char* labelKey, const char* hintKe
     options.hintText = editorText(hintKey);
     options.maxLength = maxLength;
     options.isDense = true;
+    options.returnFocus = canvasFocus();
     options.onChanged = std::move(onChanged);
     // Enter leaves the field; leaving it passes the trimmed text on once more.
     options.onSubmit = [this] { m_noteText->input()->clearFocus(); };
@@ -453,10 +481,13 @@ void ObjectPropertiesCard::addLabelLine(const char* hintKey)
     m_lineLabel->setFixedWidth(150);
     m_lineLabel->setMaxLength(50);
     m_lineLabel->setPlaceholderText(editorText(hintKey));
-    TextInputFix::attach(
-        m_lineLabel, { .maxLength = 50, .onChanged = [this](const QString& text) {
-                          write([&](PropertyUpdates& u) { u.updateAreaLabel(m_objectId, text); });
-                      } });
+    TextInputFix::attach(m_lineLabel,
+        { .maxLength = 50,
+            .onChanged =
+                [this](const QString& text) {
+                    write([&](PropertyUpdates& u) { u.updateAreaLabel(m_objectId, text); });
+                },
+            .refocusTarget = canvasFocus() });
     addRow(editorText("fieldEditor.properties.label"), m_lineLabel);
 }
 
@@ -505,6 +536,7 @@ void ObjectPropertiesCard::addMeasureRows()
     length->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     lengthRow->addWidget(length);
     lengthRow->addWidget(new QLabel(QStringLiteral("m"), lengthBox));
+    TextInputFix::attach(length, { .refocusTarget = canvasFocus() });
     // Submitting applies the length; typing alone stores nothing.
     connect(length, &QLineEdit::returnPressed, this, [this, length] {
         write([&](PropertyUpdates& u) { u.applyMeasureLength(m_objectId, length->text()); });
@@ -584,6 +616,11 @@ void ObjectPropertiesCard::addColorRow(const StrategyObject& object)
     });
     Q_UNUSED(object);
     addRow(editorText("fieldEditor.properties.color"), swatch);
+}
+
+QPointer<QWidget> ObjectPropertiesCard::canvasFocus() const
+{
+    return m_container->read(fieldEditorFocusNodeProvider);
 }
 
 void ObjectPropertiesCard::refresh(

@@ -8,6 +8,7 @@
 
 #include "core/state/provider_container.h"
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -60,6 +61,8 @@ private:
     void addNoteBlock(const char* labelKey, const char* hintKey, const char* name,
         std::optional<int> maxLength, std::function<void(const QString&)> onChanged);
     void addColorRow(const StrategyObject& object);
+    // The canvas the text fields give the keyboard back to; none before it published itself.
+    QPointer<QWidget> canvasFocus() const;
     // A property write; a failure is shown as "Error updating property: ...".
     void write(const std::function<void(PropertyUpdates&)>& change);
 

@@ -7,6 +7,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +15,21 @@
 #include <QVBoxLayout>
 
 namespace velmora {
+
+QIcon glyphIcon(char32_t glyph, const QColor& color, int size)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(glyph).arg(color.rgba()).arg(size);
+    if (const auto found = cache.constFind(key); found != cache.constEnd())
+        return *found;
+    QPixmap pixmap(size * 2, size * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    paintIcon(painter, QRectF(0, 0, size, size), glyph, color, size);
+    painter.end();
+    return *cache.insert(key, QIcon(pixmap));
+}
 
 GlyphButton::GlyphButton(
     char32_t glyph, int glyphSize, int inset, const QString& tooltip, QWidget* parent)

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QDialog>
+#include <QIcon>
 #include <QString>
 
 #include <cstdint>
@@ -35,6 +36,9 @@ inline constexpr char32_t shield = 0xE9E0;
 inline constexpr char32_t handball = 0xEA33;
 inline constexpr char32_t toggle = 0xE9F6;
 } // namespace PropertyIcons
+
+// One glyph of the icon font as an icon of `size` px, drawn once per glyph, colour and size.
+QIcon glyphIcon(char32_t glyph, const QColor& color, int size = 18);
 
 // One glyph of `glyphSize` px in a square of `glyphSize + 2 * inset`, in its colour.
 class GlyphButton : public QAbstractButton {

@@ -5,6 +5,8 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/group_properties_section.h"
 #include "presentation/widgets/editor/properties/object_properties_card.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/editor/properties/panel_focus.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -13,11 +15,13 @@
 #include "domain/editor/global_object_scale.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/selection_manager.h"
+#include "domain/editor/trajectory_actions.h"
 #include "domain/neighbours/video_transport.h"
 #include "domain/timeline/frame_store_provider.h"
 
 #include "data/models/strategy_object.h"
 
+#include "core/errors/error_handler.h"
 #include "core/platform/editor_ports.h"
 
 #include "i18n/error_texts.h"
@@ -26,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
 #include <QTabBar>
@@ -43,6 +48,8 @@ namespace {
 constexpr int narrowWidth = 600;
 constexpr char32_t photoSizeGlyph = 0xE3F4;
 constexpr char32_t touchGlyph = 0xE913;
+constexpr char32_t trendingFlatGlyph = 0xE8E4;
+constexpr char32_t restartGlyph = 0xF053;
 
 QString text(const char* key)
 {
@@ -199,6 +206,7 @@ PropertiesPanelWidget::PropertiesPanelWidget(
                        "QTabBar::tab:selected { font-weight: 600; }"));
     outer->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
+    keepCanvasKeys(this, container);
     rebuild();
 }
 
@@ -305,8 +313,11 @@ void PropertiesPanelWidget::fillPropertiesTab()
         m_content = nullptr;
         m_contentKey.clear();
         m_propertiesColumn->addWidget(new GlobalScaleControl(container(), m_propertiesPage));
+        buildSelectionActions();
+        m_propertiesColumn->addWidget(m_actions);
         m_propertiesColumn->addStretch(1);
     }
+    refreshSelectionActions(ids, state && state->trajectoryIn().has_value());
 
     QString key;
     std::optional<GroupSelectionInfo> group;
@@ -347,7 +358,7 @@ void PropertiesPanelWidget::fillPropertiesTab()
         else if (key == u"none")
             m_content = noSelectionState();
         if (m_content)
-            m_propertiesColumn->insertWidget(1, m_content);
+            m_propertiesColumn->insertWidget(2, m_content);
     } else if (auto* card = dynamic_cast<ObjectPropertiesCard*>(m_content)) {
         card->refresh(*object, state);
     } else if (auto* section = dynamic_cast<GroupPropertiesSection*>(m_content)) {
@@ -366,6 +377,65 @@ void PropertiesPanelWidget::fillPropertiesTab()
     m_fingerprint = { object->id(), object->modifiedAt(), properties };
     if (auto* card = dynamic_cast<ObjectPropertiesCard*>(m_content))
         card->fillTexts(*object);
+}
+
+void PropertiesPanelWidget::buildSelectionActions()
+{
+    m_actions = new QWidget(m_propertiesPage);
+    m_actions->setObjectName(QStringLiteral("selectionActions"));
+    auto* row = new QHBoxLayout(m_actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    const QColor accent = editorAccent(currentTheme());
+    const auto button = [&](char32_t glyph, const QString& label, const char* name) {
+        auto* shown = new QPushButton(glyphIcon(glyph, accent, 16), label, m_actions);
+        shown->setObjectName(QString::fromLatin1(name));
+        shown->setCursor(Qt::PointingHandCursor);
+        shown->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 10px; border-radius: 8px; "
+                                            "border: 1px solid %1; font-size: 12px; }")
+                                 .arg(withAlpha(accent, 0.6).name(QColor::HexArgb)));
+        row->addWidget(shown);
+        return shown;
+    };
+    // These texts have no entry in the language files.
+    m_straighten = button(trendingFlatGlyph, QStringLiteral("Straighten trajectory"), "straighten");
+    m_reset = button(restartGlyph, QStringLiteral("Reset position"), "resetPosition");
+    row->addStretch(1);
+    // Each press acts on the selection as the card last showed it, inside the press.
+    connect(m_straighten, &QPushButton::clicked, this, [this] {
+        if (m_actionIds.size() != 1)
+            return;
+        try {
+            straightenTrajectory(container(), m_actionIds.front());
+        } catch (...) {
+            ErrorHandler::handleError(std::current_exception());
+        }
+    });
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        try {
+            resetObjectsToPreviousKeyframe(container(), m_actionIds);
+        } catch (...) {
+            ErrorHandler::handleError(std::current_exception());
+        }
+    });
+}
+
+void PropertiesPanelWidget::refreshSelectionActions(
+    const std::vector<QString>& ids, bool hasIncomingPath)
+{
+    m_actionIds = ids;
+    const bool shown = !ids.empty() && !m_isReadOnly;
+    bool canReset = false;
+    if (shown) {
+        try {
+            canReset = canResetObjectsToPreviousKeyframe(container(), ids);
+        } catch (...) {
+            // Keyframes that cannot be read offer no reset.
+        }
+    }
+    m_straighten->setVisible(shown && ids.size() == 1 && hasIncomingPath);
+    m_reset->setVisible(canReset);
+    m_actions->setVisible(shown);
 }
 
 QWidget* PropertiesPanelWidget::noSelectionState()

@@ -7,7 +7,9 @@
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
+class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
 
@@ -55,6 +57,12 @@ public:
     // What the text fields were last filled from.
     const SyncFingerprint& fingerprint() const { return m_fingerprint; }
     QTabWidget* tabs() const { return m_tabs; }
+    // The selection's actions under the size control: "Straighten trajectory" for one object
+    // with an incoming path in the current frame, "Reset position" where resetting to the
+    // previous keyframe changes something. Null before the properties tab is built.
+    QWidget* selectionActions() const { return m_actions; }
+    QPushButton* straightenButton() const { return m_straighten; }
+    QPushButton* resetButton() const { return m_reset; }
 
     // The names a lesson points at.
     static constexpr const char* layersTabKey = "layers_tab";
@@ -69,6 +77,8 @@ private:
     void rebuildTabs(const QStringList& ids);
     void fillPropertiesTab();
     QWidget* noSelectionState();
+    void buildSelectionActions();
+    void refreshSelectionActions(const std::vector<QString>& ids, bool hasIncomingPath);
     void tabChanged(int index);
 
     bool m_isReadOnly;
@@ -79,6 +89,11 @@ private:
     QVBoxLayout* m_propertiesColumn = nullptr;
     QWidget* m_watchedWindow = nullptr;
     QWidget* m_filledPage = nullptr;
+    QWidget* m_actions = nullptr;
+    QPushButton* m_straighten = nullptr;
+    QPushButton* m_reset = nullptr;
+    // What the two actions act on: a copy of the selection when the card was last refreshed.
+    std::vector<QString> m_actionIds;
     // The one part under the size control: an object's card, the group section, the
     // no-selection state or nothing; rebuilt only when its key changes.
     QWidget* m_content = nullptr;

@@ -7,7 +7,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -31,7 +30,8 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
 {
     const AppTheme& theme = currentTheme();
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 20);
+    // The card round it (the canvas's text input overlay) gives the margins and the surface.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->setSizeConstraint(QLayout::SetMinimumSize);
     auto* title = new QLabel(text("fieldEditor.addTextDialog"), this);
@@ -47,7 +47,6 @@ TextAnnotationInputWidget::TextAnnotationInputWidget(std::function<void(const QS
     options.returnFocus = canvasFocus;
     options.autofocus = true;
     m_field = new NoteTextField(options, this);
-    m_field->setMinimumWidth(320);
     column->addWidget(m_field);
     column->addSpacing(20);
 
@@ -83,16 +82,6 @@ void TextAnnotationInputWidget::submit()
     const QString trimmed = m_field->text().trimmed();
     if (!trimmed.isEmpty() && m_onSubmit)
         m_onSubmit(trimmed);
-}
-
-void TextAnnotationInputWidget::paintEvent(QPaintEvent*)
-{
-    const AppTheme& theme = currentTheme();
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(theme.baseSurface);
-    painter.drawRoundedRect(QRectF(rect()), 16, 16);
 }
 
 } // namespace velmora

@@ -12,8 +12,9 @@ namespace velmora {
 
 class NoteTextField;
 
-// The card the canvas shows over its dimmed surface when a text annotation is placed: the title
-// "Add text", a note field with the focus, and Cancel and Add. Add (or Enter) hands the text,
+// The content of the card the canvas shows over its dimmed surface when a text annotation is
+// placed (see TextInputOverlay): the title "Add text", a note field with the focus, and Cancel
+// and Add. Add (or Enter) hands the text,
 // trimmed, to `onSubmit`; it is disabled while only white space is typed. Cancelling loses the
 // text.
 //
@@ -29,9 +30,6 @@ public:
     NoteTextField* field() const { return m_field; }
     QPushButton* addButton() const { return m_add; }
     QPushButton* cancelButton() const { return m_cancel; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void submit();

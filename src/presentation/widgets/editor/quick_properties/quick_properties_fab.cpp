@@ -6,7 +6,9 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/editor/properties/panel_focus.h"
 #include "presentation/widgets/editor/properties/property_updates.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -21,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -196,6 +199,7 @@ QuickPropertiesFab::QuickPropertiesFab(
     setAttribute(Qt::WA_TranslucentBackground);
     m_strip->row = new QHBoxLayout(this);
     m_strip->row->setSpacing(0);
+    keepCanvasKeys(this, container);
     rebuild();
 }
 
@@ -502,9 +506,11 @@ void QuickPropertiesFab::rebuild()
                 TextInputFix::attach(strip.jersey,
                     { .allowedCharacters = allowed,
                         .maxLength = 3,
-                        .onChanged = [writeProperty](const QString& text) {
-                            writeProperty(QStringLiteral("jerseyNumber"), toJson(text));
-                        } });
+                        .onChanged =
+                            [writeProperty](const QString& text) {
+                                writeProperty(QStringLiteral("jerseyNumber"), toJson(text));
+                            },
+                        .refocusTarget = container().read(fieldEditorFocusNodeProvider) });
                 layout->addWidget(strip.jersey);
                 add(box);
                 QLineEdit* field = strip.jersey;
@@ -640,6 +646,17 @@ void QuickPropertiesFab::keyPressEvent(QKeyEvent* event)
         event->accept();
     else
         event->ignore();
+}
+
+// A press on the bar between its controls is the bar's, not a tap on the canvas under it.
+void QuickPropertiesFab::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void QuickPropertiesFab::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
 }
 
 void QuickPropertiesFab::keyReleaseEvent(QKeyEvent* event)

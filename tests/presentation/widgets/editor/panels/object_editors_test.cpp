@@ -16,6 +16,9 @@
 
 #include "core/json.h"
 
+#include "i18n/languages.h"
+#include "i18n/locale_settings.h"
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -341,6 +344,71 @@ TEST_F(ObjectEditorsTest, GroupColoursFollowTheColourRule)
     EXPECT_EQ(property("p", "numberColor"), int64_t { 0xFFFFFFFF });
     GroupUpdates(container).updateGroupObjectColor({ QStringLiteral("p") }, 0xFFFFEB3B);
     EXPECT_EQ(property("p", "numberColor"), int64_t { 0xFF000000 });
+}
+
+// The sport's drop-downs show each option in the current language where the language has a text
+// for it, and the option itself otherwise; the stored value stays the option.
+class OptionTextsTest : public test::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        i18n::registerBuiltInLanguages();
+        switchTo(i18n::AppLocale::fr);
+    }
+    void TearDown() override
+    {
+        switchTo(i18n::AppLocale::en);
+        PanelFixture::TearDown();
+    }
+    void switchTo(i18n::AppLocale locale)
+    {
+        Task<i18n::AppLocale> done = i18n::LocaleSettings::instance().setLocale(locale);
+        for (int i = 0; i < 10 && !done.isReady(); ++i)
+            settle();
+        ASSERT_TRUE(done.isReady());
+    }
+};
+
+TEST_F(OptionTextsTest, DropDownOptionsShowTheLanguagesTexts)
+{
+    struct Case {
+        const char* activity;
+        const char* key;
+        QStringList shown;
+        QStringList values;
+    } cases[] = {
+        { "handball", "throwingHand", { "Gauche", "Droite", "Les deux" },
+            { "Left", "Right", "Both" } },
+        { "handball", "position", { "GK", "LW", "LB", "CB", "P", "RB", "RW" },
+            { "GK", "LW", "LB", "CB", "P", "RB", "RW" } },
+        { "badminton", "handedness", { "Droitier", "Gaucher" },
+            { "Right-handed", "Left-handed" } },
+        { "tchoukball", "playingRole", { "Attaquant", "D\u00e9fenseur", "Polyvalent" },
+            { "Attacker", "Defender", "All-rounder" } },
+    };
+    for (const Case& c : cases) {
+        Json play = parseJson(R"({"id":"s","objects":{}})");
+        play["activityId"] = c.activity;
+        addObject(play, "p", StrategyObjectType::player, Json::object());
+        loadPlay(play, Position(0.5, 0.5));
+        container.notifier(selectionManagerProvider)->selectMultiple({ QStringLiteral("p") });
+        auto* panel = new PropertiesPanelWidget(container, false, false, host());
+        panel->setGeometry(0, 0, 360, 760);
+        panel->show();
+        settle();
+        auto* box = panel->findChild<QComboBox*>(QString::fromLatin1(c.key));
+        ASSERT_NE(box, nullptr) << c.activity << " " << c.key;
+        QStringList shown;
+        QStringList values;
+        for (int i = 0; i < box->count(); ++i) {
+            shown << box->itemText(i);
+            values << box->itemData(i).toString();
+        }
+        EXPECT_EQ(shown, c.shown) << c.activity << " " << c.key;
+        EXPECT_EQ(values, c.values) << c.activity << " " << c.key;
+        delete panel;
+    }
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 #include "panel_fixture.h"
 
+#include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/editor/editor_session_controller.h"
+#include "domain/editor/history_manager_provider.h"
 #include "domain/editor/global_object_scale.h"
 #include "domain/neighbours/video_transport.h"
 
 #include "data/models/video_reference.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -104,6 +112,187 @@ TEST_F(PropertiesPanelTest, GlobalSizeWheelStopsAtTheEnds)
     EXPECT_TRUE(control->isHeaderShown());
     control->resize(110, control->height());
     EXPECT_FALSE(control->isHeaderShown()) << "no header within 100 px inside";
+}
+
+// The editor canvas's keys come back to it after a field edit or a click on a panel control.
+TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
+{
+    Json play = parseJson(R"({"id":"s","objects":{}})");
+    addObject(play, "p", StrategyObjectType::player, Json::object());
+    addObject(play, "a", StrategyObjectType::areaHighlight, Json::object());
+    addObject(play, "l", StrategyObjectType::lining, Json::object());
+    loadPlay(play, Position(0.5, 0.5));
+    auto* canvas = new QWidget(host());
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->setGeometry(400, 0, 400, 400);
+    canvas->show();
+    container.notifier(fieldEditorFocusNodeProvider)->setState(canvas);
+    PropertiesPanelWidget* panel = make(container, false);
+    const auto select = [&](const char* id) {
+        container.notifier(selectionManagerProvider)->selectMultiple({ QString::fromLatin1(id) });
+        settle();
+    };
+
+    // Text fields keep the keys while they have them, and hand them back when they lose them.
+    struct Field {
+        const char* object;
+        const char* name;
+    } fields[] = { { "p", "jersey" }, { "p", "playerName" }, { "a", "label.input" },
+        { "l", "label" } };
+    for (const Field& f : fields) {
+        select(f.object);
+        QWidget* field = panel->findChild<QWidget*>(QString::fromLatin1(f.name));
+        ASSERT_NE(field, nullptr) << f.name;
+        field->setFocus();
+        settle();
+        EXPECT_TRUE(field->hasFocus()) << f.name;
+        field->clearFocus();
+        settle();
+        EXPECT_TRUE(canvas->hasFocus()) << f.name;
+    }
+
+    // A click on a control that takes the focus gives it back after the frame; the keyboard's
+    // way in (Tab) keeps it.
+    select("l");
+    canvas->setFocus();
+    auto* slider = panel->findChild<QSlider*>(QStringLiteral("lineWidth"));
+    ASSERT_NE(slider, nullptr);
+    test::click(slider, QPointF(2, slider->height() / 2.0));
+    EXPECT_TRUE(slider->hasFocus()) << "the click gave it the focus";
+    settle();
+    EXPECT_TRUE(canvas->hasFocus());
+    slider->setFocus(Qt::TabFocusReason);
+    settle();
+    EXPECT_TRUE(slider->hasFocus());
+    canvas->setFocus();
+    auto* style = panel->findChild<QComboBox*>(QStringLiteral("lineStyle"));
+    ASSERT_NE(style, nullptr);
+    style->setFocus(Qt::PopupFocusReason); // as its list hands it back on closing
+    settle();
+    EXPECT_TRUE(canvas->hasFocus());
+}
+
+// Two keyframes of "main": in the second, p1 has moved and arrives along a path, p2 has moved
+// straight, c1 stays where it was.
+class SelectionActionsTest : public test::PanelFixture {
+protected:
+    void SetUp() override
+    {
+        PanelFixture::SetUp();
+        keepHistory = container.listen(historyManagerProvider, [](const auto&, const auto&) {});
+        Json play = parseJson(R"({"id": "s", "name": "n", "objects": {}})");
+        addObject(play, "p1", StrategyObjectType::player, Json::object());
+        addObject(play, "p2", StrategyObjectType::player, Json::object());
+        addObject(play, "c1", StrategyObjectType::cone, Json::object());
+        container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+        store = container.read(frameStoreProvider);
+        const QString branch = store->currentBranchId();
+        const Trajectory path = Trajectory::fromJson(
+            parseJson(R"({"knots": [{"x": 0.3, "y": 0.3}], "kind": "polyline"})"));
+        for (int f = 0; f < 2; ++f) {
+            store->addFrame(branch);
+            ObjectStateMap states;
+            states.set("p1",
+                f == 0 ? ObjectState::atPosition(Position(0.2, 0.5))
+                       : ObjectState({ .position = Position(0.4, 0.5), .trajectoryIn = path }));
+            states.set("p2", ObjectState::atPosition(Position(0.6, f == 0 ? 0.5 : 0.7)));
+            states.set("c1", ObjectState::atPosition(Position(0.1, 0.1)));
+            store->updateObjectStates(branch, f, states);
+        }
+        show(1);
+    }
+    void TearDown() override
+    {
+        keepHistory.close();
+        PanelFixture::TearDown();
+    }
+    void show(int index)
+    {
+        store->navigateTo(store->currentBranchId(), index);
+        const auto states = container.read(objectStateManagerProvider);
+        states->setCurrentFrame(index);
+        for (const auto& [id, state] : store->getFrame(store->currentBranchId(), index)->objectStates())
+            states->setObjectStateForFrame(id, state, index, false);
+        settle();
+    }
+    void select(const std::vector<QString>& ids)
+    {
+        container.notifier(selectionManagerProvider)->selectMultiple(ids);
+        settle();
+    }
+    std::optional<ObjectState> stateOf(const char* id)
+    {
+        return container.notifier(objectStateManagerProvider)->getObjectState(QString::fromLatin1(id));
+    }
+    int undoCount()
+    {
+        return static_cast<int>(
+            container.read(historyManagerProvider).component->getUndoActions().size());
+    }
+
+    state::ProviderSubscription<HistoryManagerState> keepHistory;
+    std::shared_ptr<BranchAwareFrameStore> store;
+};
+
+TEST_F(SelectionActionsTest, ActionsFollowTheSelectionTheFrameAndTheMode)
+{
+    auto* panel = new PropertiesPanelWidget(container, false, false, host());
+    panel->setGeometry(0, 0, 320, 700);
+    panel->show();
+    auto* readOnly = new PropertiesPanelWidget(container, true, false, host());
+    settle();
+    struct Case {
+        int frame;
+        std::vector<QString> ids;
+        bool straighten;
+        bool reset;
+    } cases[] = {
+        { 1, { "p1" }, true, true },
+        { 1, { "p2" }, false, true },
+        { 1, { "c1" }, false, false }, // nothing to reset: it stands where it stood
+        { 1, { "p1", "p2" }, false, true },
+        { 1, { "c1", "p2" }, false, true },
+        { 1, {}, false, false },
+        { 0, { "p1" }, false, false }, // never on the first keyframe
+        { 0, { "p1", "p2" }, false, false },
+    };
+    for (const Case& c : cases) {
+        show(c.frame);
+        select(c.ids);
+        const QString row = QStringLiteral("frame %1, %2 selected").arg(c.frame).arg(c.ids.size());
+        EXPECT_EQ(!panel->straightenButton()->isHidden(), c.straighten) << row.toStdString();
+        EXPECT_EQ(!panel->resetButton()->isHidden(), c.reset) << row.toStdString();
+        EXPECT_EQ(!panel->selectionActions()->isHidden(), !c.ids.empty()) << row.toStdString();
+        EXPECT_TRUE(readOnly->selectionActions()->isHidden()) << row.toStdString();
+    }
+    EXPECT_EQ(panel->resetButton()->text(), QStringLiteral("Reset position"));
+    EXPECT_EQ(panel->straightenButton()->text(), QStringLiteral("Straighten trajectory"));
+}
+
+TEST_F(SelectionActionsTest, PressingAnActionEditsTheKeyframeAsOneUndoStep)
+{
+    auto* panel = new PropertiesPanelWidget(container, false, false, host());
+    panel->setGeometry(0, 0, 320, 700);
+    panel->show();
+    select({ "p1" });
+    const int before = undoCount();
+
+    test::click(panel->straightenButton());
+    settle();
+    EXPECT_FALSE(stateOf("p1")->trajectoryIn());
+    EXPECT_EQ(stateOf("p1")->position(), Position(0.4, 0.5)) << "only the path goes";
+    EXPECT_EQ(undoCount(), before + 1);
+    EXPECT_TRUE(panel->straightenButton()->isHidden()) << "no path left to straighten";
+
+    select({ "p1", "p2" });
+    test::click(panel->resetButton());
+    settle();
+    EXPECT_EQ(stateOf("p1")->position(), Position(0.2, 0.5));
+    EXPECT_EQ(stateOf("p2")->position(), Position(0.6, 0.5));
+    EXPECT_EQ(undoCount(), before + 2);
+    EXPECT_TRUE(panel->resetButton()->isHidden()) << "nothing left to reset";
+    EXPECT_EQ(container.read(historyManagerProvider).component->peekUndoAction()->description(),
+        QStringLiteral("Reset 2 objects to previous keyframe"));
 }
 
 } // namespace

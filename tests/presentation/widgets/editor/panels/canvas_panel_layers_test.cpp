@@ -1,0 +1,259 @@
+// The panels' layers on the real canvas widget: the quick properties bar, the text input card
+// and the turn chip, driven by hand-built events and the canvas state.
+
+#include "presentation/field_editor/canvas_fixture.h"
+
+#include "presentation/widgets/editor/chrome/turn_angle_chip.h"
+#include "presentation/widgets/editor/properties/note_text_field.h"
+#include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
+#include "presentation/widgets/editor/quick_properties/canvas_panel_layers.h"
+#include "presentation/widgets/editor/quick_properties/quick_properties_fab.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
+
+#include "domain/editor/selection_manager.h"
+#include "domain/editor/transform_manager.h"
+#include "presentation/field_editor/viewport_controller.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+// The fixture's play in a 1600 x 1000 canvas widget at zoom 1.
+struct LayersFixture : test::CanvasFixture {
+    LayersFixture()
+    {
+        widget = std::make_unique<FieldEditorWidget>(container, inputs);
+        widget->resize(1600, 1000);
+        widget->show();
+        QApplication::setActiveWindow(widget.get());
+        container.read(viewportControllerProvider);
+        settle();
+        container.read(transformManagerProvider)->resetTransform();
+        settle();
+        layers = CanvasPanelLayers::of(*widget);
+    }
+    // Lets the canvas paint and the layers follow after the frame.
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i) {
+            drainMicrotasks();
+            QApplication::processEvents();
+            scheduler.runFrame();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    FieldEditorWidgetState& state() { return widget->canvasState(); }
+    QPointF onScreen(const QString& id)
+    {
+        return state().fieldProjection().toCanvas(states->getObjectState(id)->position());
+    }
+    void mouse(QWidget* target, QEvent::Type type, QPointF at, Qt::MouseButton button,
+        Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, at, target->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        settle();
+    }
+    void click(QWidget* target, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        mouse(target, QEvent::MouseButtonPress, at, button, button);
+        mouse(target, QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+    }
+    void key(QWidget* target, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+        const QString& text = {})
+    {
+        QKeyEvent press(QEvent::KeyPress, k, modifiers, text);
+        QApplication::sendEvent(target, &press);
+        settle();
+    }
+    std::vector<QString> selected()
+    {
+        return container.read(selectionManagerProvider)->selectedObjectIds();
+    }
+
+    std::unique_ptr<FieldEditorWidget> widget;
+    CanvasPanelLayers* layers = nullptr;
+};
+
+TEST(CanvasPanelLayers, TheQuickBarOpensAtTheCanvasPositionAndCornerAndCloses)
+{
+    LayersFixture f;
+    ASSERT_NE(f.layers, nullptr);
+    const QString a = f.placePlayer(0.3, 0.5, "7");
+    const QString b = f.placePlayer(0.6, 0.5, "8");
+    f.settle();
+    EXPECT_EQ(f.layers->quickProperties(), nullptr);
+
+    f.select({ a });
+    f.settle();
+    f.click(f.widget.get(), f.onScreen(a), Qt::RightButton);
+    QuickPropertiesFab* bar = f.layers->quickProperties();
+    ASSERT_NE(bar, nullptr) << "a secondary click on the selected player opens the bar";
+    const FieldEditorFields& fields = f.state().fields();
+    EXPECT_EQ(bar->fields().objectId, a);
+    EXPECT_EQ(bar->pos(), fields.quickFabPosition.toPoint());
+    EXPECT_EQ(bar->fields().cornerPosition, fields.quickFabCorner);
+    EXPECT_EQ(bar->cornerRadius(fields.quickFabCorner), 0.0);
+    EXPECT_EQ(bar->fields().scaleFactor, f.state().calculateFABScaleFactor());
+    EXPECT_TRUE(bar->isVisible());
+
+    // A press on the bar between its controls is not a tap on the field under it.
+    f.click(bar, QPointF(bar->width() - 2, 2));
+    EXPECT_EQ(f.selected(), std::vector<QString> { a });
+    EXPECT_EQ(f.layers->quickProperties(), bar);
+
+    // The bar follows its object when the object moves in the frame.
+    f.container.notifier(objectStateManagerProvider)
+        ->updateObjectState(a, ObjectState::atPosition(Position(0.35, 0.4)), true);
+    f.widget->update();
+    f.settle();
+    EXPECT_EQ(bar->pos(), f.state().fields().quickFabPosition.toPoint());
+    EXPECT_EQ(bar->pos(), f.state().calculateFABPosition(a)->first.toPoint());
+
+    // Selecting two players turns the bar into the group bar.
+    f.select({ a, b });
+    f.settle();
+    bar = f.layers->quickProperties();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isGroupMode());
+    EXPECT_EQ(bar->pos(), f.state().fields().quickFabPosition.toPoint());
+
+    auto* close = bar->findChild<QAbstractButton*>(QStringLiteral("close"));
+    ASSERT_NE(close, nullptr);
+    f.click(close, QRectF(close->rect()).center());
+    EXPECT_EQ(f.layers->quickProperties(), nullptr);
+    EXPECT_FALSE(f.state().fields().quickFabGroupIds);
+    EXPECT_EQ(f.selected().size(), 2u) << "closing the bar keeps the selection";
+}
+
+TEST(CanvasPanelLayers, KeysTypedIntoTheBarsJerseyFieldNeverReachTheCanvas)
+{
+    LayersFixture f;
+    const QString a = f.placePlayer(0.3, 0.5, "7");
+    f.select({ a });
+    f.settle();
+    f.click(f.widget.get(), f.onScreen(a), Qt::RightButton);
+    QuickPropertiesFab* bar = f.layers->quickProperties();
+    ASSERT_NE(bar, nullptr);
+    QLineEdit* jersey = bar->jerseyField();
+    ASSERT_NE(jersey, nullptr);
+    jersey->setFocus();
+    f.settle();
+    f.key(jersey, Qt::Key_Backspace);
+    f.key(jersey, Qt::Key_Delete);
+    f.key(jersey, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+    EXPECT_TRUE(f.states->getObjectState(a)) << "Delete in the field does not delete the player";
+    EXPECT_EQ(f.selected(), std::vector<QString> { a });
+    EXPECT_EQ(jersey->text(), QStringLiteral("9"));
+
+    // Leaving the field hands the keys back to the canvas after the frame.
+    jersey->clearFocus();
+    f.settle();
+    EXPECT_TRUE(f.widget->hasFocus());
+}
+
+TEST(CanvasPanelLayers, TheTextCardCreatesTheAnnotationOrCancelsAndHandsTheKeysBack)
+{
+    struct Case {
+        const char* name;
+        bool submit;
+        QString typed;
+        int annotations;
+    } cases[] = {
+        { "Enter with text", true, QStringLiteral("  Press high  "), 1 },
+        { "Enter with only spaces", true, QStringLiteral("   "), 0 },
+        { "Cancel", false, QStringLiteral("Lost"), 0 },
+    };
+    for (const Case& c : cases) {
+        LayersFixture f;
+        const QString player = f.placePlayer(0.7, 0.7, "4");
+        f.select({ player });
+        f.state().showTextInputDialog(Position(0.4, 0.4));
+        f.widget->update();
+        f.settle();
+        TextInputOverlay* overlay = f.layers->textInput();
+        ASSERT_NE(overlay, nullptr) << c.name;
+        EXPECT_EQ(overlay->geometry(), f.widget->rect()) << c.name;
+        EXPECT_EQ(overlay->cardRect().width(), 350) << c.name;
+        QPlainTextEdit* input = overlay->card()->field()->input();
+        EXPECT_TRUE(input->hasFocus()) << c.name << ": the field has the keys at once";
+
+        // Keys the field leaves (Delete at the end) stop at the card, not at the canvas.
+        f.key(input, Qt::Key_Delete);
+        EXPECT_TRUE(f.states->getObjectState(player)) << c.name;
+        // A press on the dimmed surface is not a tap on the field.
+        f.click(overlay, QPointF(5, 5));
+        EXPECT_EQ(f.selected(), std::vector<QString> { player }) << c.name;
+
+        input->setPlainText(c.typed);
+        if (c.submit)
+            f.key(input, Qt::Key_Return);
+        else
+            f.click(overlay->card()->cancelButton(),
+                QRectF(overlay->card()->cancelButton()->rect()).center());
+        int annotations = 0;
+        QString text;
+        for (const auto& [key, object] : (*f.doc->map())["objects"].items()) {
+            if (object.value("type", std::string()) == "annotation") {
+                ++annotations;
+                text = QString::fromStdString(
+                    object["properties"].value("annotationText", std::string()));
+            }
+        }
+        EXPECT_EQ(annotations, c.annotations) << c.name;
+        if (c.annotations > 0) {
+            EXPECT_EQ(text, QStringLiteral("Press high")) << c.name;
+        }
+        const bool open = c.submit && c.annotations == 0;
+        EXPECT_EQ(f.layers->textInput() != nullptr, open) << c.name;
+        if (!open) {
+            EXPECT_TRUE(f.widget->hasFocus()) << c.name;
+        }
+    }
+}
+
+TEST(CanvasPanelLayers, TheTurnChipSitsBesideTheFingerWhileATurnRuns)
+{
+    struct Case {
+        QPointF focal;
+        QPoint chip;
+    } cases[] = {
+        { { 400, 300 }, { 428, 252 } },
+        { { 1500, 300 }, { 1400, 252 } }, // within 120 px of the right edge: on the left
+        { { 400, 20 }, { 428, 0 } }, // never above the canvas
+    };
+    LayersFixture f;
+    const QString a = f.placePlayer(0.3, 0.5, "7");
+    f.settle();
+    EXPECT_EQ(f.layers->turnChip(), nullptr);
+    auto session = SelectionTurnSession::begin(f.container, { a });
+    ASSERT_TRUE(session);
+    session->apply(-0.7854);
+    for (const Case& c : cases) {
+        f.state().mutableFields().turnSession = session;
+        f.state().mutableFields().turnFocalPoint = c.focal;
+        f.widget->update();
+        f.settle();
+        TurnAngleChip* chip = f.layers->turnChip();
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->pos(), c.chip) << c.focal.x() << "," << c.focal.y();
+        EXPECT_EQ(TurnAngleChip::label(chip->angle()), QStringLiteral("45°"));
+        EXPECT_TRUE(chip->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+    f.state().mutableFields().turnSession.reset();
+    f.widget->update();
+    f.settle();
+    EXPECT_EQ(f.layers->turnChip(), nullptr);
+}
+
+} // namespace
+} // namespace velmora
