@@ -23,18 +23,21 @@ struct StrategyCreationResult {
     friend bool operator==(const StrategyCreationResult&, const StrategyCreationResult&) = default;
 };
 
+// How a naming dialog starts.
+struct StrategyNameOptions {
+    // The field's hint; "Enter strategy name" when none.
+    std::optional<QString> hintText {};
+    // The sport drop-down and, for sports that have one, the half-field switch.
+    bool showActivitySelection = false;
+    // The first registered sport when none ("rugby" without any).
+    std::optional<QString> initialActivityId {};
+};
+
 // The dialog that names a play: the name is trimmed and must be 3 to 50 characters long; a
 // refused name shows why under the field. UI thread.
 class StrategyNameDialog : public BrowserDialogFrame {
 public:
-    struct Options {
-        // The field's hint; "Enter strategy name" when none.
-        std::optional<QString> hintText {};
-        // The sport drop-down and, for sports that have one, the half-field switch.
-        bool showActivitySelection = false;
-        // The first registered sport when none ("rugby" without any).
-        std::optional<QString> initialActivityId {};
-    };
+    using Options = StrategyNameOptions;
 
     StrategyNameDialog(const QString& title, const QString& confirmLabel,
         const QString& initialName, QWidget* parent = nullptr, Options options = {});
