@@ -10,6 +10,7 @@
 #include "core/async/with_timeout.h"
 #include "core/env_config.h"
 #include "core/errors/error_handler.h"
+#include "core/links/deeplink_manager.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/crash_reporting.h"
 #include "core/platform/pipe_message.h"
@@ -18,10 +19,12 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/strategy/document_services.h"
+#include "data/services/backend/auth_client.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/platform/serialized_secure_storage.h"
 #include "i18n/error_texts.h"
 #include "i18n/locale_settings.h"
+#include "platform/command_line_link_source.h"
 #include "platform/file_secure_storage.h"
 #include "platform/local_crash_reporting.h"
 #include "platform/local_single_instance.h"
@@ -35,6 +38,7 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
+#include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/notification_router.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
@@ -43,6 +47,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <cstdio>
 
@@ -97,6 +102,20 @@ Task<void> closeApplication(std::function<Task<void>()> applyStagedUpdate)
 }
 
 namespace {
+
+// A forwarded sign-in link: the backend client reads the session from its code; a failure
+// leaves the user signed out.
+void restoreSessionFromLink(const QUrl& uri)
+{
+    const QString code = QUrlQuery(uri).queryItemValue(QStringLiteral("code"));
+    if (code.isEmpty() || !SupabaseClientService::isInitialized())
+        return;
+    try {
+        SupabaseClientService::instance().auth().exchangeCodeForSession(code).then(
+            [](const Task<AuthSession>& done) { (void)done.error(); });
+    } catch (...) {
+    }
+}
 
 void handleGuarded(std::exception_ptr error)
 {
@@ -168,6 +187,35 @@ void reportFirstFrame(QWidget& window)
     window.installEventFilter(filter);
 }
 
+// With VELMORA_REPORT_ROUTES=1 the process prints "routes " and the names of the routes on the
+// stack, bottom first, after each change (names only: locations may hold outside ids).
+void reportRoutes(routing::Navigator& navigator)
+{
+    if (qEnvironmentVariable("VELMORA_REPORT_ROUTES") != QStringLiteral("1"))
+        return;
+    // Owned by the navigator, which it observes.
+    class Printer final : public QObject, public routing::NavigatorObserver {
+    public:
+        explicit Printer(routing::Navigator& navigator)
+            : QObject(&navigator)
+            , m_navigator(navigator)
+        {
+        }
+        void didPush(const QString&, const QString&, bool) override { print(); }
+        void didPop(const QString&, const QString&, bool) override { print(); }
+
+    private:
+        void print()
+        {
+            std::fprintf(stdout, "routes %s\n",
+                m_navigator.routeNames().join(QLatin1Char(',')).toUtf8().constData());
+            std::fflush(stdout);
+        }
+        routing::Navigator& m_navigator;
+    };
+    navigator.addObserver(new Printer(navigator));
+}
+
 int runConfigurationError(QApplication& application)
 {
     auto window = createMainWindow();
@@ -223,13 +271,13 @@ int runApplication(int argc, char** argv)
             [](const Task<SupabaseClientService*>& done) { (void)done.error(); });
 
         XdgUrlScheme().registerScheme();
+        DeeplinkManager::setSource(std::make_shared<CommandLineLinkSource>(arguments));
+        DeeplinkManager::initialize().then([](const Task<void>& done) { (void)done.error(); });
 
         state::ProviderContainer container;
-        if (!arguments.isEmpty())
-            container.notifier(pendingLinksProvider)->setState(arguments);
         if (claim == SingleInstance::Claim::primary) {
             SingleInstance* guard = instance.get();
-            guard->onMessage([&container, guard](const QByteArray& message) {
+            guard->onMessage([guard](const QByteArray& message) {
                 const auto links = PipeMessage::decode(message);
                 if (!links)
                     return;
@@ -239,9 +287,7 @@ int runApplication(int argc, char** argv)
                     std::fprintf(stdout, "forwarded %s\n", PipeMessage::encode(*links).constData());
                     std::fflush(stdout);
                 }
-                QStringList pending = container.read(pendingLinksProvider);
-                pending.append(*links);
-                container.notifier(pendingLinksProvider)->setState(pending);
+                handleForwardedArgs(*links, restoreSessionFromLink);
                 guard->raiseWindow();
             });
         }
@@ -270,19 +316,29 @@ int runApplication(int argc, char** argv)
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));
-            // The start-up screen decides when notification taps may open their locations;
-            // after the first frame they are pushed on this router.
+            // The start-up screen decides when links and notification taps may open their
+            // locations; after the first frame they are pushed on this router.
             const auto notifications = container.read(notificationRouterProvider);
-            InitializationScreen::setSeams({ {}, [notifications] { notifications->markReady(); },
+            const auto links = container.read(deepLinkDispatcherProvider);
+            InitializationScreen::setSeams({ [links] { links->dispatchPending(); },
+                [notifications] { notifications->markReady(); },
                 [notifications] { notifications->dispatchPending(); } });
-            Scheduler::current().addPostFrameCallback([notifications, &router, shown] {
+            Scheduler::current().addPostFrameCallback([notifications, links, &router, shown] {
                 if (router.get() != shown)
                     return;
+                links->setNavigator(std::make_shared<RouterLinkNavigator>(*shown));
+                links->start();
+                // Links queued before the navigator came wait no longer (none open over "/init").
+                links->dispatchPending();
                 notifications->attachNavigator(
                     [shown](const QString& location) { shown->push(location); });
             });
-            return shown->navigator(parent);
+            routing::Navigator* navigator = shown->navigator(parent);
+            reportRoutes(*navigator);
+            return navigator;
         };
+        hooks.dispatchPendingLinks
+            = [&container] { container.read(deepLinkDispatcherProvider)->dispatchPending(); };
         auto* root = new VelmoraApp(container, std::move(hooks));
         window->setCentralWidget(root);
         reportFirstFrame(*window);
@@ -292,6 +348,8 @@ int runApplication(int argc, char** argv)
         SupabaseClientService::shutdown();
         if (signIn)
             signIn->close();
+        // The dispatcher outlives the router it pushes on.
+        container.read(deepLinkDispatcherProvider)->setNavigator(nullptr);
         router.reset();
         uninstallBrowserThumbnails();
         LifecycleSaveGuard::resetForTesting();

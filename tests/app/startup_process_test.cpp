@@ -1,9 +1,17 @@
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/consent/analytics_consent_service.h"
+#include "data/services/init/data_initialization_service.h"
+#include "data/services/safe/device_safe.h"
+#include "platform/file_secure_storage.h"
 #include "presentation/services/lifecycle_save_guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -111,6 +119,68 @@ protected:
         return condition();
     }
 
+    // The next line of the instance's output that begins with "routes ", or the empty text.
+    static QString readRoutes(QProcess& process)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 20000) {
+            while (process.canReadLine()) {
+                const QString line = QString::fromUtf8(process.readLine()).trimmed();
+                if (line.startsWith(QStringLiteral("routes ")))
+                    return line;
+            }
+            process.waitForReadyRead(50);
+        }
+        return {};
+    }
+    // A library whose user chose soccer, the coach role and answered the consent question,
+    // where the application keeps its library ($HOME/Documents) and its key (the application
+    // data folder of organisation and application "Velmora").
+    void prepareAnsweredLibrary()
+    {
+        const QString documents = m_dir.path() + QStringLiteral("/home/Documents");
+        const QString secureFolder
+            = m_dir.path() + QStringLiteral("/data/Velmora/Velmora/secure_storage");
+        QDir().mkpath(documents);
+        DeviceSafe::unsealForTesting();
+        {
+            box_store::BoxStore engine;
+            const auto service
+                = std::make_shared<DataInitializationService>(DataInitializationService::Config {
+                    &engine, documents, std::make_shared<FileSecureStorage>(secureFolder) });
+            waitFor(service->initialize());
+            StorageRepository repository(service->boxOpener());
+            waitFor(repository.initialize());
+            waitFor(repository.metadata().setValue(
+                QStringLiteral("selected_activity"), QStringLiteral("soccer")));
+            waitFor(repository.metadata().setValue(
+                QStringLiteral("user_role"), QStringLiteral("coach")));
+            AnalyticsConsentService(service->boxOpener()).markConsentAsked();
+            waitFor(repository.flush());
+            waitFor(repository.close());
+            QStringList names = StorageRepository::boxNames();
+            names << QStringLiteral("metadata") << QStringLiteral("settings")
+                  << QStringLiteral("cache") << QStringLiteral("app_metadata");
+            for (const QString& name : names) {
+                if (engine.isBoxOpen(name))
+                    engine.box(name)->close();
+            }
+        }
+        DeviceSafe::unsealForTesting();
+    }
+    template<typename T> static void waitFor(const Task<T>& task)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!task.isReady() && timer.elapsed() < 20000) {
+            drainMicrotasks();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ASSERT_TRUE(task.isReady());
+        (void)task.result();
+    }
+
     QTemporaryDir m_dir;
     QString m_lastOutput;
 };
@@ -171,6 +241,25 @@ TEST_F(StartupProcessTest, SecondStartsDeliverTheirListsAndEnd)
     env.insert(QStringLiteral("VELMORA_REPORT_FIRST_FRAME"), QStringLiteral("1"));
     EXPECT_EQ(run({}, env), 0);
     EXPECT_TRUE(m_lastOutput.contains(QStringLiteral("first-frame")));
+}
+
+TEST_F(StartupProcessTest, StartLinkOpensOverHomeAndForwardedLinksFollow)
+{
+    prepareAnsweredLibrary();
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("VELMORA_REPORT_ROUTES"), QStringLiteral("1"));
+    const auto first = start({ QStringLiteral("velmora://c/post1") }, env);
+    QString routes;
+    do
+        routes = readRoutes(*first);
+    while (!routes.isEmpty() && routes.count(QLatin1Char(',')) < 1);
+    EXPECT_EQ(routes, QStringLiteral("routes coach-welcome,community-post"));
+
+    EXPECT_EQ(run({ QStringLiteral("velmora://u/user2") }, environment()), 0);
+    EXPECT_EQ(readRoutes(*first),
+        QStringLiteral("routes coach-welcome,community-post,community-profile"));
+    first->kill();
+    first->waitForFinished(5000);
 }
 
 TEST(InstallerHook, FirstMatchingArgumentWins)

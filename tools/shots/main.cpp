@@ -14,6 +14,8 @@
 #include "i18n/error_texts.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/dialogs/analytics_consent_dialog.h"
+#include "presentation/dialogs/create_template_dialog.h"
+#include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
@@ -141,6 +143,10 @@ int runRouterGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             return 1;
         }
         std::printf("%s\n", qPrintable(path));
+        // Closes what the scene opened, so that every dialog's task ends with its answer
+        // rather than being abandoned with the window.
+        while (router.pop()) { }
+        shots::settleFrames(scheduler);
         delete window.takeCentralWidget();
         shots::settleFrames(scheduler);
     }
@@ -235,10 +241,10 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     ActivitySelectionScreen::registerRoute();
     registerNavHostRoutes();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
-    const char* names[]
-        = { "activity-selection", "nav-coach", "nav-menu-open", "confirm-destructive",
-              "confirm-sheet-phone", "snack-kinds", "support-dialog", "veil-burst-0",
-              "veil-burst-350", "veil-burst-700", "palettes", "filter-menu", "item-actions-sheet" };
+    const char* names[] = { "activity-selection", "nav-coach", "nav-menu-open",
+        "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "support-dialog",
+        "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes", "filter-menu",
+        "item-actions-sheet", "name-dialog", "create-template-dialog" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -281,6 +287,8 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             || scene == QStringLiteral("support-dialog") || scene == QStringLiteral("filter-menu")
             || scene == QStringLiteral("item-actions-sheet")) {
             router.go(QStringLiteral("/settings"));
+        } else if (scene.endsWith(QStringLiteral("-dialog"))) {
+            router.go(QStringLiteral("/strategy-browser"));
         } else {
             router.go(QStringLiteral("/activity-selection"));
         }
@@ -365,6 +373,17 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             diagnostics.role = QStringLiteral("coach");
             diagnostics.locale = QStringLiteral("en");
             const Task<void> shown = showSupportAddressDialog(navigator->topPage(), diagnostics);
+        } else if (scene == QStringLiteral("name-dialog")) {
+            const auto named = StrategyNameDialog::show(navigator->topPage(),
+                i18n::currentText(QStringLiteral("general.rename")),
+                i18n::currentText(QStringLiteral("general.rename")),
+                QStringLiteral("Counter attack"));
+        } else if (scene == QStringLiteral("create-template-dialog")) {
+            const auto created = CreateTemplateDialog::show(navigator->topPage(),
+                { TemplateGroup::createRoot(QStringLiteral("Set pieces"), QString(), 0xFFE53935),
+                    TemplateGroup::createRoot(
+                        QStringLiteral("Warm-ups"), QString(), std::nullopt) },
+                QStringLiteral("basketball"));
         } else if (veil) {
             veil->setLifted(true);
         }
@@ -381,6 +400,10 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
             return 1;
         }
         std::printf("%s\n", qPrintable(path));
+        // Closes what the scene opened, so that every dialog's task ends with its answer
+        // rather than being abandoned with the window.
+        while (navigator->pop()) { }
+        shots::settleFrames(scheduler);
         delete window.takeCentralWidget();
         shots::settleFrames(scheduler);
     }

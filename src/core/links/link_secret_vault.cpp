@@ -20,10 +20,14 @@ QString LinkSecretVault::keyFor(const QUrl& uri)
 
 void LinkSecretVault::deposit(const QUrl& uri)
 {
-    const QString fragment = uri.fragment(QUrl::FullyEncoded);
+    depositKey(keyFor(uri), uri.fragment(QUrl::FullyEncoded));
+}
+
+void LinkSecretVault::depositKey(const QString& key, const QString& fragment)
+{
     if (fragment.isEmpty())
         return;
-    m_entries[keyFor(uri)] = fragment;
+    m_entries[key] = fragment;
 }
 
 std::optional<QString> LinkSecretVault::take(const QUrl& uri)

@@ -17,6 +17,9 @@ public:
 
     // Stores the fragment of `uri` under its key; an empty fragment changes nothing.
     void deposit(const QUrl& uri);
+    // Stores `fragment` under `key` (a location's path and query); an empty fragment changes
+    // nothing.
+    void depositKey(const QString& key, const QString& fragment);
     // Removes and returns the fragment stored under the key of `uri`.
     std::optional<QString> take(const QUrl& uri);
     // The path, then "?" and the query when there is one; never the fragment.

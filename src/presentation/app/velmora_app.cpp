@@ -2,11 +2,13 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
+#include "core/links/deeplink_manager.h"
 #include "core/platform/app_lifecycle.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
+#include "data/services/init/role_migration_service.h"
 #include "i18n/error_texts.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_binding.h"
@@ -203,6 +205,10 @@ void VelmoraApp::liftVeilOnDeepBoot(QWidget* content)
 
 void VelmoraApp::postFrameStartUp()
 {
+    // This start's one role migration; its count and failures are ignored, a failed copy runs
+    // again at the next start.
+    listen(runRoleMigrationProvider,
+        [](const std::optional<state::AsyncValue<int64_t>>&, const state::AsyncValue<int64_t>&) {});
     if (m_hooks.dispatchPendingLinks)
         m_hooks.dispatchPendingLinks();
     listen(appInitializationProvider,
@@ -250,7 +256,7 @@ Task<void> VelmoraApp::runAnalytics()
         co_await service->setConsent(consent);
         if (!*alive)
             co_return;
-        const bool linkPending = !container().read(pendingLinksProvider).isEmpty();
+        const bool linkPending = DeeplinkManager::peekPending().has_value();
         co_await service->start(linkPending ? SessionEntry::deeplink : SessionEntry::cold);
         if (!*alive)
             co_return;

@@ -1,9 +1,13 @@
 #include "presentation/dialogs/strategy_name_dialog.h"
 
+#include "activities/core/activity_registry.h"
 #include "core/text.h"
+#include "presentation/dialogs/activity_choice_fields.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,18 +15,43 @@
 
 namespace velmora {
 
-StrategyNameDialog::StrategyNameDialog(
-    const QString& title, const QString& confirmLabel, const QString& initialName, QWidget* parent)
+StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& confirmLabel,
+    const QString& initialName, QWidget* parent, Options options)
     : BrowserDialogFrame(title, 420, parent)
+    , m_activityId(options.initialActivityId
+              ? *options.initialActivityId
+              : ActivityRegistry::instance().defaultActivityId().value_or(QStringLiteral("rugby")))
 {
     m_field = new QLineEdit(initialName, this);
     m_field->setMinimumHeight(44);
+    m_field->setPlaceholderText(options.hintText.value_or(browserText("strategies.enterName")));
     m_field->selectAll();
     column()->addWidget(m_field);
     m_error = new QLabel(this);
     m_error->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
     m_error->hide();
     column()->addWidget(m_error);
+    // Any edit clears a refusal at once.
+    QObject::connect(m_field, &QLineEdit::textChanged, this, [this] { m_error->hide(); });
+    m_halfField = new HalfFieldRow(this);
+    m_halfField->follow(m_activityId);
+    if (options.showActivitySelection) {
+        column()->addSpacing(16);
+        auto* label = new QLabel(browserText("strategies.sportActivity"), this);
+        column()->addWidget(label);
+        m_activity = makeActivityBox(m_activityId, this);
+        m_activity->setObjectName(QStringLiteral("strategyActivity"));
+        column()->addWidget(m_activity);
+        QObject::connect(m_activity, &QComboBox::currentIndexChanged, this, [this](int index) {
+            if (index < 0)
+                return;
+            m_activityId = m_activity->itemData(index).toString();
+            m_halfField->follow(m_activityId);
+        });
+        column()->addWidget(m_halfField);
+    } else {
+        m_halfField->hide();
+    }
     QObject::connect(addButton(browserText("general.cancel")), &QPushButton::clicked, this,
         [this] { cancel(); });
     QObject::connect(
@@ -48,6 +77,18 @@ QString StrategyNameDialog::errorText() const
     return m_error->isHidden() ? QString() : m_error->text();
 }
 
+bool StrategyNameDialog::showsHalfField() const
+{
+    return !m_halfField->isHidden();
+}
+
+StrategyCreationResult StrategyNameDialog::creationResult() const
+{
+    // Without the sport choice the switch is hidden; the sport's own starting value stands.
+    const bool half = m_activity ? m_halfField->isRequested() : m_halfField->toggle()->isChecked();
+    return { trimText(m_field->text()), m_activityId, half };
+}
+
 void StrategyNameDialog::submit()
 {
     if (const auto refused = validate(m_field->text())) {
@@ -55,7 +96,10 @@ void StrategyNameDialog::submit()
         m_error->show();
         return;
     }
-    finish(trimText(m_field->text()));
+    if (m_forCreation)
+        finish(creationResult());
+    else
+        finish(trimText(m_field->text()));
 }
 
 Task<std::optional<QString>> StrategyNameDialog::show(
@@ -66,6 +110,18 @@ Task<std::optional<QString>> StrategyNameDialog::show(
         = co_await showBrowserDialog(context, QStringLiteral("strategyName"), dialog);
     if (const auto* name = std::any_cast<QString>(&answer))
         co_return *name;
+    co_return std::nullopt;
+}
+
+Task<std::optional<StrategyCreationResult>> StrategyNameDialog::showForCreation(QWidget* context,
+    const QString& title, const QString& confirmLabel, const QString& initialName, Options options)
+{
+    auto* dialog = new StrategyNameDialog(title, confirmLabel, initialName, nullptr, options);
+    dialog->m_forCreation = true;
+    const std::any answer
+        = co_await showBrowserDialog(context, QStringLiteral("strategyName"), dialog);
+    if (const auto* result = std::any_cast<StrategyCreationResult>(&answer))
+        co_return *result;
     co_return std::nullopt;
 }
 

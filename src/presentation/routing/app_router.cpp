@@ -6,6 +6,7 @@
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
 #include "i18n/error_texts.h"
+#include "presentation/routing/navigation_helpers.h"
 #include "presentation/widgets/common/error_icon.h"
 
 #include <QLabel>
@@ -76,8 +77,10 @@ AppRouter::AppRouter(state::ProviderContainer& container)
 
 AppRouter::~AppRouter()
 {
-    if (m_navigator)
+    if (m_navigator) {
+        m_navigator->removeObserver(&TourRouteObserver::instance());
         m_navigator->removeObserver(m_screenViews.get());
+    }
 }
 
 void AppRouter::setScreenFactory(const QString& routeName, ScreenFactory factory)
@@ -95,6 +98,8 @@ Navigator* AppRouter::navigator(QWidget* parent, const QString& startLocation)
     if (m_navigator)
         return m_navigator;
     m_navigator = new Navigator(parent);
+    // The tours' observer first, as the tour showcase expects.
+    m_navigator->addObserver(&TourRouteObserver::instance());
     m_navigator->addObserver(m_screenViews.get());
     const bool useStart = !startLocation.isEmpty() && startLocation != QStringLiteral("/");
     go(useStart ? startLocation : initialLocation);
@@ -215,6 +220,16 @@ Task<std::any> AppRouter::showModal(Navigator::ModalKind kind, const QString& na
         return Task<std::any>::ready(std::any());
     }
     return m_navigator->showModal(kind, name, content, dismissible, anchor);
+}
+
+QString AppRouter::currentLocation() const
+{
+    return m_navigator ? m_navigator->currentLocation() : QString();
+}
+
+bool AppRouter::canPop() const
+{
+    return m_navigator && m_navigator->canPop();
 }
 
 bool AppRouter::pop(std::any result)

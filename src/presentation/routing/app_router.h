@@ -51,6 +51,10 @@ public:
     // (`startLocation` when the platform handed one other than "/").
     Navigator* navigator(QWidget* parent = nullptr, const QString& startLocation = {});
 
+    // The location on top (path and query), or the empty text while nothing is shown.
+    QString currentLocation() const;
+    bool canPop() const;
+
     // Runs the redirects and the route table over `location` without navigating.
     Resolution resolve(const QString& location, const std::any& extra = {});
     void go(const QString& location, std::any extra = {});

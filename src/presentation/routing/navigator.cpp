@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora::routing {
 
@@ -98,6 +99,13 @@ struct Navigator::Route {
     double progress = 0;
     bool settled = false;
     TimerHandle ticker;
+    std::vector<std::function<void(bool)>> entranceListeners;
+
+    void endEntrance(bool completed)
+    {
+        for (auto& listener : std::exchange(entranceListeners, {}))
+            listener(completed);
+    }
 };
 
 Navigator::Navigator(QWidget* parent)
@@ -214,6 +222,8 @@ void Navigator::removeRoute(std::size_t index, std::any result, bool notify)
     std::unique_ptr<Route> route = std::move(m_routes[index]);
     m_routes.erase(m_routes.begin() + std::ptrdiff_t(index));
     route->ticker.cancel();
+    if (!route->settled)
+        route->endEntrance(false);
     route->widget->hide();
     route->widget->deleteLater();
     if (isVisible())
@@ -281,6 +291,27 @@ bool Navigator::isSettled(const QWidget* widget) const
 {
     const Route* route = routeOf(widget);
     return route && route->settled;
+}
+
+Navigator::Route* Navigator::routeHolding(const QWidget* inside) const
+{
+    // The topmost route first: a modal content lies inside its barrier, never inside a page.
+    for (auto it = m_routes.rbegin(); it != m_routes.rend(); ++it) {
+        const Route& route = **it;
+        if (route.widget == inside || route.widget->isAncestorOf(inside))
+            return it->get();
+    }
+    return nullptr;
+}
+
+void Navigator::whenSettled(const QWidget* inside, std::function<void(bool)> done)
+{
+    Route* route = inside ? routeHolding(inside) : nullptr;
+    if (!route || route->settled) {
+        done(true);
+        return;
+    }
+    route->entranceListeners.push_back(std::move(done));
 }
 
 void Navigator::removeObserver(NavigatorObserver* observer)
@@ -366,6 +397,7 @@ void Navigator::startEntrance(Route& route)
                   return;
               raw->settled = true;
               raw->ticker.cancel();
+              raw->endEntrance(true);
               if (m_routeSettled)
                   m_routeSettled(raw->name);
           });

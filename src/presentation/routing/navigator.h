@@ -60,6 +60,10 @@ public:
     // Whether another route lies over the route showing `widget`.
     bool isCovered(const QWidget* widget) const;
     bool isSettled(const QWidget* widget) const;
+    // Calls `done` once when the entrance of the route holding `inside` (its page or modal
+    // content, or a widget within) ends: true when it completed, false when the route was
+    // removed first. At once with true when no route holds it or its entrance has ended.
+    void whenSettled(const QWidget* inside, std::function<void(bool completed)> done);
 
     void addObserver(NavigatorObserver* observer) { m_observers.push_back(observer); }
     void removeObserver(NavigatorObserver* observer);
@@ -80,6 +84,7 @@ private:
     void startEntrance(Route& route);
     void removeRoute(std::size_t index, std::any result, bool notify);
     Route* routeOf(const QWidget* widget) const;
+    Route* routeHolding(const QWidget* inside) const;
 
     std::vector<std::unique_ptr<Route>> m_routes;
     std::vector<NavigatorObserver*> m_observers;

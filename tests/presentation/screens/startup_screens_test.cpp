@@ -2,6 +2,7 @@
 #include "core/analytics/analytics_service.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/links/deeplink_manager.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
@@ -196,10 +197,9 @@ TEST_F(ScreenTest, AnalyticsStartsOnceInitialisedColdOrByLink)
         SetUp();
         analytics = std::make_shared<RecordingAnalytics>();
         fake = std::make_shared<FakeService>(m_engine, m_dir.path());
+        DeeplinkManager::resetForTesting();
         if (byLink)
-            container()
-                .notifier(pendingLinksProvider)
-                ->setState({ QStringLiteral("velmora://c/1") });
+            DeeplinkManager::enqueue(QStringLiteral("velmora://c/1"));
         fake->open.complete();
         settle();
         root();
@@ -209,6 +209,7 @@ TEST_F(ScreenTest, AnalyticsStartsOnceInitialisedColdOrByLink)
         EXPECT_EQ(analytics->log[1],
             byLink ? QStringLiteral("start deeplink") : QStringLiteral("start cold"));
     }
+    DeeplinkManager::resetForTesting();
 }
 
 TEST_F(ScreenTest, SyncFailuresAreReportedOncePerChangeIntoAFailure)

@@ -51,7 +51,6 @@ const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvide
 const state::StateProvider<SyncStatusKind> syncStatusProvider { Lifetime::kept,
     SyncStatusKind::idle };
 const state::StateProvider<bool> forceUpdateRequiredProvider { Lifetime::kept, false };
-const state::StateProvider<QStringList> pendingLinksProvider { Lifetime::kept, QStringList() };
 
 namespace {
 template<typename T> std::function<std::exception_ptr()> timeout(const char* message)

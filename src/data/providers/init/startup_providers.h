@@ -41,9 +41,6 @@ enum class SyncStatusKind { idle, syncing, error, conflict, partial };
 extern const state::StateProvider<SyncStatusKind> syncStatusProvider;
 // Whether an update is mandatory (the update subsystem sets it). Kept.
 extern const state::StateProvider<bool> forceUpdateRequiredProvider;
-// Links waiting for the router: the start link and those forwarded by later starts, in
-// arrival order. Kept.
-extern const state::StateProvider<QStringList> pendingLinksProvider;
 
 // Application initialisation: opens storage (no time limit; it waits while the safe is
 // locked), initialises the data within 30 s, applies the stored consent (failures swallowed),

@@ -18,6 +18,16 @@ Task<DefaultContentManifest> DefaultContentService::loadManifest()
     co_return DefaultContentManifest {};
 }
 
+Task<std::optional<DefaultContentEntry>> DefaultContentService::getTutorialEntry(QString tutorialId)
+{
+    const DefaultContentManifest manifest = co_await loadManifest();
+    for (const DefaultContentEntry& entry : manifest.tutorials) {
+        if (entry.tutorialId == tutorialId && !entry.isPlaceholder)
+            co_return entry;
+    }
+    co_return std::nullopt;
+}
+
 Task<Strategy> DefaultContentService::loadAsStrategy(
     DefaultContentEntry entry, std::optional<QString> activityOverride)
 {

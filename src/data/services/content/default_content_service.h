@@ -22,6 +22,10 @@ struct DefaultContentEntry {
     QString activityId;
     // The play of the entry as the manifest carries it.
     Strategy strategy;
+    // The tutorial the entry belongs to (empty for none); placeholders stand in for entries
+    // that are not written yet.
+    QString tutorialId;
+    bool isPlaceholder = false;
 };
 
 struct DefaultContentManifest {
@@ -42,6 +46,8 @@ public:
     // The entry as a play, its activity replaced by `activityOverride` when one is given.
     virtual Task<Strategy> loadAsStrategy(
         DefaultContentEntry entry, std::optional<QString> activityOverride);
+    // The first tutorial entry of `tutorialId` that is not a placeholder, or none.
+    virtual Task<std::optional<DefaultContentEntry>> getTutorialEntry(QString tutorialId);
     // Notes that the user kept a copy `strategyId` of the entry `entryId`.
     virtual void recordCopy(const QString& entryId, const QString& strategyId);
 

@@ -1,5 +1,6 @@
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
 
+#include "core/animation/curves.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -11,8 +12,25 @@
 namespace velmora {
 
 namespace {
-constexpr char32_t kLightbulb = 0xE0F0;
+constexpr char32_t kLightbulb = 0xE90F; // lightbulb_outline
 constexpr int kTextWidth = 200;
+constexpr int kIcon = 18;
+constexpr int kGap = 10;
+constexpr int kInsetX = 16;
+constexpr int kInsetY = 10;
+// Room around the card for its shadow (blur 8, offset 2 down).
+constexpr int kShadow = 8;
+
+QFont hintFont()
+{
+    return currentTheme().texts.bodySmall.font();
+}
+
+QRect textBox(const QString& text)
+{
+    return QFontMetrics(hintFont())
+        .boundingRect(QRect(0, 0, kTextWidth, 1000), Qt::TextWordWrap, text);
+}
 } // namespace
 
 EditorHelpTooltip::EditorHelpTooltip(std::function<void()> onDismiss, QWidget* parent)
@@ -20,43 +38,87 @@ EditorHelpTooltip::EditorHelpTooltip(std::function<void()> onDismiss, QWidget* p
     , m_onDismiss(std::move(onDismiss))
     , m_text(i18n::currentText(QStringLiteral("nudge.editorHelpHint")))
 {
+    setObjectName(QStringLiteral("EditorHelpTooltip"));
     setCursor(Qt::PointingHandCursor);
     resize(sizeHint());
+    m_fadeChanges = m_fade.addListener([this] { update(); });
+    m_fadeStatus = m_fade.addStatusListener([this](AnimationStatus status) {
+        if (status == AnimationStatus::dismissed && m_dismissing && m_onDismiss)
+            m_onDismiss();
+    });
+    m_fade.forward();
+    // The timer goes with the tooltip, so a removed tooltip is never dismissed late.
+    m_autoDismiss = Scheduler::current().singleShot(kShownFor, [this] { dismiss(); });
+}
+
+EditorHelpTooltip::~EditorHelpTooltip()
+{
+    m_autoDismiss.cancel();
+    m_fadeStatus.reset();
+    m_fadeChanges.reset();
+}
+
+double EditorHelpTooltip::opacity() const
+{
+    return Curves::easeOut.transform(m_fade.value());
+}
+
+void EditorHelpTooltip::dismiss()
+{
+    if (m_dismissing)
+        return;
+    m_dismissing = true;
+    m_autoDismiss.cancel();
+    m_fade.reverse();
 }
 
 QSize EditorHelpTooltip::sizeHint() const
 {
-    const QFont font = currentTheme().texts.bodyMedium.font();
-    const QRect text
-        = QFontMetrics(font).boundingRect(QRect(0, 0, kTextWidth, 1000), Qt::TextWordWrap, m_text);
-    return { 12 + 24 + 10 + text.width() + 14, std::max(48, text.height() + 24) };
+    const QRect text = textBox(m_text);
+    return { kShadow * 2 + kInsetX * 2 + kIcon + kGap + text.width(),
+        kShadow * 2 + kInsetY * 2 + std::max(kIcon, text.height()) };
 }
 
 void EditorHelpTooltip::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(opacity());
     const AppTheme& theme = currentTheme();
+    const QRectF card = QRectF(rect()).adjusted(kShadow, kShadow - 2, -kShadow, -kShadow - 2);
+    // A soft shadow: rings of falling alpha summing to about 15 % black, 2 px lower.
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 40));
-    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 2, -1, 0), 12, 12);
-    painter.setBrush(theme.scheme.surfaceContainerHighest.isValid()
-            ? theme.scheme.surfaceContainerHighest
-            : theme.scheme.surface);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0, 0, -1, -2), 12, 12);
+    for (int ring = kShadow; ring > 0; ring -= 2) {
+        QColor shadow(Qt::black);
+        shadow.setAlphaF(0.15 * (1.0 - double(ring) / (kShadow + 2)) / 2.5);
+        painter.setBrush(shadow);
+        painter.drawRoundedRect(
+            card.translated(0, 2).adjusted(-ring / 2.0, -ring / 2.0, ring / 2.0, ring / 2.0),
+            12 + ring / 2.0, 12 + ring / 2.0);
+    }
     const QColor accent
         = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
-    paintIcon(painter, QRectF(12, (height() - 24) / 2.0, 24, 24), kLightbulb, accent, 22);
-    painter.setPen(theme.scheme.onSurface);
-    painter.setFont(theme.texts.bodyMedium.font());
-    painter.drawText(QRectF(46, 10, width() - 56, height() - 20),
+    QColor border = accent;
+    border.setAlphaF(0.3);
+    painter.setBrush(theme.scheme.surface);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+    const QRectF content = card.adjusted(kInsetX, kInsetY, -kInsetX, -kInsetY);
+    paintIcon(painter, QRectF(content.left(), content.center().y() - kIcon / 2.0, kIcon, kIcon),
+        kLightbulb, accent, kIcon);
+    QColor ink = theme.scheme.onSurface;
+    ink.setAlphaF(0.8);
+    painter.setPen(ink);
+    painter.setFont(hintFont());
+    painter.drawText(QRectF(content.left() + kIcon + kGap, content.top(),
+                         content.width() - kIcon - kGap, content.height()),
         Qt::TextWordWrap | Qt::AlignVCenter | Qt::AlignLeft, m_text);
 }
 
 void EditorHelpTooltip::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && m_onDismiss)
-        m_onDismiss();
+    if (event->button() == Qt::LeftButton)
+        dismiss();
 }
 
 } // namespace velmora

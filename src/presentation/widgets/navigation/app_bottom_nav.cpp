@@ -1,20 +1,37 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 
+#include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "core/animation/curves.h"
+#include "core/json.h"
+#include "core/network/error_text.h"
+#include "core/state/future_provider.h"
+#include "data/models/id_utils.h"
+#include "data/models/strategy.h"
 #include "data/providers/activity_preference_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_group_repository.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
 #include "i18n/error_texts.h"
+#include "presentation/dialogs/activity_choice_fields.h"
+#include "presentation/dialogs/create_template_dialog.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/route_location.h"
+#include "presentation/services/create_strategy_flow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -363,26 +380,81 @@ void AppBottomNav::runAction(const QString& name)
 {
     const Actions& actions = installedActions();
     if (name == QStringLiteral("create")) {
-        if (actions.createStrategy) {
+        if (actions.createStrategy)
             actions.createStrategy();
-        } else {
-            // Without the naming flow the play opens on the field of the activity the user chose.
-            QString location = QStringLiteral("/strategy-editor");
-            if (const auto chosen = container().read(selectedActivityProvider))
-                location += QStringLiteral("?activityId=")
-                    + QString::fromLatin1(QUrl::toPercentEncoding(*chosen));
-            m_router->push(location);
-        }
+        else
+            createStrategyFlow(this, container(), *m_router).then([](const Task<void>& done) {
+                (void)done.error();
+            });
     } else if (name == QStringLiteral("template")) {
         if (actions.createTemplate)
             actions.createTemplate();
         else
-            m_router->push(QStringLiteral("/strategy-editor"));
+            createNewTemplate().then([](const Task<void>& done) { (void)done.error(); });
     } else if (name == QStringLiteral("import")) {
         if (actions.importStrategy)
             actions.importStrategy(UserRole::coach);
     } else if (name == QStringLiteral("quickReaction")) {
         navigateToQuickReaction();
+    }
+}
+
+Task<void> AppBottomNav::createNewTemplate()
+{
+    const auto alive = m_alive;
+    const QPointer<QWidget> context = this;
+    state::ProviderContainer& held = container();
+    routing::AppRouter* router = m_router;
+    try {
+        const auto storage = co_await held.readFuture(roleAwareStorageRepositoryProvider);
+        std::vector<TemplateGroup> folders = co_await storage->templateGroups().getAllGroups();
+        const std::optional<QString> preferred = held.read(selectedActivityProvider);
+        if (!*alive || !context)
+            co_return;
+        const auto chosen = co_await CreateTemplateDialog::show(context, folders, preferred);
+        if (!chosen || !*alive || !context)
+            co_return;
+        const auto activity = ActivityRegistry::instance().tryGet(chosen->activityId);
+        if (!activity) {
+            showAppSnackBar(context, AppSnackKind::error,
+                i18n::currentText(QStringLiteral("errors.invalidActivitySelected")));
+            co_return;
+        }
+        const QString id = IdUtils::generateTemplateId();
+        FieldConfiguration field = activity->createDefaultFieldConfiguration();
+        const bool half = chosen->halfFieldMode && activitySupportsHalfField(chosen->activityId);
+        JsonMap metadata;
+        if (half) {
+            Json settings = field.sportSpecificProperties().json();
+            settings["halfFieldMode"] = true;
+            field = field.copyWith({ .sportSpecificProperties = JsonMap(settings) });
+            metadata = JsonMap(Json { { "halfFieldMode", true } });
+        }
+        const Strategy record({ .id = id,
+            .name = chosen->name,
+            .fieldConfiguration = field,
+            .frames = std::vector<TimelineFrame> { TimelineFrame::createEmpty() },
+            .createdAt = DateTime::now(),
+            .description = chosen->description,
+            .metadata = metadata,
+            .version = 1,
+            .activityId = chosen->activityId });
+        co_await storage->strategies().createStrategy(record);
+        if (chosen->groupId)
+            co_await storage->templateGroups().moveTemplate(id, chosen->groupId);
+        held.invalidate(templatesMetadataCacheProvider);
+        held.invalidate(templateGroupsCacheProvider);
+        if (*alive && context) {
+            router->go(QStringLiteral("/strategy-editor?id=") + routing::encodeComponent(id)
+                + QStringLiteral("&return=")
+                + routing::encodeComponent(QStringLiteral("/strategy-browser?tab=templates")));
+        }
+    } catch (...) {
+        if (*alive && context) {
+            showAppSnackBar(context, AppSnackKind::error,
+                i18n::currentText(QStringLiteral("strategies.failedToCreateTemplate"),
+                    errorText(std::current_exception())));
+        }
     }
 }
 

@@ -113,6 +113,7 @@ private:
     void removeOverlay();
     void runAction(const QString& name);
     void navigateToQuickReaction();
+    Task<void> createNewTemplate();
 
     routing::AppRouter* m_router;
     int m_currentIndex;

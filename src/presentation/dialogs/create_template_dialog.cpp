@@ -1,0 +1,195 @@
+#include "presentation/dialogs/create_template_dialog.h"
+
+#include "presentation/dialogs/activity_choice_fields.h"
+
+#include "activities/core/activity_registry.h"
+#include "core/text.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/text_input_fix.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* errorLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setStyleSheet(QStringLiteral("color: %1").arg(currentTheme().scheme.error.name()));
+    label->hide();
+    return label;
+}
+
+QIcon dot(std::optional<int64_t> color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color ? QColor::fromRgba(QRgb(*color)) : QColor(0xFF2196F3));
+    painter.drawEllipse(QRectF(0, 0, 16, 16));
+    return QIcon(pixmap);
+}
+
+void showMessage(QLabel* label, const std::optional<QString>& text)
+{
+    label->setText(text.value_or(QString()));
+    label->setVisible(text.has_value());
+}
+
+} // namespace
+
+CreateTemplateDialog::CreateTemplateDialog(
+    std::vector<TemplateGroup> groups, std::optional<QString> initialActivityId, QWidget* parent)
+    : BrowserDialogFrame(browserText("templates.createNewTemplate"), 460, parent)
+{
+    setObjectName(QStringLiteral("CreateTemplateDialog"));
+    column()->addWidget(heading(browserText("templates.templateName"), this));
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("templateName"));
+    m_name->setPlaceholderText(browserText("templates.enterName"));
+    m_name->setMinimumHeight(40);
+    column()->addWidget(m_name);
+    m_nameError = errorLabel(this);
+    column()->addWidget(m_nameError);
+    TextInputFix::attach(m_name, {});
+
+    column()->addSpacing(16);
+    column()->addWidget(heading(browserText("templates.descriptionOptional"), this));
+    m_description = new QPlainTextEdit(this);
+    m_description->setObjectName(QStringLiteral("templateDescription"));
+    m_description->setPlaceholderText(browserText("templates.describeTemplate"));
+    m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 16);
+    column()->addWidget(m_description);
+    TextInputFix::attach(m_description, {});
+
+    column()->addSpacing(16);
+    column()->addWidget(heading(browserText("templates.activity"), this));
+    column()->addSpacing(8);
+    m_activity = makeActivityBox(initialActivityId
+            ? *initialActivityId
+            : ActivityRegistry::instance().defaultActivityId().value_or(QStringLiteral("rugby")),
+        this);
+    m_activity->setObjectName(QStringLiteral("templateActivity"));
+    column()->addWidget(m_activity);
+    m_activityError = errorLabel(this);
+    column()->addWidget(m_activityError);
+
+    column()->addSpacing(16);
+    column()->addWidget(heading(browserText("templates.groupOptional"), this));
+    column()->addSpacing(8);
+    m_group = new QComboBox(this);
+    m_group->setObjectName(QStringLiteral("templateGroup"));
+    m_group->setPlaceholderText(browserText("templates.selectGroup"));
+    m_group->addItem(browserText("templates.uncategorized"), QVariant());
+    for (const TemplateGroup& group : groups)
+        m_group->addItem(dot(group.color()), group.name(), group.id());
+    m_group->setCurrentIndex(0);
+    column()->addWidget(m_group);
+
+    m_halfFieldRow = new HalfFieldRow(this);
+    column()->addWidget(m_halfFieldRow);
+
+    QObject::connect(m_activity, &QComboBox::currentIndexChanged, this,
+        [this](int index) { chooseActivity(index); });
+    chooseActivity(m_activity->currentIndex());
+
+    QObject::connect(addButton(browserText("general.cancel")), &QPushButton::clicked, this,
+        [this] { finish(); });
+    QObject::connect(addButton(browserText("templates.createTemplate"), true),
+        &QPushButton::clicked, this, [this] { create(); });
+    m_name->setFocus();
+}
+
+void CreateTemplateDialog::chooseActivity(int index)
+{
+    if (index < 0)
+        return;
+    m_halfFieldRow->follow(m_activity->itemData(index).toString());
+}
+
+ToggleSwitch* CreateTemplateDialog::halfFieldSwitch() const
+{
+    return m_halfFieldRow->toggle();
+}
+
+bool CreateTemplateDialog::showsHalfField() const
+{
+    return !m_halfFieldRow->isHidden();
+}
+
+std::optional<QString> CreateTemplateDialog::validateName(const QString& name)
+{
+    const QString trimmed = trimText(name);
+    if (trimmed.isEmpty())
+        return browserText("templates.templateNameRequired");
+    if (trimmed.size() < 3)
+        return browserText("templates.nameMinLength");
+    return std::nullopt;
+}
+
+QString CreateTemplateDialog::nameError() const
+{
+    return m_nameError->isHidden() ? QString() : m_nameError->text();
+}
+
+QString CreateTemplateDialog::activityError() const
+{
+    return m_activityError->isHidden() ? QString() : m_activityError->text();
+}
+
+std::optional<TemplateCreationResult> CreateTemplateDialog::submitted()
+{
+    const std::optional<QString> nameRefused = validateName(m_name->text());
+    const QString activityId = m_activity->currentData().toString();
+    const std::optional<QString> activityRefused = activityId.isEmpty()
+        ? std::optional(browserText("templates.selectActivity"))
+        : std::nullopt;
+    showMessage(m_nameError, nameRefused);
+    showMessage(m_activityError, activityRefused);
+    if (nameRefused || activityRefused)
+        return std::nullopt;
+    const QVariant group = m_group->currentData();
+    return TemplateCreationResult { trimText(m_name->text()),
+        trimText(m_description->toPlainText()), activityId,
+        group.isValid() ? std::optional(group.toString()) : std::nullopt,
+        m_halfFieldRow->isRequested() };
+}
+
+void CreateTemplateDialog::create()
+{
+    if (const auto result = submitted())
+        finish(*result);
+}
+
+Task<std::optional<TemplateCreationResult>> CreateTemplateDialog::show(
+    QWidget* context, std::vector<TemplateGroup> groups, std::optional<QString> initialActivityId)
+{
+    auto* dialog = new CreateTemplateDialog(std::move(groups), std::move(initialActivityId));
+    const std::any answer
+        = co_await showBrowserDialog(context, QStringLiteral("createTemplate"), dialog);
+    if (const auto* result = std::any_cast<TemplateCreationResult>(&answer))
+        co_return *result;
+    co_return std::nullopt;
+}
+
+} // namespace velmora

@@ -1,0 +1,79 @@
+#include "activities/core/activity_registry.h"
+#include "presentation/dialogs/half_field_sports.h"
+#include "presentation/dialogs/strategy_name_dialog.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+TEST(StrategyNameDialogTest, NamesAreTrimmedAndCheckedByLength)
+{
+    struct Row {
+        QString typed;
+        QString error; // empty: accepted
+    };
+    const Row rows[] = {
+        { QStringLiteral("  ab  "), QStringLiteral("Strategy name must be at least 3 characters") },
+        { QStringLiteral("  abc  "), QString() },
+        { QStringLiteral("   "), QStringLiteral("Strategy name cannot be empty") },
+        { QString(50, QLatin1Char('n')), QString() },
+        { QString(51, QLatin1Char('n')),
+            QStringLiteral("Strategy name must be less than 50 characters") },
+        { QStringLiteral(" ") + QString(50, QLatin1Char('n')) + QStringLiteral(" "), QString() },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.typed.toStdString());
+        EXPECT_EQ(StrategyNameDialog::validate(row.typed).value_or(QString()), row.error);
+    }
+    StrategyNameDialog dialog(
+        QStringLiteral("Rename"), QStringLiteral("Rename"), QString(100, 'x'));
+    dialog.submit();
+    EXPECT_EQ(dialog.errorText(), QStringLiteral("Strategy name must be less than 50 characters"));
+    dialog.nameField()->setText(QStringLiteral("Short"));
+    EXPECT_TRUE(dialog.errorText().isEmpty()) << "an edit clears the message at once";
+    EXPECT_EQ(dialog.creationResult().name, QStringLiteral("Short"));
+}
+
+TEST(StrategyNameDialogTest, SportChoiceDrivesTheHalfFieldSwitch)
+{
+    const auto [withHalf, withoutHalf] = halfFieldSports();
+    ASSERT_FALSE(withHalf.isEmpty());
+    ASSERT_FALSE(withoutHalf.isEmpty());
+
+    StrategyNameDialog::Options options;
+    options.showActivitySelection = true;
+    options.initialActivityId = withoutHalf;
+    StrategyNameDialog dialog(QStringLiteral("New"), QStringLiteral("Create"),
+        QStringLiteral("My Strategy"), nullptr, options);
+    ASSERT_NE(dialog.activityBox(), nullptr);
+    EXPECT_EQ(dialog.activityBox()->currentData().toString(), withoutHalf) << "preselected";
+    EXPECT_FALSE(dialog.showsHalfField());
+    dialog.activityBox()->setCurrentIndex(dialog.activityBox()->findData(withHalf));
+    EXPECT_TRUE(dialog.showsHalfField());
+    EXPECT_EQ(dialog.creationResult(),
+        (StrategyCreationResult { QStringLiteral("My Strategy"), withHalf, true }));
+    dialog.activityBox()->setCurrentIndex(dialog.activityBox()->findData(withoutHalf));
+    EXPECT_FALSE(dialog.showsHalfField());
+    EXPECT_FALSE(dialog.creationResult().halfFieldMode);
+
+    // Without the choice neither the drop-down nor the switch shows, whatever the sport.
+    options.showActivitySelection = false;
+    options.initialActivityId = withHalf;
+    StrategyNameDialog rename(QStringLiteral("Rename"), QStringLiteral("Rename"),
+        QStringLiteral("Old"), nullptr, options);
+    EXPECT_EQ(rename.activityBox(), nullptr);
+    EXPECT_FALSE(rename.showsHalfField());
+
+    options.initialActivityId.reset();
+    StrategyNameDialog fallback(
+        QStringLiteral("New"), QStringLiteral("Create"), QStringLiteral("x"), nullptr, options);
+    EXPECT_EQ(
+        fallback.creationResult().activityId, *ActivityRegistry::instance().defaultActivityId());
+}
+
+} // namespace

@@ -1,0 +1,131 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/future_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage_test_support.h"
+#include "presentation/services/nudge_tracker.h"
+#include "presentation/widgets/foundation/editor_help_tooltip.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace velmora::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+void tap(QWidget* on)
+{
+    const QPointF at(10, 10);
+    QMouseEvent press(QEvent::MouseButtonPress, at, on->mapToGlobal(at), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, on->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(on, &release);
+}
+
+TEST(EditorHelpTooltipTest, FadesInThenDismissesItselfOrOnATapAfterFadingOut)
+{
+    struct Row {
+        const char* label;
+        std::optional<Scheduler::Milliseconds> tapAt;
+        Scheduler::Milliseconds notYet;
+        Scheduler::Milliseconds dismissedBy;
+    };
+    const Row rows[] = {
+        // The fade runs on 16 ms ticks: 300 ms of fading end on the tick at 304 ms.
+        { "untouched", std::nullopt, 5290ms, 5320ms },
+        { "tapped at 1 s", 1000ms, 1290ms, 1320ms },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        VirtualScheduler scheduler;
+        ScopedCurrentScheduler scope(scheduler);
+        int dismissed = 0;
+        QWidget host;
+        auto* tooltip = new EditorHelpTooltip([&] { ++dismissed; }, &host);
+        host.show();
+        EXPECT_DOUBLE_EQ(tooltip->opacity(), 0.0);
+        scheduler.advance(320ms);
+        EXPECT_DOUBLE_EQ(tooltip->opacity(), 1.0);
+        if (row.tapAt) {
+            scheduler.advance(*row.tapAt - 320ms);
+            tap(tooltip);
+            tap(tooltip); // a second tap while it fades changes nothing
+            scheduler.advance(row.notYet - *row.tapAt);
+        } else {
+            scheduler.advance(row.notYet - 320ms);
+        }
+        EXPECT_EQ(dismissed, 0);
+        EXPECT_GT(tooltip->opacity(), 0.0);
+        scheduler.advance(row.dismissedBy - row.notYet);
+        EXPECT_EQ(dismissed, 1);
+        scheduler.advance(10s);
+        EXPECT_EQ(dismissed, 1);
+    }
+}
+
+TEST(EditorHelpTooltipTest, RemovedBeforeItsTimeItNeverDismisses)
+{
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope(scheduler);
+    int dismissed = 0;
+    auto tooltip = std::make_unique<EditorHelpTooltip>([&] { ++dismissed; });
+    scheduler.advance(4000ms);
+    tooltip.reset();
+    scheduler.advance(10s);
+    EXPECT_EQ(dismissed, 0);
+}
+
+class NudgeTrackerTest : public StorageTest {
+protected:
+    std::set<QString> shownIn(state::ProviderContainer& container)
+    {
+        drainMicrotasks();
+        return container.read(nudgeTrackerProvider);
+    }
+};
+
+TEST_F(NudgeTrackerTest, ShownFlagsAreStoredAndReadOnTheNextStart)
+{
+    const std::shared_ptr<StorageRepository> repository = storage();
+    {
+        state::ProviderContainer container(
+            { storageRepositoryProvider.overrideWithValue(repository) });
+        EXPECT_TRUE(shownIn(container).empty());
+        await(container.notifier(nudgeTrackerProvider)
+                  ->markShown(QStringLiteral("editor_inactivity_help")));
+        EXPECT_EQ(shownIn(container), std::set { QStringLiteral("editor_inactivity_help") });
+        EXPECT_EQ(await(repository->metadata().getValue<bool>(
+                      QStringLiteral("nudge_editor_inactivity_help_shown"))),
+            std::optional(true));
+        EXPECT_EQ(await(repository->metadata().getValue<bool>(
+                      QStringLiteral("nudge_first_save_tutorial_shown"))),
+            std::nullopt)
+            << "never written false";
+    }
+    state::ProviderContainer again({ storageRepositoryProvider.overrideWithValue(repository) });
+    EXPECT_TRUE(again.notifier(nudgeTrackerProvider)->wasShown(QStringLiteral("x")) == false);
+    EXPECT_EQ(shownIn(again), std::set { QStringLiteral("editor_inactivity_help") });
+    EXPECT_TRUE(
+        again.notifier(nudgeTrackerProvider)->wasShown(QStringLiteral("editor_inactivity_help")));
+}
+
+TEST_F(NudgeTrackerTest, StorageNotInitialisedFailsTheMarkAndKeepsTheState)
+{
+    const auto closed = std::make_shared<StorageRepository>(opener());
+    state::ProviderContainer container({ storageRepositoryProvider.overrideWithValue(closed) });
+    EXPECT_TRUE(shownIn(container).empty());
+    const StorageException error
+        = awaitStorageError(container.notifier(nudgeTrackerProvider)
+                                ->markShown(QStringLiteral("editor_inactivity_help")));
+    EXPECT_EQ(error.code(), std::optional(QStringLiteral("NOT_INITIALIZED")));
+    EXPECT_TRUE(shownIn(container).empty());
+}
+
+} // namespace
