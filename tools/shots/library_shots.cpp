@@ -179,10 +179,10 @@ Seeded seed(StorageRepository& storage)
 }
 
 // A cloud that holds a newer version of every play.
-struct SceneCloud final : RemoteStrategyRepository {
+struct SceneCloud final : CloudPlayService {
     Task<std::optional<RemoteStrategyMetadata>> fetchMetadata(QString id) override
     {
-        co_return RemoteStrategyMetadata { id, 5, ago(0.1) };
+        co_return RemoteStrategyMetadata { { .id = id, .version = 5, .lastModifiedAt = ago(0.1) } };
     }
     Task<std::optional<Strategy>> fetchStrategyPreview(QString id) override
     {
@@ -256,7 +256,7 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         if (scene.startsWith(QStringLiteral("trash"))
             || scene.startsWith(QStringLiteral("restore"))) {
             if (scene == QStringLiteral("restore-comparison")) {
-                container.notifier(remoteStrategyRepositoryProvider)
+                container.notifier(cloudPlayServiceProvider)
                     ->setState(std::make_shared<SceneCloud>());
                 container.notifier(syncCoordinatorProvider)
                     ->setState(std::make_shared<SceneCoordinator>());

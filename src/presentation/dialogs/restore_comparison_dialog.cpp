@@ -101,8 +101,7 @@ QString RestoreComparisonDialog::localSummary() const
 QString RestoreComparisonDialog::cloudSummary() const
 {
     QStringList lines;
-    if (m_cloud.lastModifiedAt)
-        lines.append(ageText(*m_cloud.lastModifiedAt, DateTime::now()));
+    lines.append(ageText(m_cloud.lastModifiedAt, DateTime::now()));
     lines.append(QStringLiteral("v%1").arg(m_cloud.version));
     return lines.join(QStringLiteral("\n"));
 }

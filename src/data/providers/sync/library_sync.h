@@ -1,6 +1,8 @@
 #pragma once
 
+#include "data/models/sync_remote_models.h"
 #include "data/providers/sync/sync_events.h"
+#include "data/services/sync/offline_queue_service.h"
 
 #include "core/async/task.h"
 #include "core/date_time.h"
@@ -20,29 +22,15 @@ namespace velmora {
 // True only for a signed-in user whose encryption keys are unlocked.
 inline const state::StateProvider<bool> canSyncProvider { state::Lifetime::kept, false };
 
-// The queue of operations waiting for the cloud.
-class OfflineQueueService {
-public:
-    virtual ~OfflineQueueService() = default;
-    // Drops every queued operation of one item.
-    virtual Task<void> removeForEntity(QString entityId, SyncEntityType type) = 0;
-};
+// The queue of operations waiting for the cloud (none until the sync state holders install it).
 inline const state::StateProvider<std::shared_ptr<OfflineQueueService>> offlineQueueProvider {
     state::Lifetime::kept, std::shared_ptr<OfflineQueueService>()
 };
 
-// The cloud's row of a play.
-struct RemoteStrategyMetadata {
-    QString id;
-    int64_t version = 0;
-    std::optional<DateTime> lastModifiedAt;
-    friend bool operator==(const RemoteStrategyMetadata&, const RemoteStrategyMetadata&) = default;
-};
-
 // The cloud's plays: their rows, a copy without storing it, and a copy stored over the local one.
-class RemoteStrategyRepository {
+class CloudPlayService {
 public:
-    virtual ~RemoteStrategyRepository() = default;
+    virtual ~CloudPlayService() = default;
     // None when the cloud has no row for the play.
     virtual Task<std::optional<RemoteStrategyMetadata>> fetchMetadata(QString strategyId) = 0;
     // The cloud play, not stored; none when the cloud has no such play.
@@ -50,8 +38,8 @@ public:
     // Downloads the play and stores it over the local copy.
     virtual Task<void> downloadStrategy(QString strategyId) = 0;
 };
-inline const state::StateProvider<std::shared_ptr<RemoteStrategyRepository>>
-    remoteStrategyRepositoryProvider { state::Lifetime::kept,
-        std::shared_ptr<RemoteStrategyRepository>() };
+inline const state::StateProvider<std::shared_ptr<CloudPlayService>> cloudPlayServiceProvider {
+    state::Lifetime::kept, std::shared_ptr<CloudPlayService>()
+};
 
 } // namespace velmora

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "data/models/enum_names.h"
 #include "data/models/strategy.h"
 #include "data/models/strategy_group.h"
 #include "data/models/strategy_metadata.h"
+#include "data/models/sync_models.h"
 
 #include "core/async/event_stream.h"
 #include "core/async/task.h"
@@ -48,30 +48,6 @@ inline const state::StateProvider<std::shared_ptr<SyncCoordinatorService>> syncC
 
 // Raised after each sync run.
 inline const state::StateProvider<int> syncRevisionProvider { state::Lifetime::kept, 0 };
-
-enum class SyncItemEventType { added, deleted };
-enum class SyncEntityType { strategy, templateItem, folder, templateFolder };
-
-template<> struct EnumInfo<SyncItemEventType> {
-    static constexpr const char* typeName = "SyncItemEventType";
-    static constexpr std::array<const char*, 2> names = { "added", "deleted" };
-};
-template<> struct EnumInfo<SyncEntityType> {
-    static constexpr const char* typeName = "SyncEntityType";
-    static constexpr std::array<const char*, 4> names
-        = { "strategy", "template", "folder", "templateFolder" };
-};
-
-// One item the sync engine added or deleted in a role's library.
-struct SyncItemEvent {
-    SyncItemEventType type = SyncItemEventType::added;
-    SyncEntityType entityType = SyncEntityType::strategy;
-    QString id;
-    std::optional<StrategyMetadata> metadata; // for an added item
-    QString userRole = QStringLiteral("coach");
-
-    friend bool operator==(const SyncItemEvent&, const SyncItemEvent&) = default;
-};
 
 using SyncItemEventStream = EventStream<SyncItemEvent>;
 

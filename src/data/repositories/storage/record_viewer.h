@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/record_owner.h"
+
 #include <QString>
 
 #include <functional>
@@ -25,11 +27,7 @@ public:
     static bool isVisibleTo(
         const std::optional<QString>& owner, const std::optional<QString>& viewerId)
     {
-        if (!owner)
-            return true;
-        if (!viewerId)
-            return false;
-        return *owner == *viewerId;
+        return RecordOwner::isVisibleTo(owner, viewerId);
     }
 
     bool sees(const std::optional<QString>& owner) const

@@ -74,7 +74,7 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
             showRestoreFailure(std::current_exception());
         co_return;
     }
-    const auto remote = c.read(remoteStrategyRepositoryProvider);
+    const auto remote = c.read(cloudPlayServiceProvider);
 
     if (canSync && remote && shown) {
         std::optional<RemoteStrategyMetadata> cloud;
@@ -88,7 +88,7 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
             const RestoreComparisonDialog::PreviewLoader loader
                 = [preview, remote, id = play.id()]() -> Task<std::optional<Strategy>> {
                 return [](std::shared_ptr<std::optional<Strategy>> preview,
-                           std::shared_ptr<RemoteStrategyRepository> remote,
+                           std::shared_ptr<CloudPlayService> remote,
                            QString id) -> Task<std::optional<Strategy>> {
                     if (*preview)
                         co_return *preview;
@@ -176,7 +176,7 @@ Task<void> RecentlyDeletedScreen::restoreFromCloud(
     const StillShown shown = stillShown();
     try {
         co_await repository->strategies().restoreStrategy(play.id());
-        if (const auto remote = c.read(remoteStrategyRepositoryProvider))
+        if (const auto remote = c.read(cloudPlayServiceProvider))
             co_await remote->downloadStrategy(play.id());
         if (const auto coordinator = c.read(syncCoordinatorProvider))
             queueQuietly(coordinator->queueRestore(play.id(), cloud.version));
@@ -200,7 +200,7 @@ Task<void> RecentlyDeletedScreen::restoreAndKeepBoth(Strategy play, Storage repo
     const StillShown shown = stillShown();
     co_await repository->strategies().restoreStrategy(play.id());
     int64_t version = play.version();
-    const auto remote = c.read(remoteStrategyRepositoryProvider);
+    const auto remote = c.read(cloudPlayServiceProvider);
     if (c.read(canSyncProvider) && remote) {
         try {
             const auto cloud = co_await remote->fetchMetadata(play.id());

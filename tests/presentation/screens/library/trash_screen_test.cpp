@@ -26,7 +26,7 @@ DateTime daysAgo(double days)
 }
 
 // The cloud as a restore sees it: one row per play, a preview copy, a download that stores.
-struct FakeCloud final : RemoteStrategyRepository {
+struct FakeCloud final : CloudPlayService {
     std::optional<RemoteStrategyMetadata> row;
     std::optional<Strategy> cloudPlay;
     bool failDownload = false;
@@ -278,7 +278,9 @@ TEST_F(TrashScreen, RestoreAgainstTheCloudVersions)
         const QString id = trashed(QStringLiteral("P"), daysAgo(1), 3, folder);
         auto cloud = std::make_shared<FakeCloud>();
         if (c.cloudVersion) {
-            cloud->row = RemoteStrategyMetadata { id, *c.cloudVersion, daysAgo(0.2) };
+            cloud->row = RemoteStrategyMetadata {
+                { .id = id, .version = *c.cloudVersion, .lastModifiedAt = daysAgo(0.2) }
+            };
             cloud->cloudPlay = play(id, QStringLiteral("P"), daysAgo(3))
                                    .copyWith({ .version = *c.cloudVersion,
                                        .groupId = CopyArg<QString>(folder) });
@@ -286,7 +288,7 @@ TEST_F(TrashScreen, RestoreAgainstTheCloudVersions)
         cloud->failDownload = c.failDownload;
         cloud->store = [this](const Strategy& s) { await(plays().updateStrategy(s, true)); };
         auto coordinator = std::make_shared<RestoreLog>();
-        container().notifier(remoteStrategyRepositoryProvider)->setState(cloud);
+        container().notifier(cloudPlayServiceProvider)->setState(cloud);
         container().notifier(syncCoordinatorProvider)->setState(coordinator);
         container().notifier(canSyncProvider)->setState(true);
         open();
@@ -324,9 +326,10 @@ TEST_F(TrashScreen, CancellingTheChoiceLeavesThePlayAndTheCloudPreviewLoadsOnce)
 {
     const QString id = trashed(QStringLiteral("P"), daysAgo(1), 3);
     auto cloud = std::make_shared<FakeCloud>();
-    cloud->row = RemoteStrategyMetadata { id, 7, daysAgo(0.5) };
+    cloud->row
+        = RemoteStrategyMetadata { { .id = id, .version = 7, .lastModifiedAt = daysAgo(0.5) } };
     cloud->cloudPlay = play(id, QStringLiteral("P"), daysAgo(3)).copyWith({ .version = 7 });
-    container().notifier(remoteStrategyRepositoryProvider)->setState(cloud);
+    container().notifier(cloudPlayServiceProvider)->setState(cloud);
     container().notifier(canSyncProvider)->setState(true);
     open();
     screen->restoreItem(id);

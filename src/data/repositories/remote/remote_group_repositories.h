@@ -1,0 +1,116 @@
+#pragma once
+
+#include "data/models/sync_remote_models.h"
+#include "data/network/executor/repository_runner.h"
+#include "data/repositories/remote/internal/remote_table_support.h"
+#include "data/repositories/remote/remote_row_parsing.h"
+
+#include "core/async/task.h"
+#include "core/json.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+namespace remote_table {
+
+// The names one folder table differs by.
+struct FolderTableNames {
+    const char* table;
+    const char* kind; // "strategy group" or "template group"
+    IdKind idKind;
+    const char* metadataLabel;
+    const char* sinceLabel;
+    const char* fullReadLabel;
+    const char* uploadLabel;
+    const char* updateLabel;
+    const char* softDeleteLabel;
+    const char* restoreLabel;
+    const char* restoreOperation;
+    const char* hardDeleteLabel;
+    const char* timeoutMessage;
+};
+
+// One folder table: ids in their cloud form (callers strip and add the kind prefix), the parent
+// written as the argument gives it, no procedures. UI thread.
+class FolderTable {
+public:
+    // Delta reads are paged so that a server row cap cannot cut them short.
+    static constexpr int64_t pageSize = 500;
+
+    FolderTable(
+        FolderTableNames names, RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+
+    Task<std::optional<RemoteFolderRowFields>> fetchMetadata(QString groupId);
+    Task<std::vector<RemoteFolderRowFields>> fetchMetadataSince(
+        QString userId, std::optional<DateTime> since);
+    Task<std::optional<EncryptedRowFields>> fetchGroup(QString groupId);
+    Task<QString> upload(EncryptedRowFields record, std::optional<QString> parentId);
+    Task<QString> update(EncryptedRowFields record, std::optional<QString> parentId);
+    Task<void> softDelete(QString groupId, QString deviceId);
+    Task<void> restore(QString groupId);
+    Task<void> hardDelete(QString groupId);
+
+private:
+    Task<std::optional<RemoteFolderRowFields>> readMetadata(QString groupId);
+    Task<QString> insert(EncryptedRowFields record, std::optional<QString> parentId);
+    Task<void> simpleWrite(QString groupId, Json values, bool removeRow, const char* label,
+        const char* operation, QString message);
+    SyncItemIds ids(const std::optional<QString>& id) const;
+    QString message(const char* text) const;
+
+    FolderTableNames m_names;
+    RemoteBackend m_backend;
+    RepositoryRunner m_runner;
+};
+
+} // namespace remote_table
+
+// The cloud table "strategy_groups". Ids without "strategygroup_".
+class RemoteStrategyGroupRepository {
+public:
+    RemoteStrategyGroupRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+
+    Task<std::optional<RemoteStrategyGroupMetadata>> fetchMetadata(QString groupId);
+    Task<std::vector<RemoteStrategyGroupMetadata>> fetchMetadataSince(
+        QString userId, std::optional<DateTime> since = {});
+    Task<std::optional<EncryptedStrategyGroupData>> fetchStrategyGroup(QString groupId);
+    Task<QString> uploadStrategyGroup(
+        EncryptedStrategyGroupData record, std::optional<QString> parentId = {});
+    // At equal versions nothing is written and the cloud's checksum is returned.
+    Task<QString> updateStrategyGroup(
+        EncryptedStrategyGroupData record, std::optional<QString> parentId = {});
+    Task<void> softDelete(QString groupId, QString deviceId);
+    Task<void> restoreStrategyGroup(QString groupId);
+    Task<void> hardDelete(QString groupId);
+
+private:
+    remote_table::FolderTable m_table;
+};
+
+// The cloud table "template_groups". Ids without "templategroup_".
+class RemoteTemplateGroupRepository {
+public:
+    RemoteTemplateGroupRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+
+    Task<std::optional<RemoteTemplateGroupMetadata>> fetchMetadata(QString groupId);
+    Task<std::vector<RemoteTemplateGroupMetadata>> fetchMetadataSince(
+        QString userId, std::optional<DateTime> since = {});
+    Task<std::optional<EncryptedTemplateGroupData>> fetchTemplateGroup(QString groupId);
+    Task<QString> uploadTemplateGroup(
+        EncryptedTemplateGroupData record, std::optional<QString> parentId = {});
+    Task<QString> updateTemplateGroup(
+        EncryptedTemplateGroupData record, std::optional<QString> parentId = {});
+    Task<void> softDelete(QString groupId, QString deviceId);
+    Task<void> restoreTemplateGroup(QString groupId);
+    Task<void> hardDelete(QString groupId);
+
+private:
+    remote_table::FolderTable m_table;
+};
+
+} // namespace velmora

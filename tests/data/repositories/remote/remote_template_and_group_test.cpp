@@ -1,0 +1,217 @@
+#include "data/repositories/remote/remote_group_repositories.h"
+#include "data/repositories/remote/remote_template_repository.h"
+
+#include "core/errors/network_exceptions.h"
+
+#include "standin_backend.h"
+
+#include <QUuid>
+
+namespace velmora::testing {
+namespace {
+
+template<typename Record> Record sealed(const QString& id, int64_t version, const char* checksum)
+{
+    Record d;
+    d.id = id;
+    d.encryptedData = QStringLiteral("Y2lwaGVydGV4dCt0YWc=");
+    d.nonce = QStringLiteral("bm9uY2UxMjM0NTY=");
+    d.version = version;
+    d.checksum = QString::fromLatin1(checksum);
+    d.dataSizeBytes = 14;
+    d.lastModifiedByDevice = QStringLiteral("device_a");
+    d.lastModifiedAt = DateTime::parse(u"2024-05-01T10:00:00.000Z");
+    d.createdAt = DateTime::parse(u"2024-04-01T10:00:00.000Z");
+    return d;
+}
+
+QString bareUuid()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QString messageOf(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+}
+
+class RemoteTemplateRepositoryTest : public StandinBackendTest {
+protected:
+    void SetUp() override
+    {
+        StandinBackendTest::SetUp();
+        repo = std::make_unique<RemoteTemplateRepository>(device->backend(), nullptr);
+    }
+    void sql(const QString& statement)
+    {
+        control("POST", "/sql", Json { { "sql", statement.toStdString() } });
+    }
+    std::unique_ptr<RemoteTemplateRepository> repo;
+};
+
+TEST_F(RemoteTemplateRepositoryTest, RowsCarryTheirPrefixStatusAndFolderAsGiven)
+{
+    const QString id = QStringLiteral("template_") + bareUuid();
+    EXPECT_EQ(await(repo->uploadTemplate(sealed<EncryptedTemplateData>(id, 1, "t1"),
+                  QStringLiteral("templategroup_keep"))),
+        id);
+    const auto meta = await(repo->fetchMetadata(id.mid(9)));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->id, id);
+    EXPECT_EQ(meta->status, QStringLiteral("active"));
+    const auto full = await(repo->fetchTemplate(id));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->groupId, QStringLiteral("templategroup_keep"));
+    EXPECT_EQ(full->encryptedData, QStringLiteral("Y2lwaGVydGV4dCt0YWc="));
+
+    const auto failure
+        = failureOf(repo->updateTemplate(sealed<EncryptedTemplateData>(id, 1, "other")));
+    EXPECT_EQ(messageOf(failure), QStringLiteral("Checksum mismatch at same version"));
+    EXPECT_EQ(await(repo->updateTemplate(sealed<EncryptedTemplateData>(id, 2, "t2"))), "t2");
+
+    await(repo->softDelete(id, QStringLiteral("device_b")));
+    EXPECT_TRUE(await(repo->fetchMetadata(id))->deletedAt);
+    await(repo->restoreTemplate(id));
+    EXPECT_FALSE(await(repo->fetchMetadata(id))->deletedAt);
+    await(repo->hardDelete(id));
+    EXPECT_FALSE(await(repo->fetchMetadata(id)));
+}
+
+TEST_F(RemoteTemplateRepositoryTest, TwoHundredRowsTakeTwoPagesAndAnEmptyChecksumFails)
+{
+    for (int i = 0; i < 200; ++i)
+        await(repo->uploadTemplate(sealed<EncryptedTemplateData>(bareUuid(), 1, "t")));
+    control("DELETE", "/journal");
+    EXPECT_EQ(await(repo->fetchMetadataSince(device->userId)).size(), 200u);
+    EXPECT_EQ(journal("/rest/v1/templates", "GET").size(), 2u);
+
+    const QString blank = bareUuid();
+    await(repo->uploadTemplate(sealed<EncryptedTemplateData>(blank, 1, "t")));
+    sql(QStringLiteral("UPDATE public.templates SET checksum = NULL WHERE id = '%1'").arg(blank));
+    EXPECT_EQ(messageOf(failureOf(repo->fetchMetadataSince(device->userId))),
+        QStringLiteral("Failed to fetch template metadata (delta sync)"));
+    EXPECT_EQ(messageOf(failureOf(repo->fetchMetadata(blank))),
+        QStringLiteral("Failed to fetch template metadata"));
+}
+
+TEST_F(RemoteTemplateRepositoryTest, AnIdOfAnotherAccountIsTakenAndOfflineSendsNothing)
+{
+    const QString id = bareUuid();
+    auto other = otherAccount();
+    await(RemoteTemplateRepository(other->backend(), nullptr)
+              .uploadTemplate(sealed<EncryptedTemplateData>(id, 1, "t")));
+    const auto failure = failureOf(repo->uploadTemplate(sealed<EncryptedTemplateData>(id, 1, "t")));
+    EXPECT_EQ(messageOf(failure),
+        QStringLiteral("The cloud already holds template %1 under another owner").arg(id));
+
+    device->online = false;
+    control("DELETE", "/journal");
+    EXPECT_EQ(messageOf(failureOf(repo->fetchMetadataSince(device->userId))),
+        QStringLiteral("Device is offline"));
+    EXPECT_EQ(messageOf(failureOf(repo->hardDelete(id))), QStringLiteral("Device is offline"));
+    EXPECT_TRUE(journal("/rest/v1/").empty());
+}
+
+class RemoteGroupRepositoryTest : public StandinBackendTest {
+protected:
+    void SetUp() override
+    {
+        StandinBackendTest::SetUp();
+        plays = std::make_unique<RemoteStrategyGroupRepository>(device->backend(), nullptr);
+        templates = std::make_unique<RemoteTemplateGroupRepository>(device->backend(), nullptr);
+    }
+    std::unique_ptr<RemoteStrategyGroupRepository> plays;
+    std::unique_ptr<RemoteTemplateGroupRepository> templates;
+};
+
+TEST_F(RemoteGroupRepositoryTest, FoldersRoundTripWithTheParentArgument)
+{
+    const QString id = bareUuid();
+    auto record = sealed<EncryptedStrategyGroupData>(id, 1, "g1");
+    record.groupId = QStringLiteral("ignored-parent");
+    EXPECT_EQ(await(plays->uploadStrategyGroup(record, QStringLiteral("parent-1"))), id);
+    const auto meta = await(plays->fetchMetadata(id));
+    ASSERT_TRUE(meta);
+    EXPECT_EQ(meta->id, id);
+    EXPECT_EQ(meta->parentGroupId, QStringLiteral("parent-1"));
+    EXPECT_TRUE(meta->name.isEmpty());
+    EXPECT_TRUE(meta->childGroupIds.isEmpty());
+    EXPECT_TRUE(meta->strategyIds().isEmpty());
+    EXPECT_TRUE(meta->updatedAt);
+    const auto full = await(plays->fetchStrategyGroup(id));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->parentGroupId(), QStringLiteral("parent-1"));
+    EXPECT_EQ(full->encryptionVersion, 2);
+
+    // Equal versions: the cloud's checksum, nothing written.
+    control("DELETE", "/journal");
+    EXPECT_EQ(await(plays->updateStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 1, "g2"))),
+        QStringLiteral("g1"));
+    EXPECT_TRUE(journal("/rest/v1/strategy_groups", "PATCH").empty());
+    const auto behind
+        = failureOf(plays->updateStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 0, "g0")));
+    EXPECT_EQ(messageOf(behind), QStringLiteral("Version conflict: cloud has v1, uploading v0"));
+    // A higher version without a parent clears it.
+    EXPECT_EQ(await(plays->updateStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 2, "g2"))),
+        QStringLiteral("g2"));
+    EXPECT_FALSE(await(plays->fetchMetadata(id))->parentGroupId);
+
+    await(plays->softDelete(id, QStringLiteral("device_b")));
+    EXPECT_TRUE(await(plays->fetchMetadata(id))->deletedAt);
+    await(plays->softDelete(bareUuid(), QStringLiteral("device_b")));
+    await(plays->restoreStrategyGroup(id));
+    EXPECT_FALSE(await(plays->fetchMetadata(id))->deletedAt);
+    await(plays->hardDelete(id));
+    EXPECT_FALSE(await(plays->fetchMetadata(id)));
+}
+
+TEST_F(RemoteGroupRepositoryTest, DeltaReadsPastTheServerRowCapAndKindsStayApart)
+{
+    // More rows than the server answers in one read (1,000, as the hosted service): an
+    // unpaged read would stop at the cap and the folder pass would take the rest for gone.
+    constexpr int count = 1003;
+    control("POST", "/sql",
+        Json { { "sql",
+            QStringLiteral("INSERT INTO public.template_groups (id, user_id, encrypted_data, "
+                           "data_nonce, version, checksum, last_modified_by_device, "
+                           "data_size_bytes) SELECT 'capped-' || n, '%1', '\\x00', '\\x00', 1, "
+                           "'g', 'device_a', 1 FROM generate_series(1, %2) AS n")
+                .arg(device->userId)
+                .arg(count)
+                .toStdString() } });
+    EXPECT_EQ(control("PUT", "/settings", Json::object()).value("max_rows", 0), 1000);
+    EXPECT_EQ(
+        await(templates->fetchMetadataSince(device->userId)).size(), static_cast<size_t>(count));
+    EXPECT_TRUE(await(plays->fetchMetadataSince(device->userId)).empty());
+}
+
+TEST_F(RemoteGroupRepositoryTest, AnIdOfAnotherAccountIsATakenStrategyGroup)
+{
+    const QString id = bareUuid();
+    auto other = otherAccount();
+    await(RemoteStrategyGroupRepository(other->backend(), nullptr)
+              .uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 1, "g")));
+    const auto failure
+        = failureOf(plays->uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(id, 1, "g")));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SyncIdentityTakenException& e) {
+        EXPECT_EQ(e.kind(), QStringLiteral("strategy group"));
+    } catch (...) {
+        ADD_FAILURE() << messageOf(failure).toStdString();
+    }
+    // Our own row met again (an insert retried after its answer was lost) is no clash.
+    const QString mine = bareUuid();
+    await(plays->uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(mine, 1, "g")));
+    EXPECT_EQ(
+        await(plays->uploadStrategyGroup(sealed<EncryptedStrategyGroupData>(mine, 1, "g"))), mine);
+}
+
+} // namespace
+} // namespace velmora::testing
