@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 namespace velmora {
 namespace {
@@ -108,6 +109,68 @@ TEST_F(ObjectStateManagerTest, WritesGoThroughToTheStoreAndEqualWritesDoNothing)
     subscription.reset();
     manager.setObjectStateForFrame(QStringLiteral("p1"), at(0.4, 0.4), 1);
     EXPECT_EQ(logged.size(), 3u);
+}
+
+// A drag moves many objects an update: the store and the listeners hear of them once.
+TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnce)
+{
+    int storeChanges = 0;
+    auto storeListener = store->addListener([&] { ++storeChanges; });
+    std::vector<StateChangeNotification> logged;
+    auto subscription = manager.addStateChangeListener(
+        [&](const StateChangeNotification& n) { logged.push_back(n); });
+    manager.setObjectState(QStringLiteral("still"), at(0.9, 0.9));
+    const int changesBefore = storeChanges;
+    const int notifiedBefore = notified;
+    {
+        ObjectStateManagerComponent::WriteBatch outer(manager);
+        {
+            ObjectStateManagerComponent::WriteBatch inner(manager);
+            for (int i = 0; i < 5; ++i)
+                manager.setObjectState(QStringLiteral("p%1").arg(i), at(0.1 * i, 0.5));
+            manager.setObjectState(QStringLiteral("p0"), at(0.05, 0.5)); // moved again
+            manager.setObjectStateForFrame(QStringLiteral("p9"), at(0.3, 0.3), 2);
+            inner.close();
+        }
+        // Only the outermost batch writes: the memory has them, the store not yet.
+        EXPECT_EQ(*manager.getObjectState(QStringLiteral("p0")), at(0.05, 0.5));
+        EXPECT_FALSE(store->getFrame(QStringLiteral("main"), 0)
+                         ->objectStates()
+                         .contains(QStringLiteral("p0")));
+        EXPECT_EQ(storeChanges, changesBefore);
+        EXPECT_EQ(notified, notifiedBefore);
+        outer.close();
+        outer.close(); // closing twice closes once
+    }
+    EXPECT_EQ(storeChanges, changesBefore + 2); // keyframes 0 and 2, one change each
+    EXPECT_EQ(notified, notifiedBefore + 1);
+    const ObjectStateMap& stored = store->getFrame(QStringLiteral("main"), 0)->objectStates();
+    EXPECT_EQ(stored.size(), 6u);
+    EXPECT_EQ(*stored.find(QStringLiteral("p0")), at(0.05, 0.5));
+    EXPECT_EQ(*stored.find(QStringLiteral("p4")), at(0.4, 0.5));
+    EXPECT_EQ(*stored.find(QStringLiteral("still")), at(0.9, 0.9));
+    EXPECT_EQ(*store->getFrame(QStringLiteral("main"), 2)->objectStates().find(
+                  QStringLiteral("p9")),
+        at(0.3, 0.3));
+    // Every write is still logged, as it happens.
+    EXPECT_EQ(logged.size(), 8u);
+
+    // A batch of equal writes leaves the store alone; a batch left by an exception still writes.
+    {
+        ObjectStateManagerComponent::WriteBatch batch(manager);
+        manager.setObjectState(QStringLiteral("p1"), at(0.1, 0.5));
+    }
+    EXPECT_EQ(storeChanges, changesBefore + 2);
+    try {
+        ObjectStateManagerComponent::WriteBatch batch(manager);
+        manager.setObjectState(QStringLiteral("p1"), at(0.7, 0.7));
+        throw std::runtime_error("gesture failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(*store->getFrame(QStringLiteral("main"), 0)->objectStates().find(
+                  QStringLiteral("p1")),
+        at(0.7, 0.7));
+    EXPECT_EQ(notified, notifiedBefore + 2);
 }
 
 TEST_F(ObjectStateManagerTest, ChangesAreClassifiedFirstMatchWins)

@@ -1,6 +1,7 @@
 #include "activities/core/field_renderer_component.h"
 
 #include "activities/core/activity.h"
+#include "activities/core/banded_image.h"
 #include "activities/core/activity_lookup.h"
 #include "activities/core/field_renderer_base.h"
 
@@ -42,89 +43,6 @@ QString errorText(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-// One run of rows of the layer that share their layout: transparent up to `paintedLeft`, partly
-// covered up to `opaqueLeft`, opaque up to `opaqueRight`, partly covered up to `paintedRight`.
-struct LayerBand {
-    int top;
-    int rows;
-    int paintedLeft;
-    int opaqueLeft;
-    int opaqueRight;
-    int paintedRight;
-};
-
-// The layout of one row of premultiplied pixels (rows that are not opaque between their first
-// and last opaque pixel are blended as a whole).
-LayerBand rowLayout(const uint32_t* line, int width, int y)
-{
-    int left = 0;
-    while (left < width && (line[left] >> 24) == 0)
-        ++left;
-    if (left == width)
-        return { y, 1, 0, 0, 0, 0 };
-    int right = width;
-    while ((line[right - 1] >> 24) == 0)
-        --right;
-    int opaqueLeft = left;
-    while (opaqueLeft < right && (line[opaqueLeft] >> 24) != 0xFF)
-        ++opaqueLeft;
-    int opaqueRight = right;
-    while (opaqueRight > opaqueLeft && (line[opaqueRight - 1] >> 24) != 0xFF)
-        --opaqueRight;
-    uint32_t all = 0xFFFFFFFF;
-    for (int x = opaqueLeft; x < opaqueRight; ++x)
-        all &= line[x];
-    if ((all >> 24) != 0xFF)
-        opaqueLeft = opaqueRight = right;
-    return { y, 1, left, opaqueLeft, opaqueRight, right };
-}
-
-// How far, in pixels, the opaque runs of a band's rows may differ from its first row's.
-constexpr int bandSlack = 16;
-
-std::vector<LayerBand> layerBands(const QImage& image)
-{
-    std::vector<LayerBand> bands;
-    LayerBand first {}; // the first row of the last band
-    for (int y = 0; y < image.height(); ++y) {
-        const LayerBand row = rowLayout(
-            reinterpret_cast<const uint32_t*>(image.constScanLine(y)), image.width(), y);
-        if (row.paintedLeft == row.paintedRight)
-            continue;
-        // Rows whose opaque runs nearly agree go together, copying what is opaque in all of them
-        // and blending the rest: blending an opaque pixel gives that pixel and a transparent one
-        // changes nothing, so only the number of draws changes.
-        if (!bands.empty()) {
-            LayerBand& last = bands.back();
-            const bool bothOpaque
-                = row.opaqueLeft < row.opaqueRight && first.opaqueLeft < first.opaqueRight;
-            const bool neither
-                = row.opaqueLeft == row.opaqueRight && first.opaqueLeft == first.opaqueRight;
-            if (last.top + last.rows == y
-                && ((bothOpaque && std::abs(row.opaqueLeft - first.opaqueLeft) <= bandSlack
-                        && std::abs(row.opaqueRight - first.opaqueRight) <= bandSlack)
-                    || neither)) {
-                ++last.rows;
-                last.paintedLeft = std::min(last.paintedLeft, row.paintedLeft);
-                last.paintedRight = std::max(last.paintedRight, row.paintedRight);
-                if (bothOpaque) {
-                    last.opaqueLeft = std::max(last.opaqueLeft, row.opaqueLeft);
-                    // Runs side by side have no pixel opaque in both: the edges then meet, so
-                    // that no pixel is blended twice.
-                    last.opaqueRight
-                        = std::max(last.opaqueLeft, std::min(last.opaqueRight, row.opaqueRight));
-                } else {
-                    last.opaqueLeft = last.opaqueRight = last.paintedRight;
-                }
-                continue;
-            }
-        }
-        bands.push_back(row);
-        first = row;
-    }
-    return bands;
-}
-
 // The device's size in its own pixels: images and pixmaps report pixels, other devices
 // device-independent units.
 QSize devicePixelSize(const QPaintDevice& device)
@@ -152,8 +70,7 @@ struct FieldLayer {
     QSizeF size;
     QTransform deviceTransform;
     qreal pixelRatio = 1;
-    QImage image;
-    std::vector<LayerBand> bands;
+    BandedImage image;
 };
 
 FieldLayerSlot::FieldLayerSlot() = default;
@@ -200,27 +117,28 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
         return;
     FieldLayer* layer = m_layer.layer.get();
     if (layer == nullptr || layer->size != size || layer->deviceTransform != deviceTransform
-        || layer->pixelRatio != ratio || layer->image.size() != pixels) {
+        || layer->pixelRatio != ratio || layer->image.image().size() != pixels) {
         if (layer == nullptr) {
             m_layer.layer = std::make_unique<FieldLayer>();
             layer = m_layer.layer.get();
         }
         // The device's pixels and scale: drawn into, the layer takes the same pixels the device
-        // would.
-        if (layer->image.size() != pixels)
-            layer->image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-        if (layer->image.isNull()) { // no memory for it: draw directly
+        // would. The pixels of the last layer are painted anew where they fit.
+        QImage image = layer->image.release();
+        if (image.size() != pixels)
+            image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        if (image.isNull()) { // no memory for it: draw directly
             m_layer.layer.reset();
             paintUncached(canvas, size);
             return;
         }
-        layer->image.setDevicePixelRatio(ratio);
-        layer->image.fill(Qt::transparent);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
         layer->size = size;
         layer->deviceTransform = deviceTransform;
         layer->pixelRatio = ratio;
         {
-            QPainter painter(&layer->image);
+            QPainter painter(&image);
             painter.setRenderHints(canvas.renderHints());
             painter.setFont(canvas.font());
             // The layer's painter scales by the pixel ratio itself, as the device's does.
@@ -228,25 +146,11 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
                 deviceTransform * QTransform::fromScale(1 / ratio, 1 / ratio));
             paintUncached(painter, size);
         }
-        layer->bands = layerBands(layer->image);
+        layer->image = BandedImage(std::move(image));
     }
-
-    // Opaque runs replace the device's pixels (a plain copy); only edges are blended.
     PainterStateGuard guard(canvas);
     canvas.resetTransform();
-    const QImage& image = layer->image;
-    const auto copy = [&](int top, int rows, int from, int to) {
-        if (from < to)
-            canvas.drawImage(
-                QPointF(from / ratio, top / ratio), image, QRectF(from, top, to - from, rows));
-    };
-    for (const LayerBand& band : layer->bands) {
-        canvas.setCompositionMode(QPainter::CompositionMode_Source);
-        copy(band.top, band.rows, band.opaqueLeft, band.opaqueRight);
-        canvas.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        copy(band.top, band.rows, band.paintedLeft, band.opaqueLeft);
-        copy(band.top, band.rows, band.opaqueRight, band.paintedRight);
-    }
+    layer->image.draw(canvas, QPointF());
 }
 
 void FieldRendererComponent::paintUncached(QPainter& canvas, QSizeF size) const

@@ -4,7 +4,9 @@
 
 #include "core/json.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmora {
 
@@ -115,35 +117,85 @@ bool ObjectStateManagerComponent::setObjectStateForFrame(
     states.set(objectId, state);
     if (recordHistory)
         log({ type, objectId, frameIndex });
-    writeThrough(objectId, state, frameIndex);
+    if (m_batchDepth > 0) {
+        m_batchWrites[frameIndex].insert(objectId);
+        m_batchNotify = m_batchNotify || frameIndex == m_currentFrame;
+        return true;
+    }
+    writeThrough(OrderedSet<QString> { objectId }, frameIndex);
     if (frameIndex == m_currentFrame)
         notifyListeners();
     return true;
 }
 
 void ObjectStateManagerComponent::writeThrough(
-    const QString& objectId, const ObjectState& state, int frameIndex)
+    const OrderedSet<QString>& objectIds, int frameIndex)
 {
     try {
         const auto store = frameStore();
         if (!store)
             return;
+        const auto held = m_frameStates.find(frameIndex);
+        if (held == m_frameStates.end())
+            return;
         const QString branch = currentBranchId();
         const auto frame = store->getFrame(branch, frameIndex);
         if (!frame)
             return;
-        // Showing a keyframe writes every state it holds; rewriting an equal state must not give
+        // Showing a keyframe writes every state it holds; rewriting equal states must not give
         // the branch its own copy of an inherited keyframe.
-        if (const ObjectState* stored = frame->objectStates().find(objectId);
-            stored && *stored == state)
+        std::optional<ObjectStateMap> states;
+        for (const QString& id : objectIds) {
+            const ObjectState* state = held->second.find(id);
+            if (!state)
+                continue;
+            if (const ObjectState* stored = frame->objectStates().find(id);
+                stored && *stored == *state)
+                continue;
+            if (!states)
+                states = frame->objectStates();
+            states->set(id, *state);
+        }
+        if (!states)
             return;
-        ObjectStateMap states = frame->objectStates();
-        states.set(objectId, state);
         store->setFrame(branch, frameIndex,
-            frame->copyWith({ .objectStates = std::move(states), .modifiedAt = DateTime::now() }));
+            frame->copyWith({ .objectStates = std::move(*states), .modifiedAt = DateTime::now() }));
     } catch (...) {
         // The in-memory state stays; the stored keyframe catches up on the next write.
     }
+}
+
+ObjectStateManagerComponent::WriteBatch::WriteBatch(ObjectStateManagerComponent& states)
+    : m_states(&states)
+{
+    ++m_states->m_batchDepth;
+}
+
+ObjectStateManagerComponent::WriteBatch::~WriteBatch()
+{
+    try {
+        close();
+    } catch (...) {
+        // Unwinding already, or nobody to tell: the writes themselves are stored.
+    }
+}
+
+void ObjectStateManagerComponent::WriteBatch::close()
+{
+    if (auto* states = std::exchange(m_states, nullptr))
+        states->closeBatch();
+}
+
+void ObjectStateManagerComponent::closeBatch()
+{
+    if (--m_batchDepth > 0)
+        return;
+    const auto writes = std::exchange(m_batchWrites, {});
+    const bool notify = std::exchange(m_batchNotify, false);
+    for (const auto& [frameIndex, ids] : writes)
+        writeThrough(ids, frameIndex);
+    if (notify)
+        notifyListeners();
 }
 
 bool ObjectStateManagerComponent::updateObjectVisibility(

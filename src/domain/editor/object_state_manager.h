@@ -6,6 +6,7 @@
 #include "data/models/object_state.h"
 
 #include "core/errors/validation_exceptions.h"
+#include "core/ordered_set.h"
 #include "core/state/change_notifier.h"
 #include "core/subscription.h"
 
@@ -112,13 +113,30 @@ public:
     std::shared_ptr<BranchAwareFrameStore> frameStore() const;
     QString currentBranchId() const;
 
+    // While a batch is open, writes change the memory only; closing the outermost batch writes
+    // every keyframe it touched to the frame store at once (one copy of its states, one store
+    // change) and then notifies once. For gestures that move many objects on each update.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(ObjectStateManagerComponent& states);
+        ~WriteBatch(); // closes quietly when not closed: a listener's exception is dropped
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // Writes through and notifies now; a listener's exception reaches the caller.
+        void close();
+
+    private:
+        ObjectStateManagerComponent* m_states;
+    };
+
     // "ObjectStateManagerComponent(currentFrame: 0, frameCount: 1, currentObjects: 2)".
     QString toString() const;
 
 private:
     void ensureFrame(int frameIndex);
     void log(const StateChangeNotification& notification);
-    void writeThrough(const QString& objectId, const ObjectState& state, int frameIndex);
+    void writeThrough(const OrderedSet<QString>& objectIds, int frameIndex);
+    void closeBatch();
 
     PositionBounds m_validBounds { 0.0, 0.0, 1.0, 1.0 };
     std::map<int, ObjectStateMap> m_frameStates;
@@ -129,6 +147,10 @@ private:
     std::shared_ptr<ListenerList> m_stateChangeListeners = std::make_shared<ListenerList>();
     int m_nextListenerId = 0;
     FrameStoreAccessor m_frameStoreAccessor;
+    int m_batchDepth = 0;
+    // Per keyframe index, the ids written while a batch is open, in write order.
+    std::map<int, OrderedSet<QString>> m_batchWrites;
+    bool m_batchNotify = false;
     QString m_fallbackBranchId = QStringLiteral("main");
 };
 
