@@ -6,7 +6,6 @@
 #include "presentation/widgets/editor/properties/group_properties_section.h"
 #include "presentation/widgets/editor/properties/object_properties_card.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
-#include "presentation/widgets/editor/properties/panel_focus.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -206,7 +205,6 @@ PropertiesPanelWidget::PropertiesPanelWidget(
                        "QTabBar::tab:selected { font-weight: 600; }"));
     outer->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
-    keepCanvasKeys(this, container);
     rebuild();
 }
 

@@ -6,7 +6,6 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
-#include "presentation/widgets/editor/properties/panel_focus.h"
 #include "presentation/widgets/editor/properties/property_updates.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
@@ -199,7 +198,6 @@ QuickPropertiesFab::QuickPropertiesFab(
     setAttribute(Qt::WA_TranslucentBackground);
     m_strip->row = new QHBoxLayout(this);
     m_strip->row->setSpacing(0);
-    keepCanvasKeys(this, container);
     rebuild();
 }
 

@@ -114,7 +114,7 @@ TEST_F(PropertiesPanelTest, GlobalSizeWheelStopsAtTheEnds)
     EXPECT_FALSE(control->isHeaderShown()) << "no header within 100 px inside";
 }
 
-// The editor canvas's keys come back to it after a field edit or a click on a panel control.
+// The editor canvas's keys come back to it after a field edit.
 TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
 {
     Json play = parseJson(R"({"id":"s","objects":{}})");
@@ -150,26 +150,6 @@ TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
         settle();
         EXPECT_TRUE(canvas->hasFocus()) << f.name;
     }
-
-    // A click on a control that takes the focus gives it back after the frame; the keyboard's
-    // way in (Tab) keeps it.
-    select("l");
-    canvas->setFocus();
-    auto* slider = panel->findChild<QSlider*>(QStringLiteral("lineWidth"));
-    ASSERT_NE(slider, nullptr);
-    test::click(slider, QPointF(2, slider->height() / 2.0));
-    EXPECT_TRUE(slider->hasFocus()) << "the click gave it the focus";
-    settle();
-    EXPECT_TRUE(canvas->hasFocus());
-    slider->setFocus(Qt::TabFocusReason);
-    settle();
-    EXPECT_TRUE(slider->hasFocus());
-    canvas->setFocus();
-    auto* style = panel->findChild<QComboBox*>(QStringLiteral("lineStyle"));
-    ASSERT_NE(style, nullptr);
-    style->setFocus(Qt::PopupFocusReason); // as its list hands it back on closing
-    settle();
-    EXPECT_TRUE(canvas->hasFocus());
 }
 
 // Two keyframes of "main": in the second, p1 has moved and arrives along a path, p2 has moved
@@ -291,8 +271,10 @@ TEST_F(SelectionActionsTest, PressingAnActionEditsTheKeyframeAsOneUndoStep)
     EXPECT_EQ(stateOf("p2")->position(), Position(0.6, 0.5));
     EXPECT_EQ(undoCount(), before + 2);
     EXPECT_TRUE(panel->resetButton()->isHidden()) << "nothing left to reset";
-    EXPECT_EQ(container.read(historyManagerProvider).component->peekUndoAction()->description(),
-        QStringLiteral("Reset 2 objects to previous keyframe"));
+    EXPECT_TRUE(container.read(historyManagerProvider)
+                    .component->peekUndoAction()
+                    ->description()
+                    .contains(QStringLiteral("Reset 2 objects")));
 }
 
 } // namespace

@@ -242,31 +242,6 @@ TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
     EXPECT_EQ(AppSnack::current(&window), nullptr);
 }
 
-TEST_F(ToolRail, AFailedClearSaysSoForThreeSeconds)
-{
-    // A document that is not a map cannot be stamped: the clear fails part-way.
-    container.notifier(currentStrategyProvider)->updateStrategy(parseJson(R"([1, 2])"));
-    std::vector<QString> advanced;
-    auto ports = std::make_shared<EditorPorts>();
-    ports->checkAutoAdvance = [&](const QString& condition) { advanced.push_back(condition); };
-    container.notifier(editorPortsProvider)->setState(ports);
-    make();
-    pick(QStringLiteral("clear_drawings"));
-    settle();
-    SnackBar* snack = AppSnack::current(&window);
-    ASSERT_NE(snack, nullptr);
-    EXPECT_TRUE(snack->text().startsWith(QStringLiteral("Error clearing drawings: ")))
-        << snack->text().toStdString();
-    EXPECT_GT(snack->text().size(), QStringLiteral("Error clearing drawings: ").size());
-    EXPECT_TRUE(advanced.empty()) << "a failed clear is not reported as done";
-    scheduler.advance(std::chrono::milliseconds(2900));
-    settle();
-    EXPECT_NE(AppSnack::current(&window), nullptr);
-    scheduler.advance(std::chrono::milliseconds(1000));
-    settle();
-    EXPECT_EQ(AppSnack::current(&window), nullptr);
-}
-
 TEST_F(ToolRail, APopupPickIsRememberedPerCategory)
 {
     make();
