@@ -24,7 +24,7 @@ struct DefaultContentEntry {
     Strategy strategy;
     // The tutorial the entry belongs to (empty for none); placeholders stand in for entries
     // that are not written yet.
-    QString tutorialId;
+    QString tutorialId {};
     bool isPlaceholder = false;
 };
 
