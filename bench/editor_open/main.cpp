@@ -1,12 +1,18 @@
-// Opening a stored play in the editor, without the window: the editor state loads the maximal
-// play from a real library in a temporary folder, restores its view and reaches ready on the
-// canvas's first-frame report. Prints "ms editor_open_existing x" and, as its floor, the read of
-// the same play from the same library ("ms library_read x").
+// Opening a stored play in the editor: the editor screen in a shown 1280 x 800 window (offscreen
+// unless a platform is set) on the application's own scheduler over Qt's timers. Work: from
+// constructing the screen on the maximal play (100 objects, 100 keyframes) of a real plain box
+// to the canvas's ready report and its first painted frame. Floor, same run: what the load cannot
+// avoid, the read of the same play from the same open box and its JSON map. Prints:
+//   ms editor_open <ms>
+//   ms read_decode <ms>
+//   ratio editor_open_vs_read_decode <x>
 
 #include "../model_json/maximal_play.h"
 #include "../support/median_time.h"
 
-#include "presentation/screens/editor/strategy_editor_state.h"
+#include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/storage_providers.h"
@@ -16,15 +22,19 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "domain/document/strategy_save_pipeline.h"
 #include "domain/editor/history_manager_provider.h"
-#include "domain/editor/object_state_manager_provider.h"
 
 #include "activities/bootstrap.h"
 #include "box_store/box_store.h"
+#include "core/async/draining_application.h"
 #include "core/async/microtask_queue.h"
-#include "core/async/virtual_scheduler.h"
+#include "core/async/qt_scheduler.h"
 #include "core/state/state.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMainWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -33,90 +43,128 @@ using namespace velmora;
 
 namespace {
 
-// A screen that is always there and ignores what it is told.
-class QuietHost final : public EditorScreenHost {
-public:
-    bool isMounted() const override { return true; }
-    void stateChanged() override { }
-    void showSnack(const EditorSnack&) override { }
-    void go(const QString&) override { }
-    void leave(const QString&) override { }
-    void pop() override { }
-    Task<std::optional<QString>> askSandboxName(const QString&) override
-    {
-        return Task<std::optional<QString>>::ready(std::nullopt);
-    }
-    Task<std::optional<bool>> askSaveSandboxCopy() override
-    {
-        return Task<std::optional<bool>>::ready(false);
-    }
-};
+constexpr int warmUpRuns = 2;
+constexpr int measuredRuns = 9;
 
-void settle(VirtualScheduler& scheduler)
+// Runs the event loop until `done` holds or 10 s went by; false on the time limit.
+template<typename Done> bool runUntil(Done&& done)
 {
-    for (int i = 0; i < 12; ++i) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 10000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
         drainMicrotasks();
-        scheduler.runFrame();
     }
-    drainMicrotasks();
+    return true;
 }
 
-template<typename T> auto awaitTask(Task<T> task, VirtualScheduler& scheduler)
+template<typename T> auto awaitTask(Task<T> task)
 {
-    for (int i = 0; i < 1000 && !task.isReady(); ++i)
-        settle(scheduler);
+    runUntil([&] { return task.isReady(); });
     if constexpr (std::is_void_v<T>)
         task.result();
     else
         return T(task.result());
 }
 
+// Notes the first paint of the canvas it watches.
+class FirstPaint final : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DrainingApplication<QApplication> app(argc, argv);
     registerAllActivities();
+    QtScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
     QTemporaryDir folder;
     box_store::BoxStore engine;
     engine.init(folder.path());
-    VirtualScheduler scheduler;
-    const ScopedCurrentScheduler scope(scheduler);
     state::ProviderContainer container({ currentStrategyOverride([](StrategySaveRequest request) {
         return Task<StrategySaveResult>::ready(computeStrategySave(request));
     }) });
     container.read(appStartupSignalProvider)
         ->complete(BoxOpener(engine, folder.path() + QStringLiteral("/safe"), nullptr));
-    const auto storage
-        = awaitTask(container.readFuture(roleAwareStorageRepositoryProvider), scheduler);
+    const auto storage = awaitTask(container.readFuture(roleAwareStorageRepositoryProvider));
     const Strategy play = bench::maximalPlay();
-    awaitTask(storage->strategies().createStrategy(play), scheduler);
+    awaitTask(storage->strategies().createStrategy(play));
 
-    const int rounds = 7;
-    QuietHost host;
-    bool ready = true;
-    const double open = bench::medianMilliseconds(rounds, [&] {
+    QMainWindow window;
+    window.resize(1280, 800);
+    window.show();
+    bool opened = true;
+    const auto open = [&] {
         HistoryManagerNotifier::forceFreshInstance();
         StrategyEditorParameters parameters;
         parameters.strategyId = play.id();
-        StrategyEditorState editor(container, parameters, host);
-        editor.start();
-        settle(scheduler);
-        // The canvas reports its first frame; the view restore runs after it.
-        editor.onFieldEditorReady(editor.loadGeneration());
-        for (int i = 0; i < 100 && editor.initializationState() != InitializationState::ready;
-             ++i) {
-            scheduler.advance(std::chrono::milliseconds(10));
-            settle(scheduler);
+        auto* screen = new StrategyEditorScreen(container, parameters, nullptr);
+        screen->setNavigation([](const QString&, const QString&) {});
+        window.setCentralWidget(screen);
+        FirstPaint paint;
+        QPointer<QWidget> watched;
+        opened = runUntil([&] {
+                     QWidget* canvas = screen->body()->fieldEditor();
+                     if (canvas && canvas != watched) {
+                         watched = canvas;
+                         canvas->installEventFilter(&paint);
+                     }
+                     return screen->editorState().fieldEditorReady() && paint.painted;
+                 })
+            && opened;
+        if (watched)
+            watched->removeEventFilter(&paint);
+    };
+    // The disposal's final save and clean-up finish before the next round.
+    const auto close = [&] {
+        delete window.takeCentralWidget();
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 50) {
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            drainMicrotasks();
         }
-        ready = ready && editor.initializationState() == InitializationState::ready;
-        editor.dispose();
-        settle(scheduler);
-    });
+    };
+    for (int i = 0; i < warmUpRuns; ++i) {
+        open();
+        close();
+    }
+    std::vector<double> times;
+    for (int i = 0; i < measuredRuns; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        open();
+        times.push_back(double(clock.nsecsElapsed()) / 1e6);
+        close();
+    }
+    const double openMs = bench::median(times);
+
     std::optional<Strategy> read;
-    const double floor = bench::medianMilliseconds(
-        rounds, [&] { read = awaitTask(storage->strategies().getStrategy(play.id()), scheduler); });
-    std::printf("ms editor_open_existing %.2f\n", open);
-    std::printf("ms library_read %.2f\n", floor);
-    return ready && read ? 0 : 1;
+    std::size_t entries = 0;
+    for (int i = 0; i < warmUpRuns; ++i)
+        read = awaitTask(storage->strategies().getStrategy(play.id()));
+    const double floorMs = bench::medianMilliseconds(measuredRuns, [&] {
+        read = awaitTask(storage->strategies().getStrategy(play.id()));
+        entries += read ? read->toJson().size() : 0;
+    });
+
+    std::printf("ms editor_open %.2f\n", openMs);
+    std::printf("ms read_decode %.2f\n", floorMs);
+    std::printf("ratio editor_open_vs_read_decode %.3f\n", openMs / floorMs);
+    return opened && read && entries > 0 ? 0 : 1;
 }

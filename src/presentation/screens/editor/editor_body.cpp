@@ -6,6 +6,7 @@
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/painting/viewer_frame.h"
+#include "presentation/screens/editor/frame/frame_composer.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
@@ -447,15 +448,6 @@ QWidget* EditorBody::buildCanvas()
     return canvas;
 }
 
-QWidget* EditorBody::buildFrameComposerOverlay()
-{
-    const FrameComposition& composition = *m_state->frameComposition();
-    auto* overlay = new FrameComposerOverlay(composition, QMarginsF(), m_area);
-    overlay->setObjectName(QStringLiteral("frame_composer_overlay"));
-    overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return overlay;
-}
-
 QWidget* EditorBody::buildViewerFrameOutline()
 {
     const auto map = m_state->document();
@@ -502,18 +494,6 @@ void EditorBody::applyState()
     }
     if (m_canvas)
         m_canvas->setVisible(!m_perspective);
-
-    // The composer overlay follows the framing session; a new session gets a fresh one.
-    const void* composition = s.isFrameMode() ? &*s.frameComposition() : nullptr;
-    if (composition != m_composerFor) {
-        delete m_composer;
-        m_composer = nullptr;
-        m_composerFor = composition;
-        if (composition) {
-            m_composer = buildFrameComposerOverlay();
-            m_composer->show();
-        }
-    }
 
     const bool outlineAllowed = !s.isFrameMode() && !s.isFullscreen() && !perspective;
     QString outlineKey;
@@ -587,17 +567,24 @@ void EditorBody::applyState()
     updatePanel();
     layoutBody();
 
-    m_state->publishChrome(s.isFrameMode() && m_composer
-            ? [&] {
-                  const QSizeF view = m_area->size();
-                  const QRectF window = FrameWindow::layout(
-                      view, QMarginsF(), s.frameComposition()->aspectRatio);
-                  const QMarginsF m = FrameWindow::chromeFor(window, view);
-                  return EdgeInsets { m.left(), m.top(), m.right(), m.bottom() };
-              }()
-            : EditorBodyRules::editorChrome(QMarginsF(),
-                EditorBodyRules::railWidthFor(s.lateralMenuState(), windowSize()),
-                s.appBarState() == AppBarState::shown, timelineHeight()));
+    m_state->publishChrome(editorChrome());
+}
+
+EdgeInsets EditorBody::editorChrome() const
+{
+    const StrategyEditorState& s = *m_state;
+    // While framing, the viewport's clear part is the framing window itself.
+    if (const FrameComposer* composer = s.isFrameMode() ? s.frameComposer() : nullptr) {
+        const std::optional<QRectF> window = composer->window();
+        const std::optional<QSizeF> canvas = composer->composeCanvasSize();
+        if (window && canvas) {
+            const QMarginsF m = FrameWindow::chromeFor(*window, *canvas);
+            return EdgeInsets { m.left(), m.top(), m.right(), m.bottom() };
+        }
+    }
+    return EditorBodyRules::editorChrome(QMarginsF(),
+        EditorBodyRules::railWidthFor(s.lateralMenuState(), windowSize()),
+        s.appBarState() == AppBarState::shown, timelineHeight());
 }
 
 void EditorBody::updateLegend()
@@ -703,10 +690,6 @@ void EditorBody::layoutBody()
         m_outline->setGeometry(area);
         m_outline->setVisible(m_layout.outline);
         m_outline->raise();
-    }
-    if (m_composer) {
-        m_composer->setGeometry(area);
-        m_composer->raise();
     }
     m_strip->setGeometry(m_layout.strip.toRect());
     m_strip->setVisible(m_layout.timeline);

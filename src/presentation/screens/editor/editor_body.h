@@ -50,6 +50,9 @@ public:
     double editorTopInset() const;
     double editorBottomInset() const;
     double timelineHeight() const;
+    // The parts of the canvas that chrome covers, as published to the editor viewport: the
+    // framing window's surround while framing, else the rail, the app bar and the timeline.
+    EdgeInsets editorChrome() const;
     const EditorBodyRules::CanvasAreaLayout& canvasLayout() const { return m_layout; }
 
     QWidget* canvasArea() const { return m_area; }
@@ -63,7 +66,6 @@ public:
     TimelineWidget* timelineStrip() const { return m_strip; }
     QWidget* legend() const { return m_legend; }
     QWidget* outline() const { return m_outline; }
-    QWidget* composerOverlay() const { return m_composer; }
     QWidget* panelColumn() const;
     PropertiesPanelWidget* propertiesPanel() const { return m_panel; }
     QWidget* panelFrame() const { return m_panelFrame; }
@@ -82,8 +84,6 @@ private:
     friend class HandleArea;
 
     QWidget* buildCanvas();
-    // The frame composer overlay over the whole canvas area: the one place it mounts.
-    QWidget* buildFrameComposerOverlay();
     QWidget* buildViewerFrameOutline();
     void updateLegend();
     void updatePanel();
@@ -101,8 +101,6 @@ private:
     QWidget* m_perspective = nullptr;
     QWidget* m_outline = nullptr;
     QString m_outlineFor;
-    QWidget* m_composer = nullptr;
-    const void* m_composerFor = nullptr;
     TimelineWidget* m_strip;
     TimelineHeaderWidget* m_header;
     RailStrip* m_railStrip;

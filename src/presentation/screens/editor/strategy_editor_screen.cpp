@@ -350,6 +350,13 @@ QSizeF StrategyEditorScreen::windowSize() const
     return top ? QSizeF(top->size()) : QSizeF(size());
 }
 
+Task<bool> StrategyEditorScreen::checkAndApplyUpdateBeforeOpening(const QString& strategyId)
+{
+    if (!m_flows)
+        return Task<bool>::ready(false);
+    return m_flows->flows().checkAndApplyUpdateBeforeOpening(strategyId);
+}
+
 bool StrategyEditorScreen::isMounted() const
 {
     return window() && !window()->isHidden();

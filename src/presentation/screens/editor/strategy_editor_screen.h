@@ -77,6 +77,7 @@ public:
     Task<std::optional<bool>> askSaveSandboxCopy() override;
     void revealSelectionWhenPanelSettles() override;
     QSizeF windowSize() const override;
+    Task<bool> checkAndApplyUpdateBeforeOpening(const QString& strategyId) override;
 
 protected:
     void rebuild() override;

@@ -5,6 +5,7 @@
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
+#include "presentation/screens/editor/frame/frame_composer.h"
 #include "presentation/screens/editor/view_restore.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/nudge_tracker.h"
@@ -250,8 +251,12 @@ Task<void> StrategyEditorState::initializeFromParameters()
         m_loadMode = config.mode;
         track(QStringLiteral("editor_opened"),
             nlohmann::ordered_json { { "mode", enumName(config.mode).toStdString() } });
-        // A received share's revocation check arrives with the sharing screens; until then
-        // every stored play opens.
+        if (config.mode == StrategyLoadMode::loadExisting) {
+            const bool handled = co_await m_host->checkAndApplyUpdateBeforeOpening(
+                config.strategyId.value_or(QString()));
+            if (token.expired() || handled)
+                co_return;
+        }
         co_await initializeStrategy(std::move(config));
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -542,13 +547,32 @@ void StrategyEditorState::restoreView(const Strategy& play, StrategyLoadMode mod
             // A new play opens on the whole field, as a stored play without a view does; a bare
             // reset would leave it at zoom 1, where a full-size field overflows the window.
             manager->resetTransform();
-            manager->fitFieldToScreen();
+            fitFieldToVisibleArea();
             return;
         }
         ViewRestoreContext context;
         context.viewport = m_container->read(currentEditorViewportProvider);
         context.screenSize = manager->coordinateSystem()->screenSize();
+        context.fitField = [this] { fitFieldToVisibleArea(); };
         applyStoredView(play, *manager, context);
+    } catch (...) {
+    }
+}
+
+void StrategyEditorState::fitFieldToVisibleArea(int attempt)
+{
+    // The fit is measured on the canvas as laid out: until the canvas has published its size
+    // (a frame or two after it was built) there is nothing to fit into.
+    if (!m_container->read(currentEditorViewportProvider) && attempt < 10) {
+        afterFrame([this, attempt] { fitFieldToVisibleArea(attempt + 1); });
+        return;
+    }
+    try {
+        const FieldFitParams fit = fieldFitParams(*m_container);
+        m_container->notifier(viewportControllerProvider)
+            ->reset(fit.areaSize, fit.centreOffset, fit.canvasSize);
+        // A viewport controller built later keeps this view rather than resetting it.
+        m_container->read(transformManagerProvider)->markViewportRestored();
     } catch (...) {
     }
 }
@@ -588,29 +612,17 @@ LateralMenuState StrategyEditorState::lateralMenuState() const
     }
 }
 
-void StrategyEditorState::enterFrameMode(FrameComposition composition)
+bool StrategyEditorState::isFrameMode() const
 {
-    m_frameComposition = std::move(composition);
-    changed();
-}
-
-void StrategyEditorState::leaveFrameMode()
-{
-    if (!m_frameComposition)
-        return;
-    m_frameComposition.reset();
-    changed();
+    return m_frameComposer && m_frameComposer->isFraming();
 }
 
 void StrategyEditorState::handleBackGesture()
 {
     if (m_isDisposed)
         return;
-    if (m_frameComposition) {
-        const std::function<void()> cancel = m_frameComposition->onCancel;
-        leaveFrameMode();
-        if (cancel)
-            cancel();
+    if (isFrameMode()) {
+        m_frameComposer->cancelFrameMode();
         return;
     }
     if (m_isLoading) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "presentation/field_editor/painting/frame_window.h"
 #include "presentation/screens/editor/editor_gestures.h"
 #include "presentation/screens/editor/editor_types.h"
 
@@ -23,6 +22,7 @@ namespace velmora {
 
 class LiveDocumentNotifier;
 class BoxStrategyRepository;
+class FrameComposer;
 
 // A snack bar the editor asks its view for.
 struct EditorSnack {
@@ -58,6 +58,14 @@ public:
     virtual void revealSelectionWhenPanelSettles() { }
     // The window size the panel and its gestures are measured against.
     virtual QSizeF windowSize() const { return { 1280.0, 800.0 }; }
+    // Asked before a stored play opens: true when it is the local copy of a received share that
+    // ended and the screen has dealt with that (the load must not go on); a pending update of
+    // the share is applied first. False when there is nothing to check or the check failed.
+    virtual Task<bool> checkAndApplyUpdateBeforeOpening(const QString& strategyId)
+    {
+        (void)strategyId;
+        return Task<bool>::ready(false);
+    }
 };
 
 // What the editor body asks of services that live elsewhere; any member may be empty (no
@@ -142,11 +150,11 @@ public:
     // The rail state the layout uses: hidden in fullscreen and in the 3D view.
     LateralMenuState lateralMenuState() const;
     bool presetApplied() const { return m_presetApplied; }
-    // The framing session the frame composer runs over the canvas; none outside frame mode.
-    const std::optional<FrameComposition>& frameComposition() const { return m_frameComposition; }
-    void enterFrameMode(FrameComposition composition);
-    void leaveFrameMode();
-    bool isFrameMode() const { return m_frameComposition.has_value(); }
+    // The frame composer whose framing session is the screen's frame mode; the screen sets it
+    // once and clears it before the composer goes. Not owned.
+    void setFrameComposer(FrameComposer* composer) { m_frameComposer = composer; }
+    FrameComposer* frameComposer() const { return m_frameComposer; }
+    bool isFrameMode() const;
     // The system back gesture: cancels framing, waits out loading and clean-up, else leaves.
     void handleBackGesture();
     // Tells the tutorial guidance about an editor action.
@@ -222,6 +230,8 @@ private:
     void afterFirstReadyFrame(StrategyLoadConfig config);
     void restoreObjectScale(const Strategy& play, StrategyLoadMode mode);
     void restoreView(const Strategy& play, StrategyLoadMode mode);
+    // Fits the whole field into the part of the canvas the chrome leaves clear.
+    void fitFieldToVisibleArea(int attempt = 0);
     Task<void> handleSandboxExit();
     void cleanupOnExit();
     void refreshLibraryCaches(bool templates);
@@ -259,7 +269,7 @@ private:
     bool m_perspectiveOn = false;
     bool m_showHelpTooltip = false;
     bool m_presetApplied = false;
-    std::optional<FrameComposition> m_frameComposition;
+    FrameComposer* m_frameComposer = nullptr;
     std::optional<EdgeInsets> m_publishedChrome;
     EditorBodyRules::PanelSizing m_panel;
     bool m_panelInMotion = false;

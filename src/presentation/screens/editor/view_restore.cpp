@@ -116,7 +116,10 @@ void applyStoredView(
         const bool inside = std::abs(*pixelX) < limit && std::abs(*pixelY) < limit;
         manager.setPanOffset(inside ? QPointF(*pixelX, *pixelY) : QPointF());
     } else if (!zoom && !rotation) {
-        manager.fitFieldToScreen();
+        if (context.fitField)
+            context.fitField();
+        else
+            manager.fitFieldToScreen();
     }
     if (rotation)
         manager.setRotation(restoredRotationDegrees(*rotation), false);

@@ -10,6 +10,7 @@
 #include <QPointF>
 #include <QSizeF>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -24,6 +25,8 @@ struct ViewRestoreContext {
     QSizeF screenSize;
     // The visible size inside the editor chrome, for a stored view offset without a viewport.
     std::optional<QSizeF> chromeVisibleSize;
+    // Fits the field when nothing is stored; without it the transform manager's own fit.
+    std::function<void()> fitField;
 };
 
 // The object scale a play opens with: the activity's default for a new play; else a stored

@@ -1,7 +1,8 @@
-#include "editor_test_support.h"
+#include "frame/frame_test_support.h"
 
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "domain/editor/editor_viewport.h"
 #include "domain/editor/transform_manager.h"
@@ -121,16 +122,20 @@ TEST_F(EditorBodyStateTest, BackGestureWaitsWhileLoadingAndCancelsFraming)
     state->onFieldEditorReady(state->loadGeneration());
     settle();
     int cancels = 0;
-    FrameComposition framing;
-    framing.onCancel = [&] { ++cancels; };
-    state->enterFrameMode(framing);
+    RecordingComposerHost composerHost;
+    FrameComposer composer(container(), composerHost);
+    state->setFrameComposer(&composer);
+    composer.enterFrameMode(shareComposition({}, [&] { ++cancels; }));
+    ASSERT_TRUE(state->isFrameMode()) << "frame mode is the composer's framing session";
     host.snacks.clear();
     state->handleBackGesture();
     settle();
     EXPECT_EQ(cancels, 1);
+    EXPECT_FALSE(composer.isFraming());
     EXPECT_FALSE(state->isFrameMode());
     EXPECT_TRUE(host.snacks.empty());
     EXPECT_TRUE(host.navigations.isEmpty()) << "in frame mode it only cancels the framing";
+    state->setFrameComposer(nullptr);
 }
 
 TEST_F(EditorBodyStateTest, ChromeIsPublishedOncePerChangeAfterTheFrame)
@@ -350,6 +355,76 @@ TEST_F(EditorBodyStateTest, AGuestsFirstPlaybackMarksTheClaimPrompt)
         state->onPlaybackChanged(true, true);
         state->onPlaybackChanged(true, false);
         EXPECT_EQ(claimMarks, c.marks);
+        state.reset();
+        settle();
+    }
+}
+
+// Two steps for any lesson.
+class TwoStepLessons final : public TutorialCatalogue {
+public:
+    std::vector<TutorialStepDefinition> stepsOf(const QString&) const override
+    {
+        TutorialStepDefinition one;
+        one.id = QStringLiteral("one");
+        TutorialStepDefinition two;
+        two.id = QStringLiteral("two");
+        return { one, two };
+    }
+};
+
+class EditorLessonStartTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        overrideWith(defaultContentServiceProvider.overrideWithValue(
+            std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
+                playWith(QStringLiteral("lesson_basics"), QStringLiteral("Basics"), 1),
+                DefaultContentEntry::Kind::tutorial))));
+        container().notifier(tutorialCatalogueProvider)
+            ->setState(std::make_shared<const TwoStepLessons>());
+    }
+    std::optional<TutorialGuidanceState> lesson()
+    {
+        return container().read(tutorialGuidanceProvider);
+    }
+};
+
+TEST_F(EditorLessonStartTest, OnlyATutorialSandboxStartsItsLessonTwoFramesAfterTheReadyReport)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> tutorialId;
+        bool starts;
+    };
+    const Case cases[] = {
+        { "tutorial sandbox", QStringLiteral("basics"), true },
+        { "plain sandbox", std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        container().notifier(tutorialGuidanceProvider)->stop();
+        StrategyEditorParameters p;
+        p.sandbox = true;
+        p.defaultId = QStringLiteral("lesson_basics");
+        p.tutorialId = c.tutorialId;
+        open(p);
+        ASSERT_EQ(state->initializationState(), InitializationState::ready);
+        EXPECT_FALSE(lesson() && lesson()->isActive()) << "not before the canvas is ready";
+        state->onFieldEditorReady(state->loadGeneration());
+        scheduler().runFrame();
+        EXPECT_FALSE(lesson() && lesson()->isActive()) << "one frame is not enough";
+        settle();
+        ASSERT_EQ(lesson() && lesson()->isActive(), c.starts);
+        if (c.starts) {
+            EXPECT_EQ(lesson()->tutorialId, QStringLiteral("basics"));
+            // A second ready report of the same lesson keeps its place.
+            container().notifier(tutorialGuidanceProvider)->nextStep();
+            state->onFieldEditorReady(state->loadGeneration());
+            settle();
+            EXPECT_EQ(lesson()->index, 1);
+        }
         state.reset();
         settle();
     }

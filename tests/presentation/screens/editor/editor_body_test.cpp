@@ -3,7 +3,10 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/screens/editor/editor_body.h"
+#include "presentation/screens/editor/flows/editor_flows_binding.h"
+#include "presentation/screens/editor/frame/frame_composer_view.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
@@ -68,7 +71,7 @@ TEST_F(EditorBodyTest, TheComposedBodyShowsEveryLayerInItsPlace)
     EXPECT_TRUE(b.timelineHeader()->isVisible());
     EXPECT_FALSE(b.legend()->isVisible()) << "no highlight, no chip";
     EXPECT_FALSE(b.outline()) << "a new play has no authored frame";
-    EXPECT_FALSE(b.composerOverlay());
+    EXPECT_FALSE(screen->flows().composerView());
     EXPECT_FALSE(b.branchSheet()->isVisible());
 
     // The strip at the bottom, as high as its box needs (more than the 110 of a large window),
@@ -94,6 +97,58 @@ TEST_F(EditorBodyTest, TheComposedBodyShowsEveryLayerInItsPlace)
     const auto viewport = container().read(currentEditorViewportProvider);
     ASSERT_TRUE(viewport);
     EXPECT_EQ(viewport->chrome, (EdgeInsets { 200, 56, 0, double(strip + 32) }));
+}
+
+TEST_F(EditorBodyTest, APlayWithoutAStoredViewOpensWithTheWholeFieldInSight)
+{
+    // Fitted to what the chrome leaves of the canvas: below the app bar, right of the rail,
+    // left of the panel handle and above the timeline header.
+    struct Case {
+        const char* name;
+        QSize window;
+        bool stored;
+    };
+    const Case cases[] = {
+        { "new play", { 1280, 800 }, false },
+        { "new play, large window", { 1920, 1080 }, false },
+        { "new play, small window", { 900, 640 }, false },
+        { "stored play without a view", { 1280, 800 }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StrategyEditorParameters p;
+        if (c.stored) {
+            const Strategy play = playWith(QStringLiteral("strategy_noview"), QStringLiteral("P"), 1);
+            store(play);
+            p.strategyId = play.id();
+        }
+        show(p, c.window);
+        for (int i = 0; i < 4; ++i)
+            settleUi();
+        EditorBody& b = body();
+        FieldEditorWidget* canvas = b.fieldEditor();
+        ASSERT_TRUE(canvas);
+        const FieldProjection projection = canvas->canvasState().fieldProjection();
+        ASSERT_TRUE(projection.isUsable());
+        const auto inWindow = [&](const QWidget* w) {
+            return QRectF(w->mapTo(window.get(), QPoint()), QSizeF(w->size()));
+        };
+        const QRectF clear(QPointF(inWindow(b.railStrip()).right(), inWindow(screen->appBar()).bottom()),
+            QPointF(inWindow(b.panelColumn()).left(), inWindow(b.timelineHeader()).top()));
+        const QPointF origin = inWindow(canvas).topLeft();
+        // Field positions are normalised: the corners are 0 and 1.
+        for (const QPointF corner : { QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1) }) {
+            const QPointF at = origin + projection.toCanvas(Position(corner.x(), corner.y()));
+            EXPECT_TRUE(clear.contains(at)) << "corner " << corner.x() << "," << corner.y()
+                                            << " at " << at.x() << "," << at.y() << " outside "
+                                            << clear.left() << "," << clear.top() << " "
+                                            << clear.right() << "," << clear.bottom();
+        }
+        // A fitted view is a chosen one: a later viewport controller keeps it.
+        EXPECT_TRUE(container().read(transformManagerProvider)->isViewportRestored());
+        window.reset();
+        settleUi();
+    }
 }
 
 TEST_F(EditorBodyTest, ALowCanvasAreaDropsTheRailStripOnly)
@@ -220,25 +275,36 @@ TEST_F(EditorBodyTest, TheBranchSheetHoldsTheBranchView)
     EXPECT_FALSE(body().branchSheet()->isVisible());
 }
 
-TEST_F(EditorBodyTest, FrameModeSwapsTheChromeForTheComposerOverlay)
+TEST_F(EditorBodyTest, FrameModeSwapsTheChromeForTheComposerView)
 {
     show({});
-    FrameComposition framing;
-    framing.aspectRatio = 16.0 / 9.0;
-    framing.frameLabel = QStringLiteral("Link viewer");
-    screen->editorState().enterFrameMode(framing);
+    FrameComposer& composer = screen->flows().composer();
+    composer.enterFrameMode(shareComposition({}));
     settleUi();
     EditorBody& b = body();
-    ASSERT_TRUE(b.composerOverlay());
-    EXPECT_TRUE(b.composerOverlay()->isVisible());
+    ASSERT_TRUE(screen->editorState().isFrameMode());
+    FrameComposerView* view = screen->flows().composerView();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_EQ(view->geometry(), b.canvasArea()->rect()) << "over the whole canvas area";
     EXPECT_FALSE(b.railStrip()->isVisible());
     EXPECT_FALSE(b.zoomMenu()->isVisible());
     EXPECT_FALSE(b.timelineStrip()->isVisible());
+    EXPECT_FALSE(b.timelineHeader()->isVisible());
     EXPECT_FALSE(b.panelColumn()->isVisible());
+    // The viewport's clear part is the framing window.
+    const QRectF window = *composer.window();
+    const auto viewport = container().read(currentEditorViewportProvider);
+    ASSERT_TRUE(viewport);
+    EXPECT_EQ(viewport->clear(), window);
+
     screen->editorState().handleBackGesture();
     settleUi();
-    EXPECT_FALSE(b.composerOverlay());
+    EXPECT_FALSE(composer.isFraming());
+    EXPECT_FALSE(screen->flows().composerView());
     EXPECT_TRUE(b.railStrip()->isVisible());
+    EXPECT_TRUE(b.timelineStrip()->isVisible());
+    EXPECT_NE(container().read(currentEditorViewportProvider)->clear(), window);
 }
 
 } // namespace

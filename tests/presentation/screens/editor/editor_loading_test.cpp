@@ -79,6 +79,49 @@ private:
     QStringList m_texts;
 };
 
+TEST_F(EditorLoadingTest, AStoredPlayOpensOnlyAfterTheReceivedShareCheck)
+{
+    store(playWith(QStringLiteral("strategy_shared"), QStringLiteral("Shared"), 2));
+    struct Case {
+        const char* name;
+        bool stored;
+        std::optional<bool> answer; // none: the check is not asked
+        InitializationState reached;
+    };
+    const Case cases[] = {
+        { "a share that goes on opens", true, false, InitializationState::ready },
+        { "an ended share stops the load", true, true, InitializationState::idle },
+        { "a new play is not checked", false, std::nullopt, InitializationState::ready },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingHost();
+        host.shareCheck.emplace();
+        StrategyEditorParameters p;
+        if (c.stored)
+            p.strategyId = QStringLiteral("strategy_shared");
+        state = std::make_unique<StrategyEditorState>(container(), p, host);
+        state->start();
+        settle();
+        if (c.answer) {
+            ASSERT_EQ(host.checkedBeforeOpening, QStringList { QStringLiteral("strategy_shared") });
+            EXPECT_EQ(state->initializationState(), InitializationState::idle)
+                << "nothing loads while the check runs";
+            host.shareCheck->complete(*c.answer);
+        } else {
+            EXPECT_TRUE(host.checkedBeforeOpening.isEmpty());
+        }
+        for (int i = 0; i < 50 && state->initializationState() != c.reached; ++i)
+            advance(10);
+        advance(200);
+        EXPECT_EQ(state->initializationState(), c.reached);
+        EXPECT_TRUE(host.navigations.isEmpty()) << "the check itself navigates when it stops";
+        EXPECT_TRUE(host.snacks.empty());
+        state.reset();
+        settle();
+    }
+}
+
 struct ModeCase {
     const char* name;
     std::function<StrategyEditorParameters()> parameters;

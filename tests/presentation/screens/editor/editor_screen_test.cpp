@@ -1,6 +1,7 @@
 #include "editor_window_fixture.h"
 
 #include "presentation/dialogs/editor/editor_dialog.h"
+#include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/app_bar/save_error_banner.h"
@@ -12,6 +13,7 @@
 #include "domain/document/save_status.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
@@ -30,6 +32,97 @@ protected:
         return bar ? bar->text() : QString();
     }
 };
+
+// The received shares of the library: one live share of a stored play, whose status check
+// answers as set (or never).
+class OneReceivedShare final : public ReceivedSharesCache {
+public:
+    Task<std::vector<ReceivedShare>> receivedShares() override
+    {
+        if (!listLoads)
+            return pendingList.task();
+        ReceivedShare::Fields f;
+        f.id = QStringLiteral("receivedshare_1");
+        f.cachedStrategyId = QStringLiteral("strategy_received");
+        f.isLiveUpdating = true;
+        return Task<std::vector<ReceivedShare>>::ready(std::vector<ReceivedShare> { ReceivedShare(f) });
+    }
+    Task<ShareUpdateStatus> checkForUpdates(const ReceivedShare&) override
+    {
+        if (!status)
+            return pendingStatus.task();
+        return Task<ShareUpdateStatus>::ready(*status);
+    }
+    Task<void> applyUpdate(const ReceivedShare&) override { return Task<void>::ready(); }
+    Task<void> handleTerminalStatus(const ReceivedShare& share) override
+    {
+        removed.append(share.cachedStrategyId());
+        return Task<void>::ready();
+    }
+
+    bool listLoads = true;
+    std::optional<ShareUpdateStatus> status;
+    QStringList removed;
+    // Never answered: kept so that the waits hang rather than fail.
+    Completer<std::vector<ReceivedShare>> pendingList;
+    Completer<ShareUpdateStatus> pendingStatus;
+};
+
+TEST_F(EditorScreenTest, AReceivedPlayWhoseShareEndedNeverOpens)
+{
+    struct Case {
+        const char* name;
+        bool listLoads;
+        std::optional<ShareUpdateStatus> status;
+        int waitMs; // the limit after which the local copy opens
+        bool opens;
+    };
+    const Case cases[] = {
+        { "revoked", true, ShareUpdateStatus::shareRevoked, 0, false },
+        { "up to date", true, ShareUpdateStatus::upToDate, 0, true },
+        { "shares not read in 5 s", false, std::nullopt, 5000, true },
+        { "status not checked in 10 s", true, std::nullopt, 10000, true },
+    };
+    store(playWith(QStringLiteral("strategy_received"), QStringLiteral("Received"), 2));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto shares = std::make_shared<OneReceivedShare>();
+        shares->listLoads = c.listLoads;
+        shares->status = c.status;
+        EditorNeighbours neighbours;
+        neighbours.receivedShares = shares;
+        container().notifier(editorNeighboursProvider)->setState(neighbours);
+        navigations.clear();
+        StrategyEditorParameters p;
+        p.strategyId = QStringLiteral("strategy_received");
+        show(p);
+        if (c.waitMs > 0) {
+            EXPECT_EQ(screen->editorState().initializationState(), InitializationState::idle)
+                << "nothing loads while the check waits";
+            scheduler().advance(std::chrono::milliseconds(c.waitMs));
+            settleUi();
+            settleUi();
+        }
+        if (!c.opens) {
+            auto* ended = window->findChild<QDialog*>(QStringLiteral("share_ended_dialog"));
+            ASSERT_TRUE(ended) << "the user is told why the play does not open";
+            ended->accept();
+            settleUi();
+            EXPECT_EQ(navigations, QStringList { QStringLiteral("go /strategy-browser") });
+            EXPECT_EQ(shares->removed, QStringList { QStringLiteral("strategy_received") });
+        }
+        EXPECT_EQ(screen->editorState().initializationState(),
+            c.opens ? InitializationState::ready : InitializationState::idle);
+        EXPECT_EQ(screen->canvasArea() != nullptr, c.opens);
+        window.reset();
+        settleUi();
+        // The waits that timed out end now, with nobody left to hear them.
+        shares->pendingList.complete({});
+        shares->pendingStatus.complete(ShareUpdateStatus::upToDate);
+        settleUi();
+    }
+    container().notifier(editorNeighboursProvider)->setState(EditorNeighbours {});
+}
 
 TEST_F(EditorScreenTest, LoadingOverlayGivesWayToTheReadyEditor)
 {

@@ -79,6 +79,14 @@ public:
         return Task<std::optional<bool>>::ready(leaveAnswer);
     }
 
+    Task<bool> checkAndApplyUpdateBeforeOpening(const QString& strategyId) override
+    {
+        checkedBeforeOpening.append(strategyId);
+        if (shareCheck)
+            return shareCheck->task();
+        return Task<bool>::ready(false);
+    }
+
     QStringList snackTexts() const
     {
         QStringList out;
@@ -95,6 +103,9 @@ public:
     std::optional<QString> nameAnswer;
     std::optional<bool> leaveAnswer;
     int leaveQuestions = 0;
+    QStringList checkedBeforeOpening;
+    // When set, the received-share check waits for the test to answer it.
+    std::optional<Completer<bool>> shareCheck;
 };
 
 // A real library in a temporary folder, the live document with its save pipeline (saves

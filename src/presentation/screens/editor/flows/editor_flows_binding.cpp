@@ -18,6 +18,7 @@ EditorFlowsBinding::EditorFlowsBinding(state::ProviderContainer& container,
     , m_widget(widget)
 {
     m_composer = std::make_unique<FrameComposer>(container, *this);
+    state.setFrameComposer(m_composer.get());
     m_flows = std::make_unique<EditorFlows>(
         container, *this, *m_composer, state.parameters(), state.readOnly());
 }
@@ -26,13 +27,14 @@ EditorFlowsBinding::~EditorFlowsBinding()
 {
     delete m_view;
     m_flows.reset();
+    m_state->setFrameComposer(nullptr);
     m_composer.reset();
 }
 
 void EditorFlowsBinding::mountFrameComposer(QWidget* canvasArea)
 {
     m_canvasArea = canvasArea;
-    framingChanged();
+    placeComposerView();
 }
 
 FrameComposerView* EditorFlowsBinding::composerView() const
@@ -102,6 +104,13 @@ void EditorFlowsBinding::zoomFitToScreen()
 }
 
 void EditorFlowsBinding::framingChanged()
+{
+    // The screen lays its chrome out for frame mode (and back), then places the view.
+    m_screen->stateChanged();
+    placeComposerView();
+}
+
+void EditorFlowsBinding::placeComposerView()
 {
     if (!m_composer->isFraming() || !m_canvasArea) {
         delete m_view;

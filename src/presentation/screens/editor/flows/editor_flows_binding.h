@@ -59,6 +59,8 @@ public:
     void menuChanged() override;
 
 private:
+    void placeComposerView();
+
     state::ProviderContainer* m_container;
     StrategyEditorState* m_state;
     EditorScreenHost* m_screen;
