@@ -164,7 +164,7 @@ protected:
                   << QStringLiteral("cache") << QStringLiteral("app_metadata");
             for (const QString& name : names) {
                 if (engine.isBoxOpen(name))
-                    engine.box(name)->close();
+                    engine.closeBox(name);
             }
         }
         DeviceSafe::unsealForTesting();

@@ -35,8 +35,9 @@ bool activitySupportsHalfField(const QString& activityId)
     const auto activity = ActivityRegistry::instance().tryGet(activityId);
     if (!activity)
         return false;
-    const auto& settings
-        = activity->createDefaultFieldConfiguration().sportSpecificProperties().json();
+    // The configuration is a temporary: keep it alive while its settings are read.
+    const auto configuration = activity->createDefaultFieldConfiguration();
+    const auto& settings = configuration.sportSpecificProperties().json();
     const auto value = settings.find("supportsHalfField");
     return value != settings.end() && value->is_boolean() && value->get<bool>();
 }

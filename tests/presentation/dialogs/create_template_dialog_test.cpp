@@ -114,7 +114,12 @@ TEST_F(CreateTemplateDialogTest, CancelOrEscapeCompleteWithNone)
         Task<std::optional<TemplateCreationResult>> shown
             = CreateTemplateDialog::show(page, {}, withoutHalf);
         scheduler.advance(300ms);
-        auto* dialog = navigator.findChild<CreateTemplateDialog*>();
+        // The dialog has no meta-object of its own, so findChild would take any widget.
+        CreateTemplateDialog* dialog = nullptr;
+        for (QWidget* child : navigator.findChildren<QWidget*>()) {
+            if (auto* found = dynamic_cast<CreateTemplateDialog*>(child))
+                dialog = found;
+        }
         ASSERT_NE(dialog, nullptr);
         if (escape) {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);

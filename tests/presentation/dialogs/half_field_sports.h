@@ -10,7 +10,9 @@ namespace velmora {
 
 inline std::pair<QString, QString> halfFieldSports()
 {
-    registerAllActivities();
+    // Other tests of this executable may have registered them already.
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
     QString withHalf;
     QString withoutHalf;
     for (const QString& id : ActivityRegistry::instance().ids()) {

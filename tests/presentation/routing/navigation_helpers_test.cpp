@@ -15,11 +15,15 @@ namespace {
 class Tutorials final : public DefaultContentService {
 public:
     std::vector<DefaultContentEntry> entries;
+    // When set, the manifest arrives only when the test completes it.
+    std::optional<Completer<DefaultContentManifest>> held;
     Task<DefaultContentManifest> loadManifest() override
     {
         DefaultContentManifest manifest;
         manifest.tutorials = entries;
-        co_return manifest;
+        if (held)
+            return held->task();
+        return Task<DefaultContentManifest>::ready(std::move(manifest));
     }
 };
 
@@ -76,6 +80,11 @@ TEST_F(NavigationHelpersTest, LeaveScreenPopsElseFallsBackElseGoesHomeByRole)
         if (row.pushed) {
             ASSERT_TRUE(pushed.hasValue());
             EXPECT_EQ(std::any_cast<QString>(pushed.result()), QStringLiteral("done"));
+        }
+        // A role load left waiting would hold the container's holders for ever.
+        if (row.roleLoading) {
+            shared->pending.complete(std::optional<UserRole>());
+            settle();
         }
     }
 }
@@ -236,8 +245,12 @@ TEST_F(NavigationHelpersTest, OpenTutorialRecordsAndOpensTheEntryOrTheTutorialsT
     // The context goes before the entry arrives: nothing opens.
     const int depth = router->navigator()->depth();
     auto* context = new QWidget(top());
+    content->held.emplace();
     openTutorial(shown, context, QStringLiteral("t2"), TutorialSurface::nudge);
     delete context;
+    DefaultContentManifest manifest;
+    manifest.tutorials = content->entries;
+    content->held->complete(std::move(manifest));
     settle();
     EXPECT_EQ(router->navigator()->depth(), depth);
 

@@ -1,4 +1,5 @@
 #include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "presentation/routing/navigator.h"
@@ -280,7 +281,8 @@ TEST_F(FilterMenuRouteTest, SelectedRowBelowTheViewIsRevealedCentred)
 
 TEST(ActivityDropdownTest, UnknownIdsAreLeftOut)
 {
-    registerAllActivities();
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
     const auto entries = ActivitySingleSelectDropdown::choices(
         { QStringLiteral("soccer"), QStringLiteral("no-such-sport"), QStringLiteral("rugby") },
         [](const QString& id) {
@@ -293,7 +295,9 @@ TEST(ActivityDropdownTest, UnknownIdsAreLeftOut)
     EXPECT_EQ(entries[1].value, QStringLiteral("rugby"));
     ActivityMultiSelectDropdown all({}, {});
     EXPECT_EQ(all.label(), QStringLiteral("All Activities"));
-    EXPECT_EQ(ActivityMultiSelectDropdown::choices().size(), 16u);
+    // Other tests of this executable may register sports of their own.
+    EXPECT_EQ(ActivityMultiSelectDropdown::choices().size(),
+        ActivityRegistry::instance().getAllActivities().size());
 }
 
 } // namespace

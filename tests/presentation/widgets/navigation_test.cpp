@@ -4,6 +4,7 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/providers/activity_preference_provider.h"
+#include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -110,12 +111,16 @@ TEST_F(BottomNavTest, TheCoachMenuHoldsThreeButtonsOnlyOnTheCommunityTab)
     settle();
     EXPECT_EQ(
         bar->menuButtons(), (QStringList { QStringLiteral("create"), QStringLiteral("import") }));
-    // A quick action closes the menu and runs: a new play on the chosen activity's field.
+    // A quick action closes the menu and runs: a new play is named first.
     bar->pressMenuButton(QStringLiteral("create"));
     settle();
     EXPECT_FALSE(
         findWidget<AppBottomNav>(&window) && findWidget<AppBottomNav>(&window)->isExpanded());
-    EXPECT_EQ(location(), QStringLiteral("/strategy-editor?activityId=soccer"));
+    bool naming = false;
+    for (QWidget* child : window.findChildren<QWidget*>())
+        naming = naming || dynamic_cast<StrategyNameDialog*>(child) != nullptr;
+    EXPECT_TRUE(naming);
+    EXPECT_EQ(location(), QStringLiteral("/coach"));
 }
 
 TEST_F(BottomNavTest, DuringTheTourStepTheCentreButtonIgnoresTaps)

@@ -359,6 +359,8 @@ QWidget* StrategyBrowserScreen::buildTemplatesTab()
     column->setContentsMargins(12, 8, 12, 0);
     column->setSpacing(8);
     BrowserActionBar::Config bar = searchBarConfig("strategies.searchTemplatesHint");
+    // The tour anchors on the plays tab's chip; this one keeps its own name.
+    bar.chips.back()->setObjectName(QStringLiteral("templatesActivityFilter"));
     auto* trash = browserIconButton(
         BrowserIcons::deleteOutline, browserText("strategies.recentlyDeleted"), nullptr);
     trash->setObjectName(QStringLiteral("openTemplatesTrash"));

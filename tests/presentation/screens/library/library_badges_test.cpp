@@ -51,8 +51,8 @@ TEST(ReceivedShareBadge, TheFirstRowThatAppliesNamesTheBadge)
         EXPECT_EQ(receivedShareBadgeLook(play, c.status).text, QString::fromLatin1(c.text))
             << c.text;
     }
-    EXPECT_NE(receivedShareBadgeLook(entry({}), ShareUpdateStatus::shareRevoked).color,
-        receivedShareBadgeLook(entry({}), ShareUpdateStatus::sharePaused).color);
+    EXPECT_NE(receivedShareBadgeLook(entry(Json::object()), ShareUpdateStatus::shareRevoked).color,
+        receivedShareBadgeLook(entry(Json::object()), ShareUpdateStatus::sharePaused).color);
 }
 
 // Answers each play's state when the test says so.
