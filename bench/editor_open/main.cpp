@@ -119,14 +119,13 @@ int main(int argc, char** argv)
         FirstPaint paint;
         QPointer<QWidget> watched;
         opened = runUntil([&] {
-                     QWidget* canvas = screen->body()->fieldEditor();
-                     if (canvas && canvas != watched) {
-                         watched = canvas;
-                         canvas->installEventFilter(&paint);
-                     }
-                     return screen->editorState().fieldEditorReady() && paint.painted;
-                 })
-            && opened;
+            QWidget* canvas = screen->body()->fieldEditor();
+            if (canvas && canvas != watched) {
+                watched = canvas;
+                canvas->installEventFilter(&paint);
+            }
+            return screen->editorState().fieldEditorReady() && paint.painted;
+        }) && opened;
         if (watched)
             watched->removeEventFilter(&paint);
     };

@@ -20,8 +20,8 @@ TEST(Sha256, StreamMatchesOneShotDigestWhateverThePieces)
     std::string text;
     for (int i = 0; i < 3000; ++i)
         text += static_cast<char>('a' + i % 26);
-    for (const std::size_t piece : { std::size_t(1), std::size_t(63), std::size_t(64),
-             std::size_t(1000), text.size() }) {
+    for (const std::size_t piece :
+        { std::size_t(1), std::size_t(63), std::size_t(64), std::size_t(1000), text.size() }) {
         Sha256Stream stream;
         stream.add(std::string_view());
         for (std::size_t at = 0; at < text.size(); at += piece)

@@ -149,8 +149,8 @@ TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnc
     EXPECT_EQ(*stored.find(QStringLiteral("p0")), at(0.05, 0.5));
     EXPECT_EQ(*stored.find(QStringLiteral("p4")), at(0.4, 0.5));
     EXPECT_EQ(*stored.find(QStringLiteral("still")), at(0.9, 0.9));
-    EXPECT_EQ(*store->getFrame(QStringLiteral("main"), 2)->objectStates().find(
-                  QStringLiteral("p9")),
+    EXPECT_EQ(
+        *store->getFrame(QStringLiteral("main"), 2)->objectStates().find(QStringLiteral("p9")),
         at(0.3, 0.3));
     // Every write is still logged, as it happens.
     EXPECT_EQ(logged.size(), 8u);
@@ -167,8 +167,8 @@ TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnc
         throw std::runtime_error("gesture failed");
     } catch (const std::runtime_error&) {
     }
-    EXPECT_EQ(*store->getFrame(QStringLiteral("main"), 0)->objectStates().find(
-                  QStringLiteral("p1")),
+    EXPECT_EQ(
+        *store->getFrame(QStringLiteral("main"), 0)->objectStates().find(QStringLiteral("p1")),
         at(0.7, 0.7));
     EXPECT_EQ(notified, notifiedBefore + 2);
 }

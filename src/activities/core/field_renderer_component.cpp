@@ -1,8 +1,8 @@
 #include "activities/core/field_renderer_component.h"
 
 #include "activities/core/activity.h"
-#include "activities/core/banded_image.h"
 #include "activities/core/activity_lookup.h"
+#include "activities/core/banded_image.h"
 #include "activities/core/field_renderer_base.h"
 
 #include "data/models/enum_names.h"

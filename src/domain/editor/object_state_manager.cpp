@@ -128,8 +128,7 @@ bool ObjectStateManagerComponent::setObjectStateForFrame(
     return true;
 }
 
-void ObjectStateManagerComponent::writeThrough(
-    const OrderedSet<QString>& objectIds, int frameIndex)
+void ObjectStateManagerComponent::writeThrough(const OrderedSet<QString>& objectIds, int frameIndex)
 {
     try {
         const auto store = frameStore();

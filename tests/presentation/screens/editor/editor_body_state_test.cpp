@@ -382,7 +382,8 @@ protected:
             std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
                 playWith(QStringLiteral("lesson_basics"), QStringLiteral("Basics"), 1),
                 DefaultContentEntry::Kind::tutorial))));
-        container().notifier(tutorialCatalogueProvider)
+        container()
+            .notifier(tutorialCatalogueProvider)
             ->setState(std::make_shared<const TwoStepLessons>());
     }
     std::optional<TutorialGuidanceState> lesson()

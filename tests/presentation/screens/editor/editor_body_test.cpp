@@ -118,7 +118,8 @@ TEST_F(EditorBodyTest, APlayWithoutAStoredViewOpensWithTheWholeFieldInSight)
         SCOPED_TRACE(c.name);
         StrategyEditorParameters p;
         if (c.stored) {
-            const Strategy play = playWith(QStringLiteral("strategy_noview"), QStringLiteral("P"), 1);
+            const Strategy play
+                = playWith(QStringLiteral("strategy_noview"), QStringLiteral("P"), 1);
             store(play);
             p.strategyId = play.id();
         }
@@ -133,16 +134,18 @@ TEST_F(EditorBodyTest, APlayWithoutAStoredViewOpensWithTheWholeFieldInSight)
         const auto inWindow = [&](const QWidget* w) {
             return QRectF(w->mapTo(window.get(), QPoint()), QSizeF(w->size()));
         };
-        const QRectF clear(QPointF(inWindow(b.railStrip()).right(), inWindow(screen->appBar()).bottom()),
+        const QRectF clear(
+            QPointF(inWindow(b.railStrip()).right(), inWindow(screen->appBar()).bottom()),
             QPointF(inWindow(b.panelColumn()).left(), inWindow(b.timelineHeader()).top()));
         const QPointF origin = inWindow(canvas).topLeft();
         // Field positions are normalised: the corners are 0 and 1.
-        for (const QPointF corner : { QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1) }) {
+        for (const QPointF corner :
+            { QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1) }) {
             const QPointF at = origin + projection.toCanvas(Position(corner.x(), corner.y()));
-            EXPECT_TRUE(clear.contains(at)) << "corner " << corner.x() << "," << corner.y()
-                                            << " at " << at.x() << "," << at.y() << " outside "
-                                            << clear.left() << "," << clear.top() << " "
-                                            << clear.right() << "," << clear.bottom();
+            EXPECT_TRUE(clear.contains(at))
+                << "corner " << corner.x() << "," << corner.y() << " at " << at.x() << "," << at.y()
+                << " outside " << clear.left() << "," << clear.top() << " " << clear.right() << ","
+                << clear.bottom();
         }
         // A fitted view is a chosen one: a later viewport controller keeps it.
         EXPECT_TRUE(container().read(transformManagerProvider)->isViewportRestored());

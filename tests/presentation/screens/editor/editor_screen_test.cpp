@@ -45,7 +45,8 @@ public:
         f.id = QStringLiteral("receivedshare_1");
         f.cachedStrategyId = QStringLiteral("strategy_received");
         f.isLiveUpdating = true;
-        return Task<std::vector<ReceivedShare>>::ready(std::vector<ReceivedShare> { ReceivedShare(f) });
+        return Task<std::vector<ReceivedShare>>::ready(
+            std::vector<ReceivedShare> { ReceivedShare(f) });
     }
     Task<ShareUpdateStatus> checkForUpdates(const ReceivedShare&) override
     {

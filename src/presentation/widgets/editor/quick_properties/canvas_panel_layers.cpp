@@ -132,8 +132,7 @@ TurnAngleChip* CanvasPanelLayers::turnChip() const
 bool CanvasPanelLayers::eventFilter(QObject* watched, QEvent* event)
 {
     // Whatever the canvas shows anew it paints: the layers follow after that frame.
-    if (watched == m_canvas
-        && (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
+    if (watched == m_canvas && (event->type() == QEvent::Paint || event->type() == QEvent::Resize))
         scheduleSync();
     return false;
 }

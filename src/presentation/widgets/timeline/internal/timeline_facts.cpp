@@ -12,7 +12,8 @@ const state::Provider<bool> branchViewShownProvider { state::Lifetime::autoDispo
     [](state::Ref& ref) { return ref.watch(timelineControllerProvider).showBranchView(); } };
 
 const state::Provider<std::optional<QString>> activeBranchNameProvider {
-    state::Lifetime::autoDispose, [](state::Ref& ref) -> std::optional<QString> {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::optional<QString> {
         const QString branchId = ref.watch(activeBranchProvider);
         const TimelineState timeline = ref.watch(timelineControllerProvider);
         if (const TimelineBranch* branch = timeline.branches().find(branchId))

@@ -153,7 +153,6 @@ TEST(CanvasPanelLayers, KeysTypedIntoTheBarsJerseyFieldNeverReachTheCanvas)
     EXPECT_TRUE(f.states->getObjectState(a)) << "Delete in the field does not delete the player";
     EXPECT_EQ(f.selected(), std::vector<QString> { a });
     EXPECT_EQ(jersey->text(), QStringLiteral("9"));
-
 }
 
 TEST(CanvasPanelLayers, TheTextCardCreatesTheAnnotationOrCancelsAndHandsTheKeysBack)

@@ -382,8 +382,7 @@ TEST_F(OptionTextsTest, DropDownOptionsShowTheLanguagesTexts)
             { "Left", "Right", "Both" } },
         { "handball", "position", { "GK", "LW", "LB", "CB", "P", "RB", "RW" },
             { "GK", "LW", "LB", "CB", "P", "RB", "RW" } },
-        { "badminton", "handedness", { "Droitier", "Gaucher" },
-            { "Right-handed", "Left-handed" } },
+        { "badminton", "handedness", { "Droitier", "Gaucher" }, { "Right-handed", "Left-handed" } },
         { "tchoukball", "playingRole", { "Attaquant", "D\u00e9fenseur", "Polyvalent" },
             { "Attacker", "Defender", "All-rounder" } },
     };

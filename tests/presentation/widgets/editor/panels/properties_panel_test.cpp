@@ -6,8 +6,8 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/editor/editor_session_controller.h"
-#include "domain/editor/history_manager_provider.h"
 #include "domain/editor/global_object_scale.h"
+#include "domain/editor/history_manager_provider.h"
 #include "domain/neighbours/video_transport.h"
 
 #include "data/models/video_reference.h"
@@ -137,8 +137,8 @@ TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
     struct Field {
         const char* object;
         const char* name;
-    } fields[] = { { "p", "jersey" }, { "p", "playerName" }, { "a", "label.input" },
-        { "l", "label" } };
+    } fields[]
+        = { { "p", "jersey" }, { "p", "playerName" }, { "a", "label.input" }, { "l", "label" } };
     for (const Field& f : fields) {
         select(f.object);
         QWidget* field = panel->findChild<QWidget*>(QString::fromLatin1(f.name));
@@ -191,7 +191,8 @@ protected:
         store->navigateTo(store->currentBranchId(), index);
         const auto states = container.read(objectStateManagerProvider);
         states->setCurrentFrame(index);
-        for (const auto& [id, state] : store->getFrame(store->currentBranchId(), index)->objectStates())
+        for (const auto& [id, state] :
+            store->getFrame(store->currentBranchId(), index)->objectStates())
             states->setObjectStateForFrame(id, state, index, false);
         settle();
     }
@@ -202,7 +203,8 @@ protected:
     }
     std::optional<ObjectState> stateOf(const char* id)
     {
-        return container.notifier(objectStateManagerProvider)->getObjectState(QString::fromLatin1(id));
+        return container.notifier(objectStateManagerProvider)
+            ->getObjectState(QString::fromLatin1(id));
     }
     int undoCount()
     {
