@@ -15,10 +15,11 @@ Task<std::optional<QString>> EditorPorts::prompt(const TextPromptRequest& reques
     return Task<std::optional<QString>>::ready(std::optional<QString>());
 }
 
-void EditorPorts::autoAdvance(const QString& condition) const
+void EditorPorts::autoAdvance(const QString& condition, const std::optional<QString>& value,
+    const std::optional<QString>& objectId) const
 {
     if (checkAutoAdvance)
-        checkAutoAdvance(condition);
+        checkAutoAdvance(condition, value, objectId);
 }
 
 WindowMetrics EditorPorts::window() const

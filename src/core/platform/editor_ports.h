@@ -34,13 +34,17 @@ struct WindowMetrics {
 struct EditorPorts {
     std::function<void(HapticKind)> haptic;
     std::function<Task<std::optional<QString>>(const TextPromptRequest&)> promptText;
-    // The tutorial's auto-advance check, with the condition's name ("quickFabOpened").
-    std::function<void(const QString& condition)> checkAutoAdvance;
+    // The tutorial's auto-advance check: the condition's name ("tabSelected"), the value a step
+    // may expect (the tab's id) and the object the report concerns.
+    std::function<void(const QString& condition, const std::optional<QString>& value,
+        const std::optional<QString>& objectId)>
+        checkAutoAdvance;
     std::function<WindowMetrics()> windowMetrics;
 
     void performHaptic(HapticKind kind) const;
     Task<std::optional<QString>> prompt(const TextPromptRequest& request) const;
-    void autoAdvance(const QString& condition) const;
+    void autoAdvance(const QString& condition, const std::optional<QString>& value = std::nullopt,
+        const std::optional<QString>& objectId = std::nullopt) const;
     WindowMetrics window() const;
 };
 

@@ -120,7 +120,8 @@ struct CanvasFixture : HeldLiveDocument, EditorFixture {
             prompts.push_back(request.title);
             return Task<std::optional<QString>>::ready(promptAnswer);
         };
-        recorder->checkAutoAdvance = [this](const QString& c) { tutorial.push_back(c); };
+        recorder->checkAutoAdvance
+            = [this](const QString& c, const auto&, const auto&) { tutorial.push_back(c); };
         container.notifier(editorPortsProvider)->setState(recorder);
         store = container.read(frameStoreProvider);
         store->addFrame(QStringLiteral("main"));

@@ -26,7 +26,9 @@ protected:
     {
         EditorTest::SetUp();
         auto ports = std::make_shared<EditorPorts>();
-        ports->checkAutoAdvance = [this](const QString& condition) { reports.append(condition); };
+        ports->checkAutoAdvance = [this](const QString& condition, const auto&, const auto&) {
+            reports.append(condition);
+        };
         container().notifier(editorPortsProvider)->setState(ports);
     }
     void setGuest(bool guest)

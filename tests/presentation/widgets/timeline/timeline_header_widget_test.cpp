@@ -291,7 +291,9 @@ TEST_F(TimelineHeaderTest, PlayOneFrameTellsTheTutorial)
 {
     std::vector<QString> conditions;
     auto ports = std::make_shared<EditorPorts>();
-    ports->checkAutoAdvance = [&](const QString& condition) { conditions.push_back(condition); };
+    ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
+        conditions.push_back(condition);
+    };
     container.notifier(editorPortsProvider)->setState(ports);
     makeHeader(3);
     button("play_one_frame")->click();

@@ -750,11 +750,12 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
         const QString id = preset.id();
         auto* row = new TapRow(
             [this, id, isActive] {
-                Q_UNUSED(isActive);
-                // Applying and clearing belong to the preset holder, which has no operations
-                // yet; the lesson still hears of the tap.
+                const auto presets = container().notifier(visibilityPresetManagerProvider);
+                // Not awaited: the rows follow the holder's state when it changes.
+                (isActive ? presets->clearActivePreset() : presets->applyPreset(id))
+                    .then([](const Task<void>& done) { (void)done.error(); });
                 if (const auto ports = container().read(editorPortsProvider))
-                    ports->autoAdvance(QStringLiteral("visibilityPresetApplied"));
+                    ports->autoAdvance(QStringLiteral("visibilityPresetApplied"), id);
             },
             isActive ? withAlpha(accent, 0.1) : QColor(Qt::transparent), m_content);
         auto* line = new QHBoxLayout(row);
@@ -806,17 +807,8 @@ Task<void> LayersPanel::deletePreset(QString id, QString name)
     const bool confirmed = co_await asked;
     if (!confirmed)
         co_return;
-    const auto live = container().notifier(currentStrategyProvider);
-    if (const std::shared_ptr<Json> document = live->documentMap()) {
-        Json next = *document;
-        if (next.contains("visibilityPresets") && next["visibilityPresets"].is_object())
-            next["visibilityPresets"].erase(id.toStdString());
-        if (next.value("activePresetId", Json()) == Json(id.toStdString()))
-            next["activePresetId"] = nullptr;
-        live->updateStrategy(next);
-        // A deletion is stored at once, not with the next autosave.
-        co_await live->saveImmediately();
-    }
+    Task<void> deleted = container().notifier(visibilityPresetManagerProvider)->deletePreset(id);
+    co_await deleted;
     if (!shown)
         co_return;
     AppSnack(snack).show(AppSnackKind::success, text("visibility.presetDeleted", name));

@@ -1,6 +1,7 @@
 #include "presentation/widgets/editor/properties/properties_panel_widget.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/history/history_panel.h"
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/group_properties_section.h"
@@ -205,6 +206,7 @@ PropertiesPanelWidget::PropertiesPanelWidget(
                        "QTabBar::tab:selected { font-weight: 600; }"));
     outer->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
+    tabFocusOnlyControls(this);
     rebuild();
 }
 
@@ -465,7 +467,7 @@ void PropertiesPanelWidget::tabChanged(int index)
     if (m_building || index >= m_tabIds.size())
         return;
     if (const auto ports = container().read(editorPortsProvider))
-        ports->autoAdvance(QStringLiteral("tabSelected"));
+        ports->autoAdvance(QStringLiteral("tabSelected"), m_tabIds[index]);
 }
 
 } // namespace velmora

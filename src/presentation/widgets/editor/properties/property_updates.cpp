@@ -75,12 +75,8 @@ void PropertyUpdates::store(const StrategyObject& object)
 
 void PropertyUpdates::report(const QString& value, const QString& objectId)
 {
-    Q_UNUSED(value);
-    Q_UNUSED(objectId);
-    // The lesson is told the condition; the key and the object travel with it once the
-    // tutorial port carries them.
     if (const auto ports = m_container->read(editorPortsProvider))
-        ports->autoAdvance(QStringLiteral("objectPropertyChanged"));
+        ports->autoAdvance(QStringLiteral("objectPropertyChanged"), value, objectId);
 }
 
 void PropertyUpdates::updateObjectProperty(

@@ -3,6 +3,7 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/common/text_input_fix.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
@@ -198,6 +199,7 @@ QuickPropertiesFab::QuickPropertiesFab(
     setAttribute(Qt::WA_TranslucentBackground);
     m_strip->row = new QHBoxLayout(this);
     m_strip->row->setSpacing(0);
+    tabFocusOnlyControls(this);
     rebuild();
 }
 
@@ -459,7 +461,8 @@ void QuickPropertiesFab::rebuild()
                             return;
                         if (!GroupUpdates(container()).setGroupElevationState({ id }, target))
                             if (const auto ports = container().read(editorPortsProvider))
-                                ports->autoAdvance(QStringLiteral("elevationChanged"));
+                                ports->autoAdvance(QStringLiteral("elevationChanged"),
+                                    QString::fromLatin1(elevationName(target)));
                     },
                     true);
             };

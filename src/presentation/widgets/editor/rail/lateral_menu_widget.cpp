@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/rail/lateral_menu_widget.h"
 
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/chrome/tool_rail_header.h"
 
 #include "presentation/field_editor/drawing_layer.h"
@@ -111,6 +112,7 @@ LateralMenuWidget::LateralMenuWidget(
     , m_inputs(inputs)
 {
     setAttribute(Qt::WA_Hover);
+    tabFocusOnlyControls(this);
     buildLayout();
     rebuild();
 }

@@ -1,6 +1,7 @@
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -131,6 +132,7 @@ EditorZoomMenu::EditorZoomMenu(Inputs inputs, QWidget* parent)
     : QWidget(parent)
     , m_inputs(std::move(inputs))
 {
+    tabFocusOnlyControls(this);
     build();
 }
 

@@ -11,6 +11,7 @@
 #include "data/models/visibility_preset.h"
 
 #include "core/json.h"
+#include "core/platform/editor_ports.h"
 
 #include <QPushButton>
 #include <QToolButton>
@@ -184,6 +185,34 @@ TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
     panel->resize(50, 500);
     settle();
     EXPECT_TRUE(only("presets-header").isEmpty()) << "no header below 60 px";
+}
+
+TEST_F(LayersPanelTest, ATapOnAPresetAppliesItAndASecondTapClearsIt)
+{
+    std::vector<QString> reports;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance
+        = [&](const QString& condition, const std::optional<QString>& value, const auto&) {
+              reports.push_back(condition + ' ' + value.value_or(QString()));
+          };
+    container.notifier(editorPortsProvider)->setState(ports);
+    load(Json::object(), presets(2));
+    make();
+    const auto activeId = [&] {
+        return (*container.notifier(currentStrategyProvider)->documentMap())
+            .value("activePresetId", Json());
+    };
+    test::click(panel->widgetFor(QStringLiteral("preset P1")));
+    settle();
+    EXPECT_EQ(activeId(), Json("v1"));
+    EXPECT_EQ(only("preset "), (QStringList { "preset P1 active", "preset P0" }));
+    test::click(panel->widgetFor(QStringLiteral("preset P1 active")));
+    settle();
+    EXPECT_TRUE(activeId().is_null());
+    EXPECT_EQ(only("preset "), (QStringList { "preset P1", "preset P0" }));
+    EXPECT_EQ(reports,
+        (std::vector<QString> { QStringLiteral("visibilityPresetApplied v1"),
+            QStringLiteral("visibilityPresetApplied v1") }));
 }
 
 TEST_F(LayersPanelTest, DeletingAPresetAsksThenSaysSo)

@@ -12,13 +12,19 @@
 
 #include "data/models/video_reference.h"
 
+#include "core/platform/editor_ports.h"
+
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -79,8 +85,16 @@ TEST_F(PropertiesPanelTest, TheRememberedTabIsKeptByPosition)
     settle();
     EXPECT_EQ(panel->tabs()->count(), 4);
     EXPECT_EQ(panel->tabs()->currentIndex(), 2) << "re-created at the same index";
+    std::vector<QString> reports;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance
+        = [&](const QString& condition, const std::optional<QString>& value, const auto&) {
+              reports.push_back(condition + ' ' + value.value_or(QString()));
+          };
+    container.notifier(editorPortsProvider)->setState(ports);
     panel->tabs()->setCurrentIndex(1);
     EXPECT_EQ(container.notifier(editorSessionControllerProvider)->propertiesTabIndex(), 1);
+    EXPECT_EQ(reports, std::vector<QString> { QStringLiteral("tabSelected layers") });
 }
 
 TEST_F(PropertiesPanelTest, GlobalSizeWheelStopsAtTheEnds)
@@ -114,7 +128,8 @@ TEST_F(PropertiesPanelTest, GlobalSizeWheelStopsAtTheEnds)
     EXPECT_FALSE(control->isHeaderShown()) << "no header within 100 px inside";
 }
 
-// The editor canvas's keys come back to it after a field edit.
+// The editor canvas's keys come back to it after a field edit, and stay with it through a click
+// on a panel control.
 TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
 {
     Json play = parseJson(R"({"id":"s","objects":{}})");
@@ -150,6 +165,47 @@ TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
         settle();
         EXPECT_TRUE(canvas->hasFocus()) << f.name;
     }
+
+    // Buttons, switches, sliders, drop-downs and tabs take the focus by Tab only. Each is looked
+    // up afresh: a change may rebuild the rows.
+    struct Control {
+        const char* name;
+        std::function<QWidget*()> find;
+        std::function<QPointF(QWidget*)> at;
+    };
+    const auto named = [&](const char* name) {
+        return [&, name]() -> QWidget* {
+            return panel->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+    };
+    const auto centre = [](QWidget* w) { return QRectF(w->rect()).center(); };
+    const Control controls[] = {
+        { "lineWidth", named("lineWidth"),
+            [](QWidget* w) { return QPointF(2, w->height() / 2.0); } },
+        { "lineStyle", named("lineStyle"), centre },
+        { "visibility", named("visibility"), centre },
+        { "color", named("color"), centre },
+        { "tab", [&]() -> QWidget* { return panel->tabs()->tabBar(); },
+            [&](QWidget*) { return QRectF(panel->tabs()->tabBar()->tabRect(1)).center(); } },
+    };
+    for (const Control& c : controls) {
+        select("l");
+        QWidget* control = c.find();
+        ASSERT_NE(control, nullptr) << c.name;
+        EXPECT_EQ(control->focusPolicy(), Qt::TabFocus) << c.name;
+        canvas->setFocus();
+        settle();
+        test::click(control, c.at(control));
+        settle();
+        if (auto* box = qobject_cast<QComboBox*>(c.find()))
+            box->hidePopup();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (qobject_cast<QDialog*>(top) && top->isVisible())
+                top->close();
+        settle();
+        EXPECT_TRUE(canvas->hasFocus()) << c.name << " took the keys from the canvas";
+    }
+    EXPECT_EQ(panel->tabs()->currentIndex(), 1) << "the tab click switched tabs";
 }
 
 // Two keyframes of "main": in the second, p1 has moved and arrives along a path, p2 has moved

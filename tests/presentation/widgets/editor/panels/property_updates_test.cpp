@@ -23,7 +23,12 @@ protected:
         PanelFixture::SetUp();
         useField100By70();
         auto ports = std::make_shared<EditorPorts>();
-        ports->checkAutoAdvance = [this](const QString& c) { reports.push_back(c); };
+        ports->checkAutoAdvance
+            = [this](const QString& condition, const std::optional<QString>& value,
+                  const std::optional<QString>& objectId) {
+                  reports.push_back(condition + ' ' + value.value_or(QStringLiteral("-")) + ' '
+                      + objectId.value_or(QStringLiteral("-")));
+              };
         container.notifier(editorPortsProvider)->setState(ports);
         Json play = parseJson(R"({"id":"s","objects":{}})");
         const auto add = [&](const char* id, StrategyObjectType type, const char* properties) {
@@ -85,6 +90,8 @@ TEST_F(PropertyUpdatesTest, JerseyNumbersFollowTheirPattern)
             (*container.notifier(currentStrategyProvider)->documentMap())["objects"]["p"])
             .properties()
             .toString());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), QStringLiteral("objectPropertyChanged jerseyNumber p"));
     reports.clear();
     updates.updateJerseyNumber(QStringLiteral("p"), QStringLiteral("-"));
     EXPECT_TRUE(reports.empty()) << "an equal value is stored but not reported";
@@ -125,7 +132,10 @@ TEST_F(PropertyUpdatesTest, ColoursCarryTheirPropertiesAlong)
     EXPECT_EQ(property("a", "fillColor"), int64_t { 0x4043A047 });
     EXPECT_EQ(property("a", "strokeColor"), int64_t { 0xFF43A047 });
     EXPECT_EQ(property("a", "textColor"), int64_t { 0xFF43A047 });
-    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(reports,
+        (std::vector<QString> { QStringLiteral("objectPropertyChanged color p"),
+            QStringLiteral("objectPropertyChanged color p"),
+            QStringLiteral("objectPropertyChanged color a") }));
 }
 
 TEST_F(PropertyUpdatesTest, ElevationFlagsAreExclusiveAndAddNoHistory)

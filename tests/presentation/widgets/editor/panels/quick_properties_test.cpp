@@ -201,6 +201,35 @@ TEST_F(QuickPropertiesTest, LineStyleCyclesAndTogglesFlip)
     EXPECT_TRUE(button(fab, "isCaptain")->property("on").toBool());
 }
 
+TEST_F(QuickPropertiesTest, PropertiesOfTheWrongTypeShowTheDefaults)
+{
+    Json play = *container.notifier(currentStrategyProvider)->documentMap();
+    addObject(play, "pn", StrategyObjectType::player, parseJson(R"({"jerseyNumber":7})"));
+    addObject(play, "ln", StrategyObjectType::lining, parseJson(R"({"lineStyle":5})"));
+    addObject(play, "lm", StrategyObjectType::lining, parseJson(R"({"lineStyle":{"a":1}})"));
+    container.notifier(currentStrategyProvider)->updateStrategy(play);
+    for (const char* id : { "pn", "ln", "lm" })
+        container.read(objectStateManagerProvider)
+            ->setObjectState(QString::fromLatin1(id), ObjectState::atPosition(Position(0.4, 0.5)));
+    QuickPropertiesFab* plain = single("l");
+    const char32_t solid = static_cast<GlyphButton*>(button(plain, "lineStyle"))->glyph();
+    delete plain;
+
+    QuickPropertiesFab* fab = single("pn");
+    ASSERT_NE(fab->jerseyField(), nullptr);
+    EXPECT_EQ(fab->jerseyField()->text(), QString()) << "a number is no jersey text";
+    delete fab;
+    for (const char* id : { "ln", "lm" }) {
+        fab = single(id);
+        ASSERT_NE(button(fab, "lineStyle"), nullptr) << id;
+        EXPECT_EQ(static_cast<GlyphButton*>(button(fab, "lineStyle"))->glyph(), solid) << id;
+        button(fab, "lineStyle")->click();
+        settle();
+        EXPECT_EQ(property(id, "lineStyle"), "dashed") << id << ": the cycle starts from solid";
+        delete fab;
+    }
+}
+
 TEST_F(QuickPropertiesTest, BallElevationAndGroupVisibility)
 {
     const auto states = container.read(objectStateManagerProvider);

@@ -93,6 +93,7 @@ TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
     settle();
     EXPECT_EQ(menu.button(QStringLiteral("Lock View")), nullptr) << "behind the toggle";
     const QRect before = menu.geometry();
+    canvas->setFocus();
     test::click(menu.button(QStringLiteral("More view controls")));
     settle();
     EXPECT_TRUE(menu.showsMore());
@@ -101,6 +102,8 @@ TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
         { "Zoom In", "Zoom Out", "Lock View", "Rotate Field 90°", "Fit to Screen" })
         test::click(menu.button(QString::fromUtf8(tip)));
     EXPECT_EQ(ran, (std::vector<QString> { "in", "out", "lock", "rotate", "fit" }));
+    settle();
+    EXPECT_TRUE(canvas->hasFocus()) << "the clicked buttons leave the keys with the canvas";
     ASSERT_NE(menu.button(QStringLiteral("Fewer view controls")), nullptr);
 
     in.isViewLocked = true;

@@ -13,6 +13,8 @@
 
 #include "core/json.h"
 #include "core/platform/editor_ports.h"
+#include "core/platform_errors.h"
+#include "core/subscription.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
@@ -227,7 +229,9 @@ TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
         parseJson(R"({"id":"s","objects":{"d":{"type":"drawing"},"p":{"type":"player"}}})"));
     std::vector<QString> advanced;
     auto ports = std::make_shared<EditorPorts>();
-    ports->checkAutoAdvance = [&](const QString& condition) { advanced.push_back(condition); };
+    ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
+        advanced.push_back(condition);
+    };
     container.notifier(editorPortsProvider)->setState(ports);
     make();
     container.notifier(currentToolProvider)->setTool(QStringLiteral("arrow"));
@@ -240,6 +244,57 @@ TEST_F(ToolRail, ClearNeverBecomesTheToolAndRemovesTheDrawings)
     EXPECT_EQ(dumpJson((*live->documentMap())["objects"]), R"({"p":{"type":"player"}})");
     EXPECT_EQ(advanced, std::vector<QString> { QStringLiteral("drawingsCleared") });
     EXPECT_EQ(AppSnack::current(&window), nullptr);
+}
+
+TEST_F(ToolRail, AFailedClearSaysSoForThreeSeconds)
+{
+    // The frame store fails as it takes the keyframe without the drawing: the clear stops there.
+    Json play = parseJson(R"({"id":"s","objects":{}})");
+    addObject(play, "d", StrategyObjectType::drawing, Json::object());
+    loadPlay(play, Position(0.5, 0.5));
+    const auto store = container.read(frameStoreProvider);
+    ASSERT_TRUE(
+        store->getFrame(store->currentBranchId(), 0)->objectStates().contains(QStringLiteral("d")));
+    const Subscription failing
+        = store->addListener([] { throw StateError(QStringLiteral("the store is closed")); });
+    std::vector<QString> advanced;
+    auto ports = std::make_shared<EditorPorts>();
+    ports->checkAutoAdvance = [&](const QString& condition, const auto&, const auto&) {
+        advanced.push_back(condition);
+    };
+    container.notifier(editorPortsProvider)->setState(ports);
+    make();
+    pick(QStringLiteral("clear_drawings"));
+    settle();
+    SnackBar* snack = AppSnack::current(&window);
+    ASSERT_NE(snack, nullptr);
+    EXPECT_TRUE(snack->text().startsWith(QStringLiteral("Error clearing drawings: ")))
+        << snack->text().toStdString();
+    EXPECT_TRUE(snack->text().contains(QStringLiteral("the store is closed")))
+        << snack->text().toStdString();
+    EXPECT_TRUE(advanced.empty()) << "a failed clear is not reported as done";
+    scheduler.advance(std::chrono::milliseconds(2900));
+    settle();
+    EXPECT_NE(AppSnack::current(&window), nullptr);
+    scheduler.advance(std::chrono::milliseconds(1000));
+    settle();
+    EXPECT_EQ(AppSnack::current(&window), nullptr);
+}
+
+TEST_F(ToolRail, AClickOnAToolLeavesTheKeysWithTheCanvas)
+{
+    QApplication::setActiveWindow(&window);
+    auto* canvas = new QWidget(host());
+    canvas->setFocusPolicy(Qt::StrongFocus);
+    canvas->setGeometry(400, 0, 400, 400);
+    canvas->show();
+    make();
+    canvas->setFocus();
+    settle();
+    ASSERT_TRUE(canvas->hasFocus());
+    pick(QStringLiteral("arrow"));
+    EXPECT_EQ(currentTool(), QStringLiteral("arrow"));
+    EXPECT_TRUE(canvas->hasFocus());
 }
 
 TEST_F(ToolRail, APopupPickIsRememberedPerCategory)
