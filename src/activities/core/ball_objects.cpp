@@ -2,13 +2,12 @@
 
 #include "activities/core/argb_color.h"
 #include "activities/core/icon_glyph.h"
+#include "activities/core/icon_glyph_painter.h"
 
 #include "data/models/id_utils.h"
 
 #include "core/json.h"
 
-#include <QFont>
-#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
@@ -92,17 +91,8 @@ void drawGlyphBall(QPainter& canvas, const StrategyObject& ball, double radius, 
     canvas.setBrush(argbColor(ball.color()));
     canvas.drawEllipse(QPointF(0, 0), r, r);
 
-    QFont font(QString::fromLatin1(materialIconFontFamily));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(2.6 * r))));
-    const char32_t code = MaterialIcons::ballGlyph().codePoint;
-    const QString glyph = QString::fromUcs4(&code, 1);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(glyph);
-    const double height = metrics.height();
-    canvas.setFont(font);
-    canvas.setPen(Qt::black);
-    canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, glyph);
+    drawCentredIconGlyph(canvas, MaterialIcons::ballGlyph().codePoint,
+        static_cast<int>(std::lround(2.6 * r)), Qt::black);
     canvas.restore();
 }
 

@@ -1,7 +1,7 @@
 #include "activities/kit/sport_kit_common.h"
 
-#include <QFont>
-#include <QFontMetricsF>
+#include "activities/core/icon_glyph_painter.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -42,19 +42,7 @@ QColor withOpacity(QColor color, double opacity)
 
 void paintCentredGlyph(QPainter& canvas, char32_t codePoint, double fontSize, const QColor& color)
 {
-    QFont font(QString::fromLatin1(materialIconFontFamily));
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(fontSize))));
-    const QString text = QString::fromUcs4(&codePoint, 1);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(text);
-    const double height = metrics.height();
-    canvas.save();
-    canvas.setRenderHint(QPainter::TextAntialiasing);
-    canvas.setFont(font);
-    canvas.setPen(color);
-    canvas.drawText(QRectF(-width / 2, -height / 2, width, height),
-        Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
-    canvas.restore();
+    drawCentredIconGlyph(canvas, codePoint, static_cast<int>(std::lround(fontSize)), color);
 }
 
 } // namespace velmora

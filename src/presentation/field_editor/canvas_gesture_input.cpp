@@ -650,20 +650,21 @@ void FieldEditorWidgetState::updateMagnetismDuringDrag(const std::vector<QString
 void FieldEditorWidgetState::updateLinkedBallPositions(const std::vector<QString>& movedPlayerIds)
 {
     const auto controller = magnetism();
-    const auto holder = m_container.notifier(objectStateManagerProvider);
+    const auto states = objectStates();
     const MagnetismLinkMap links = controller->activeLinks();
     for (const auto& [ball, link] : links) {
         if (!link.isActive()
             || std::find(movedPlayerIds.begin(), movedPlayerIds.end(), link.playerId())
                 == movedPlayerIds.end())
             continue;
-        const auto state = holder->getObjectState(ball);
+        const auto state = states->getObjectState(ball);
         if (!state)
             continue;
         const auto next = controller->calculateBallPosition(ball, state->position());
         if (!next || *next == state->position())
             continue;
-        holder->updateObjectState(ball, state->copyWith({ .position = *next }), true);
+        // The component's listeners pass the change on to the holder's.
+        states->setObjectState(ball, state->copyWith({ .position = *next }));
     }
 }
 
@@ -692,6 +693,9 @@ void FieldEditorWidgetState::updateDrag(const Position& pointer)
             (horizontal ? dy : dx) = 0.0;
         }
     }
+    // Every state this update writes (dragged objects, the balls riding with them) reaches the
+    // frame store and the listeners once, when the batch closes.
+    ObjectStateManagerComponent::WriteBatch batch(*states);
     std::vector<QString> movedIds;
     for (const auto& [id, start] : m.dragStartPositions) {
         const Position next = clampTo(Position(start.x() + dx, start.y() + dy), bounds);
@@ -703,11 +707,9 @@ void FieldEditorWidgetState::updateDrag(const Position& pointer)
         m.dragLivePositions.set(id, next);
         movedIds.push_back(id);
     }
-    const auto store = frameStore();
-    store->updateObjectStates(
-        store->currentBranchId(), store->currentFrameIndex(), states->getFrameStates());
-    m_container.notifier(timelineControllerProvider)->invalidateCurrentAnimation();
     updateMagnetismDuringDrag(movedIds);
+    batch.close();
+    m_container.notifier(timelineControllerProvider)->invalidateCurrentAnimation();
     for (const QString& id : movedIds) {
         const StrategyObject* object = objectOf(id);
         if (!object)
@@ -735,7 +737,6 @@ void FieldEditorWidgetState::updateDrag(const Position& pointer)
             m.dragPreviewVertices.set(id, std::move(moved));
         }
     }
-    updateMagnetismDuringDrag(movedIds);
 }
 
 void FieldEditorWidgetState::handleScaleUpdate(const CanvasScaleUpdate& event)

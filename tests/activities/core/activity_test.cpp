@@ -1,6 +1,7 @@
 #include "activities/core/activity.h"
 
 #include "activities/core/ball_objects.h"
+#include "activities/core/icon_glyph_painter.h"
 #include "activities/support/fake_activity.h"
 
 #include "core/json.h"
@@ -160,6 +161,30 @@ TEST(BallObjectsTest, GlyphBallIsADiscOfRadiusPlusFour)
         }
     }
     EXPECT_GT(red, 100);
+}
+
+// A zoom gesture draws the glyph at a new size on nearly every frame: the kept faces stay bounded,
+// and a glyph drawn from a kept face matches the one drawn when it was made.
+TEST(BallObjectsTest, GlyphFacesStayBoundedAndDrawAlike)
+{
+    const auto draw = [](int pixelSize) {
+        QImage image(96, 96, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.translate(48, 48);
+        drawCentredIconGlyph(painter, MaterialIcons::ballGlyph().codePoint, pixelSize, Qt::black);
+        painter.end();
+        return image;
+    };
+    const QImage first = draw(40);
+    for (int size = 1; size <= 3 * static_cast<int>(iconGlyphFaceCapacity); ++size) {
+        draw(size % 90 + 1);
+        ASSERT_LE(iconGlyphFaceCount(), iconGlyphFaceCapacity) << size;
+    }
+    draw(40);
+    EXPECT_EQ(draw(40), first);
+    EXPECT_EQ(draw(0), draw(1)); // sizes below 1 draw at 1
+    EXPECT_EQ(draw(-5), draw(1));
 }
 
 } // namespace

@@ -96,6 +96,35 @@ TEST(JerseyNumbering, RebuildsFromPlayersAndRoundTripsThroughMetadata)
     EXPECT_EQ(dumpJson(broken.savedInto(Json())), "{}");
 }
 
+// Players in document order; a jersey that is not a whole number is used but moves no counter.
+TEST(JerseyNumbering, RebuiltCountersFollowWholeNumbersOnly)
+{
+    struct Case {
+        std::vector<const char*> jerseys;
+        int64_t next; // 0: no counter for the colour
+        std::size_t used;
+    };
+    const Case cases[] = {
+        { { "10A" }, 0, 1 },
+        { { "2", "7" }, 8, 2 }, // 2 sets the next number to 3; 7 is at least 3
+        { { "7", "2" }, 8, 2 }, // a smaller number never lowers it
+        { { "10A", "3" }, 4, 2 },
+        { { "7", "7" }, 8, 1 },
+    };
+    for (const Case& c : cases) {
+        Json objects = Json::object();
+        for (std::size_t i = 0; i < c.jerseys.size(); ++i)
+            objects["p" + std::to_string(i)] = Json { { "type", "player" },
+                { "properties", Json { { "jerseyNumber", c.jerseys[i] }, { "teamColor", red } } } };
+        JerseyNumbering j;
+        j.restoreFrom(Json { { "objects", objects } });
+        const std::string label = dumpJson(objects);
+        EXPECT_EQ(j.nextByColor().valueOr(red, 0), c.next) << label;
+        const auto* used = j.usedByColor().find(red);
+        EXPECT_EQ(used ? used->size() : 0u, c.used) << label;
+    }
+}
+
 TEST(PlayCopies, MapsAreCopiedListsOneLevel)
 {
     const Json live = parseJson(R"({"objects":{"p":{"properties":{"vertices":[{"x":1.0}],

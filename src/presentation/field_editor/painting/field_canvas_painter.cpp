@@ -297,7 +297,10 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
                 }
                 still = std::move(keep);
                 const double ratio = stillKey->devicePixelRatio;
-                QImage image((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+                // The last image's pixels are painted anew where they fit.
+                QImage image = layer.image.release();
+                if (image.size() != (size * ratio).toSize())
+                    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
                 image.setDevicePixelRatio(ratio);
                 image.fill(Qt::transparent);
                 {
@@ -306,7 +309,7 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
                     target.setFont(canvas.font());
                     paintStill(target, still);
                 }
-                layer.image = std::move(image);
+                layer.image = BandedImage(std::move(image));
                 layer.key = stillKey;
                 layer.excluded = std::move(excluded);
                 layer.states.clear();
@@ -315,7 +318,7 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
                         layer.states.insert(object->id(), *state);
                 ++layer.builds;
             }
-            canvas.drawImage(QPointF(0, 0), layer.image);
+            layer.image.draw(canvas, QPointF(0, 0));
             toDraw = std::move(moving);
             culled = true; // the order cache only knows whole lists
             toFieldSpace(canvas);

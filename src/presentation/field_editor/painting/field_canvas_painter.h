@@ -3,6 +3,8 @@
 #include "presentation/field_editor/drawing_engine.h"
 #include "presentation/field_editor/painting/canvas_paint_types.h"
 
+#include "activities/core/banded_image.h"
+
 #include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
 #include "domain/timeline/frame_data.h"
@@ -58,7 +60,7 @@ struct CanvasStillLayer {
         friend bool operator==(const Key&, const Key&) = default;
     };
     std::optional<Key> key;
-    QImage image;
+    BandedImage image;
     // Left out of the image: drawn live on every paint.
     QSet<QString> excluded;
     // The states the image shows its objects in.

@@ -237,29 +237,42 @@ void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint)
     const FieldCanvasPainterInputs& in = paint.in;
     try {
         PainterStateGuard guard(canvas);
-        QHash<QString, Position> positions;
-        QHash<QString, double> scales;
-        for (const StrategyObject& object : paint.objects()) {
-            const auto state = paint.liveState(object.id());
-            if (!state)
-                continue;
-            positions.insert(object.id(), state->position());
-            scales.insert(object.id(), in.globalObjectScale);
-        }
+        if (!in.selectedObjectIds || in.selectedObjectIds->isEmpty())
+            return; // links and proximity show only around the selection
+        const QSet<QString> selected = toSet(*in.selectedObjectIds);
+        // Only the ends of the links and candidates drawn need a place (a play may hold a
+        // thousand objects; a drag repaints this on every update).
+        QSet<QString> placed;
         MagnetismLinkMap links;
         if (in.linkVisualizations)
-            for (const LinkVisualizationData& data : *in.linkVisualizations)
+            for (const LinkVisualizationData& data : *in.linkVisualizations) {
                 links.set(data.link.ballId(), data.link);
+                placed.insert(data.link.ballId());
+                placed.insert(data.link.playerId());
+            }
         QHash<QString, double> distances;
         if (in.proximityDistances)
             for (const auto& [id, distance] : *in.proximityDistances)
                 distances.insert(id, distance);
         OrderedMap<QString, QStringList> candidates;
         if (in.proximityCandidates)
-            for (const auto& [ball, players] : *in.proximityCandidates)
+            for (const auto& [ball, players] : *in.proximityCandidates) {
                 candidates.set(ball, QStringList(players.begin(), players.end()));
-        const QSet<QString> selected
-            = in.selectedObjectIds ? toSet(*in.selectedObjectIds) : QSet<QString>();
+                placed.insert(ball);
+                for (const QString& player : players)
+                    placed.insert(player);
+            }
+        QHash<QString, Position> positions;
+        QHash<QString, double> scales;
+        for (const StrategyObject& object : paint.objects()) {
+            if (!placed.contains(object.id()))
+                continue;
+            const auto state = paint.liveState(object.id());
+            if (!state)
+                continue;
+            positions.insert(object.id(), state->position());
+            scales.insert(object.id(), in.globalObjectScale);
+        }
         MagnetismPainter::paintMagnetismEffects(canvas,
             MagnetismPainter::Inputs { .links = &links,
                 .positions = &positions,

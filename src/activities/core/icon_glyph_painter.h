@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+
+class QColor;
+class QPainter;
+
+namespace velmora {
+
+// Draws `codePoint` of the icon font at `pixelSize` (at least 1) in `ink`, its advance box centred
+// on the origin. The font and its measures are kept per code point and size: making them costs
+// far more than drawing the glyph, and a frame draws the same few sizes many times over.
+// UI thread only, like the painters.
+void drawCentredIconGlyph(QPainter& canvas, char32_t codePoint, int pixelSize, const QColor& ink);
+
+// How many code point and size pairs are kept; the least recently drawn go first.
+inline constexpr std::size_t iconGlyphFaceCapacity = 64;
+std::size_t iconGlyphFaceCount();
+
+} // namespace velmora
