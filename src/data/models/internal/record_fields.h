@@ -49,9 +49,7 @@ requires std::is_enum_v<E> Json jsonValue(E v)
 template<typename Fields> Json fieldsJson(const Fields& fields, std::size_t fieldCount)
 {
     ObjectWriter writer(fieldCount);
-    fields([&](const char* name, const auto& value) {
-        writer.add(name, jsonValue(value));
-    });
+    fields([&](const char* name, const auto& value) { writer.add(name, jsonValue(value)); });
     return writer.take();
 }
 

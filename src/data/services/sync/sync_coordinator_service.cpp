@@ -57,14 +57,14 @@ void SyncCoordinatorService::triggerBackgroundSyncDelayed()
 
 Task<void> SyncCoordinatorService::queueCreate(Strategy strategy)
 {
-    return queue(strategy.id(), Entity::strategy, Type::create, strategy.version(),
-        Trigger::immediate);
+    return queue(
+        strategy.id(), Entity::strategy, Type::create, strategy.version(), Trigger::immediate);
 }
 
 Task<void> SyncCoordinatorService::queueUpdate(Strategy strategy)
 {
-    return queue(strategy.id(), Entity::strategy, Type::update, strategy.version(),
-        Trigger::immediate);
+    return queue(
+        strategy.id(), Entity::strategy, Type::update, strategy.version(), Trigger::immediate);
 }
 
 Task<void> SyncCoordinatorService::queueDelete(QString strategyId, int64_t version)
@@ -84,14 +84,12 @@ Task<void> SyncCoordinatorService::queuePermanentDelete(QString strategyId)
 
 Task<void> SyncCoordinatorService::queueTemplateCreate(Template item)
 {
-    return queue(
-        item.id(), Entity::templateItem, Type::create, item.version(), Trigger::immediate);
+    return queue(item.id(), Entity::templateItem, Type::create, item.version(), Trigger::immediate);
 }
 
 Task<void> SyncCoordinatorService::queueTemplateUpdate(Template item)
 {
-    return queue(
-        item.id(), Entity::templateItem, Type::update, item.version(), Trigger::immediate);
+    return queue(item.id(), Entity::templateItem, Type::update, item.version(), Trigger::immediate);
 }
 
 Task<void> SyncCoordinatorService::queueTemplateDelete(QString templateId, int64_t version)

@@ -73,6 +73,8 @@ public:
         std::function<std::optional<QString>()> currentUserId {};
         // This device's id.
         std::function<Task<QString>()> deviceId {};
+        // The backend client's online flag.
+        std::function<bool()> isOnline {};
     };
 
     SyncEngineContext(Services services, Storage storage);

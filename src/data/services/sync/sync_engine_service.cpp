@@ -83,7 +83,8 @@ std::vector<SyncConflict> SyncEngineService::activeConflicts() const
 
 bool SyncEngineService::isOnline() const
 {
-    return m_services.isOnline && m_services.isOnline();
+    const auto& online = m_services.context.isOnline;
+    return online && online();
 }
 
 void SyncEngineService::updateStatus(const SyncStatus& status)

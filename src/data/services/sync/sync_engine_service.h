@@ -35,9 +35,8 @@ public:
     };
 
     struct Services {
+        // Its isOnline is the backend client's online flag.
         SyncEngineContext::Services context {};
-        // The backend client's online flag.
-        std::function<bool()> isOnline {};
         // The network health judgement is offline.
         std::function<bool()> isNetworkOffline {};
         // Builds the three handlers over the engine's context; called once, in the constructor.

@@ -9,10 +9,12 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 namespace velmora {
 
+class SyncEncodingHelper;
 class SyncEngineContext;
 
 // The result of a unified sync run, by phase: "receivedShares", "ownedShares", "templates",
@@ -20,25 +22,39 @@ class SyncEngineContext;
 using SyncPhaseResults = std::map<QString, SyncResult>;
 using SyncStatusPublisher = std::function<void(const SyncStatus&)>;
 
-// The engine's handler of plays and play folders over the shared context. The pass, the single
-// play transfers and the folder work are the implementation's; the manual sync's preparation
-// and the clearing of conflicts are common. UI thread.
+// The engine's handler of plays and play folders over the shared context: the transfer of one
+// play (sealed upload with its version check, download and opening, the queued play
+// operations), the manual sync's preparation and the clearing of conflicts. The pass and the
+// folder work are the implementation's. UI thread.
 class SyncStrategyHandler {
 public:
-    explicit SyncStrategyHandler(SyncEngineContext& context);
+    // Without an encoding helper no play can be transferred.
+    explicit SyncStrategyHandler(
+        SyncEngineContext& context, std::shared_ptr<SyncEncodingHelper> encoding = {});
     SyncStrategyHandler(const SyncStrategyHandler&) = delete;
     SyncStrategyHandler& operator=(const SyncStrategyHandler&) = delete;
     virtual ~SyncStrategyHandler();
 
-    virtual Task<void> processStrategySyncOperation(SyncOperation operation) = 0;
+    // A queued play operation: create and update upload the local play (an update only when
+    // no newer local version exists), delete and restore reach the row, a permanent delete is
+    // done even when its call fails.
+    virtual Task<void> processStrategySyncOperation(SyncOperation operation);
     virtual Task<void> processStrategyGroupSyncOperation(SyncOperation operation) = 0;
     virtual Task<void> repairOrphanedGroups() = 0;
     // The play pass; publishes its statuses through `publish`.
     virtual Task<SyncResult> performStartupSync(SyncStatusPublisher publish) = 0;
     // Uploads the play now, or queues its creation while offline.
-    virtual Task<void> uploadStrategy(Strategy strategy) = 0;
-    // The cloud play, opened; stored over the local one when `store`.
-    virtual Task<std::optional<Strategy>> downloadStrategy(QString strategyId, bool store) = 0;
+    virtual Task<void> uploadStrategy(Strategy strategy);
+    // The cloud play, opened; stored over the local one when `store`. "Cannot download:
+    // offline" while offline.
+    virtual Task<std::optional<Strategy>> downloadStrategy(QString strategyId, bool store);
+
+    // Seals and writes the play under a version check and stamps the local copy with what the
+    // cloud holds. A play whose id is not a valid play id moves to its migrated id first; a
+    // folder that does not exist here is dropped from the play.
+    Task<void> uploadStrategyInternal(Strategy strategy);
+    // None when the cloud has no such row; the added item event goes out either way.
+    Task<std::optional<Strategy>> downloadStrategyInternal(QString strategyId, bool persist = true);
 
     // Resets every cursor, lets the next play pass retry quarantined downloads, repairs
     // orphaned folders, runs `cycle` and merges its play and template results.
@@ -56,6 +72,7 @@ protected:
 
 private:
     SyncEngineContext& m_context;
+    std::shared_ptr<SyncEncodingHelper> m_encoding;
     bool m_quarantineBypass = false;
 };
 

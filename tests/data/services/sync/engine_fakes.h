@@ -13,8 +13,7 @@ namespace velmora::sync_fakes {
 
 inline QString describe(const SyncOperation& op)
 {
-    return enumName(op.entityType) + u':'
-        + enumName(op.type) + u':' + op.entityId;
+    return enumName(op.entityType) + u':' + enumName(op.type) + u':' + op.entityId;
 }
 
 // The handlers as a log of what the engine asked of them, in order. An operation of an entity
@@ -47,10 +46,7 @@ public:
         , m_h(h)
     {
     }
-    Task<void> processStrategySyncOperation(SyncOperation op) override
-    {
-        return m_h.operation(op);
-    }
+    Task<void> processStrategySyncOperation(SyncOperation op) override { return m_h.operation(op); }
     Task<void> processStrategyGroupSyncOperation(SyncOperation op) override
     {
         return m_h.operation(op);
@@ -62,8 +58,8 @@ public:
     }
     Task<SyncResult> performStartupSync(SyncStatusPublisher publish) override
     {
-        m_h.log.push_back(takeQuarantineBypass() ? QStringLiteral("plays(bypass)")
-                                                 : QStringLiteral("plays"));
+        m_h.log.push_back(
+            takeQuarantineBypass() ? QStringLiteral("plays(bypass)") : QStringLiteral("plays"));
         publish(m_h.passStatus);
         co_return m_h.strategyResult;
     }

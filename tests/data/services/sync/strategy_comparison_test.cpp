@@ -78,8 +78,7 @@ TEST(StrategyComparison, EachPairOfSidesGetsTheStateOfItsFirstMatchingRow)
         { "same version, other checksum", LocalSide {}, CloudSide { .checksum = "c9" }, false,
             State::conflict },
         { "same version and checksum", LocalSide {}, CloudSide {}, true, State::synced },
-        { "local only, trashed", LocalSide { .trashed = true }, std::nullopt, true,
-            State::synced },
+        { "local only, trashed", LocalSide { .trashed = true }, std::nullopt, true, State::synced },
         { "local only, never uploaded", LocalSide { .checksum = nullptr }, std::nullopt, true,
             State::localOnly },
         { "local only, delta read", LocalSide {}, std::nullopt, false, State::synced },
@@ -124,10 +123,11 @@ TEST(StrategyComparison, IdsComeLocalFirstThenCloudOnlyInTheirOwnOrder)
         ids.push_back(r.local ? r.local->id() : r.remote->id);
         states.push_back(r.state);
     }
-    EXPECT_EQ(ids, (std::vector<QString> { "strategy_b", "strategy_a", "strategy_z", "strategy_y" }));
+    EXPECT_EQ(
+        ids, (std::vector<QString> { "strategy_b", "strategy_a", "strategy_z", "strategy_y" }));
     EXPECT_EQ(states,
-        (std::vector<State> { State::synced, State::cloudAhead, State::cloudOnly,
-            State::deletedCloud }));
+        (std::vector<State> {
+            State::synced, State::cloudAhead, State::cloudOnly, State::deletedCloud }));
     EXPECT_EQ(results[0].local->version(), 9) << "the later play of an id replaces the earlier";
 }
 

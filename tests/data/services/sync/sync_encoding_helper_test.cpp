@@ -19,7 +19,8 @@ class SyncEncodingHelperTest : public ::testing::Test {
 protected:
     void SetUp() override { keys->setActiveDek(QByteArray(32, 'd')); }
 
-    std::shared_ptr<KeyManager> keys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    std::shared_ptr<KeyManager> keys
+        = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
     SyncEncodingHelper helper { keys };
 };
 
@@ -59,8 +60,9 @@ TEST_F(SyncEncodingHelperTest, ShortTamperedOrForeignRowsDoNotOpen)
 
 TEST_F(SyncEncodingHelperTest, APlayCrossesTheWorkerAsItsPayloadAndDecodesBack)
 {
-    const Strategy play = testing::play(QStringLiteral("strategy_5b0e6a0c-1111-4222-8333-444455556666"),
-        QStringLiteral("Lineout"), testing::at("2024-05-01T09:00:00Z"));
+    const Strategy play
+        = testing::play(QStringLiteral("strategy_5b0e6a0c-1111-4222-8333-444455556666"),
+            QStringLiteral("Lineout"), testing::at("2024-05-01T09:00:00Z"));
     const Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(play);
     testing::waitFor(encoding);
     const QByteArray payload = encoding.result();

@@ -59,16 +59,18 @@ protected:
         services.context.opener = std::make_shared<const BoxOpener>(opener());
         services.context.keyManager = keys;
         services.context.offlineQueue = queue;
-        services.context.currentUserId = [] { return std::optional<QString>(QStringLiteral("u1")); };
+        services.context.currentUserId
+            = [] { return std::optional<QString>(QStringLiteral("u1")); };
         services.context.deviceId = []() -> Task<QString> { co_return QStringLiteral("device-1"); };
-        services.isOnline = [this] { return online; };
+        services.context.isOnline = [this] { return online; };
         services.isNetworkOffline = [this] { return healthOffline; };
         services.makeHandlers = fakeHandlers(h);
         services.libraryCheck = [this](SyncEngineContext&, QString user) -> Task<void> {
             h.log.push_back(QStringLiteral("check:") + user);
             co_return;
         };
-        engine = std::make_unique<SyncEngineService>(std::move(services), SyncEngineContext::Storage {});
+        engine = std::make_unique<SyncEngineService>(
+            std::move(services), SyncEngineContext::Storage {});
         await(engine->initializeSyncMetadata());
         return *engine;
     }
@@ -89,7 +91,8 @@ protected:
 
     VirtualScheduler scheduler;
     ScopedCurrentScheduler current { scheduler };
-    std::shared_ptr<KeyManager> keys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    std::shared_ptr<KeyManager> keys
+        = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
     std::shared_ptr<OfflineQueueService> queue;
     std::unique_ptr<SyncEngineService> engine;
     FakeHandlers h;
@@ -171,8 +174,8 @@ TEST_F(SyncEngineTest, PermanentRefusalsDropAtTheThirdPassTransientFailuresNever
     enqueue(queued("strategy_fine", Op::update));
     h.failing[QStringLiteral("strategy_refused")] = std::make_exception_ptr(
         SupabaseException(QStringLiteral("row rule"), { .statusCode = 403 }));
-    h.failing[QStringLiteral("strategy_unreachable")] = std::make_exception_ptr(
-        TimeoutError(QStringLiteral("Future not completed (timed out)")));
+    h.failing[QStringLiteral("strategy_unreachable")]
+        = std::make_exception_ptr(TimeoutError(QStringLiteral("Future not completed (timed out)")));
     for (int pass = 1; pass <= 3; ++pass) {
         engine->triggerBackgroundSync();
         scheduler.advance(2000ms);
@@ -223,37 +226,43 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
         std::exception_ptr failure;
         bool permanent;
     } cases[] = {
-        { "row rule refusal", std::make_exception_ptr(BackendQueryError(
-                                  QStringLiteral("denied"), QStringLiteral("42501"), {}, {}, 403)),
+        { "row rule refusal",
+            std::make_exception_ptr(
+                BackendQueryError(QStringLiteral("denied"), QStringLiteral("42501"), {}, {}, 403)),
             true },
-        { "server error", std::make_exception_ptr(BackendQueryError(
-                              QStringLiteral("boom"), QStringLiteral("XX000"), {}, {}, 503)),
+        { "server error",
+            std::make_exception_ptr(
+                BackendQueryError(QStringLiteral("boom"), QStringLiteral("XX000"), {}, {}, 503)),
             false },
-        { "throttled", std::make_exception_ptr(
-                           BackendQueryError(QStringLiteral("slow down"), {}, {}, {}, 429)),
+        { "throttled",
+            std::make_exception_ptr(
+                BackendQueryError(QStringLiteral("slow down"), {}, {}, {}, 429)),
             false },
         { "request time-out status",
             std::make_exception_ptr(BackendQueryError(QStringLiteral("late"), {}, {}, {}, 408)),
             false },
         { "time-out", std::make_exception_ptr(TimeoutError(QStringLiteral("late"))), false },
         { "wrapped time-out", std::make_exception_ptr(wrappedTimeout), false },
-        { "offline", std::make_exception_ptr(SyncException(
-                         QStringLiteral("Device is offline"), { .code = QStringLiteral("OFFLINE") })),
+        { "offline",
+            std::make_exception_ptr(SyncException(
+                QStringLiteral("Device is offline"), { .code = QStringLiteral("OFFLINE") })),
             false },
         { "offline wait", std::make_exception_ptr(RequestOfflineException(QStringLiteral("x"))),
             false },
         { "budget", std::make_exception_ptr(RequestBudgetExceeded(QStringLiteral("x"), 60s, {})),
             false },
-        { "runner time-out", std::make_exception_ptr(SyncException(QStringLiteral("Request timed out"))),
-            false },
+        { "runner time-out",
+            std::make_exception_ptr(SyncException(QStringLiteral("Request timed out"))), false },
         { "transport", std::make_exception_ptr(NetworkException(QStringLiteral("reset"))), false },
-        { "gateway 502", std::make_exception_ptr(
-                             NetworkException(QStringLiteral("bad gateway"), { .statusCode = 502 })),
+        { "gateway 502",
+            std::make_exception_ptr(
+                NetworkException(QStringLiteral("bad gateway"), { .statusCode = 502 })),
             false },
         { "conflict", std::make_exception_ptr(SyncConflictException(QStringLiteral("ahead"), {})),
             true },
-        { "taken id", std::make_exception_ptr(SyncIdentityTakenException(
-                          QStringLiteral("strategy_a"), QStringLiteral("strategy"))),
+        { "taken id",
+            std::make_exception_ptr(SyncIdentityTakenException(
+                QStringLiteral("strategy_a"), QStringLiteral("strategy"))),
             true },
         { "undecodable payload",
             std::make_exception_ptr(FormatError(QStringLiteral("bad payload"))), true },
@@ -270,13 +279,12 @@ TEST_F(SyncEngineTest, AUnifiedRunTakesItsPhasesInOrderWithSyncedBeforeThePlays)
     enqueue(queued("strategy_a", Op::update));
     std::vector<QString> statuses;
     const auto subscription = engine->statusStream().listen([&](const SyncStatus& s) {
-        statuses.push_back(enumName(s.state) + u'@'
-            + QString::number(h.log.size()));
+        statuses.push_back(enumName(s.state) + u'@' + QString::number(h.log.size()));
     });
     const SyncPhaseResults results = await(engine->performUnifiedStartupSync());
     EXPECT_EQ(h.log,
-        (std::vector<QString> { "repair", "strategy:update:strategy_a", "repair",
-            "receivedShares", "ownedShares", "templates", "plays" }));
+        (std::vector<QString> { "repair", "strategy:update:strategy_a", "repair", "receivedShares",
+            "ownedShares", "templates", "plays" }));
     // synced after the template pass, then the play pass's own statuses.
     EXPECT_EQ(statuses, (std::vector<QString> { "synced@6", "syncing@7" }));
     EXPECT_EQ(results.size(), 4u);
@@ -357,7 +365,8 @@ TEST(ManualSyncResults, MergeAsTheFirstFailureOrTheSums)
     const SyncResult playFailure = SyncResult::failure(QStringLiteral("Device offline"));
     const SyncResult templateFailure = SyncResult::failure(QStringLiteral("templates broke"));
     const SyncResult ok = SyncResult::completed(1, 2, 3, 0, 4ms);
-    EXPECT_EQ(mergeManualResults({ { "strategies", playFailure }, { "templates", templateFailure } }),
+    EXPECT_EQ(
+        mergeManualResults({ { "strategies", playFailure }, { "templates", templateFailure } }),
         playFailure);
     EXPECT_EQ(mergeManualResults({ { "strategies", ok }, { "templates", templateFailure } }),
         templateFailure);
@@ -378,8 +387,8 @@ TEST_F(SyncEngineTest, ClearingTheLastConflictInTheConflictStatePublishesSynced)
     start();
     std::vector<SyncState> states;
     std::vector<size_t> lists;
-    const auto s1 = engine->statusStream().listen(
-        [&](const SyncStatus& s) { states.push_back(s.state); });
+    const auto s1
+        = engine->statusStream().listen([&](const SyncStatus& s) { states.push_back(s.state); });
     const auto s2 = engine->conflictsStream().listen(
         [&](const std::vector<SyncConflict>& l) { lists.push_back(l.size()); });
     engine->context().recordConflict({ .strategyId = QStringLiteral("strategy_a") });
@@ -465,7 +474,8 @@ protected:
 
 TEST_F(SyncCoordinatorTest, EveryEntryPointQueuesItsOperationAndTriggers)
 {
-    const Strategy play = testing::play(QStringLiteral("strategy_p"), QStringLiteral("P"), DateTime::now());
+    const Strategy play
+        = testing::play(QStringLiteral("strategy_p"), QStringLiteral("P"), DateTime::now());
     const Template item({ .id = QStringLiteral("template_t"), .version = 3 });
     const StrategyGroup folder({ .id = QStringLiteral("strategygroup_f"), .version = 4 });
     const TemplateGroup templateFolder({ .id = QStringLiteral("templategroup_g"), .version = 5 });
@@ -544,7 +554,8 @@ TEST_F(SyncCoordinatorTest, AnUndoneDeletionLeavesNoEntryAndTheTimerStillFires)
     scheduler.advance(3000ms);
     await(queue->removeForEntity(QStringLiteral("strategy_a"), Kind::strategy));
     // An immediate change within the pause does not cancel the delayed trigger.
-    await(coordinator->queueUpdate(testing::play(QStringLiteral("strategy_b"), QStringLiteral("P"), DateTime::now())));
+    await(coordinator->queueUpdate(
+        testing::play(QStringLiteral("strategy_b"), QStringLiteral("P"), DateTime::now())));
     EXPECT_EQ(counting->times.size(), 1u);
     scheduler.advance(3000ms);
     EXPECT_EQ(counting->times.size(), 2u);
@@ -554,7 +565,8 @@ TEST_F(SyncCoordinatorTest, AnUndoneDeletionLeavesNoEntryAndTheTimerStillFires)
 TEST_F(SyncCoordinatorTest, WithoutAnEngineTheChangeIsStoredAndNothingTriggers)
 {
     present = false;
-    await(coordinator->queueUpdate(testing::play(QStringLiteral("strategy_a"), QStringLiteral("P"), DateTime::now())));
+    await(coordinator->queueUpdate(
+        testing::play(QStringLiteral("strategy_a"), QStringLiteral("P"), DateTime::now())));
     await(coordinator->queueDelete(QStringLiteral("strategy_b"), 1));
     scheduler.advance(6000ms);
     EXPECT_TRUE(counting->times.empty());

@@ -103,8 +103,8 @@ Json writtenColumns(const EncryptedRowFields& record, const std::optional<QStrin
 {
     Json values = Json::object();
     const QString group = groupId ? traits.groupValue(*groupId) : QString();
-    values[traits.groupColumn] = groupId && !group.isEmpty() ? Json(group.toStdString())
-                                                             : Json(nullptr);
+    values[traits.groupColumn]
+        = groupId && !group.isEmpty() ? Json(group.toStdString()) : Json(nullptr);
     values.update(payloadColumns(record));
     values["version"] = record.version;
     values["checksum"] = record.checksum.toStdString();
@@ -176,8 +176,8 @@ public:
         } catch (...) {
             failure = std::current_exception();
         }
-        rethrowRead(failure, "fetchMetadata", message("Failed to fetch %1 metadata"), ids(id),
-            false);
+        rethrowRead(
+            failure, "fetchMetadata", message("Failed to fetch %1 metadata"), ids(id), false);
     }
 
     // The user's rows by pages of `pageSize`, read by `fetchPage`; `label` names each page call.
@@ -313,7 +313,11 @@ public:
             const std::string cloudId = m_traits.cloudId(id).toStdString();
             Task<RestResult> writing = m_runner.run<RestResult>(
                 [client, table, values, cloudId]() {
-                    return client->from(table).update(values).eq("id", cloudId).returning().execute();
+                    return client->from(table)
+                        .update(values)
+                        .eq("id", cloudId)
+                        .returning()
+                        .execute();
                 },
                 m_traits.softDeleteLabel, RunOptions { .direction = QStringLiteral("upload") });
             co_await writing;
