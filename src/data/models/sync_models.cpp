@@ -1,9 +1,7 @@
 #include "data/models/sync_models.h"
 
 #include "data/models/internal/change.h"
-#include "data/models/internal/hashing.h"
-#include "data/models/internal/json_support.h"
-#include "data/models/internal/text_form.h"
+#include "data/models/internal/record_fields.h"
 
 #include "core/json.h"
 
@@ -13,14 +11,78 @@ using namespace models_internal;
 
 namespace {
 
-template<typename E> Json jsonEnum(E value)
-{
-    return jsonText(enumName(value));
-}
-
 std::optional<int64_t> micros(const std::optional<std::chrono::microseconds>& span)
 {
     return span ? std::optional<int64_t>(span->count()) : std::nullopt;
+}
+
+template<typename Visit> void visitFields(const SyncOperation& r, Visit&& v)
+{
+    v("id", r.id);
+    v("entityId", r.entityId);
+    v("type", r.type);
+    v("version", r.version);
+    v("retryCount", r.retryCount);
+    v("queuedAt", r.queuedAt);
+    v("lastError", r.lastError);
+    v("entityType", r.entityType);
+}
+
+template<typename Visit> void visitFields(const SyncMetadata& r, Visit&& v)
+{
+    v("lastStrategySync", r.lastStrategySync);
+    v("lastTemplateSync", r.lastTemplateSync);
+    v("lastStrategyGroupSync", r.lastStrategyGroupSync);
+    v("lastTemplateGroupSync", r.lastTemplateGroupSync);
+    v("userId", r.userId);
+    v("lastReceivedShareSync", r.lastReceivedShareSync);
+    v("lastOwnedShareSync", r.lastOwnedShareSync);
+    v("cursorSchema", r.cursorSchema);
+}
+
+template<typename Visit> void visitFields(const SyncConflict& r, Visit&& v)
+{
+    v("strategyId", r.strategyId);
+    v("strategyName", r.strategyName);
+    v("localVersion", r.localVersion);
+    v("cloudVersion", r.cloudVersion);
+    v("localModifiedAt", r.localModifiedAt);
+    v("cloudModifiedAt", r.cloudModifiedAt);
+    v("localDeviceId", r.localDeviceId);
+    v("cloudDeviceId", r.cloudDeviceId);
+    v("localFrameCount", r.localFrameCount);
+    v("cloudFrameCount", r.cloudFrameCount);
+    v("localObjectCount", r.localObjectCount);
+    v("cloudObjectCount", r.cloudObjectCount);
+    v("detectedAt", r.detectedAt);
+}
+
+template<typename Visit> void visitFields(const SyncResult& r, Visit&& v)
+{
+    v("success", r.success);
+    v("uploaded", r.uploaded);
+    v("downloaded", r.downloaded);
+    v("deleted", r.deleted);
+    v("conflicts", r.conflicts);
+    v("failed", r.failed);
+    v("errorMessage", r.errorMessage);
+    v("duration", micros(r.duration));
+}
+
+template<typename Visit> void visitFields(const SyncStatus& r, Visit&& v)
+{
+    v("state", r.state);
+    v("lastSyncTime", r.lastSyncTime);
+    v("pendingCount", r.pendingCount);
+    v("unreadableCount", r.unreadableCount);
+    v("foreignCount", r.foreignCount);
+    v("errorMessage", r.errorMessage);
+}
+
+// The record's fields for the shared JSON, text and hash forms.
+template<typename R> auto fieldsOf(const R& r)
+{
+    return [&r](auto&& visit) { visitFields(r, visit); };
 }
 
 } // namespace
@@ -57,36 +119,17 @@ SyncOperation SyncOperation::copyWith(const Changes& c) const
 
 Json SyncOperation::toJson() const
 {
-    return ObjectWriter(8)
-        .add("id", jsonText(id))
-        .add("entityId", jsonText(entityId))
-        .add("type", jsonEnum(type))
-        .add("version", version)
-        .add("retryCount", retryCount)
-        .add("queuedAt", jsonDateTime(queuedAt))
-        .add("lastError", jsonOptionalText(lastError))
-        .add("entityType", jsonEnum(entityType))
-        .take();
+    return fieldsJson(fieldsOf(*this), 8);
 }
 
 QString SyncOperation::toString() const
 {
-    return TextForm("SyncOperation")
-        .field("id", id)
-        .field("entityId", entityId)
-        .field("type", type)
-        .field("version", version)
-        .field("retryCount", retryCount)
-        .field("queuedAt", queuedAt)
-        .field("lastError", lastError)
-        .field("entityType", entityType)
-        .text();
+    return fieldsText(fieldsOf(*this), "SyncOperation");
 }
 
 std::size_t SyncOperation::hash() const
 {
-    return hashRecord(
-        "SyncOperation", id, entityId, type, version, retryCount, queuedAt, lastError, entityType);
+    return fieldsHash(fieldsOf(*this), "SyncOperation");
 }
 
 // ---- SyncMetadata ----
@@ -107,83 +150,34 @@ SyncMetadata SyncMetadata::copyWith(const Changes& c) const
 
 Json SyncMetadata::toJson() const
 {
-    return ObjectWriter(8)
-        .add("lastStrategySync", jsonOptionalDateTime(lastStrategySync))
-        .add("lastTemplateSync", jsonOptionalDateTime(lastTemplateSync))
-        .add("lastStrategyGroupSync", jsonOptionalDateTime(lastStrategyGroupSync))
-        .add("lastTemplateGroupSync", jsonOptionalDateTime(lastTemplateGroupSync))
-        .add("userId", jsonOptionalText(userId))
-        .add("lastReceivedShareSync", jsonOptionalDateTime(lastReceivedShareSync))
-        .add("lastOwnedShareSync", jsonOptionalDateTime(lastOwnedShareSync))
-        .add("cursorSchema", cursorSchema)
-        .take();
+    return fieldsJson(fieldsOf(*this), 8);
 }
 
 QString SyncMetadata::toString() const
 {
-    return TextForm("SyncMetadata")
-        .field("lastStrategySync", lastStrategySync)
-        .field("lastTemplateSync", lastTemplateSync)
-        .field("lastStrategyGroupSync", lastStrategyGroupSync)
-        .field("lastTemplateGroupSync", lastTemplateGroupSync)
-        .field("userId", userId)
-        .field("lastReceivedShareSync", lastReceivedShareSync)
-        .field("lastOwnedShareSync", lastOwnedShareSync)
-        .field("cursorSchema", cursorSchema)
-        .text();
+    return fieldsText(fieldsOf(*this), "SyncMetadata");
 }
 
 std::size_t SyncMetadata::hash() const
 {
-    return hashRecord("SyncMetadata", lastStrategySync, lastTemplateSync, lastStrategyGroupSync,
-        lastTemplateGroupSync, userId, lastReceivedShareSync, lastOwnedShareSync, cursorSchema);
+    return fieldsHash(fieldsOf(*this), "SyncMetadata");
 }
 
 // ---- SyncConflict ----
 
 Json SyncConflict::toJson() const
 {
-    return ObjectWriter(13)
-        .add("strategyId", jsonText(strategyId))
-        .add("strategyName", jsonText(strategyName))
-        .add("localVersion", localVersion)
-        .add("cloudVersion", cloudVersion)
-        .add("localModifiedAt", jsonDateTime(localModifiedAt))
-        .add("cloudModifiedAt", jsonDateTime(cloudModifiedAt))
-        .add("localDeviceId", jsonOptionalText(localDeviceId))
-        .add("cloudDeviceId", jsonOptionalText(cloudDeviceId))
-        .add("localFrameCount", localFrameCount)
-        .add("cloudFrameCount", jsonOptionalInt(cloudFrameCount))
-        .add("localObjectCount", localObjectCount)
-        .add("cloudObjectCount", jsonOptionalInt(cloudObjectCount))
-        .add("detectedAt", jsonOptionalDateTime(detectedAt))
-        .take();
+    return fieldsJson(fieldsOf(*this), 13);
 }
 
 QString SyncConflict::toString() const
 {
-    return TextForm("SyncConflict")
-        .field("strategyId", strategyId)
-        .field("strategyName", strategyName)
-        .field("localVersion", localVersion)
-        .field("cloudVersion", cloudVersion)
-        .field("localModifiedAt", localModifiedAt)
-        .field("cloudModifiedAt", cloudModifiedAt)
-        .field("localDeviceId", localDeviceId)
-        .field("cloudDeviceId", cloudDeviceId)
-        .field("localFrameCount", localFrameCount)
-        .field("cloudFrameCount", cloudFrameCount)
-        .field("localObjectCount", localObjectCount)
-        .field("cloudObjectCount", cloudObjectCount)
-        .field("detectedAt", detectedAt)
-        .text();
+    return fieldsText(fieldsOf(*this), "SyncConflict");
 }
 
 std::size_t SyncConflict::hash() const
 {
-    return hashRecord("SyncConflict", strategyId, strategyName, localVersion, cloudVersion,
-        localModifiedAt, cloudModifiedAt, localDeviceId, cloudDeviceId, localFrameCount,
-        cloudFrameCount, localObjectCount, cloudObjectCount, detectedAt);
+    return fieldsHash(fieldsOf(*this), "SyncConflict");
 }
 
 // ---- SyncResult ----
@@ -227,36 +221,17 @@ SyncResult SyncResult::completed(int64_t uploaded, int64_t downloaded, int64_t d
 
 Json SyncResult::toJson() const
 {
-    return ObjectWriter(8)
-        .add("success", success)
-        .add("uploaded", uploaded)
-        .add("downloaded", downloaded)
-        .add("deleted", deleted)
-        .add("conflicts", conflicts)
-        .add("failed", failed)
-        .add("errorMessage", jsonOptionalText(errorMessage))
-        .add("duration", jsonOptionalInt(micros(duration)))
-        .take();
+    return fieldsJson(fieldsOf(*this), 8);
 }
 
 QString SyncResult::toString() const
 {
-    return TextForm("SyncResult")
-        .field("success", success)
-        .field("uploaded", uploaded)
-        .field("downloaded", downloaded)
-        .field("deleted", deleted)
-        .field("conflicts", conflicts)
-        .field("failed", failed)
-        .field("errorMessage", errorMessage)
-        .field("duration", micros(duration))
-        .text();
+    return fieldsText(fieldsOf(*this), "SyncResult");
 }
 
 std::size_t SyncResult::hash() const
 {
-    return hashRecord("SyncResult", success, uploaded, downloaded, deleted, conflicts, failed,
-        errorMessage, micros(duration));
+    return fieldsHash(fieldsOf(*this), "SyncResult");
 }
 
 // ---- SyncStatus ----
@@ -300,32 +275,17 @@ SyncStatus SyncStatus::error(QString message)
 
 Json SyncStatus::toJson() const
 {
-    return ObjectWriter(6)
-        .add("state", jsonEnum(state))
-        .add("lastSyncTime", jsonOptionalDateTime(lastSyncTime))
-        .add("pendingCount", pendingCount)
-        .add("unreadableCount", unreadableCount)
-        .add("foreignCount", foreignCount)
-        .add("errorMessage", jsonOptionalText(errorMessage))
-        .take();
+    return fieldsJson(fieldsOf(*this), 6);
 }
 
 QString SyncStatus::toString() const
 {
-    return TextForm("SyncStatus")
-        .field("state", state)
-        .field("lastSyncTime", lastSyncTime)
-        .field("pendingCount", pendingCount)
-        .field("unreadableCount", unreadableCount)
-        .field("foreignCount", foreignCount)
-        .field("errorMessage", errorMessage)
-        .text();
+    return fieldsText(fieldsOf(*this), "SyncStatus");
 }
 
 std::size_t SyncStatus::hash() const
 {
-    return hashRecord("SyncStatus", state, lastSyncTime, pendingCount, unreadableCount,
-        foreignCount, errorMessage);
+    return fieldsHash(fieldsOf(*this), "SyncStatus");
 }
 
 QString resolveUserRole(const JsonMap& metadata)

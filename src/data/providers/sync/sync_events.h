@@ -4,6 +4,7 @@
 #include "data/models/strategy_group.h"
 #include "data/models/strategy_metadata.h"
 #include "data/models/sync_models.h"
+#include "data/services/sync/sync_coordinator_service.h"
 
 #include "core/async/event_stream.h"
 #include "core/async/task.h"
@@ -17,29 +18,8 @@
 
 namespace velmora {
 
-// What the live document and the library caches use of the cloud sync engine, in its least
-// form until the engine exists: no coordinator, a run counter and the stream of item events.
-
-// Queues a play's update for the cloud sync. UI thread.
-class SyncCoordinatorService {
-public:
-    virtual ~SyncCoordinatorService() = default;
-    // Enqueues an update of the play (its id, its version) and triggers a background sync.
-    virtual Task<void> queueUpdate(Strategy strategy) = 0;
-    // The library's other operations; until the engine takes them they queue nothing.
-    virtual Task<void> queueCreate(Strategy) { co_return; }
-    virtual Task<void> queueDelete(QString /*strategyId*/, int64_t /*version*/) { co_return; }
-    virtual Task<void> queuePermanentDelete(QString /*strategyId*/) { co_return; }
-    virtual Task<void> queueRestore(QString /*strategyId*/, int64_t /*version*/) { co_return; }
-    virtual Task<void> queueTemplatePermanentDelete(QString /*templateId*/) { co_return; }
-    virtual Task<void> queueTemplateRestore(QString /*templateId*/, int64_t /*version*/)
-    {
-        co_return;
-    }
-    virtual Task<void> queueStrategyGroupCreate(StrategyGroup) { co_return; }
-    virtual Task<void> queueStrategyGroupUpdate(StrategyGroup) { co_return; }
-    virtual Task<void> queueStrategyGroupDelete(QString /*groupId*/) { co_return; }
-};
+// What the live document and the library caches use of the cloud sync engine: the coordinator
+// (none until the sync state holders install one), a run counter and the stream of item events.
 
 // None while the sync engine is not available.
 inline const state::StateProvider<std::shared_ptr<SyncCoordinatorService>> syncCoordinatorProvider {

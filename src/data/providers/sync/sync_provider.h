@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/async/scheduler.h"
+#include "core/async/task.h"
+#include "core/state/notifier.h"
 #include "core/state/provider.h"
 
+#include <chrono>
 #include <memory>
 
 namespace velmora {
@@ -21,5 +25,21 @@ std::shared_ptr<const GroupBinaryEncoder> groupBinaryEncoder();
 extern const state::Provider<std::shared_ptr<const StrategyEncoderService>>
     strategyEncoderServiceProvider;
 extern const state::Provider<std::shared_ptr<const GroupBinaryEncoder>> groupBinaryEncoderProvider;
+
+// The backend's online flag, and the sync after a reconnection: when the flag turns true while
+// the user is signed in with unlocked keys, the active engine runs its unified sync 3 s later; a
+// new return within the pause restarts it, so flapping gives one sync. The first online flag
+// seen counts as a return. The root view keeps it alive by watching it. UI thread.
+class ConnectivitySyncTrigger : public state::Notifier<bool> {
+public:
+    static constexpr std::chrono::milliseconds reconnectDelay { 3000 };
+
+    bool build() override;
+
+private:
+    bool m_lastOnline = false;
+    TimerHandle m_timer;
+};
+extern const state::NotifierProvider<ConnectivitySyncTrigger> connectivitySyncTriggerProvider;
 
 } // namespace velmora

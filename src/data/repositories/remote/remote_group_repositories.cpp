@@ -1,8 +1,6 @@
 #include "data/repositories/remote/remote_group_repositories.h"
 
-#include "core/errors/backend_query_error.h"
-#include "core/errors/network_exceptions.h"
-#include "data/services/backend/backend_client.h"
+#include "data/repositories/remote/internal/table_records.h"
 
 namespace velmora {
 
@@ -46,17 +44,25 @@ Task<Json> fetchPage(
     co_return result.rows.is_array() ? result.rows : Json::array();
 }
 
-Json rowColumns(const EncryptedRowFields& record, const std::optional<QString>& parentId)
+TableTraits<RemoteFolderRowFields> folderTraits(const FolderTableNames& names)
 {
-    Json values = Json::object();
-    values["parent_group_id"] = parentId ? Json(parentId->toStdString()) : Json(nullptr);
-    values.update(payloadColumns(record));
-    values["version"] = record.version;
-    values["checksum"] = record.checksum.toStdString();
-    values["last_modified_at"] = utcText(record.lastModifiedAt).toStdString();
-    values["last_modified_by_device"] = record.lastModifiedByDevice.toStdString();
-    values["data_size_bytes"] = record.dataSizeBytes;
-    return values;
+    return { .table = QString::fromLatin1(names.table),
+        .idKind = names.idKind,
+        .kind = QString::fromLatin1(names.kind),
+        .metadataColumns = kMetadataColumns,
+        .metadataLabel = QString::fromLatin1(names.metadataLabel),
+        .fullReadLabel = QString::fromLatin1(names.fullReadLabel),
+        .uploadLabel = QString::fromLatin1(names.uploadLabel),
+        .updateLabel = QString::fromLatin1(names.updateLabel),
+        .softDeleteLabel = QString::fromLatin1(names.softDeleteLabel),
+        .cloudId = asGiven,
+        .localId = asGiven,
+        .metadataOf = metadataOf,
+        .groupColumn = "parent_group_id",
+        .groupValue = asGiven,
+        .insertsStatus = true,
+        .requiresCreatedAt = true,
+        .comparesAtEqualVersion = false };
 }
 
 } // namespace
@@ -64,10 +70,14 @@ Json rowColumns(const EncryptedRowFields& record, const std::optional<QString>& 
 FolderTable::FolderTable(
     FolderTableNames names, RemoteBackend backend, std::shared_ptr<RequestExecutor> executor)
     : m_names(names)
-    , m_backend(std::move(backend))
-    , m_runner(std::move(executor))
+    , m_backend(backend)
+    , m_runner(executor)
+    , m_records(std::make_unique<TableRecords<RemoteFolderRowFields>>(
+          folderTraits(names), std::move(backend), std::move(executor)))
 {
 }
+
+FolderTable::~FolderTable() = default;
 
 SyncItemIds FolderTable::ids(const std::optional<QString>& id) const
 {
@@ -79,206 +89,39 @@ QString FolderTable::message(const char* text) const
     return QString::fromLatin1(text).arg(QLatin1String(m_names.kind));
 }
 
-Task<std::optional<RemoteFolderRowFields>> FolderTable::readMetadata(QString groupId)
-{
-    const BackendClient* client = m_backend.client;
-    const QString table = QString::fromLatin1(m_names.table);
-    Task<Json> pending1 = m_runner.run<Json>(
-        [client, table, groupId]() {
-            return client->from(table)
-                .select(kMetadataColumns)
-                .eq("id", groupId.toStdString())
-                .maybeSingle();
-        },
-        QString::fromLatin1(m_names.metadataLabel));
-    const Json row = co_await pending1;
-    if (row.is_null())
-        co_return std::nullopt;
-    co_return metadataOf(row);
-}
-
 Task<std::optional<RemoteFolderRowFields>> FolderTable::fetchMetadata(QString groupId)
 {
-    m_backend.ensureOnline();
-    std::exception_ptr failure;
-    try {
-        co_return co_await readMetadata(groupId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowRead(
-        failure, "fetchMetadata", message("Failed to fetch %1 metadata"), ids(groupId), false);
+    return m_records->fetchMetadata(groupId);
 }
 
 Task<std::vector<RemoteFolderRowFields>> FolderTable::fetchMetadataSince(
     QString userId, std::optional<DateTime> since)
 {
-    m_backend.ensureOnline();
-    std::exception_ptr failure;
-    try {
-        const RowFilter filter = RowFilter::forSync(since);
-        const BackendClient* client = m_backend.client;
-        const QString table = QString::fromLatin1(m_names.table);
-        std::vector<RemoteFolderRowFields> out;
-        for (int64_t from = 0;; from += pageSize) {
-            Task<Json> pending2 = m_runner.run<Json>(
-                [client, table, filter, from, userId]() {
-                    return fetchPage(client, table, filter, from, userId);
-                },
-                QString::fromLatin1(m_names.sinceLabel),
-                RunOptions { .timeoutMessage = QString::fromLatin1(m_names.timeoutMessage) });
-            const Json rows = co_await pending2;
-            for (const Json& row : rows)
-                out.push_back(metadataOf(row));
-            if (static_cast<int64_t>(rows.size()) < pageSize)
-                break;
-        }
-        co_return out;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowRead(failure, "fetchMetadataSince", message("Failed to fetch %1 metadata (delta sync)"),
-        SyncItemIds {}, true);
+    const RowFilter filter = RowFilter::forSync(since);
+    const BackendClient* client = m_backend.client;
+    const QString table = QString::fromLatin1(m_names.table);
+    const QString label = QString::fromLatin1(m_names.sinceLabel);
+    return m_records->fetchMetadataSince(
+        pageSize,
+        [client, table, filter, userId](
+            int64_t from) { return fetchPage(client, table, filter, from, userId); },
+        [label](int64_t) { return label; },
+        RunOptions { .timeoutMessage = QString::fromLatin1(m_names.timeoutMessage) });
 }
 
 Task<std::optional<EncryptedRowFields>> FolderTable::fetchGroup(QString groupId)
 {
-    m_backend.ensureOnline();
-    std::exception_ptr failure;
-    try {
-        const BackendClient* client = m_backend.client;
-        const QString table = QString::fromLatin1(m_names.table);
-        Task<Json> pending3 = m_runner.run<Json>(
-            [client, table, groupId]() {
-                return client->from(table).select().eq("id", groupId.toStdString()).maybeSingle();
-            },
-            QString::fromLatin1(m_names.fullReadLabel));
-        const Json row = co_await pending3;
-        if (row.is_null())
-            co_return std::nullopt;
-        EncryptedRowFields d;
-        d.encryptedData = bytesToBase64(row.value("encrypted_data", Json()));
-        d.nonce = bytesToBase64(row.value("data_nonce", Json()));
-        d.id = requiredText(row, "id");
-        d.version = requiredInteger(row, "version");
-        d.checksum = requiredText(row, "checksum");
-        d.dataSizeBytes = requiredInteger(row, "data_size_bytes");
-        d.lastModifiedByDevice = requiredText(row, "last_modified_by_device");
-        d.lastModifiedAt = requiredTimestamp(row, "last_modified_at");
-        d.groupId = optionalText(row, "parent_group_id");
-        d.createdAt = requiredTimestamp(row, "created_at");
-        d.encryptionAlgorithm = textOr(row, "encryption_algorithm", QStringLiteral("AES-256-GCM"));
-        d.encryptionVersion = integerOr(row, "encryption_version", 2);
-        co_return d;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowRead(
-        failure, m_names.fullReadLabel, message("Failed to download %1"), ids(groupId), false);
-}
-
-Task<QString> FolderTable::insert(EncryptedRowFields record, std::optional<QString> parentId)
-{
-    const std::optional<QString> userId = m_backend.currentUserId();
-    if (!userId)
-        throw SyncException(QStringLiteral("Cannot upload: not authenticated"),
-            { .direction = QStringLiteral("upload") });
-    Json row = Json::object();
-    row["id"] = record.id.toStdString();
-    row["user_id"] = userId->toStdString();
-    row.update(rowColumns(record, parentId));
-    row["status"] = std::string("active");
-    const BackendClient* client = m_backend.client;
-    const QString table = QString::fromLatin1(m_names.table);
-    std::exception_ptr failure;
-    try {
-        Task<RestResult> pending4 = m_runner.run<RestResult>(
-            [client, table, row]() { return client->from(table).insert(row).execute(); },
-            QString::fromLatin1(m_names.uploadLabel),
-            RunOptions { .direction = QStringLiteral("upload") });
-        co_await pending4;
-        co_return record.id;
-    } catch (const BackendQueryError& e) {
-        if (!SyncIdentityTakenException::isIdentityTaken(e))
-            throw;
-        failure = std::current_exception();
-    }
-    // A row we can read is our own earlier insert whose answer was lost (row rules hide other
-    // accounts' rows): settle it as the version-checked update would.
-    const std::optional<RemoteFolderRowFields> mine = co_await readMetadata(record.id);
-    if (mine) {
-        if (mine->checksum != record.checksum)
-            co_await update(record, parentId);
-        co_return record.id;
-    }
-    throw SyncIdentityTakenException(
-        record.id, QString::fromLatin1(m_names.kind), { .cause = ErrorCause::of(failure) });
+    return m_records->fetchRow(groupId);
 }
 
 Task<QString> FolderTable::upload(EncryptedRowFields record, std::optional<QString> parentId)
 {
-    m_backend.ensureOnline();
-    std::exception_ptr failure;
-    try {
-        co_return co_await insert(record, parentId);
-    } catch (const SyncIdentityTakenException&) {
-        throw;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowWrite(
-        failure, m_names.uploadLabel, message("Failed to upload %1"), ids(record.id), false);
+    return m_records->upload(record, parentId);
 }
 
 Task<QString> FolderTable::update(EncryptedRowFields record, std::optional<QString> parentId)
 {
-    m_backend.ensureOnline();
-    std::exception_ptr failure;
-    try {
-        const std::optional<RemoteFolderRowFields> cloud = co_await readMetadata(record.id);
-        if (!cloud) {
-            co_await insert(record, parentId);
-            co_return record.checksum;
-        }
-        const auto conflict = [&](const QString& text) {
-            SyncConflictException::Options options { .localVersion = record.version,
-                .cloudVersion = cloud->version };
-            const SyncItemIds i = ids(record.id);
-            options.strategyGroupId = i.strategyGroupId;
-            options.templateGroupId = i.templateGroupId;
-            return SyncConflictException(text, options);
-        };
-        if (record.version < cloud->version)
-            throw conflict(QStringLiteral("Version conflict: cloud has v%1, uploading v%2")
-                               .arg(cloud->version)
-                               .arg(record.version));
-        if (record.version == cloud->version)
-            co_return cloud->checksum;
-        const BackendClient* client = m_backend.client;
-        const QString table = QString::fromLatin1(m_names.table);
-        const Json values = rowColumns(record, parentId);
-        const std::string id = record.id.toStdString();
-        const int64_t cloudVersion = cloud->version;
-        Task<RestResult> pending5 = m_runner.run<RestResult>(
-            [client, table, values, id, cloudVersion]() {
-                return client->from(table)
-                    .update(values)
-                    .eq("id", id)
-                    .eq("version", cloudVersion)
-                    .returning()
-                    .execute();
-            },
-            QString::fromLatin1(m_names.updateLabel),
-            RunOptions { .direction = QStringLiteral("upload") });
-        const RestResult changed = co_await pending5;
-        if (!changed.rows.is_array() || changed.rows.empty())
-            throw conflict(QStringLiteral("Concurrent modification detected"));
-        co_return record.checksum;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    rethrowWrite(
-        failure, m_names.updateLabel, message("Failed to update %1"), ids(record.id), true);
+    return m_records->update(record, parentId);
 }
 
 Task<void> FolderTable::simpleWrite(QString groupId, Json values, bool removeRow, const char* label,
@@ -316,9 +159,8 @@ Task<void> FolderTable::softDelete(QString groupId, QString deviceId)
 
 Task<void> FolderTable::restore(QString groupId)
 {
-    return simpleWrite(groupId,
-        Json { { "deleted_at", nullptr }, { "deleted_by_device", nullptr } }, false,
-        m_names.restoreLabel, m_names.restoreOperation, message("Failed to restore %1"));
+    return simpleWrite(groupId, clearedDeletion(), false, m_names.restoreLabel,
+        m_names.restoreOperation, message("Failed to restore %1"));
 }
 
 Task<void> FolderTable::hardDelete(QString groupId)
@@ -352,13 +194,6 @@ template<typename Meta> Meta metadataAs(const RemoteFolderRowFields& fields)
     return meta;
 }
 
-template<typename Data> Data dataAs(const EncryptedRowFields& fields)
-{
-    Data data;
-    static_cast<EncryptedRowFields&>(data) = fields;
-    return data;
-}
-
 template<typename Meta>
 Task<std::optional<Meta>> oneMetadata(Task<std::optional<RemoteFolderRowFields>> read)
 {
@@ -385,7 +220,7 @@ Task<std::optional<Data>> oneGroup(Task<std::optional<EncryptedRowFields>> read)
     const auto fields = co_await read;
     if (!fields)
         co_return std::nullopt;
-    co_return dataAs<Data>(*fields);
+    co_return remote_table::rowAs<Data>(*fields);
 }
 
 } // namespace

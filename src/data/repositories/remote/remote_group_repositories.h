@@ -18,6 +18,8 @@ namespace velmora {
 
 namespace remote_table {
 
+template<typename Metadata> class TableRecords;
+
 // The names one folder table differs by.
 struct FolderTableNames {
     const char* table;
@@ -44,6 +46,7 @@ public:
 
     FolderTable(
         FolderTableNames names, RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+    ~FolderTable();
 
     Task<std::optional<RemoteFolderRowFields>> fetchMetadata(QString groupId);
     Task<std::vector<RemoteFolderRowFields>> fetchMetadataSince(
@@ -56,8 +59,6 @@ public:
     Task<void> hardDelete(QString groupId);
 
 private:
-    Task<std::optional<RemoteFolderRowFields>> readMetadata(QString groupId);
-    Task<QString> insert(EncryptedRowFields record, std::optional<QString> parentId);
     Task<void> simpleWrite(QString groupId, Json values, bool removeRow, const char* label,
         const char* operation, QString message);
     SyncItemIds ids(const std::optional<QString>& id) const;
@@ -66,6 +67,7 @@ private:
     FolderTableNames m_names;
     RemoteBackend m_backend;
     RepositoryRunner m_runner;
+    std::unique_ptr<TableRecords<RemoteFolderRowFields>> m_records;
 };
 
 } // namespace remote_table

@@ -17,6 +17,10 @@
 
 namespace velmora {
 
+namespace remote_table {
+template<typename Metadata> class TableRecords;
+}
+
 // The one door to the cloud table "strategies": one sealed row per play. Ids are taken with or
 // without the "strategy_" prefix and handed back with it. Every operation first fails with
 // "Device is offline" while the backend's online flag is down, sending nothing. UI thread.
@@ -25,6 +29,7 @@ public:
     static constexpr int64_t pageSize = 50;
 
     RemoteStrategyRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+    ~RemoteStrategyRepository();
 
     // ---- reads ----
 
@@ -55,7 +60,6 @@ public:
     std::optional<bool> useDirectPageFetch() const { return m_useDirectPageFetch; }
 
 private:
-    Task<std::vector<Json>> paginatedQuery(remote_table::RowFilter filter, QString userId);
     Task<Json> fetchPageSmart(
         remote_table::RowFilter filter, int64_t from, int64_t to, QString userId);
     Task<Json> probeThenRoute(
@@ -64,11 +68,10 @@ private:
         remote_table::RowFilter filter, int64_t from, int64_t to, QString userId) const;
     Task<Json> fetchPageDirect(
         remote_table::RowFilter filter, int64_t from, int64_t to, QString userId) const;
-    Task<QString> insert(EncryptedStrategyData record, std::optional<QString> groupId);
-    Task<std::optional<RemoteStrategyMetadata>> readMetadata(QString strategyId);
 
     RemoteBackend m_backend;
     RepositoryRunner m_runner;
+    std::unique_ptr<remote_table::TableRecords<RemoteStrategyMetadata>> m_records;
     std::optional<bool> m_useDirectPageFetch;
 };
 

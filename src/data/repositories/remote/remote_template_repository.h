@@ -16,6 +16,10 @@
 
 namespace velmora {
 
+namespace remote_table {
+template<typename Metadata> class TableRecords;
+}
+
 // The one door to the cloud table "templates", the twin of RemoteStrategyRepository: ids taken
 // with or without "template_" and handed back with it, the folder id written as given, pages of
 // 200 rows always through the backend client, no forced update. Every operation first fails
@@ -25,6 +29,7 @@ public:
     static constexpr int64_t pageSize = 200;
 
     RemoteTemplateRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+    ~RemoteTemplateRepository();
 
     Task<std::optional<RemoteTemplateMetadata>> fetchMetadata(QString templateId);
     Task<std::vector<RemoteTemplateMetadata>> fetchMetadataSince(
@@ -38,11 +43,9 @@ public:
     Task<void> hardDelete(QString templateId);
 
 private:
-    Task<std::optional<RemoteTemplateMetadata>> readMetadata(QString templateId);
-    Task<QString> insert(EncryptedTemplateData record, std::optional<QString> groupId);
-
     RemoteBackend m_backend;
     RepositoryRunner m_runner;
+    std::unique_ptr<remote_table::TableRecords<RemoteTemplateMetadata>> m_records;
 };
 
 } // namespace velmora

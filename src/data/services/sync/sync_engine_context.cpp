@@ -201,13 +201,16 @@ Task<void> SyncEngineContext::closeMetadataBox()
 
 void SyncEngineContext::recordConflict(SyncConflict conflict)
 {
-    const auto same = std::find_if(activeConflicts.begin(), activeConflicts.end(),
+    std::erase_if(activeConflicts,
         [&](const SyncConflict& c) { return c.strategyId == conflict.strategyId; });
-    if (same != activeConflicts.end())
-        *same = std::move(conflict);
-    else
-        activeConflicts.push_back(std::move(conflict));
-    m_conflicts.add(activeConflicts);
+    activeConflicts.push_back(std::move(conflict));
+    publishConflicts();
+}
+
+void SyncEngineContext::publishConflicts()
+{
+    if (!m_conflictsClosed)
+        m_conflicts.add(activeConflicts);
 }
 
 void SyncEngineContext::removeConflict(const QString& strategyId)
@@ -216,7 +219,7 @@ void SyncEngineContext::removeConflict(const QString& strategyId)
     std::erase_if(
         activeConflicts, [&](const SyncConflict& c) { return c.strategyId == strategyId; });
     if (activeConflicts.size() != before)
-        m_conflicts.add(activeConflicts);
+        publishConflicts();
 }
 
 } // namespace velmora

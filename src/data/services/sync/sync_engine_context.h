@@ -73,6 +73,8 @@ public:
         std::function<std::optional<QString>()> currentUserId {};
         // This device's id.
         std::function<Task<QString>()> deviceId {};
+        // The backend client's online flag.
+        std::function<bool()> isOnline {};
     };
 
     SyncEngineContext(Services services, Storage storage);
@@ -127,9 +129,14 @@ public:
     std::function<void(const SyncItemEvent&)> onItemEvent {};
     std::vector<SyncConflict> activeConflicts {};
     EventStream<std::vector<SyncConflict>>& conflictsController() { return m_conflicts; }
-    // Replaces the open conflict of its play, or adds it; publishes the list.
+    // Drops the open conflict of its play and adds this one at the end; publishes the list.
     void recordConflict(SyncConflict conflict);
+    // Publishes the list when a conflict of the play was open.
     void removeConflict(const QString& strategyId);
+    // A copy of the whole open list on the conflict stream, unless that is closed.
+    void publishConflicts();
+    // Nothing is published afterwards.
+    void closeConflicts() { m_conflictsClosed = true; }
 
 private:
     void changeMetadata(const std::function<void(SyncMetadata&)>& change);
@@ -139,6 +146,7 @@ private:
     SyncQuarantineStore m_quarantine;
     std::shared_ptr<box_store::Box> m_metadataBox {};
     EventStream<std::vector<SyncConflict>> m_conflicts;
+    bool m_conflictsClosed = false;
 };
 
 } // namespace velmora

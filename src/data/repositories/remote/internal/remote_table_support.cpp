@@ -3,6 +3,7 @@
 #include "core/errors/backend_query_error.h"
 #include "core/errors/storage_exceptions.h"
 #include "core/utils/math_utils.h"
+#include "data/repositories/remote/internal/table_records.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/rest_query.h"
 
@@ -60,6 +61,11 @@ std::vector<std::pair<QString, QString>> RowFilter::restParameters() const
 QString utcText(const DateTime& time)
 {
     return DateTimeExtensions::toUtcIso8601(time);
+}
+
+QString asGiven(const QString& id)
+{
+    return id;
 }
 
 Json nullableText(const QString& text)
@@ -200,6 +206,43 @@ Task<void> procedureOrTable(const BackendClient* client, const RepositoryRunner*
         }
     }
     rethrowWrite(failure, write.operation, write.message, write.ids, false);
+}
+
+SyncConflictException conflictOf(
+    const QString& message, IdKind kind, const QString& id, int64_t local, int64_t cloud)
+{
+    const SyncItemIds i = idsOf(kind, id);
+    return SyncConflictException(message,
+        { .strategyId = i.strategyId,
+            .templateId = i.templateId,
+            .templateGroupId = i.templateGroupId,
+            .strategyGroupId = i.strategyGroupId,
+            .localVersion = local,
+            .cloudVersion = cloud });
+}
+
+Task<std::vector<Json>> pagedRows(const RepositoryRunner* runner, int64_t pageSize,
+    std::function<Task<Json>(int64_t from)> fetchPage, std::function<QString(int64_t page)> label,
+    RunOptions options)
+{
+    std::vector<Json> rows;
+    QSet<QString> seen;
+    for (int64_t page = 0;; ++page) {
+        const int64_t from = page * pageSize;
+        Task<Json> reading = runner->run<Json>(
+            [fetchPage, from]() { return fetchPage(from); }, label(page), options);
+        const Json pageRows = co_await reading;
+        for (const Json& row : pageRows) {
+            const QString id = remote_row_parsing::requiredText(row, "id");
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            rows.push_back(row);
+        }
+        if (static_cast<int64_t>(pageRows.size()) < pageSize)
+            break;
+    }
+    co_return rows;
 }
 
 } // namespace velmora::remote_table

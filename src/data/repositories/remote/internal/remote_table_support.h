@@ -42,6 +42,8 @@ struct RowFilter {
 };
 
 QString utcText(const DateTime& time);
+// An id the table stores as the caller gives it.
+QString asGiven(const QString& id);
 // Null for the empty text.
 Json nullableText(const QString& text);
 // encrypted_data, data_nonce, encryption_algorithm, encryption_version.

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "data/models/strategy.h"
+#include "data/models/sync_remote_models.h"
+
+#include "core/async/task.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace velmora {
+
+class KeyManager;
+
+// The sealing of sync payloads, shared by the engine's handlers: a payload sealed with the data
+// key (compressed, envelope version 2) becomes the sync columns of a row, and a row's columns
+// open back into the payload. The checksum is SHA-256 over ciphertext and tag, lower-case hex.
+// UI thread.
+class SyncEncodingHelper {
+public:
+    explicit SyncEncodingHelper(std::shared_ptr<KeyManager> keyManager);
+
+    // encryptedData, nonce, checksum, dataSizeBytes, encryptionAlgorithm and
+    // encryptionVersion of a row; the caller fills id, version, device and times.
+    Task<EncryptedRowFields> seal(QByteArray payload) const;
+    // The payload of a row; fails when the text is shorter than the tag or does not open.
+    Task<QByteArray> open(EncryptedRowFields row) const;
+
+    // The play's cloud payload, encoded on a worker thread that receives the play as its JSON
+    // map and returns the bytes.
+    static Task<QByteArray> encodeStrategy(const Strategy& strategy);
+    static Strategy decodeStrategy(const QByteArray& payload);
+
+    static QString checksumOf(const QByteArray& ciphertextAndTag);
+
+private:
+    std::shared_ptr<KeyManager> m_keys;
+};
+
+} // namespace velmora

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "data/models/strategy.h"
+#include "data/models/sync_models.h"
+
+#include "core/async/task.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class SyncEncodingHelper;
+class SyncEngineContext;
+
+// The result of a unified sync run, by phase: "receivedShares", "ownedShares", "templates",
+// "strategies".
+using SyncPhaseResults = std::map<QString, SyncResult>;
+using SyncStatusPublisher = std::function<void(const SyncStatus&)>;
+
+// The engine's handler of plays and play folders over the shared context: the transfer of one
+// play (sealed upload with its version check, download and opening, the queued play
+// operations), the manual sync's preparation and the clearing of conflicts. The pass and the
+// folder work are the implementation's. UI thread.
+class SyncStrategyHandler {
+public:
+    // Without an encoding helper no play can be transferred.
+    explicit SyncStrategyHandler(
+        SyncEngineContext& context, std::shared_ptr<SyncEncodingHelper> encoding = {});
+    SyncStrategyHandler(const SyncStrategyHandler&) = delete;
+    SyncStrategyHandler& operator=(const SyncStrategyHandler&) = delete;
+    virtual ~SyncStrategyHandler();
+
+    // A queued play operation: create and update upload the local play (an update only when
+    // no newer local version exists), delete and restore reach the row, a permanent delete is
+    // done even when its call fails.
+    virtual Task<void> processStrategySyncOperation(SyncOperation operation);
+    virtual Task<void> processStrategyGroupSyncOperation(SyncOperation operation) = 0;
+    virtual Task<void> repairOrphanedGroups() = 0;
+    // The play pass; publishes its statuses through `publish`.
+    virtual Task<SyncResult> performStartupSync(SyncStatusPublisher publish) = 0;
+    // Uploads the play now, or queues its creation while offline.
+    virtual Task<void> uploadStrategy(Strategy strategy);
+    // The cloud play, opened; stored over the local one when `store`. "Cannot download:
+    // offline" while offline.
+    virtual Task<std::optional<Strategy>> downloadStrategy(QString strategyId, bool store);
+
+    // Seals and writes the play under a version check and stamps the local copy with what the
+    // cloud holds. A play whose id is not a valid play id moves to its migrated id first; a
+    // folder that does not exist here is dropped from the play.
+    Task<void> uploadStrategyInternal(Strategy strategy);
+    // None when the cloud has no such row; the added item event goes out either way.
+    Task<std::optional<Strategy>> downloadStrategyInternal(QString strategyId, bool persist = true);
+
+    // Resets every cursor, lets the next play pass retry quarantined downloads, repairs
+    // orphaned folders, runs `cycle` and merges its play and template results.
+    Task<SyncResult> performManualSync(std::function<Task<SyncPhaseResults>()> cycle);
+    // Drops the play's open conflicts and publishes the list; the last one gone while `current`
+    // is the conflict state publishes a synced status.
+    void clearConflict(
+        const QString& strategyId, const SyncStatus& current, const SyncStatusPublisher& publish);
+
+    // Set by a manual sync; the next play pass reads and clears it.
+    bool takeQuarantineBypass();
+
+protected:
+    SyncEngineContext& context() const { return m_context; }
+
+private:
+    SyncEngineContext& m_context;
+    std::shared_ptr<SyncEncodingHelper> m_encoding;
+    bool m_quarantineBypass = false;
+};
+
+// Templates and template folders. UI thread.
+class SyncTemplateHandler {
+public:
+    virtual ~SyncTemplateHandler() = default;
+    virtual Task<void> processTemplateSyncOperation(SyncOperation operation) = 0;
+    virtual Task<void> processTemplateGroupSyncOperation(SyncOperation operation) = 0;
+    virtual Task<SyncResult> performTemplateStartupSync() = 0;
+};
+
+// Owned and received share records. UI thread.
+class SyncShareHandler {
+public:
+    virtual ~SyncShareHandler() = default;
+    virtual Task<void> processReceivedShareSyncOperation(SyncOperation operation) = 0;
+    virtual Task<void> syncReceivedShares() = 0;
+    virtual Task<void> syncOwnedShares() = 0;
+};
+
+// Merges a manual run's play and template results: the first unsuccessful one as it is, else
+// the sums of their counts and the longer duration.
+SyncResult mergeManualResults(const SyncPhaseResults& results);
+
+} // namespace velmora

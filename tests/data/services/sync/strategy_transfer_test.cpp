@@ -1,0 +1,216 @@
+#include "data/services/sync/sync_handlers.h"
+
+#include "data/models/id_utils.h"
+#include "data/repositories/remote/remote_strategy_repository.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/sync/sync_encoding_helper.h"
+#include "data/services/sync/sync_engine_context.h"
+
+#include "../../repositories/remote/standin_backend.h"
+#include "../../repositories/storage_test_support.h"
+
+#include "core/errors/network_exceptions.h"
+
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+// Only the transfer of single plays; the pass and the folders are not asked for here.
+class TransferHandler final : public SyncStrategyHandler {
+public:
+    using SyncStrategyHandler::SyncStrategyHandler;
+    Task<void> processStrategyGroupSyncOperation(SyncOperation) override { co_return; }
+    Task<void> repairOrphanedGroups() override { co_return; }
+    Task<SyncResult> performStartupSync(SyncStatusPublisher) override
+    {
+        co_return SyncResult::succeeded();
+    }
+};
+
+// One device's library in memory and its handler over the device's backend.
+struct Side {
+    std::vector<Strategy> plays;
+    std::vector<StrategyGroup> folders;
+    std::vector<SyncItemEvent> events;
+    std::shared_ptr<RemoteStrategyRepository> repository;
+    std::unique_ptr<SyncEngineContext> context;
+    std::unique_ptr<TransferHandler> handler;
+
+    const Strategy* find(const QString& id) const
+    {
+        for (const auto& p : plays)
+            if (p.id() == id)
+                return &p;
+        return nullptr;
+    }
+};
+
+class StrategyTransferTest : public testing::StandinBackendTest {
+protected:
+    std::unique_ptr<Side> sideOf(Device& d, const QString& deviceId)
+    {
+        auto side = std::make_unique<Side>();
+        Side* s = side.get();
+        side->repository = std::make_shared<RemoteStrategyRepository>(d.backend(), nullptr);
+        SyncEngineContext::Services services;
+        services.keyManager = keys;
+        services.strategies = side->repository;
+        services.currentUserId = [&d] { return std::optional<QString>(d.userId); };
+        services.deviceId = [deviceId]() -> Task<QString> { co_return deviceId; };
+        services.isOnline = [&d] { return d.online; };
+        SyncEngineContext::Storage storage;
+        storage.getLocalStrategy = [s](QString id) -> Task<std::optional<Strategy>> {
+            const Strategy* p = s->find(id);
+            co_return p ? std::optional<Strategy>(*p) : std::nullopt;
+        };
+        storage.saveLocalStrategy = [s](Strategy play) -> Task<void> {
+            for (auto& p : s->plays)
+                if (p.id() == play.id()) {
+                    p = play;
+                    co_return;
+                }
+            s->plays.push_back(play);
+        };
+        storage.deleteLocalStrategy = [s](QString id) -> Task<void> {
+            std::erase_if(s->plays, [&](const Strategy& p) { return p.id() == id; });
+            co_return;
+        };
+        storage.getLocalStrategyGroup = [s](QString id) -> Task<std::optional<StrategyGroup>> {
+            for (const auto& f : s->folders)
+                if (f.id() == id)
+                    co_return f;
+            co_return std::nullopt;
+        };
+        side->context = std::make_unique<SyncEngineContext>(services, storage);
+        side->context->onItemEvent = [s](const SyncItemEvent& e) { s->events.push_back(e); };
+        side->handler = std::make_unique<TransferHandler>(
+            *side->context, std::make_shared<SyncEncodingHelper>(keys));
+        return side;
+    }
+
+    static QString freshId()
+    {
+        return QStringLiteral("strategy_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+
+    Strategy playWith(const QString& id, std::optional<QString> groupId = {})
+    {
+        Strategy base
+            = testing::play(id, QStringLiteral("Scrum move"), testing::at("2024-04-01T08:00:00Z"));
+        Strategy::Changes changes;
+        changes.version = 4;
+        if (groupId)
+            changes.groupId = *groupId;
+        return base.copyWith(changes);
+    }
+
+    std::shared_ptr<KeyManager> keys = [] {
+        auto k = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+        k->setActiveDek(QByteArray(32, 'a'));
+        return k;
+    }();
+};
+
+TEST_F(StrategyTransferTest, AnUploadedPlayReachesTheOtherDeviceStampedAsTheCloudHoldsIt)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString id = freshId();
+    const QString missingFolder
+        = QStringLiteral("strategygroup_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    here->plays.push_back(playWith(id, missingFolder));
+    await(here->handler->uploadStrategyInternal(here->plays.front()));
+
+    const Strategy& uploaded = *here->find(id);
+    EXPECT_FALSE(uploaded.groupId()) << "a folder this device does not have is dropped";
+    EXPECT_EQ(uploaded.lastModifiedByDevice(), QStringLiteral("device-here"));
+    EXPECT_EQ(uploaded.ownerUserId(), device->userId);
+    const auto row = await(here->repository->fetchMetadata(id));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(uploaded.checksum(), row->checksum) << "the next comparison finds it synced";
+    EXPECT_EQ(row->version, 4);
+
+    auto second = newDevice(email, false);
+    auto there = sideOf(*second, QStringLiteral("device-there"));
+    there->plays.push_back(playWith(id, QStringLiteral("strategygroup_local")));
+    const auto downloaded = await(there->handler->downloadStrategy(id, true));
+    ASSERT_TRUE(downloaded);
+    const Strategy& stored = *there->find(id);
+    EXPECT_EQ(stored.name(), QStringLiteral("Scrum move"));
+    EXPECT_EQ(stored.version(), 4);
+    EXPECT_EQ(stored.checksum(), row->checksum);
+    EXPECT_EQ(stored.lastModifiedByDevice(), QStringLiteral("device-here"));
+    EXPECT_EQ(stored.ownerUserId(), second->userId);
+    EXPECT_FALSE(stored.groupId()) << "a row without folder leaves the play at the root";
+    ASSERT_EQ(there->events.size(), 1u);
+    EXPECT_EQ(there->events[0].type, SyncItemEventType::added);
+    EXPECT_EQ(there->events[0].id, id);
+}
+
+TEST_F(StrategyTransferTest, APlayWithAnInvalidIdIsStoredAndUploadedUnderItsMigratedId)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString legacy = QStringLiteral("strategy_1700000000123");
+    here->plays.push_back(playWith(legacy));
+    await(here->handler->uploadStrategyInternal(here->plays.front()));
+    ASSERT_EQ(here->plays.size(), 1u) << "the old record is gone";
+    const Strategy& moved = here->plays.front();
+    EXPECT_TRUE(IdUtils::isValidStrategyId(moved.id()));
+    const Json& metadata = moved.metadata().json();
+    EXPECT_EQ(metadata.value("originalId", ""), legacy.toStdString());
+    EXPECT_TRUE(metadata.contains("migratedAt"));
+    EXPECT_TRUE(await(here->repository->fetchMetadata(moved.id())));
+}
+
+TEST_F(StrategyTransferTest, QueuedPlayOperationsAsTheirTypesSay)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString id = freshId();
+    here->plays.push_back(playWith(id));
+    const auto op = [&](SyncOperationType type, int64_t version) {
+        return SyncOperation::create(id, SyncEntityType::strategy, type, version);
+    };
+    // An update older than the local play uploads nothing.
+    await(here->handler->processStrategySyncOperation(op(SyncOperationType::update, 3)));
+    EXPECT_FALSE(await(here->repository->fetchMetadata(id)));
+    await(here->handler->processStrategySyncOperation(op(SyncOperationType::create, 4)));
+    EXPECT_TRUE(await(here->repository->fetchMetadata(id)));
+    await(here->handler->processStrategySyncOperation(op(SyncOperationType::remove, 4)));
+    EXPECT_TRUE(await(here->repository->fetchMetadata(id))->deletedAt);
+    await(here->handler->processStrategySyncOperation(op(SyncOperationType::restore, 4)));
+    EXPECT_FALSE(await(here->repository->fetchMetadata(id))->deletedAt);
+    // A permanent deletion whose call fails is done all the same.
+    device->online = false;
+    await(here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0)));
+    device->online = true;
+    await(here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0)));
+    EXPECT_FALSE(await(here->repository->fetchMetadata(id)));
+}
+
+TEST_F(StrategyTransferTest, APreviewStoresNothingAndOfflineDownloadsFail)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString id = freshId();
+    await(here->handler->uploadStrategyInternal(playWith(id)));
+    here->plays.clear();
+    const auto preview = await(here->handler->downloadStrategy(id, false));
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(here->plays.empty());
+    EXPECT_EQ(here->events.size(), 1u) << "the added event goes out either way";
+    EXPECT_FALSE(await(here->handler->downloadStrategy(freshId(), true)));
+
+    device->online = false;
+    const std::exception_ptr failure = failureOf(here->handler->downloadStrategy(id, true));
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SyncException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Cannot download: offline"));
+        EXPECT_EQ(e.direction(), QStringLiteral("download"));
+    }
+}
+
+} // namespace
+} // namespace velmora

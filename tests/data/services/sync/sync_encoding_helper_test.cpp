@@ -1,0 +1,76 @@
+#include "data/services/sync/sync_encoding_helper.h"
+
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/key_manager.h"
+
+#include "../../repositories/storage_test_support.h"
+#include "support/wait_for_task.h"
+
+#include "core/crypto/sha256.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using testing::await;
+
+class SyncEncodingHelperTest : public ::testing::Test {
+protected:
+    void SetUp() override { keys->setActiveDek(QByteArray(32, 'd')); }
+
+    std::shared_ptr<KeyManager> keys
+        = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    SyncEncodingHelper helper { keys };
+};
+
+TEST_F(SyncEncodingHelperTest, ASealedPayloadOpensAgainAndItsColumnsDescribeIt)
+{
+    const QByteArray payload = QByteArray("formation ").repeated(300);
+    const EncryptedRowFields row = await(helper.seal(payload));
+    const QByteArray body = QByteArray::fromBase64(row.encryptedData.toLatin1());
+    EXPECT_EQ(row.encryptionVersion, 2) << "compressed before sealing";
+    EXPECT_EQ(row.encryptionAlgorithm, QStringLiteral("AES-256-GCM"));
+    EXPECT_EQ(QByteArray::fromBase64(row.nonce.toLatin1()).size(), 12);
+    EXPECT_EQ(row.dataSizeBytes, body.size());
+    EXPECT_LT(row.dataSizeBytes, payload.size()) << "the repeated text compresses";
+    EXPECT_EQ(row.checksum, sha256Hex(body));
+    EXPECT_EQ(row.checksum.size(), 64);
+    EXPECT_EQ(row.checksum, row.checksum.toLower());
+    EXPECT_EQ(await(helper.open(row)), payload);
+}
+
+TEST_F(SyncEncodingHelperTest, ShortTamperedOrForeignRowsDoNotOpen)
+{
+    const EncryptedRowFields row = await(helper.seal(QByteArray("play")));
+    EncryptedRowFields shortRow = row;
+    shortRow.encryptedData = QString::fromLatin1(QByteArray(15, 'x').toBase64());
+    EXPECT_ANY_THROW(await(helper.open(shortRow)));
+
+    EncryptedRowFields tampered = row;
+    QByteArray body = QByteArray::fromBase64(row.encryptedData.toLatin1());
+    body[0] = static_cast<char>(body[0] ^ 1);
+    tampered.encryptedData = QString::fromLatin1(body.toBase64());
+    EXPECT_ANY_THROW(await(helper.open(tampered)));
+
+    auto otherKeys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    otherKeys->setActiveDek(QByteArray(32, 'e'));
+    EXPECT_ANY_THROW(await(SyncEncodingHelper(otherKeys).open(row)));
+}
+
+TEST_F(SyncEncodingHelperTest, APlayCrossesTheWorkerAsItsPayloadAndDecodesBack)
+{
+    const Strategy play
+        = testing::play(QStringLiteral("strategy_5b0e6a0c-1111-4222-8333-444455556666"),
+            QStringLiteral("Lineout"), testing::at("2024-05-01T09:00:00Z"));
+    const Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(play);
+    testing::waitFor(encoding);
+    const QByteArray payload = encoding.result();
+    ASSERT_FALSE(payload.isEmpty());
+    const Strategy back = SyncEncodingHelper::decodeStrategy(payload);
+    EXPECT_EQ(back.id(), play.id());
+    EXPECT_EQ(back.name(), play.name());
+}
+
+} // namespace
+} // namespace velmora
