@@ -114,7 +114,8 @@ TEST_F(NetworkAdaptersTest, InterfaceReportsRecycleOnlyOnAChangeOfInterface)
 TEST_F(NetworkAdaptersTest, HeartbeatFlagRecyclesOnlyOnAFall)
 {
     StreamController<bool> online;
-    RealtimeHealthAdapter adapter(monitor, [] { return false; }, online.stream(), &http);
+    RealtimeHealthAdapter adapter(
+        monitor, [] { return false; }, online.stream(), &http);
     (void)adapter.start();
     online.add(false);
     online.add(false);
@@ -123,8 +124,8 @@ TEST_F(NetworkAdaptersTest, HeartbeatFlagRecyclesOnlyOnAFall)
     EXPECT_EQ(monitor->reports,
         (std::vector<std::string> { "realtime down (initial)", "realtime down (channel down)",
             "realtime down (channel down)", "realtime up", "realtime down (channel down)" }));
-    EXPECT_EQ(recycles,
-        (std::vector<std::string> { "realtime channel down", "realtime channel down" }))
+    EXPECT_EQ(
+        recycles, (std::vector<std::string> { "realtime channel down", "realtime channel down" }))
         << "the second false in a row does not recycle";
 }
 
@@ -200,9 +201,8 @@ TEST_F(NetworkAdaptersTest, ProbeWithoutAClientOrServerFails)
 
 TEST_F(NetworkAdaptersTest, LifecycleRecyclesAndProbesOnResume)
 {
-    LocalHttpServer server([](const LocalHttpServer::Request&) {
-        return LocalHttpServer::answer(200, "[]");
-    });
+    LocalHttpServer server(
+        [](const LocalHttpServer::Request&) { return LocalHttpServer::answer(200, "[]"); });
     BackendClient client(QUrl(server.url()), QStringLiteral("key"), http);
     auto probe
         = std::make_shared<ProbeAdapter>(monitor, [&]() -> BackendClient& { return client; });

@@ -15,7 +15,8 @@ protected:
     DeviceIdService service(std::optional<QString> machine, int64_t now = 1'700'000'000'123)
     {
         return DeviceIdService(storage,
-            { .machineId = [machine] { return machine; }, .nowMilliseconds = [now] { return now; } });
+            { .machineId = [machine] { return machine; },
+                .nowMilliseconds = [now] { return now; } });
     }
     QString idOf(DeviceIdService& s)
     {
@@ -79,7 +80,8 @@ TEST_F(DeviceIdServiceTest, OverlappingFirstCallsShareOneId)
 {
     int64_t clock = 1;
     DeviceIdService s(storage,
-        { .machineId = [] { return QStringLiteral("m"); }, .nowMilliseconds = [&] { return clock++; } });
+        { .machineId = [] { return QStringLiteral("m"); },
+            .nowMilliseconds = [&] { return clock++; } });
     Task<QString> first = s.getDeviceId();
     Task<QString> second = s.getDeviceId();
     drainMicrotasks();

@@ -3,6 +3,8 @@
 #include "core/async/task.h"
 #include "core/subscription.h"
 
+#include <QPointer>
+
 #include <QStringList>
 
 #include <memory>
@@ -18,7 +20,7 @@ class ResilientHttpClient;
 // active interface (after the first report) recycles the HTTP pool. UI thread.
 class ConnectivityPlusAdapter {
 public:
-    // `http` may be null (no pool to recycle); it must outlive the adapter otherwise.
+    // `http` may be null (no pool to recycle); a recycle after it is gone does nothing.
     ConnectivityPlusAdapter(std::shared_ptr<NetworkHealthMonitor> monitor,
         std::shared_ptr<Connectivity> connectivity, ResilientHttpClient* http);
     ~ConnectivityPlusAdapter();
@@ -35,7 +37,7 @@ private:
 
     std::shared_ptr<NetworkHealthMonitor> m_monitor;
     std::shared_ptr<Connectivity> m_connectivity;
-    ResilientHttpClient* m_http;
+    QPointer<ResilientHttpClient> m_http; // gone with the backend client service
     Subscription m_changes;
     bool m_started = false;
     std::optional<QString> m_lastInterface;

@@ -4,6 +4,8 @@
 #include "core/async/task.h"
 #include "core/subscription.h"
 
+#include <QPointer>
+
 #include <functional>
 #include <memory>
 
@@ -17,7 +19,7 @@ class ResilientHttpClient;
 class RealtimeHealthAdapter {
 public:
     // `isOnline` and `online` are the service's flag and its changes; `http` may be null and
-    // must outlive the adapter otherwise.
+    // a recycle after it is gone does nothing.
     RealtimeHealthAdapter(std::shared_ptr<NetworkHealthMonitor> monitor,
         std::function<bool()> isOnline, Stream<bool> online, ResilientHttpClient* http);
     ~RealtimeHealthAdapter();
@@ -34,7 +36,7 @@ private:
     std::shared_ptr<NetworkHealthMonitor> m_monitor;
     std::function<bool()> m_isOnline;
     Stream<bool> m_online;
-    ResilientHttpClient* m_http;
+    QPointer<ResilientHttpClient> m_http; // gone with the backend client service
     Subscription m_changes;
     bool m_started = false;
     bool m_lastOnline = true;

@@ -7,7 +7,7 @@ namespace velmora {
 
 namespace {
 
-Task<void> recycleThenProbe(ResilientHttpClient* http, std::shared_ptr<ProbeAdapter> probe)
+Task<void> recycleThenProbe(QPointer<ResilientHttpClient> http, std::shared_ptr<ProbeAdapter> probe)
 {
     if (http) {
         Task<void> recycling = http->recyclePool(QStringLiteral("app resumed"));

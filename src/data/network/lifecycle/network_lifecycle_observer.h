@@ -3,6 +3,8 @@
 #include "core/platform/app_lifecycle.h"
 #include "core/subscription.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace velmora {
@@ -14,7 +16,7 @@ class ResilientHttpClient;
 // back, then probes the backend once. UI thread.
 class NetworkLifecycleObserver {
 public:
-    // `http` may be null; it must outlive the observer otherwise.
+    // `http` may be null; a recycle after it is gone does nothing.
     NetworkLifecycleObserver(ResilientHttpClient* http, std::shared_ptr<ProbeAdapter> probe);
     ~NetworkLifecycleObserver();
 
@@ -24,7 +26,7 @@ public:
     void didChangeAppLifecycleState(AppLifecycleState state);
 
 private:
-    ResilientHttpClient* m_http;
+    QPointer<ResilientHttpClient> m_http; // gone with the backend client service
     std::shared_ptr<ProbeAdapter> m_probe;
     Subscription m_observer;
     bool m_started = false;

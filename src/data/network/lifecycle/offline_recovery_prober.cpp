@@ -88,9 +88,8 @@ void OfflineRecoveryProber::schedule(std::chrono::milliseconds delay)
     }
     m_timer.cancel();
     std::weak_ptr<OfflineRecoveryProber> weak = weak_from_this();
-    m_timer = Scheduler::current().singleShot(delay, [weak] {
-        fire(weak).then([](const Task<void>& done) { (void)done.error(); });
-    });
+    m_timer = Scheduler::current().singleShot(
+        delay, [weak] { fire(weak).then([](const Task<void>& done) { (void)done.error(); }); });
 }
 
 Task<void> OfflineRecoveryProber::fire(std::weak_ptr<OfflineRecoveryProber> weak)

@@ -159,7 +159,8 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::generateRecoveryCodes(QByte
             m_crypto->secureWipe(keys[i]);
         }
         BackendClient* client = &m_client;
-        Task<RestResult> pending1 = run<RestResult>([client, rows] { return client->from(kTable).insert(rows).execute(); },
+        Task<RestResult> pending1 = run<RestResult>(
+            [client, rows] { return client->from(kTable).insert(rows).execute(); },
             QStringLiteral("recovery.generateBatch"), kUpload);
         co_await pending1;
     } catch (...) {
@@ -188,7 +189,10 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
     BackendClient* client = &m_client;
     Task<RestResult> pending2 = run<RestResult>(
         [client, userId] {
-            return client->from(kTable).remove().eq(QStringLiteral("user_id"), userId.toStdString()).execute();
+            return client->from(kTable)
+                .remove()
+                .eq(QStringLiteral("user_id"), userId.toStdString())
+                .execute();
         },
         QStringLiteral("recovery.deleteAll"), kUpload);
     co_await pending2;
@@ -230,7 +234,8 @@ Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
             QByteArray key = co_await deriving;
             std::optional<QByteArray> dek;
             try {
-                const QByteArray packed = readByteColumn(row.value("encrypted_dek_recovery", Json()));
+                const QByteArray packed
+                    = readByteColumn(row.value("encrypted_dek_recovery", Json()));
                 const QByteArray nonce = readByteColumn(row.value("recovery_nonce", Json()));
                 const EncryptedData sealed = EncryptedData::unpackBase64(
                     QString::fromLatin1(packed.toBase64()), QString::fromLatin1(nonce.toBase64()));
@@ -248,7 +253,10 @@ Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)
                     { "encrypted_dek_recovery", "" }, { "recovery_nonce", "" } };
                 Task<RestResult> pending4 = run<RestResult>(
                     [client, id, used] {
-                        return client->from(kTable).update(used).eq(QStringLiteral("id"), id).execute();
+                        return client->from(kTable)
+                            .update(used)
+                            .eq(QStringLiteral("id"), id)
+                            .execute();
                     },
                     QStringLiteral("recovery.markUsed"), kUpload);
                 co_await pending4;
@@ -281,8 +289,9 @@ Task<RecoveryCode> RecoveryCodeService::replenishOneCode(QByteArray dek, QString
     try {
         const Json row = codeRow(userId, code, m_crypto->encryptNow(dek, key, false));
         BackendClient* client = &m_client;
-        Task<RestResult> pending5 = run<RestResult>([client, row] { return client->from(kTable).insert(row).execute(); },
-            QStringLiteral("recovery.replenishCode"), kUpload);
+        Task<RestResult> pending5
+            = run<RestResult>([client, row] { return client->from(kTable).insert(row).execute(); },
+                QStringLiteral("recovery.replenishCode"), kUpload);
         co_await pending5;
     } catch (...) {
         failure = std::current_exception();

@@ -123,10 +123,11 @@ Task<void> SessionManager::registerDevice(
         BackendClient* client = &m_client;
         Task<RestResult> pending1 = run<RestResult>(
             [client, row] {
-                return client->from(kTable).upsert(row, QStringLiteral("user_id,device_id")).execute();
+                return client->from(kTable)
+                    .upsert(row, QStringLiteral("user_id,device_id"))
+                    .execute();
             },
-            QStringLiteral("session.registerDevice"),
-            { .direction = QStringLiteral("upload") });
+            QStringLiteral("session.registerDevice"), { .direction = QStringLiteral("upload") });
         co_await pending1;
     } catch (...) {
         failure = std::current_exception();
@@ -159,7 +160,9 @@ Task<void> SessionManager::touchDeviceSession(
     try {
         BackendClient* client = &m_client;
         Task<Json> pending2 = run<Json>(
-            [client, params] { return client->rpc(QStringLiteral("touch_device_session"), params); },
+            [client, params] {
+                return client->rpc(QStringLiteral("touch_device_session"), params);
+            },
             QStringLiteral("session.touchDevice"), { .direction = QStringLiteral("upload") });
         co_await pending2;
     } catch (...) {
@@ -215,10 +218,9 @@ Task<SessionStatus> SessionManager::queryStatus()
     if (!row.is_object()) {
         co_return SessionStatus::requirePassword;
     }
-    const SessionStatus status
-        = statusFromText(row.contains("status") && row["status"].is_string()
-                ? row["status"].get<std::string>()
-                : std::string());
+    const SessionStatus status = statusFromText(row.contains("status") && row["status"].is_string()
+            ? row["status"].get<std::string>()
+            : std::string());
     if (!alive.expired()) {
         m_cached = CachedSessionStatus { status, schedulerNow() + kStatusCacheLifetime };
     }

@@ -27,8 +27,9 @@ TEST(RecoveryCodeFormat, TypedCodesNormaliseAndCheck)
         { "  Abandon   ability-able about\tabove ABSENT absorb-abstract  ",
             "abandon ability able about above absent absorb abstract", true },
         { "zoo zoo zoo zoo zoo zoo zoo zoo", "zoo zoo zoo zoo zoo zoo zoo zoo", true },
-        { "abandon ability able about above absent absorb", "abandon ability able about above "
-                                                            "absent absorb",
+        { "abandon ability able about above absent absorb",
+            "abandon ability able about above "
+            "absent absorb",
             false },
         { "abandon ability able about above absent absorb abstract absurd",
             "abandon ability able about above absent absorb abstract absurd", false },
@@ -58,7 +59,8 @@ protected:
     }
     std::vector<Json> rows(Device& d)
     {
-        const RestResult r = await(d.client->from("recovery_codes").select().order("created_at").execute());
+        const RestResult r
+            = await(d.client->from("recovery_codes").select().order("created_at").execute());
         return { r.rows.begin(), r.rows.end() };
     }
 };
@@ -70,7 +72,8 @@ TEST_F(RecoveryCodeServiceTest, ThreeCodesStoredOnlyAsHashesAndWrappedKeys)
     QSet<QString> hashes;
     for (const RecoveryCode& code : codes) {
         EXPECT_EQ(code.words().size(), 8);
-        EXPECT_TRUE(RecoveryCodeService::isValidCodeFormat(code.text())) << code.text().toStdString();
+        EXPECT_TRUE(RecoveryCodeService::isValidCodeFormat(code.text()))
+            << code.text().toStdString();
         hashes.insert(CryptoService::sha256HashString(code.text()));
     }
     const std::vector<Json> stored = rows(*device);
@@ -180,7 +183,8 @@ TEST_F(RecoveryCodeServiceTest, RegenerationReplacesTheSetAndNeedsAKey)
         bool found = false;
         for (const RecoveryCode& code : fresh) {
             found = found
-                || stored[i]["code_hash"] == CryptoService::sha256HashString(code.text()).toStdString();
+                || stored[i]["code_hash"]
+                    == CryptoService::sha256HashString(code.text()).toStdString();
         }
         EXPECT_TRUE(found);
     }

@@ -36,7 +36,8 @@ protected:
         QElapsedTimer step;
         step.start();
         while (!task.isReady() && waited.elapsed() < 30000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+            QCoreApplication::processEvents(
+                QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
             drainMicrotasks();
             if (!task.isReady() && step.elapsed() >= 25) {
                 clock.advance(100ms);
@@ -72,23 +73,24 @@ protected:
     Json ownRow(Device& d, const QString& deviceId)
     {
         return done(d.client->from("device_sessions")
-                .select()
-                .eq("device_id", deviceId.toStdString())
-                .maybeSingle());
+                        .select()
+                        .eq("device_id", deviceId.toStdString())
+                        .maybeSingle());
     }
     void setStatus(Device& d, const QString& deviceId, const char* status)
     {
         done(d.client->from("device_sessions")
-                .update(Json { { "status", status } })
-                .eq("device_id", deviceId.toStdString())
-                .execute());
+                 .update(Json { { "status", status } })
+                 .eq("device_id", deviceId.toStdString())
+                 .execute());
     }
 };
 
 TEST_F(SessionManagerTest, RegistrationWritesTheDeviceRowAndASecondOneReplacesIt)
 {
     auto m = manager(*device, QStringLiteral("device_a_1"));
-    done(m->registerDevice(QStringLiteral("Model X"), QStringLiteral("Desk"), QStringLiteral("6.1")));
+    done(m->registerDevice(
+        QStringLiteral("Model X"), QStringLiteral("Desk"), QStringLiteral("6.1")));
     const Json first = ownRow(*device, QStringLiteral("device_a_1"));
     ASSERT_TRUE(first.is_object());
     EXPECT_EQ(first["user_id"], device->userId.toStdString());
@@ -109,7 +111,8 @@ TEST_F(SessionManagerTest, RegistrationWritesTheDeviceRowAndASecondOneReplacesIt
     EXPECT_LT(std::abs(stored.microsecondsSinceEpoch - DateTime::nowUtc().microsecondsSinceEpoch),
         int64_t(120'000'000));
 
-    done(m->registerDevice(QStringLiteral("Model X"), QStringLiteral("Desk 2"), QStringLiteral("6.2")));
+    done(m->registerDevice(
+        QStringLiteral("Model X"), QStringLiteral("Desk 2"), QStringLiteral("6.2")));
     const std::vector<Json> rows = done(m->getDevices());
     ASSERT_EQ(rows.size(), 1u) << "the pair user, device is one row";
     EXPECT_EQ(rows[0]["device_name"], "Desk 2");
