@@ -438,5 +438,221 @@ TEST_F(TeamsTest, PlanProgressReadinessAndTheWeeklyLeaderboard)
     EXPECT_EQ(client().rest("GET", "/personal_plans", &player).json().size(), 1u);
 }
 
+TEST_F(TeamsTest, KeyRotationStagesEverythingAndSwitchesAtCompletion)
+{
+    const std::string t = teamId.toStdString();
+    const std::string play = teamId.left(8).toStdString() + "-rot-play";
+    const std::string plan = teamId.left(8).toStdString() + "-rot-plan";
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_strategies", &coach,
+                      { { "id", play }, { "team_id", t }, { "wrapped_dek", "b2xk" },
+                          { "dek_wrap_nonce", "bjE=" }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_training_plans", &coach,
+                      { { "id", plan }, { "team_id", t }, { "encrypted_data", "b2xk" },
+                          { "data_nonce", "bjE=" }, { "gsk_version", 1 } })
+                  .status,
+        201);
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_member_positions", &coach,
+                      { { "team_id", t }, { "user_id", player.userId.toStdString() },
+                          { "encrypted_position", "b2xk" }, { "position_nonce", "bjE=" } })
+                  .status,
+        201);
+    HttpResult r = client().rest("POST", "/team_threads", &player,
+        { { "team_id", t }, { "anchor_type", "strategy" }, { "strategy_id", play },
+            { "created_by", player.userId.toStdString() } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const std::string thread = r.json()[0]["id"];
+    r = client().rest("POST", "/team_thread_messages", &player,
+        { { "thread_id", thread }, { "team_id", t }, { "author_id", player.userId.toStdString() },
+            { "encrypted_body", "b2xk" }, { "body_nonce", "bjE=" }, { "gsk_version", 1 } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const std::string messageId = r.json()[0]["id"];
+    const std::string openInvite = invite("player");
+
+    // Refusals before and around the claim.
+    struct Refusal {
+        const char* function;
+        Json arguments;
+        const Account* as;
+        int status;
+        const char* text;
+    };
+    const Refusal before[] = {
+        { "claim_gsk_rotation", { { "p_from_version", 1 } }, &player, 403,
+            "Insufficient permissions" },
+        { "claim_gsk_rotation", { { "p_from_version", 1 } }, &outsider, 403,
+            "Insufficient permissions" },
+        { "claim_gsk_rotation", { { "p_from_version", 2 } }, &coach, 400, "GSK version mismatch" },
+        { "stage_strategy_dek",
+            { { "p_strategy_id", play }, { "p_wrapped_dek", "x" }, { "p_dek_wrap_nonce", "y" } },
+            &coach, 400, "No rotation claimed" },
+    };
+    for (const Refusal& c : before) {
+        SCOPED_TRACE(c.function);
+        r = call(c.function, c.arguments, c.as);
+        EXPECT_EQ(r.status, c.status) << r.body.toStdString();
+        EXPECT_NE(message(r).find(c.text), std::string::npos) << r.body.toStdString();
+    }
+    ASSERT_EQ(call("claim_gsk_rotation", { { "p_from_version", 1 } }, &coach).status, 204);
+    r = call("claim_gsk_rotation", { { "p_from_version", 1 } }, &owner);
+    EXPECT_NE(message(r).find("Rotation already in progress"), std::string::npos)
+        << r.body.toStdString();
+
+    struct Stage {
+        const char* function;
+        Json arguments;
+    };
+    const Stage stages[] = {
+        { "stage_member_envelope",
+            { { "p_user_id", player.userId.toStdString() }, { "p_wrapped_gsk", "bmV3" },
+                { "p_gsk_wrap_nonce", "bjI=" }, { "p_ephemeral_key", "ZXBo" } } },
+        { "stage_strategy_dek",
+            { { "p_strategy_id", play }, { "p_wrapped_dek", "bmV3" },
+                { "p_dek_wrap_nonce", "bjI=" } } },
+        { "stage_plan_payload",
+            { { "p_plan_id", plan }, { "p_encrypted_data", "bmV3" }, { "p_data_nonce", "bjI=" } } },
+        { "stage_position_payload",
+            { { "p_user_id", player.userId.toStdString() }, { "p_encrypted_position", "bmV3" },
+                { "p_position_nonce", "bjI=" } } },
+    };
+    for (const Stage& c : stages) {
+        SCOPED_TRACE(c.function);
+        r = call(c.function, c.arguments, &coach);
+        EXPECT_EQ(r.status, 204) << r.body.toStdString();
+        r = call(c.function, c.arguments, &owner);
+        EXPECT_NE(message(r).find("No rotation claimed"), std::string::npos)
+            << "only the claimer stages: " << r.body.toStdString();
+    }
+    r = call("stage_thread_messages",
+        { { "p_items",
+            Json::array({ { { "id", messageId }, { "body", "bmV3" }, { "nonce", "bjI=" } } }) } },
+        &coach);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json(), 1);
+    r = call("stage_member_envelope",
+        { { "p_user_id", outsider.userId.toStdString() }, { "p_wrapped_gsk", "x" },
+            { "p_gsk_wrap_nonce", "y" }, { "p_ephemeral_key", "z" } },
+        &coach);
+    EXPECT_NE(message(r).find("Not an active member"), std::string::npos) << r.body.toStdString();
+
+    // A byte column as REST returns it: PostgreSQL's hex text of the stored bytes.
+    const auto bytes = [](const Json& v) {
+        const QByteArray text = QByteArray::fromStdString(v.get<std::string>());
+        return QByteArray::fromHex(text.startsWith("\\x") ? text.mid(2) : text);
+    };
+    const auto playRow = [&] {
+        return client()
+            .rest("GET", "/team_strategies?id=eq." + QString::fromStdString(play), &player)
+            .json()[0];
+    };
+    EXPECT_EQ(bytes(playRow()["wrapped_dek"]), "b2xk") << "staged values stay hidden";
+    EXPECT_EQ(client().rest("GET", "/team_gsk_staged_strategies", &player).json(), Json::array());
+
+    r = call("complete_gsk_rotation",
+        { { "p_new_version", 3 }, { "p_encrypted_name", "bg==" }, { "p_name_nonce", "bg==" } },
+        &coach);
+    EXPECT_NE(message(r).find("GSK version mismatch"), std::string::npos) << r.body.toStdString();
+    r = call("complete_gsk_rotation",
+        { { "p_new_version", 2 }, { "p_encrypted_name", "bmV3bmFtZQ==" },
+            { "p_name_nonce", "bjI=" }, { "p_encrypted_folders", "Zm9s" },
+            { "p_folders_nonce", "bjI=" } },
+        &coach);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()["invitations_revoked"], 1);
+
+    const Json team = client().rest("GET", "/teams?id=eq." + teamId, &player).json()[0];
+    EXPECT_EQ(team["gsk_version"], 2);
+    EXPECT_EQ(team["pending_rekey"], false);
+    EXPECT_EQ(bytes(team["encrypted_name"]), "bmV3bmFtZQ==");
+    EXPECT_EQ(team["folders_version"], 1);
+    const Json row = playRow();
+    EXPECT_EQ(bytes(row["wrapped_dek"]), "bmV3");
+    EXPECT_EQ(row["gsk_version"], 2);
+    const Json m = member(player)[0];
+    EXPECT_EQ(bytes(m["wrapped_gsk"]), "bmV3");
+    EXPECT_EQ(bytes(m["gsk_wrap_ephemeral_key"]), "ZXBo");
+    EXPECT_EQ(m["gsk_version"], 2);
+    EXPECT_EQ(bytes(client()
+                        .rest("GET", "/team_training_plans?id=eq." + QString::fromStdString(plan),
+                            &player)
+                        .json()[0]["encrypted_data"]),
+        "bmV3");
+    EXPECT_EQ(
+        bytes(client()
+                  .rest("GET", "/team_thread_messages?id=eq." + QString::fromStdString(messageId),
+                      &player)
+                  .json()[0]["encrypted_body"]),
+        "bmV3");
+    EXPECT_EQ(bytes(client()
+                        .rest("GET", "/team_member_positions?team_id=eq." + teamId, &player)
+                        .json()[0]["encrypted_position"]),
+        "bmV3");
+    EXPECT_NE(message(join(outsider, openInvite)).find("Invalid or expired invitation"),
+        std::string::npos)
+        << "the open invitation of the old key was revoked";
+    r = call("stage_strategy_dek",
+        { { "p_strategy_id", play }, { "p_wrapped_dek", "x" }, { "p_dek_wrap_nonce", "y" } },
+        &coach);
+    EXPECT_NE(message(r).find("No rotation claimed"), std::string::npos) << "the claim ended";
+    EXPECT_EQ(call("claim_gsk_rotation", { { "p_from_version", 2 } }, &owner).status, 204);
+}
+
+TEST_F(TeamsTest, ViewingFiguresAndAPlayersCounters)
+{
+    const std::string t = teamId.toStdString();
+    const std::string play = teamId.left(8).toStdString() + "-stats";
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_strategies", &coach, { { "id", play }, { "team_id", t } })
+                  .status,
+        201);
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_strategy_views", &player,
+                      { { "team_strategy_id", play }, { "team_id", t },
+                          { "user_id", player.userId.toStdString() }, { "view_count", 3 } })
+                  .status,
+        201);
+    HttpResult r = call("get_team_strategy_stats", Json::object(), &coach);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()["team_id"], t);
+    EXPECT_EQ(r.json()["total_strategies"], 1);
+    EXPECT_EQ(r.json()["total_views"], 3);
+    EXPECT_EQ(r.json()["unique_viewers"], 1);
+    EXPECT_EQ(r.json()["strategies_with_views"], 1);
+    EXPECT_EQ(r.json()["avg_completion_rate"], 1.0) << "the one player opened the one play";
+    r = call("get_team_strategy_stats", { { "p_team_strategy_id", play } }, &owner);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()["strategy_id"], play);
+    EXPECT_EQ(r.json()["total_views"], 3);
+    ASSERT_EQ(r.json()["viewer_breakdown"].size(), 1u);
+    EXPECT_EQ(r.json()["viewer_breakdown"][0]["viewer_id"], player.userId.toStdString());
+    EXPECT_EQ(r.json()["viewer_breakdown"][0]["view_count"], 3);
+    EXPECT_TRUE(r.json()["clarifications"].is_array());
+    EXPECT_EQ(call("get_team_strategy_stats", Json::object(), &player).status, 403);
+    EXPECT_EQ(call("get_team_strategy_stats", Json::object(), &outsider).status, 403);
+
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_player_achievements", &player,
+                      { { "team_id", t }, { "player_id", player.userId.toStdString() },
+                          { "achievement_id", "firstSteps" }, { "points_awarded", 40 } })
+                  .status,
+        201);
+    r = call("get_player_gamification_stats", Json::object(), &player);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+    EXPECT_EQ(r.json()["total_views"], 3);
+    EXPECT_EQ(r.json()["unlocked_achievement_ids"], Json::array({ "firstSteps" }));
+    EXPECT_EQ(r.json()["total_points"], 40);
+    EXPECT_EQ(r.json()["weekly_points"], 40);
+    EXPECT_EQ(r.json()["plans_completed"], 0);
+    r = call("get_player_gamification_stats", Json::object(), &coach);
+    EXPECT_EQ(r.json()["total_points"], 0) << "the caller's own counters";
+    EXPECT_EQ(call("get_player_gamification_stats", Json::object(), &outsider).status, 403);
+}
+
 } // namespace
 } // namespace velmora::test

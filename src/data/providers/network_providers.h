@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/network/health/network_health.h"
+#include "core/state/future_provider.h"
 #include "core/state/notifier.h"
 #include "core/state/provider.h"
 #include "core/state/stream_provider.h"
@@ -9,7 +10,12 @@
 
 namespace velmora {
 
+class ConnectivityPlusAdapter;
 class NetworkHealthMonitor;
+class NetworkLifecycleObserver;
+class OfflineRecoveryProber;
+class ProbeAdapter;
+class RealtimeHealthAdapter;
 class RequestExecutor;
 class ResilientHttpClient;
 class RetryPolicy;
@@ -30,6 +36,25 @@ extern const state::Provider<ResilientHttpClient*> resilientHttpClientProvider;
 extern const state::Provider<std::shared_ptr<RequestExecutor>> requestExecutorProvider;
 // SupabaseClientService::instance(); its StateError before initialisation.
 extern const state::Provider<SupabaseClientService*> supabaseServiceProvider;
+
+// One backend probe, reported to the monitor.
+extern const state::Provider<std::shared_ptr<ProbeAdapter>> probeAdapterProvider;
+// Interface reports of the backend client service's network-status source; ready once
+// started.
+extern const state::FutureProvider<std::shared_ptr<ConnectivityPlusAdapter>>
+    connectivityPlusAdapterProvider;
+// The service's heartbeat flag; ready once started.
+extern const state::FutureProvider<std::shared_ptr<RealtimeHealthAdapter>>
+    realtimeHealthAdapterProvider;
+// Started at creation.
+extern const state::Provider<std::shared_ptr<NetworkLifecycleObserver>>
+    networkLifecycleObserverProvider;
+// Started at creation.
+extern const state::Provider<std::shared_ptr<OfflineRecoveryProber>> offlineRecoveryProberProvider;
+// The body of the start-up's adapter bootstrap: the connectivity adapter, then the realtime
+// adapter, then the probe, the lifecycle observer and the recovery prober. Completes at once
+// when the backend client service was never initialised (nothing to watch).
+Task<bool> bootstrapNetworkAdapters(state::Ref& ref);
 
 // The backend client service's online flag, followed while watched.
 class OnlineStatus : public state::Notifier<bool> {

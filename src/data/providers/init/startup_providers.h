@@ -31,7 +31,7 @@ extern const state::NotifierProvider<DeviceSafeLockedNotifier> deviceSafeLockedP
 
 // The offline queue's start-up; completes at once while the sync engine is not in the build.
 extern const state::FutureProvider<bool> offlineQueueInitProvider;
-// The network adapters' bootstrap; completes at once while they are not in the build.
+// The network adapters' bootstrap (bootstrapNetworkAdapters).
 extern const state::FutureProvider<bool> networkAdaptersBootstrapProvider;
 // The analytics service (the no-op one until the analytics subsystem replaces it). Kept.
 extern const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider;

@@ -56,6 +56,8 @@ public:
     bool isOnline() const { return m_isOnline; }
     Stream<bool> onlineStream() const { return m_online.stream(); }
     bool isConfigured() const { return m_configured; }
+    // The platform's network-status source the service follows.
+    const std::shared_ptr<Connectivity>& connectivity() const { return m_connectivity; }
 
 private:
     SupabaseClientService() = default;

@@ -1,8 +1,12 @@
 #include "data/services/crypto/key_manager.h"
 
+#include "core/date_time.h"
+#include "core/errors/auth_exceptions.h"
 #include "core/errors/security_exceptions.h"
 #include "core/platform/secure_storage.h"
 #include "core/platform_errors.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
 
 namespace velmora {
 
@@ -21,6 +25,58 @@ DekException dekError(
 EncryptedDekData wrapped(const EncryptedData& data)
 {
     return { data.ciphertext + data.tag, data.nonce, 1 };
+}
+
+const QString kConvenienceKey = QStringLiteral("convenience_key_");
+const QString kCachedMek = QStringLiteral("encrypted_mek_cache_");
+const QString kCachedMekNonce = QStringLiteral("dek_nonce_cache_");
+const QString kConvenienceStale = QStringLiteral("convenience_stale_");
+const QString kBiometricOffered = QStringLiteral("biometric_offered_");
+const QString kRecoveryDek = QStringLiteral("device_recovery_encrypted_dek_");
+const QString kRecoveryNonce = QStringLiteral("device_recovery_nonce_");
+
+QString base64(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+// Base64 text that must decode: a damaged entry is refused rather than read as other bytes.
+QByteArray fromBase64Strict(const QString& text)
+{
+    auto decoded
+        = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        throw FormatError(QStringLiteral("Stored key material is not base64"));
+    }
+    return *decoded;
+}
+
+// An envelope stored as base64 of ciphertext with tag, and its nonce.
+EncryptedData storedEnvelope(const QString& packed, const QString& nonce)
+{
+    const QByteArray bytes = fromBase64Strict(packed);
+    if (bytes.size() < kTagBytes) {
+        throw FormatError(QStringLiteral("Wrapped key shorter than its tag"));
+    }
+    EncryptedData data;
+    data.ciphertext = bytes.first(bytes.size() - kTagBytes);
+    data.tag = bytes.last(kTagBytes);
+    data.nonce = fromBase64Strict(nonce);
+    data.version = 1;
+    return data;
+}
+
+bool isPassedOn(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EncryptionException&) {
+        return true;
+    } catch (const AuthenticationException&) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -180,6 +236,325 @@ Task<QByteArray> KeyManager::decryptBoundWithDek(EncryptedData data, QByteArray 
     } catch (...) {
         return Task<QByteArray>::failed(std::current_exception());
     }
+}
+
+QString KeyManager::currentUserId() const
+{
+    if (!m_client) {
+        return {};
+    }
+    const std::optional<AuthSession>& session = m_client->auth().currentSession();
+    return session ? session->userId() : QString();
+}
+
+SecureStorage& KeyManager::storage() const
+{
+    if (!m_storage) {
+        throw StateError(QStringLiteral("KeyManager has no secure storage"));
+    }
+    return *m_storage;
+}
+
+Task<void> KeyManager::removeQuietly(QString key)
+{
+    try {
+        Task<void> removing = storage().remove(key);
+        co_await removing;
+    } catch (...) {
+        // Clearing is best effort: a leftover entry is replaced by the next setup.
+    }
+}
+
+Task<void> KeyManager::setupConvenienceKey(QByteArray mek)
+{
+    std::exception_ptr failure;
+    try {
+        QByteArray key = m_crypto->generateKey();
+        const EncryptedData sealed = m_crypto->encryptNow(mek, key, false);
+        const QString userId = currentUserId();
+        if (userId.isEmpty()) {
+            m_crypto->secureWipe(key);
+            throw SecureStorageException(
+                QStringLiteral("Cannot set up convenience key: not authenticated"));
+        }
+        const QString keyText = base64(key);
+        m_crypto->secureWipe(key);
+        Task<void> first = storage().write(kConvenienceKey + userId, keyText);
+        co_await first;
+        Task<void> second
+            = storage().write(kCachedMek + userId, base64(sealed.ciphertext + sealed.tag));
+        co_await second;
+        Task<void> third = storage().write(kCachedMekNonce + userId, base64(sealed.nonce));
+        co_await third;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        throw SecureStorageException(QStringLiteral("Failed to set up convenience key"),
+            { .cause = ErrorCause::of(failure) });
+    }
+}
+
+Task<void> KeyManager::unlockWithBiometric(QByteArray dekNonce, QByteArray encryptedDek)
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        throw SecureStorageException(
+            QStringLiteral("Cannot unlock with biometric: not authenticated"));
+    }
+    Task<std::optional<QString>> readingKey = storage().read(kConvenienceKey + userId);
+    const std::optional<QString> keyText = co_await readingKey;
+    if (!keyText) {
+        throw SecureStorageException(
+            QStringLiteral("Convenience key not found. Password login required."),
+            { .storageKey = kConvenienceKey + userId });
+    }
+    Task<std::optional<QString>> readingMek = storage().read(kCachedMek + userId);
+    const std::optional<QString> mekText = co_await readingMek;
+    Task<std::optional<QString>> readingNonce = storage().read(kCachedMekNonce + userId);
+    const std::optional<QString> nonceText = co_await readingNonce;
+    if (!mekText || !nonceText) {
+        throw SecureStorageException(
+            QStringLiteral("Cached MEK not found. Password login required."),
+            { .storageKey = (!mekText ? kCachedMek : kCachedMekNonce) + userId });
+    }
+    QByteArray mek;
+    std::exception_ptr failure;
+    try {
+        QByteArray key = fromBase64Strict(*keyText);
+        try {
+            mek = m_crypto->decryptNow(storedEnvelope(*mekText, *nonceText), key);
+        } catch (...) {
+            m_crypto->secureWipe(key);
+            throw;
+        }
+        m_crypto->secureWipe(key);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        throw AuthenticationException(
+            QStringLiteral("Biometric unlock failed"), { .cause = ErrorCause::of(failure) });
+    }
+    Task<void> unlocking = unlockDek(dekNonce, encryptedDek, mek);
+    try {
+        co_await unlocking;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_crypto->secureWipe(mek);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+Task<bool> KeyManager::hasConvenienceKey()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return false;
+    }
+    Task<bool> checking = storage().containsKey(kConvenienceKey + userId);
+    co_return co_await checking;
+}
+
+Task<void> KeyManager::clearConvenienceKey()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty() || !m_storage) {
+        co_return;
+    }
+    for (const QString& prefix :
+        { kConvenienceKey, kCachedMek, kCachedMekNonce, kBiometricOffered }) {
+        Task<void> removing = removeQuietly(prefix + userId);
+        co_await removing;
+    }
+}
+
+Task<void> KeyManager::markConvenienceKeyStale()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return;
+    }
+    Task<void> writing = storage().write(kConvenienceStale + userId, QStringLiteral("1"));
+    co_await writing;
+}
+
+Task<bool> KeyManager::consumeConvenienceKeyStale()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return false;
+    }
+    Task<std::optional<QString>> reading = storage().read(kConvenienceStale + userId);
+    const std::optional<QString> marker = co_await reading;
+    if (!marker) {
+        co_return false;
+    }
+    Task<void> removing = storage().remove(kConvenienceStale + userId);
+    co_await removing;
+    co_return true;
+}
+
+Task<void> KeyManager::setBiometricOfferFlag()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return;
+    }
+    Task<void> writing = storage().write(kBiometricOffered + userId, QStringLiteral("true"));
+    co_await writing;
+}
+
+Task<bool> KeyManager::hasBiometricOfferFlag()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return false;
+    }
+    Task<std::optional<QString>> reading = storage().read(kBiometricOffered + userId);
+    const std::optional<QString> flag = co_await reading;
+    co_return flag == QStringLiteral("true");
+}
+
+Task<void> KeyManager::clearBiometricOfferFlag()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return;
+    }
+    Task<void> removing = storage().remove(kBiometricOffered + userId);
+    co_await removing;
+}
+
+Task<void> KeyManager::setupDeviceRecovery(QByteArray dek, QString deviceId)
+{
+    std::exception_ptr failure;
+    QByteArray drk;
+    try {
+        const QString userId = currentUserId();
+        if (userId.isEmpty()) {
+            throw EncryptionException(
+                QStringLiteral("Cannot set up device recovery: not authenticated"));
+        }
+        drk = m_crypto->generateKey();
+        const EncryptedData sealed = m_crypto->encryptNow(dek, drk, false);
+        Task<void> first
+            = storage().write(kRecoveryDek + userId, base64(sealed.ciphertext + sealed.tag));
+        co_await first;
+        Task<void> second = storage().write(kRecoveryNonce + userId, base64(sealed.nonce));
+        co_await second;
+        const Json row { { "user_id", userId.toStdString() },
+            { "device_id", deviceId.toStdString() },
+            { "device_recovery_key", base64(drk).toStdString() }, { "device_name", nullptr },
+            { "updated_at", DateTime::nowUtc().toIso8601().toStdString() } };
+        BackendClient* client = m_client;
+        Task<RestResult> uploading = run<RestResult>(
+            [client, row] {
+                return client->from(QStringLiteral("device_recovery"))
+                    .upsert(row, QStringLiteral("user_id,device_id"))
+                    .execute();
+            },
+            QStringLiteral("keyManager.uploadDrk"), { .direction = QStringLiteral("upload") });
+        co_await uploading;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_crypto->secureWipe(drk);
+    if (failure) {
+        throw EncryptionException(QStringLiteral("Failed to set up device recovery"),
+            { .cause = ErrorCause::of(failure) });
+    }
+}
+
+Task<void> KeyManager::recoverDekFromDevice(QString deviceId, QString saltBase64, QByteArray newMek)
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        throw AuthenticationException(QStringLiteral("Not authenticated"));
+    }
+    std::exception_ptr failure;
+    QByteArray drk;
+    QByteArray dek;
+    try {
+        BackendClient* client = m_client;
+        Task<Json> fetching = run<Json>(
+            [client, userId, deviceId] {
+                return client->from(QStringLiteral("device_recovery"))
+                    .select(QStringLiteral("device_recovery_key"))
+                    .eq(QStringLiteral("user_id"), userId.toStdString())
+                    .eq(QStringLiteral("device_id"), deviceId.toStdString())
+                    .maybeSingle();
+            },
+            QStringLiteral("keyManager.fetchDrk"));
+        const Json row = co_await fetching;
+        if (!row.is_object() || !row.value("device_recovery_key", Json()).is_string()) {
+            throw EncryptionException(QStringLiteral("No device recovery data found on server"));
+        }
+        drk = fromBase64Strict(
+            QString::fromStdString(row["device_recovery_key"].get<std::string>()));
+        Task<std::optional<QString>> readingDek = storage().read(kRecoveryDek + userId);
+        const std::optional<QString> packed = co_await readingDek;
+        Task<std::optional<QString>> readingNonce = storage().read(kRecoveryNonce + userId);
+        const std::optional<QString> nonce = co_await readingNonce;
+        if (!packed || !nonce) {
+            throw EncryptionException(QStringLiteral("No local device recovery data found"));
+        }
+        dek = m_crypto->decryptNow(storedEnvelope(*packed, *nonce), drk);
+        setActiveDek(dek);
+        Task<EncryptedDekData> rewrapping = reEncryptDek(newMek);
+        const EncryptedDekData rewrapped = co_await rewrapping;
+        Json values { { "encrypted_dek", base64(rewrapped.encryptedDek).toStdString() },
+            { "dek_nonce", base64(rewrapped.nonce).toStdString() } };
+        values.update(CryptoService::kdfFields(saltBase64));
+        values["updated_at"] = DateTime::nowUtc().toIso8601().toStdString();
+        Task<RestResult> updating = run<RestResult>(
+            [client, userId, values] {
+                return client->from(QStringLiteral("user_encryption"))
+                    .update(values)
+                    .eq(QStringLiteral("user_id"), userId.toStdString())
+                    .execute();
+            },
+            QStringLiteral("keyManager.updateEncryptedDek"),
+            { .direction = QStringLiteral("upload") });
+        co_await updating;
+        Task<void> renewing = setupDeviceRecovery(getActiveDek(), deviceId);
+        co_await renewing;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_crypto->secureWipe(drk);
+    m_crypto->secureWipe(dek);
+    if (failure) {
+        if (isPassedOn(failure)) {
+            std::rethrow_exception(failure);
+        }
+        throw EncryptionException(
+            QStringLiteral("Device recovery failed"), { .cause = ErrorCause::of(failure) });
+    }
+}
+
+Task<bool> KeyManager::hasDeviceRecovery()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty()) {
+        co_return false;
+    }
+    Task<bool> checking = storage().containsKey(kRecoveryDek + userId);
+    co_return co_await checking;
+}
+
+Task<void> KeyManager::clearDeviceRecovery()
+{
+    const QString userId = currentUserId();
+    if (userId.isEmpty() || !m_storage) {
+        co_return;
+    }
+    Task<void> first = removeQuietly(kRecoveryDek + userId);
+    co_await first;
+    Task<void> second = removeQuietly(kRecoveryNonce + userId);
+    co_await second;
 }
 
 void KeyManager::clearKeys()

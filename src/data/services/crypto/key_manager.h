@@ -55,12 +55,46 @@ public:
 
     void clearKeys();
 
+    // Quick unlock: the MEK kept on this device wrapped under a random convenience key, opened
+    // once the platform's biometric prompt has said yes. Entries are per user.
+    // SecureStorageException "Failed to set up convenience key" on any failure.
+    Task<void> setupConvenienceKey(QByteArray mek);
+    // Opens the cached MEK and unlocks the DEK of the account row with it; the MEK is wiped
+    // either way. A missing key or cached MEK is a SecureStorageException; unlockDek's
+    // DekException passes unchanged; anything else is AuthenticationException "Biometric
+    // unlock failed".
+    Task<void> unlockWithBiometric(QByteArray dekNonce, QByteArray encryptedDek);
+    Task<bool> hasConvenienceKey();
+    // Never raises.
+    Task<void> clearConvenienceKey();
+    Task<void> markConvenienceKeyStale();
+    // Whether the stale marker was set; it is removed.
+    Task<bool> consumeConvenienceKeyStale();
+    Task<void> setBiometricOfferFlag();
+    Task<bool> hasBiometricOfferFlag();
+    Task<void> clearBiometricOfferFlag();
+
+    // Device recovery: the DEK kept on this device under a fresh device recovery key (DRK),
+    // the DRK in the backend's `device_recovery` row of this user and device. Each run makes a
+    // new DRK. EncryptionException "Failed to set up device recovery" on any failure.
+    Task<void> setupDeviceRecovery(QByteArray dek, QString deviceId);
+    // After a password reset: opens the local copy with the backend's DRK, makes it the active
+    // DEK, stores it under `newMek` with the new salt's KDF fields and renews the recovery.
+    Task<void> recoverDekFromDevice(QString deviceId, QString saltBase64, QByteArray newMek);
+    Task<bool> hasDeviceRecovery();
+    // Deletes the local half only; never raises.
+    Task<void> clearDeviceRecovery();
+
     const std::shared_ptr<CryptoService>& crypto() const { return m_crypto; }
 
 private:
     QByteArray unwrap(
         const QByteArray& nonce, const QByteArray& encryptedDek, const QByteArray& mek) const;
     QByteArray requireDek(const char* operation, const char* message) const;
+    // The signed-in user's id; empty without one.
+    QString currentUserId() const;
+    SecureStorage& storage() const;
+    Task<void> removeQuietly(QString key);
 
     std::shared_ptr<CryptoService> m_crypto;
     BackendClient* m_client;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/async/async_mutex.h"
+#include "core/async/task.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace velmora {
+
+class SecureStorage;
+
+// The stable id of this installation: stored once in the secure store under
+// "velmora_device_id" and never changed here. It names the device in device sessions and in
+// the sync engine's rows and conflict records. UI thread.
+class DeviceIdService {
+public:
+    static constexpr const char* kStorageKey = "velmora_device_id";
+
+    struct Options {
+        // The machine id: empty when the machine has none, nullopt when it cannot be read
+        // ("fallback" stands in). /etc/machine-id by default.
+        std::function<std::optional<QString>()> machineId {};
+        // Milliseconds since the epoch for a new id (the local clock by default).
+        std::function<int64_t()> nowMilliseconds {};
+    };
+
+    explicit DeviceIdService(std::shared_ptr<SecureStorage> storage);
+    DeviceIdService(std::shared_ptr<SecureStorage> storage, Options options);
+
+    // The id known to this instance, else the stored one, else a new one
+    // ("device_<machine id>_<epoch ms>") written to the store first. An unreadable entry counts
+    // as absent; a failing write fails the call and nothing is kept. Overlapping first calls
+    // share one id.
+    Task<QString> getDeviceId();
+
+    // The machine id file's first line, trimmed; nullopt when it cannot be read.
+    static std::optional<QString> readMachineId(const QString& path);
+
+private:
+    Task<QString> loadOrCreate();
+
+    std::shared_ptr<SecureStorage> m_storage;
+    Options m_options;
+    std::optional<QString> m_deviceId;
+    AsyncMutex m_mutex;
+};
+
+} // namespace velmora
