@@ -39,6 +39,14 @@ public:
     virtual Task<void> queueStrategyGroupCreate(StrategyGroup) { co_return; }
     virtual Task<void> queueStrategyGroupUpdate(StrategyGroup) { co_return; }
     virtual Task<void> queueStrategyGroupDelete(QString /*groupId*/) { co_return; }
+    virtual Task<void> queueTemplateUpdate(Strategy) { co_return; }
+    virtual Task<void> queueTemplateDelete(QString /*templateId*/, int64_t /*version*/)
+    {
+        co_return;
+    }
+    virtual Task<void> queueTemplateGroupCreate(TemplateGroup) { co_return; }
+    virtual Task<void> queueTemplateGroupUpdate(TemplateGroup) { co_return; }
+    virtual Task<void> queueTemplateGroupDelete(QString /*groupId*/) { co_return; }
 };
 
 // None while the sync engine is not available.
