@@ -141,7 +141,7 @@ Seeded seed(StorageRepository& storage)
             metadata = JsonMap(Json { { "halfFieldMode", true } });
         Strategy p = makePlay(id, name, ago(i * 0.7), sports.at(i % sports.size()), metadata);
         if (i % 3 != 0)
-            p = p.copyWith({ .groupId = CopyArg<QString>(folders.at(i % folders.size())) });
+            p = p.copyWith({ .groupId = CopyArg<QString>(folders.at((i / 3) % folders.size())) });
         if (i % 9 == 4) {
             VisibilityPresetMap presets;
             presets.set(QStringLiteral("a"), VisibilityPreset({ .id = QStringLiteral("a") }));
@@ -355,7 +355,7 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 settle(scheduler);
                 TemplateGalleryContent* gallery = screen->templateGallery();
                 if (gallery && scene == QStringLiteral("templates-selection")) {
-                    for (const char* id : { "template_seed_4", "template_seed_5" })
+                    for (const char* id : { "template_seed_0", "template_seed_2" })
                         gallery->callbacks().onItemAction(
                             QStringLiteral("select"), QString::fromLatin1(id));
                 } else if (gallery && scene == QStringLiteral("templates-move-picker")) {

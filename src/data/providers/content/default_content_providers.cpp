@@ -3,7 +3,8 @@
 namespace velmora {
 
 const state::FutureProvider<std::vector<DefaultContentEntry>> allDefaultTemplatesProvider {
-    state::Lifetime::kept, [](state::Ref ref) -> Task<std::vector<DefaultContentEntry>> {
+    state::Lifetime::kept,
+    [](state::Ref ref) -> Task<std::vector<DefaultContentEntry>> {
         const auto service = ref.watch(defaultContentServiceProvider);
         co_return co_await service->getAllTemplates();
     }

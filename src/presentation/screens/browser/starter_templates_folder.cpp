@@ -46,8 +46,8 @@ QRect StarterTemplatesFolder::entryRect(int index) const
 {
     if (!m_expanded || index < 0 || index >= static_cast<int>(m_entries.size()))
         return {};
-    return QRect(sidePadding + 20, headerHeight + index * rowHeight,
-        width() - 2 * sidePadding - 20, rowHeight);
+    return QRect(sidePadding + 20, headerHeight + index * rowHeight, width() - 2 * sidePadding - 20,
+        rowHeight);
 }
 
 QSize StarterTemplatesFolder::sizeHint() const
@@ -97,7 +97,8 @@ void StarterTemplatesFolder::paintEvent(QPaintEvent*)
     }
     const int dividerY = sizeHint().height() - dividerHeight / 2 - 1;
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.drawLine(QPointF(sidePadding, dividerY + 0.5), QPointF(width() - sidePadding, dividerY + 0.5));
+    painter.drawLine(
+        QPointF(sidePadding, dividerY + 0.5), QPointF(width() - sidePadding, dividerY + 0.5));
 }
 
 void StarterTemplatesFolder::mouseReleaseEvent(QMouseEvent* event)

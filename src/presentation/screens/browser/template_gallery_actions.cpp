@@ -190,8 +190,8 @@ Task<void> TemplateGalleryContent::createGroup(std::optional<QString> parentId)
         co_return;
     const Storage repository = co_await storage();
     const TemplateGroup group = parentId
-        ? TemplateGroup::createNested(result->name, *parentId, result->description,
-            result->colorArgb)
+        ? TemplateGroup::createNested(
+            result->name, *parentId, result->description, result->colorArgb)
         : TemplateGroup::createRoot(result->name, result->description, result->colorArgb);
     co_await repository->templateGroups().createGroup(group);
     if (const auto coordinator = c.read(syncCoordinatorProvider)) {
@@ -219,14 +219,14 @@ Task<void> TemplateGalleryContent::editGroup(TemplateGroup group)
 {
     const StillShown shown = stillShown();
     state::ProviderContainer& c = container();
-    const auto result = co_await BrowserFolderForm::show(this, browserText("templates.editGroup"),
-        group.name(), group.description(), group.color());
+    const auto result = co_await BrowserFolderForm::show(
+        this, browserText("templates.editGroup"), group.name(), group.description(), group.color());
     if (!result || !shown)
         co_return;
     const TemplateGroup edited = group.copyWith({ .name = result->name,
         .description = result->description,
-        .color = result->colorArgb ? CopyArg<int64_t>(*result->colorArgb)
-                                   : CopyArg<int64_t>::clear(),
+        .color
+        = result->colorArgb ? CopyArg<int64_t>(*result->colorArgb) : CopyArg<int64_t>::clear(),
         .modifiedAt = DateTime::now(),
         .version = group.version() + 1 });
     const Storage repository = co_await storage();
@@ -244,9 +244,9 @@ Task<void> TemplateGalleryContent::deleteGroup(TemplateGroup group)
     ConfirmRequest request;
     request.title = browserText("templates.deleteGroup");
     // Only the question: the group's templates and subgroups are kept, not deleted with it.
-    request.message = browserText("templates.deleteGroupConfirm",
-        { { QStringLiteral("name"), group.name() } })
-                          .section(QStringLiteral("\n\n"), 0, 0);
+    request.message
+        = browserText("templates.deleteGroupConfirm", { { QStringLiteral("name"), group.name() } })
+              .section(QStringLiteral("\n\n"), 0, 0);
     request.confirmLabel = browserText("general.delete");
     request.icon = BrowserIcons::deleteOutline;
     request.isDestructive = true;
@@ -304,8 +304,8 @@ Task<void> TemplateGalleryContent::renameTemplate(StrategyMetadata entry)
     const StillShown shown = stillShown();
     state::ProviderContainer& c = container();
     AppSnack snack = AppSnack::of(this);
-    const std::optional<QString> name = co_await StrategyNameDialog::show(this,
-        browserText("templates.renameTemplate"), browserText("general.rename"), entry.name());
+    const std::optional<QString> name = co_await StrategyNameDialog::show(
+        this, browserText("templates.renameTemplate"), browserText("general.rename"), entry.name());
     if (!name || !shown)
         co_return;
     try {
@@ -436,8 +436,8 @@ Task<TemplateGalleryContent::PickedTarget> TemplateGalleryContent::pickTargetGro
     body->setObjectName(QStringLiteral("templateGroupPicker"));
     const auto addRow = [body](char32_t icon, QColor tint, const QString& name, MoveTarget target) {
         auto* row = new GroupPickerRow(icon, std::move(tint), name, body);
-        row->setObjectName(target ? QStringLiteral("pick:") + *target
-                                  : QStringLiteral("pick:uncategorized"));
+        row->setObjectName(
+            target ? QStringLiteral("pick:") + *target : QStringLiteral("pick:uncategorized"));
         QObject::connect(
             row, &QAbstractButton::clicked, body, [body, target] { body->finish(target); });
         body->column()->addWidget(row);

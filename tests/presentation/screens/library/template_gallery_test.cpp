@@ -69,10 +69,12 @@ struct StarterContent final : DefaultContentService {
             DefaultContentEntry entry;
             entry.id = QString::fromLatin1(id);
             entry.kind = DefaultContentEntry::Kind::templateEntry;
-            entry.name = entry.id == QStringLiteral("tpl_soccer_press") ? QStringLiteral("High Press")
-                                                                        : QStringLiteral("Zone");
+            entry.name = entry.id == QStringLiteral("tpl_soccer_press")
+                ? QStringLiteral("High Press")
+                : QStringLiteral("Zone");
             entry.activityId = QString::fromLatin1(sport);
-            entry.strategy = play(entry.id, entry.name, at).copyWith({ .activityId = entry.activityId });
+            entry.strategy
+                = play(entry.id, entry.name, at).copyWith({ .activityId = entry.activityId });
             manifest.templates.push_back(entry);
         }
         co_return manifest;
@@ -89,8 +91,8 @@ public:
         return gallery;
     }
     BoxTemplateGroupRepository& groups() { return storage()->templateGroups(); }
-    QString addGroup(const QString& name, std::optional<QString> parent = std::nullopt,
-        bool expanded = true)
+    QString addGroup(
+        const QString& name, std::optional<QString> parent = std::nullopt, bool expanded = true)
     {
         TemplateGroup group = parent
             ? TemplateGroup::createNested(name, *parent, QString(), std::nullopt)
@@ -104,7 +106,8 @@ public:
     {
         const QString id = QStringLiteral("template_")
             + name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
-        Strategy t = play(id, name, DateTime::now()).copyWith({ .activityId = QStringLiteral("soccer") });
+        Strategy t
+            = play(id, name, DateTime::now()).copyWith({ .activityId = QStringLiteral("soccer") });
         if (group)
             t = t.copyWith({ .groupId = *group });
         await(plays().createStrategy(t));
@@ -210,15 +213,16 @@ TEST_F(TemplateGallery, MessagesOfTheActions)
             QStringLiteral("1 template moved to trash") },
         { "one dropped on the header",
             [](TemplateGallery& t) {
-                t.gallery->callbacks().onDropOnFolder({ QStringLiteral("template_c") }, std::nullopt);
+                t.gallery->callbacks().onDropOnFolder(
+                    { QStringLiteral("template_c") }, std::nullopt);
                 t.settle();
             },
             QStringLiteral("Template moved to Uncategorized") },
         { "three dropped on the header",
             [](TemplateGallery& t) {
-                t.gallery->callbacks().onDropOnFolder({ QStringLiteral("template_a"),
-                                                           QStringLiteral("template_b"),
-                                                           QStringLiteral("template_c") },
+                t.gallery->callbacks().onDropOnFolder(
+                    { QStringLiteral("template_a"), QStringLiteral("template_b"),
+                        QStringLiteral("template_c") },
                     std::nullopt);
                 t.settle();
             },
@@ -348,7 +352,8 @@ TEST_F(TemplateGallery, BulkDeleteEmptiesTheSelectionAndUndoRestoresEvery)
         act("select", id);
     EXPECT_EQ(gallery->selectionTitle(), QStringLiteral("3 selected"));
     act("select", b);
-    EXPECT_EQ(gallery->selectionTitle(), QStringLiteral("2 selected")) << "a second select drops it";
+    EXPECT_EQ(gallery->selectionTitle(), QStringLiteral("2 selected"))
+        << "a second select drops it";
     act("select", b);
     gallery->deleteSelected();
     settle();
@@ -408,8 +413,8 @@ TEST_F(TemplateGallery, GroupsAreCreatedNestedEditedAndDeletedKeepingTheirConten
     open();
 
     // "New Group" on the templates bar: a top-level group.
-    auto* button = screen->templatesActionBar()->findChild<QToolButton*>(
-        QStringLiteral("newTemplateGroup"));
+    auto* button
+        = screen->templatesActionBar()->findChild<QToolButton*>(QStringLiteral("newTemplateGroup"));
     ASSERT_NE(button, nullptr);
     button->click();
     settle();
@@ -440,12 +445,13 @@ TEST_F(TemplateGallery, GroupsAreCreatedNestedEditedAndDeletedKeepingTheirConten
     EXPECT_EQ(group(parent)->version(), 2) << "with sync the parent rises by one";
     EXPECT_EQ(group(parent)->checksum(), std::nullopt);
     EXPECT_EQ(coordinator->log,
-        (std::vector<QString> { QStringLiteral("create group Overloads"),
-            QStringLiteral("group Attack v2") }));
+        (std::vector<QString> {
+            QStringLiteral("create group Overloads"), QStringLiteral("group Attack v2") }));
 
     // Editing: the colour cleared, the checksum kept, one version up.
-    await(groups().updateGroup(group(created->id())->copyWith(
-        { .color = CopyArg<int64_t>(0xFF2196F3), .checksum = QStringLiteral("sum") })));
+    await(groups().updateGroup(group(created->id())
+                                   ->copyWith({ .color = CopyArg<int64_t>(0xFF2196F3),
+                                       .checksum = QStringLiteral("sum") })));
     container().invalidate(templateGroupsCacheProvider);
     settle();
     folderAct("edit", created->id());
@@ -501,7 +507,8 @@ TEST_F(TemplateGallery, MovesByPickerAndDropsFollowTheVersionRule)
     act("move", a);
     ASSERT_NE(picker(), nullptr);
     QStringList rows;
-    for (QAbstractButton* row : picker()->findChildren<QAbstractButton*>(Qt::FindChildrenRecursively))
+    for (QAbstractButton* row :
+        picker()->findChildren<QAbstractButton*>(Qt::FindChildrenRecursively))
         if (row->objectName().startsWith(QStringLiteral("pick:")))
             rows.append(row->text());
     EXPECT_EQ(rows, (QStringList { QStringLiteral("Uncategorized"), QStringLiteral("Corners") }));
@@ -603,10 +610,14 @@ TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports
     EXPECT_TRUE(gallery->showsNoTemplatesYet());
 
     // A sport without starters hides the folder, header included.
-    container().notifier(strategyBrowserActivityFilterProvider)->setFilter({ QStringLiteral("rugby") });
+    container()
+        .notifier(strategyBrowserActivityFilterProvider)
+        ->setFilter({ QStringLiteral("rugby") });
     settle();
     EXPECT_FALSE(folder->isVisible());
-    container().notifier(strategyBrowserActivityFilterProvider)->setFilter({ QStringLiteral("soccer") });
+    container()
+        .notifier(strategyBrowserActivityFilterProvider)
+        ->setFilter({ QStringLiteral("soccer") });
     settle();
     ASSERT_EQ(folder->entries().size(), 1u);
 
@@ -620,8 +631,7 @@ TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports
     // A starter becomes a play of the library named as typed, and the editor opens on it.
     click(folder, folder->entryRect(0).center());
     settle();
-    auto* preview
-        = window.findChild<BrowserDialogFrame*>(QStringLiteral("starterTemplatePreview"));
+    auto* preview = window.findChild<BrowserDialogFrame*>(QStringLiteral("starterTemplatePreview"));
     ASSERT_NE(preview, nullptr);
     preview->button(QStringLiteral("Use Template"))->click();
     settle();
@@ -639,7 +649,8 @@ TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports
     EXPECT_TRUE(made->id().startsWith(QStringLiteral("strategy_")));
     EXPECT_EQ(made->version(), 1);
     EXPECT_EQ(made->metadata().json().value("sourceDefaultId", ""), "tpl_soccer_press");
-    EXPECT_EQ(router->navigator()->currentLocation(), QStringLiteral("/strategy-editor?id=") + made->id());
+    EXPECT_EQ(router->navigator()->currentLocation(),
+        QStringLiteral("/strategy-editor?id=") + made->id());
 }
 
 TEST_F(TemplateGallery, TheFirstGroupStartsAtTheTopWithoutAnEmptyBand)
