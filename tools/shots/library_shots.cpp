@@ -27,6 +27,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
@@ -99,6 +100,7 @@ struct Seeded {
     std::vector<QString> folders; // each root, then its child, then its grandchild
     QString topFolder;
     QString trashedWithCloud;
+    QString templateGroup;
 };
 
 Seeded seed(StorageRepository& storage)
@@ -139,7 +141,7 @@ Seeded seed(StorageRepository& storage)
             metadata = JsonMap(Json { { "halfFieldMode", true } });
         Strategy p = makePlay(id, name, ago(i * 0.7), sports.at(i % sports.size()), metadata);
         if (i % 3 != 0)
-            p = p.copyWith({ .groupId = CopyArg<QString>(folders.at(i % folders.size())) });
+            p = p.copyWith({ .groupId = CopyArg<QString>(folders.at((i / 3) % folders.size())) });
         if (i % 9 == 4) {
             VisibilityPresetMap presets;
             presets.set(QStringLiteral("a"), VisibilityPreset({ .id = QStringLiteral("a") }));
@@ -156,6 +158,12 @@ Seeded seed(StorageRepository& storage)
         wait(storage.strategies().createStrategy(p));
     }
     seeded.trashedWithCloud = QStringLiteral("strategy_gone_1");
+    // A long name in the trash is cut, not pushing its buttons away.
+    wait(storage.strategies().createStrategy(makePlay(QStringLiteral("strategy_gone_long"),
+        QStringLiteral("Second-phase attacking shape after a lineout won on our own 22 metre "
+                       "line with the forwards pod arriving late"),
+        ago(40), QStringLiteral("rugby"))
+                                                 .copyWith({ .deletedAt = ago(2) })));
     // Templates: two groups, one open, and a few in no group.
     const TemplateGroup corners = TemplateGroup::createRoot(
         QStringLiteral("Corners"), QStringLiteral("Near and far post"), std::nullopt);
@@ -163,13 +171,19 @@ Seeded seed(StorageRepository& storage)
     const TemplateGroup warmUps
         = TemplateGroup::createRoot(QStringLiteral("Warm-ups"), QString(), std::nullopt);
     wait(storage.templateGroups().createGroup(warmUps));
+    const TemplateGroup shortCorners = TemplateGroup::createNested(
+        QStringLiteral("Short corners"), corners.id(), QString(), std::nullopt);
+    wait(storage.templateGroups().createGroup(shortCorners));
+    seeded.templateGroup = corners.id();
     const char* templateNames[] = { "Near post corner", "Far post corner", "Rondo 4v2",
         "Passing square", "Kick-off routine", "Throw-in down the line" };
     for (int i = 0; i < 6; ++i) {
         Strategy t = makePlay(QStringLiteral("template_seed_%1").arg(i),
             QString::fromLatin1(templateNames[i]), ago(i * 2.5), sports.at(i % sports.size()),
             i == 2 ? JsonMap(Json { { "halfFieldMode", true } }) : JsonMap {});
-        if (i < 2)
+        if (i == 1)
+            t = t.copyWith({ .groupId = CopyArg<QString>(shortCorners.id()) });
+        else if (i < 2)
             t = t.copyWith({ .groupId = CopyArg<QString>(corners.id()) });
         else if (i < 4)
             t = t.copyWith({ .groupId = CopyArg<QString>(warmUps.id()) });
@@ -228,8 +242,9 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
     // matches nothing keeps showing folders when there are any).
     const char* names[] = { "empty", "no-results", "grid", "list", "list-folder-open",
         "folder-scope", "selection", "drag-over-folder", "folder-form", "delete-question",
-        "undo-bar", "search-open", "error", "templates", "team", "trash-plays", "trash-templates",
-        "restore-comparison" };
+        "undo-bar", "search-open", "error", "templates", "templates-selection",
+        "templates-move-picker", "templates-new-group", "templates-delete-group",
+        "templates-undo-bar", "team", "trash-plays", "trash-templates", "restore-comparison" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -335,8 +350,26 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                     QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
                     QApplication::sendEvent(field, &press);
                 }
-            } else if (scene == QStringLiteral("templates")) {
+            } else if (scene.startsWith(QStringLiteral("templates"))) {
                 screen->selectTab(1);
+                settle(scheduler);
+                TemplateGalleryContent* gallery = screen->templateGallery();
+                if (gallery && scene == QStringLiteral("templates-selection")) {
+                    for (const char* id : { "template_seed_0", "template_seed_2" })
+                        gallery->callbacks().onItemAction(
+                            QStringLiteral("select"), QString::fromLatin1(id));
+                } else if (gallery && scene == QStringLiteral("templates-move-picker")) {
+                    gallery->callbacks().onItemAction(
+                        QStringLiteral("move"), QStringLiteral("template_seed_4"));
+                } else if (gallery && scene == QStringLiteral("templates-new-group")) {
+                    gallery->createNewGroup();
+                } else if (gallery && scene == QStringLiteral("templates-delete-group")) {
+                    gallery->callbacks().onFolderAction(
+                        QStringLiteral("delete"), seeded.templateGroup);
+                } else if (gallery && scene == QStringLiteral("templates-undo-bar")) {
+                    gallery->callbacks().onItemAction(
+                        QStringLiteral("delete"), QStringLiteral("template_seed_5"));
+                }
             } else if (scene == QStringLiteral("team")) {
                 screen->selectTab(2);
             } else if (scene == QStringLiteral("error")) {

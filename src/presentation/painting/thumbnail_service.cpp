@@ -1,6 +1,8 @@
 #include "presentation/painting/thumbnail_service.h"
 
+#include "presentation/painting/frame_fit.h"
 #include "presentation/painting/strategy_playback_painter.h"
+#include "presentation/painting/viewer_frame.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -119,7 +121,12 @@ void ThumbnailService::renderStrategyToCanvas(
     config.strategy = strategy;
     config.activityId = strategy.activityId();
     config.keyframes = std::make_shared<const std::vector<TimelineFrame>>(strategy.frames());
-    config.framing = PlayerFraming::authorViewport;
+    // A play never framed by its author has no view to keep: its field fills the picture, so a
+    // small court is not a speck in the dark.
+    const bool framed = strategy.metadata().json().contains("viewport_zoom")
+        || ViewerFrame::fromMetadata(
+            strategy.metadata(), FrameFits::canvasOf(strategy.fieldConfiguration()));
+    config.framing = framed ? PlayerFraming::authorViewport : PlayerFraming::fitField;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     StrategyPlaybackPainter(std::move(config)).paint(painter, size);

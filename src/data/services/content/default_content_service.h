@@ -26,6 +26,8 @@ struct DefaultContentEntry {
     // that are not written yet.
     QString tutorialId {};
     bool isPlaceholder = false;
+
+    friend bool operator==(const DefaultContentEntry&, const DefaultContentEntry&) = default;
 };
 
 struct DefaultContentManifest {
@@ -48,6 +50,13 @@ public:
         DefaultContentEntry entry, std::optional<QString> activityOverride);
     // The first tutorial entry of `tutorialId` that is not a placeholder, or none.
     virtual Task<std::optional<DefaultContentEntry>> getTutorialEntry(QString tutorialId);
+    // Every template entry grouped by sport: the sports in the order they first appear, each
+    // sport's entries in manifest order.
+    virtual Task<std::vector<DefaultContentEntry>> getAllTemplates();
+    // Whether the gallery's starter-templates folder is open; true until set. This least form
+    // keeps the choice for the life of the process.
+    virtual Task<bool> isTemplatesFolderExpanded();
+    virtual Task<void> setTemplatesFolderExpanded(bool expanded);
     // Notes that the user kept a copy `strategyId` of the entry `entryId`.
     virtual void recordCopy(const QString& entryId, const QString& strategyId);
 
@@ -55,6 +64,7 @@ public:
 
 private:
     std::vector<std::pair<QString, QString>> m_copies;
+    bool m_templatesFolderExpanded = true;
 };
 
 // Kept.

@@ -87,9 +87,10 @@ Task<void> SyncCoordinatorService::queueTemplateCreate(Template item)
     return queue(item.id(), Entity::templateItem, Type::create, item.version(), Trigger::immediate);
 }
 
-Task<void> SyncCoordinatorService::queueTemplateUpdate(Template item)
+Task<void> SyncCoordinatorService::queueTemplateUpdate(Strategy document)
 {
-    return queue(item.id(), Entity::templateItem, Type::update, item.version(), Trigger::immediate);
+    return queue(
+        document.id(), Entity::templateItem, Type::update, document.version(), Trigger::immediate);
 }
 
 Task<void> SyncCoordinatorService::queueTemplateDelete(QString templateId, int64_t version)

@@ -45,7 +45,8 @@ public:
     virtual Task<void> queuePermanentDelete(QString strategyId);
 
     virtual Task<void> queueTemplateCreate(Template item);
-    virtual Task<void> queueTemplateUpdate(Template item);
+    // A template's document as the play store keeps it.
+    virtual Task<void> queueTemplateUpdate(Strategy document);
     virtual Task<void> queueTemplateDelete(QString templateId, int64_t version);
     virtual Task<void> queueTemplateRestore(QString templateId, int64_t version);
     virtual Task<void> queueTemplatePermanentDelete(QString templateId);

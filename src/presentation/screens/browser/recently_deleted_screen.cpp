@@ -13,6 +13,7 @@
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_elided_label.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
@@ -169,10 +170,10 @@ public:
         row->addWidget(new ActivityBadge(activityId, this));
         auto* column = new QVBoxLayout;
         column->setSpacing(2);
-        auto* title = new QLabel(name, this);
+        // A long name is cut with "…" so the buttons keep their place.
+        auto* title = new BrowserElidedLabel(name, this);
+        title->setObjectName(QStringLiteral("trashTitle"));
         title->setFont(currentTheme().texts.titleMedium.font());
-        title->setTextFormat(Qt::PlainText);
-        title->setMinimumWidth(0);
         column->addWidget(title);
         m_subtitleLabel = new QLabel(m_subtitle, this);
         QFont small = m_subtitleLabel->font();

@@ -18,6 +18,7 @@
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/screens/browser/browser_tour.h"
 #include "presentation/screens/browser/library_share_links.h"
+#include "presentation/screens/browser/library_storage.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -35,13 +36,9 @@ namespace {
 
 using Storage = std::shared_ptr<StorageRepository>;
 
-// The role's open storage; "NOT_INITIALIZED" while it is not open.
 Task<Storage> storageOf(state::ProviderContainer& container)
 {
-    Storage repository = co_await container.readFuture(roleAwareStorageRepositoryProvider);
-    if (!repository || !repository->isInitialized())
-        throw storageNotInitializedError();
-    co_return repository;
+    return openLibraryStorage(container);
 }
 
 // Queueing never stops a local change.

@@ -6,6 +6,7 @@
 #include "data/repositories/storage/storage_errors.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/browser/library_storage.h"
 #include "presentation/screens/browser/strategy_browser_mapping.h"
 #include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/theme_host.h"
@@ -361,6 +362,14 @@ QWidget* StrategyBrowserScreen::buildTemplatesTab()
     BrowserActionBar::Config bar = searchBarConfig("strategies.searchTemplatesHint");
     // The tour anchors on the plays tab's chip; this one keeps its own name.
     bar.chips.back()->setObjectName(QStringLiteral("templatesActivityFilter"));
+    auto* newGroup = browserIconButton(
+        BrowserIcons::createNewFolder, browserText("templates.newGroup"), nullptr);
+    newGroup->setObjectName(QStringLiteral("newTemplateGroup"));
+    QObject::connect(newGroup, &QToolButton::clicked, this, [this] {
+        if (m_gallery)
+            m_gallery->createNewGroup();
+    });
+    bar.actions.push_back(newGroup);
     auto* trash = browserIconButton(
         BrowserIcons::deleteOutline, browserText("strategies.recentlyDeleted"), nullptr);
     trash->setObjectName(QStringLiteral("openTemplatesTrash"));
@@ -942,11 +951,7 @@ BrowserCallbacks StrategyBrowserScreen::makeCallbacks()
 
 Task<std::shared_ptr<StorageRepository>> StrategyBrowserScreen::storage()
 {
-    std::shared_ptr<StorageRepository> repository
-        = co_await container().readFuture(roleAwareStorageRepositoryProvider);
-    if (!repository || !repository->isInitialized())
-        throw storageNotInitializedError();
-    co_return repository;
+    return openLibraryStorage(container());
 }
 
 } // namespace velmora

@@ -1,9 +1,18 @@
 #include "presentation/screens/browser/template_gallery.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/async/unhandled_error.h"
+#include "data/providers/content/default_content_providers.h"
+#include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_errors.h"
+#include "data/repositories/storage/storage_repository.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
+#include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/browser/library_storage.h"
+#include "presentation/screens/browser/starter_templates_folder.h"
 #include "presentation/screens/browser/strategy_browser_mapping.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/browser_filter.h"
@@ -15,7 +24,9 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -25,15 +36,18 @@ namespace velmora {
 
 namespace {
 
+constexpr char32_t moveToFolderIcon = 0xE675;
+
 QString uriComponent(const QString& text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// The template's picture in the preview: 200 wide, 6 to 7.
+// A template's picture in a preview: 200 wide, 6 to 7, rounded.
 class PreviewPicture : public QWidget {
 public:
-    PreviewPicture(StoredThumbnail source, QWidget* parent)
+    // A stored template's picture, or a built-in entry's play painted as it is.
+    PreviewPicture(std::variant<StoredThumbnail, Strategy> source, QWidget* parent)
         : QWidget(parent)
         , m_source(std::move(source))
     {
@@ -44,11 +58,20 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintBrowserThumbnail(painter, QRectF(rect()), 12, m_source);
+        if (const auto* stored = std::get_if<StoredThumbnail>(&m_source)) {
+            paintBrowserThumbnail(painter, QRectF(rect()), 12, *stored);
+            return;
+        }
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.setClipPath(clip);
+        ThumbnailService::renderStrategyToCanvas(
+            painter, QSizeF(size()), std::get<Strategy>(m_source));
     }
 
 private:
-    StoredThumbnail m_source;
+    std::variant<StoredThumbnail, Strategy> m_source;
 };
 
 } // namespace
@@ -61,6 +84,9 @@ TemplateGalleryContent::TemplateGalleryContent(
     setObjectName(QStringLiteral("templateGallery"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    buildSelectionBar();
+    column->addWidget(m_selectionBar);
     m_message = new QLabel(this);
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -71,17 +97,84 @@ TemplateGalleryContent::TemplateGalleryContent(
         { .items = {}, .folders = {}, .callbacks = m_callbacks, .selection = {}, .expanded = {} },
         this);
     column->addWidget(m_list, 1);
-    m_noTemplates = new QLabel(browserText("templates.noTemplatesYet"));
+
+    // The list's head: the starter folder, then "No Templates Yet" for an empty library.
+    m_header = new QWidget;
+    auto* head = new QVBoxLayout(m_header);
+    head->setContentsMargins(0, 0, 0, 0);
+    head->setSpacing(0);
+    const std::weak_ptr<bool> alive = m_alive;
+    m_starter = new StarterTemplatesFolder(
+        { .onToggle =
+                [this, alive] {
+                    if (alive.expired())
+                        return;
+                    run([](state::ProviderContainer* c) -> Task<void> {
+                        co_await c->notifier(templatesFolderExpandedProvider)->toggle();
+                    }(&this->container()));
+                },
+            .onOpen =
+                [this, alive](const DefaultContentEntry& entry) {
+                    if (!alive.expired())
+                        run(previewStarterTemplate(entry));
+                } },
+        m_header);
+    head->addWidget(m_starter);
+    m_noTemplates = new QLabel(browserText("templates.noTemplatesYet"), m_header);
     m_noTemplates->setAlignment(Qt::AlignCenter);
     m_noTemplates->setContentsMargins(0, 24, 0, 24);
     m_noTemplates->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
-    m_list->setHeader(m_noTemplates);
+    head->addWidget(m_noTemplates);
+    m_list->setHeader(m_header);
     rebuild();
 }
 
 TemplateGalleryContent::~TemplateGalleryContent()
 {
     *m_alive = false;
+}
+
+void TemplateGalleryContent::buildSelectionBar()
+{
+    m_selectionBar = new QWidget(this);
+    m_selectionBar->setObjectName(QStringLiteral("templateSelectionBar"));
+    m_selectionBar->setAttribute(Qt::WA_StyledBackground);
+    const AppTheme& theme = currentTheme();
+    m_selectionBar->setStyleSheet(QStringLiteral("#templateSelectionBar { background: %1; "
+                                                 "border-radius: 12px; }")
+                                      .arg(theme.scheme.surfaceContainerHigh.name()));
+    auto* row = new QHBoxLayout(m_selectionBar);
+    row->setContentsMargins(4, 4, 4, 4);
+    auto* close = browserIconButton(BrowserIcons::close, browserText("general.cancel"), nullptr);
+    close->setObjectName(QStringLiteral("templateSelectionClose"));
+    QObject::connect(close, &QToolButton::clicked, this, [this] { clearSelection(); });
+    row->addWidget(close);
+    m_selectionTitle = new QLabel(m_selectionBar);
+    m_selectionTitle->setFont(theme.texts.titleMedium.font());
+    row->addWidget(m_selectionTitle);
+    row->addStretch(1);
+    auto* move = browserIconButton(moveToFolderIcon, browserText("templates.moveToGroup"), nullptr);
+    move->setObjectName(QStringLiteral("templateSelectionMove"));
+    QObject::connect(move, &QToolButton::clicked, this, [this] { moveSelected(); });
+    row->addWidget(move);
+    auto* trash
+        = browserIconButton(BrowserIcons::deleteOutline, browserText("general.delete"), nullptr);
+    trash->setObjectName(QStringLiteral("templateSelectionDelete"));
+    QObject::connect(trash, &QToolButton::clicked, this, [this] { deleteSelected(); });
+    row->addWidget(trash);
+    m_selectionBar->hide();
+}
+
+void TemplateGalleryContent::refreshSelectionBar()
+{
+    m_selectionBar->setVisible(m_selection.isActive() && m_contentKind == QStringLiteral("list"));
+    m_selectionTitle->setText(browserText(
+        "strategies.selectedCount", { { QStringLiteral("n"), int64_t(m_selection.length()) } }));
+}
+
+QString TemplateGalleryContent::selectionTitle() const
+{
+    return m_selectionBar->isHidden() ? QString() : m_selectionTitle->text();
 }
 
 void TemplateGalleryContent::setFilter(BrowserIdSet activityFilter, QString query)
@@ -100,12 +193,46 @@ bool TemplateGalleryContent::showsNoTemplatesYet() const
 
 std::vector<ItemAction> TemplateGalleryContent::templateActions()
 {
-    return { { .id = QStringLiteral("use"),
-                 .icon = BrowserIcons::addCircle,
-                 .label = browserText("templates.useTemplate") },
+    return {
+        { .id = QStringLiteral("select"),
+            .icon = BrowserIcons::checklist,
+            .label = browserText("general.select") },
+        { .id = QStringLiteral("use"),
+            .icon = BrowserIcons::addCircle,
+            .label = browserText("templates.useTemplate") },
         { .id = QStringLiteral("edit"),
             .icon = BrowserIcons::edit,
-            .label = browserText("templates.editTemplate") } };
+            .label = browserText("templates.editTemplate") },
+        { .id = QStringLiteral("rename"),
+            .icon = BrowserIcons::editNote,
+            .label = browserText("general.rename") },
+        { .id = QStringLiteral("duplicate"),
+            .icon = BrowserIcons::copy,
+            .label = browserText("general.duplicate") },
+        { .id = QStringLiteral("move"),
+            .icon = moveToFolderIcon,
+            .label = browserText("templates.moveToGroup") },
+        { .id = QStringLiteral("delete"),
+            .icon = BrowserIcons::deleteOutline,
+            .label = browserText("general.delete"),
+            .destructive = true },
+    };
+}
+
+std::vector<ItemAction> TemplateGalleryContent::groupActions()
+{
+    return {
+        { .id = QStringLiteral("addSubgroup"),
+            .icon = BrowserIcons::createNewFolder,
+            .label = browserText("templates.addSubgroup") },
+        { .id = QStringLiteral("edit"),
+            .icon = BrowserIcons::edit,
+            .label = browserText("templates.editGroup") },
+        { .id = QStringLiteral("delete"),
+            .icon = BrowserIcons::deleteOutline,
+            .label = browserText("templates.deleteGroup"),
+            .destructive = true },
+    };
 }
 
 QString TemplateGalleryContent::useTemplateLocation(
@@ -126,6 +253,9 @@ void TemplateGalleryContent::rebuild()
     clearWatches();
     watch(templatesMetadataCacheProvider);
     watch(templateGroupsCacheProvider);
+    watch(roleAwareStorageRepositoryProvider);
+    watch(allDefaultTemplatesProvider);
+    watch(templatesFolderExpandedProvider);
     refresh();
 }
 
@@ -143,28 +273,48 @@ void TemplateGalleryContent::showMessage(const QString& kind, const QString& tex
             .arg((error ? currentTheme().scheme.error : browserMutedColor()).name()));
     m_message->show();
     m_list->hide();
+    refreshSelectionBar();
 }
 
 void TemplateGalleryContent::refreshOnce()
 {
     const auto entries = container().read(templatesMetadataCacheProvider);
     const auto groups = container().read(templateGroupsCacheProvider);
-    if ((entries.isLoading() && !entries.hasValue())
-        || (groups.isLoading() && !groups.hasValue())) {
+    const auto repository = container().read(roleAwareStorageRepositoryProvider);
+    // Resolved in this order: the first source still loading or failed speaks for all.
+    const auto waiting
+        = [](const auto& source) { return source.isLoading() && !source.hasValue(); };
+    const auto failed = [](const auto& source) { return source.hasError() && !source.isLoading(); };
+    if (waiting(entries)) {
         showMessage(QStringLiteral("loading"), browserText("general.loading"), false);
         return;
     }
-    if (entries.hasError() && !entries.isLoading()) {
+    if (failed(entries)) {
         showMessage(QStringLiteral("templatesError"),
             browserText("templates.errorLoadingTemplates",
                 { { QStringLiteral("error"), browserErrorText(entries.error()) } }),
             true);
         return;
     }
-    if (groups.hasError() && !groups.isLoading()) {
+    if (waiting(groups)) {
+        showMessage(QStringLiteral("loading"), browserText("general.loading"), false);
+        return;
+    }
+    if (failed(groups)) {
         showMessage(QStringLiteral("groupsError"),
             browserText("templates.errorLoadingGroups",
                 { { QStringLiteral("error"), browserErrorText(groups.error()) } }),
+            true);
+        return;
+    }
+    if (waiting(repository)) {
+        showMessage(QStringLiteral("loading"), browserText("general.loading"), false);
+        return;
+    }
+    if (failed(repository)) {
+        showMessage(QStringLiteral("storageError"),
+            browserText("general.error") + QStringLiteral(": ")
+                + browserErrorText(repository.error()),
             true);
         return;
     }
@@ -197,15 +347,29 @@ void TemplateGalleryContent::refreshOnce()
         folders.push_back(browserFolderOf(group));
     BrowserItemList shown = browserReconcileFolders(BrowserItemList(std::move(items)), folders);
 
+    // The starter folder: the built-in templates of the filtered sports, none while they load.
+    std::vector<DefaultContentEntry> starters;
+    for (const DefaultContentEntry& entry : container()
+                                                .read(allDefaultTemplatesProvider)
+                                                .value()
+                                                .value_or(std::vector<DefaultContentEntry> {})) {
+        if (m_activityFilter.isEmpty() || m_activityFilter.contains(entry.activityId))
+            starters.push_back(entry);
+    }
+    const auto expanded = container().read(templatesFolderExpandedProvider).value();
+    m_starter->setState(std::move(starters), expanded.value_or(false));
     m_noTemplates->setVisible(allGroups.empty() && all.empty());
+    m_list->headerChanged();
+
     m_contentKind = QStringLiteral("list");
     m_message->hide();
     m_list->show();
     m_list->setInput({ .items = std::move(shown),
         .folders = std::move(folders),
         .callbacks = m_callbacks,
-        .selection = {},
+        .selection = m_selection,
         .expanded = m_expanded });
+    refreshSelectionBar();
 }
 
 std::optional<StrategyMetadata> TemplateGalleryContent::listed(const QString& id) const
@@ -217,37 +381,108 @@ std::optional<StrategyMetadata> TemplateGalleryContent::listed(const QString& id
     return std::nullopt;
 }
 
+std::vector<TemplateGroup> TemplateGalleryContent::currentGroups() const
+{
+    return container()
+        .read(templateGroupsCacheProvider)
+        .value()
+        .value_or(std::vector<TemplateGroup> {});
+}
+
+std::optional<TemplateGroup> TemplateGalleryContent::groupOf(const QString& id) const
+{
+    for (const TemplateGroup& group : currentGroups()) {
+        if (group.id() == id)
+            return group;
+    }
+    return std::nullopt;
+}
+
+void TemplateGalleryContent::setSelection(BrowserSelection selection)
+{
+    if (selection == m_selection)
+        return;
+    m_selection = std::move(selection);
+    refresh();
+}
+
+void TemplateGalleryContent::clearSelection()
+{
+    setSelection(BrowserSelection());
+}
+
+void TemplateGalleryContent::createNewGroup()
+{
+    run(createGroup(std::nullopt));
+}
+
+void TemplateGalleryContent::moveSelected()
+{
+    run(moveSelectedTemplates());
+}
+
+void TemplateGalleryContent::deleteSelected()
+{
+    run(deleteSelectedTemplates());
+}
+
 BrowserCallbacks TemplateGalleryContent::makeCallbacks()
 {
+    const std::weak_ptr<bool> alive = m_alive;
     BrowserCallbacks callbacks;
-    callbacks.onOpen = [this](const QString& id) {
+    callbacks.onOpen = [this, alive](const QString& id) {
+        if (alive.expired())
+            return;
         if (const auto entry = listed(id))
             run(previewTemplate(*entry));
     };
-    callbacks.onItemAction = [this](const QString& action, const QString& id) {
+    callbacks.onItemAction = [this, alive](const QString& action, const QString& id) {
+        if (alive.expired())
+            return;
         const auto entry = listed(id);
         if (!entry)
             return;
-        if (action == QStringLiteral("use"))
-            run(useTemplate(*entry));
-        else if (action == QStringLiteral("edit"))
-            editTemplate(*entry);
+        if (action == QStringLiteral("select"))
+            setSelection(m_selection.toggle(id));
+        else
+            run(handleTemplateAction(action, *entry));
     };
     callbacks.itemActions = [](const QString&) { return templateActions(); };
-    callbacks.onToggleFolder = [this](const QString& id) {
-        const auto stored = m_expanded.constFind(id);
+    callbacks.onToggleFolder = [this, alive](const QString& id) {
+        if (alive.expired())
+            return;
         bool open = true;
-        if (stored != m_expanded.constEnd()) {
+        if (const auto stored = m_expanded.constFind(id); stored != m_expanded.constEnd())
             open = *stored;
-        } else {
-            const auto groups = container().read(templateGroupsCacheProvider).value();
-            for (const TemplateGroup& group : groups.value_or(std::vector<TemplateGroup> {})) {
-                if (group.id() == id)
-                    open = group.isExpanded();
-            }
-        }
+        else if (const auto group = groupOf(id))
+            open = group->isExpanded();
         m_expanded.insert(id, !open);
         refresh();
+    };
+    callbacks.onFolderAction = [this, alive](const QString& action, const QString& id) {
+        if (alive.expired())
+            return;
+        if (const auto group = groupOf(id))
+            run(handleGroupAction(action, *group));
+    };
+    callbacks.folderActions = [](const QString&) { return groupActions(); };
+    callbacks.onDropOnFolder = [this, alive](const BrowserIdSet& ids, const MoveTarget& group) {
+        if (!alive.expired())
+            run(moveTemplates(ids, group));
+    };
+    callbacks.onDropOnItem = [this, alive](const QString& target, const BrowserIdSet& ids) {
+        if (alive.expired())
+            return;
+        if (const auto entry = listed(target))
+            run(handleTemplateDropOnTemplate(*entry, ids));
+    };
+    callbacks.onDragStarted = [this, alive](const QString&, QWidget* dragged) {
+        if (!alive.expired())
+            m_autoScroll.startDragAutoScroll(dragged);
+    };
+    callbacks.onDragEnded = [this, alive] {
+        if (!alive.expired())
+            m_autoScroll.stopDragAutoScroll();
     };
     callbacks.folderCountLabel = [](int count) -> std::optional<QString> {
         return browserText("templates.templatesCount", { { QStringLiteral("count"), count } });
@@ -257,8 +492,26 @@ BrowserCallbacks TemplateGalleryContent::makeCallbacks()
 
 void TemplateGalleryContent::run(Task<void> operation)
 {
+    // What an operation does not catch itself goes to the application's error handler.
+    operation.then([](const Task<void>& done) {
+        if (done.hasError())
+            reportUnhandledError(done.error());
+    });
     m_lastOperation = std::move(operation);
 }
+
+Task<TemplateGalleryContent::Storage> TemplateGalleryContent::storage()
+{
+    return openLibraryStorage(container());
+}
+
+void TemplateGalleryContent::invalidateTemplates()
+{
+    container().invalidate(templatesMetadataCacheProvider);
+    container().invalidate(templateGroupsCacheProvider);
+}
+
+// ---- previews and use
 
 Task<void> TemplateGalleryContent::previewTemplate(StrategyMetadata entry)
 {
@@ -310,6 +563,67 @@ void TemplateGalleryContent::editTemplate(const StrategyMetadata& entry)
 {
     if (m_router)
         m_router->go(editTemplateLocation(entry.id()));
+}
+
+Task<void> TemplateGalleryContent::previewStarterTemplate(DefaultContentEntry entry)
+{
+    const StillShown shown = stillShown();
+    auto* body = new BrowserDialogFrame(entry.name, 360);
+    body->setObjectName(QStringLiteral("starterTemplatePreview"));
+    body->column()->addWidget(new PreviewPicture(entry.strategy, body), 0, Qt::AlignHCenter);
+    if (!entry.strategy.description().isEmpty()) {
+        auto* description = new QLabel(entry.strategy.description(), body);
+        description->setWordWrap(true);
+        body->column()->addWidget(description);
+    }
+    QObject::connect(body->addButton(browserText("general.close")), &QPushButton::clicked, body,
+        [body] { body->finish(); });
+    QObject::connect(body->addButton(browserText("templates.useTemplate"), true),
+        &QPushButton::clicked, body, [body] { body->finish(QStringLiteral("use")); });
+    std::any chosen;
+    try {
+        chosen = co_await showBrowserDialog(this, QStringLiteral("starterTemplatePreview"), body);
+    } catch (...) {
+        co_return;
+    }
+    if (!shown || !chosen.has_value())
+        co_return;
+    co_await useStarterTemplate(std::move(entry));
+}
+
+Task<void> TemplateGalleryContent::useStarterTemplate(DefaultContentEntry entry)
+{
+    const StillShown shown = stillShown();
+    state::ProviderContainer& c = container();
+    AppSnack snack = AppSnack::of(this);
+    const Storage repository = co_await c.readFuture(roleAwareStorageRepositoryProvider);
+    if (!shown)
+        co_return;
+    const std::optional<QString> name
+        = co_await StrategyNameDialog::show(this, browserText("templates.useTemplate"),
+            browserText("general.create"), QStringLiteral("My ") + entry.name);
+    if (!name || !shown)
+        co_return;
+    try {
+        const auto service = c.read(defaultContentServiceProvider);
+        const Strategy built = co_await service->loadAsStrategy(entry, std::nullopt);
+        const Strategy play = built.copyWith({ .name = *name });
+        if (!repository || !repository->isInitialized())
+            throw storageNotInitializedError();
+        co_await repository->strategies().createStrategy(play);
+        track(QStringLiteral("template_used"), nlohmann::ordered_json { { "starter", true } });
+        track(QStringLiteral("strategy_created"),
+            nlohmann::ordered_json {
+                { "activity", entry.activityId.toStdString() }, { "source", "template" } });
+        c.invalidate(strategiesMetadataCacheProvider);
+        if (shown && m_router)
+            m_router->push(QStringLiteral("/strategy-editor?id=") + play.id());
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                browserText("general.error") + QStringLiteral(": ")
+                    + browserErrorText(std::current_exception()));
+    }
 }
 
 } // namespace velmora

@@ -55,6 +55,8 @@ public:
     void setInput(Input input);
     // Shown above the first row, scrolling with the rows; owned.
     void setHeader(QWidget* header);
+    // Places the rows again after the header's height changed.
+    void headerChanged() { relayout(); }
     BrowserLazyArea* area() const { return m_area; }
     // The row keys in order ("folder:" or "item:" and an id, "uncategorized").
     QStringList rowKeys() const;

@@ -477,6 +477,8 @@ TEST_F(SyncCoordinatorTest, EveryEntryPointQueuesItsOperationAndTriggers)
     const Strategy play
         = testing::play(QStringLiteral("strategy_p"), QStringLiteral("P"), DateTime::now());
     const Template item({ .id = QStringLiteral("template_t"), .version = 3 });
+    const Strategy templateDocument = testing::play(QStringLiteral("template_t"), QStringLiteral("T"),
+        DateTime::now()).copyWith({ .version = 3 });
     const StrategyGroup folder({ .id = QStringLiteral("strategygroup_f"), .version = 4 });
     const TemplateGroup templateFolder({ .id = QStringLiteral("templategroup_g"), .version = 5 });
     const struct {
@@ -496,7 +498,7 @@ TEST_F(SyncCoordinatorTest, EveryEntryPointQueuesItsOperationAndTriggers)
             Op::permanentDelete, 0, false },
         { [&] { return coordinator->queueTemplateCreate(item); }, Kind::templateItem, Op::create, 3,
             false },
-        { [&] { return coordinator->queueTemplateUpdate(item); }, Kind::templateItem, Op::update, 3,
+        { [&] { return coordinator->queueTemplateUpdate(templateDocument); }, Kind::templateItem, Op::update, 3,
             false },
         { [&] { return coordinator->queueTemplateDelete(item.id(), 9); }, Kind::templateItem,
             Op::remove, 9, true },

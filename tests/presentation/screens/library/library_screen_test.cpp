@@ -668,7 +668,7 @@ TEST_F(LibraryScreen, UsingATemplateNamesThePlayAndStartsTheEditor)
     open(1);
     TemplateGalleryContent* gallery = screen->templateGallery();
     ASSERT_NE(gallery, nullptr);
-    EXPECT_EQ(gallery->callbacks().itemActions(QStringLiteral("template_t")).size(), 2u);
+    EXPECT_EQ(gallery->callbacks().itemActions(QStringLiteral("template_t")).size(), 7u);
 
     gallery->callbacks().onItemAction(QStringLiteral("use"), QStringLiteral("template_t"));
     settle();

@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "presentation/widgets/browser/parts/browser_elided_label.h"
+
 #include "data/models/strategy_template.h"
 #include "data/providers/sync/library_sync.h"
 #include "presentation/dialogs/restore_comparison_dialog.h"
@@ -113,6 +115,26 @@ TEST(TrashCountdown, DaysAndTheirTexts)
     EXPECT_EQ(RecentlyDeletedScreen::subtitleFor(dayAgo, 2, 0, 2, now),
         QStringLiteral(
             "Deleted 1 days ago · Auto-deletes in 29 days · 2 frames · 0 objects · 2 branches"));
+}
+
+TEST_F(TrashScreen, ALongTitleIsCutWithAnEllipsisAndKeepsTheButtonsInSight)
+{
+    const QString name = QStringLiteral("Second-phase attacking shape after a lineout won on our "
+                                        "own 22 metre line with the forwards arriving late");
+    trashed(name, daysAgo(2));
+    window.resize(600, 800);
+    open();
+    settle();
+    auto* title = screen->findChild<BrowserElidedLabel*>(QStringLiteral("trashTitle"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), name);
+    EXPECT_TRUE(title->shownText().endsWith(QChar(0x2026))) << title->shownText().toStdString();
+    EXPECT_EQ(title->toolTip(), name);
+    auto* erase = screen->findChild<QToolButton*>(QStringLiteral("deleteForever"));
+    ASSERT_NE(erase, nullptr);
+    EXPECT_LE(erase->mapTo(screen, QPoint(erase->width(), 0)).x(), screen->width());
+    EXPECT_LT(title->mapTo(screen, QPoint(title->width(), 0)).x(),
+        erase->mapTo(screen, QPoint(0, 0)).x());
 }
 
 TEST_F(TrashScreen, ListsTheTrashWithItsCountdownColours)

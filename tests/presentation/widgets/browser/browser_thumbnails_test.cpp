@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -157,6 +158,51 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrowserThumbnailsTest,
             false },
         Case { "AFailedLoadIsTriedAgain", File::none, true, Library::fails, false, 2, false }),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// The share of the picture's pixels that are the dark thumbnail background.
+double darkShare(const Strategy& play)
+{
+    QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        ThumbnailService::renderStrategyToCanvas(painter, QSizeF(600, 400), play);
+    }
+    int dark = 0;
+    int samples = 0;
+    for (int y = 5; y < 400; y += 10) {
+        for (int x = 5; x < 600; x += 10, ++samples)
+            dark += image.pixel(x, y) == qRgb(0x1A, 0x1A, 0x2E) ? 1 : 0;
+    }
+    return double(dark) / samples;
+}
+
+TEST(ThumbnailFraming, APlayNeverFramedShowsItsWholeFieldFillingThePicture)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    const test::SamplePlayCounts none { .players = 0,
+        .balls = 0,
+        .airborneBalls = 0,
+        .equipment = 0,
+        .zones = 0,
+        .drawings = 0,
+        .annotations = 0,
+        .linesAndMeasures = 0,
+        .keyframes = 1 };
+    for (const char* sport : { "tableTennis", "badminton", "basketball", "soccer" }) {
+        SCOPED_TRACE(sport);
+        const auto activity = ActivityRegistry::instance().tryGet(QString::fromLatin1(sport));
+        ASSERT_TRUE(activity);
+        const Strategy play = test::samplePlay(
+            QString::fromLatin1(sport), activity->createDefaultFieldConfiguration(), none);
+        EXPECT_LT(darkShare(play), 0.35) << "the field is the picture, not a speck in the dark";
+        // An author's saved view is kept as it is.
+        const Strategy framed
+            = play.copyWith({ .metadata = JsonMap(Json { { "viewport_zoom", 0.05 } }) });
+        EXPECT_GT(darkShare(framed), 0.9);
+    }
+}
 
 } // namespace
 } // namespace velmora

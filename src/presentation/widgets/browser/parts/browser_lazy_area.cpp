@@ -38,7 +38,8 @@ void BrowserLazyArea::setHeader(QWidget* header)
 
 int BrowserLazyArea::headerHeight() const
 {
-    if (!m_header)
+    // A hidden header takes no room: the first row starts at the top.
+    if (!m_header || m_header->isHidden())
         return 0;
     const int width = availableWidth();
     return m_header->hasHeightForWidth() ? m_header->heightForWidth(width)
