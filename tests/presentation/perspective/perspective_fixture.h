@@ -78,4 +78,13 @@ inline QImage paintOf(const PerspectiveViewPainter& painter, QSize size = QSize(
     return image;
 }
 
+inline int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return count;
+}
+
 } // namespace velmora::perspective_test

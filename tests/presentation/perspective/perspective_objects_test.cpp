@@ -75,15 +75,6 @@ constexpr StrategyObjectType allKinds[] = { StrategyObjectType::player, Strategy
     StrategyObjectType::triangleCone, StrategyObjectType::polygonAnnotation,
     StrategyObjectType::crossMark, StrategyObjectType::lining, StrategyObjectType::measure };
 
-int differingPixels(const QImage& a, const QImage& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-    return count;
-}
-
 // Each kind alone, 8 m ahead of the eye: it is drawn; 8 m behind: only the kinds that the view
 // still hands to their renderer may draw, and here they lie wholly behind the eye.
 TEST(PerspectiveObjects, EveryKindDrawnAheadAndNothingFromBehind)

@@ -32,7 +32,7 @@ void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t co
     std::stable_sort(facets.begin(), facets.end(),
         [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
     for (const Facet& facet : facets)
-        fillAndSeam(canvas, facet.polygon, shaded(color, facet.shade, opacity));
+        fillFacet(canvas, facet.polygon, shaded(color, facet.shade, opacity));
 }
 
 // 1 for a facet whose middle at angle phi faces the viewer squarely, 0.3 edge-on.
@@ -131,18 +131,19 @@ void PerspectiveViewPainter::renderBillboardBall(
 }
 
 std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
-    const PerspectiveProjectedObject& player, QSizeF size, double e0, double h) const
+    const PerspectiveProjectedObject& player, QSizeF size, double e0, double h, int rings,
+    int around) const
 {
-    constexpr int rings = 16;
-    constexpr int around = 10;
+    rings = std::clamp(rings, 1, maxArmRings);
+    around = std::clamp(around, 3, maxArmSides);
     const Position& p = player.state.position();
     const double r = player.state.rotation();
     const Position centre = offsetMeters(m_camera, p, 0.07 * std::cos(r), 0.07 * std::sin(r));
     const double bearing = std::atan2((m_camera.eyePosition.y() - p.y()) * m_camera.metersPerUnitY,
         (m_camera.eyePosition.x() - p.x()) * m_camera.metersPerUnitX);
     const double height = e0 + 0.55 * h;
-    const auto psi = [r](double i) { return i / rings * M_PI + M_PI / 2 + r; };
-    std::array<std::array<ProjectedPoint, around + 1>, rings + 1> grid;
+    const auto psi = [r, rings](double i) { return i / rings * M_PI + M_PI / 2 + r; };
+    std::array<std::array<ProjectedPoint, maxArmSides + 1>, maxArmRings + 1> grid;
     for (int i = 0; i <= rings; ++i) {
         for (int j = 0; j <= around; ++j) {
             const double omega = static_cast<double>(j) / around * twoPi;
@@ -191,14 +192,14 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
 {
     for (const PerspectiveArmPolygon& polygon : arms) {
         if (polygon.isFront == front)
-            fillAndSeam(canvas, polygon.points, shaded(color, polygon.shade, opacity));
+            fillFacet(canvas, polygon.points, shaded(color, polygon.shade, opacity));
     }
 }
 
 void PerspectiveViewPainter::renderPlayer(
     QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
 {
-    constexpr int segments = 24;
+    constexpr int maxSegments = 24;
     const StrategyObject& object = *o.object;
     const int64_t color = object.color();
     const Position& p = o.state.position();
@@ -209,10 +210,19 @@ void PerspectiveViewPainter::renderPlayer(
     const double e0 = 1.5 * inAir;
     const double height = 1.8 * (1 - 0.55 * onGround);
     const double e1 = e0 + height;
+    // A base behind the near plane takes the radius from the figure's own projected point.
+    const auto baseProjection = m_camera.projectToScreen(p, size, e0);
+    const double radius
+        = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
+    // Smaller figures take fewer facets: at ten pixels across a facet of the full figure would
+    // be a fraction of a pixel wide.
+    const int segments = radius >= 24 ? maxSegments : radius >= 10 ? 16 : 12;
+    const int armRings = radius >= 24 ? maxArmRings : radius >= 10 ? 12 : 8;
+    const int armSides = radius >= 24 ? maxArmSides : radius >= 10 ? 6 : 4;
 
-    std::array<Position, segments> ring;
-    std::array<ProjectedPoint, segments> bottom;
-    std::array<ProjectedPoint, segments> top;
+    std::array<Position, maxSegments> ring;
+    std::array<ProjectedPoint, maxSegments> bottom;
+    std::array<ProjectedPoint, maxSegments> top;
     for (int k = 0; k < segments; ++k) {
         const double theta = k * twoPi / segments;
         ring[k] = offsetMeters(m_camera, p, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
@@ -221,12 +231,9 @@ void PerspectiveViewPainter::renderPlayer(
     }
     const QPointF base = m_camera.projectToScreenClamped(p, size, e0).screen;
     const QPointF head = m_camera.projectToScreenClamped(p, size, e1).screen;
-    // A base behind the near plane takes the radius from the figure's own projected point.
-    const auto baseProjection = m_camera.projectToScreen(p, size, e0);
-    const double radius
-        = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
 
-    const std::vector<PerspectiveArmPolygon> arms = armGeometry(o, size, e0, height);
+    const std::vector<PerspectiveArmPolygon> arms
+        = armGeometry(o, size, e0, height, armRings, armSides);
     paintArmPortion(canvas, arms, color, false, opacity);
 
     QPolygonF shadow;
@@ -250,8 +257,8 @@ void PerspectiveViewPainter::renderPlayer(
     }
     paintFarthestFirst(canvas, faces, color, opacity);
     QPolygonF cap;
-    for (const ProjectedPoint& point : top)
-        cap << point.screen;
+    for (int k = 0; k < segments; ++k)
+        cap << top[k].screen;
     QColor capColor = scaledLightness(color, 1.1);
     capColor.setAlphaF(static_cast<float>(opacity));
     fillPolygon(canvas, cap, capColor);
@@ -273,8 +280,8 @@ void PerspectiveViewPainter::renderPlayer(
             .fontWeight = 500 };
         const TextBlockPtr block = layOutPerspectiveText(name, style);
         double lowest = 0;
-        for (const ProjectedPoint& point : bottom)
-            lowest = std::max(lowest, point.screen.y());
+        for (int k = 0; k < segments; ++k)
+            lowest = std::max(lowest, bottom[k].screen.y());
         paintPerspectiveText(canvas, *block, name, style,
             QPointF(base.x() - block->width() / 2, lowest + 2),
             withOpacity(0xFFFFFFFF, 0.9 * opacity), { { 0xFF000000, 2 } });
@@ -315,10 +322,8 @@ void PerspectiveViewPainter::renderPlayer(
     if (!inFront) {
         // A shield behind the body shows only where neither the body nor its arms cover it.
         QPolygonF rings;
-        for (const ProjectedPoint& point : bottom)
-            rings << point.screen;
-        for (const ProjectedPoint& point : top)
-            rings << point.screen;
+        for (int k = 0; k < segments; ++k)
+            rings << bottom[k].screen << top[k].screen;
         // Every part wound the same way, so that under the non-zero rule overlapping parts add
         // up instead of cancelling out.
         QPainterPath silhouette;

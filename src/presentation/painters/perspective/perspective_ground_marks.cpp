@@ -26,6 +26,41 @@ constexpr double nearPlane = PerspectiveCamera::nearPlane;
 
 // Hatching of an absurdly large or finely spaced box stops at this many lines per direction.
 constexpr int maxHatchLines = 4096;
+// Hatching is cut line by line against outlines of up to this many vertices.
+constexpr std::size_t maxCutOutline = 256;
+
+// The parts of the segment a -> b inside a closed outline (even-odd), as fractions along it.
+std::vector<std::pair<double, double>> insideParts(
+    const Position& a, const Position& b, const std::vector<Position>& outline)
+{
+    std::vector<double> crossings;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const std::size_t n = outline.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Position& p = outline[i];
+        const Position& q = outline[(i + 1) % n];
+        const double ex = q.x() - p.x();
+        const double ey = q.y() - p.y();
+        const double denominator = dx * ey - dy * ex;
+        if (denominator == 0)
+            continue;
+        const double t = ((p.x() - a.x()) * ey - (p.y() - a.y()) * ex) / denominator;
+        const double u = ((p.x() - a.x()) * dy - (p.y() - a.y()) * dx) / denominator;
+        // Half-open on the edge, so that a line through a vertex counts it once.
+        if (u >= 0 && u < 1)
+            crossings.push_back(t);
+    }
+    std::sort(crossings.begin(), crossings.end());
+    std::vector<std::pair<double, double>> parts;
+    for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        const double from = std::max(0.0, crossings[i]);
+        const double to = std::min(1.0, crossings[i + 1]);
+        if (to > from)
+            parts.emplace_back(from, to);
+    }
+    return parts;
+}
 
 QPainterPath closedPath(const QPolygonF& polygon)
 {
@@ -80,11 +115,7 @@ void PerspectiveViewPainter::drawGroundPath(
         for (qsizetype i = 1; i < run.size(); ++i)
             path.lineTo(run[i]);
     }
-    if (path.isEmpty())
-        return;
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawPath(path);
+    strokePath(canvas, path, pen);
 }
 
 void PerspectiveViewPainter::renderDrawing(
@@ -217,26 +248,29 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const int64_t fill = colorProperty(properties, "fillColor").value_or(o.object->color());
     const int64_t stroke = colorProperty(properties, "strokeColor").value_or(fill);
     const QPainterPath path = closedPath(polygon);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(fill, 0.3 * opacity));
-    canvas.drawPath(path);
+    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity));
 
     const QString pattern = textProperty(properties, "fillPattern");
     const bool cross = pattern == QLatin1String("crosshatch");
     if (cross || pattern == QLatin1String("diagonal")) {
-        canvas.save();
-        canvas.setClipPath(path, Qt::IntersectClip);
-        const QPen hatch = strokePen(withOpacity(stroke, 0.3 * opacity), 5.0);
+        // Each hatch line is cut where it leaves the shape, with flat ends that the outline
+        // drawn next covers; an outline of very many vertices clips instead.
+        const bool cut = outline.size() <= maxCutOutline;
+        const QPen hatch
+            = strokePen(withOpacity(stroke, 0.3 * opacity), 5.0, cut ? Qt::FlatCap : Qt::RoundCap);
         const double spacing = (0.8 / m_camera.metersPerUnitX + 0.8 / m_camera.metersPerUnitY) / 2;
-        drawDiagonalPattern(canvas, size, hatch, box, spacing, 1);
+        canvas.save();
+        if (!cut)
+            canvas.setClipPath(path, Qt::IntersectClip);
+        const std::vector<Position> none;
+        drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, 1);
         if (cross)
-            drawDiagonalPattern(canvas, size, hatch, box, spacing, -1);
+            drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, -1);
         canvas.restore();
     }
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(strokePen(withOpacity(stroke, 0.6 * opacity),
-        2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin));
-    canvas.drawPath(path);
+    strokePath(canvas, path,
+        strokePen(withOpacity(stroke, 0.6 * opacity),
+            2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin));
 
     const QString label = textProperty(properties, "labelText");
     if (label.isEmpty())
@@ -252,7 +286,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
 }
 
 void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen,
-    const QRectF& box, double spacing, int direction) const
+    const QRectF& box, const std::vector<Position>& outline, double spacing, int direction) const
 {
     const double a = box.left();
     const double b = box.top();
@@ -262,23 +296,31 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     if (!(count > 1))
         return;
     const int n = static_cast<int>(std::min(count, static_cast<double>(maxHatchLines)));
-    QPainterPath path;
+    // Each line is its own flat-ended strip, so that no fill of the hatching grows tall.
+    const double half = pen.widthF() / 2;
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(pen.brush());
     for (int i = 1; i < n; ++i) {
         const double t = i * spacing;
         const double x0 = a + std::max(0.0, t - h);
         const double x1 = a + std::min(t, w);
         const double y0 = direction > 0 ? b + std::min(t, h) : b + h - std::min(t, h);
         const double y1 = direction > 0 ? b + std::max(0.0, t - w) : b + h - std::max(0.0, t - w);
-        const QPointF from = m_camera.projectToScreenClamped(Position(x0, y0), size).screen;
-        const QPointF to = m_camera.projectToScreenClamped(Position(x1, y1), size).screen;
-        if (!isSane(from) || !isSane(to))
-            continue;
-        path.moveTo(from);
-        path.lineTo(to);
+        const Position start(x0, y0);
+        const Position end(x1, y1);
+        const std::vector<std::pair<double, double>> whole { { 0.0, 1.0 } };
+        for (const auto& [t0, t1] : outline.empty() ? whole : insideParts(start, end, outline)) {
+            const QPointF from = m_camera.projectToScreenClamped(lerp(start, end, t0), size).screen;
+            const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
+            const QPointF d = to - from;
+            const double length = std::hypot(d.x(), d.y());
+            if (!isSane(from) || !isSane(to) || !(length > 0))
+                continue;
+            const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
+            drawPolygonInBands(canvas,
+                QPolygonF({ from + across, to + across, to - across, from - across }), true);
+        }
     }
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawPath(path);
 }
 
 QString PerspectiveViewPainter::measureLabel(const QString& caption, double meters)

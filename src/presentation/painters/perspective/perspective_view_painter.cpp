@@ -1,10 +1,12 @@
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
 #include "activities/core/activity.h"
+#include "presentation/painters/perspective/internal/perspective_ground.h"
 #include "presentation/painters/perspective/internal/perspective_paint.h"
 #include "presentation/painters/perspective/perspective_text.h"
 
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -97,10 +99,7 @@ void PerspectiveViewPainter::paint(QPainter& canvas, QSizeF size) const
         return;
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    paintSky(canvas, size);
-    paintGround(canvas, size);
-    paintGroundZones(canvas, size);
-    paintFieldLines(canvas, size);
+    paintField(canvas, size);
     paintObjectsAndStructures(canvas, size);
     renderPlayerInfoHUD(canvas);
     canvas.restore();
@@ -280,6 +279,87 @@ void PerspectiveViewPainter::renderPlayerInfoHUD(QPainter& canvas) const
         { { 0xFF000000, 4 }, { 0x8A000000, 8 } });
 }
 
+namespace {
+
+// The last field drawn, kept as device pixels: the sky, ground and markings depend only on the
+// camera, the frame size and the scene, so frames that only move objects copy them back.
+struct FieldLayer {
+    std::weak_ptr<const Perspective3DScene> scene;
+    PerspectiveCamera camera;
+    QSizeF size;
+    double scale = 0;
+    QImage image;
+
+    bool matches(const std::shared_ptr<const Perspective3DScene>& s, const PerspectiveCamera& c,
+        QSizeF frame, double deviceScale) const
+    {
+        const bool sameScene = !scene.expired() && !scene.owner_before(s) && !s.owner_before(scene);
+        // Exact comparisons: a NaN never matches, so it is drawn afresh.
+        return sameScene && !image.isNull() && frame == size && deviceScale == scale
+            && c.eyePosition.x() == camera.eyePosition.x()
+            && c.eyePosition.y() == camera.eyePosition.y() && c.yaw == camera.yaw
+            && c.fov == camera.fov && c.eyeHeight == camera.eyeHeight
+            && c.lookOffsetYaw == camera.lookOffsetYaw
+            && c.lookOffsetPitch == camera.lookOffsetPitch
+            && c.metersPerUnitX == camera.metersPerUnitX
+            && c.metersPerUnitY == camera.metersPerUnitY;
+    }
+};
+
+// Larger frames are drawn straight onto the canvas.
+constexpr double maxLayerPixels = 4096.0 * 4096.0;
+
+bool isOpaque(int64_t argb)
+{
+    return (static_cast<uint64_t>(argb) >> 24 & 0xFF) == 0xFF;
+}
+
+} // namespace
+
+void PerspectiveViewPainter::paintField(QPainter& canvas, QSizeF size) const
+{
+    const QPaintEngine* engine = canvas.paintEngine();
+    const double scale = deviceScale(canvas);
+    const double pixels = size.width() * size.height() * scale * scale;
+    // Pixels are kept only where copying them back gives what drawing would: a raster target
+    // without rotation, fading or another blend mode.
+    const bool keepable = engine && engine->type() == QPaintEngine::Raster
+        && canvas.combinedTransform().type() <= QTransform::TxScale && canvas.opacity() >= 1
+        && canvas.compositionMode() == QPainter::CompositionMode_SourceOver
+        && pixels <= maxLayerPixels;
+    if (!keepable) {
+        paintSky(canvas, size);
+        paintGround(canvas, size);
+        paintGroundZones(canvas, size);
+        paintFieldLines(canvas, size);
+        return;
+    }
+    thread_local FieldLayer layer;
+    if (!layer.matches(m_scene, m_camera, size, scale)) {
+        const bool opaque = isOpaque(m_scene->environment.skyTopColor)
+            && isOpaque(m_scene->environment.skyBottomColor)
+            && isOpaque(m_scene->groundStyle.color);
+        const int columns = std::max(1, static_cast<int>(std::ceil(size.width() * scale)));
+        const int rows = std::max(1, static_cast<int>(std::ceil(size.height() * scale)));
+        QImage image(
+            columns, rows, opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
+        if (!opaque)
+            image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            paintSky(painter, size);
+            paintGround(painter, size);
+            paintGroundZones(painter, size);
+            paintFieldLines(painter, size);
+        }
+        layer = FieldLayer { m_scene, m_camera, size, scale, std::move(image) };
+    }
+    canvas.drawImage(
+        QRectF(0, 0, layer.image.width() / scale, layer.image.height() / scale), layer.image);
+}
+
 double PerspectiveViewPainter::pitchedHorizonY(QSizeF size) const
 {
     const double focal = m_camera.focalLength(size);
@@ -306,41 +386,22 @@ void PerspectiveViewPainter::paintGround(QPainter& canvas, QSizeF size) const
         return;
     const PerspectiveGroundStyle& style = m_scene->groundStyle;
     const bool grass = style.pattern == GroundPattern::grassStripes;
-    const QRectF rect(0, horizon, size.width(), size.height() - horizon);
-    canvas.fillRect(rect, grass ? scaledLightness(style.color, 1.1) : argbColor(style.color));
-    if (!grass)
+    const QColor surrounding = grass ? scaledLightness(style.color, 1.1) : argbColor(style.color);
+    if (!grass) {
+        canvas.fillRect(QRectF(0, horizon, size.width(), size.height() - horizon), surrounding);
         return;
-    canvas.save();
-    canvas.setClipRect(rect);
-    const double L = m_camera.metersPerUnitX;
-    const double W = m_camera.metersPerUnitY;
-    const double s = style.stripeStart;
-    const double e = style.stripeEnd;
-    const auto quad = [&](double x0, double y0, double x1, double y1, int64_t color) {
-        renderProjectedPolygon(
-            canvas, size, { { x0, y0 }, { x1, y0 }, { x1, y1 }, { x0, y1 } }, color, 16);
-    };
-    if (style.marginWidth > 0) {
-        const double m = style.marginWidth;
-        quad((s - m) / L, -m / W, s / L, (W + m) / W, style.color);
-        quad(e / L, -m / W, (e + m) / L, (W + m) / W, style.color);
-        quad(s / L, -m / W, e / L, 0, style.color);
-        quad(s / L, 1, e / L, (W + m) / W, style.color);
     }
-    const int64_t dark = static_cast<int64_t>(scaledLightness(style.color, 0.9).rgba());
-    const int64_t light = static_cast<int64_t>(scaledLightness(style.color, 1.1).rgba());
-    const bool along = style.stripeDirection == StripeDirection::alongLength;
-    const double span = along ? W : e - s;
-    const int n = mowingBandCount(style.centeredStripes, span, style.stripeWidth);
-    const double band = span / n;
-    for (int i = 0; i < n; ++i) {
-        const int64_t color = i % 2 == 0 ? dark : light;
-        if (along)
-            quad(s / L, band * i / W, e / L, band * (i + 1) / W, color);
-        else
-            quad((s + band * i) / L, 0, (s + band * (i + 1)) / L, 1, color);
-    }
-    canvas.restore();
+    // The bands as pixels from the first device row wholly below the horizon; the row the
+    // horizon cuts takes the surrounding grass, antialiased.
+    const double scale = deviceScale(canvas);
+    const int firstRow = static_cast<int>(std::ceil(horizon * scale));
+    const double top = firstRow / scale;
+    if (top > horizon)
+        canvas.fillRect(QRectF(0, horizon, size.width(), top - horizon), surrounding);
+    if (top >= size.height())
+        return;
+    const QImage bands = stripedGroundImage(m_camera, style, size, scale, firstRow);
+    canvas.drawImage(QRectF(0, top, bands.width() / scale, bands.height() / scale), bands);
 }
 
 void PerspectiveViewPainter::paintGroundZones(QPainter& canvas, QSizeF size) const

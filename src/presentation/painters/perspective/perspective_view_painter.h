@@ -87,10 +87,13 @@ public:
     // The part of a ground polygon in front of the near plane.
     std::vector<Position> clipPolygonNearPlane(
         const std::vector<Position>& points, QSizeF size) const;
-    // The arm polygons of a player figure with base height e0 and height h (metres), facing
-    // away from the viewer dropped, sorted farthest first.
-    std::vector<PerspectiveArmPolygon> armGeometry(
-        const PerspectiveProjectedObject& player, QSizeF size, double e0, double h) const;
+    static constexpr int maxArmRings = 16;
+    static constexpr int maxArmSides = 10;
+    // The arm polygons of a player figure with base height e0 and height h (metres): a tube of
+    // `rings` quads along its half circle and `around` quads about its axis, those facing away
+    // from the viewer dropped, sorted farthest first.
+    std::vector<PerspectiveArmPolygon> armGeometry(const PerspectiveProjectedObject& player,
+        QSizeF size, double e0, double h, int rings = maxArmRings, int around = maxArmSides) const;
     // The ground path through field points, cut at the near plane: runs of screen points.
     std::vector<QPolygonF> groundPathRuns(const std::vector<Position>& points, QSizeF size) const;
     // The text of a measure's label: the trimmed caption, " · " and the length, or the length.
@@ -100,6 +103,8 @@ public:
         const Position& from, const Position& to, const QString& lineStyle, double lengthMeters);
 
 private:
+    // Sky, ground, zones and markings: kept as pixels between frames of the same camera.
+    void paintField(QPainter& canvas, QSizeF size) const;
     void paintSky(QPainter& canvas, QSizeF size) const;
     void paintGround(QPainter& canvas, QSizeF size) const;
     void paintGroundZones(QPainter& canvas, QSizeF size) const;
@@ -150,8 +155,9 @@ private:
     // The shared painting of both shapes from their outline; `box` is the hatching's extent.
     void renderGroundShape(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
         const std::vector<Position>& outline, const QRectF& box, const Position& labelAt) const;
+    // Hatching over `box`, cut to the closed ground outline unless it is empty.
     void drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen, const QRectF& box,
-        double spacing, int direction) const;
+        const std::vector<Position>& outline, double spacing, int direction) const;
     void renderMeasure(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
     void renderLining(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
     void renderCrossMark(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;

@@ -220,10 +220,17 @@ void PerspectiveViewWidget::build()
         return;
     }
     m_camera = PerspectiveViewGestures::cameraFor(view, viewpointId, *viewpoint, configuration);
-    std::shared_ptr<const Perspective3DScene> scene;
-    if (activity)
-        scene = std::make_shared<const Perspective3DScene>(
+    // The scene is kept while the sport and field stay the same, so the painter can keep the
+    // field's pixels between frames.
+    if (!activity) {
+        m_scene.reset();
+    } else if (!m_scene || m_sceneActivity != activity || !(m_sceneField == configuration)) {
+        m_scene = std::make_shared<const Perspective3DScene>(
             activity->createPerspective3DScene(configuration));
+        m_sceneActivity = activity;
+        m_sceneField = configuration;
+    }
+    const std::shared_ptr<const Perspective3DScene> scene = m_scene;
     auto lookup = [states](const QString& id) {
         ObjectStateMap one;
         if (states)

@@ -22,8 +22,10 @@
 
 namespace velmora {
 
+class Activity;
 class ObjectStateManagerComponent;
 class PerspectiveViewPainter;
+struct Perspective3DScene;
 
 // The first-person view's gestures and camera, apart from the widget so that they are checked
 // without a window.
@@ -84,6 +86,9 @@ private:
     std::unique_ptr<PerspectiveViewPainter> m_painter;
     std::vector<StrategyObject> m_objects;
     std::optional<PerspectiveCamera> m_camera;
+    std::shared_ptr<const Perspective3DScene> m_scene;
+    std::shared_ptr<const Activity> m_sceneActivity;
+    FieldConfiguration m_sceneField;
     bool m_isPlaying = false;
     TimerHandle m_playbackTimer;
     TimerHandle m_pendingTap;

@@ -8,11 +8,14 @@
 #include "data/models/position.h"
 
 #include <QColor>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPen>
 #include <QPolygonF>
 #include <QString>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -85,26 +88,132 @@ inline QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap = Q
     return pen;
 }
 
+// The part of a polygon between two rows (Sutherland-Hodgman against each row in turn).
+inline QPolygonF clipToRows(const QPolygonF& polygon, double top, double bottom)
+{
+    const auto clip = [](const QPolygonF& in, double y, bool keepBelow) {
+        QPolygonF out;
+        const qsizetype n = in.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF a = in[i];
+            const QPointF b = in[(i + 1) % n];
+            const bool aIn = keepBelow ? a.y() >= y : a.y() <= y;
+            const bool bIn = keepBelow ? b.y() >= y : b.y() <= y;
+            if (aIn)
+                out << a;
+            if (aIn != bIn)
+                out << QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+        }
+        return out;
+    };
+    return clip(clip(polygon, top, true), bottom, false);
+}
+
+// Fills a polygon in the current brush, a tall one in bands of rows. The raster engine hands
+// every run of more than about a hundred spans (some thirty antialiased rows) to its thread
+// pool and waits for it; for the small shapes of this view that hand-over costs far more than
+// the filling, and on a busy machine it dominates the frame. Bands of sixteen rows, cut on
+// whole device rows so that they tile exactly, never reach it.
+inline void drawPolygonInBands(
+    QPainter& canvas, const QPolygonF& polygon, bool convex, Qt::FillRule rule = Qt::OddEvenFill)
+{
+    constexpr int bandRows = 16;
+    const auto drawPart = [&](const QPolygonF& part) {
+        if (convex)
+            canvas.drawConvexPolygon(part);
+        else
+            canvas.drawPolygon(part, rule);
+    };
+    const QTransform t = canvas.combinedTransform();
+    const bool aligned = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx())
+        && t.dy() == std::round(t.dy());
+    const QRectF bounds = polygon.boundingRect();
+    // Only the rows of the target are cut: a shape reaching far off it costs no more bands.
+    const QPaintDevice* device = canvas.device();
+    const QRectF rows = device
+        ? bounds & QRectF(-t.dx(), -t.dy() - 1, device->width(), device->height() + 2)
+        : bounds;
+    if (!aligned || !(rows.height() > bandRows)) {
+        drawPart(polygon);
+        return;
+    }
+    const int top = static_cast<int>(std::floor(rows.top()));
+    const int bottom = static_cast<int>(std::ceil(rows.bottom()));
+    for (int y = top; y < bottom; y += bandRows) {
+        const QPolygonF part = clipToRows(polygon, y, y + bandRows);
+        if (part.size() >= 3)
+            drawPart(part);
+    }
+}
+
 inline void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
 {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    canvas.drawPolygon(polygon);
+    drawPolygonInBands(canvas, polygon, false);
 }
 
-// Fills the closed polygon, then strokes it with a 0.5 px seam of the same colour, which closes
-// the hairline gaps between neighbouring facets.
-inline void fillAndSeam(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
+// Fills a path as polygons (overlapping parts filled once), in bands when tall.
+inline void fillPath(QPainter& canvas, const QPainterPath& path, const QBrush& brush)
 {
-    QPainterPath path;
-    path.addPolygon(polygon);
-    path.closeSubpath();
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(brush);
+    for (const QPolygonF& polygon : path.toFillPolygons())
+        drawPolygonInBands(canvas, polygon, false, path.fillRule());
+}
+
+// Strokes a path as the fill of its outline (made once), in bands when tall.
+inline void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& pen)
+{
+    if (pen.style() == Qt::NoPen || path.isEmpty())
+        return;
+    if (pen.isCosmetic() || !(pen.widthF() > 0)) {
+        canvas.setPen(pen);
+        canvas.setBrush(Qt::NoBrush);
+        canvas.drawPath(path);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    fillPath(canvas, stroker.createStroke(path), pen.brush());
+}
+
+// Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
+// its neighbours and no hairline of what lies behind shows between them.
+inline void fillFacet(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
+{
+    constexpr double grow = 0.5;
+    const qsizetype n = polygon.size();
+    if (n < 3)
+        return;
+    double area = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = polygon[i];
+        const QPointF b = polygon[(i + 1) % n];
+        area += a.x() * b.y() - b.x() * a.y();
+    }
+    // The outward normal of each edge for the polygon's winding.
+    const double side = area >= 0 ? 1.0 : -1.0;
+    const auto normal = [&](qsizetype i) {
+        const QPointF d = polygon[(i + 1) % n] - polygon[i];
+        const double length = std::hypot(d.x(), d.y());
+        return length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF(0, 0);
+    };
+    QPolygonF grown(n);
+    QPointF previous = normal(n - 1);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF next = normal(i);
+        const QPointF sum = previous + next;
+        const double dot = 1 + previous.x() * next.x() + previous.y() * next.y();
+        // The mitre of the two moved edges, limited at sharp corners.
+        QPointF shift = dot > 0.25 ? sum * (grow / dot) : sum * (grow / 0.25);
+        if (std::hypot(shift.x(), shift.y()) > 4 * grow)
+            shift *= 4 * grow / std::hypot(shift.x(), shift.y());
+        grown[i] = polygon[i] + shift;
+        previous = next;
+    }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    canvas.drawPath(path);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(color, 0.5));
-    canvas.drawPath(path);
+    drawPolygonInBands(canvas, grown, true);
 }
 
 inline const Json* property(const JsonMap& properties, const char* key)

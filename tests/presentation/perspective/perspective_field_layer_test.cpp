@@ -1,0 +1,206 @@
+// The ground as pixels, the field kept between frames, hatching cut to its shape and figures
+// without seams between their facets.
+
+#include "perspective_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <tuple>
+
+using namespace velmora;
+using namespace velmora::perspective_test;
+
+namespace {
+
+const QColor grass(0x2E, 0x7D, 0x32);
+
+std::shared_ptr<Perspective3DScene> stripedScene(StripeDirection direction)
+{
+    auto scene = std::make_shared<Perspective3DScene>();
+    PerspectiveGroundStyle& style = scene->groundStyle;
+    style.pattern = GroundPattern::grassStripes;
+    style.color = 0xFF2E7D32;
+    style.stripeStart = 20;
+    style.stripeEnd = 60;
+    style.stripeWidth = 10;
+    style.stripeDirection = direction;
+    style.marginWidth = 3;
+    return scene;
+}
+
+// The pixel under a ground point given in metres.
+QColor groundPixel(const QImage& image, const PerspectiveCamera& camera, double x, double y)
+{
+    const auto point = camera.projectToScreen(
+        Position(x / fieldLength, y / fieldWidth), QSizeF(image.size()));
+    EXPECT_TRUE(point && point->isVisible) << x << ", " << y;
+    return point ? image.pixelColor(point->screen.toPoint()) : QColor();
+}
+
+} // namespace
+
+TEST(PerspectiveGround, BandsMarginsAndSurroundingGrass)
+{
+    enum Expect { dark, light, margin, outside };
+    // Bands of 10 m from 20 m to 60 m along the length (dark first), or across the 70 m width;
+    // a 3 m margin of the plain colour around them; lightened grass beyond.
+    const struct {
+        StripeDirection direction;
+        double eyeX, eyeY; // metres
+        double x, y;
+        Expect expect;
+    } cases[] = {
+        { StripeDirection::acrossLength, 10, 35, 25, 35, dark },
+        { StripeDirection::acrossLength, 10, 35, 35, 35, light },
+        { StripeDirection::acrossLength, 10, 35, 45, 35, dark },
+        { StripeDirection::acrossLength, 10, 35, 29.7, 35, dark },
+        { StripeDirection::acrossLength, 10, 35, 30.3, 35, light },
+        { StripeDirection::acrossLength, 10, 35, 18.5, 35, margin },
+        { StripeDirection::acrossLength, 10, 35, 15, 35, outside },
+        { StripeDirection::acrossLength, 25, 7, 45, -1.5, margin },
+        { StripeDirection::acrossLength, 25, 7, 45, -6, outside },
+        { StripeDirection::alongLength, 10, 5, 30, 5, dark },
+        { StripeDirection::alongLength, 10, 15, 30, 15, light },
+        { StripeDirection::alongLength, 10, 10, 30, 9.7, dark },
+        { StripeDirection::alongLength, 10, 10, 30, 10.3, light },
+        { StripeDirection::alongLength, 10, 5, 18.5, 5, margin },
+        { StripeDirection::alongLength, 10, 5, 15, 5, outside },
+        { StripeDirection::alongLength, 25, 7, 45, -1.5, margin },
+    };
+    for (const auto& c : cases) {
+        Play play;
+        play.scene = stripedScene(c.direction);
+        const auto camera = cameraAt(c.eyeX / fieldLength, c.eyeY / fieldWidth);
+        const QImage image = paintOf(play.painter(camera));
+        const QColor pixel = groundPixel(image, camera, c.x, c.y);
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        switch (c.expect) {
+        case dark:
+            EXPECT_LT(pixel.lightness(), grass.lightness() - 3);
+            break;
+        case light:
+        case outside:
+            EXPECT_GT(pixel.lightness(), grass.lightness() + 3);
+            break;
+        case margin:
+            EXPECT_EQ(pixel, grass);
+            break;
+        }
+    }
+}
+
+TEST(PerspectiveGround, FarBandsBlendInsteadOfFlickering)
+{
+    // One-metre bands down the whole field: 90 m away a pixel row spans several of them.
+    Play play;
+    auto scene = stripedScene(StripeDirection::acrossLength);
+    scene->groundStyle.stripeStart = 0;
+    scene->groundStyle.stripeEnd = 100;
+    scene->groundStyle.stripeWidth = 1;
+    scene->groundStyle.marginWidth = 0;
+    play.scene = scene;
+    const auto camera = cameraAt(0, 0.5);
+    const QImage image = paintOf(play.painter(camera));
+    const QColor nearDark = groundPixel(image, camera, 4.5, 35);
+    const QColor nearLight = groundPixel(image, camera, 5.5, 35);
+    ASSERT_LT(nearDark.lightness() + 6, nearLight.lightness());
+    for (double x : { 88.0, 90.0, 92.0 }) {
+        const int far = groundPixel(image, camera, x, 35).lightness();
+        EXPECT_GT(far, nearDark.lightness() + 1) << x;
+        EXPECT_LT(far, nearLight.lightness() - 1) << x;
+    }
+}
+
+TEST(PerspectiveGround, KeptFieldFollowsCameraAndScene)
+{
+    Play play;
+    play.scene = stripedScene(StripeDirection::acrossLength);
+    const auto here = cameraAt(0.1, 0.5);
+    const auto there = cameraAt(0.2, 0.45, 0.3);
+    const QImage first = paintOf(play.painter(here));
+    // The kept pixels give what drawing gave.
+    EXPECT_EQ(differingPixels(first, paintOf(play.painter(here))), 0);
+    const QImage moved = paintOf(play.painter(there));
+    EXPECT_GT(differingPixels(first, moved), 1000);
+    EXPECT_EQ(differingPixels(first, paintOf(play.painter(here))), 0);
+
+    // Another scene with the same camera is drawn afresh, also at the same size.
+    Play other;
+    auto red = stripedScene(StripeDirection::acrossLength);
+    red->groundStyle.pattern = GroundPattern::solidColor;
+    red->groundStyle.color = 0xFFC00000;
+    other.scene = red;
+    const QImage redGround = paintOf(other.painter(here));
+    EXPECT_EQ(redGround.pixelColor(400, 590), QColor(0xC0, 0, 0));
+    // And a frame of another size.
+    const QImage large = paintOf(play.painter(here), QSize(1000, 700));
+    EXPECT_EQ(large.size(), QSize(1000, 700));
+    EXPECT_NE(large.pixelColor(995, 690), QColor(Qt::magenta));
+}
+
+TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)
+{
+    // An L: the square 8..14 m ahead and 28..42 m across without its far right quarter.
+    const Json vertices = Json::array({ { { "x", 0.08 }, { "y", 0.4 } },
+        { { "x", 0.14 }, { "y", 0.4 } }, { { "x", 0.14 }, { "y", 0.5 } },
+        { { "x", 0.11 }, { "y", 0.5 } }, { { "x", 0.11 }, { "y", 0.6 } },
+        { { "x", 0.08 }, { "y", 0.6 } } });
+    const auto camera = cameraAt(0.0, 0.5);
+    const auto paintShape = [&](const char* pattern) {
+        Play play;
+        auto ground = std::make_shared<Perspective3DScene>();
+        ground->groundStyle.color = 0xFFFFFFFF;
+        play.scene = ground;
+        play.add(objectOf(StrategyObjectType::polygonAnnotation, "shape", 0xFF000000,
+                     Json { { "vertices", vertices }, { "fillPattern", pattern } }),
+            stateAt(0.11, 0.5));
+        return paintOf(play.painter(camera));
+    };
+    const QImage solid = paintShape("none");
+    for (const char* pattern : { "diagonal", "crosshatch" }) {
+        const QImage hatched = paintShape(pattern);
+        SCOPED_TRACE(pattern);
+        EXPECT_GT(differingPixels(solid, hatched), 200);
+        // The notch of the L is left as bare ground.
+        for (const auto& [x, y] : { std::pair(12.5, 38.5), std::pair(13.0, 40.0) })
+            EXPECT_EQ(groundPixel(hatched, camera, x, y), QColor(255, 255, 255));
+    }
+}
+
+TEST(PerspectiveFigures, FacetsLeaveNoSeams)
+{
+    // A red figure on black ground, near (full detail) and far (fewer facets): along a row
+    // through its body no pixel dips below both neighbours, as a hairline of ground would.
+    for (const double distance : { 4.0, 30.0, 60.0 }) {
+        Play play;
+        auto ground = std::make_shared<Perspective3DScene>();
+        ground->groundStyle.color = 0xFF000000;
+        play.scene = ground;
+        play.add(
+            objectOf(StrategyObjectType::player, "p", 0xFFC80000), stateAt(distance / 100, 0.5));
+        const auto camera = cameraAt(0, 0.5);
+        const QImage image = paintOf(play.painter(camera), QSize(1920, 1080));
+        const int y = camera.projectToScreen(Position(distance / 100, 0.5), { 1920, 1080 }, 0.5)
+                          ->screen.toPoint()
+                          .y();
+        int left = -1;
+        int right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y).red() > 20) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        ASSERT_GT(right - left, 4) << distance;
+        const int inset = (right - left) / 6 + 1;
+        for (int x = left + inset; x <= right - inset; ++x) {
+            const int here = image.pixelColor(x, y).red();
+            const int before = image.pixelColor(x - 1, y).red();
+            const int after = image.pixelColor(x + 1, y).red();
+            EXPECT_FALSE(here + 12 < before && here + 12 < after)
+                << "seam at " << x << " for " << distance << " m";
+        }
+    }
+}
