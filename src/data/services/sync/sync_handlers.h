@@ -41,8 +41,12 @@ public:
     virtual Task<void> processStrategySyncOperation(SyncOperation operation);
     virtual Task<void> processStrategyGroupSyncOperation(SyncOperation operation) = 0;
     virtual Task<void> repairOrphanedGroups() = 0;
-    // The play pass; publishes its statuses through `publish`.
-    virtual Task<SyncResult> performStartupSync(SyncStatusPublisher publish) = 0;
+    // The play folders' phase before the plays; the number of folders that failed.
+    virtual Task<int64_t> syncStrategyGroups() = 0;
+    // The play pass: every visible own play against the cloud rows changed since the play
+    // cursor, each uploaded, downloaded, trashed, stamped or recorded as a conflict; the final
+    // status through `publish`; the cursor moved only after a pass without failed items.
+    virtual Task<SyncResult> performStartupSync(SyncStatusPublisher publish);
     // Uploads the play now, or queues its creation while offline.
     virtual Task<void> uploadStrategy(Strategy strategy);
     // The cloud play, opened; stored over the local one when `store`. "Cannot download:
