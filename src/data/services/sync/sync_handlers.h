@@ -55,7 +55,8 @@ public:
 
     // Seals and writes the play under a version check and stamps the local copy with what the
     // cloud holds. A play whose id is not a valid play id moves to its migrated id first; a
-    // folder that does not exist here is dropped from the play.
+    // folder that does not exist here is dropped from the play; an id another account holds is
+    // exchanged for a fresh one and the play sent once more.
     Task<void> uploadStrategyInternal(Strategy strategy);
     // None when the cloud has no such row; the added item event goes out either way.
     Task<std::optional<Strategy>> downloadStrategyInternal(QString strategyId, bool persist = true);
@@ -75,6 +76,10 @@ protected:
     SyncEngineContext& context() const { return m_context; }
 
 private:
+    // The play as it will be sent: under a valid id, filed only in a folder that exists here.
+    Task<Strategy> prepareUpload(Strategy strategy);
+    Task<void> writeUpload(Strategy strategy);
+
     SyncEngineContext& m_context;
     std::shared_ptr<SyncEncodingHelper> m_encoding;
     bool m_quarantineBypass = false;

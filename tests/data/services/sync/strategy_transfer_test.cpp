@@ -163,6 +163,26 @@ TEST_F(StrategyTransferTest, APlayWithAnInvalidIdIsStoredAndUploadedUnderItsMigr
     EXPECT_TRUE(await(here->repository->fetchMetadata(moved.id())));
 }
 
+TEST_F(StrategyTransferTest, AnIdAnotherAccountHoldsIsExchangedAndThePlaySentAgain)
+{
+    auto stranger = otherAccount();
+    auto theirs = sideOf(*stranger, QStringLiteral("device-stranger"));
+    const QString id = freshId();
+    await(theirs->handler->uploadStrategyInternal(playWith(id)));
+
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    here->plays.push_back(playWith(id));
+    await(here->handler->uploadStrategyInternal(here->plays.front()));
+    ASSERT_EQ(here->plays.size(), 1u) << "the old id is gone locally";
+    const Strategy& moved = here->plays.front();
+    EXPECT_NE(moved.id(), id);
+    const auto row = await(here->repository->fetchMetadata(moved.id()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(moved.checksum(), row->checksum);
+    EXPECT_EQ(await(theirs->repository->fetchMetadata(id))->userId, stranger->userId)
+        << "the other account's row is untouched";
+}
+
 TEST_F(StrategyTransferTest, QueuedPlayOperationsAsTheirTypesSay)
 {
     auto here = sideOf(*device, QStringLiteral("device-here"));
