@@ -71,12 +71,12 @@ bool isPermanentSyncFailure(std::exception_ptr failure)
     return judge(failure, 0);
 }
 
-QString syncFailureText(std::exception_ptr failure)
+QString syncFailureText(std::exception_ptr failure, bool messageOnly)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const AppException& e) {
-        return e.toString();
+        return messageOnly ? e.message() : e.toString();
     } catch (const std::exception& e) {
         return QString::fromUtf8(e.what());
     } catch (...) {

@@ -12,7 +12,8 @@ namespace velmora {
 // failures are judged by their cause.
 bool isPermanentSyncFailure(std::exception_ptr failure);
 
-// The failure's text as the queue records it.
-QString syncFailureText(std::exception_ptr failure);
+// The failure's text as the queue records it (with the error's kind and code), or its message
+// alone, as a status shows it.
+QString syncFailureText(std::exception_ptr failure, bool messageOnly = false);
 
 } // namespace velmora

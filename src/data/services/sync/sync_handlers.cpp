@@ -10,6 +10,7 @@
 #include "data/repositories/remote/remote_strategy_repository.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_encoding_helper.h"
+#include "data/services/sync/sync_reidentifier.h"
 
 namespace velmora {
 
@@ -65,7 +66,7 @@ Strategy migrated(const Strategy& play)
 
 } // namespace
 
-Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
+Task<Strategy> SyncStrategyHandler::prepareUpload(Strategy strategy)
 {
     const SyncEngineContext::Storage& storage = m_context.storage();
     if (!IdUtils::isValidStrategyId(strategy.id())) {
@@ -78,12 +79,7 @@ Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
         } catch (...) {
         }
     }
-    Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(strategy);
-    QByteArray payload = co_await encoding;
-    Task<EncryptedRowFields> sealing = m_encoding->seal(std::move(payload));
-    EncryptedStrategyData record;
-    static_cast<EncryptedRowFields&>(record) = co_await sealing;
-    std::optional<QString> groupId = strategy.groupId();
+    const std::optional<QString> groupId = strategy.groupId();
     if (groupId && !groupId->isEmpty()) {
         const std::optional<StrategyGroup> folder
             = co_await storage.getLocalStrategyGroup(*groupId);
@@ -91,12 +87,23 @@ Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
             Strategy::Changes changes;
             changes.groupId = CopyArg<QString>::clear();
             strategy = strategy.copyWith(changes);
-            groupId.reset();
             co_await storage.saveLocalStrategy(strategy);
         }
-    } else {
-        groupId.reset();
     }
+    co_return strategy;
+}
+
+Task<void> SyncStrategyHandler::writeUpload(Strategy strategy)
+{
+    const SyncEngineContext::Storage& storage = m_context.storage();
+    Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(strategy);
+    QByteArray payload = co_await encoding;
+    Task<EncryptedRowFields> sealing = m_encoding->seal(std::move(payload));
+    EncryptedStrategyData record;
+    static_cast<EncryptedRowFields&>(record) = co_await sealing;
+    std::optional<QString> groupId = strategy.groupId();
+    if (groupId && groupId->isEmpty())
+        groupId.reset();
     const QString deviceId = co_await m_context.getDeviceId();
     record.id = strategy.id();
     record.version = strategy.version();
@@ -118,6 +125,25 @@ Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
         } catch (...) {
         }
     }
+}
+
+Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
+{
+    Task<Strategy> preparing = prepareUpload(std::move(strategy));
+    const Strategy prepared = co_await preparing;
+    bool taken = false;
+    try {
+        co_await writeUpload(prepared);
+    } catch (const SyncIdentityTakenException&) {
+        taken = true;
+    }
+    if (!taken)
+        co_return;
+    // Another account holds the id: the play moves to a fresh one and is sent once more.
+    SyncReidentifier reidentifier(m_context);
+    Task<Strategy> moving = reidentifier.strategy(prepared);
+    const Strategy moved = co_await moving;
+    co_await writeUpload(co_await prepareUpload(moved));
 }
 
 Task<std::optional<Strategy>> SyncStrategyHandler::downloadStrategyInternal(

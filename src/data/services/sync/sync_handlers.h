@@ -41,8 +41,12 @@ public:
     virtual Task<void> processStrategySyncOperation(SyncOperation operation);
     virtual Task<void> processStrategyGroupSyncOperation(SyncOperation operation) = 0;
     virtual Task<void> repairOrphanedGroups() = 0;
-    // The play pass; publishes its statuses through `publish`.
-    virtual Task<SyncResult> performStartupSync(SyncStatusPublisher publish) = 0;
+    // The play folders' phase before the plays; the number of folders that failed.
+    virtual Task<int64_t> syncStrategyGroups() = 0;
+    // The play pass: every visible own play against the cloud rows changed since the play
+    // cursor, each uploaded, downloaded, trashed, stamped or recorded as a conflict; the final
+    // status through `publish`; the cursor moved only after a pass without failed items.
+    virtual Task<SyncResult> performStartupSync(SyncStatusPublisher publish);
     // Uploads the play now, or queues its creation while offline.
     virtual Task<void> uploadStrategy(Strategy strategy);
     // The cloud play, opened; stored over the local one when `store`. "Cannot download:
@@ -51,7 +55,8 @@ public:
 
     // Seals and writes the play under a version check and stamps the local copy with what the
     // cloud holds. A play whose id is not a valid play id moves to its migrated id first; a
-    // folder that does not exist here is dropped from the play.
+    // folder that does not exist here is dropped from the play; an id another account holds is
+    // exchanged for a fresh one and the play sent once more.
     Task<void> uploadStrategyInternal(Strategy strategy);
     // None when the cloud has no such row; the added item event goes out either way.
     Task<std::optional<Strategy>> downloadStrategyInternal(QString strategyId, bool persist = true);
@@ -71,6 +76,10 @@ protected:
     SyncEngineContext& context() const { return m_context; }
 
 private:
+    // The play as it will be sent: under a valid id, filed only in a folder that exists here.
+    Task<Strategy> prepareUpload(Strategy strategy);
+    Task<void> writeUpload(Strategy strategy);
+
     SyncEngineContext& m_context;
     std::shared_ptr<SyncEncodingHelper> m_encoding;
     bool m_quarantineBypass = false;

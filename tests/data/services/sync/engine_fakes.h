@@ -51,6 +51,7 @@ public:
     {
         return m_h.operation(op);
     }
+    Task<int64_t> syncStrategyGroups() override { co_return 0; }
     Task<void> repairOrphanedGroups() override
     {
         m_h.log.push_back(QStringLiteral("repair"));

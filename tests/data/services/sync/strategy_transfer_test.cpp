@@ -19,16 +19,13 @@
 namespace velmora {
 namespace {
 
-// Only the transfer of single plays; the pass and the folders are not asked for here.
+// The play handler without folders: every folder phase succeeds with nothing to do.
 class TransferHandler final : public SyncStrategyHandler {
 public:
     using SyncStrategyHandler::SyncStrategyHandler;
     Task<void> processStrategyGroupSyncOperation(SyncOperation) override { co_return; }
     Task<void> repairOrphanedGroups() override { co_return; }
-    Task<SyncResult> performStartupSync(SyncStatusPublisher) override
-    {
-        co_return SyncResult::succeeded();
-    }
+    Task<int64_t> syncStrategyGroups() override { co_return 0; }
 };
 
 // One device's library in memory and its handler over the device's backend.
@@ -63,6 +60,7 @@ protected:
         services.deviceId = [deviceId]() -> Task<QString> { co_return deviceId; };
         services.isOnline = [&d] { return d.online; };
         SyncEngineContext::Storage storage;
+        storage.getLocalStrategies = [s]() -> Task<std::vector<Strategy>> { co_return s->plays; };
         storage.getLocalStrategy = [s](QString id) -> Task<std::optional<Strategy>> {
             const Strategy* p = s->find(id);
             co_return p ? std::optional<Strategy>(*p) : std::nullopt;
@@ -165,6 +163,26 @@ TEST_F(StrategyTransferTest, APlayWithAnInvalidIdIsStoredAndUploadedUnderItsMigr
     EXPECT_TRUE(await(here->repository->fetchMetadata(moved.id())));
 }
 
+TEST_F(StrategyTransferTest, AnIdAnotherAccountHoldsIsExchangedAndThePlaySentAgain)
+{
+    auto stranger = otherAccount();
+    auto theirs = sideOf(*stranger, QStringLiteral("device-stranger"));
+    const QString id = freshId();
+    await(theirs->handler->uploadStrategyInternal(playWith(id)));
+
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    here->plays.push_back(playWith(id));
+    await(here->handler->uploadStrategyInternal(here->plays.front()));
+    ASSERT_EQ(here->plays.size(), 1u) << "the old id is gone locally";
+    const Strategy& moved = here->plays.front();
+    EXPECT_NE(moved.id(), id);
+    const auto row = await(here->repository->fetchMetadata(moved.id()));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(moved.checksum(), row->checksum);
+    EXPECT_EQ(await(theirs->repository->fetchMetadata(id))->userId, stranger->userId)
+        << "the other account's row is untouched";
+}
+
 TEST_F(StrategyTransferTest, QueuedPlayOperationsAsTheirTypesSay)
 {
     auto here = sideOf(*device, QStringLiteral("device-here"));
@@ -210,6 +228,129 @@ TEST_F(StrategyTransferTest, APreviewStoresNothingAndOfflineDownloadsFail)
         EXPECT_EQ(e.message(), QStringLiteral("Cannot download: offline"));
         EXPECT_EQ(e.direction(), QStringLiteral("download"));
     }
+}
+
+// ---- the play pass ----
+
+struct PassRun {
+    SyncResult result;
+    std::vector<SyncStatus> statuses;
+};
+
+class StrategyPassTest : public StrategyTransferTest {
+protected:
+    PassRun pass(Side& side)
+    {
+        PassRun run;
+        run.result = await(side.handler->performStartupSync(
+            [&run](const SyncStatus& s) { run.statuses.push_back(s); }));
+        return run;
+    }
+    Strategy withChecksum(const Strategy& play, const char* checksum)
+    {
+        Strategy::Changes changes;
+        changes.checksum = QString::fromLatin1(checksum);
+        return play.copyWith(changes);
+    }
+};
+
+TEST_F(StrategyPassTest, EachPlayGoesWhereItsStateSendsIt)
+{
+    auto other = newDevice(email, false);
+    auto there = sideOf(*other, QStringLiteral("device-there"));
+    const QString fromThere = freshId();
+    await(there->handler->uploadStrategyInternal(playWith(fromThere)));
+    const QString trashedThere = freshId();
+    await(there->handler->uploadStrategyInternal(playWith(trashedThere)));
+    await(there->repository->softDelete(trashedThere, QStringLiteral("device-there")));
+
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString newHere = freshId();
+    const QString unknownHere = freshId();
+    const QString otherUsers = freshId();
+    here->plays = { playWith(newHere), withChecksum(playWith(unknownHere), "c-old"),
+        withChecksum(testing::play(otherUsers, QStringLiteral("Theirs"), DateTime::now(),
+                         QStringLiteral("someone-else")),
+            "c-x") };
+    const PassRun run = pass(*here);
+
+    EXPECT_TRUE(run.result.success) << run.result.errorMessage.value_or(QString()).toStdString();
+    EXPECT_EQ(run.result.uploaded, 1);
+    EXPECT_EQ(run.result.downloaded, 1);
+    EXPECT_EQ(run.result.deleted, 1);
+    EXPECT_TRUE(await(here->repository->fetchMetadata(newHere))) << "local only: uploaded";
+    ASSERT_TRUE(here->find(fromThere)) << "cloud only: downloaded";
+    ASSERT_TRUE(here->find(trashedThere)) << "deleted in the cloud: kept in the trash";
+    EXPECT_TRUE(here->find(trashedThere)->deletedAt());
+    EXPECT_EQ(here->find(unknownHere)->ownerUserId(), QStringLiteral("another-account"));
+    EXPECT_FALSE(await(here->repository->fetchMetadata(unknownHere))) << "never uploaded";
+    EXPECT_EQ(here->find(otherUsers)->ownerUserId(), QStringLiteral("someone-else"));
+    const bool deletedEvent
+        = std::any_of(here->events.begin(), here->events.end(), [&](const SyncItemEvent& e) {
+              return e.type == SyncItemEventType::deleted && e.id == trashedThere;
+          });
+    EXPECT_TRUE(deletedEvent);
+    ASSERT_FALSE(run.statuses.empty());
+    const SyncStatus& last = run.statuses.back();
+    EXPECT_EQ(last.state, SyncState::synced);
+    EXPECT_EQ(last.foreignCount, 2) << "the stamped play and the other user's";
+    EXPECT_EQ(here->context->foreignCount, 2);
+
+    // A second pass finds everything in step.
+    const PassRun again = pass(*here);
+    EXPECT_EQ(again.result.uploaded + again.result.downloaded, 0);
+}
+
+TEST_F(StrategyPassTest, SameVersionOtherPayloadIsAConflictOfferedWithBothSides)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString id = freshId();
+    await(here->handler->uploadStrategyInternal(playWith(id)));
+    Strategy diverged = withChecksum(*here->find(id), "c-diverged");
+    here->plays = { diverged };
+    const PassRun run = pass(*here);
+    EXPECT_TRUE(run.result.success);
+    ASSERT_EQ(here->context->activeConflicts.size(), 1u);
+    EXPECT_EQ(here->context->activeConflicts[0].strategyId, id);
+    EXPECT_EQ(here->context->activeConflicts[0].localDeviceId, QStringLiteral("device-here"));
+    EXPECT_EQ(run.statuses.back().state, SyncState::conflict);
+    EXPECT_EQ(run.statuses.back().pendingCount, 1);
+    pass(*here);
+    EXPECT_EQ(here->context->activeConflicts.size(), 1u) << "one open conflict per play";
+}
+
+TEST_F(StrategyPassTest, AFailedUploadCountsAndTheRestGoesOn)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString failing = freshId();
+    const QString fine = freshId();
+    here->plays = { playWith(failing), playWith(fine) };
+    fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/strategies" }, { "method", "POST" },
+        { "status", 400 }, { "body", "refused" }, { "count", 1 } });
+    const PassRun run = pass(*here);
+    EXPECT_FALSE(run.result.success);
+    EXPECT_EQ(run.result.failed, 1);
+    EXPECT_EQ(run.result.uploaded, 1);
+    EXPECT_EQ(run.result.errorMessage,
+        QStringLiteral("1 item(s) could not be synced and will be retried"));
+    EXPECT_EQ(run.statuses.back().state, SyncState::partial);
+}
+
+TEST_F(StrategyPassTest, WithoutUserNetworkOrKeyThePassDoesNothing)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    here->plays = { playWith(freshId()) };
+    device->online = false;
+    PassRun run = pass(*here);
+    EXPECT_EQ(run.result.errorMessage, QStringLiteral("Device offline"));
+    ASSERT_EQ(run.statuses.size(), 1u);
+    EXPECT_EQ(run.statuses[0].state, SyncState::offline);
+    device->online = true;
+    keys->clearKeys();
+    run = pass(*here);
+    EXPECT_EQ(run.result.errorMessage, QStringLiteral("Encryption not ready"));
+    EXPECT_TRUE(run.statuses.empty());
+    EXPECT_FALSE(here->plays.front().checksum());
 }
 
 } // namespace

@@ -1,0 +1,306 @@
+#include "data/services/sync/sync_handlers.h"
+
+#include "data/models/record_owner.h"
+#include "data/repositories/remote/remote_strategy_repository.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/strategy_comparison.h"
+#include "data/services/sync/sync_cursor.h"
+#include "data/services/sync/sync_engine_context.h"
+#include "data/services/sync/sync_failures.h"
+
+#include "core/async/scheduler.h"
+#include "core/errors/base_exception.h"
+#include "core/errors/network_exceptions.h"
+#include "core/json.h"
+
+#include <QSet>
+
+#include <chrono>
+
+namespace velmora {
+
+namespace {
+
+const QString kAnotherAccount = QStringLiteral("another-account");
+
+bool isReceivedShare(const Strategy& play)
+{
+    const Json& metadata = play.metadata().json();
+    if (!metadata.is_object())
+        return false;
+    const auto it = metadata.find("isReceivedShare");
+    return it != metadata.end() && it->is_boolean() && it->get<bool>();
+}
+
+// Content that will not decode however often it is fetched again.
+bool isPermanentContentError(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        return e.code() == QStringLiteral("CLOUD_SYNC_DECODE_FAILED")
+            || e.code() == QStringLiteral("UNSUPPORTED_VERSION");
+    } catch (...) {
+        return false;
+    }
+}
+
+SyncResult notRun(const char* message)
+{
+    return SyncResult::failure(QString::fromLatin1(message));
+}
+
+Strategy withOwner(const Strategy& play, const QString& owner)
+{
+    Strategy::Changes changes;
+    changes.ownerUserId = owner;
+    return play.copyWith(changes);
+}
+
+} // namespace
+
+Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher publish)
+{
+    SyncEngineContext& c = m_context;
+    const std::optional<QString> signedIn = c.currentUserId();
+    if (!signedIn)
+        co_return notRun("Not authenticated");
+    const QString userId = *signedIn;
+    Task<void> settling = c.settleAccountChange(userId);
+    co_await settling;
+    const SyncEngineContext::Services& services = c.services();
+    if (!services.isOnline || !services.isOnline()) {
+        publish(
+            SyncStatus::offline(services.offlineQueue ? services.offlineQueue->pendingCount() : 0));
+        co_return notRun("Device offline");
+    }
+    if (!c.isDekAvailable())
+        co_return notRun("Encryption not ready");
+    publish(SyncStatus::syncing());
+    const auto started = std::chrono::steady_clock::now();
+    std::exception_ptr guardFailure;
+    try {
+        Task<int64_t> folders = syncStrategyGroups();
+        const int64_t folderFailures = co_await folders;
+        publish(SyncStatus::synced());
+        publish(SyncStatus::syncing());
+
+        Task<std::vector<Strategy>> listing = c.storage().getLocalStrategies();
+        const std::vector<Strategy> all = co_await listing;
+        std::vector<Strategy> visible;
+        QSet<QString> hidden;
+        QSet<QString> foreign;
+        for (const Strategy& play : all) {
+            if (isReceivedShare(play))
+                continue;
+            const std::optional<QString>& owner = play.ownerUserId();
+            if (owner && !owner->isEmpty() && *owner != userId)
+                foreign.insert(play.id());
+            if (RecordOwner::isVisibleTo(owner, userId) || owner == kAnotherAccount)
+                visible.push_back(play);
+            else
+                hidden.insert(play.id());
+        }
+        std::optional<DateTime> cursor = c.getLastStrategySync();
+        if (visible.empty())
+            cursor.reset();
+        const bool bypass = takeQuarantineBypass();
+        Task<int64_t> releasing = c.quarantine().releaseOutdated();
+        if (co_await releasing > 0)
+            cursor.reset();
+        const bool full = !cursor;
+        Task<std::vector<RemoteStrategyMetadata>> fetching
+            = services.strategies->fetchMetadataSince(userId, SyncCursor::queryBound(cursor));
+        const std::vector<RemoteStrategyMetadata> fetched = co_await fetching;
+        if (full) {
+            QStringList ids;
+            for (const auto& row : fetched)
+                ids.push_back(row.id);
+            Task<int64_t> pruning = c.quarantine().pruneMissing(ids);
+            co_await pruning;
+        }
+        std::vector<RemoteStrategyMetadata> remote;
+        std::vector<std::optional<DateTime>> updateTimes;
+        for (const auto& row : fetched) {
+            updateTimes.push_back(row.updatedAt);
+            if (!hidden.contains(row.id))
+                remote.push_back(row);
+        }
+        QSet<QString> queuedDeletions;
+        if (services.offlineQueue && services.offlineQueue->isInitialized()) {
+            for (const SyncOperation& op : services.offlineQueue->getPending())
+                if (op.entityType == SyncEntityType::strategy
+                    && (op.type == SyncOperationType::remove
+                        || op.type == SyncOperationType::permanentDelete))
+                    queuedDeletions.insert(op.entityId);
+        }
+        const strategy_comparison::Inputs inputs { .fullFetch = full,
+            .userId = userId,
+            .deletionQueued
+            = [&queuedDeletions](const QString& id) { return queuedDeletions.contains(id); } };
+        const std::vector<StrategyComparisonResult> results
+            = strategy_comparison::compare(visible, remote, inputs);
+
+        int64_t uploaded = 0, downloaded = 0, deleted = 0, conflicts = 0, failures = 0;
+        bool first = true;
+        for (const StrategyComparisonResult& r : results) {
+            if (!first) {
+                Task<void> yielding = Scheduler::current().delay(std::chrono::milliseconds(0));
+                co_await yielding;
+            }
+            first = false;
+            const QString id = r.local ? r.local->id()
+                : r.remote             ? r.remote->id
+                                       : QStringLiteral("?");
+            const bool isDownload = r.state == StrategySyncState::cloudOnly
+                || r.state == StrategySyncState::cloudAhead;
+            if (isDownload && !bypass && c.quarantine().attemptCount(id) >= 3)
+                continue;
+            std::exception_ptr failure;
+            try {
+                switch (r.state) {
+                case StrategySyncState::synced:
+                    if (r.remote && r.local && r.local->ownerUserId() != userId) {
+                        co_await c.storage().saveLocalStrategy(withOwner(*r.local, userId));
+                        foreign.remove(id);
+                    }
+                    break;
+                case StrategySyncState::localAhead:
+                    foreign.remove(id);
+                    co_await uploadStrategyInternal(*r.local);
+                    ++uploaded;
+                    break;
+                case StrategySyncState::localOnly:
+                    co_await uploadStrategyInternal(*r.local);
+                    ++uploaded;
+                    break;
+                case StrategySyncState::cloudAhead:
+                case StrategySyncState::cloudOnly:
+                    if (r.state == StrategySyncState::cloudAhead)
+                        foreign.remove(id);
+                    co_await downloadStrategyInternal(r.remote->id, true);
+                    co_await c.quarantine().clearEntry(r.remote->id);
+                    ++downloaded;
+                    break;
+                case StrategySyncState::conflict: {
+                    const QString deviceId = co_await c.getDeviceId();
+                    c.recordConflict(
+                        strategy_comparison::conflictOf(*r.local, *r.remote, deviceId));
+                    ++conflicts;
+                    break;
+                }
+                case StrategySyncState::deletedCloud: {
+                    const DateTime deletedAt = r.remote->deletedAt.value_or(DateTime::now());
+                    std::optional<Strategy> stored
+                        = co_await c.storage().getLocalStrategy(r.remote->id);
+                    if (!stored) {
+                        try {
+                            stored = co_await downloadStrategyInternal(r.remote->id, true);
+                        } catch (...) {
+                        }
+                    }
+                    if (stored) {
+                        Strategy::Changes trash;
+                        trash.deletedAt = deletedAt;
+                        co_await c.storage().saveLocalStrategy(stored->copyWith(trash));
+                    }
+                    if (c.onItemEvent)
+                        c.onItemEvent({ .type = SyncItemEventType::deleted,
+                            .entityType = SyncEntityType::strategy,
+                            .id = r.remote->id,
+                            .userRole = r.local ? resolveUserRole(r.local->metadata())
+                                                : QStringLiteral("coach") });
+                    ++deleted;
+                    break;
+                }
+                case StrategySyncState::foreign:
+                    if (!r.local->ownerUserId() || r.local->ownerUserId()->isEmpty())
+                        co_await c.storage().saveLocalStrategy(
+                            withOwner(*r.local, kAnotherAccount));
+                    foreign.insert(id);
+                    break;
+                case StrategySyncState::deletedLocal:
+                    break;
+                }
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure)
+                continue;
+            // No awaiting inside a handler: classify first.
+            enum class Kind { conflict, content, other } kind = Kind::other;
+            QString code;
+            try {
+                std::rethrow_exception(failure);
+            } catch (const SyncConflictException&) {
+                kind = Kind::conflict;
+            } catch (const AppException& e) {
+                if (isDownload && isPermanentContentError(failure)) {
+                    kind = Kind::content;
+                    code = e.code().value_or(QString());
+                }
+            } catch (...) {
+            }
+            if (kind == Kind::conflict) {
+                // The cloud moved on during the upload: offer both sides.
+                try {
+                    std::optional<RemoteStrategyMetadata> row;
+                    if (id != QLatin1String("?"))
+                        row = co_await services.strategies->fetchMetadata(id);
+                    if (row && r.local) {
+                        const QString deviceId = co_await c.getDeviceId();
+                        c.recordConflict(strategy_comparison::conflictOf(*r.local, *row, deviceId));
+                        ++conflicts;
+                    }
+                } catch (...) {
+                    ++failures;
+                }
+            } else if (kind == Kind::content) {
+                const int64_t attempts = co_await c.quarantine().recordFailure(
+                    code, id, syncFailureText(failure, true));
+                if (attempts < 3)
+                    ++failures;
+            } else {
+                ++failures;
+            }
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(
+            std::chrono::steady_clock::now() - started);
+        const SyncResult result = SyncResult::completed(
+            uploaded, downloaded, deleted, folderFailures + failures, elapsed);
+        c.foreignCount += foreign.size();
+        const int64_t quarantined = c.quarantine().quarantinedCount();
+        if (conflicts > 0)
+            publish(SyncStatus::conflict(conflicts));
+        else if (folderFailures + failures > 0)
+            publish(SyncStatus::partial(folderFailures + failures, c.foreignCount, quarantined));
+        else
+            publish(SyncStatus::synced(quarantined, c.foreignCount));
+        const std::optional<DateTime> next
+            = SyncCursor::advance(full ? std::nullopt : cursor, failures, updateTimes);
+        if (next)
+            c.setLastStrategySync(next);
+        c.setStoredUserId(userId);
+        co_return result;
+    } catch (...) {
+        guardFailure = std::current_exception();
+    }
+    bool conflict = false;
+    try {
+        std::rethrow_exception(guardFailure);
+    } catch (const SyncConflictException&) {
+        conflict = true;
+    } catch (...) {
+    }
+    if (conflict) {
+        const int64_t open = static_cast<int64_t>(c.activeConflicts.size());
+        publish(SyncStatus::conflict(open));
+        co_return SyncResult::withConflicts(open);
+    }
+    const QString text = syncFailureText(guardFailure, true);
+    publish(SyncStatus::error(text));
+    co_return SyncResult::failure(text);
+}
+
+} // namespace velmora
