@@ -19,7 +19,10 @@ public:
         return Task<std::optional<QString>>::ready(
             it == entries.end() ? std::nullopt : std::optional(it->second));
     }
-    Task<bool> containsKey(QString key) override { return Task<bool>::ready(entries.contains(key)); }
+    Task<bool> containsKey(QString key) override
+    {
+        return Task<bool>::ready(entries.contains(key));
+    }
     Task<std::map<QString, QString>> readAll() override
     {
         return Task<std::map<QString, QString>>::ready(entries);
@@ -75,8 +78,8 @@ TEST_F(AuthProvidersTest, SessionManagerWaitsForAuthenticationAndNeedsTheBackend
     ASSERT_TRUE(manager.isReady());
     // No backend client in this process: the holder fails instead of the process.
     EXPECT_TRUE(manager.hasError());
-    EXPECT_NE(describe(manager.error()).find("SupabaseClientService not initialized"),
-        std::string::npos);
+    EXPECT_NE(
+        describe(manager.error()).find("SupabaseClientService not initialized"), std::string::npos);
 }
 
 } // namespace
