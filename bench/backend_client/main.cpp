@@ -150,16 +150,16 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRows; ++i) {
         char id[16];
         std::snprintf(id, sizeof id, "bench-%04d", i);
-        rows.push_back({ { "id", id }, { "user_id", userId.toStdString() },
-            { "encrypted_data", "\\x656e63" }, { "data_nonce", "\\x6e6f6e6365" },
-            { "version", i }, { "checksum", "c" }, { "data_size_bytes", 3 },
-            { "last_modified_at", "2026-01-01T00:00:00Z" } });
+        rows.push_back(
+            { { "id", id }, { "user_id", userId.toStdString() }, { "encrypted_data", "\\x656e63" },
+                { "data_nonce", "\\x6e6f6e6365" }, { "version", i }, { "checksum", "c" },
+                { "data_size_bytes", 3 }, { "last_modified_at", "2026-01-01T00:00:00Z" } });
     }
     awaitTask(client.from(QStringLiteral("strategies")).insert(rows).execute());
 
     ClientPath road(client, http);
-    BarePath bare(standin.baseUrl(), standin.anonKey().toUtf8(),
-        client.auth().currentAccessToken().toUtf8());
+    BarePath bare(
+        standin.baseUrl(), standin.anonKey().toUtf8(), client.auth().currentAccessToken().toUtf8());
     int failures = 0;
     const auto check = [&failures](size_t got, size_t want) {
         if (got != want) {
@@ -193,15 +193,15 @@ int main(int argc, char** argv)
     for (int block = 0; block < kOneSelects / 100; ++block) {
         auto start = std::chrono::steady_clock::now();
         for (int j = 0; j < 100; ++j) {
-            check(road.select(QStringLiteral("bench-%1").arg((block * 100 + j) % kRows, 4, 10,
-                      QLatin1Char('0'))),
+            check(road.select(QStringLiteral("bench-%1")
+                                  .arg((block * 100 + j) % kRows, 4, 10, QLatin1Char('0'))),
                 1);
         }
         roadOne += seconds(std::chrono::steady_clock::now() - start);
         start = std::chrono::steady_clock::now();
         for (int j = 0; j < 100; ++j) {
-            check(bare.select(QStringLiteral("bench-%1").arg((block * 100 + j) % kRows, 4, 10,
-                      QLatin1Char('0'))),
+            check(bare.select(QStringLiteral("bench-%1")
+                                  .arg((block * 100 + j) % kRows, 4, 10, QLatin1Char('0'))),
                 1);
         }
         bareOne += seconds(std::chrono::steady_clock::now() - start);
@@ -212,12 +212,12 @@ int main(int argc, char** argv)
     }
     std::printf("backend_select_rows_total_s %.4f (%.2f ms each)\n", roadMany,
         roadMany * 1e3 / kManySelects);
-    std::printf("bare_select_rows_total_s %.4f (%.2f ms each)\n", bareMany,
-        bareMany * 1e3 / kManySelects);
-    std::printf("backend_select_one_total_s %.4f (%.1f us each)\n", roadOne,
-        roadOne * 1e6 / kOneSelects);
-    std::printf("bare_select_one_total_s %.4f (%.1f us each)\n", bareOne,
-        bareOne * 1e6 / kOneSelects);
+    std::printf(
+        "bare_select_rows_total_s %.4f (%.2f ms each)\n", bareMany, bareMany * 1e3 / kManySelects);
+    std::printf(
+        "backend_select_one_total_s %.4f (%.1f us each)\n", roadOne, roadOne * 1e6 / kOneSelects);
+    std::printf(
+        "bare_select_one_total_s %.4f (%.1f us each)\n", bareOne, bareOne * 1e6 / kOneSelects);
     std::printf("ratio backend_select_rows_vs_bare %.2f\n", roadMany / bareMany);
     std::printf("ratio backend_select_one_vs_bare %.2f\n", roadOne / bareOne);
     standin.stop();
