@@ -2,12 +2,17 @@
 
 #include "core/async/task.h"
 #include "core/state/future_provider.h"
+#include "core/state/provider.h"
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace velmora {
+
+class DeviceIdService;
+class SessionManager;
 
 // Where the user stands with the backend's authentication.
 enum class AuthStatus { unknown, anonymous, unauthenticated, unverified, authenticated };
@@ -43,5 +48,14 @@ public:
 
 // Kept for the life of the container.
 extern const state::AsyncNotifierProvider<Auth> authProvider;
+
+// This installation's id over the process's secure storage: one entry serves the
+// authentication state and the sync engine. Kept.
+extern const state::Provider<std::shared_ptr<DeviceIdService>> deviceIdServiceProvider;
+
+// The device-session manager of the signed-in user over the backend client, the device id and
+// the request executor; token refresh, status refresh and the session channel run while the
+// user is authenticated. Rebuilt when the authentication state changes; disposed with it.
+extern const state::FutureProvider<std::shared_ptr<SessionManager>> sessionManagerProvider;
 
 } // namespace velmora

@@ -23,10 +23,7 @@ protected:
         keys = std::make_unique<KeyManager>(crypto, device->client.get(), storage);
     }
 
-    QString entry(const char* prefix) const
-    {
-        return QString::fromLatin1(prefix) + device->userId;
-    }
+    QString entry(const char* prefix) const { return QString::fromLatin1(prefix) + device->userId; }
     // The text of the error a task failed with, as "Type: message".
     template<typename T> std::string failureText(Task<T> task)
     {
@@ -62,8 +59,8 @@ TEST_F(KeyManagerUnlockPathsTest, QuickUnlockOpensTheDekThroughTheCachedMek)
     const EncryptedDekData row = wrappedDek(dek, mek);
     done(keys->setupConvenienceKey(mek));
     EXPECT_TRUE(await(keys->hasConvenienceKey()));
-    EXPECT_EQ(QByteArray::fromBase64(storage->entries[entry("convenience_key_")].toLatin1()).size(),
-        32);
+    EXPECT_EQ(
+        QByteArray::fromBase64(storage->entries[entry("convenience_key_")].toLatin1()).size(), 32);
     EXPECT_EQ(
         QByteArray::fromBase64(storage->entries[entry("dek_nonce_cache_")].toLatin1()).size(), 12);
     done(keys->unlockWithBiometric(row.nonce, row.encryptedDek));
@@ -130,7 +127,8 @@ TEST_F(KeyManagerUnlockPathsTest, DeviceRecoveryRewrapsTheDekAfterAPasswordReset
     EXPECT_TRUE(await(keys->hasDeviceRecovery()));
 
     const QByteArray newMek = crypto->generateKey();
-    done(keys->recoverDekFromDevice(QStringLiteral("device_r"), QStringLiteral("c2FsdA=="), newMek));
+    done(
+        keys->recoverDekFromDevice(QStringLiteral("device_r"), QStringLiteral("c2FsdA=="), newMek));
     EXPECT_EQ(keys->getActiveDek(), dek);
     const Json account = await(device->client->from("user_encryption").select().single());
     EXPECT_EQ(account["kdf_salt"], "c2FsdA==");
