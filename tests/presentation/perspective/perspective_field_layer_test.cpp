@@ -32,8 +32,8 @@ std::shared_ptr<Perspective3DScene> stripedScene(StripeDirection direction)
 // The pixel under a ground point given in metres.
 QColor groundPixel(const QImage& image, const PerspectiveCamera& camera, double x, double y)
 {
-    const auto point = camera.projectToScreen(
-        Position(x / fieldLength, y / fieldWidth), QSizeF(image.size()));
+    const auto point
+        = camera.projectToScreen(Position(x / fieldLength, y / fieldWidth), QSizeF(image.size()));
     EXPECT_TRUE(point && point->isVisible) << x << ", " << y;
     return point ? image.pixelColor(point->screen.toPoint()) : QColor();
 }
@@ -142,10 +142,10 @@ TEST(PerspectiveGround, KeptFieldFollowsCameraAndScene)
 TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)
 {
     // An L: the square 8..14 m ahead and 28..42 m across without its far right quarter.
-    const Json vertices = Json::array({ { { "x", 0.08 }, { "y", 0.4 } },
-        { { "x", 0.14 }, { "y", 0.4 } }, { { "x", 0.14 }, { "y", 0.5 } },
-        { { "x", 0.11 }, { "y", 0.5 } }, { { "x", 0.11 }, { "y", 0.6 } },
-        { { "x", 0.08 }, { "y", 0.6 } } });
+    const Json vertices
+        = Json::array({ { { "x", 0.08 }, { "y", 0.4 } }, { { "x", 0.14 }, { "y", 0.4 } },
+            { { "x", 0.14 }, { "y", 0.5 } }, { { "x", 0.11 }, { "y", 0.5 } },
+            { { "x", 0.11 }, { "y", 0.6 } }, { { "x", 0.08 }, { "y", 0.6 } } });
     const auto camera = cameraAt(0.0, 0.5);
     const auto paintShape = [&](const char* pattern) {
         Play play;

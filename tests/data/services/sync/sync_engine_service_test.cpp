@@ -477,8 +477,9 @@ TEST_F(SyncCoordinatorTest, EveryEntryPointQueuesItsOperationAndTriggers)
     const Strategy play
         = testing::play(QStringLiteral("strategy_p"), QStringLiteral("P"), DateTime::now());
     const Template item({ .id = QStringLiteral("template_t"), .version = 3 });
-    const Strategy templateDocument = testing::play(QStringLiteral("template_t"), QStringLiteral("T"),
-        DateTime::now()).copyWith({ .version = 3 });
+    const Strategy templateDocument
+        = testing::play(QStringLiteral("template_t"), QStringLiteral("T"), DateTime::now())
+              .copyWith({ .version = 3 });
     const StrategyGroup folder({ .id = QStringLiteral("strategygroup_f"), .version = 4 });
     const TemplateGroup templateFolder({ .id = QStringLiteral("templategroup_g"), .version = 5 });
     const struct {
@@ -498,8 +499,8 @@ TEST_F(SyncCoordinatorTest, EveryEntryPointQueuesItsOperationAndTriggers)
             Op::permanentDelete, 0, false },
         { [&] { return coordinator->queueTemplateCreate(item); }, Kind::templateItem, Op::create, 3,
             false },
-        { [&] { return coordinator->queueTemplateUpdate(templateDocument); }, Kind::templateItem, Op::update, 3,
-            false },
+        { [&] { return coordinator->queueTemplateUpdate(templateDocument); }, Kind::templateItem,
+            Op::update, 3, false },
         { [&] { return coordinator->queueTemplateDelete(item.id(), 9); }, Kind::templateItem,
             Op::remove, 9, true },
         { [&] { return coordinator->queueTemplateRestore(item.id(), 2); }, Kind::templateItem,
