@@ -47,8 +47,9 @@ protected:
     {
         store = container.read(frameStoreProvider);
         auto ports = std::make_shared<EditorPorts>();
-        ports->checkAutoAdvance
-            = [this](const QString& condition) { reports.push_back(condition.toStdString()); };
+        ports->checkAutoAdvance = [this](const QString& condition, const auto&, const auto&) {
+            reports.push_back(condition.toStdString());
+        };
         container.notifier(editorPortsProvider)->setState(ports);
         host.resize(1000, 300);
         host.show();

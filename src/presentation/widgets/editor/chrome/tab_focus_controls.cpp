@@ -27,6 +27,7 @@ class TabFocusKeeper : public QObject {
 public:
     explicit TabFocusKeeper(QWidget* root)
         : QObject(root)
+        , m_root(root)
     {
         adopt(root);
     }
@@ -47,11 +48,15 @@ protected:
     }
 
 private:
+    // Dialogs and pop-ups opened from the tree keep their own focus rules.
     void adopt(QWidget* widget)
     {
+        if (widget != m_root && widget->isWindow())
+            return;
         take(widget);
         for (QWidget* inner : widget->findChildren<QWidget*>())
-            take(inner);
+            if (inner->window() == widget->window())
+                take(inner);
     }
 
     void take(QWidget* widget)
@@ -61,6 +66,8 @@ private:
         if ((widget->focusPolicy() & Qt::ClickFocus) && !takesText(widget))
             widget->setFocusPolicy(Qt::TabFocus);
     }
+
+    QWidget* m_root; // the keeper's parent, so it outlives the keeper
 };
 
 } // namespace

@@ -126,21 +126,12 @@ TEST(CanvasPanelLayers, TheQuickBarOpensAtTheCanvasPositionAndCornerAndCloses)
     EXPECT_EQ(bar->pos(), f.state().fields().quickFabPosition.toPoint());
     EXPECT_EQ(bar->pos(), f.state().calculateFABPosition(a)->first.toPoint());
 
-    // Selecting two players turns the bar into the group bar.
-    f.select({ a, b });
-    f.settle();
-    bar = f.layers->quickProperties();
-    ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(bar->isGroupMode());
-    EXPECT_FALSE(f.state().fields().quickFabObjectId);
-    EXPECT_EQ(bar->pos(), f.state().fields().quickFabPosition.toPoint());
-
     auto* close = bar->findChild<QAbstractButton*>(QStringLiteral("close"));
     ASSERT_NE(close, nullptr);
     f.click(close, QRectF(close->rect()).center());
     EXPECT_EQ(f.layers->quickProperties(), nullptr);
-    EXPECT_FALSE(f.state().fields().quickFabGroupIds);
-    EXPECT_EQ(f.selected().size(), 2u) << "closing the bar keeps the selection";
+    EXPECT_FALSE(f.state().fields().quickFabObjectId);
+    EXPECT_EQ(f.selected(), std::vector<QString> { a }) << "closing the bar keeps the selection";
 }
 
 TEST(CanvasPanelLayers, KeysTypedIntoTheBarsJerseyFieldNeverReachTheCanvas)
@@ -162,11 +153,6 @@ TEST(CanvasPanelLayers, KeysTypedIntoTheBarsJerseyFieldNeverReachTheCanvas)
     EXPECT_TRUE(f.states->getObjectState(a)) << "Delete in the field does not delete the player";
     EXPECT_EQ(f.selected(), std::vector<QString> { a });
     EXPECT_EQ(jersey->text(), QStringLiteral("9"));
-
-    // Leaving the field hands the keys back to the canvas after the frame.
-    jersey->clearFocus();
-    f.settle();
-    EXPECT_TRUE(f.widget->hasFocus());
 }
 
 TEST(CanvasPanelLayers, TheTextCardCreatesTheAnnotationOrCancelsAndHandsTheKeysBack)

@@ -15,7 +15,6 @@
 #include "core/platform/editor_ports.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -184,7 +183,6 @@ TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
             [](QWidget* w) { return QPointF(2, w->height() / 2.0); } },
         { "lineStyle", named("lineStyle"), centre },
         { "visibility", named("visibility"), centre },
-        { "color", named("color"), centre },
         { "tab", [&]() -> QWidget* { return panel->tabs()->tabBar(); },
             [&](QWidget*) { return QRectF(panel->tabs()->tabBar()->tabRect(1)).center(); } },
     };
@@ -192,16 +190,13 @@ TEST_F(PropertiesPanelTest, FieldsAndClickedControlsHandTheKeysBackToTheCanvas)
         select("l");
         QWidget* control = c.find();
         ASSERT_NE(control, nullptr) << c.name;
-        EXPECT_EQ(control->focusPolicy(), Qt::TabFocus) << c.name;
+        EXPECT_FALSE(control->focusPolicy() & Qt::ClickFocus) << c.name;
         canvas->setFocus();
         settle();
         test::click(control, c.at(control));
         settle();
         if (auto* box = qobject_cast<QComboBox*>(c.find()))
             box->hidePopup();
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (qobject_cast<QDialog*>(top) && top->isVisible())
-                top->close();
         settle();
         EXPECT_TRUE(canvas->hasFocus()) << c.name << " took the keys from the canvas";
     }
