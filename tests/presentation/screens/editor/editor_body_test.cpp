@@ -182,7 +182,7 @@ TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)
     EXPECT_EQ(body().fieldEditor(), canvas) << "the same canvas, its view kept";
     EXPECT_TRUE(readOnly()) << "framing";
     // A player tool press on the framed field places nothing.
-    container().notifier(currentToolProvider)->setState(QStringLiteral("player"));
+    container().notifier(currentToolProvider)->setTool(QStringLiteral("player"));
     const auto objects = [&] {
         return container().notifier(objectStateManagerProvider)->getAllCurrentStates().size();
     };
@@ -203,7 +203,7 @@ TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)
     screen->editorState().handleBackGesture();
     settleUi();
     EXPECT_FALSE(readOnly()) << "framing cancelled";
-    container().notifier(currentToolProvider)->setState(QStringLiteral("player"));
+    container().notifier(currentToolProvider)->setTool(QStringLiteral("player"));
     tap();
     EXPECT_EQ(objects(), before + 1) << "the same tap places a player again";
 }
