@@ -19,6 +19,8 @@
 #include "domain/editor/transform_manager.h"
 #include "domain/timeline/timeline_controller.h"
 
+#include "data/services/content/default_content_service.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -158,6 +160,32 @@ TEST_F(EditorBodyTest, APlayWithoutAStoredViewOpensWithTheWholeFieldInSight)
         window.reset();
         settleUi();
     }
+}
+
+TEST_F(EditorBodyTest, ASandboxFieldFitsBetweenItsBannerAndTheTimeline)
+{
+    overrideWith(defaultContentServiceProvider.overrideWithValue(
+        std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
+            playWith(QStringLiteral("default_drill"), QStringLiteral("Drill"), 2)))));
+    StrategyEditorParameters p;
+    p.sandbox = true;
+    p.defaultId = QStringLiteral("default_drill");
+    show(p);
+    for (int i = 0; i < 4; ++i)
+        settleUi();
+    QWidget* banner = screen->sandboxBanner();
+    ASSERT_TRUE(banner);
+    EditorBody& b = body();
+    const QRectF clear(QPointF(inWindow(b.railStrip()).right(), inWindow(banner).bottom()),
+        QPointF(inWindow(b.panelColumn()).left(), inWindow(b.timelineHeader()).top()));
+    expectFieldWithin(clear);
+    // Not pushed down by the bar the banner already clears: the field is centred in the gap.
+    const FieldProjection projection = b.fieldEditor()->canvasState().fieldProjection();
+    const double top = inWindow(b.fieldEditor()).top() + projection.toCanvas(Position(0, 0)).y();
+    const double bottom = inWindow(b.fieldEditor()).top() + projection.toCanvas(Position(1, 1)).y();
+    EXPECT_NEAR(top - clear.top(), clear.bottom() - bottom, 40.0)
+        << "gap above " << top - clear.top() << ", below " << clear.bottom() - bottom;
+    EXPECT_EQ(container().read(currentEditorViewportProvider)->chrome.top, 0.0);
 }
 
 TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)
