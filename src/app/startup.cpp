@@ -35,6 +35,7 @@
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
@@ -44,6 +45,7 @@
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -293,6 +295,8 @@ int runApplication(int argc, char** argv)
         }
         LifecycleSaveGuard::initialize(container);
         registerAllActivities();
+        installEditorLessons(container);
+        installEditorBodyPorts(container);
         container.notifier(thumbnailServiceProvider)
             ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
         installBrowserThumbnails(container);

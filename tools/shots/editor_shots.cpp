@@ -21,6 +21,8 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
@@ -91,10 +93,10 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     routing::AppRouter::clearScreenFactoriesForTesting();
     StrategyEditorScreen::registerRoutes();
-    const char* names[]
-        = { "editor-loading", "editor-ready", "editor-readonly", "editor-presentation",
-              "editor-menu", "editor-save-error", "editor-sandbox", "editor-cleaning-up",
-              "editor-shortcuts", "editor-link-video", "editor-json-export", "app-start" };
+    const char* names[] = { "editor-loading", "editor-ready", "editor-readonly",
+        "editor-presentation", "editor-menu", "editor-save-error", "editor-sandbox",
+        "editor-cleaning-up", "editor-shortcuts", "editor-link-video", "editor-json-export",
+        "app-start", "app-lesson" };
     int run = 0;
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
@@ -129,6 +131,14 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
             window.setCentralWidget(router->navigator(&window));
             window.show();
             router->go(QStringLiteral("/strategy-editor?name=Counter%20attack&activityId=rugby"));
+        } else if (scene == QStringLiteral("app-lesson")) {
+            // As the executable registers them: the lesson opens from its route.
+            installEditorLessons(container);
+            router = std::make_unique<routing::AppRouter>(container);
+            window.setCentralWidget(router->navigator(&window));
+            window.show();
+            router->go(QStringLiteral(
+                "/strategy-editor?sandbox=true&tutorialId=create_first&activityId=rugby"));
         } else {
             StrategyEditorParameters parameters;
             if (scene == QStringLiteral("editor-loading"))

@@ -182,6 +182,8 @@ public:
 
     const FieldEditorFields& fields() const { return m; }
     const FieldEditorInputs& inputs() const { return m_inputs; }
+    // The screen's read-only phases (presentation, frame composing) come and go after creation.
+    void setReadOnly(bool readOnly) { m_inputs.isReadOnly = readOnly; }
     const JerseyNumbering& jerseyNumbers() const { return m_jerseys; }
     const SpatialIndex& spatialIndex() const { return m_spatialIndex; }
     // Layout: the canvas area's size.

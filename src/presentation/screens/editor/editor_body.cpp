@@ -355,6 +355,7 @@ void EditorBody::setAreaTop(int top)
         return;
     m_areaTop = top;
     layoutBody();
+    m_state->publishChrome(editorChrome());
 }
 
 void EditorBody::rebuild()
@@ -563,6 +564,10 @@ void EditorBody::applyState()
     zoom.onFit = [this] { m_state->zoomFitToScreen(); };
     m_zoomInputs = zoom;
 
+    // Presentation and frame composing begin after the canvas was made: it follows them.
+    if (FieldEditorWidget* editor = fieldEditor())
+        editor->canvasState().setReadOnly(m_state->readOnly() || m_state->isFrameMode());
+
     updateLegend();
     updatePanel();
     layoutBody();
@@ -582,9 +587,13 @@ EdgeInsets EditorBody::editorChrome() const
             return EdgeInsets { m.left(), m.top(), m.right(), m.bottom() };
         }
     }
-    return EditorBodyRules::editorChrome(QMarginsF(),
+    EdgeInsets chrome = EditorBodyRules::editorChrome(QMarginsF(),
         EditorBodyRules::railWidthFor(s.lateralMenuState(), windowSize()),
         s.appBarState() == AppBarState::shown, timelineHeight());
+    // The canvas begins below a sandbox banner, which already lies below the app bar: only the
+    // part of the bar that reaches into the canvas covers it.
+    chrome.top = std::max(0.0, chrome.top - m_areaTop);
+    return chrome;
 }
 
 void EditorBody::updateLegend()

@@ -15,6 +15,7 @@
 #include "presentation/widgets/foundation/editor_help_tooltip.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/editor_tutorial_mount.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
 
 #include "domain/document/live_document.h"
@@ -563,6 +564,7 @@ void StrategyEditorScreen::handleMenuAction(const QString& id)
     if (isEditorMenuActionId(id))
         track(QStringLiteral("editor_menu_action"),
             nlohmann::ordered_json { { "action", id.toStdString() } });
+    tellLesson(container(), AutoAdvanceCondition::menuActionSelected, id);
     if (m_flows->handleMenuAction(id))
         return;
     if (id == QStringLiteral("shortcuts")) {

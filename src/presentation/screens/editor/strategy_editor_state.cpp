@@ -10,6 +10,7 @@
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/nudge_tracker.h"
 #include "presentation/widgets/tutorial/editor_lesson_start.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_session_controller.h"
@@ -467,17 +468,26 @@ Task<Strategy> StrategyEditorState::createFreshStrategy(const QString& name)
     Strategy play = createStrategy(name, activityId, field);
     if (m_parameters.isQuickReaction)
         co_return play.copyWith({ .id = IdUtils::generateQuickReactionId() });
-    const auto repository = co_await strategies();
-    co_await timed(
-        repository->createStrategy(play), "Failed to create strategy (timeout after 10 seconds)");
+    co_await timed(storePlay(play), "Failed to create strategy (timeout after 10 seconds)");
     co_return play;
+}
+
+Task<std::optional<Strategy>> StrategyEditorState::readStoredPlay(QString id)
+{
+    const auto repository = co_await strategies();
+    co_return co_await repository->getStrategy(std::move(id));
+}
+
+Task<QString> StrategyEditorState::storePlay(Strategy play)
+{
+    const auto repository = co_await strategies();
+    co_return co_await repository->createStrategy(std::move(play));
 }
 
 Task<Strategy> StrategyEditorState::loadStrategyById(const QString& id)
 {
-    const auto repository = co_await strategies();
-    const std::optional<Strategy> play = co_await timed(
-        repository->getStrategy(id), "Failed to load strategy (timeout after 10 seconds)");
+    const std::optional<Strategy> play
+        = co_await timed(readStoredPlay(id), "Failed to load strategy (timeout after 10 seconds)");
     if (!play)
         throw StateError(QStringLiteral("Strategy not found: ") + id);
     co_return *play;
@@ -486,9 +496,8 @@ Task<Strategy> StrategyEditorState::loadStrategyById(const QString& id)
 Task<Strategy> StrategyEditorState::createFromTemplate(
     const QString& templateId, const QString& name)
 {
-    const auto repository = co_await strategies();
     const std::optional<Strategy> found = co_await timed(
-        repository->getStrategy(templateId), "Failed to load template (timeout after 10 seconds)");
+        readStoredPlay(templateId), "Failed to load template (timeout after 10 seconds)");
     if (!found)
         throw StateError(QStringLiteral("Template not found: ") + templateId);
     Json metadata = found->metadata().json();
@@ -508,8 +517,8 @@ Task<Strategy> StrategyEditorState::createFromTemplate(
         .branches = found->branches(),
         .activityId = found->activityId(),
     });
-    co_await timed(repository->createStrategy(play),
-        "Failed to create strategy from template (timeout after 10 seconds)");
+    co_await timed(
+        storePlay(play), "Failed to create strategy from template (timeout after 10 seconds)");
     co_return play;
 }
 
@@ -904,6 +913,7 @@ void StrategyEditorState::togglePerspectiveView()
         m_appBarState = m_appBarStateBeforeFullscreen;
         m_propertiesPanelState = m_propertiesPanelStateBeforeFullscreen;
         changed();
+        tellLesson(*m_container, AutoAdvanceCondition::perspectiveToggled, QStringLiteral("off"));
         return;
     }
     const std::optional<QString> player = m_container->read(selectedPlayerIdProvider);
@@ -927,6 +937,7 @@ void StrategyEditorState::togglePerspectiveView()
     } catch (...) {
     }
     changed();
+    tellLesson(*m_container, AutoAdvanceCondition::perspectiveToggled, QStringLiteral("on"));
 }
 
 void StrategyEditorState::dismissHelpTooltip()
@@ -979,6 +990,8 @@ Task<void> StrategyEditorState::undo()
         const bool undone = history ? co_await history->undo() : false;
         if (token.expired())
             co_return;
+        if (undone)
+            tellLesson(*m_container, AutoAdvanceCondition::undoPerformed);
         if (!undone && stillHere())
             snack(editorText("fieldEditor.nothingToUndo"), EditorSnack::Tone::orange, 1000ms);
     } catch (...) {
@@ -998,6 +1011,8 @@ Task<void> StrategyEditorState::redo()
         const bool redone = history ? co_await history->redo() : false;
         if (token.expired())
             co_return;
+        if (redone)
+            tellLesson(*m_container, AutoAdvanceCondition::redoPerformed);
         if (!redone && stillHere())
             snack(editorText("fieldEditor.nothingToRedo"), EditorSnack::Tone::orange, 1000ms);
     } catch (...) {
@@ -1056,6 +1071,10 @@ void StrategyEditorState::deleteSelectedObjects()
         m_container->notifier(selectionManagerProvider)->clearSelection();
         snack(editorText("fieldEditor.objectDeleted"), EditorSnack::Tone::plain, 1000ms);
     }
+    afterFrame([this] {
+        if (stillHere())
+            tellLesson(*m_container, AutoAdvanceCondition::objectDeleted);
+    });
 }
 
 void StrategyEditorState::zoomFitToScreen()

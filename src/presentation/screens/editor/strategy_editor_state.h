@@ -227,6 +227,10 @@ private:
     Task<Strategy> loadStrategyById(const QString& id);
     Task<Strategy> createFromTemplate(const QString& templateId, const QString& name);
     Task<std::shared_ptr<BoxStrategyRepository>> strategies();
+    // Open the storage, then read or store one play: the load's time-outs cover both steps,
+    // so a library that never opens ends the load too.
+    Task<std::optional<Strategy>> readStoredPlay(QString id);
+    Task<QString> storePlay(Strategy play);
     void afterFirstReadyFrame(StrategyLoadConfig config);
     void restoreObjectScale(const Strategy& play, StrategyLoadMode mode);
     void restoreView(const Strategy& play, StrategyLoadMode mode);

@@ -1,6 +1,81 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
+#include "core/state/provider_container.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace velmora {
+
+namespace {
+
+using C = AutoAdvanceCondition;
+constexpr std::array<std::pair<C, const char*>, 44> conditionNames { {
+    { C::objectCreated, "objectCreated" },
+    { C::objectDeleted, "objectDeleted" },
+    { C::quickFabOpened, "quickFabOpened" },
+    { C::drawingColorChanged, "drawingColorChanged" },
+    { C::strokeWidthChanged, "strokeWidthChanged" },
+    { C::perspectiveToggled, "perspectiveToggled" },
+    { C::pathToggled, "pathToggled" },
+    { C::gridToggled, "gridToggled" },
+    { C::overflowMenuOpened, "overflowMenuOpened" },
+    { C::menuActionSelected, "menuActionSelected" },
+    { C::undoPerformed, "undoPerformed" },
+    { C::redoPerformed, "redoPerformed" },
+    { C::videoSheetExpanded, "videoSheetExpanded" },
+    { C::videoAnchorLinked, "videoAnchorLinked" },
+    { C::videoPaceToggled, "videoPaceToggled" },
+    { C::shareComparisonViewed, "shareComparisonViewed" },
+    { C::objectSelected, "objectSelected" },
+    { C::objectMoved, "objectMoved" },
+    { C::magnetLinkCreated, "magnetLinkCreated" },
+    { C::toolSelected, "toolSelected" },
+    { C::toolPopupOpened, "toolPopupOpened" },
+    { C::menuExpanded, "menuExpanded" },
+    { C::menuCollapsed, "menuCollapsed" },
+    { C::propertiesPanelOpened, "propertiesPanelOpened" },
+    { C::viewportZoomed, "viewportZoomed" },
+    { C::viewportPanned, "viewportPanned" },
+    { C::frameAdded, "frameAdded" },
+    { C::frameChanged, "frameChanged" },
+    { C::playbackStarted, "playbackStarted" },
+    { C::globalSizeChanged, "globalSizeChanged" },
+    { C::videoReferenceLinked, "videoReferenceLinked" },
+    { C::tabSelected, "tabSelected" },
+    { C::objectPropertyChanged, "objectPropertyChanged" },
+    { C::elevationChanged, "elevationChanged" },
+    { C::drawingsCleared, "drawingsCleared" },
+    { C::visibilityPresetApplied, "visibilityPresetApplied" },
+    { C::branchViewOpened, "branchViewOpened" },
+    { C::branchViewClosed, "branchViewClosed" },
+    { C::branchCreated, "branchCreated" },
+    { C::branchSwitched, "branchSwitched" },
+    { C::branchFrameTapped, "branchFrameTapped" },
+    { C::tempoSheetOpened, "tempoSheetOpened" },
+    { C::tempoSheetClosed, "tempoSheetClosed" },
+    { C::singleFramePlayed, "singleFramePlayed" },
+} };
+
+// A whole number of a report or a step; any other text counts as 0.
+long long wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const long long number = text.toLongLong(&ok);
+    return ok ? number : 0;
+}
+
+} // namespace
+
+std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& name)
+{
+    for (const auto& [condition, text] : conditionNames) {
+        if (name == QLatin1String(text))
+            return condition;
+    }
+    return std::nullopt;
+}
 
 const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider { state::Lifetime::kept };
 
@@ -37,18 +112,49 @@ void TutorialGuidance::checkAutoAdvance(AutoAdvanceCondition condition,
         return;
     TutorialGuidanceState next = *now;
     if (objectId) {
+        // A new object is also the selected one.
         if (condition == AutoAdvanceCondition::objectCreated)
             next.lastCreatedObjectId = objectId;
-        if (condition == AutoAdvanceCondition::objectSelected)
+        if (condition == AutoAdvanceCondition::objectCreated
+            || condition == AutoAdvanceCondition::objectSelected)
             next.lastSelectedObjectId = objectId;
     }
     const TutorialStepDefinition* step = next.current();
-    if (step && step->autoAdvance == condition
-        && (!step->expectedValue || step->expectedValue == value)) {
+    if (step && step->autoAdvance == condition && matches(*step, condition, value)) {
         ++next.index;
         next.hideHighlight = false;
     }
     setState(std::move(next));
+}
+
+bool TutorialGuidance::matches(const TutorialStepDefinition& step, AutoAdvanceCondition condition,
+    const std::optional<QString>& value)
+{
+    if (condition == AutoAdvanceCondition::frameAdded) {
+        // The step names the least frame count it waits for.
+        return !step.expectedValue || !value
+            || wholeNumber(*value) >= wholeNumber(*step.expectedValue);
+    }
+    if (condition == AutoAdvanceCondition::magnetLinkCreated) {
+        if (step.expectedValue != QStringLiteral("different_player")) {
+            m_firstBallHolderId = value;
+            return true;
+        }
+        if (!m_firstBallHolderId || m_firstBallHolderId == value) {
+            if (!m_firstBallHolderId)
+                m_firstBallHolderId = value;
+            return false;
+        }
+        return true;
+    }
+    if (step.expectedValue && step.expectedValue != value)
+        return false;
+    if (!step.expectedValues.empty()
+        && (!value
+            || std::find(step.expectedValues.begin(), step.expectedValues.end(), *value)
+                == step.expectedValues.end()))
+        return false;
+    return true;
 }
 
 void TutorialGuidance::reportToolPicked(const QString& toolId)
@@ -100,6 +206,21 @@ void TutorialGuidance::dismiss()
 void TutorialGuidance::stop()
 {
     setState(std::nullopt);
+}
+
+void tellLesson(state::ProviderContainer& container, AutoAdvanceCondition condition,
+    const std::optional<QString>& value, bool hideHighlight)
+{
+    try {
+        if (!container.read(tutorialGuidanceProvider))
+            return;
+        const auto guidance = container.notifier(tutorialGuidanceProvider);
+        if (hideHighlight)
+            guidance->dismissHighlight();
+        guidance->checkAutoAdvance(condition, value);
+    } catch (...) {
+        // A lesson never breaks the control that reported to it.
+    }
 }
 
 } // namespace velmora

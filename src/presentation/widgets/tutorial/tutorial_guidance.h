@@ -10,12 +10,31 @@
 
 namespace velmora {
 
+namespace state {
+class ProviderContainer;
+}
+
 // Which window widths a step is meant for; a step outside its scope is skipped.
 enum class TutorialLayoutScope { all, narrowOnly, wideOnly };
 
 // The editor events that can advance a tutorial step.
 enum class AutoAdvanceCondition {
     objectCreated,
+    objectDeleted,
+    quickFabOpened,
+    drawingColorChanged,
+    strokeWidthChanged,
+    perspectiveToggled,
+    pathToggled,
+    gridToggled,
+    overflowMenuOpened,
+    menuActionSelected,
+    undoPerformed,
+    redoPerformed,
+    videoSheetExpanded,
+    videoAnchorLinked,
+    videoPaceToggled,
+    shareComparisonViewed,
     objectSelected,
     objectMoved,
     magnetLinkCreated,
@@ -46,6 +65,10 @@ enum class AutoAdvanceCondition {
     singleFramePlayed,
 };
 
+// The condition the editor reports under `name` (the enumerator's own name, "objectCreated");
+// none for any other name.
+std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& name);
+
 // What a step points at: a target id (optionally another one on narrow windows) and the
 // gesture hinted over it.
 struct TutorialPointer {
@@ -62,8 +85,12 @@ struct TutorialStepDefinition : TutorialPointer {
     QString text;
     TutorialLayoutScope layoutScope = TutorialLayoutScope::all;
     std::optional<AutoAdvanceCondition> autoAdvance;
-    // When set, the report's value must equal it for the step to advance.
+    // When set, the report's value must equal it for the step to advance; for `frameAdded` it
+    // is the least frame count, and for `magnetLinkCreated` "different_player" asks for a
+    // player other than the one that received the ball first.
     std::optional<QString> expectedValue;
+    // When not empty, the report's value must be one of these.
+    std::vector<QString> expectedValues;
 
     const TutorialPointer& pointerFor() const { return *this; }
     friend bool operator==(const TutorialStepDefinition&, const TutorialStepDefinition&) = default;
@@ -131,9 +158,19 @@ public:
 
 private:
     void setHighlightHidden(bool hidden);
+    bool matches(const TutorialStepDefinition& step, AutoAdvanceCondition condition,
+        const std::optional<QString>& value);
+
+    // The player that received the ball first, for the pass step; kept across lessons.
+    std::optional<QString> m_firstBallHolderId;
 };
 
 // Kept; the editor stops it when a tutorial screen closes.
 extern const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider;
+
+// Tells the running lesson, if any, what the user just did. `hideHighlight` first hides the
+// step's spotlight, for a control that was just used. Nothing without a lesson. UI thread.
+void tellLesson(state::ProviderContainer& container, AutoAdvanceCondition condition,
+    const std::optional<QString>& value = std::nullopt, bool hideHighlight = false);
 
 } // namespace velmora

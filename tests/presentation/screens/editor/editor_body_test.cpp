@@ -19,6 +19,8 @@
 #include "domain/editor/transform_manager.h"
 #include "domain/timeline/timeline_controller.h"
 
+#include "data/services/content/default_content_service.h"
+
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -54,6 +56,29 @@ protected:
         }
         send(QEvent::MouseButtonRelease, last, Qt::LeftButton, Qt::NoButton);
         settleUi();
+    }
+
+    QRectF inWindow(const QWidget* w) const
+    {
+        return QRectF(w->mapTo(window.get(), QPoint()), QSizeF(w->size()));
+    }
+    // The field's four corners lie inside `clear` (window coordinates).
+    void expectFieldWithin(const QRectF& clear)
+    {
+        FieldEditorWidget* canvas = body().fieldEditor();
+        ASSERT_TRUE(canvas);
+        const FieldProjection projection = canvas->canvasState().fieldProjection();
+        ASSERT_TRUE(projection.isUsable());
+        const QPointF origin = inWindow(canvas).topLeft();
+        // Field positions are normalised: the corners are 0 and 1.
+        for (const QPointF corner :
+            { QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1) }) {
+            const QPointF at = origin + projection.toCanvas(Position(corner.x(), corner.y()));
+            EXPECT_TRUE(clear.contains(at))
+                << "corner " << corner.x() << "," << corner.y() << " at " << at.x() << "," << at.y()
+                << " outside " << clear.left() << "," << clear.top() << " " << clear.right() << ","
+                << clear.bottom();
+        }
     }
 };
 
@@ -127,31 +152,88 @@ TEST_F(EditorBodyTest, APlayWithoutAStoredViewOpensWithTheWholeFieldInSight)
         for (int i = 0; i < 4; ++i)
             settleUi();
         EditorBody& b = body();
-        FieldEditorWidget* canvas = b.fieldEditor();
-        ASSERT_TRUE(canvas);
-        const FieldProjection projection = canvas->canvasState().fieldProjection();
-        ASSERT_TRUE(projection.isUsable());
-        const auto inWindow = [&](const QWidget* w) {
-            return QRectF(w->mapTo(window.get(), QPoint()), QSizeF(w->size()));
-        };
-        const QRectF clear(
-            QPointF(inWindow(b.railStrip()).right(), inWindow(screen->appBar()).bottom()),
-            QPointF(inWindow(b.panelColumn()).left(), inWindow(b.timelineHeader()).top()));
-        const QPointF origin = inWindow(canvas).topLeft();
-        // Field positions are normalised: the corners are 0 and 1.
-        for (const QPointF corner :
-            { QPointF(0, 0), QPointF(1, 0), QPointF(0, 1), QPointF(1, 1) }) {
-            const QPointF at = origin + projection.toCanvas(Position(corner.x(), corner.y()));
-            EXPECT_TRUE(clear.contains(at))
-                << "corner " << corner.x() << "," << corner.y() << " at " << at.x() << "," << at.y()
-                << " outside " << clear.left() << "," << clear.top() << " " << clear.right() << ","
-                << clear.bottom();
-        }
+        expectFieldWithin(
+            QRectF(QPointF(inWindow(b.railStrip()).right(), inWindow(screen->appBar()).bottom()),
+                QPointF(inWindow(b.panelColumn()).left(), inWindow(b.timelineHeader()).top())));
         // A fitted view is a chosen one: a later viewport controller keeps it.
         EXPECT_TRUE(container().read(transformManagerProvider)->isViewportRestored());
         window.reset();
         settleUi();
     }
+}
+
+TEST_F(EditorBodyTest, ASandboxFieldFitsBetweenItsBannerAndTheTimeline)
+{
+    overrideWith(defaultContentServiceProvider.overrideWithValue(
+        std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
+            playWith(QStringLiteral("default_drill"), QStringLiteral("Drill"), 2)))));
+    StrategyEditorParameters p;
+    p.sandbox = true;
+    p.defaultId = QStringLiteral("default_drill");
+    show(p);
+    for (int i = 0; i < 4; ++i)
+        settleUi();
+    QWidget* banner = screen->sandboxBanner();
+    ASSERT_TRUE(banner);
+    EditorBody& b = body();
+    const QRectF clear(QPointF(inWindow(b.railStrip()).right(), inWindow(banner).bottom()),
+        QPointF(inWindow(b.panelColumn()).left(), inWindow(b.timelineHeader()).top()));
+    expectFieldWithin(clear);
+    // Not pushed down by the bar the banner already clears: the field is centred in the gap.
+    const FieldProjection projection = b.fieldEditor()->canvasState().fieldProjection();
+    const double top = inWindow(b.fieldEditor()).top() + projection.toCanvas(Position(0, 0)).y();
+    const double bottom = inWindow(b.fieldEditor()).top() + projection.toCanvas(Position(1, 1)).y();
+    EXPECT_NEAR(top - clear.top(), clear.bottom() - bottom, 40.0)
+        << "gap above " << top - clear.top() << ", below " << clear.bottom() - bottom;
+    EXPECT_EQ(container().read(currentEditorViewportProvider)->chrome.top, 0.0);
+}
+
+TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)
+{
+    show({});
+    FieldEditorWidget* canvas = body().fieldEditor();
+    ASSERT_TRUE(canvas);
+    const auto readOnly = [&] { return canvas->canvasState().inputs().isReadOnly; };
+    EXPECT_FALSE(readOnly());
+
+    screen->editorState().togglePresentationMode();
+    settleUi();
+    EXPECT_TRUE(readOnly()) << "presenting";
+    screen->editorState().togglePresentationMode();
+    settleUi();
+    EXPECT_FALSE(readOnly());
+
+    FrameComposer& composer = screen->flows().composer();
+    composer.enterFrameMode(shareComposition({}));
+    settleUi();
+    ASSERT_TRUE(screen->editorState().isFrameMode());
+    EXPECT_EQ(body().fieldEditor(), canvas) << "the same canvas, its view kept";
+    EXPECT_TRUE(readOnly()) << "framing";
+    // A player tool press on the framed field places nothing.
+    container().notifier(currentToolProvider)->setTool(QStringLiteral("player"));
+    const auto objects = [&] {
+        return container().notifier(objectStateManagerProvider)->getAllCurrentStates().size();
+    };
+    const std::size_t before = objects();
+    const auto tap = [&] {
+        const QPointF at(640, 300);
+        QMouseEvent press(QEvent::MouseButtonPress, at, canvas->mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, canvas->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &release);
+        settleUi();
+    };
+    tap();
+    EXPECT_EQ(objects(), before);
+
+    screen->editorState().handleBackGesture();
+    settleUi();
+    EXPECT_FALSE(readOnly()) << "framing cancelled";
+    container().notifier(currentToolProvider)->setTool(QStringLiteral("player"));
+    tap();
+    EXPECT_EQ(objects(), before + 1) << "the same tap places a player again";
 }
 
 TEST_F(EditorBodyTest, ALowCanvasAreaDropsTheRailStripOnly)

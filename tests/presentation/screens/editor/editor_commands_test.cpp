@@ -277,6 +277,26 @@ TEST_F(EditorSandboxTest, LeavingAskedFirstThenSavesACopyUnderTheGivenName)
     EXPECT_EQ(host.navigations, QStringList({ QStringLiteral("leave /strategy-browser") }));
 }
 
+TEST_F(EditorSandboxTest, ACopyThatCannotBeStoredSaysWhyAndKeepsTheUserInTheEditor)
+{
+    open(sandbox());
+    host.leaveAnswer = true;
+    host.nameAnswer = QStringLiteral("My kick");
+    // The library's box goes away under the editor: the copy cannot be written.
+    for (const char* box : { "strategies_coach", "strategies_player" })
+        engine().closeBox(QLatin1String(box));
+    back();
+    ASSERT_FALSE(host.snacks.empty());
+    const EditorSnack& failed = host.snacks.back();
+    EXPECT_TRUE(failed.text.startsWith(QStringLiteral("Failed to save: ")))
+        << failed.text.toStdString();
+    EXPECT_GT(failed.text.size(), QStringLiteral("Failed to save: ").size()) << "with the reason";
+    EXPECT_EQ(failed.tone, EditorSnack::Tone::red);
+    EXPECT_FALSE(state->sandboxCopySaved());
+    EXPECT_TRUE(content->copies().empty());
+    EXPECT_TRUE(host.navigations.isEmpty()) << "nothing was kept, so the user stays";
+}
+
 TEST_F(EditorSandboxTest, ACancelledNameKeepsTheUserInTheEditor)
 {
     open(sandbox());

@@ -264,6 +264,47 @@ TEST_F(EditorLoadingTest, FailuresShowBothMessagesAndReturnToTheLibrary)
     }
 }
 
+TEST_F(EditorLoadingTest, ALibraryThatNeverOpensEndsTheLoadAfterTenSeconds)
+{
+    struct Case {
+        const char* name;
+        StrategyEditorParameters parameters;
+        const char* timeout;
+    };
+    StrategyEditorParameters stored;
+    stored.strategyId = QStringLiteral("strategy_waiting");
+    StrategyEditorParameters created;
+    created.name = QStringLiteral("Counter attack");
+    StrategyEditorParameters fromTemplate;
+    fromTemplate.templateId = QStringLiteral("template_waiting");
+    const std::vector<Case> cases = {
+        { "stored play", stored, "Failed to load strategy (timeout after 10 seconds)" },
+        { "new play", created, "Failed to create strategy (timeout after 10 seconds)" },
+        { "template", fromTemplate, "Failed to load template (timeout after 10 seconds)" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.snacks.clear();
+        host.navigations.clear();
+        // The start-up signal never completes: the storage never opens.
+        state = std::make_unique<StrategyEditorState>(container(), c.parameters, host);
+        state->start();
+        settle();
+        advance(9990);
+        EXPECT_TRUE(state->isLoading()) << "still waiting just before the limit";
+        EXPECT_TRUE(host.snacks.empty());
+        advance(20);
+        ASSERT_EQ(host.snacks.size(), 2u) << host.snackTexts().join(" | ").toStdString();
+        EXPECT_EQ(host.snacks[0].text, QStringLiteral("Error: ") + QLatin1String(c.timeout));
+        EXPECT_EQ(host.snacks[1].text,
+            QStringLiteral("Error loading strategy: ") + QLatin1String(c.timeout));
+        EXPECT_EQ(state->initializationState(), InitializationState::error);
+        EXPECT_EQ(host.navigations, QStringList({ QStringLiteral("go /strategy-browser") }));
+        state.reset();
+        settle();
+    }
+}
+
 TEST_F(EditorLoadingTest, QuickReactionIsNeverStoredAndNeverAutosaves)
 {
     StrategyEditorParameters p;

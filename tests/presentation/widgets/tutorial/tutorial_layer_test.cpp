@@ -347,13 +347,15 @@ TEST(TutorialGuidanceHolder, AdvancesOnItsConditionAndValueOnly)
     auto create = step(QStringLiteral("create"), QString(), TutorialLayoutScope::all,
         AutoAdvanceCondition::objectCreated);
     guidance->startGuidance(QStringLiteral("t"), { frames, create });
-    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("3"));
-    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0);
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("1"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0) << "below the least count";
     guidance->checkAutoAdvance(AutoAdvanceCondition::objectCreated, {}, QStringLiteral("p1"));
     EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 0);
     EXPECT_EQ(container.read(tutorialGuidanceProvider)->lastCreatedObjectId, QStringLiteral("p1"));
-    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("2"));
-    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 1);
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->lastSelectedObjectId, QStringLiteral("p1"))
+        << "a new object is the selected one";
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("3"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 1) << "the value is a least count";
     guidance->checkAutoAdvance(AutoAdvanceCondition::objectCreated, {}, QStringLiteral("p2"));
     const auto done = container.read(tutorialGuidanceProvider);
     EXPECT_TRUE(done->isCompleted());

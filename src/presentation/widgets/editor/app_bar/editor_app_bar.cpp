@@ -3,7 +3,9 @@
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,6 +32,10 @@ EditorAppBar::EditorAppBar(
         if (m_callbacks.menuSelected)
             m_callbacks.menuSelected(id);
     });
+    m_menu->onOpened(
+        [this] { tellLesson(*m_container, AutoAdvanceCondition::overflowMenuOpened); });
+    // A click opens the button's own menu: the entries of the moment are put in first.
+    m_menu->installEventFilter(this);
     setReadOnly(false);
 }
 
@@ -49,13 +55,26 @@ void EditorAppBar::setReadOnly(bool readOnly)
 
 QMenu* EditorAppBar::openMenu()
 {
+    refreshMenu();
+    return m_menu->open();
+}
+
+void EditorAppBar::refreshMenu()
+{
     if (m_callbacks.entries)
         m_menu->setActions(m_callbacks.entries());
     if (m_callbacks.header) {
         const auto [title, subtitle] = m_callbacks.header();
         m_menu->setHeader(title, subtitle);
     }
-    return m_menu->open();
+}
+
+bool EditorAppBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+        refreshMenu();
+    return QWidget::eventFilter(watched, event);
 }
 
 void EditorAppBar::layoutChildren()

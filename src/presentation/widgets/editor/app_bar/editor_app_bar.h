@@ -42,11 +42,13 @@ public:
     QMenu* openMenu();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void layoutChildren();
+    void refreshMenu();
 
     state::ProviderContainer* m_container;
     Callbacks m_callbacks;

@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/selection_manager.h"
@@ -311,13 +312,23 @@ void EditorToolbar::fill()
         } else if (name == QStringLiteral("paths")) {
             widget = toggle(name, Glyph::timeline, paths,
                 editorText(paths ? "fieldEditor.hidePaths" : "fieldEditor.showPaths"),
-                flip(showObjectPathsProvider));
+                [this, flipPaths = flip(showObjectPathsProvider)] {
+                    flipPaths();
+                    tellLesson(container(), AutoAdvanceCondition::pathToggled, {}, true);
+                });
             widget->setObjectName(QStringLiteral("path_toggle"));
         } else if (name == QStringLiteral("grid")) {
             widget = toggle(name, Glyph::grid, grid,
                 editorText(grid ? "fieldEditor.hideGrid" : "fieldEditor.showGrid"),
-                m_actions.toggleGrid ? run(m_actions.toggleGrid)
-                                     : std::function<void()>(flip(showGridProvider)));
+                [this,
+                    flipGrid = m_actions.toggleGrid
+                        ? std::function<void()>(run(m_actions.toggleGrid))
+                        : std::function<void()>(flip(showGridProvider))] {
+                    flipGrid();
+                    const bool on = container().read(showGridProvider);
+                    tellLesson(container(), AutoAdvanceCondition::gridToggled,
+                        on ? QStringLiteral("on") : QStringLiteral("off"), true);
+                });
             widget->setObjectName(QStringLiteral("grid_toggle"));
         } else if (name == QStringLiteral("curves")) {
             widget = toggle(name, Glyph::gesture, curves,
@@ -379,9 +390,11 @@ QMenu* EditorToolbar::openColorMenu()
         const bool selected = current == color;
         auto* swatch = new Swatch(color, selected, gridBox);
         gridLayout->addWidget(swatch, int(i / 3), int(i % 3));
-        QObject::connect(swatch, &QAbstractButton::clicked, menu, [this, menu, color] {
+        QObject::connect(swatch, &QAbstractButton::clicked, menu, [this, menu, color, selected] {
             container().notifier(currentDrawingColorProvider)->setState(color);
             menu->close();
+            if (!selected)
+                tellLesson(container(), AutoAdvanceCondition::drawingColorChanged, {}, true);
         });
     }
     column->addWidget(gridBox);
@@ -416,6 +429,8 @@ QMenu* EditorToolbar::openStrokeWidthMenu()
         container().notifier(currentStrokeWidthProvider)->setState(double(value));
         preview->setText(strokeWidthLabel(value));
     });
+    QObject::connect(slider, &QSlider::sliderReleased, menu,
+        [this] { tellLesson(container(), AutoAdvanceCondition::strokeWidthChanged, {}, true); });
     auto* action = new QWidgetAction(menu);
     action->setDefaultWidget(panel);
     menu->addAction(action);

@@ -1,0 +1,233 @@
+#include "core/platform/editor_ports.h"
+#include "core/state/provider_container.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
+#include "presentation/widgets/tutorial/tutorial_targets.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+const TutorialStepDefinition* stepNamed(
+    const std::vector<TutorialStepDefinition>& steps, const QString& id)
+{
+    for (const TutorialStepDefinition& step : steps) {
+        if (step.id == id)
+            return &step;
+    }
+    return nullptr;
+}
+
+TEST(TutorialSequences, ElevenLessonsWithTheirStepsAndTexts)
+{
+    struct Case {
+        const char* lesson;
+        std::size_t steps;
+        const char* firstStep;
+    };
+    const Case cases[] = {
+        { "create_first", 13, "tap_player_tool" },
+        { "editor_workspace", 13, "expand_menu" },
+        { "customize_objects", 12, "select_player" },
+        { "share_publish", 8, "open_menu" },
+        { "advanced_views", 11, "open_branches" },
+        { "pace_animation", 15, "read_tempo" },
+        { "drawing_tools", 9, "select_draw_tool" },
+        { "explore_strategy", 7, "pan_field" },
+        { "watch_animations", 12, "view_timeline" },
+        { "annotate_field", 7, "select_draw_tool" },
+        { "import_strategy", 3, "open_import" },
+    };
+    std::size_t total = 0;
+    ASSERT_EQ(TutorialSequences::tutorialIds().size(), std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.lesson);
+        EXPECT_EQ(TutorialSequences::tutorialIds()[qsizetype(i)], QLatin1String(c.lesson));
+        const auto steps = TutorialSequences::forTutorial(QLatin1String(c.lesson));
+        ASSERT_EQ(steps.size(), c.steps);
+        EXPECT_EQ(steps.front().id, QLatin1String(c.firstStep));
+        QSet<QString> ids;
+        for (const TutorialStepDefinition& step : steps) {
+            SCOPED_TRACE(step.id.toStdString());
+            ids.insert(step.id);
+            // Every step reads its texts from the text tables: a wrong stem shows nothing.
+            EXPECT_FALSE(step.title.isEmpty());
+            EXPECT_FALSE(step.text.isEmpty());
+            // Targets are the ids the editor names its controls by; a typo spotlights nothing.
+            // The properties panel as a whole is no target: its steps show their texts alone.
+            const QString target = step.targetWidgetKey;
+            if (!target.isEmpty() && target != QStringLiteral("properties_panel")) {
+                EXPECT_FALSE(tutorial_targets::objectNamesOf(target).isEmpty())
+                    << target.toStdString();
+            }
+            if (step.narrowTargetWidgetKey) {
+                EXPECT_FALSE(
+                    tutorial_targets::objectNamesOf(*step.narrowTargetWidgetKey).isEmpty());
+            }
+        }
+        EXPECT_EQ(std::size_t(ids.size()), c.steps) << "ids are unique within a lesson";
+        total += steps.size();
+    }
+    EXPECT_EQ(total, 110u);
+    EXPECT_TRUE(TutorialSequences::forTutorial(QStringLiteral("first_steps")).empty());
+    EXPECT_TRUE(TutorialSequences::forTutorial(QString()).empty());
+}
+
+TEST(TutorialSequences, StepsCarryTheirTargetsConditionsAndScopes)
+{
+    const auto create = TutorialSequences::forTutorial(QStringLiteral("create_first"));
+    const auto* pass = stepNamed(create, QStringLiteral("move_ball_pass"));
+    ASSERT_TRUE(pass);
+    EXPECT_EQ(pass->autoAdvance, AutoAdvanceCondition::magnetLinkCreated);
+    EXPECT_EQ(pass->expectedValue, QStringLiteral("different_player"));
+    EXPECT_EQ(pass->gestureType, QStringLiteral("drag"));
+
+    const auto workspace = TutorialSequences::forTutorial(QStringLiteral("editor_workspace"));
+    const auto* expand = stepNamed(workspace, QStringLiteral("expand_menu"));
+    ASSERT_TRUE(expand);
+    EXPECT_TRUE(expand->flipGesture);
+    const auto* marker = stepNamed(workspace, QStringLiteral("pick_marker"));
+    ASSERT_TRUE(marker);
+    EXPECT_EQ(marker->expectedValues.size(), 4u);
+
+    const auto customize = TutorialSequences::forTutorial(QStringLiteral("customize_objects"));
+    const auto* attach = stepNamed(customize, QStringLiteral("attach_video"));
+    ASSERT_TRUE(attach);
+    EXPECT_EQ(attach->targetWidgetKey, QStringLiteral("video_url_input"));
+    EXPECT_EQ(attach->narrowTargetWidgetKey, QStringLiteral("overflow_menu"));
+    EXPECT_EQ(stepNamed(customize, QStringLiteral("open_video"))->layoutScope,
+        TutorialLayoutScope::wideOnly);
+    EXPECT_EQ(stepNamed(customize, QStringLiteral("expand_video"))->layoutScope,
+        TutorialLayoutScope::narrowOnly);
+    EXPECT_FALSE(stepNamed(customize, QStringLiteral("review_preset"))->autoAdvance)
+        << "a step the user ends with Next";
+
+    // The pace lesson borrows the properties step's texts of the customize lesson.
+    const auto pace = TutorialSequences::forTutorial(QStringLiteral("pace_animation"));
+    EXPECT_EQ(stepNamed(pace, QStringLiteral("open_properties"))->title,
+        stepNamed(customize, QStringLiteral("open_properties"))->title);
+    EXPECT_EQ(stepNamed(pace, QStringLiteral("add_pause"))->expectedValue, QStringLiteral("6"));
+
+    // On the desktop the mouse-and-keyboard text replaces the touch one.
+    const auto views = TutorialSequences::forTutorial(QStringLiteral("advanced_views"));
+    const auto* explore = stepNamed(views, QStringLiteral("explore_3d"));
+    ASSERT_TRUE(explore);
+    EXPECT_TRUE(explore->text.contains(QStringLiteral("mouse")));
+    EXPECT_EQ(explore->expectedValue, QStringLiteral("off"));
+}
+
+TEST(TutorialGuidanceRules, TheLeastFrameCountTheSecondBallHolderAndValueSets)
+{
+    state::ProviderContainer container;
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    const auto index = [&] { return container.read(tutorialGuidanceProvider)->index; };
+    const auto pace = TutorialSequences::forTutorial(QStringLiteral("pace_animation"));
+    std::vector<TutorialStepDefinition> addPause { *stepNamed(pace, QStringLiteral("add_pause")) };
+
+    struct Count {
+        const char* value;
+        bool advances;
+    };
+    for (const Count& c :
+        { Count { "5", false }, Count { "x", false }, Count { "6", true }, Count { "7", true } }) {
+        SCOPED_TRACE(c.value);
+        guidance->startGuidance(QStringLiteral("pace_animation"), addPause);
+        guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QLatin1String(c.value));
+        EXPECT_EQ(index(), c.advances ? 1 : 0);
+    }
+
+    // The pass: the first link is only remembered, the same player again does not count.
+    const auto create = TutorialSequences::forTutorial(QStringLiteral("create_first"));
+    guidance->startGuidance(QStringLiteral("create_first"),
+        { *stepNamed(create, QStringLiteral("move_ball_to_player")),
+            *stepNamed(create, QStringLiteral("move_ball_pass")) });
+    guidance->checkAutoAdvance(AutoAdvanceCondition::magnetLinkCreated, QStringLiteral("p1"));
+    EXPECT_EQ(index(), 1);
+    guidance->checkAutoAdvance(AutoAdvanceCondition::magnetLinkCreated, QStringLiteral("p1"));
+    EXPECT_EQ(index(), 1) << "the same player";
+    guidance->checkAutoAdvance(AutoAdvanceCondition::magnetLinkCreated, QStringLiteral("p2"));
+    EXPECT_EQ(index(), 2);
+
+    const auto workspace = TutorialSequences::forTutorial(QStringLiteral("editor_workspace"));
+    guidance->startGuidance(QStringLiteral("editor_workspace"),
+        { *stepNamed(workspace, QStringLiteral("pick_marker")) });
+    guidance->checkAutoAdvance(AutoAdvanceCondition::toolSelected, QStringLiteral("player"));
+    EXPECT_EQ(index(), 0);
+    guidance->checkAutoAdvance(AutoAdvanceCondition::toolSelected);
+    EXPECT_EQ(index(), 0) << "no value is not one of the set";
+    guidance->checkAutoAdvance(AutoAdvanceCondition::toolSelected, QStringLiteral("crossMark"));
+    EXPECT_EQ(index(), 1);
+}
+
+TEST(EditorLessons, InstalledLessonsStartAndTheEditorsReportsAdvanceThem)
+{
+    state::ProviderContainer container;
+    auto haptics = std::make_shared<EditorPorts>();
+    int buzzed = 0;
+    haptics->haptic = [&](HapticKind) { ++buzzed; };
+    container.notifier(editorPortsProvider)->setState(haptics);
+    installEditorLessons(container);
+
+    const auto ports = container.read(editorPortsProvider);
+    ASSERT_TRUE(ports);
+    ports->performHaptic(HapticKind::lightImpact);
+    EXPECT_EQ(buzzed, 1) << "the ports installed before are kept";
+    ports->autoAdvance(QStringLiteral("objectCreated"));
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)) << "no lesson runs";
+
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("editor_workspace"));
+    ASSERT_TRUE(container.read(tutorialGuidanceProvider));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->stepCount(), 13);
+    // Step 3 "place_marker" waits for a new object.
+    guidance->nextStep();
+    guidance->nextStep();
+    guidance->nextStep();
+    ports->autoAdvance(QStringLiteral("toolPicked"));
+    ports->autoAdvance(QStringLiteral("objectMoved"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 3) << "other reports do nothing";
+    ports->autoAdvance(QStringLiteral("objectCreated"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 4);
+
+    // The app bar's reports go straight to the lesson with their values.
+    guidance->startGuidance(QStringLiteral("advanced_views"));
+    for (int i = 0; i < 9; ++i)
+        guidance->nextStep();
+    tellLesson(container, AutoAdvanceCondition::perspectiveToggled, QStringLiteral("off"));
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 9);
+    tellLesson(container, AutoAdvanceCondition::perspectiveToggled, QStringLiteral("on"), true);
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 10);
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->hideHighlight)
+        << "the next step shows its highlight";
+}
+
+TEST(AutoAdvanceConditionNames, EveryConditionIsReportedByItsOwnName)
+{
+    const char* names[] = { "objectCreated", "objectDeleted", "quickFabOpened",
+        "drawingColorChanged", "strokeWidthChanged", "perspectiveToggled", "pathToggled",
+        "gridToggled", "overflowMenuOpened", "menuActionSelected", "undoPerformed", "redoPerformed",
+        "videoSheetExpanded", "videoAnchorLinked", "videoPaceToggled", "shareComparisonViewed",
+        "objectSelected", "objectMoved", "magnetLinkCreated", "toolSelected", "toolPopupOpened",
+        "menuExpanded", "menuCollapsed", "propertiesPanelOpened", "viewportZoomed",
+        "viewportPanned", "frameAdded", "frameChanged", "playbackStarted", "globalSizeChanged",
+        "videoReferenceLinked", "tabSelected", "objectPropertyChanged", "elevationChanged",
+        "drawingsCleared", "visibilityPresetApplied", "branchViewOpened", "branchViewClosed",
+        "branchCreated", "branchSwitched", "branchFrameTapped", "tempoSheetOpened",
+        "tempoSheetClosed", "singleFramePlayed" };
+    QSet<int> conditions;
+    for (const char* name : names) {
+        const auto condition = autoAdvanceConditionNamed(QLatin1String(name));
+        ASSERT_TRUE(condition) << name;
+        conditions.insert(int(*condition));
+    }
+    EXPECT_EQ(conditions.size(), 44) << "one condition per name";
+    EXPECT_FALSE(autoAdvanceConditionNamed(QStringLiteral("toolPicked")));
+    EXPECT_FALSE(autoAdvanceConditionNamed(QStringLiteral("objectcreated")));
+}
+
+} // namespace
