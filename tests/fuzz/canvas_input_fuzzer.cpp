@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,9 +32,30 @@ using namespace velmora;
 
 namespace {
 
-double number(const Json& e, const char* key, double fallback)
+// A number of the event as given: positions and scales may be huge or infinite, and the canvas
+// must cope with them itself.
+double raw(const Json& e, const char* key, double fallback)
 {
     return e.contains(key) && e[key].is_number() ? e[key].get<double>() : fallback;
+}
+
+// A finite number of the event, else the fallback (NaN and infinities never reach a cast).
+double number(const Json& e, const char* key, double fallback)
+{
+    if (!e.contains(key) || !e[key].is_number())
+        return fallback;
+    const double value = e[key].get<double>();
+    return std::isfinite(value) ? value : fallback;
+}
+
+std::string text(const Json& e, const char* key)
+{
+    return e.contains(key) && e[key].is_string() ? e[key].get<std::string>() : std::string();
+}
+
+bool flag(const Json& e, const char* key)
+{
+    return e.contains(key) && e[key].is_boolean() && e[key].get<bool>();
 }
 
 } // namespace
@@ -97,25 +120,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const Json& e : events) {
         if (!e.is_object() || ++count > 64)
             break;
-        const std::string kind = e.value("k", std::string());
-        const QPointF at(number(e, "x", 0.0), number(e, "y", 0.0));
+        const std::string kind = text(e, "k");
+        const QPointF at(raw(e, "x", 0.0), raw(e, "y", 0.0));
         const int pointers = static_cast<int>(std::clamp(number(e, "n", 1.0), 0.0, 5.0));
         scheduler.advance(std::chrono::milliseconds(
             static_cast<int>(std::clamp(number(e, "dt", 50.0), 0.0, 10000.0))));
         const auto now = scheduler.now();
-        if (kind == "tool" && e.contains("t") && e["t"].is_string())
-            container.notifier(currentToolProvider)
-                ->setTool(QString::fromStdString(e["t"].get<std::string>()));
+        if (kind == "tool")
+            container.notifier(currentToolProvider)->setTool(QString::fromStdString(text(e, "t")));
         else if (kind == "tap")
-            canvas.handleTapUp({ at, e.value("shift", false) });
+            canvas.handleTapUp({ at, flag(e, "shift") });
         else if (kind == "start")
             canvas.handleScaleStart({ at, pointers, now });
         else if (kind == "update")
-            canvas.handleScaleUpdate({ at, pointers, number(e, "s", 1.0), now, false });
+            canvas.handleScaleUpdate({ at, pointers, raw(e, "s", 1.0), now, false });
         else if (kind == "end")
             canvas.handleScaleEnd();
         else if (kind == "down")
-            canvas.handlePointerDown({ at, Qt::MouseButtons(int(number(e, "b", 1))), now });
+            canvas.handlePointerDown({ at,
+                Qt::MouseButtons(static_cast<int>(std::clamp(number(e, "b", 1), 0.0, 7.0))), now });
         else if (kind == "up")
             canvas.handlePointerUp({ at, Qt::NoButton, now });
         else if (kind == "long")
