@@ -1,4 +1,5 @@
 #include "core/async/task.h"
+#include "core/async/unhandled_error.h"
 #include "core/platform_errors.h"
 
 #include "core/async_test_support.h"
@@ -213,6 +214,49 @@ TEST_F(TaskTest, AnAbandonedCompleterFailsItsAwaiters)
     ASSERT_TRUE(task.hasError());
     EXPECT_THROW(task.result(), StateError);
     EXPECT_EQ(describe(task.error()), "Bad state: Task was abandoned before it completed");
+}
+
+TEST_F(TaskTest, AnAbandonmentReachesItsAwaitersButIsNoUnhandledErrorByItself)
+{
+    std::vector<std::string> reported;
+    const UnhandledErrorHandler previous = setUnhandledErrorHandler(
+        [&](std::exception_ptr error) { reported.push_back(describe(error)); });
+    // Never asked for its task, its task dropped, or kept and never looked at: nothing to report.
+    {
+        Completer<int> unasked;
+    }
+    {
+        Completer<int> dropped;
+        (void)dropped.task();
+    }
+    {
+        Task<int> kept;
+        {
+            Completer<int> source;
+            kept = source.task();
+        }
+        drainMicrotasks();
+        EXPECT_TRUE(kept.hasError());
+    }
+    drainMicrotasks();
+    EXPECT_TRUE(reported.empty());
+    // A callback still waiting hears of it.
+    bool heard = false;
+    {
+        Completer<int> watched;
+        watched.task().then([&](const Task<int>& done) { heard = done.hasError(); });
+    }
+    drainMicrotasks();
+    EXPECT_TRUE(heard);
+    // A coroutine that fails by it, with nobody looking at its own task, reports as any failure.
+    {
+        Completer<int> gate;
+        [](Task<int> waited) -> Task<void> { co_await waited; }(gate.task());
+    }
+    drainMicrotasks();
+    setUnhandledErrorHandler(previous);
+    EXPECT_EQ(reported,
+        (std::vector<std::string> { "Bad state: Task was abandoned before it completed" }));
 }
 
 TEST_F(TaskTest, MoveOnlyValuesReachTheAwaiter)

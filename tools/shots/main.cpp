@@ -33,6 +33,7 @@
 
 #include "shot_groups.h"
 #include "shot_settle.h"
+#include "thumbnail_grid_scene.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -244,7 +245,7 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
     const char* names[] = { "activity-selection", "nav-coach", "nav-menu-open",
         "confirm-destructive", "confirm-sheet-phone", "snack-kinds", "support-dialog",
         "veil-burst-0", "veil-burst-350", "veil-burst-700", "palettes", "filter-menu",
-        "item-actions-sheet", "name-dialog", "create-template-dialog" };
+        "item-actions-sheet", "name-dialog", "create-template-dialog", "thumbnail-grid" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
@@ -378,6 +379,17 @@ int runShellGroup(const QString& out, box_store::BoxStore& engine, const QString
                 i18n::currentText(QStringLiteral("general.rename")),
                 i18n::currentText(QStringLiteral("general.rename")),
                 QStringLiteral("Counter attack"));
+        } else if (scene == QStringLiteral("thumbnail-grid")) {
+            QWidget* host = navigator->topPage();
+            QWidget* page = shots::thumbnailGridPage(container, folder, host);
+            page->setGeometry(host->rect());
+            page->show();
+            page->raise();
+            // The pictures without a file are painted, written after that step and then shown
+            // from their files.
+            shots::settleFrames(scheduler);
+            scheduler.advance(std::chrono::milliseconds(50));
+            shots::settleFrames(scheduler);
         } else if (scene == QStringLiteral("create-template-dialog")) {
             const auto created = CreateTemplateDialog::show(navigator->topPage(),
                 { TemplateGroup::createRoot(QStringLiteral("Set pieces"), QString(), 0xFFE53935),

@@ -52,6 +52,9 @@ void TaskStateBase::abandon() noexcept
     m_error = std::make_exception_ptr(
         StateError(QStringLiteral("Task was abandoned before it completed")));
     m_status = Status::error;
+    // Whoever waits hears of it (and a coroutine that fails by it reports as any failure does);
+    // by itself a producer going away at teardown is no error anybody could handle.
+    m_errorSeen = true;
     settle();
 }
 

@@ -6,6 +6,7 @@
 #include "core/platform/app_lifecycle.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/locale_preference_provider.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
 #include "data/services/init/role_migration_service.h"
@@ -103,6 +104,8 @@ VelmoraApp::Gate VelmoraApp::decideGate()
         return Gate::locked;
     if (watch(storageOpenedProvider).isLoading())
         return Gate::storageOpening;
+    // The chosen language applies once storage is open; the routed screens read their texts anew.
+    watch(localePreferenceProvider);
     if (watch(forceUpdateRequiredProvider))
         return Gate::forceUpdate;
     return Gate::routed;

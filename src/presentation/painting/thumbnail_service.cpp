@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmora {
 
@@ -112,6 +114,34 @@ std::optional<QString> ThumbnailService::getStrategyThumbnailPath(const QString&
             newest = std::make_pair(parsed->second, dir.filePath(name));
     }
     return newest ? std::optional<QString>(newest->second) : std::nullopt;
+}
+
+std::optional<QString> ThumbnailService::thumbnailPathOf(
+    const QString& strategyId, int64_t stamp) const
+{
+    if (strategyId.isEmpty())
+        return std::nullopt;
+    const QString path = QDir(m_folder).filePath(fileNameFor(strategyId, stamp));
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<int> ThumbnailService::cachedThumbDecodeWidth(
+    const QSizeF& size, double devicePixelRatio)
+{
+    const double w = size.width();
+    const double h = size.height();
+    if (!std::isfinite(w) || !std::isfinite(h) || w <= 0 || h <= 0)
+        return std::nullopt;
+    const double scale = std::max(w * devicePixelRatio / width, h * devicePixelRatio / height);
+    if (!std::isfinite(scale) || scale > 1.0)
+        return std::nullopt;
+    const double aspect = w / h;
+    constexpr double kept = double(width) / height;
+    if (1.0 - std::min(aspect, kept) / std::max(aspect, kept) > 0.1)
+        return std::nullopt;
+    return static_cast<int>(std::ceil(scale * width));
 }
 
 void ThumbnailService::renderStrategyToCanvas(

@@ -33,6 +33,13 @@ public:
         QPainter& painter, const QSizeF& size, const Strategy& strategy);
     // The newest thumbnail of the play, or nothing.
     std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const;
+    // The play's thumbnail of exactly `stamp` when that file exists, else nothing.
+    std::optional<QString> thumbnailPathOf(const QString& strategyId, int64_t stamp) const;
+    // The width to decode a kept 600 x 400 picture at for an area of `size` logical pixels at
+    // `devicePixelRatio`; nothing when the picture does not suit the area: a size that is not
+    // finite and positive, a picture that would be enlarged, or an aspect ratio more than 10 %
+    // away from 3:2.
+    static std::optional<int> cachedThumbDecodeWidth(const QSizeF& size, double devicePixelRatio);
 
     // The file name of a play's thumbnail: the id with every character but ASCII letters,
     // digits and '-' percent-encoded (UTF-8), '_', the stamp and ".png".

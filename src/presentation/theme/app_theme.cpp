@@ -259,6 +259,19 @@ QString AppTheme::styleSheet() const
                .arg(css(s.surfaceContainer), css(s.onSurface))
                .arg(c.inputBorderWidth)
                .arg(css(s.outline), css(selection));
+    // The arrow sits in the field's own padding: without a drop-down rule the base style draws its
+    // framed button there, cut off by the rounded border.
+    sheet
+        += QStringLiteral("QComboBox { padding-right: 36px; }"
+                          "QComboBox::drop-down { subcontrol-origin: padding; subcontrol-position: "
+                          "center right; width: 32px; border: none; background: transparent; }"
+                          "QComboBox::down-arrow { image: url(:/velmora/%5); width: 20px; "
+                          "height: 20px; }"
+                          "QComboBox QAbstractItemView { background: %1; color: %2; "
+                          "selection-background-color: %3; border: 1px solid %4; outline: none; }")
+               .arg(css(baseSurface), css(s.onSurface), css(hover), css(s.outlineVariant),
+                   isDark() ? QStringLiteral("expand_more_on_dark.svg")
+                            : QStringLiteral("expand_more_on_light.svg"));
     sheet += QStringLiteral("QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px "
                             "solid %1; padding: 9px 13px; }")
                  .arg(css(s.primary));

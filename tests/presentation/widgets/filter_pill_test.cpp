@@ -135,6 +135,26 @@ TEST(FilterPillTest, LabelFitsTheAvailableWidthOrBecomesTheTooltip)
     EXPECT_EQ(pill.sizeHint().width(), 10 + 16 + 22 + 4);
 }
 
+TEST(FilterPillTest, TheHighlightFollowsTheFilterOver200Milliseconds)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    PillTrigger pill;
+    pill.setEntry(glyphFilterIcon(0xE88A), QStringLiteral("Plays"), false);
+    EXPECT_EQ(pill.highlightAmount(), 0.0) << "the first state stands at once";
+    pill.setEntry(glyphFilterIcon(0xE88A), QStringLiteral("Plays"), true);
+    EXPECT_EQ(pill.highlightAmount(), 0.0);
+    scheduler.advance(100ms);
+    EXPECT_GT(pill.highlightAmount(), 0.3);
+    EXPECT_LT(pill.highlightAmount(), 0.7);
+    scheduler.advance(120ms); // a frame past the end
+    EXPECT_EQ(pill.highlightAmount(), 1.0);
+    pill.setEntry(glyphFilterIcon(0xE88A), QStringLiteral("Plays"), false);
+    pill.highlightAmount();
+    scheduler.advance(220ms);
+    EXPECT_EQ(pill.highlightAmount(), 0.0);
+}
+
 TEST(FilterMenuPanelTest, PlacementUnderThePill)
 {
     struct Row {

@@ -39,6 +39,9 @@ public:
         = 0;
     // The path of the play's newest thumbnail, or none.
     virtual std::optional<QString> getStrategyThumbnailPath(const QString& strategyId) const = 0;
+    // The path of the play's thumbnail of exactly `stamp` when that file exists, else none.
+    virtual std::optional<QString> thumbnailPathOf(
+        const QString& strategyId, int64_t stamp) const = 0;
 };
 
 inline const state::StateProvider<std::shared_ptr<StrategyThumbnailService>>

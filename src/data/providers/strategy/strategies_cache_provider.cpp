@@ -11,8 +11,6 @@
 #include "core/async/microtask_queue.h"
 #include "core/json.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -248,10 +246,9 @@ const state::FutureProviderFamily<std::optional<QString>, ThumbnailKey>
             const auto service = ref.read(thumbnailServiceProvider);
             if (!service)
                 return Task<std::optional<QString>>::ready(std::nullopt);
-            const std::optional<QString> path = service->getStrategyThumbnailPath(key.first);
-            if (path && QFileInfo::exists(*path))
-                return Task<std::optional<QString>>::ready(path);
-            return Task<std::optional<QString>>::ready(std::nullopt);
+            // Only the file of this very version: an older picture shows an older play.
+            return Task<std::optional<QString>>::ready(
+                service->thumbnailPathOf(key.first, key.second));
         } };
 
 } // namespace velmora

@@ -50,7 +50,8 @@ QPushButton* BrowserDialogFrame::addButton(const QString& label, bool emphasised
                                              "border-radius: 8px; padding: 8px 16px; }")
                                   .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
     } else {
-        button->setFlat(true);
+        // The theme's style sheet fills every push button; a plain choice is a text button.
+        button->setProperty("buttonKind", QStringLiteral("text"));
     }
     m_buttons->addWidget(button);
     return button;

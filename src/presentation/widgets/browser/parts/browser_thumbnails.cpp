@@ -67,6 +67,10 @@ public:
     {
         return m_service.getStrategyThumbnailPath(strategyId);
     }
+    std::optional<QString> thumbnailPathOf(const QString& strategyId, int64_t stamp) const override
+    {
+        return m_service.thumbnailPathOf(strategyId, stamp);
+    }
 
 private:
     ThumbnailService m_service;

@@ -1,5 +1,7 @@
 #include "presentation/widgets/common/filter_pill/filter_pill_menu.h"
 
+#include "presentation/widgets/common/filter_pill/selection_fade.h"
+
 #include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_sheet.h"
@@ -74,15 +76,27 @@ private:
         const AppTheme& theme = currentTheme();
         const QRect box = m_panel->rowRect(row).adjusted(0, 0, 0, 0);
         const bool selected = m_panel->m_isSelected && m_panel->m_isSelected(row);
-        if (selected) {
+        // The ground follows the selection over 150 ms, the mark cross-fades over 200 ms.
+        const double lit = m_fill.amount(row, selected);
+        if (lit > 0) {
             QColor fill = theme.scheme.primary;
-            fill.setAlphaF(0.06);
+            fill.setAlphaF(0.06 * lit);
             painter.fillRect(box, fill);
         }
         double x = box.left() + 14;
         const double mid = box.center().y() + 0.5;
-        paintIcon(painter, QRectF(x, mid - 11, 22, 22), selected ? kChecked : kUnchecked,
-            selected ? theme.scheme.onSurface : outlineVariant(theme.scheme), 22);
+        const double checked = m_mark.amount(row, selected);
+        const QRectF mark(x, mid - 11, 22, 22);
+        painter.save();
+        if (checked < 1) {
+            painter.setOpacity(1 - checked);
+            paintIcon(painter, mark, kUnchecked, outlineVariant(theme.scheme), 22);
+        }
+        if (checked > 0) {
+            painter.setOpacity(checked);
+            paintIcon(painter, mark, kChecked, theme.scheme.onSurface, 22);
+        }
+        painter.restore();
         x += 22 + 12;
         if (entry.icon)
             entry.icon(painter, QRectF(x, mid - 10, 20, 20));
@@ -107,6 +121,8 @@ private:
     }
 
     FilterMenuPanel* m_panel;
+    SelectionFade m_fill { AnimationController::Milliseconds { 150 }, [this] { update(); } };
+    SelectionFade m_mark { AnimationController::Milliseconds { 200 }, [this] { update(); } };
 };
 
 FilterMenuPanel::FilterMenuPanel(std::vector<FilterMenuRow> rows,

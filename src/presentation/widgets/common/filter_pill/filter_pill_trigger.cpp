@@ -54,6 +54,11 @@ void PillTrigger::setEntry(FilterIcon icon, const QString& label, bool active)
     refresh();
 }
 
+double PillTrigger::highlightAmount()
+{
+    return m_highlight.amount(0, m_active);
+}
+
 void PillTrigger::setAvailableWidth(double width)
 {
     m_availableWidth = width;
@@ -102,9 +107,10 @@ void PillTrigger::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = rect();
     const double radius = std::min(20.0, area.height() / 2);
-    if (m_active) {
+    const double lit = highlightAmount();
+    if (lit > 0) {
         QColor fill = theme.scheme.primary;
-        fill.setAlphaF(0.10);
+        fill.setAlphaF(0.10 * lit);
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
         painter.drawRoundedRect(area, radius, radius);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/common/filter_pill/selection_fade.h"
+
 #include <QFont>
 #include <QRect>
 #include <QString>
@@ -35,6 +37,8 @@ public:
     static bool labelFits(const QString& label, const QFont& font, double maxWidth);
     QFont labelFont() const;
     QSize sizeHint() const override;
+    // How far the highlight has come: it follows `active` over 200 ms.
+    double highlightAmount();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -51,6 +55,7 @@ private:
     bool m_active = false;
     double m_availableWidth;
     std::function<void(QRect)> m_onOpen;
+    SelectionFade m_highlight { AnimationController::Milliseconds { 200 }, [this] { update(); } };
 };
 
 } // namespace velmora

@@ -1,0 +1,41 @@
+#include "data/providers/strategy/strategy_thumbnail_data.h"
+
+#include "core/platform_errors.h"
+#include "data/providers/storage_providers.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_errors.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/content/default_content_service.h"
+
+namespace velmora {
+
+using state::Lifetime;
+using state::Ref;
+
+const state::FutureProviderFamily<std::optional<Strategy>, QString> strategyThumbnailDataProvider {
+    Lifetime::autoDispose,
+    [](Ref& ref, const QString& id) -> Task<std::optional<Strategy>> {
+        const QString strategyId = id;
+        const std::shared_ptr<StorageRepository> repository
+            = co_await ref.readFuture(roleAwareStorageRepositoryProvider);
+        if (!repository || !repository->isInitialized())
+            throw storageNotInitializedError();
+        co_return co_await repository->strategies().getStrategy(strategyId);
+    }
+};
+
+const state::FutureProviderFamily<Strategy, DefaultThumbnailKey>
+    defaultStrategyThumbnailDataProvider { Lifetime::kept,
+        [](Ref& ref, const DefaultThumbnailKey& key) -> Task<Strategy> {
+            const DefaultThumbnailKey kept = key;
+            const std::shared_ptr<DefaultContentService> service
+                = ref.read(defaultContentServiceProvider);
+            const DefaultContentManifest manifest = co_await service->loadManifest();
+            const std::optional<DefaultContentEntry> entry = manifest.find(kept.first);
+            if (!entry)
+                throw StateError(QStringLiteral("No built-in entry \"%1\"").arg(kept.first));
+            const Strategy play = co_await service->loadAsStrategy(*entry, std::nullopt);
+            co_return play.copyWith({ .id = kept.first + u'_' + kept.second });
+        } };
+
+} // namespace velmora

@@ -1,0 +1,173 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/animated_entrance.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/skeleton.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+class FeedbackWidgetsTest : public ::testing::Test {
+protected:
+    void SetUp() override { setMotion(false); }
+    void TearDown() override
+    {
+        setMotion(false);
+        drainMicrotasks();
+    }
+    static void setMotion(bool reduced)
+    {
+        AppTheme theme = AppTheme::getLightTheme();
+        theme.motion = MotionScale { .reduced = reduced };
+        // Containers far apart, so that the blend between them shows.
+        theme.scheme.surfaceContainerHigh = QColor(0xFF202020);
+        theme.scheme.surfaceContainerHighest = QColor(0xFFE0E0E0);
+        ThemeHost::instance().setTheme(theme, false);
+    }
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+};
+
+TEST_F(FeedbackWidgetsTest, SkeletonsRestAtTheMiddleColourOutsideAGroupOrUnderReducedMotion)
+{
+    const AppTheme& theme = currentTheme();
+    const QColor middle = Skeleton::colorAt(theme, 0.5);
+    EXPECT_EQ(middle.rgb(), QColor(0x80, 0x80, 0x80).rgb());
+    EXPECT_EQ(Skeleton::colorAt(theme, 0.0).rgb(), theme.scheme.surfaceContainerHighest.rgb());
+    EXPECT_EQ(Skeleton::colorAt(theme, 1.0).rgb(), theme.scheme.surfaceContainerHigh.rgb());
+
+    Skeleton alone({ .width = 120, .height = 20, .radius = 0 });
+    alone.resize(120, 20);
+    EXPECT_EQ(alone.pulse(), 0.5);
+    EXPECT_EQ(alone.grab().toImage().pixelColor(60, 10).rgb(), middle.rgb());
+
+    setMotion(true);
+    SkeletonGroup group;
+    auto* inside = new Skeleton({ .height = 20 }, &group);
+    EXPECT_FALSE(group.isPulsing());
+    scheduler.advance(300ms);
+    EXPECT_EQ(inside->pulse(), 0.5);
+}
+
+TEST_F(FeedbackWidgetsTest, AGroupPulsesUpAndDownEvery600Milliseconds)
+{
+    SkeletonGroup group;
+    auto* inside = new Skeleton({ .height = 20 }, &group);
+    ASSERT_TRUE(group.isPulsing());
+    scheduler.advance(300ms);
+    EXPECT_NEAR(inside->pulse(), 0.5, 0.05);
+    scheduler.advance(300ms);
+    EXPECT_NEAR(inside->pulse(), 1.0, 0.05);
+    scheduler.advance(600ms);
+    EXPECT_NEAR(inside->pulse(), 0.0, 0.05);
+    // Motion turned off stops it at the middle.
+    setMotion(true);
+    EXPECT_FALSE(group.isPulsing());
+    EXPECT_EQ(inside->pulse(), 0.5);
+}
+
+TEST_F(FeedbackWidgetsTest, SeveralLinesAreFullWidthBarsEightApartButTheLast)
+{
+    Skeleton lines({ .width = 50, .height = 12, .radius = 4, .lines = 3, .lastLineFraction = 0.6 });
+    lines.resize(200, lines.sizeHint().height());
+    EXPECT_EQ(lines.sizeHint().height(), 3 * 12 + 2 * 8);
+    const std::vector<QRectF> bars = lines.bars();
+    ASSERT_EQ(bars.size(), 3u);
+    EXPECT_EQ(bars[0], QRectF(0, 0, 200, 12));
+    EXPECT_EQ(bars[1], QRectF(0, 20, 200, 12));
+    EXPECT_EQ(bars[2], QRectF(0, 40, 120, 12));
+    Skeleton one({ .width = 50, .height = 12, .lines = 1 });
+    one.resize(200, 12);
+    EXPECT_EQ(one.bars(), (std::vector<QRectF> { QRectF(0, 0, 50, 12) }));
+}
+
+TEST_F(FeedbackWidgetsTest, AsyncValuesKeepTheirPreviousDataOnARefresh)
+{
+    using V = state::AsyncValue<int>;
+    using S = AsyncValueView::Shows;
+    const auto boom = std::make_exception_ptr(std::runtime_error("boom"));
+    struct Row {
+        const char* name;
+        V value;
+        S shows;
+    };
+    const Row rows[] = {
+        { "first load", V::loading(), S::loading },
+        { "data", V::data(3), S::data },
+        { "failed first load", V::failed(boom), S::error },
+        { "refresh of data", V::loading().withPrevious(V::data(3)), S::data },
+        { "failed refresh", V::failed(boom).withPrevious(V::data(3)), S::data },
+        { "reload after an error", V::loading().withPrevious(V::failed(boom)), S::error },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(AsyncValueView::choose(row.value), row.shows) << row.name;
+
+    int retries = 0;
+    int builds = 0;
+    AsyncValueView view([] { return new QLabel(QStringLiteral("loading")); }, [&] { ++retries; });
+    const std::function<QWidget*(const int&)> data = [&](const int& n) {
+        ++builds;
+        return new QLabel(QString::number(n));
+    };
+    view.setValue(V::failed(boom), data);
+    auto* panel = dynamic_cast<ErrorStateView*>(view.content());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->messageLabel()->text(), QStringLiteral("An unexpected error occurred"));
+    EXPECT_EQ(panel->retryButton()->text(), QStringLiteral("Retry"));
+    panel->retryButton()->click();
+    EXPECT_EQ(retries, 1);
+    view.setValue(V::data(7), data);
+    view.setValue(V::loading().withPrevious(V::data(7)), data);
+    EXPECT_EQ(builds, 1) << "the same data is not built again";
+    EXPECT_EQ(static_cast<QLabel*>(view.content())->text(), QStringLiteral("7"));
+}
+
+TEST_F(FeedbackWidgetsTest, EntrancesStaggerTheirSectionsBy150Milliseconds)
+{
+    EXPECT_EQ(AnimatedEntrance::totalDuration(4), 750ms);
+    EXPECT_EQ(AnimatedEntrance::totalDuration(1), 300ms);
+    EXPECT_EQ(AnimatedEntrance::totalDuration(0), 300ms);
+
+    std::vector<QWidget*> sections;
+    for (int i = 0; i < 4; ++i) {
+        auto* section = new QLabel(QStringLiteral("Section %1").arg(i));
+        section->setFixedHeight(100);
+        sections.push_back(section);
+    }
+    AnimatedEntrance entrance(sections, 24, true);
+    entrance.resize(400, 500);
+    entrance.show();
+    ASSERT_TRUE(entrance.isStarted());
+    scheduler.advance(450ms);
+    EXPECT_GT(entrance.sliceValue(0), 0.99);
+    EXPECT_LT(entrance.sliceValue(3), 0.01) << "the last starts at 450 ms";
+    EXPECT_GT(sections[3]->y(), 3 * 124) << "and waits below its place";
+    scheduler.advance(150ms);
+    EXPECT_GT(entrance.sliceValue(3), 0.1);
+    // A frame past the end.
+    scheduler.advance(170ms);
+    EXPECT_TRUE(entrance.controller().isCompleted());
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(entrance.sliceValue(i), 1.0);
+        EXPECT_EQ(sections[i]->y(), i * 124);
+    }
+
+    setMotion(true);
+    AnimatedEntrance still({ new QLabel(QStringLiteral("Only")) });
+    still.resize(400, 100);
+    still.show();
+    EXPECT_FALSE(still.isStarted());
+    EXPECT_EQ(still.sliceValue(0), 1.0);
+}
+
+} // namespace

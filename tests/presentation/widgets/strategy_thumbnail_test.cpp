@@ -1,0 +1,256 @@
+#include "presentation/widgets/common/strategy_thumbnail_widget.h"
+
+#include "data/providers/provider_test_support.h"
+
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/document_services.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/content/default_content_service.h"
+#include "presentation/painting/thumbnail_service.h"
+#include "presentation/widgets/browser/parts/browser_thumbnails.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Shows = StrategyThumbnailWidget::Shows;
+
+TEST(ThumbnailDecodeWidth, ThePictureIsDecodedOnlyWhereItSuitsTheArea)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double width, height, ratio;
+        std::optional<int> decode;
+    };
+    const Row rows[] = {
+        { 300, 200, 1, 300 },
+        { 300, 200, 3, std::nullopt }, // scale 1.5 would enlarge the picture
+        { 300, 200, 2, 600 },
+        { 600, 400, 1, 600 },
+        { 601, 400, 1, std::nullopt },
+        { 320, 200, 1, 320 }, // aspect 1.6: within 10 %
+        { 320, 180, 1, std::nullopt }, // 16:9
+        { 250, 200, 1, std::nullopt }, // aspect 1.25: 16.7 % off
+        { 100.5, 67, 1, 101 }, // rounds up to whole pixels
+        { inf, 200, 1, std::nullopt },
+        { 300, std::nan(""), 1, std::nullopt },
+        { 0, 200, 1, std::nullopt },
+        { 300, -200, 1, std::nullopt },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(
+            ThumbnailService::cachedThumbDecodeWidth(QSizeF(row.width, row.height), row.ratio),
+            row.decode)
+            << row.width << " x " << row.height << " at " << row.ratio;
+}
+
+// A window over a real library in box files with a thumbnail folder of its own.
+class StrategyThumbnailTest : public ProviderTest {
+protected:
+    void SetUp() override
+    {
+        ProviderTest::SetUp();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+        startUp();
+        container()
+            .notifier(thumbnailServiceProvider)
+            ->setState(makeStrategyThumbnailService(folder.path()));
+        host.resize(800, 600);
+        host.show();
+    }
+    void TearDown() override
+    {
+        delete widget;
+        delete entry;
+        drainMicrotasks();
+        ProviderTest::TearDown();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            drainMicrotasks();
+            scheduler().advance(50ms);
+            QApplication::processEvents();
+        }
+    }
+    Strategy stored(const QString& id, std::optional<DateTime> modifiedAt)
+    {
+        Strategy p = play(id, QStringLiteral("Play"), at("2024-03-01T10:00:00Z"))
+                         .copyWith({ .activityId = QStringLiteral("soccer") });
+        if (modifiedAt)
+            p = p.copyWith({ .modifiedAt = CopyArg<DateTime>(*modifiedAt) });
+        const auto storage = valueOf(roleAwareStorageRepositoryProvider);
+        await(storage->strategies().createStrategy(p));
+        return p;
+    }
+    StrategyThumbnailWidget* show(StrategyThumbnailWidget::Config config, QSize size)
+    {
+        delete widget;
+        widget = new StrategyThumbnailWidget(container(), std::move(config), &host);
+        widget->setGeometry(QRect(QPoint(10, 10), size));
+        widget->show();
+        settle();
+        return widget;
+    }
+    QStringList files() const { return QDir(folder.path()).entryList(QDir::Files); }
+    QString fileOf(const QString& id, int64_t version) const
+    {
+        return QDir(folder.path()).filePath(ThumbnailService::fileNameFor(id, version));
+    }
+    static int64_t versionOf(const Strategy& p)
+    {
+        return StrategyThumbnailWidget::versionOf(p.modifiedAt());
+    }
+
+    QTemporaryDir folder;
+    QWidget host;
+    StrategyThumbnailWidget* widget = nullptr;
+    DefaultEntryThumbnail* entry = nullptr;
+};
+
+TEST_F(StrategyThumbnailTest, TheFirstShowingPaintsLiveWritesTheFileThenShowsIt)
+{
+    const Strategy p = stored(QStringLiteral("strategy_a"), at("2024-03-02T08:00:00.123Z"));
+    EXPECT_EQ(versionOf(p), p.modifiedAt()->millisecondsSinceEpoch());
+    StrategyThumbnailWidget* shown
+        = show({ p.id(), p.activityId(), p.modifiedAt() }, QSize(300, 200));
+    EXPECT_TRUE(shown->startedGeneration());
+    EXPECT_EQ(shown->shows(), Shows::cached);
+    EXPECT_EQ(shown->cachedImage().width(), 300) << "decoded at the area's width";
+    EXPECT_TRUE(QFile::exists(fileOf(p.id(), versionOf(p))));
+    EXPECT_EQ(QImageReader(fileOf(p.id(), versionOf(p))).size(), QSize(600, 400));
+
+    // A second card of the same version finds the file at once and writes nothing.
+    const StrategyThumbnailWidget* second
+        = show({ p.id(), p.activityId(), p.modifiedAt() }, QSize(150, 100));
+    EXPECT_FALSE(second->startedGeneration());
+    EXPECT_EQ(second->shows(), Shows::cached);
+    EXPECT_EQ(second->cachedImage().width(), 150);
+}
+
+TEST_F(StrategyThumbnailTest, AreasThePictureDoesNotSuitAndUnversionedPlaysArePaintedLive)
+{
+    const Strategy p = stored(QStringLiteral("strategy_b"), at("2024-03-02T08:00:00Z"));
+    const Strategy unversioned = stored(QStringLiteral("strategy_c"), std::nullopt);
+    struct Row {
+        const char* name;
+        Strategy play;
+        QSize size;
+    };
+    const Row rows[]
+        = { { "16:9", p, QSize(320, 180) }, { "larger than the file", p, QSize(700, 466) },
+              { "no modification time", unversioned, QSize(300, 200) } };
+    for (const Row& row : rows) {
+        StrategyThumbnailWidget* shown
+            = show({ row.play.id(), row.play.activityId(), row.play.modifiedAt() }, row.size);
+        EXPECT_EQ(shown->shows(), Shows::live) << row.name;
+        EXPECT_FALSE(shown->startedGeneration()) << row.name;
+        EXPECT_FALSE(shown->decodeWidth()) << row.name;
+    }
+    EXPECT_TRUE(files().isEmpty()) << files().join(u',').toStdString();
+}
+
+TEST_F(StrategyThumbnailTest, ACorruptFileIsDeletedThePlayPaintedAndANewFileWritten)
+{
+    const Strategy p = stored(QStringLiteral("strategy_d"), at("2024-03-02T08:00:00Z"));
+    QFile corrupt(fileOf(p.id(), versionOf(p)));
+    ASSERT_TRUE(corrupt.open(QIODevice::WriteOnly));
+    corrupt.write("not a picture");
+    corrupt.close();
+    StrategyThumbnailWidget* shown
+        = show({ p.id(), p.activityId(), p.modifiedAt() }, QSize(300, 200));
+    EXPECT_TRUE(shown->startedGeneration());
+    EXPECT_EQ(shown->shows(), Shows::cached);
+    EXPECT_EQ(QImageReader(fileOf(p.id(), versionOf(p))).size(), QSize(600, 400));
+}
+
+TEST_F(StrategyThumbnailTest, APlayTheLibraryLacksShowsTheSportsIconOnTheGround)
+{
+    StrategyThumbnailWidget* shown = show(
+        { QStringLiteral("strategy_gone"), QStringLiteral("soccer"), at("2024-03-02T08:00:00Z") },
+        QSize(300, 200));
+    EXPECT_EQ(shown->shows(), Shows::placeholder);
+    const QImage image = shown->grab().toImage();
+    const QColor ground = StrategyThumbnailWidget::groundColor();
+    EXPECT_EQ(image.pixelColor(5, 5), ground);
+    // The icon (white at 15 %) lightens the centre, and only a little.
+    int lighter = 0;
+    for (int y = 80; y < 120; ++y) {
+        for (int x = 130; x < 170; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c != ground) {
+                ++lighter;
+                EXPECT_LT(c.red(), 80) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_GT(lighter, 20);
+    EXPECT_TRUE(files().isEmpty());
+}
+
+TEST_F(StrategyThumbnailTest, BuiltInEntriesShowTheirPlayInTheLanguageOrTheGenericIcon)
+{
+    DefaultContentManifest manifest;
+    const Strategy starter
+        = play(
+            QStringLiteral("manifest_play"), QStringLiteral("Starter"), at("2024-01-01T00:00:00Z"))
+              .copyWith({ .modifiedAt = CopyArg<DateTime>(at("2024-01-05T00:00:00Z")),
+                  .activityId = QStringLiteral("soccer") });
+    manifest.templates.push_back({ .id = QStringLiteral("starter_1"),
+        .kind = DefaultContentEntry::Kind::templateEntry,
+        .name = QStringLiteral("Starter"),
+        .activityId = QStringLiteral("soccer"),
+        .strategy = starter });
+    struct Manifested final : DefaultContentService {
+        DefaultContentManifest held;
+        Task<DefaultContentManifest> loadManifest() override { co_return held; }
+    };
+    auto service = std::make_shared<Manifested>();
+    service->held = manifest;
+    dropContainer();
+    overrideWith(defaultContentServiceProvider.overrideWithValue(
+        std::shared_ptr<DefaultContentService>(service)));
+    startUp();
+    container()
+        .notifier(thumbnailServiceProvider)
+        ->setState(makeStrategyThumbnailService(folder.path()));
+
+    for (const char* id : { "starter_1", "missing" }) {
+        delete entry;
+        entry = new DefaultEntryThumbnail(
+            container(), QString::fromLatin1(id), QStringLiteral("soccer"), &host);
+        entry->setLocale(QLocale(QLocale::Hebrew));
+        entry->setGeometry(0, 0, 300, 200);
+        entry->show();
+        settle();
+        if (QLatin1String(id) == QLatin1String("missing")) {
+            EXPECT_TRUE(entry->failed());
+            EXPECT_EQ(entry->thumbnail(), nullptr);
+            continue;
+        }
+        ASSERT_NE(entry->thumbnail(), nullptr);
+        EXPECT_EQ(entry->thumbnail()->config().strategyId, QStringLiteral("starter_1_he"));
+        EXPECT_EQ(entry->thumbnail()->config().modifiedAt, starter.modifiedAt());
+        EXPECT_EQ(entry->thumbnail()->shows(), Shows::cached);
+    }
+    EXPECT_EQ(
+        DefaultEntryThumbnail::languageCodeOf(QLocale(QLocale::Indonesian)), QStringLiteral("id"));
+}
+
+} // namespace
+} // namespace velmora::testing
