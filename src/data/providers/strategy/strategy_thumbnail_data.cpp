@@ -34,8 +34,9 @@ const state::FutureProviderFamily<Strategy, DefaultThumbnailKey>
             const std::optional<DefaultContentEntry> entry = manifest.find(kept.first);
             if (!entry)
                 throw StateError(QStringLiteral("No built-in entry \"%1\"").arg(kept.first));
-            const Strategy play = co_await service->loadAsStrategy(*entry, std::nullopt);
-            co_return play.copyWith({ .id = kept.first + u'_' + kept.second });
+            // The entry's own play, not a copy made for the user: its dates and version keep the
+            // picture's file name stable across loads.
+            co_return entry->strategy.copyWith({ .id = kept.first + u'_' + kept.second });
         } };
 
 } // namespace velmora
