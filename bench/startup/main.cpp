@@ -147,14 +147,15 @@ void prepareLibrary(const QString& documents, const std::shared_ptr<MemoryStorag
         wait(repository.strategies().createStrategy(samplePlay(i)));
     wait(repository.flush());
     wait(repository.close());
+    // Closed by name: a box opened with its record type is not reachable as an untyped one.
     for (const QString& name : StorageRepository::boxNames()) {
         if (engine.isBoxOpen(name))
-            engine.box(name)->close();
+            engine.closeBox(name);
     }
     for (const char* name :
         { "metadata", "settings", "cache", "app_metadata", "templates", "template_groups" }) {
         if (engine.isBoxOpen(QString::fromLatin1(name)))
-            engine.box(QString::fromLatin1(name))->close();
+            engine.closeBox(QString::fromLatin1(name));
     }
 }
 
