@@ -445,10 +445,15 @@ void RecentlyDeletedScreen::refresh()
         m_tabButtons[i]->setText(labels[i]);
         m_tabButtons[i]->setChecked(i == m_tab);
         m_tabButtons[i]->setFont(currentTheme().texts.labelLarge.font());
-        m_tabButtons[i]->setStyleSheet(i == m_tab
-                ? QStringLiteral("QToolButton { border-bottom: 2px solid %1; color: %1; }")
-                      .arg(currentTheme().scheme.primary.name())
-                : QString());
+        // A checked tool button draws a sunken panel of its own: only the underline marks the tab.
+        m_tabButtons[i]->setStyleSheet(
+            QStringLiteral("QToolButton { background: transparent; border: none; "
+                           "border-bottom: 2px solid %1; color: %2; }")
+                .arg(i == m_tab ? currentTheme().scheme.primary.name()
+                                : QStringLiteral("transparent"),
+                    (i == m_tab ? currentTheme().scheme.primary
+                                : currentTheme().scheme.onSurfaceVariant)
+                        .name()));
     }
     m_bulk->setVisible(hasBulkMenu() && !m_loading);
     if (m_loading) {
