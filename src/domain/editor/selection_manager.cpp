@@ -77,8 +77,14 @@ bool SelectionManagerNotifier::clearSelection()
 
 void SelectionManagerNotifier::selectMultiple(const std::vector<QString>& ids)
 {
+    // Listeners never hear of an empty selection on the way: an open quick-properties bar
+    // would take it for the end of the selection and close.
     const auto component = state();
-    component->clearSelection();
+    if (ids.empty()) {
+        component->clearSelection();
+        return;
+    }
+    component->selectObject(ids.front(), SelectionMode::single);
     for (const QString& id : ids)
         component->selectObject(id, SelectionMode::multi);
 }

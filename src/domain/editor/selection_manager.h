@@ -58,7 +58,7 @@ public:
     bool selectObject(const QString& id);
     bool addToSelection(const QString& id);
     bool clearSelection();
-    // Clears the selection, then adds each id in multi mode.
+    // The first id replaces the selection, the others are added: never empty on the way.
     void selectMultiple(const std::vector<QString>& ids);
 
 private:

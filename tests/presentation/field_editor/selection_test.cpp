@@ -62,6 +62,33 @@ TEST(SelectionManager, OperationsReportChangesAndNotifyOnlyThen)
     }
 }
 
+TEST(SelectionHolder, SelectMultipleNeverPassesThroughAnEmptySelection)
+{
+    struct Case {
+        std::vector<QString> before;
+        std::vector<QString> chosen;
+        std::vector<QString> after;
+    } cases[] = {
+        { {}, ids({ "c", "a", "c" }), ids({ "c", "a" }) },
+        { ids({ "a", "b" }), ids({ "b", "a" }), ids({ "b", "a" }) },
+        { ids({ "a" }), ids({ "a", "b" }), ids({ "a", "b" }) },
+        { ids({ "a", "b" }), {}, {} },
+    };
+    for (const Case& c : cases) {
+        test::EditorFixture f;
+        const auto notifier = f.container.notifier(selectionManagerProvider);
+        notifier->selectMultiple(c.before);
+        const auto selection = f.container.read(selectionManagerProvider);
+        std::vector<std::vector<QString>> heard;
+        auto sub = selection->addListener([&] { heard.push_back(selection->selectedObjectIds()); });
+        notifier->selectMultiple(c.chosen);
+        EXPECT_EQ(selection->selectedObjectIds(), c.after) << c.chosen.size();
+        ASSERT_FALSE(heard.empty()) << c.chosen.size();
+        for (size_t i = 0; i + 1 < heard.size(); ++i)
+            EXPECT_FALSE(heard[i].empty()) << c.chosen.size() << ": step " << i;
+    }
+}
+
 TEST(SelectionHolder, ANewFieldCarriesTheSelectionIntoANewComponent)
 {
     test::EditorFixture f;

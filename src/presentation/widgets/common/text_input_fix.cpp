@@ -92,9 +92,10 @@ bool TextInputFix::eventFilter(QObject* watched, QEvent* event)
 
 void TextInputFix::handBackFocus()
 {
-    if (!m_options.refocusTarget)
+    if (!m_options.refocusTarget.isSet())
         return;
-    Scheduler::current().addPostFrameCallback([field = m_field, target = m_options.refocusTarget] {
+    Scheduler::current().addPostFrameCallback([field = m_field, focus = m_options.refocusTarget] {
+        QWidget* target = focus.widget();
         if (!field || !target || target->focusPolicy() == Qt::NoFocus || !target->isVisible())
             return;
         // The user moved on to another field: the focus stays there.

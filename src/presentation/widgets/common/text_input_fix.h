@@ -14,6 +14,29 @@ class QPlainTextEdit;
 
 namespace velmora {
 
+// The surface a field hands the keyboard focus back to: a widget, or a lookup asked at the moment
+// of the hand-back (the editor canvas publishes itself after some of its fields are built, and a
+// field may outlive the canvas it was made beside).
+class FocusTarget {
+public:
+    FocusTarget() = default;
+    FocusTarget(QWidget* widget)
+        : m_widget(widget)
+    {
+    }
+    FocusTarget(std::function<QWidget*()> lookup)
+        : m_lookup(std::move(lookup))
+    {
+    }
+    // The surface now; null when there is none.
+    QWidget* widget() const { return m_lookup ? m_lookup() : m_widget.data(); }
+    bool isSet() const { return m_lookup || m_widget; }
+
+private:
+    QPointer<QWidget> m_widget;
+    std::function<QWidget*()> m_lookup;
+};
+
 // What every text field of the forms and panels wears: a filter of typed characters, a length
 // limit, one change callback for the user's edits, and the hand-back of the keyboard focus to
 // a surrounding surface (the editor canvas) after the frame in which the field lost it. The
@@ -29,7 +52,7 @@ public:
         // The text never grows beyond this many UTF-16 units by typing or pasting.
         std::optional<int> maxLength {};
         std::function<void(const QString&)> onChanged {};
-        QPointer<QWidget> refocusTarget {};
+        FocusTarget refocusTarget {};
     };
 
     static TextInputFix* attach(QLineEdit* field, Options options);

@@ -12,6 +12,7 @@
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/branch_label.h"
@@ -434,6 +435,8 @@ TimelineBranchView::TimelineBranchView(
     });
     if (kept <= 0)
         m_scrollRestored = true;
+    // A click on a branch leaves the keys with the canvas.
+    tabFocusOnlyControls(this);
     rebuild();
 }
 

@@ -13,6 +13,7 @@
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
@@ -183,6 +184,8 @@ TimelineHeaderWidget::TimelineHeaderWidget(
     buildCollapsedRow();
     m_animationListener = m_animation.addListener([this] { onAnimation(); });
     setFixedHeight(expandedHeight);
+    // A click on a command leaves the keys with the canvas.
+    tabFocusOnlyControls(this);
     rebuild();
     // The fades need the laid-out row.
     Scheduler::current().addPostFrameCallback([alive = stillShown(), this] {

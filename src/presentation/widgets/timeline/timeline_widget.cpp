@@ -16,6 +16,7 @@
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
@@ -459,6 +460,8 @@ TimelineWidget::TimelineWidget(
     m_scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroller->viewport()->installEventFilter(this);
     setMinimumHeight(headerOverlap + minimumBoxHeight + 2 * itemGap);
+    // A click on a frame leaves the keys with the canvas.
+    tabFocusOnlyControls(this);
     rebuild();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presentation/widgets/common/text_input_fix.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,7 +33,7 @@ public:
         std::function<void(const QString&)> onChanged {};
         QString hintText {};
         std::optional<int> maxLength {};
-        QPointer<QWidget> returnFocus {};
+        FocusTarget returnFocus {};
         bool autofocus = false;
         bool isDense = false;
     };

@@ -8,7 +8,6 @@
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
-#include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "activities/core/activity.h"
@@ -618,9 +617,9 @@ void ObjectPropertiesCard::addColorRow(const StrategyObject& object)
     addRow(editorText("fieldEditor.properties.color"), swatch);
 }
 
-QPointer<QWidget> ObjectPropertiesCard::canvasFocus() const
+FocusTarget ObjectPropertiesCard::canvasFocus() const
 {
-    return m_container->read(fieldEditorFocusNodeProvider);
+    return canvasFocusTarget(*m_container);
 }
 
 void ObjectPropertiesCard::refresh(

@@ -62,7 +62,7 @@ private:
         std::optional<int> maxLength, std::function<void(const QString&)> onChanged);
     void addColorRow(const StrategyObject& object);
     // The canvas the text fields give the keyboard back to; none before it published itself.
-    QPointer<QWidget> canvasFocus() const;
+    FocusTarget canvasFocus() const;
     // A property write; a failure is shown as "Error updating property: ...".
     void write(const std::function<void(PropertyUpdates&)>& change);
 

@@ -3,6 +3,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/field_editor/field_editor_widget.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QGridLayout>
@@ -327,6 +328,13 @@ void PropertySection::paintEvent(QPaintEvent*)
     painter.setBrush(theme.scheme.surfaceContainer.isValid() ? theme.scheme.surfaceContainer
                                                              : theme.scheme.surface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+}
+
+FocusTarget canvasFocusTarget(state::ProviderContainer& container)
+{
+    return FocusTarget([container = &container]() -> QWidget* {
+        return container->read(fieldEditorFocusNodeProvider).data();
+    });
 }
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "presentation/widgets/common/text_input_fix.h"
 #include "presentation/widgets/editor/properties/property_updates.h"
 
 #include <QAbstractButton>
@@ -150,5 +151,8 @@ private:
     QLabel* m_title;
     QVBoxLayout* m_rows;
 };
+
+// The editor canvas of `container`, looked up when a field hands the keys back.
+FocusTarget canvasFocusTarget(state::ProviderContainer& container);
 
 } // namespace velmora

@@ -8,7 +8,6 @@
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/properties/property_updates.h"
-#include "presentation/widgets/field_editor/field_editor_widget.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -511,7 +510,7 @@ void QuickPropertiesFab::rebuild()
                             [writeProperty](const QString& text) {
                                 writeProperty(QStringLiteral("jerseyNumber"), toJson(text));
                             },
-                        .refocusTarget = container().read(fieldEditorFocusNodeProvider) });
+                        .refocusTarget = canvasFocusTarget(container()) });
                 layout->addWidget(strip.jersey);
                 add(box);
                 QLineEdit* field = strip.jersey;

@@ -5,6 +5,7 @@
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -170,6 +171,8 @@ EditorToolbar::EditorToolbar(
     QObject::connect(m_scroll->horizontalScrollBar(), &QScrollBar::rangeChanged, this,
         [this] { updateGradients(); });
     fill();
+    // A click on a tool leaves the keys with the canvas.
+    tabFocusOnlyControls(this);
 }
 
 QWidget* EditorToolbar::item(const QString& name) const

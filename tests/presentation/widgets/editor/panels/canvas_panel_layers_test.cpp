@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -134,25 +136,94 @@ TEST(CanvasPanelLayers, TheQuickBarOpensAtTheCanvasPositionAndCornerAndCloses)
     EXPECT_EQ(f.selected(), std::vector<QString> { a }) << "closing the bar keeps the selection";
 }
 
-TEST(CanvasPanelLayers, KeysTypedIntoTheBarsJerseyFieldNeverReachTheCanvas)
+TEST(CanvasPanelLayers, TheBarsJerseyFieldKeepsItsKeysAndHandsThemBackAfterwards)
 {
     LayersFixture f;
     const QString a = f.placePlayer(0.3, 0.5, "7");
     f.select({ a });
     f.settle();
+    // The bar is built before the canvas has published itself as the keys' owner.
     f.openBar(a);
     QuickPropertiesFab* bar = f.layers->quickProperties();
     ASSERT_NE(bar, nullptr);
+    f.scheduler.advance(std::chrono::milliseconds(1));
+    f.settle();
     QLineEdit* jersey = bar->jerseyField();
     ASSERT_NE(jersey, nullptr);
-    jersey->setFocus();
+    for (int round = 0; round < 2; ++round) {
+        jersey->setFocus();
+        f.settle();
+        ASSERT_TRUE(jersey->hasFocus()) << round;
+        f.key(jersey, Qt::Key_Backspace);
+        f.key(jersey, Qt::Key_Delete);
+        f.key(jersey, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
+        EXPECT_TRUE(f.states->getObjectState(a))
+            << "Delete in the field does not delete the player";
+        EXPECT_EQ(f.selected(), std::vector<QString> { a });
+        EXPECT_EQ(jersey->text(), QStringLiteral("9"));
+        jersey->clearFocus();
+        f.settle();
+        EXPECT_TRUE(f.widget->hasFocus()) << round << ": the canvas has the keys again";
+    }
+}
+
+TEST(CanvasPanelLayers, TheOpenBarFollowsTheSelectionBetweenSingleAndGroup)
+{
+    LayersFixture f;
+    const QString a = f.placePlayer(0.3, 0.5, "7");
+    const QString b = f.placePlayer(0.6, 0.5, "8");
+    const QString ball = f.placeBall(0.5, 0.7);
+    f.select({ a });
     f.settle();
-    f.key(jersey, Qt::Key_Backspace);
-    f.key(jersey, Qt::Key_Delete);
-    f.key(jersey, Qt::Key_9, Qt::NoModifier, QStringLiteral("9"));
-    EXPECT_TRUE(f.states->getObjectState(a)) << "Delete in the field does not delete the player";
-    EXPECT_EQ(f.selected(), std::vector<QString> { a });
-    EXPECT_EQ(jersey->text(), QStringLiteral("9"));
+    f.click(f.widget.get(), f.onScreen(a), Qt::RightButton);
+    ASSERT_NE(f.layers->quickProperties(), nullptr);
+
+    struct Step {
+        const char* name;
+        std::vector<QString> selection; // none: Ctrl+A on the canvas selects all
+        bool open;
+        bool group;
+    } steps[] = {
+        { "two players", { a, b }, true, true },
+        { "back to one", { b }, true, false },
+        { "select all", {}, true, true },
+        { "two again", { b, a }, true, true },
+        { "none", {}, false, false },
+    };
+    for (Step& step : steps) {
+        if (step.selection.empty() && step.open) {
+            f.key(f.widget.get(), Qt::Key_A, Qt::ControlModifier, QStringLiteral("\x01"));
+            step.selection = { a, b, ball };
+            EXPECT_EQ(f.selected().size(), 3u) << step.name;
+        } else {
+            f.select(step.selection);
+        }
+        f.settle();
+        QuickPropertiesFab* bar = f.layers->quickProperties();
+        ASSERT_EQ(bar != nullptr, step.open) << step.name;
+        if (!bar)
+            continue;
+        const FieldEditorFields& fields = f.state().fields();
+        EXPECT_EQ(bar->isGroupMode(), step.group) << step.name;
+        EXPECT_EQ(bar->pos(), fields.quickFabPosition.toPoint()) << step.name;
+        EXPECT_EQ(bar->fields().cornerPosition, fields.quickFabCorner) << step.name;
+        if (step.group) {
+            std::vector<QString> shown = *bar->fields().selectedIds;
+            std::vector<QString> wanted = step.selection;
+            std::sort(shown.begin(), shown.end());
+            std::sort(wanted.begin(), wanted.end());
+            EXPECT_EQ(shown, wanted) << step.name;
+            OrderedSet<QString> ids;
+            for (const QString& id : step.selection)
+                ids.insert(id);
+            const auto placement = f.state().calculateGroupFABPosition(ids);
+            ASSERT_TRUE(placement) << step.name;
+            EXPECT_EQ(bar->pos(), placement->first.toPoint()) << step.name;
+            EXPECT_TRUE(bar->isVisible()) << step.name;
+        } else {
+            EXPECT_EQ(bar->fields().objectId, step.selection.front()) << step.name;
+        }
+    }
 }
 
 TEST(CanvasPanelLayers, TheTextCardCreatesTheAnnotationOrCancelsAndHandsTheKeysBack)

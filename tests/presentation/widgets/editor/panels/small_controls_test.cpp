@@ -5,12 +5,18 @@
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
+#include "presentation/widgets/editor/toolbars/editor_toolbar.h"
 #include "presentation/widgets/editor/zoom/editor_zoom_menu.h"
+#include "presentation/widgets/timeline/timeline_branch_view.h"
+#include "presentation/widgets/timeline/timeline_header_widget.h"
+#include "presentation/widgets/timeline/timeline_widget.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <numbers>
 
@@ -264,6 +270,63 @@ TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
     EXPECT_NEAR(facing(), 0, 1e-9);
     EXPECT_EQ(recorded(), before + 2);
     EXPECT_EQ(turns.button(2)->toolTip(), QStringLiteral("Turn around"));
+}
+
+TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
+{
+    Json play = parseJson(R"({"id":"s","objects":{}})");
+    addObject(play, "p", StrategyObjectType::player, Json::object());
+    loadPlay(play, Position(0.5, 0.5));
+    container.read(frameStoreProvider)->addFrame(QStringLiteral("main"));
+    EditorToolbarActions actions;
+    actions.inputs = [] { return ToolbarInputs {}; };
+    auto* toolbar = new EditorToolbar(container, EditorToolbar::Mode::edit, actions, host());
+    toolbar->setGeometry(100, 0, 600, 48);
+    auto* header = new TimelineHeaderWidget(container, {}, host());
+    header->setGeometry(100, 100, 900, TimelineHeaderWidget::expandedHeight);
+    auto* strip = new TimelineWidget(container, {}, host());
+    strip->setGeometry(100, 200, 900, 150);
+    auto* branches = new TimelineBranchView(container, {}, host());
+    branches->setGeometry(100, 360, 900, 400);
+    for (QWidget* widget : { static_cast<QWidget*>(toolbar), static_cast<QWidget*>(header),
+             static_cast<QWidget*>(strip), static_cast<QWidget*>(branches) })
+        widget->show();
+    settle();
+
+    struct Target {
+        const char* name;
+        std::function<QWidget*()> find;
+    } targets[] = {
+        { "toolbar button", [&] { return toolbar->item(QStringLiteral("undo")); } },
+        { "toolbar row", [&] { return toolbar->scrollArea()->viewport(); } },
+        { "header button",
+            [&] { return header->findChild<QWidget*>(QStringLiteral("duplicate_frame")); } },
+        { "header row", [&] { return header->expandedScroller()->viewport(); } },
+        { "frame", [&] { return strip->thumbnail(0); } },
+        { "add tile",
+            [&] { return strip->findChild<QWidget*>(QStringLiteral("add_frame_tile")); } },
+        { "branch rows",
+            [&] {
+                return branches->findChild<QScrollArea*>(QStringLiteral("branch_rows_scroller"))
+                    ->viewport();
+            } },
+        { "branch button",
+            [&] { return branches->findChild<QWidget*>(QStringLiteral("create_branch")); } },
+    };
+    for (const Target& t : targets) {
+        canvas->setFocus();
+        settle();
+        ASSERT_TRUE(canvas->hasFocus()) << t.name;
+        QWidget* target = t.find();
+        ASSERT_NE(target, nullptr) << t.name;
+        const QPointer<QWidget> pressed(target);
+        test::press(target, QRectF(target->rect()).center());
+        EXPECT_TRUE(canvas->hasFocus()) << t.name;
+        // Let go outside, so that no command runs.
+        if (pressed)
+            test::release(pressed, QPointF(-5, -5));
+        settle();
+    }
 }
 
 } // namespace
