@@ -19,6 +19,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/strategy/document_services.h"
+#include "data/providers/strategy/strategy_providers.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/platform/serialized_secure_storage.h"
@@ -56,6 +57,11 @@
 namespace velmora::app {
 
 using namespace std::chrono_literals;
+
+std::vector<state::Override> applicationOverrides()
+{
+    return { currentStrategyOverride() };
+}
 
 QStringList commandLineArguments(int argc, char** argv)
 {
@@ -276,7 +282,7 @@ int runApplication(int argc, char** argv)
         DeeplinkManager::setSource(std::make_shared<CommandLineLinkSource>(arguments));
         DeeplinkManager::initialize().then([](const Task<void>& done) { (void)done.error(); });
 
-        state::ProviderContainer container;
+        state::ProviderContainer container(applicationOverrides());
         if (claim == SingleInstance::Claim::primary) {
             SingleInstance* guard = instance.get();
             guard->onMessage([guard](const QByteArray& message) {

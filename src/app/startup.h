@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "core/state/provider_container.h"
 
 #include <QStringList>
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmora::app {
 
@@ -18,6 +20,10 @@ std::optional<QString> installerHook(const QStringList& arguments);
 // Runs an installer hook ("--veloapp-uninstall" also removes the URL-scheme registration);
 // the process then ends with code 0.
 int runInstallerHook(const QString& hook);
+
+// What the application installs over the providers' defaults: the live document's save
+// pipeline (the default keeps edits in memory only).
+std::vector<state::Override> applicationOverrides();
 
 // The whole start-up sequence inside the guarded zone; the process's exit code.
 int runApplication(int argc, char** argv);
