@@ -117,6 +117,7 @@ CreateTemplateDialog::CreateTemplateDialog(
         [this] { finish(); });
     QObject::connect(addButton(browserText("templates.createTemplate"), true),
         &QPushButton::clicked, this, [this] { create(); });
+    setFocusProxy(m_name);
     m_name->setFocus();
 }
 

@@ -57,6 +57,8 @@ StrategyNameDialog::StrategyNameDialog(const QString& title, const QString& conf
     QObject::connect(
         addButton(confirmLabel, true), &QPushButton::clicked, this, [this] { submit(); });
     QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    // The name takes the first keys when the dialog opens.
+    setFocusProxy(m_field);
     m_field->setFocus();
 }
 

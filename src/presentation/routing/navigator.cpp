@@ -148,6 +148,26 @@ Task<std::any> Navigator::push(const QString& location, const QString& name, QWi
     return task;
 }
 
+namespace {
+
+// The content's focus proxy (a name field that wants the first keys), else its first control
+// that takes focus by Tab; labels and frames never take the keys.
+QWidget* initialFocusOf(QWidget* content)
+{
+    if (QWidget* chosen = content->focusProxy())
+        return chosen;
+    for (QWidget* each = content->nextInFocusChain(); each && each != content;
+         each = each->nextInFocusChain()) {
+        if (!content->isAncestorOf(each))
+            break;
+        if ((each->focusPolicy() & Qt::TabFocus) && each->isEnabled())
+            return each;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 Task<std::any> Navigator::showModal(
     ModalKind kind, const QString& name, QWidget* content, bool dismissible, QPoint anchor)
 {
@@ -179,7 +199,7 @@ Task<std::any> Navigator::showModal(
     barrier->raise();
     updateVisibility();
     barrier->setFocus(Qt::PopupFocusReason);
-    if (QWidget* first = content->nextInFocusChain(); first && content->isAncestorOf(first))
+    if (QWidget* first = initialFocusOf(content))
         first->setFocus(Qt::PopupFocusReason);
     startEntrance(*raw);
     const Task<std::any> task = raw->result.task();

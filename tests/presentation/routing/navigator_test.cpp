@@ -125,6 +125,31 @@ TEST_F(NavigatorTest, RoutesSettleWhenTheirEntranceEnds)
     EXPECT_EQ(settled, QStringList { QStringLiteral("a") });
 }
 
+// A dialog opened to type into (a play's name) takes the keys at once; without a chosen field the
+// first control does, never a label.
+TEST_F(NavigatorTest, AModalGivesTheKeysToTheFieldItChoseElseItsFirstControl)
+{
+    navigator.go(QStringLiteral("/a"), QStringLiteral("a"), page(QStringLiteral("a")));
+    auto* named = new QWidget;
+    new QLabel(QStringLiteral("New Strategy"), named);
+    auto* button = new QPushButton(QStringLiteral("Cancel"), named);
+    auto* name = new QLineEdit(named);
+    named->setFocusProxy(name);
+    navigator.showModal(Navigator::ModalKind::dialog, QStringLiteral("name"), named);
+    scheduler.advance(300ms);
+    EXPECT_EQ(named->parentWidget()->focusWidget(), name);
+    navigator.pop();
+    settle();
+
+    auto* plain = new QWidget;
+    new QLabel(QStringLiteral("Delete?"), plain);
+    auto* ok = new QPushButton(QStringLiteral("OK"), plain);
+    navigator.showModal(Navigator::ModalKind::dialog, QStringLiteral("plain"), plain);
+    scheduler.advance(300ms);
+    EXPECT_EQ(plain->parentWidget()->focusWidget(), ok);
+    (void)button;
+}
+
 TEST_F(NavigatorTest, ModalRoutesCloseOnEscapeAndBarrierTapButNotInside)
 {
     navigator.go(QStringLiteral("/a"), QStringLiteral("a"), page(QStringLiteral("a")));

@@ -101,6 +101,7 @@ BrowserFolderForm::BrowserFolderForm(const QString& title, const QString& initia
         [this] { submit(); });
     QObject::connect(m_name, &QLineEdit::returnPressed, this, [this] { submit(); });
     QObject::connect(m_description, &QLineEdit::returnPressed, this, [this] { submit(); });
+    setFocusProxy(m_name);
     m_name->setFocus();
 }
 
