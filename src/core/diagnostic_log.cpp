@@ -23,7 +23,7 @@ DiagnosticLog::Sink& sink()
 struct Channel {
     explicit Channel(const QString& name)
         : categoryName("velmora." + name.toUtf8())
-        , category(categoryName.constData(), QtWarningMsg)
+        , category(categoryName.constData(), QtCriticalMsg)
     {
     }
     QByteArray categoryName;

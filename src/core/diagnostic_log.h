@@ -8,7 +8,7 @@ namespace velmora {
 
 // Named, levelled diagnostic lines (500 routine, 800 a failed side step, 900 warnings, 1000
 // errors). Each line goes to the installed sink, if any, and to its channel's Qt logging
-// category (core/log_categories.h), where only warnings and errors are enabled by default. No
+// category (core/log_categories.h), where only errors are enabled by default. No
 // behaviour may depend on the log. UI thread only.
 struct DiagnosticLog {
     enum Level { routine = 500, sideStepFailed = 800, warning = 900, error = 1000 };

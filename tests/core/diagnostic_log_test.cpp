@@ -53,10 +53,11 @@ TEST_F(DiagnosticLogCategories, EachChannelIsOneCategoryNamedAfterIt)
     EXPECT_NE(&first, &logCategory(QStringLiteral("HistoryManager.FrameAdd")));
     EXPECT_STREQ(first.categoryName(), "velmora.HistoryManager");
     EXPECT_FALSE(first.isDebugEnabled());
-    EXPECT_TRUE(first.isWarningEnabled());
+    EXPECT_FALSE(first.isWarningEnabled());
+    EXPECT_TRUE(first.isCriticalEnabled());
 }
 
-TEST_F(DiagnosticLogCategories, LevelsMapToMessageTypesAndOnlyWarningsShowByDefault)
+TEST_F(DiagnosticLogCategories, LevelsMapToMessageTypesAndOnlyErrorsShowByDefault)
 {
     const NamedLog log(QStringLiteral("Test.Levels"));
     log(QStringLiteral("routine"));
@@ -65,17 +66,19 @@ TEST_F(DiagnosticLogCategories, LevelsMapToMessageTypesAndOnlyWarningsShowByDefa
     DiagnosticLog::write(
         QStringLiteral("Test.Levels"), DiagnosticLog::error, QStringLiteral("error"));
     EXPECT_EQ(captured(),
-        (std::vector<Line> { { QtWarningMsg, QStringLiteral("velmora.Test.Levels"), "warning" },
-            { QtCriticalMsg, QStringLiteral("velmora.Test.Levels"), "error" } }));
+        (std::vector<Line> { { QtCriticalMsg, QStringLiteral("velmora.Test.Levels"), "error" } }));
 
     captured().clear();
     QLoggingCategory::setFilterRules(QStringLiteral("velmora.Test.Levels.debug=true\n"
-                                                    "velmora.Test.Levels.info=true"));
+                                                    "velmora.Test.Levels.info=true\n"
+                                                    "velmora.Test.Levels.warning=true"));
     log(QStringLiteral("routine"));
     log(QStringLiteral("side step"), DiagnosticLog::sideStepFailed);
+    log(QStringLiteral("warning"), DiagnosticLog::warning);
     EXPECT_EQ(captured(),
         (std::vector<Line> { { QtDebugMsg, QStringLiteral("velmora.Test.Levels"), "routine" },
-            { QtInfoMsg, QStringLiteral("velmora.Test.Levels"), "side step" } }));
+            { QtInfoMsg, QStringLiteral("velmora.Test.Levels"), "side step" },
+            { QtWarningMsg, QStringLiteral("velmora.Test.Levels"), "warning" } }));
 }
 
 TEST_F(DiagnosticLogCategories, TheSinkStillGetsEveryLineWhateverTheRules)
