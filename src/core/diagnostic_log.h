@@ -7,8 +7,9 @@
 namespace velmora {
 
 // Named, levelled diagnostic lines (500 routine, 800 a failed side step, 900 warnings, 1000
-// errors). Silent by default: nothing is written until a sink is installed. No behaviour may
-// depend on the log. UI thread only.
+// errors). Each line goes to the installed sink, if any, and to its channel's Qt logging
+// category (core/log_categories.h), where only errors are enabled by default. No
+// behaviour may depend on the log. UI thread only.
 struct DiagnosticLog {
     enum Level { routine = 500, sideStepFailed = 800, warning = 900, error = 1000 };
     using Sink = std::function<void(const QString& name, int level, const QString& message)>;

@@ -316,6 +316,42 @@ Task<void> HistoryManagerNotifier::undoFrameAdd(const Json& data, const Json& pr
         timeline->setCurrentFrame(target);
 }
 
+namespace {
+
+// The branches that forked at a deleted keyframe lost their fork with it (their inherited
+// keyframes were gone): once the keyframe is back they fork at it again. Only branches the
+// deletion recorded as forking there and that fork at no keyframe of their parent now.
+void reattachForksAt(BranchAwareFrameStore& store, const QString& branch, int64_t index,
+    const QString& restoredId, const Json& data)
+{
+    const Json* cascade = mapAt(data, "cascadeImpact");
+    if (!cascade)
+        return;
+    const FrameList parentFrames = store.getResolvedFrames(branch);
+    for (const auto& [key, impact] : cascade->items()) {
+        const auto old = intAt(impact, "oldBranchPointIndex");
+        const auto node = store.getBranch(toQString(key));
+        if (!old || *old != index || !node || node->parentBranchId() != branch)
+            continue;
+        bool linked = false;
+        for (const FrameData& f : parentFrames)
+            linked = linked || f.id() == node->branchPointFrameId();
+        if (linked)
+            continue;
+        store.restoreBranch(BranchNode({ .id = node->id(),
+                                .name = node->name(),
+                                .parentBranchId = node->parentBranchId(),
+                                .branchPointFrameId = restoredId,
+                                .color = node->color(),
+                                .createdAt = node->createdAt(),
+                                .isActive = node->isActive(),
+                                .isVisible = node->isVisible() }),
+            store.getOwnedFrames(node->id()));
+    }
+}
+
+} // namespace
+
 Task<void> HistoryManagerNotifier::undoFrameDelete(const Json& data)
 {
     const auto alive = keepAlive();
@@ -345,6 +381,8 @@ Task<void> HistoryManagerNotifier::undoFrameDelete(const Json& data)
             placed->copyWith({ .objectStates = restored.sharedObjectStates(),
                 .magnetismLinks = restored.sharedMagnetismLinks(),
                 .duration = frame.duration() }));
+    if (const auto placed = store->getFrame(branch, i))
+        reattachForksAt(*store, branch, *index, placed->id(), data);
     timeline->updateTotalFrames(store->getFrameCount(branch));
     co_await Scheduler::current().delay(milliseconds(100));
     if (!mounted())

@@ -366,7 +366,17 @@ TEST(CanvasRun, MeasuresNeedHalfAMetre)
     EXPECT_EQ(f.haptics.back(), HapticKind::mediumImpact);
 }
 
-// One session of taps and drags, played into the fixture; returns the start and end texts.
+int countStartingWith(const std::vector<QString>& descriptions, const char* prefix)
+{
+    int n = 0;
+    for (const QString& d : descriptions)
+        n += d.startsWith(QLatin1String(prefix));
+    return n;
+}
+
+// One session of taps and drags through every kind of gesture, played into the fixture;
+// returns the start and end texts. What leaves no trace in the document (selection, the quick
+// button) is checked on the way.
 std::pair<QString, QString> playScriptedSession(CanvasFixture& f)
 {
     const QString start = f.describe();
@@ -378,20 +388,106 @@ std::pair<QString, QString> playScriptedSession(CanvasFixture& f)
     f.tool("cone");
     f.tap(0.3, 0.2);
     f.tap(0.4, 0.2);
+    f.tap(0.5, 0.2);
+    const QString first = *f.idOfKind("player", 0);
+    const QString second = *f.idOfKind("player", 1);
+    const QString ball = *f.idOfKind("ball");
+
     f.tool("select");
     f.tap(0.8, 0.5);
     f.drag(0.8, 0.5, 0.61, 0.5); // the ball links to the second player
+    EXPECT_EQ(f.linkedTo, std::vector<QString> { second });
+
     f.tool("multi_select");
-    f.drag(0.25, 0.15, 0.45, 0.25);
+    f.drag(0.25, 0.15, 0.55, 0.25);
+    EXPECT_EQ(f.container.read(selectionManagerProvider)->selectedObjectIds().size(), 3u);
     f.tool("select");
-    f.drag(0.3, 0.2, 0.3, 0.3); // both cones move
+    f.drag(0.3, 0.2, 0.3, 0.3); // the three cones move
+    EXPECT_TRUE(
+        f.doc->undoDescriptions().back().contains(QStringLiteral("Moved 3 selected objects")))
+        << f.doc->undoDescriptions().back().toStdString();
+
+    // A pass: the drag pulls the ball off the second player (the magnetism layer broke the
+    // link) and drops it at the first.
+    f.container.read(selectionManagerProvider)->clearSelection();
+    f.tap(0.61, 0.5);
+    f.scheduler.advance(600ms);
+    f.canvas->handleScaleStart({ f.screen(0.61, 0.5), 1, f.scheduler.now() });
+    f.container.read(magnetismControllerProvider)->removeLink(ball);
+    f.canvas->mutableFields().dragChangedLinks.set(ball,
+        parseJson(std::string(R"({"playerId":")") + second.toStdString()
+            + R"(","linkType":0,"offsetX":0.01,"offsetY":0.0,"strength":1.0})"));
+    f.canvas->handleScaleUpdate({ f.screen(0.31, 0.5), 1, 1.0, f.scheduler.now(), false });
+    f.canvas->handleScaleEnd();
+    drainMicrotasks();
+    EXPECT_EQ(countStartingWith(f.doc->undoDescriptions(), "magnetismPass"), 1);
+    EXPECT_EQ(f.linkedTo.back(), first);
+
+    // The first player turns a quarter; its ball rides along.
+    f.scheduler.advance(600ms);
+    EXPECT_TRUE(SelectionTurnSession::turnSelection(f.container, { first }, M_PI / 2));
+    EXPECT_TRUE(f.doc->undoDescriptions().back().contains(QStringLiteral("Turned 2 objects")));
+
+    f.tool("arrow");
+    f.drag(0.5, 0.75, 0.7, 0.85); // captured while dragging
+    f.scheduler.advance(600ms);
+    f.tap(0.1, 0.9); // two taps make another
+    f.tap(0.2, 0.95);
+    EXPECT_FALSE(f.canvas->fields().isDrawingArrow);
+
+    f.tool("area");
+    f.promptAnswer.reset();
+    f.drag(0.95, 0.6, 0.8, 0.7); // the label prompt cancelled: nothing
+    EXPECT_FALSE(f.idOfKind("areaHighlight"));
+    f.promptAnswer = QStringLiteral("Zone");
+    f.drag(0.95, 0.6, 0.8, 0.7);
+    EXPECT_TRUE(f.idOfKind("areaHighlight"));
+
+    f.promptAnswer = QStringLiteral("Box");
+    f.tool("polygon");
+    f.tap(0.7, 0.05);
+    f.scheduler.advance(400ms);
+    f.tap(0.9, 0.05);
+    f.scheduler.advance(400ms);
+    f.tap(0.8, 0.15);
+    f.scheduler.advance(250ms); // a quick tap near the last vertex closes it
+    f.canvas->handleTapUp({ f.screen(0.8, 0.15) + QPointF(20, 0), false });
+    f.scheduler.advance(1ms);
+    drainMicrotasks();
+    EXPECT_TRUE(f.idOfKind("polygonAnnotation"));
+    EXPECT_FALSE(f.canvas->fields().isCreatingPolygon);
+
+    f.tool("measure");
+    f.drag(0.1, 0.4, 0.2, 0.4);
+    EXPECT_TRUE(f.idOfKind("measure"));
+
+    // Two cones on one spot: taps in quick succession cycle through them.
+    f.tool("cone");
+    f.tap(0.15, 0.6);
+    f.tap(0.15, 0.6);
+    f.tool("select");
+    f.scheduler.advance(600ms);
+    const auto selection = f.container.read(selectionManagerProvider);
+    f.tap(0.15, 0.6);
+    const std::vector<QString> top = selection->selectedObjectIds();
+    f.scheduler.advance(200ms);
+    f.tap(0.15, 0.6);
+    EXPECT_EQ(selection->selectedObjectIds().size(), 1u);
+    EXPECT_NE(selection->selectedObjectIds(), top);
+
+    // The quick button: a right click on the second player, a long press for the selection.
+    f.canvas->handlePointerDown({ f.screen(0.6, 0.5), Qt::RightButton, f.scheduler.now() });
+    f.canvas->handlePointerUp({ f.screen(0.6, 0.5), Qt::NoButton, f.scheduler.now() });
+    EXPECT_EQ(f.canvas->fields().quickFabObjectId, second);
+    f.canvas->handleLongPressStart(f.screen(0.9, 0.9));
+    EXPECT_EQ(f.canvas->fields().quickFabObjectId, selection->selectedObjectIds().front());
     return { start, f.describe() };
 }
 
 int undoAll(CanvasFixture& f)
 {
     int undone = 0;
-    while (f.doc->component()->canUndo() && undone < 50)
+    while (f.doc->component()->canUndo() && undone < 200)
         undone += f.step(true);
     return undone;
 }

@@ -240,6 +240,17 @@ const state::FutureProvider<std::set<QString>> savedCommunityPostsProvider { Lif
         co_return ids;
     } };
 
+const state::FutureProvider<int64_t> linkedVideoCountProvider { Lifetime::autoDispose,
+    [](Ref ref) -> Task<int64_t> {
+        const MetadataList entries = co_await ref.watchFuture(strategiesMetadataCacheProvider);
+        int64_t count = 0;
+        for (const StrategyMetadata& entry : entries)
+            if (entry.hasVideoReference() && !entry.deletedAt()
+                && !entry.id().startsWith(QLatin1String("template_")))
+                ++count;
+        co_return count;
+    } };
+
 const state::FutureProviderFamily<std::optional<QString>, ThumbnailKey>
     strategyThumbnailCacheProvider { Lifetime::kept,
         [](Ref& ref, const ThumbnailKey& key) -> Task<std::optional<QString>> {

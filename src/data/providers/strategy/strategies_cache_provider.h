@@ -76,6 +76,10 @@ extern const state::AsyncNotifierProvider<TemplateGroupsCache> templateGroupsCac
 // unwatched.
 extern const state::FutureProvider<std::set<QString>> savedCommunityPostsProvider;
 
+// How many plays of the library have a reference video: trashed entries and templates do not
+// count. Fails with the plays cache's error. Disposed when unwatched.
+extern const state::FutureProvider<int64_t> linkedVideoCountProvider;
+
 // The path of a play's cached thumbnail (play id, version stamp) when the file exists, else
 // none. Kept once created.
 using ThumbnailKey = std::pair<QString, int64_t>;

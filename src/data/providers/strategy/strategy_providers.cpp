@@ -567,32 +567,36 @@ bool CurrentStrategy::syncLiveState(Json& map)
 void CurrentStrategy::captureViewSettings(Json& map)
 {
     try {
-        Json& metadata = metadataOf(map);
         const TransformManagerPtr manager = ref().read(transformManagerProvider);
-        const TransformState& transform = manager->state();
-        const CoordinateSystemPtr& coordinates = manager->coordinateSystem();
-        const FieldConfiguration& field = coordinates->fieldConfiguration();
-        const double s = transform.scale;
-        const QPointF pan = coordinates->panOffsetToFieldNormalized(transform.panOffset, s);
-        metadata["viewport_zoom"] = s;
-        metadata["viewport_pan_normalized_x"] = pan.x();
-        metadata["viewport_pan_normalized_y"] = pan.y();
-        metadata["viewport_rotation"] = transform.rotationAngle;
-        metadata["viewport_pan_x"] = transform.panOffset.x();
-        metadata["viewport_pan_y"] = transform.panOffset.y();
-        metadata["global_object_scale"] = ref().read(globalObjectScaleProvider);
-        const std::optional<EditorViewport> viewport = ref().read(currentEditorViewportProvider);
-        if (viewport && s > 0.0) {
-            const double width = field.baseCanvasWidth() * s;
-            const double height = s * field.width() * field.pixelsPerMeter();
-            const QRectF clear = viewport->clear();
-            const QPointF shift = viewport->clearShift();
-            metadata["viewport_view_width"] = clear.width() / width;
-            metadata["viewport_view_height"] = clear.height() / height;
-            metadata["viewport_view_offset_x"] = shift.x() / width;
-            metadata["viewport_view_offset_y"] = shift.y() / height;
-        }
+        writeViewSettings(metadataOf(map), manager->state(), *manager->coordinateSystem(),
+            ref().read(currentEditorViewportProvider), ref().read(globalObjectScaleProvider));
     } catch (...) {
+    }
+}
+
+void writeViewSettings(Json& metadata, const TransformState& transform,
+    const CoordinateSystemComponent& coordinates, const std::optional<EditorViewport>& viewport,
+    double globalObjectScale)
+{
+    const FieldConfiguration& field = coordinates.fieldConfiguration();
+    const double s = transform.scale;
+    const QPointF pan = coordinates.panOffsetToFieldNormalized(transform.panOffset, s);
+    metadata["viewport_zoom"] = s;
+    metadata["viewport_pan_normalized_x"] = pan.x();
+    metadata["viewport_pan_normalized_y"] = pan.y();
+    metadata["viewport_rotation"] = transform.rotationAngle;
+    metadata["viewport_pan_x"] = transform.panOffset.x();
+    metadata["viewport_pan_y"] = transform.panOffset.y();
+    metadata["global_object_scale"] = globalObjectScale;
+    if (viewport && s > 0.0) {
+        const double width = field.baseCanvasWidth() * s;
+        const double height = s * field.width() * field.pixelsPerMeter();
+        const QRectF clear = viewport->clear();
+        const QPointF shift = viewport->clearShift();
+        metadata["viewport_view_width"] = clear.width() / width;
+        metadata["viewport_view_height"] = clear.height() / height;
+        metadata["viewport_view_offset_x"] = shift.x() / width;
+        metadata["viewport_view_offset_y"] = shift.y() / height;
     }
 }
 

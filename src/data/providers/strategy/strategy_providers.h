@@ -17,7 +17,17 @@
 
 namespace velmora {
 
+class CoordinateSystemComponent;
 class StorageRepository;
+struct EditorViewport;
+struct TransformState;
+
+// Writes the editor's view into a play's metadata: zoom, pan (in pixels and field-normalised),
+// rotation and the object scale always; the visible part of the canvas and its shift only when
+// the viewport is known and the scale is greater than 0 (a NaN scale is not).
+void writeViewSettings(Json& metadata, const TransformState& transform,
+    const CoordinateSystemComponent& coordinates, const std::optional<EditorViewport>& viewport,
+    double globalObjectScale);
 
 // The live document with its save pipeline, installed over `currentStrategyProvider` with
 // `currentStrategyOverride()`. Each edit re-arms two timers: 300 ms later the map is written as

@@ -7,6 +7,8 @@
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/transform_manager.h"
 
+#include <limits>
+
 namespace velmora::testing {
 namespace {
 
@@ -340,7 +342,7 @@ TEST_F(CurrentStrategyTest, ViewSettingsFollowTheViewport)
         double offsetX;
     };
     // Field 100 m x 70 m at 20 px/m: W = 2000, H = 1400; the view is 1200 x 800. The canvas
-    // transform keeps its zoom within 0.2 to 5, so the "s > 0" guard is not reachable from here.
+    // transform keeps its zoom within 0.2 to 5; scales down to 0 are rows of the next test.
     const Case cases[] = {
         { "no viewport", 2.0, std::nullopt, false, 0, 0 },
         { "insets 300 on the left", 1.0, EdgeInsets { 300, 0, 0, 0 }, true, 900.0 / 2000.0,
@@ -377,6 +379,44 @@ TEST_F(CurrentStrategyTest, ViewSettingsFollowTheViewport)
                 metadata["viewport_view_height"].get<double>(), 800.0 / (1400.0 * c.zoom));
             EXPECT_DOUBLE_EQ(metadata["viewport_view_offset_x"].get<double>(), c.offsetX);
         }
+    }
+}
+
+TEST(ViewSettingsCapture, AScaleNotAboveZeroWritesEverythingButTheFourViewKeys)
+{
+    FieldConfiguration::Fields field;
+    field.length = 100.0;
+    field.width = 70.0;
+    const CoordinateSystemComponent coordinates { FieldConfiguration(field) };
+    const EditorViewport viewport { QSizeF(1200, 800), EdgeInsets { 300, 0, 0, 0 } };
+    struct Case {
+        const char* name;
+        double scale;
+        bool viewKeys;
+    };
+    const Case cases[] = {
+        { "zoom 0", 0.0, false },
+        { "NaN zoom", std::numeric_limits<double>::quiet_NaN(), false },
+        { "negative zoom", -1.0, false },
+        { "smallest positive zoom", std::numeric_limits<double>::denorm_min(), true },
+        { "zoom 1", 1.0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransformState transform;
+        transform.scale = c.scale;
+        transform.panOffset = QPointF(40, -20);
+        Json metadata = Json::object();
+        writeViewSettings(metadata, transform, coordinates, viewport, 1.5);
+        for (const char* key :
+            { "viewport_zoom", "viewport_pan_normalized_x", "viewport_pan_normalized_y",
+                "viewport_rotation", "viewport_pan_x", "viewport_pan_y", "global_object_scale" })
+            EXPECT_TRUE(metadata.contains(key)) << key;
+        EXPECT_EQ(metadata["viewport_pan_x"], 40.0);
+        EXPECT_EQ(metadata["global_object_scale"], 1.5);
+        for (const char* key : { "viewport_view_width", "viewport_view_height",
+                 "viewport_view_offset_x", "viewport_view_offset_y" })
+            EXPECT_EQ(metadata.contains(key), c.viewKeys) << key;
     }
 }
 

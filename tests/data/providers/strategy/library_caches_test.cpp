@@ -150,5 +150,34 @@ TEST_F(LibraryCachesTest, TemplatesFoldersAndDerivedValues)
         << "no thumbnail service";
 }
 
+TEST_F(LibraryCachesTest, OnlyLivePlaysCountAsHavingALinkedVideo)
+{
+    const Strategy withVideo
+        = play(QStringLiteral("strategy_v"), QStringLiteral("V"), at("2024-01-01"))
+              .copyWith({ .videoReference = VideoReference({ .url = QStringLiteral("https://v/1"),
+                              .videoId = QStringLiteral("abc") }) });
+    put(withVideo);
+    put(withVideo.copyWith({ .id = QStringLiteral("strategy_w") }));
+    put(play(QStringLiteral("strategy_plain"), QStringLiteral("P"), at("2024-01-01")));
+    auto keep
+        = container().listen(strategiesMetadataCacheProvider, [](const auto&, const auto&) {});
+    ASSERT_EQ(plays().size(), 3u);
+
+    // Entries the sync engine hands over: one trashed, one a template's, one live.
+    const StrategyMetadata entryWithVideo = StrategyMetadata::fromStrategy(withVideo);
+    const auto arrive = [&](const char* id, std::optional<DateTime> deletedAt) {
+        StrategyMetadata entry = entryWithVideo.copyWith({ .id = QString::fromLatin1(id) });
+        if (deletedAt)
+            entry = entry.copyWith({ .deletedAt = *deletedAt });
+        emit(
+            { SyncItemEventType::added, SyncEntityType::strategy, QString::fromLatin1(id), entry });
+    };
+    arrive("strategy_trashed", at("2024-02-01"));
+    arrive("template_t", std::nullopt);
+    arrive("strategy_x", std::nullopt);
+    ASSERT_EQ(plays().size(), 6u);
+    EXPECT_EQ(watchedValueOf(linkedVideoCountProvider), 3);
+}
+
 } // namespace
 } // namespace velmora::testing

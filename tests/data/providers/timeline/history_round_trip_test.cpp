@@ -4,10 +4,14 @@
 #include "data/providers/timeline/timeline_providers.h"
 
 #include "domain/document/live_document.h"
+#include "domain/editor/editor_session_controller.h"
 #include "domain/editor/history_availability.h"
 #include "domain/editor/history_manager_provider.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/trajectory_actions.h"
+#include "domain/magnetism/magnetism_controller.h"
+#include "domain/magnetism/magnetism_editor_provider.h"
+#include "domain/neighbours/video_anchors.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 
@@ -21,44 +25,90 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <functional>
 
 namespace velmora::testing {
 namespace {
 
 const char* const objectJson = R"({"id": "%1", "name": "%2", "type": "%3",
-    "color": 4294901760, "properties": {}, "createdAt": "2024-01-01T10:00:00.000",
+    "color": 4294901760, "properties": %4, "createdAt": "2024-01-01T10:00:00.000",
     "isGloballyVisible": true})";
 
-Json statesAt(double x)
+Json stateAt(double x, double y)
 {
-    Json states = Json::object();
-    states["p1"] = parseJson(QStringLiteral(R"({"position": {"x": %1, "y": 0.5}, "rotation": 0.0,
+    return parseJson(QStringLiteral(R"({"position": {"x": %1, "y": %2}, "rotation": 0.0,
             "isVisible": true, "scale": 1.0, "customProperties": {}})")
-                                 .arg(x)
-                                 .toStdString());
-    states["b1"] = parseJson(R"({"position": {"x": 0.5, "y": 0.1}, "rotation": 0.0,
-        "isVisible": true, "scale": 1.0, "customProperties": {}})");
+                         .arg(x)
+                         .arg(y)
+                         .toStdString());
+}
+
+// Keyframe i: the players step right, ball b1 rides 0.02 in front of p1, b2 lies loose, the
+// area and the polygon stay.
+Json statesOfFrame(int i)
+{
+    const double x = 0.2 + 0.1 * i;
+    Json states = Json::object();
+    states["p1"] = stateAt(x, 0.5);
+    states["p2"] = stateAt(x, 0.7);
+    states["b1"] = stateAt(x + 0.02, 0.5);
+    states["b2"] = stateAt(0.5, 0.1);
+    states["a1"] = stateAt(0.8, 0.2);
+    states["g1"] = stateAt(0.2, 0.2);
     return states;
 }
 
-// Three keyframes on "main", a player and a ball in each, different durations.
+const char* const possessionOfB1 = R"({"b1": {"ballId": "b1", "playerId": "p1",
+    "linkType": 0, "offsetX": 0.02, "offsetY": 0.0, "strength": 1.0, "priority": 100,
+    "isActive": true}})";
+
+// Four keyframes on "main" (different durations, b1 linked to p1 in each), two players, two
+// balls, an area and a polygon, and a reference video with two anchors. The fixture forks two
+// branches from it through the timeline.
 Json fixturePlay()
 {
     Json map = parseJson(R"({"id": "strategy_1", "name": "Drill",
         "fieldConfiguration": {"fieldType": "rugby", "length": 100.0, "width": 70.0},
-        "createdAt": "2024-01-01T10:00:00.000"})");
+        "createdAt": "2024-01-01T10:00:00.000", "metadata": {"coach_note": "keep"},
+        "videoReference": {"url": "https://youtu.be/abcdefghijk", "videoId": "abcdefghijk",
+            "syncPace": false, "timestamps": [{"videoPositionMs": 0, "frameIndex": 0},
+            {"videoPositionMs": 2400, "frameIndex": 3}]}})");
     map["objects"] = Json::object();
-    map["objects"]["p1"]
-        = parseJson(QString::fromLatin1(objectJson).arg("p1", "Nine", "player").toStdString());
-    map["objects"]["b1"]
-        = parseJson(QString::fromLatin1(objectJson).arg("b1", "Ball", "ball").toStdString());
+    const auto add
+        = [&](const char* id, const char* name, const char* type, const char* properties = "{}") {
+              map["objects"][id]
+                  = parseJson(QString::fromLatin1(objectJson)
+                                  .arg(QString::fromLatin1(id), QString::fromLatin1(name),
+                                      QString::fromLatin1(type), QString::fromLatin1(properties))
+                                  .toStdString());
+          };
+    add("p1", "Nine", "player");
+    add("p2", "Ten", "player");
+    add("b1", "Ball", "ball");
+    add("b2", "Spare", "ball");
+    add("a1", "Zone", "areaHighlight",
+        R"({"bounds": {"left": 0.7, "top": 0.1, "width": 0.2, "height": 0.2}})");
+    add("g1", "Box", "polygonAnnotation",
+        R"({"vertices": [{"x": 0.1, "y": 0.1}, {"x": 0.3, "y": 0.1}, {"x": 0.2, "y": 0.3}]})");
     map["frames"] = Json::array();
-    for (int i = 0; i < 3; ++i)
-        map["frames"].push_back(
-            Json { { "frameNumber", i }, { "objectStates", statesAt(0.2 + 0.2 * i) },
-                { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 800 + 100 * i } });
+    for (int i = 0; i < 4; ++i)
+        map["frames"].push_back(Json { { "frameNumber", i }, { "objectStates", statesOfFrame(i) },
+            { "createdAt", "2024-01-01T10:00:00.000" }, { "duration", 800 + 100 * i },
+            { "magnetismLinks", parseJson(possessionOfB1) } });
     return map;
+}
+
+// The action as if recorded `ms` after `base`, under its own id.
+HistoryAction restamped(const HistoryAction& a, const DateTime& base, int64_t ms, const QString& id,
+    Json extraPrevious = Json::object())
+{
+    Json previous = a.previousState().json();
+    previous.update(extraPrevious);
+    return HistoryAction(id, a.type(),
+        DateTime { base.microsecondsSinceEpoch + ms * 1000, base.isUtc }, a.actionData(),
+        JsonMap(std::move(previous)), a.description());
 }
 
 QString stateText(const ObjectState& s)
@@ -78,6 +128,26 @@ protected:
         doc()->updateStrategy(fixturePlay(), true);
         run(container.notifier(frameOrchestratorProvider)->reloadFrames());
         container.read(objectStateManagerProvider);
+        // The editor has the play open: links and keyframe edits are kept.
+        const auto session = container.notifier(editorSessionControllerProvider);
+        session->startLoading(QStringLiteral("strategy_1"));
+        session->finishLoading();
+        syncLinks();
+        settle();
+        // "Option A" forks at keyframe 2 and "Option B" at keyframe 3; each adds one of its own.
+        const auto timeline = container.notifier(timelineControllerProvider);
+        for (const auto& [name, fork] :
+            { std::pair { "Option A", 1 }, std::pair { "Option B", 2 } }) {
+            run(timeline->switchToBranch(QStringLiteral("main"), false, false));
+            timeline->setCurrentFrame(fork, false);
+            run(timeline->createBranchAtFrame(QString::fromLatin1(name), fork));
+            run(container.notifier(frameOrchestratorProvider)->addFrame());
+            settle();
+        }
+        run(timeline->switchToBranch(QStringLiteral("main"), false, false));
+        timeline->setCurrentFrame(0, false);
+        settle();
+        history()->clearAllHistory();
         settle();
     }
     void TearDown() override
@@ -95,6 +165,31 @@ protected:
     std::shared_ptr<HistoryManagerNotifier> history()
     {
         return container.notifier(historyManagerProvider);
+    }
+    // What the canvas does when a keyframe shows: tells the link controller where the players
+    // and balls are and loads the keyframe's links into it.
+    void syncLinks()
+    {
+        const auto states = container.read(objectStateManagerProvider);
+        OrderedMap<QString, Position> positions;
+        OrderedMap<QString, StrategyObjectType> kinds;
+        for (const char* id : { "p1", "p2", "b1", "b2" }) {
+            const QString key = QString::fromLatin1(id);
+            if (const auto state = states->getObjectState(key))
+                positions.set(key, state->position());
+            kinds.set(key, id[0] == 'p' ? StrategyObjectType::player : StrategyObjectType::ball);
+        }
+        container.read(magnetismControllerProvider)->updateObjectData(positions, kinds);
+        container.read(magnetismEditorProvider)
+            ->safeRestoreFrameLinks(store()->currentFrameIndex());
+    }
+    QString branchNamed(const char* name)
+    {
+        for (const auto& [id, node] : store()->branches())
+            if (node.name() == QLatin1String(name))
+                return id;
+        ADD_FAILURE() << "no branch " << name;
+        return {};
     }
     void settle()
     {
@@ -117,31 +212,50 @@ protected:
         return task.isReady() && !task.hasError() && task.result();
     }
 
-    // Every branch with its keyframes (states, links, durations), the objects, the video
-    // reference, and where the editor stands.
+    // Every branch with its keyframes (states, links, durations), the objects, the metadata,
+    // the video reference, and where the editor stands.
     QString canonical(bool withCursor = false)
     {
         QString out;
         const auto s = store();
-        for (const auto& [id, node] : s->branches()) {
+        // Maps compare regardless of order: branches and entries are listed sorted.
+        const std::vector<QString> keys = s->branches().keys();
+        QStringList branchIds(keys.begin(), keys.end());
+        branchIds.sort();
+        for (const QString& id : branchIds) {
+            const BranchNode& node = *s->branches().find(id);
             out += QStringLiteral("branch %1 \"%2\" parent %3\n")
                        .arg(id, node.name(), node.parentBranchId().value_or(QStringLiteral("-")));
             for (const FrameData& frame : s->getResolvedFrames(id)) {
-                out += QStringLiteral("  #%1 %2ms").arg(frame.frameNumber()).arg(frame.duration());
+                QStringList entries;
                 for (const auto& [object, state] : frame.objectStates())
-                    out += u' ' + object + stateText(state);
+                    entries << object + stateText(state);
                 for (const auto& [ball, link] : frame.magnetismLinks())
-                    out += QStringLiteral(" link %1>%2").arg(ball, link.playerId());
-                out += u'\n';
+                    entries << QStringLiteral("link %1>%2(%3,%4)")
+                                   .arg(ball, link.playerId(), formatDouble(link.linkOffset().dx),
+                                       formatDouble(link.linkOffset().dy));
+                entries.sort();
+                out += QStringLiteral("  #%1 %2ms ").arg(frame.frameNumber()).arg(frame.duration())
+                    + entries.join(u' ') + u'\n';
             }
         }
         const auto held = doc()->documentMap();
-        if (held && held->contains("objects"))
-            for (const auto& [key, value] : (*held)["objects"].items())
-                out += QStringLiteral("object %1 %2\n")
-                           .arg(toQString(key), toQString(value.value("type", std::string())));
-        if (held && held->contains("videoReference"))
-            out += QStringLiteral("video ") + toQString((*held)["videoReference"].dump()) + u'\n';
+        if (held && held->contains("objects")) {
+            QStringList objects;
+            for (const auto& [key, value] : (*held)["objects"].items()) {
+                Json object = value;
+                object.erase("modifiedAt");
+                objects << QStringLiteral("object %1 %2\n")
+                               .arg(toQString(key), toQString(dumpJson(object)));
+            }
+            objects.sort();
+            out += objects.join(QString());
+        }
+        if (held && held->contains("metadata"))
+            out += QStringLiteral("metadata ") + toQString(dumpJson((*held)["metadata"])) + u'\n';
+        // The reference as a record: a field written out empty equals one left out.
+        if (const auto video = VideoReferenceNotifier(doc()).reference())
+            out += QStringLiteral("video ") + toQString(dumpJson(video->toJson())) + u'\n';
         if (withCursor)
             out += cursor();
         return out;
@@ -165,41 +279,128 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
     const auto states = [&] { return container.notifier(objectStateManagerProvider); };
     const auto timeline = [&] { return container.notifier(timelineControllerProvider); };
     const auto orchestrator = [&] { return container.notifier(frameOrchestratorProvider); };
+    const auto magnetism = [&] { return container.read(magnetismEditorProvider); };
+    const auto component = [&] { return container.read(historyManagerProvider).component; };
+    const auto stateOf
+        = [&](const char* id) { return *states()->getObjectState(QString::fromLatin1(id)); };
+    // Puts an object somewhere in the current keyframe without recording.
+    const auto place = [&](const char* id, Position to) {
+        states()->updateObjectState(
+            QString::fromLatin1(id), stateOf(id).copyWith({ .position = to }));
+    };
+    const auto moveAction = [&](const char* id, Position from, Position to) {
+        return HistoryAction::objectMove({ .objectId = QString::fromLatin1(id),
+            .fromPosition = from,
+            .toPosition = to,
+            .frameNumber = store()->currentFrameIndex(),
+            .branchId = store()->currentBranchId() });
+    };
     // Navigation rows restore where the editor stood; the others leave it where undo and redo
     // last put it (a frame edit shows the frame it touched), so only their content is compared.
     struct Step {
         const char* name;
         std::function<void()> edit;
         bool restoresCursor = false;
+        int redoSteps = 1; // a pass comes back in two
     };
     const Step steps[] = {
-        { "move the player on frame 1",
+        { "move the player, its ball riding along",
             [&] {
-                const ObjectState from = *states()->getObjectState(QStringLiteral("p1"));
-                const ObjectState to = from.copyWith({ .position = Position(0.3, 0.6) });
-                states()->updateObjectState(QStringLiteral("p1"), to);
-                history()->recordObjectMove(QStringLiteral("p1"), from.position(), to.position());
+                const Position from = stateOf("p1").position();
+                place("p1", Position(0.3, 0.6));
+                place("b1", Position(0.32, 0.6));
+                history()->recordObjectMove(QStringLiteral("p1"), from, Position(0.3, 0.6));
             } },
-        { "switch to frame 3", [&] { timeline()->setCurrentFrame(2); }, true },
+        { "move two objects as one batch",
+            [&] {
+                const QString batch = component()->startBatch(QStringLiteral("drag"));
+                for (const auto& [id, to] : { std::pair { "p2", Position(0.4, 0.8) },
+                         std::pair { "b2", Position(0.45, 0.8) } }) {
+                    component()->addToBatch(batch, moveAction(id, stateOf(id).position(), to));
+                    place(id, to);
+                }
+                component()->commitBatch(batch, QStringLiteral("Moved 2 selected objects"));
+            } },
+        { "switch to frame 3", [&] { timeline()->setCurrentFrame(2, true); }, true },
         { "reset the player to where it stood in frame 2",
             [&] {
                 EXPECT_TRUE(resetObjectsToPreviousKeyframe(container, { QStringLiteral("p1") }));
             } },
-        { "add a frame", [&] { run(orchestrator()->addFrame()); } },
-        { "duplicate frame 2", [&] { run(orchestrator()->duplicateFrame(1)); } },
+        { "pass the ball from p1 to p2 (removal, move, link, move at 1.5 s, 0.8 s, 0.3 s)",
+            [&] {
+                const Position start = stateOf("b1").position();
+                const Position mid(0.45, 0.6);
+                const Position end(
+                    stateOf("p2").position().x() + 0.02, stateOf("p2").position().y());
+                syncLinks();
+                const auto held
+                    = container.read(magnetismControllerProvider)->getLink(QStringLiteral("b1"));
+                ASSERT_TRUE(held);
+                const MagnetismLink link = *held;
+                HistoryManagerNotifier::setRecordingGuard(true);
+                magnetism()->removeLink(QStringLiteral("b1"), true);
+                place("b1", mid);
+                magnetism()->createLink(QStringLiteral("b1"), QStringLiteral("p2"),
+                    MagnetismLinkType::possession, true, LinkOffset { 0.02, 0.0 });
+                place("b1", end);
+                HistoryManagerNotifier::setRecordingGuard(false);
+                const HistoryAction::Link was { 0, link.linkOffset().dx, link.linkOffset().dy,
+                    link.linkStrength() };
+                const HistoryAction::Link now { 0, 0.02, 0.0, 1.0 };
+                const DateTime base = DateTime::now();
+                history()->recordAction(
+                    restamped(HistoryAction::magnetismLinkRemove({ .ballId = QStringLiteral("b1"),
+                                  .playerId = QStringLiteral("p1"),
+                                  .link = was }),
+                        base, 0, QStringLiteral("pass_1"),
+                        Json { { "originalBallPosition",
+                            Json { { "x", start.x() }, { "y", start.y() } } } }));
+                history()->recordAction(
+                    restamped(moveAction("b1", start, mid), base, 1500, QStringLiteral("pass_2")));
+                history()->recordAction(
+                    restamped(HistoryAction::magnetismLinkCreate(
+                                  QStringLiteral("b1"), QStringLiteral("p2"), now),
+                        base, 2300, QStringLiteral("pass_3")));
+                history()->recordAction(
+                    restamped(moveAction("b1", mid, end), base, 2600, QStringLiteral("pass_4")));
+            },
+            false, 2 },
+        { "link the spare ball to p1",
+            [&] {
+                EXPECT_TRUE(magnetism()->createLink(
+                    QStringLiteral("b2"), QStringLiteral("p1"), MagnetismLinkType::support));
+            } },
+        { "unlink the spare ball",
+            [&] { EXPECT_TRUE(magnetism()->removeLink(QStringLiteral("b2"))); } },
         { "set frame 3 to arrive in 1.5 s",
             [&] { orchestrator()->setArrivalTime(2, 1500, TempoScope::frame); } },
+        { "add a frame", [&] { run(orchestrator()->addFrame()); } },
         { "delete frame 2", [&] { run(orchestrator()->removeFrame(1)); } },
-        { "delete the ball from every frame",
-            [&] { states()->removeObject(QStringLiteral("b1")); } },
+        // Its undo comes back to main but not to the keyframe main showed: content only here.
+        { "switch to Option A", [&] { run(timeline()->switchToBranch(branchNamed("Option A"))); } },
         { "fork a branch at frame 2",
-            [&] { run(timeline()->createBranchAtFrame(QStringLiteral("Option"), 1)); }, true },
-        { "delete the player from every frame of both branches",
+            [&] { run(timeline()->createBranchAtFrame(QStringLiteral("Option C"), 1)); }, true },
+        { "delete Option B", [&] { run(timeline()->deleteBranch(branchNamed("Option B"))); } },
+        { "change the reference video",
+            [&] {
+                VideoReferenceNotifier video(doc());
+                const auto before = video.reference();
+                ASSERT_TRUE(video.setUrl(QStringLiteral("https://youtu.be/zyxwvutsrqp")));
+                const auto after = video.reference();
+                ASSERT_TRUE(before && after);
+                history()->recordVideoReferenceChange(JsonMap(after->toJson()),
+                    JsonMap(before->toJson()), QStringLiteral("Changed reference video"));
+            } },
+        { "delete the spare ball from every frame",
+            [&] { states()->removeObject(QStringLiteral("b2")); } },
+        { "delete the player from every frame of every branch",
             [&] { states()->removeObject(QStringLiteral("p1")); } },
     };
     std::vector<QString> texts { canonical() };
     std::vector<QString> cursors { cursor() };
-    ASSERT_EQ(store()->currentBranchFrameCount(), 3) << texts[0].toStdString();
+    ASSERT_EQ(store()->branches().size(), 3u) << texts[0].toStdString();
+    ASSERT_EQ(store()->currentBranchFrameCount(), 4) << texts[0].toStdString();
+    ASSERT_NE(texts[0].indexOf(QStringLiteral("link b1>p1")), -1) << texts[0].toStdString();
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.edit();
@@ -215,7 +416,7 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
     for (int k = static_cast<int>(std::size(steps)) - 1; k >= 0; --k) {
         SCOPED_TRACE(QStringLiteral("undo of: %1").arg(steps[k].name).toStdString());
         ASSERT_TRUE(undoOrRedo(true));
-        EXPECT_EQ(canonical(), texts[k]);
+        EXPECT_EQ(canonical().toStdString(), texts[k].toStdString());
         if (steps[k].restoresCursor) {
             EXPECT_EQ(cursor(), cursors[k]);
         }
@@ -226,8 +427,9 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
 
     for (std::size_t k = 0; k < std::size(steps); ++k) {
         SCOPED_TRACE(QStringLiteral("redo of: %1").arg(steps[k].name).toStdString());
-        ASSERT_TRUE(undoOrRedo(false));
-        EXPECT_EQ(canonical(), texts[k + 1]);
+        for (int i = 0; i < steps[k].redoSteps; ++i)
+            ASSERT_TRUE(undoOrRedo(false));
+        EXPECT_EQ(canonical().toStdString(), texts[k + 1].toStdString());
         if (steps[k].restoresCursor) {
             EXPECT_EQ(cursor(), cursors[k + 1]);
         }
@@ -248,7 +450,7 @@ TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecording
     settle();
     run(container.notifier(frameOrchestratorProvider)->addFrame());
     settle();
-    ASSERT_EQ(store()->currentBranchFrameCount(), 5);
+    ASSERT_EQ(store()->currentBranchFrameCount(), 6);
 
     Task<bool> first = history()->performUndo();
     Task<bool> second = history()->performUndo();
@@ -265,7 +467,7 @@ TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecording
     EXPECT_TRUE(first.result());
     EXPECT_TRUE(second.result());
     EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
-    EXPECT_EQ(store()->currentBranchFrameCount(), 3);
+    EXPECT_EQ(store()->currentBranchFrameCount(), 4);
     EXPECT_EQ(container.read(historyManagerProvider).component->getRedoActions().size(), 2u);
 }
 
