@@ -91,7 +91,8 @@ TutorialStepDefinition lessonStep(const char* id, const char* target, const char
 int editorScene(
     const QString& out, box_store::BoxStore& engine, const QString& folder, const char* name)
 {
-    const bool floating = QString::fromLatin1(name) == QStringLiteral("tutorial-floating");
+    const QString scene = QString::fromLatin1(name);
+    const bool floating = scene == QStringLiteral("tutorial-floating");
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
     HistoryManagerNotifier::forceFreshInstance();
@@ -121,19 +122,42 @@ int editorScene(
     window.setCentralWidget(screen);
     window.show();
     shots::settleScene(scheduler, 30);
-    container.notifier(tutorialGuidanceProvider)
-        ->startGuidance(QStringLiteral("first_steps"),
-            { lessonStep("undo", "undo_button", "Change your mind?",
-                  "Tap Undo to take back your last move. Every change can be undone.",
-                  QStringLiteral("tap")),
-                lessonStep("menu", "overflow_menu", "More options",
-                    "Share, export and link a video from this menu.") });
+    auto undo = lessonStep("undo", "undo_button", "Change your mind?",
+        "Tap Undo to take back your last move. Every change can be undone.", QStringLiteral("tap"));
+    undo.autoAdvance = AutoAdvanceCondition::undoPerformed;
+    auto view = lessonStep("view_3d", "perspective_button", "Switch to the 3D view",
+        "The 3D view shows the field from a player's point of view.");
+    view.autoAdvance = AutoAdvanceCondition::perspectiveToggled;
+    view.subSteps = { { QStringLiteral("select_player"),
+        QStringLiteral("Select a player on the field"), TutorialPrecondition::singlePlayerSelected,
+        QStringLiteral("field_canvas"), QStringLiteral("tap") } };
+    view.actionText = QStringLiteral("Click the 3D icon in the toolbar");
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("first_steps"),
+        { undo,
+            lessonStep("menu", "overflow_menu", "More options",
+                "Share, export and link a video from this menu."),
+            view });
+    shots::settleScene(scheduler, 12);
+    // Each card state: the middle step with Previous and Next, collapsed to its pill, the
+    // last step's checklist, and the completion card.
+    if (scene != QStringLiteral("tutorial-spotlight"))
+        guidance->nextStep();
+    if (scene == QStringLiteral("tutorial-card-pill"))
+        guidance->toggleExpanded();
+    if (scene == QStringLiteral("tutorial-card-checklist")
+        || scene == QStringLiteral("tutorial-card-done"))
+        guidance->nextStep();
+    if (scene == QStringLiteral("tutorial-card-done")) {
+        guidance->nextStep();
+        // Past the confetti's burst.
+        shots::settleScene(scheduler, 4);
+        scheduler.advance(std::chrono::milliseconds(2100));
+    }
     shots::settleScene(scheduler, 12);
     QImage image;
     TutorialLayer* layer = screen->tutorialLayer();
     if (floating && layer) {
-        container.notifier(tutorialGuidanceProvider)->nextStep();
-        shots::settleScene(scheduler, 6);
         QMenu* menu = screen->appBar()->openMenu();
         // The offscreen screen is smaller than the window: put the menu back under its button.
         EditorAppBar* bar = screen->appBar();
@@ -170,7 +194,8 @@ int runTutorialGroup(const QString& out, box_store::BoxStore& engine, const QStr
     routing::AppRouter::clearScreenFactoriesForTesting();
     StrategyEditorScreen::registerRoutes();
     shots::registerLibraryRoute();
-    for (const char* name : { "tutorial-spotlight", "tutorial-floating" })
+    for (const char* name : { "tutorial-spotlight", "tutorial-floating", "tutorial-card-next",
+             "tutorial-card-pill", "tutorial-card-checklist", "tutorial-card-done" })
         if (editorScene(out, engine, folder, name) != 0)
             return 1;
     return shots::libraryTourScene(out, engine, folder);

@@ -4,9 +4,12 @@
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include "core/numbers.h"
+#include "core/platform/editor_ports.h"
+#include "core/text.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -104,6 +108,46 @@ Task<std::optional<bool>> showSandboxLeaveDialog(QWidget* parent)
         dialog->accept();
     });
     co_await dialog->run();
+    co_return *result;
+}
+
+// ---- the canvas's text prompt
+
+Task<std::optional<QString>> showTextPromptDialog(QWidget* parent, const TextPromptRequest& request)
+{
+    auto result = std::make_shared<std::optional<QString>>();
+    auto* dialog = new EditorDialog(request.title, parent);
+    dialog->setObjectName(QStringLiteral("text_prompt_dialog"));
+    // The field and the button are made before either refers to the other.
+    auto add = std::make_shared<QPointer<QPushButton>>();
+    auto field = std::make_shared<QPointer<NoteTextField>>();
+    const auto submit = [dialog, field, result] {
+        if (!*field)
+            return;
+        const QString text = trimText((*field)->text());
+        if (text.isEmpty())
+            return;
+        *result = text;
+        dialog->accept();
+    };
+    NoteTextField::Options options;
+    options.hintText = request.hint;
+    options.autofocus = true;
+    options.onSubmit = submit;
+    options.onChanged = [add](const QString& text) {
+        if (*add)
+            (*add)->setEnabled(!trimText(text).isEmpty());
+    };
+    *field = new NoteTextField(options, dialog);
+    (*field)->setObjectName(QStringLiteral("text_prompt_field"));
+    (*field)->setMinimumWidth(320);
+    (*field)->setText(request.initialText);
+    dialog->content()->addWidget(*field);
+    dialog->addAction(t("general.cancel"), Kind::text, [dialog] { dialog->reject(); });
+    *add = dialog->addAction(t("fieldEditor.add"), Kind::filled, submit);
+    (*add)->setEnabled(!trimText(request.initialText).isEmpty());
+    auto shown = dialog->run();
+    co_await shown;
     co_return *result;
 }
 

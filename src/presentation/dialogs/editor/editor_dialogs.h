@@ -23,6 +23,15 @@ Task<std::optional<QString>> showSandboxNameDialog(QWidget* parent, const QStrin
 // when dismissed.
 Task<std::optional<bool>> showSandboxLeaveDialog(QWidget* parent);
 
+// ---- the canvas's text prompt
+
+struct TextPromptRequest;
+// The label of an area, a shape or a line the canvas asks for: the title, a multi-line field
+// with the hint (Enter adds, Shift+Enter breaks the line), Cancel and "Add" (disabled while
+// only white space is typed). The trimmed text, or none when cancelled or dismissed.
+Task<std::optional<QString>> showTextPromptDialog(
+    QWidget* parent, const TextPromptRequest& request);
+
 // ---- the keyboard shortcuts sheet
 
 struct ShortcutRow {

@@ -424,21 +424,22 @@ QWidget* EditorBody::buildCanvas()
     FieldEditorInputs inputs;
     inputs.activityId = state->strategyActivityId();
     inputs.isReadOnly = state->readOnly() || state->isFrameMode();
-    inputs.onObjectCreated = [state](const StrategyObject&) {
-        state->reportToTutorial(QStringLiteral("objectCreated"));
+    inputs.onObjectCreated = [state](const StrategyObject& object) {
+        state->reportToTutorial(QStringLiteral("objectCreated"), std::nullopt, object.id());
     };
     inputs.onSelectionChanged = [self, state](const std::vector<QString>& ids) {
         if (ids.empty())
             return;
-        state->reportToTutorial(QStringLiteral("objectSelected"));
+        state->reportToTutorial(QStringLiteral("objectSelected"), std::nullopt, ids.front());
         Scheduler::current().addPostFrameCallback([self] {
             if (self)
                 self->keepSelectionClearOfPropertiesPanel();
         });
     };
     inputs.onObjectMoved = [state] { state->reportToTutorial(QStringLiteral("objectMoved")); };
-    inputs.onBallLinked
-        = [state](const QString&) { state->reportToTutorial(QStringLiteral("magnetLinkCreated")); };
+    inputs.onBallLinked = [state](const QString& playerId) {
+        state->reportToTutorial(QStringLiteral("magnetLinkCreated"), playerId);
+    };
     // Only the canvas of the current load may end loading; a stale one is ignored by the state.
     inputs.onReady = [alive, state, generation] {
         if (*alive)
@@ -531,8 +532,9 @@ void EditorBody::applyState()
     rail.activityId = s.strategyActivityId().value_or(QString());
     rail.isQuickReaction = s.parameters().isQuickReaction;
     rail.onToggle = [this] { m_state->toggleLateralMenu(); };
-    rail.onToolSelected
-        = [this](const QString&) { m_state->reportToTutorial(QStringLiteral("toolPicked")); };
+    rail.onToolSelected = [this](const QString& toolId) {
+        m_state->reportToTutorial(QStringLiteral("toolSelected"), toolId);
+    };
     RailTutorialKeys keys;
     keys.drawTool = QStringLiteral("draw_tool");
     keys.arrowTool = QStringLiteral("arrow_tool");

@@ -2,9 +2,13 @@
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
+#include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
 #include "data/providers/auth_provider.h"
+#include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
+
+#include <QApplication>
 
 #include <QStringList>
 
@@ -43,6 +47,16 @@ void installEditorBodyPorts(state::ProviderContainer& container)
     };
     ports->positionLegendLabel = positionLegendText;
     container.notifier(editorBodyPortsProvider)->setState(std::move(ports));
+
+    // The canvas asks for the labels of areas, shapes and lines through a dialog over the
+    // window in use; without one every such prompt would be cancelled.
+    const auto installed = container.read(editorPortsProvider);
+    auto canvas
+        = installed ? std::make_shared<EditorPorts>(*installed) : std::make_shared<EditorPorts>();
+    canvas->promptText = [](const TextPromptRequest& request) {
+        return showTextPromptDialog(QApplication::activeWindow(), request);
+    };
+    container.notifier(editorPortsProvider)->setState(std::move(canvas));
 }
 
 } // namespace velmora

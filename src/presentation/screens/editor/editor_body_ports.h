@@ -20,8 +20,9 @@ QString positionLegendText(const QString& activityId, const std::vector<QString>
 
 // The editor body's ports over this application's services: the guest check reads the
 // authentication state, the legend comes from the sport's positions. The coach home's claim
-// prompt has no home screen to show on yet, so that member stays empty. Registered once at
-// start-up; the container must outlive what it registers. UI thread.
+// prompt has no home screen to show on yet, so that member stays empty. It also gives the
+// canvas its text prompt (a dialog over the active window). Registered once at start-up; the
+// container must outlive what it registers. UI thread.
 void installEditorBodyPorts(state::ProviderContainer& container);
 
 } // namespace velmora

@@ -209,7 +209,8 @@ StrategyEditorScreen::StrategyEditorScreen(state::ProviderContainer& container,
     }
 
     if (p.isSandboxTutorial())
-        m_tutorialLayer = mountEditorTutorialLayer(container, this, p.tutorialId);
+        m_tutorialLayer = mountEditorTutorialLayer(
+            container, this, p.tutorialId, [this](const QString& location) { go(location); });
 
     EditorAppBar::Callbacks callbacks;
     callbacks.back = [this] { m_state->onBackPressed().then(ignoreFailure); };
@@ -510,7 +511,7 @@ void StrategyEditorScreen::layoutChildren()
     if (m_helpTooltip)
         m_helpTooltip->raise();
     if (m_tutorialLayer)
-        m_tutorialLayer->raise();
+        m_tutorialLayer->raiseWithGuidance();
     if (m_flows)
         m_flows->mountFrameComposer(m_body->canvas());
     m_loading->raise();

@@ -559,6 +559,8 @@ void StrategyEditorState::restoreView(const Strategy& play, StrategyLoadMode mod
             fitFieldToVisibleArea();
             return;
         }
+        // The view is measured against the chrome as laid out now, not the one a frame ago.
+        applyPublishedChrome();
         ViewRestoreContext context;
         context.viewport = m_container->read(currentEditorViewportProvider);
         context.screenSize = manager->coordinateSystem()->screenSize();
@@ -577,6 +579,7 @@ void StrategyEditorState::fitFieldToVisibleArea(int attempt)
         return;
     }
     try {
+        applyPublishedChrome();
         const FieldFitParams fit = fieldFitParams(*m_container);
         m_container->notifier(viewportControllerProvider)
             ->reset(fit.areaSize, fit.centreOffset, fit.canvasSize);
@@ -649,11 +652,12 @@ void StrategyEditorState::handleBackGesture()
     onBackPressed().then([](const Task<void>& done) { (void)done.error(); });
 }
 
-void StrategyEditorState::reportToTutorial(const QString& condition) const
+void StrategyEditorState::reportToTutorial(const QString& condition,
+    const std::optional<QString>& value, const std::optional<QString>& objectId) const
 {
     try {
         if (const auto ports = m_container->read(editorPortsProvider))
-            ports->autoAdvance(condition);
+            ports->autoAdvance(condition, value, objectId);
     } catch (...) {
     }
 }
@@ -669,6 +673,15 @@ void StrategyEditorState::publishChrome(const EdgeInsets& chrome)
         } catch (...) {
         }
     });
+}
+
+void StrategyEditorState::applyPublishedChrome()
+{
+    if (!m_publishedChrome)
+        return;
+    const auto viewport = m_container->notifier(currentEditorViewportProvider);
+    if (viewport->chrome() != *m_publishedChrome)
+        viewport->setChrome(*m_publishedChrome);
 }
 
 void StrategyEditorState::onPlaybackChanged(bool wasPlaying, bool playing)

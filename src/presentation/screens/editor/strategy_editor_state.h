@@ -158,7 +158,9 @@ public:
     // The system back gesture: cancels framing, waits out loading and clean-up, else leaves.
     void handleBackGesture();
     // Tells the tutorial guidance about an editor action.
-    void reportToTutorial(const QString& condition) const;
+    void reportToTutorial(const QString& condition,
+        const std::optional<QString>& value = std::nullopt,
+        const std::optional<QString>& objectId = std::nullopt) const;
     // Sends changed chrome insets to the editor viewport after the frame.
     void publishChrome(const EdgeInsets& chrome);
     const std::optional<EdgeInsets>& publishedChrome() const { return m_publishedChrome; }
@@ -236,6 +238,8 @@ private:
     void restoreView(const Strategy& play, StrategyLoadMode mode);
     // Fits the whole field into the part of the canvas the chrome leaves clear.
     void fitFieldToVisibleArea(int attempt = 0);
+    // Gives the canvas view the chrome published last without waiting for the next frame.
+    void applyPublishedChrome();
     Task<void> handleSandboxExit();
     void cleanupOnExit();
     void refreshLibraryCaches(bool templates);

@@ -128,6 +128,11 @@ void ItemActionsButton::setCompact(bool compact)
     update();
 }
 
+QMenu* ItemActionsButton::menu() const
+{
+    return m_menu;
+}
+
 QMenu* ItemActionsButton::open()
 {
     if (LayoutInfo::of(this).isPhone() && navigatorOf(this)) {

@@ -38,7 +38,8 @@ public:
     // Opens the sheet on a phone-sized window, else the menu below the button; the menu shown,
     // or none (also when the sheet opened).
     QMenu* open();
-    QMenu* menu() const { return m_menu; }
+    // The open menu, none once it closed (a closed menu deletes itself).
+    QMenu* menu() const;
     // The content of the open sheet, or none.
     QWidget* sheet() const { return m_sheet; }
     QSize sizeHint() const override { return { 40, 40 }; }
@@ -57,7 +58,7 @@ private:
     QPointer<QWidget> m_sheet;
     QString m_title;
     QString m_subtitle;
-    QMenu* m_menu = nullptr;
+    QPointer<QMenu> m_menu;
     std::function<void(const QString&)> m_onSelected;
     std::function<void()> m_onOpened;
     std::function<void()> m_onCancelled;

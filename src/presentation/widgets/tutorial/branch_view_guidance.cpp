@@ -40,7 +40,9 @@ BranchViewGuidance::~BranchViewGuidance()
 std::optional<QString> BranchViewGuidance::currentStepId() const
 {
     const auto& state = m_container->read(tutorialGuidanceProvider);
-    const TutorialStepDefinition* step = state ? state->current() : nullptr;
+    // A completed lesson guides no more, though it still shows its last step's card.
+    const TutorialStepDefinition* step
+        = state && !state->isCompleted() ? state->current() : nullptr;
     if (!step)
         return std::nullopt;
     return step->id;

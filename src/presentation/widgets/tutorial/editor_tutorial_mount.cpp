@@ -100,10 +100,11 @@ void followLessonViews(state::ProviderContainer& container, QWidget* screen, Tut
 
 } // namespace
 
-TutorialLayer* mountEditorTutorialLayer(
-    state::ProviderContainer& container, QWidget* screen, std::optional<QString> tutorialId)
+TutorialLayer* mountEditorTutorialLayer(state::ProviderContainer& container, QWidget* screen,
+    std::optional<QString> tutorialId, std::function<void(const QString&)> openLocation)
 {
     TutorialLayerHost host;
+    host.openLocation = std::move(openLocation);
     QPointer<QWidget> guard = screen;
     host.railWidth = [&container, guard] {
         const QSize window = guard ? guard->size() : QSize();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -25,7 +26,9 @@ namespace velmora {
 // share dialog's lesson overlays follow those views. The caller keeps the layer above its app
 // bar and banners and below its loading and clean-up overlays. The running lesson stops when the
 // layer goes. UI thread.
+// `openLocation` takes the completion card to the tutorials tab.
 TutorialLayer* mountEditorTutorialLayer(state::ProviderContainer& container, QWidget* screen,
-    std::optional<QString> tutorialId = std::nullopt);
+    std::optional<QString> tutorialId = std::nullopt,
+    std::function<void(const QString&)> openLocation = {});
 
 } // namespace velmora

@@ -96,7 +96,7 @@ std::optional<QRect> ShareReadingOverlays::comparisonSheetRect() const
 void ShareReadingOverlays::apply(const std::optional<TutorialGuidanceState>& state)
 {
     std::optional<QString> stepId;
-    if (state && !state->dismissed && state->current())
+    if (state && !state->dismissed && !state->isCompleted() && state->current())
         stepId = state->current()->id;
     const bool reading = stepId == compareShareModes && state && state->hideHighlight;
     const std::weak_ptr<bool> alive = m_alive;

@@ -1,6 +1,14 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/state/provider_container.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "domain/timeline/frame_store_provider.h"
+#include "presentation/field_editor/derived_state.h"
+#include "presentation/services/tutorial_completion.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
@@ -79,6 +87,27 @@ std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& nam
 
 const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider { state::Lifetime::kept };
 
+const TutorialSubStep* TutorialStepDefinition::pendingSubStep(
+    const TutorialPreconditions& met) const
+{
+    for (const TutorialSubStep& sub : subSteps) {
+        if (!met.contains(sub.precondition))
+            return &sub;
+    }
+    return nullptr;
+}
+
+TutorialPointer TutorialStepDefinition::pointerFor(const TutorialPreconditions& met) const
+{
+    const TutorialSubStep* pending = pendingSubStep(met);
+    if (!pending)
+        return *this;
+    TutorialPointer pointer;
+    pointer.targetWidgetKey = pending->targetWidgetKey;
+    pointer.gestureType = pending->gestureType;
+    return pointer;
+}
+
 const TutorialStepDefinition* TutorialGuidanceState::current() const
 {
     if (!steps || index < 0 || index >= stepCount())
@@ -106,9 +135,8 @@ void TutorialGuidance::startGuidance(const QString& tutorialId)
 void TutorialGuidance::checkAutoAdvance(AutoAdvanceCondition condition,
     const std::optional<QString>& value, const std::optional<QString>& objectId, bool fromWatcher)
 {
-    (void)fromWatcher;
     const auto& now = state();
-    if (!now || !now->isActive() || now->isCompleted())
+    if (!now || !now->isActive())
         return;
     TutorialGuidanceState next = *now;
     if (objectId) {
@@ -119,12 +147,19 @@ void TutorialGuidance::checkAutoAdvance(AutoAdvanceCondition condition,
             || condition == AutoAdvanceCondition::objectSelected)
             next.lastSelectedObjectId = objectId;
     }
+    if (!fromWatcher)
+        m_steppedBack = false;
     const TutorialStepDefinition* step = next.current();
-    if (step && step->autoAdvance == condition && matches(*step, condition, value)) {
+    const bool advance = step && step->autoAdvance == condition && matches(*step, condition, value)
+        && !m_steppedBack;
+    if (advance && !next.isLastStep()) {
         ++next.index;
         next.hideHighlight = false;
     }
+    const bool completes = advance && next.isLastStep() && next.index == now->index;
     setState(std::move(next));
+    if (completes)
+        complete();
 }
 
 bool TutorialGuidance::matches(const TutorialStepDefinition& step, AutoAdvanceCondition condition,
@@ -165,12 +200,92 @@ void TutorialGuidance::reportToolPicked(const QString& toolId)
 void TutorialGuidance::nextStep()
 {
     const auto& now = state();
-    if (!now || now->isCompleted())
+    if (!now || now->dismissed)
         return;
+    if (now->isLastStep()) {
+        complete();
+        return;
+    }
     TutorialGuidanceState next = *now;
     ++next.index;
     next.hideHighlight = false;
     setState(std::move(next));
+}
+
+void TutorialGuidance::complete()
+{
+    const auto& now = state();
+    if (!now || now->completed || m_completing)
+        return;
+    m_completing = true;
+    const TutorialGuidanceState began = *now;
+    try {
+        ref().notifier(tutorialCompletionProvider)->completeTutorial(began.tutorialId);
+    } catch (...) {
+        m_completing = false;
+        throw;
+    }
+    m_completing = false;
+    track(QStringLiteral("tutorial_ended"),
+        { { "tutorial", began.tutorialId.toStdString() }, { "outcome", "completed" },
+            { "step", began.index } });
+    TutorialGuidanceState next = began;
+    next.completed = true;
+    next.hideHighlight = true;
+    setState(std::move(next));
+}
+
+void TutorialGuidance::previousStep()
+{
+    const auto& now = state();
+    if (!now || now->index == 0)
+        return;
+    m_steppedBack = true;
+    TutorialGuidanceState next = *now;
+    --next.index;
+    next.hideHighlight = false;
+    setState(std::move(next));
+}
+
+void TutorialGuidance::toggleExpanded()
+{
+    const auto& now = state();
+    if (!now)
+        return;
+    TutorialGuidanceState next = *now;
+    next.expanded = !next.expanded;
+    setState(std::move(next));
+}
+
+void TutorialGuidance::dismissCompletion()
+{
+    const auto& now = state();
+    if (!now)
+        return;
+    TutorialGuidanceState next = *now;
+    next.dismissed = true;
+    setState(std::move(next));
+}
+
+std::optional<QString> TutorialGuidance::nextTutorialId() const
+{
+    if (!state())
+        return std::nullopt;
+    bool player = false;
+    try {
+        player = ref().read(requireUserRoleProvider) == UserRole::player;
+    } catch (...) {
+    }
+    QMap<QString, bool> done;
+    try {
+        done = ref().read(tutorialCompletionProvider);
+    } catch (...) {
+    }
+    for (const QString& id : tutorialIdsForRole(player)) {
+        if (!done.value(id, false))
+            return id;
+    }
+    return std::nullopt;
 }
 
 void TutorialGuidance::dismissHighlight()
@@ -198,6 +313,10 @@ void TutorialGuidance::dismiss()
     const auto& now = state();
     if (!now)
         return;
+    if (!now->completed && !now->dismissed)
+        track(QStringLiteral("tutorial_ended"),
+            { { "tutorial", now->tutorialId.toStdString() }, { "outcome", "dismissed" },
+                { "step", now->index } });
     TutorialGuidanceState next = *now;
     next.dismissed = true;
     setState(std::move(next));
@@ -206,6 +325,54 @@ void TutorialGuidance::dismiss()
 void TutorialGuidance::stop()
 {
     setState(std::nullopt);
+}
+
+const state::Provider<TutorialPreconditions> tutorialPreconditionsMetProvider {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        TutorialPreconditions met;
+        const auto& guidance = ref.watch(tutorialGuidanceProvider);
+        const TutorialStepDefinition* step = guidance ? guidance->current() : nullptr;
+        if (!step)
+            return met;
+        for (const TutorialSubStep& sub : step->subSteps) {
+            try {
+                switch (sub.precondition) {
+                case TutorialPrecondition::singlePlayerSelected:
+                    if (ref.watch(selectedPlayerIdProvider))
+                        met.insert(sub.precondition);
+                    break;
+                case TutorialPrecondition::firstFrameSelected:
+                    if (ref.watch(currentTimelineFrameProvider) == 0)
+                        met.insert(sub.precondition);
+                    break;
+                case TutorialPrecondition::lastFrameSelected:
+                    if (ref.watch(totalTimelineFramesProvider)
+                        == ref.watch(currentTimelineFrameProvider) + 1)
+                        met.insert(sub.precondition);
+                    break;
+                case TutorialPrecondition::videoPastLastLink:
+                    // No embedded video player reports ready in this build.
+                    break;
+                }
+            } catch (...) {
+                // An editor part that is not there fulfils nothing.
+            }
+        }
+        return met;
+    }
+};
+
+const QStringList& tutorialIdsForRole(bool player)
+{
+    static const QStringList coach { QStringLiteral("create_first"),
+        QStringLiteral("editor_workspace"), QStringLiteral("customize_objects"),
+        QStringLiteral("share_publish"), QStringLiteral("drawing_tools"),
+        QStringLiteral("advanced_views"), QStringLiteral("pace_animation") };
+    static const QStringList players { QStringLiteral("explore_strategy"),
+        QStringLiteral("watch_animations"), QStringLiteral("annotate_field"),
+        QStringLiteral("import_strategy") };
+    return player ? players : coach;
 }
 
 void tellLesson(state::ProviderContainer& container, AutoAdvanceCondition condition,

@@ -3,9 +3,11 @@
 #include "core/state/provider.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace velmora {
@@ -79,10 +81,32 @@ struct TutorialPointer {
     friend bool operator==(const TutorialPointer&, const TutorialPointer&) = default;
 };
 
+// What must hold before a step's own action makes sense.
+enum class TutorialPrecondition {
+    singlePlayerSelected,
+    firstFrameSelected,
+    lastFrameSelected,
+    videoPastLastLink,
+};
+using TutorialPreconditions = std::set<TutorialPrecondition>;
+
+// One line of a step's checklist: a prerequisite and where the user fulfils it.
+struct TutorialSubStep {
+    QString id;
+    QString label;
+    TutorialPrecondition precondition = TutorialPrecondition::singlePlayerSelected;
+    QString targetWidgetKey;
+    std::optional<QString> gestureType;
+    friend bool operator==(const TutorialSubStep&, const TutorialSubStep&) = default;
+};
+
 struct TutorialStepDefinition : TutorialPointer {
     QString id;
     QString title;
     QString text;
+    // The checklist's closing line (the step's own action); set on every step with sub-steps.
+    QString actionText;
+    std::vector<TutorialSubStep> subSteps;
     TutorialLayoutScope layoutScope = TutorialLayoutScope::all;
     std::optional<AutoAdvanceCondition> autoAdvance;
     // When set, the report's value must equal it for the step to advance; for `frameAdded` it
@@ -93,15 +117,23 @@ struct TutorialStepDefinition : TutorialPointer {
     std::vector<QString> expectedValues;
 
     const TutorialPointer& pointerFor() const { return *this; }
+    // The first sub-step whose precondition is not in `met`, none when all hold.
+    const TutorialSubStep* pendingSubStep(const TutorialPreconditions& met) const;
+    // Where the spotlight goes: the pending sub-step's target, else the step's own.
+    TutorialPointer pointerFor(const TutorialPreconditions& met) const;
     friend bool operator==(const TutorialStepDefinition&, const TutorialStepDefinition&) = default;
 };
 
-// One running tutorial: its steps, the current position and the highlight flag.
+// One running tutorial: its steps, the current position, the card's face and the highlight
+// flag. A completed tutorial stays on its last step.
 struct TutorialGuidanceState {
     QString tutorialId;
     std::shared_ptr<const std::vector<TutorialStepDefinition>> steps;
     int index = 0;
+    // The card shows the whole step, else the collapsed pill.
+    bool expanded = true;
     bool dismissed = false;
+    bool completed = false;
     bool hideHighlight = false;
     std::optional<QString> lastCreatedObjectId;
     std::optional<QString> lastSelectedObjectId;
@@ -109,14 +141,16 @@ struct TutorialGuidanceState {
     int stepCount() const { return steps ? int(steps->size()) : 0; }
     // None past the last step.
     const TutorialStepDefinition* current() const;
+    bool isLastStep() const { return index >= stepCount() - 1; }
+    // A completed guidance stays active until it is dismissed.
     bool isActive() const { return !dismissed && stepCount() > 0; }
-    bool isCompleted() const { return stepCount() > 0 && index >= stepCount(); }
+    bool isCompleted() const { return completed; }
 
     friend bool operator==(const TutorialGuidanceState& a, const TutorialGuidanceState& b)
     {
         return a.tutorialId == b.tutorialId && a.steps == b.steps && a.index == b.index
-            && a.dismissed == b.dismissed && a.hideHighlight == b.hideHighlight
-            && a.lastCreatedObjectId == b.lastCreatedObjectId
+            && a.expanded == b.expanded && a.dismissed == b.dismissed && a.completed == b.completed
+            && a.hideHighlight == b.hideHighlight && a.lastCreatedObjectId == b.lastCreatedObjectId
             && a.lastSelectedObjectId == b.lastSelectedObjectId;
     }
 };
@@ -149,21 +183,43 @@ public:
         const std::optional<QString>& value = std::nullopt,
         const std::optional<QString>& objectId = std::nullopt, bool fromWatcher = false);
     void reportToolPicked(const QString& toolId);
-    // Moves to the next step; past the last one the tutorial is completed.
+    // Moves to the next step; on the last one it records the tutorial as completed (through
+    // `tutorialCompletionProvider`, then the "tutorial_ended" event) and the card shows its
+    // completion face. A failing record leaves the last step current and propagates.
     void nextStep();
+    // Back one step; an event the user already fulfilled does not skip it again until the user
+    // does something new.
+    void previousStep();
+    void toggleExpanded();
     void dismissHighlight();
     void restoreHighlight();
+    // Closes the guidance; a running one records "tutorial_ended" as dismissed, once.
     void dismiss();
+    // Closes the completion card; records nothing.
+    void dismissCompletion();
+    // The tutorial to suggest after this one: the first of the user's role not completed yet;
+    // none without a running guidance or when all are done.
+    std::optional<QString> nextTutorialId() const;
     void stop();
 
 private:
     void setHighlightHidden(bool hidden);
+    void complete();
     bool matches(const TutorialStepDefinition& step, AutoAdvanceCondition condition,
         const std::optional<QString>& value);
 
-    // The player that received the ball first, for the pass step; kept across lessons.
+    // These outlive a restart of the guidance.
     std::optional<QString> m_firstBallHolderId;
+    bool m_steppedBack = false;
+    bool m_completing = false;
 };
+
+// The preconditions of the current step's sub-steps that hold now, following the editor
+// live; empty without a step with sub-steps. Auto-disposed.
+extern const state::Provider<TutorialPreconditions> tutorialPreconditionsMetProvider;
+
+// The tutorials a role is offered, in order.
+const QStringList& tutorialIdsForRole(bool player);
 
 // Kept; the editor stops it when a tutorial screen closes.
 extern const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider;

@@ -1,71 +1,593 @@
 #include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
 
+#include "core/state/provider_container.h"
 #include "presentation/theme/theme_host.h"
-#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 
+#include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QPushButton>
+#include <QRandomGenerator>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
 
 namespace velmora {
 
-TutorialGuidancePanel::TutorialGuidancePanel(QWidget* parent)
-    : QWidget(parent)
-    , m_title(new QLabel(this))
-    , m_text(new QLabel(this))
+namespace {
+
+constexpr char32_t schoolGlyph = 0xE80C;
+constexpr char32_t expandLessGlyph = 0xE5CE;
+constexpr char32_t expandMoreGlyph = 0xE5CF;
+constexpr char32_t closeGlyph = 0xE5CD;
+constexpr char32_t checkCircleGlyph = 0xE86C;
+constexpr char32_t emptyCircleGlyph = 0xE836;
+constexpr char32_t arrowForwardGlyph = 0xE5C8;
+constexpr Scheduler::Milliseconds confettiLength { 2000 };
+constexpr Scheduler::Milliseconds frameStep { 16 };
+
+QString stepOfText(const TutorialGuidanceState& guidance)
 {
-    setObjectName(QStringLiteral("tutorial_guidance_panel"));
-    // The card holds no controls: the pointer reaches what lies below.
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 14, 16, 16);
-    column->setSpacing(6);
-    const AppTheme& theme = currentTheme();
-    const TextTheme& texts = ThemeContext::texts(theme);
-    m_title->setObjectName(QStringLiteral("title"));
-    m_title->setFont(texts.titleMedium.font());
-    m_title->setWordWrap(true);
-    m_text->setObjectName(QStringLiteral("text"));
-    m_text->setFont(texts.bodyMedium.font());
-    m_text->setWordWrap(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::WindowText, theme.scheme.onSurface);
-    m_title->setPalette(palette);
-    m_text->setPalette(palette);
-    column->addWidget(m_title);
-    column->addWidget(m_text);
-    column->addStretch(1);
+    return editorText("tutorial.guidance.stepOf",
+        { { "current", QString::number(guidance.index + 1) },
+            { "total", QString::number(guidance.stepCount()) } });
 }
 
-void TutorialGuidancePanel::setStep(const TutorialStepDefinition* step)
+QString navStyle(bool primary)
 {
-    if (!step) {
-        m_title->clear();
-        m_text->clear();
+    const AppTheme& theme = currentTheme();
+    const QColor accent = editorAccent(theme);
+    if (primary)
+        return QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                              "border-radius: 8px; padding: 7px 16px; font-weight: 600; }")
+            .arg(accent.name(), theme.scheme.onTertiary.name());
+    return QStringLiteral("QPushButton { background: transparent; color: %1; "
+                          "border: 1px solid %2; border-radius: 8px; padding: 6px 15px; "
+                          "font-weight: 600; }")
+        .arg(theme.scheme.onSurface.name(), withAlpha(accent, 0.3).name(QColor::HexArgb));
+}
+
+QLabel* wrappedLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void setTextColor(QLabel* label, const QColor& color)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+}
+
+} // namespace
+
+// The collapsed face: the step number on an accent pill; a click expands the card.
+class TutorialGuidancePanel::Pill : public QAbstractButton {
+public:
+    explicit Pill(QWidget* parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("tutorial_pill"));
+        setCursor(Qt::PointingHandCursor);
+        QFont font = this->font();
+        font.setWeight(QFont::DemiBold);
+        setFont(font);
+    }
+    QSize sizeHint() const override
+    {
+        return { 16 + 16 + 8 + fontMetrics().horizontalAdvance(text()) + 8 + 18 + 16, 40 };
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = currentTheme();
+        const QColor accent = editorAccent(theme);
+        const QColor on = theme.scheme.onTertiary;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -2), 20, 20);
+        painter.fillPath(shape.translated(0, 1), QColor(0, 0, 0, 40));
+        painter.fillPath(shape, accent);
+        const int middle = height() / 2;
+        painter.drawPixmap(16, middle - 8, glyphIcon(schoolGlyph, on, 16).pixmap(16, 16));
+        painter.setPen(on);
+        painter.setFont(font());
+        const int textLeft = 16 + 16 + 8;
+        const int textWidth = fontMetrics().horizontalAdvance(text());
+        painter.drawText(QRect(textLeft, 0, textWidth + 1, height()), Qt::AlignVCenter, text());
+        painter.drawPixmap(textLeft + textWidth + 8, middle - 9,
+            glyphIcon(expandLessGlyph, on, 18).pixmap(18, 18));
+    }
+};
+
+// One bar per step: the current one long, the steps done in full colour, the rest faint.
+class TutorialGuidancePanel::Dots : public QWidget {
+public:
+    explicit Dots(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("tutorial_progress_dots"));
+        setFixedHeight(6);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void set(int count, int current)
+    {
+        m_count = count;
+        m_current = current;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const QColor accent = editorAccent(currentTheme());
+        double x = 0;
+        for (int i = 0; i < m_count; ++i) {
+            const double width = i == m_current ? 16 : 6;
+            painter.setBrush(i <= m_current ? accent : withAlpha(accent, 0.2));
+            painter.drawRoundedRect(QRectF(x, 0, width, 6), 3, 3);
+            x += width + 4;
+        }
+    }
+
+private:
+    int m_count = 0;
+    int m_current = 0;
+};
+
+// A short burst of confetti over the completion card; it lets the pointer through.
+class TutorialGuidancePanel::Confetti : public QWidget {
+public:
+    explicit Confetti(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    ~Confetti() override { m_ticker.cancel(); }
+    void burst()
+    {
+        static const std::array<QColor, 7> colors { QColor(0xFFC107), QColor(0xFF9800),
+            QColor(0xE91E63), QColor(0x9C27B0), QColor(0x2196F3), QColor(0x4CAF50),
+            QColor(0xF44336) };
+        QRandomGenerator& random = *QRandomGenerator::global();
+        m_particles.clear();
+        for (int i = 0; i < 15; ++i) {
+            Particle p;
+            p.x = random.generateDouble();
+            p.y = random.generateDouble() * 0.3;
+            p.size = 4 + random.generateDouble() * 8;
+            p.color = colors[random.bounded(int(colors.size()))];
+            p.speed = 0.5 + random.generateDouble() * 0.5;
+            p.drift = random.generateDouble() * 0.4 - 0.2;
+            m_particles.push_back(p);
+        }
+        m_start = Scheduler::current().now();
+        m_progress = 0;
+        m_ticker.cancel();
+        m_ticker = Scheduler::current().periodic(frameStep, [this] {
+            const auto total = std::chrono::duration_cast<Scheduler::Microseconds>(confettiLength);
+            m_progress = double((Scheduler::current().now() - m_start).count()) / total.count();
+            if (m_progress >= 1.0)
+                m_ticker.cancel();
+            update();
+        });
+        update();
+    }
+    void stop()
+    {
+        m_ticker.cancel();
+        m_progress = 1.0;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (m_progress >= 1.0)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        const double t = m_progress;
+        const double w = width();
+        const double h = height();
+        for (const Particle& p : m_particles) {
+            QColor fill = p.color;
+            fill.setAlphaF(std::clamp(1.0 - t, 0.0, 1.0));
+            painter.save();
+            painter.translate(p.x * w + p.drift * t * w, p.y * h + t * p.speed * h * 1.5);
+            painter.rotate(10.0 * t * p.speed * 180.0 / std::numbers::pi);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(-p.size / 2, -p.size * 0.3, p.size, p.size * 0.6), 2, 2);
+            painter.restore();
+        }
+    }
+
+private:
+    struct Particle {
+        double x, y, size, speed, drift;
+        QColor color;
+    };
+    std::vector<Particle> m_particles;
+    TimerHandle m_ticker;
+    Scheduler::Microseconds m_start {};
+    double m_progress = 1.0;
+};
+
+TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , m_container(container)
+    , m_pill(new Pill(this))
+    , m_card(new QWidget(this))
+    , m_completion(new QWidget(this))
+{
+    setObjectName(QStringLiteral("tutorial_guidance_panel"));
+    const AppTheme& theme = currentTheme();
+    const TextTheme& texts = ThemeContext::texts(theme);
+    const QColor accent = editorAccent(theme);
+    const QColor onSurface = theme.scheme.onSurface;
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_pill, 0, Qt::AlignLeft | Qt::AlignBottom);
+    column->addWidget(m_card);
+    column->addWidget(m_completion);
+    QObject::connect(m_pill, &QAbstractButton::clicked, this,
+        [this] { run(&TutorialGuidance::toggleExpanded); });
+
+    // The expanded card.
+    auto* card = new QVBoxLayout(m_card);
+    card->setContentsMargins(16, 12, 12, 14);
+    card->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(4);
+    m_chip = new QLabel(m_card);
+    m_chip->setObjectName(QStringLiteral("tutorial_step_chip"));
+    m_chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; "
+                                         "padding: 3px 10px; font-weight: 600; }")
+                              .arg(withAlpha(accent, 0.15).name(QColor::HexArgb), accent.name()));
+    m_chip->setFont(texts.labelSmall.font());
+    auto* collapse = new GlyphButton(expandMoreGlyph, 20, 4, editorText("general.close"), m_card);
+    collapse->setObjectName(QStringLiteral("tutorial_collapse"));
+    collapse->setToolTip(QString());
+    collapse->setGlyphColor(withAlpha(onSurface, 0.7));
+    auto* close = new GlyphButton(closeGlyph, 18, 5, editorText("general.close"), m_card);
+    close->setObjectName(QStringLiteral("tutorial_close"));
+    close->setGlyphColor(withAlpha(onSurface, 0.7));
+    m_collapse = collapse;
+    m_close = close;
+    header->addWidget(m_chip);
+    header->addStretch(1);
+    header->addWidget(m_collapse);
+    header->addWidget(m_close);
+    card->addLayout(header);
+    card->addSpacing(10);
+    m_dots = new Dots(m_card);
+    card->addWidget(m_dots);
+    card->addSpacing(12);
+    m_title = wrappedLabel(m_card, QStringLiteral("title"));
+    QFont titleFont = texts.titleMedium.font();
+    titleFont.setWeight(QFont::Bold);
+    m_title->setFont(titleFont);
+    setTextColor(m_title, onSurface);
+    card->addWidget(m_title);
+    card->addSpacing(6);
+    m_text = wrappedLabel(m_card, QStringLiteral("text"));
+    m_text->setFont(texts.bodyMedium.font());
+    setTextColor(m_text, withAlpha(onSurface, 0.7));
+    card->addWidget(m_text);
+    m_checklist = new QWidget(m_card);
+    m_checklist->setObjectName(QStringLiteral("tutorial_checklist"));
+    auto* lines = new QVBoxLayout(m_checklist);
+    lines->setContentsMargins(0, 10, 0, 0);
+    lines->setSpacing(6);
+    card->addWidget(m_checklist);
+    card->addSpacing(14);
+    auto* nav = new QHBoxLayout;
+    m_previous = new QPushButton(editorText("onboarding.previous"), m_card);
+    m_previous->setObjectName(QStringLiteral("tutorial_previous"));
+    m_previous->setCursor(Qt::PointingHandCursor);
+    m_previous->setStyleSheet(navStyle(false));
+    m_forward = new QPushButton(m_card);
+    m_forward->setObjectName(QStringLiteral("tutorial_forward"));
+    m_forward->setCursor(Qt::PointingHandCursor);
+    nav->addWidget(m_previous);
+    nav->addStretch(1);
+    nav->addWidget(m_forward);
+    card->addLayout(nav);
+    QObject::connect(m_collapse, &QAbstractButton::clicked, this,
+        [this] { run(&TutorialGuidance::toggleExpanded); });
+    QObject::connect(
+        m_close, &QAbstractButton::clicked, this, [this] { run(&TutorialGuidance::dismiss); });
+    QObject::connect(
+        m_previous, &QPushButton::clicked, this, [this] { run(&TutorialGuidance::previousStep); });
+    QObject::connect(
+        m_forward, &QPushButton::clicked, this, [this] { run(&TutorialGuidance::nextStep); });
+
+    // The completion card.
+    auto* done = new QVBoxLayout(m_completion);
+    done->setContentsMargins(20, 18, 20, 18);
+    done->setSpacing(10);
+    auto* badge = new QLabel(m_completion);
+    badge->setFixedSize(48, 48);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 24px; }")
+                             .arg(withAlpha(accent, 0.12).name(QColor::HexArgb)));
+    badge->setPixmap(glyphIcon(checkCircleGlyph, accent, 32).pixmap(32, 32));
+    done->addWidget(badge, 0, Qt::AlignHCenter);
+    auto* completed = wrappedLabel(m_completion, QStringLiteral("completed_title"));
+    completed->setText(editorText("tutorial.guidance.completed"));
+    completed->setFont(titleFont);
+    completed->setAlignment(Qt::AlignCenter);
+    setTextColor(completed, onSurface);
+    done->addWidget(completed);
+    m_nextTutorial = new QPushButton(editorText("tutorial.guidance.nextTutorial"), m_completion);
+    m_nextTutorial->setObjectName(QStringLiteral("tutorial_next_tutorial"));
+    m_nextTutorial->setCursor(Qt::PointingHandCursor);
+    m_nextTutorial->setIcon(glyphIcon(arrowForwardGlyph, theme.scheme.onTertiary, 16));
+    m_nextTutorial->setLayoutDirection(Qt::RightToLeft);
+    m_nextTutorial->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                       "border-radius: 10px; padding: 9px 16px; font-weight: 700; }")
+            .arg(accent.name(), theme.scheme.onTertiary.name()));
+    done->addWidget(m_nextTutorial);
+    m_allDone = wrappedLabel(m_completion, QStringLiteral("all_completed"));
+    m_allDone->setText(editorText("tutorial.guidance.allCompleted"));
+    m_allDone->setAlignment(Qt::AlignCenter);
+    QFont allFont = texts.bodyMedium.font();
+    allFont.setWeight(QFont::DemiBold);
+    m_allDone->setFont(allFont);
+    setTextColor(m_allDone, accent);
+    done->addWidget(m_allDone);
+    QObject::connect(m_nextTutorial, &QPushButton::clicked, this, [this] {
+        run(&TutorialGuidance::dismissCompletion);
+        if (m_open)
+            m_open(QStringLiteral("/help?tab=tutorial"));
+    });
+    m_confetti = new Confetti(m_completion);
+
+    showFace(Face::none);
+}
+
+TutorialGuidancePanel::~TutorialGuidancePanel()
+{
+    m_completionTimer.cancel();
+}
+
+void TutorialGuidancePanel::run(void (TutorialGuidance::*operation)())
+{
+    try {
+        (m_container.notifier(tutorialGuidanceProvider).get()->*operation)();
+    } catch (...) {
+        // A completion that could not be recorded keeps the last step; the user can press
+        // the button again.
+    }
+}
+
+QAbstractButton* TutorialGuidancePanel::pillButton() const
+{
+    return m_pill;
+}
+QAbstractButton* TutorialGuidancePanel::closeButton() const
+{
+    return m_close;
+}
+QAbstractButton* TutorialGuidancePanel::collapseButton() const
+{
+    return m_collapse;
+}
+
+QList<QLabel*> TutorialGuidancePanel::checklistLines() const
+{
+    return m_checklist->findChildren<QLabel*>(QStringLiteral("checklist_text"));
+}
+
+void TutorialGuidancePanel::setAvailableHeight(std::optional<int> height)
+{
+    if (m_availableHeight == height)
+        return;
+    m_availableHeight = height;
+    const bool compact = height && *height < compactBelow;
+    if (m_face == Face::card && compact != m_compact)
+        fillCard(*m_guidance, m_met);
+}
+
+void TutorialGuidancePanel::setGuidance(
+    const std::optional<TutorialGuidanceState>& guidance, const TutorialPreconditions& met)
+{
+    // The layer hands the guidance over on every refresh; the card is rebuilt only on a change.
+    if (m_face != Face::none && guidance == m_guidance && met == m_met)
+        return;
+    m_guidance = guidance;
+    m_met = met;
+    if (!guidance || !guidance->isActive()) {
+        showFace(Face::none);
         return;
     }
-    m_title->setText(step->title);
-    m_title->setVisible(!step->title.isEmpty());
-    m_text->setText(step->text);
-    m_text->setVisible(!step->text.isEmpty());
+    if (guidance->isCompleted()) {
+        fillCompletion(*guidance);
+        showFace(Face::completion);
+        return;
+    }
+    if (!guidance->expanded) {
+        m_pill->setText(stepOfText(*guidance));
+        m_pill->updateGeometry();
+        showFace(Face::pill);
+        return;
+    }
+    if (!guidance->current()) {
+        showFace(Face::none);
+        return;
+    }
+    fillCard(*guidance, met);
+    showFace(Face::card);
+}
+
+void TutorialGuidancePanel::fillCard(
+    const TutorialGuidanceState& guidance, const TutorialPreconditions& met)
+{
+    const TutorialStepDefinition& step = *guidance.current();
+    m_compact = m_availableHeight && *m_availableHeight < compactBelow;
+    m_chip->setText(stepOfText(guidance));
+    m_dots->set(guidance.stepCount(), guidance.index);
+    m_dots->setVisible(!m_compact);
+    m_title->setText(step.title);
+    m_title->setMaximumHeight(
+        m_compact ? m_title->fontMetrics().lineSpacing() * 4 : QWIDGETSIZE_MAX);
+    m_text->setText(step.text);
+    m_text->setVisible(!m_compact && !step.text.isEmpty());
+
+    // The checklist: each sub-step ticked once it holds, the first open line emphasised.
+    for (QWidget* line : m_checklist->findChildren<QWidget*>(
+             QStringLiteral("checklist_line"), Qt::FindDirectChildrenOnly))
+        delete line;
+    m_checklist->setVisible(!step.subSteps.empty());
+    if (!step.subSteps.empty()) {
+        const AppTheme& theme = currentTheme();
+        const QColor onSurface = theme.scheme.onSurface;
+        const QColor success = ThemeContext::semantic(theme).success;
+        const TutorialSubStep* pending = step.pendingSubStep(met);
+        auto addLine = [&](const QString& text, bool done, bool current) {
+            auto* line = new QWidget(m_checklist);
+            line->setObjectName(QStringLiteral("checklist_line"));
+            auto* row = new QHBoxLayout(line);
+            row->setContentsMargins(0, 0, 0, 0);
+            row->setSpacing(8);
+            auto* icon = new QLabel(line);
+            icon->setPixmap(glyphIcon(done ? checkCircleGlyph : emptyCircleGlyph,
+                done ? success : withAlpha(onSurface, current ? 0.8 : 0.35), 16)
+                                .pixmap(16, 16));
+            icon->setFixedSize(16, 16);
+            auto* label = wrappedLabel(line, QStringLiteral("checklist_text"));
+            label->setText(text);
+            label->setProperty("done", done);
+            label->setProperty("current", current);
+            label->setAccessibleName(text);
+            QFont font = ThemeContext::texts(theme).bodySmall.font();
+            font.setWeight(current ? QFont::DemiBold : QFont::Normal);
+            label->setFont(font);
+            setTextColor(label, current && !done ? onSurface : withAlpha(onSurface, 0.55));
+            row->addWidget(icon, 0, Qt::AlignTop);
+            row->addWidget(label, 1);
+            m_checklist->layout()->addWidget(line);
+        };
+        for (const TutorialSubStep& sub : step.subSteps)
+            addLine(sub.label, met.contains(sub.precondition), &sub == pending);
+        addLine(step.actionText, false, !pending);
+    }
+
+    m_previous->setVisible(guidance.index > 0);
+    const bool last = guidance.isLastStep();
+    const bool byEvent = step.autoAdvance.has_value();
+    m_forward->setText(last ? editorText("general.done")
+            : byEvent       ? editorText("general.skip")
+                            : editorText("onboarding.next"));
+    m_forward->setProperty("primary", last || !byEvent);
+    m_forward->setStyleSheet(navStyle(last || !byEvent));
+}
+
+void TutorialGuidancePanel::fillCompletion(const TutorialGuidanceState& guidance)
+{
+    std::optional<QString> next;
+    try {
+        next = m_container.notifier(tutorialGuidanceProvider)->nextTutorialId();
+    } catch (...) {
+    }
+    (void)guidance;
+    m_nextTutorial->setVisible(next.has_value());
+    m_allDone->setVisible(!next);
+}
+
+void TutorialGuidancePanel::showFace(Face face)
+{
+    const Face before = m_face;
+    m_face = face;
+    m_pill->setVisible(face == Face::pill);
+    m_card->setVisible(face == Face::card);
+    m_completion->setVisible(face == Face::completion);
+    if (face == Face::completion && before != Face::completion) {
+        m_confetti->setGeometry(m_completion->rect());
+        m_confetti->raise();
+        m_confetti->burst();
+        // The card goes by itself after a while, unless it has gone already.
+        m_completionTimer.cancel();
+        const QPointer<TutorialGuidancePanel> guard = this;
+        m_completionTimer = Scheduler::current().singleShot(completionLifetime, [guard] {
+            if (guard && guard->m_face == Face::completion)
+                guard->run(&TutorialGuidance::dismissCompletion);
+        });
+    } else if (face != Face::completion && before == Face::completion) {
+        m_completionTimer.cancel();
+        m_confetti->stop();
+    }
+    update();
+}
+
+QWidget* TutorialGuidancePanel::shownFace() const
+{
+    switch (m_face) {
+    case Face::pill:
+        return m_pill;
+    case Face::card:
+        return m_card;
+    case Face::completion:
+        return m_completion;
+    case Face::none:
+        break;
+    }
+    return nullptr;
 }
 
 int TutorialGuidancePanel::naturalHeight(int width) const
 {
-    return layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
-                                         : layout()->sizeHint().height();
+    QWidget* face = shownFace();
+    if (!face)
+        return 0;
+    if (face == m_pill)
+        return m_pill->sizeHint().height();
+    const int w = std::min(width, maxCardWidth);
+    QLayout* layout = face->layout();
+    return layout->hasHeightForWidth() ? layout->heightForWidth(w) : layout->sizeHint().height();
+}
+
+int TutorialGuidancePanel::preferredWidth(int slotWidth) const
+{
+    if (m_face == Face::pill)
+        return std::min(slotWidth, m_pill->sizeHint().width());
+    return std::min(slotWidth, maxCardWidth);
 }
 
 void TutorialGuidancePanel::paintEvent(QPaintEvent*)
 {
+    if (m_face != Face::card && m_face != Face::completion)
+        return;
     const AppTheme& theme = currentTheme();
+    const QColor accent = editorAccent(theme);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 16, 16);
+    card.addRoundedRect(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -2.5), 16, 16);
+    painter.fillPath(card.translated(0, 1.5),
+        m_face == Face::completion ? withAlpha(accent, 0.15) : QColor(0, 0, 0, 36));
     painter.fillPath(card, theme.baseSurface);
-    painter.setPen(QPen(theme.scheme.primary, 2));
+    painter.setPen(QPen(withAlpha(accent, 0.3), 1.5));
     painter.drawPath(card);
 }
 

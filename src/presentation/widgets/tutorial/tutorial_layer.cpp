@@ -50,6 +50,21 @@ template<typename T> T readOr(state::ProviderContainer& container, const auto& p
     }
 }
 
+TutorialPreconditions metPreconditions(state::ProviderContainer& container)
+{
+    return readOr(container, tutorialPreconditionsMetProvider, TutorialPreconditions {});
+}
+
+// Puts `widget` directly above `below` among their siblings, leaving every other sibling where
+// it was.
+void stackAbove(QWidget* widget, QWidget* below)
+{
+    if (!widget || !below || widget->parentWidget() != below->parentWidget())
+        return;
+    widget->stackUnder(below);
+    below->stackUnder(widget);
+}
+
 } // namespace
 
 // A whole-screen veil, with a rounded hole when it has one.
@@ -137,13 +152,16 @@ TutorialLayer::TutorialLayer(
     , m_host(std::move(host))
     , m_veil(new Veil(this))
     , m_gesture(new GestureHint(this))
-    , m_panel(new TutorialGuidancePanel(this))
+    , m_panel(new TutorialGuidancePanel(container, screen ? screen : this))
 {
     setObjectName(QStringLiteral("tutorial_layer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     m_veil->setObjectName(QStringLiteral("tutorial_spotlight"));
+    // The card takes the pointer, so it lies beside this layer (which lets every pointer event
+    // through, children included) rather than in it.
     m_panel->hide();
+    m_panel->setOpenLocation(m_host.openLocation);
     if (screen) {
         setGeometry(screen->rect());
         screen->installEventFilter(this);
@@ -173,6 +191,30 @@ TutorialLayer::~TutorialLayer()
     m_stageTimer.cancel();
     if (m_screen)
         m_screen->removeEventFilter(this);
+    delete m_panel.data();
+    delete m_floating.data();
+}
+
+TutorialGuidancePanel* TutorialLayer::guidancePanel() const
+{
+    return m_panel;
+}
+
+TutorialGuidancePanel* TutorialLayer::floatingGuidance() const
+{
+    return m_floating;
+}
+
+void TutorialLayer::raiseWithGuidance()
+{
+    raise();
+    stackGuidance();
+}
+
+void TutorialLayer::stackGuidance()
+{
+    stackAbove(m_panel, this);
+    stackAbove(m_floating, m_panel ? static_cast<QWidget*>(m_panel) : this);
 }
 
 bool TutorialLayer::eventFilter(QObject* watched, QEvent* event)
@@ -234,6 +276,7 @@ void TutorialLayer::rebuild()
         watch(totalTimelineFramesProvider);
         watch(currentTimelineFrameProvider);
         watch(isTimelinePlayingProvider);
+        watch(tutorialPreconditionsMetProvider);
     } catch (...) {
     }
     refresh();
@@ -293,7 +336,7 @@ void TutorialLayer::reportWatchedState()
 
 void TutorialLayer::refresh()
 {
-    if (!m_screen)
+    if (!m_screen || !m_panel)
         return;
     const auto& state = container().read(tutorialGuidanceProvider);
     const int width = this->width();
@@ -315,17 +358,20 @@ void TutorialLayer::refresh()
     }
     reportWatchedState();
 
-    m_panel->setStep(state && state->isActive() ? step : nullptr);
+    const TutorialPreconditions met = metPreconditions(container());
+    m_panel->setGuidance(state, met);
     if (m_floating)
-        m_floating->setStep(state && state->isActive() ? step : nullptr);
+        m_floating->setGuidance(state, met);
     placeDockedPanel();
     placeFloatingGuidance();
 
     const bool playing = readOr(container(), isTimelinePlayingProvider, false);
+    const std::optional<TutorialPointer> pointer
+        = step ? std::optional(step->pointerFor(met)) : std::nullopt;
     const std::optional<QString> id
-        = tutorial_targets::targetIdFor(step ? &step->pointerFor() : nullptr, width);
-    if (!state || !step || !state->isActive() || state->hideHighlight || !id || id->isEmpty()
-        || playing) {
+        = tutorial_targets::targetIdFor(pointer ? &*pointer : nullptr, width);
+    if (!state || !step || !state->isActive() || state->isCompleted() || state->hideHighlight || !id
+        || id->isEmpty() || playing) {
         hideStepSpotlight();
         return;
     }
@@ -341,7 +387,9 @@ void TutorialLayer::refresh()
             if (alive.expired() || m_lastRevealedId == wanted || m_revealing)
                 return;
             const TutorialStepDefinition* now = currentStep();
-            if (!now || tutorial_targets::targetIdFor(&now->pointerFor(), this->width()) != wanted)
+            const TutorialPointer pointer
+                = now ? now->pointerFor(metPreconditions(container())) : TutorialPointer {};
+            if (!now || tutorial_targets::targetIdFor(&pointer, this->width()) != wanted)
                 return;
             reveal(wanted).then([](const Task<void>& done) { (void)done.error(); });
         });
@@ -357,7 +405,7 @@ void TutorialLayer::refresh()
         hideStepSpotlight();
         return;
     }
-    showStepSpotlight(*rect, *step);
+    showStepSpotlight(*rect, *pointer);
     const std::weak_ptr<bool> alive = m_alive;
     const QString watchedId = *id;
     const QRect seen = *rect;
@@ -373,7 +421,7 @@ void TutorialLayer::refresh()
     });
 }
 
-void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialStepDefinition& step)
+void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialPointer& step)
 {
     m_veil->setGeometry(rect());
     m_veil->setHole(QRectF(target), true);
@@ -391,7 +439,7 @@ void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialStepDef
     m_gesture->gesture = *step.gestureType;
     m_gesture->setGeometry(QRectF(left, centre.y() - size / 2.0, size, size).toRect());
     m_gesture->show();
-    m_gesture->stackUnder(m_panel);
+    m_gesture->raise();
     m_gesture->update();
 }
 
@@ -548,8 +596,9 @@ void TutorialLayer::placeDockedPanel()
     const QMargins insets = m_host.insets ? m_host.insets() : QMargins();
     const auto placement = guidance_placement::clearOfTarget(defaultSlot, height, target, insets);
 
-    const int natural = m_panel->naturalHeight(s.width);
     const std::optional<int> limit = placement ? placement->maxHeight : std::nullopt;
+    m_panel->setAvailableHeight(limit);
+    const int natural = m_panel->naturalHeight(s.width);
     // A cut panel cannot tell its natural height; small changes are ignored so that measuring
     // never loops.
     if (natural > 0 && (!limit || natural < *limit - 1)
@@ -563,8 +612,8 @@ void TutorialLayer::placeDockedPanel()
         top = *placement->top;
     else if (placement && placement->bottom)
         top = height - *placement->bottom - panelHeight;
-    m_panel->setGeometry(s.left, top, s.width, std::max(0, panelHeight));
-    m_panel->raise();
+    m_panel->setGeometry(s.left, top, m_panel->preferredWidth(s.width), std::max(0, panelHeight));
+    stackGuidance();
 }
 
 void TutorialLayer::showFloatingGuidance(FloatingOptions options)
@@ -580,10 +629,11 @@ void TutorialLayer::showFloatingGuidance(FloatingOptions options)
         if (m_floating || !m_screen)
             return;
         m_floatingOptions = options;
-        m_floating = new TutorialGuidancePanel(this);
+        m_floating = new TutorialGuidancePanel(container(), parentWidget() ? parentWidget() : this);
         m_floating->setObjectName(QStringLiteral("tutorial_floating_guidance"));
-        const auto& state = container().read(tutorialGuidanceProvider);
-        m_floating->setStep(state && state->isActive() ? state->current() : nullptr);
+        m_floating->setOpenLocation(m_host.openLocation);
+        m_floating->setGuidance(
+            container().read(tutorialGuidanceProvider), metPreconditions(container()));
         m_floating->show();
         placeFloatingGuidance();
         placeDockedPanel();
@@ -629,12 +679,14 @@ void TutorialLayer::placeFloatingGuidance()
     }
     const QMargins insets = m_host.insets ? m_host.insets() : QMargins();
     const auto placement = guidance_placement::floatingPlacement(s, height(), clear, insets);
+    m_floating->setAvailableHeight(placement.maxHeight);
     const int natural = m_floating->naturalHeight(s.width);
     const int panelHeight = placement.maxHeight ? std::min(natural, *placement.maxHeight) : natural;
     const int top
         = placement.top ? *placement.top : height() - placement.bottom.value_or(0) - panelHeight;
-    m_floating->setGeometry(s.left, top, s.width, std::max(0, panelHeight));
-    m_floating->raise();
+    m_floating->setGeometry(
+        s.left, top, m_floating->preferredWidth(s.width), std::max(0, panelHeight));
+    stackGuidance();
 }
 
 void TutorialLayer::insertBelowFloating(QWidget* overlay)
@@ -642,9 +694,7 @@ void TutorialLayer::insertBelowFloating(QWidget* overlay)
     overlay->setGeometry(rect());
     overlay->show();
     overlay->raise();
-    m_panel->raise();
-    if (m_floating)
-        m_floating->raise();
+    stackGuidance();
 }
 
 std::optional<QRect> TutorialLayer::showSpotlight(

@@ -19,6 +19,7 @@ namespace velmora {
 template<typename T> class Task;
 class TutorialGuidancePanel;
 struct TutorialStepDefinition;
+struct TutorialPointer;
 
 // What the tutorial layer asks of the screen it covers; every entry is optional.
 struct TutorialLayerHost {
@@ -38,6 +39,8 @@ struct TutorialLayerHost {
     std::function<bool()> viewportRestored;
     // Fits the field to the canvas.
     std::function<void()> fitField;
+    // Opens a location of the app (the completion card's next tutorial).
+    std::function<void(const QString&)> openLocation;
 };
 
 // How the floating guidance is placed.
@@ -52,8 +55,9 @@ struct TutorialFloatingOptions {
 // The running tutorial over the editor screen it is a child of: a veil with a hole round the
 // current step's target (found by object name below the screen), the gesture hint on it, the
 // docked guidance panel placed clear of that target, the floating guidance over sheets and
-// side views, and the named spotlights that sheets and dialogs put over their parts. Nothing of
-// it takes pointer input. It follows `tutorialGuidanceProvider` and reports the editor state
+// side views, and the named spotlights that sheets and dialogs put over their parts. Only the
+// guidance cards take pointer input: they are the screen's children, kept directly above this
+// layer. It follows `tutorialGuidanceProvider` and reports the editor state
 // that can advance a step (tool, frame count, current frame, playback). UI thread.
 class TutorialLayer : public HolderWidget {
 public:
@@ -74,7 +78,9 @@ public:
     QWidget* veil() const;
     // The gesture hint over the target; hidden when the step names no gesture.
     QWidget* gestureHint() const;
-    TutorialGuidancePanel* guidancePanel() const { return m_panel; }
+    TutorialGuidancePanel* guidancePanel() const;
+    // Raises this layer and its guidance cards above the screen's other children.
+    void raiseWithGuidance();
     bool isRevealing() const { return m_revealing; }
     std::optional<QString> lastRevealedId() const { return m_lastRevealedId; }
     // The id whose rectangle the 200 ms watch follows, none when nothing is watched.
@@ -93,7 +99,7 @@ public:
     void showFloatingGuidance(FloatingOptions options = {});
     void removeFloatingGuidance();
     // None until shown; hidden (but kept) while the guidance is dismissed or hides its highlight.
-    TutorialGuidancePanel* floatingGuidance() const { return m_floating; }
+    TutorialGuidancePanel* floatingGuidance() const;
 
     // A veil over the whole screen with a hole round the laid-out ones of `targets` (grown by
     // `grow` px), kept under `slot` until removed; it lies below the floating guidance. Gives
@@ -142,7 +148,8 @@ private:
     void requestRefresh();
     void reportWatchedState();
     const TutorialStepDefinition* currentStep() const;
-    void showStepSpotlight(const QRect& target, const TutorialStepDefinition& step);
+    void showStepSpotlight(const QRect& target, const TutorialPointer& step);
+    void stackGuidance();
     void hideStepSpotlight();
     Task<void> reveal(QString id);
     void watchTarget(const QString& id, const QRect& rect);
@@ -157,8 +164,8 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Veil* m_veil;
     GestureHint* m_gesture;
-    TutorialGuidancePanel* m_panel;
-    TutorialGuidancePanel* m_floating = nullptr;
+    QPointer<TutorialGuidancePanel> m_panel;
+    QPointer<TutorialGuidancePanel> m_floating;
     std::optional<FloatingOptions> m_floatingOptions;
     bool m_floatingPending = false;
     TimerHandle m_followTimer;

@@ -307,6 +307,33 @@ std::optional<QString> optionalText(const char* value)
     return QString::fromLatin1(value);
 }
 
+// The checklist of the few steps that need something done first.
+std::vector<TutorialSubStep> subStepsOf(const Lesson& lesson, const Row& row, const QString& base)
+{
+    using P = TutorialPrecondition;
+    const QString id = QString::fromLatin1(row.id);
+    const auto sub = [](const char* subId, const QString& labelKey, P precondition,
+                         const char* target, std::optional<QString> gesture = std::nullopt) {
+        return TutorialSubStep { QString::fromLatin1(subId), text(labelKey), precondition,
+            QString::fromLatin1(target), std::move(gesture) };
+    };
+    if (id == QStringLiteral("toggle_3d"))
+        return { sub("select_player", base + QStringLiteral("selectPlayer"),
+            P::singlePlayerSelected, "field_canvas", QStringLiteral("tap")) };
+    if (QLatin1String(lesson.id) != QLatin1String("pace_animation"))
+        return {};
+    if (id == QStringLiteral("play_tempo") || id == QStringLiteral("play_video")
+        || id == QStringLiteral("play_pause"))
+        return { sub("first_frame", QStringLiteral("tutorial.steps.pace.firstFrame"),
+            P::firstFrameSelected, "first_frame") };
+    if (id == QStringLiteral("link_frame"))
+        return { sub("last_frame", QStringLiteral("tutorial.steps.pace.lastFrame"),
+                     P::lastFrameSelected, "last_frame"),
+            sub("video_past_link", QStringLiteral("tutorial.steps.pace.videoPastLink"),
+                P::videoPastLastLink, "video_player") };
+    return {};
+}
+
 TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
 {
     const QString base = QStringLiteral("tutorial.steps.")
@@ -333,6 +360,9 @@ TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
     step.expectedValue = optionalText(row.value);
     for (const char* value : row.values)
         step.expectedValues.push_back(QString::fromLatin1(value));
+    step.subSteps = subStepsOf(lesson, row, base);
+    if (!step.subSteps.empty())
+        step.actionText = text(base + QStringLiteral("action"));
     return step;
 }
 

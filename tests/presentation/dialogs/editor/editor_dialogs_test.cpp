@@ -1,7 +1,9 @@
 #include "presentation/dialogs/editor/editor_dialog.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
+#include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
+#include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/toolbars/toolbar_items.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -13,6 +15,8 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/json.h"
+#include "core/platform/editor_ports.h"
+#include "core/state/provider_container.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -329,6 +333,73 @@ TEST_F(EditorDialogsTest, SandboxNameIsTrimmedAndBlankNamesStayOpen)
     drainMicrotasks();
     ASSERT_TRUE(cancelled.isReady());
     EXPECT_FALSE(cancelled.result());
+}
+
+TEST_F(EditorDialogsTest, TheCanvasTextPromptGivesTheTrimmedTextOrNone)
+{
+    const TextPromptRequest request { QStringLiteral("Add label"),
+        QStringLiteral("Enter label text"), QString() };
+    const Task<std::optional<QString>> answer = showTextPromptDialog(&parent, request);
+    EditorDialog* dialog = shown(answer);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Add label"));
+    auto* field = dialog->findChild<NoteTextField*>(QStringLiteral("text_prompt_field"));
+    ASSERT_TRUE(field);
+    QPlainTextEdit* input = field->input();
+    EXPECT_EQ(input->placeholderText(), QStringLiteral("Enter label text"));
+    QPushButton* add = dialog->action(QStringLiteral("Add"));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled()) << "nothing typed yet";
+    const auto press = [&](Qt::KeyboardModifiers modifiers) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, modifiers);
+        QApplication::sendEvent(input, &enter);
+        drainMicrotasks();
+    };
+    input->setPlainText(QStringLiteral("  \n "));
+    EXPECT_FALSE(add->isEnabled()) << "white space alone";
+    press(Qt::NoModifier);
+    EXPECT_FALSE(answer.isReady()) << "Enter on white space keeps the prompt open";
+    input->setPlainText(QStringLiteral("  Left wing"));
+    input->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(add->isEnabled());
+    press(Qt::ShiftModifier);
+    input->insertPlainText(QStringLiteral("zone  "));
+    EXPECT_FALSE(answer.isReady()) << "Shift+Enter breaks the line";
+    press(Qt::NoModifier);
+    ASSERT_TRUE(answer.isReady());
+    EXPECT_EQ(answer.result(), QStringLiteral("Left wing\nzone"));
+
+    const Task<std::optional<QString>> cancelled = showTextPromptDialog(&parent, request);
+    EditorDialog* second = shown(cancelled);
+    ASSERT_TRUE(second);
+    second->action(QStringLiteral("Cancel"))->click();
+    drainMicrotasks();
+    ASSERT_TRUE(cancelled.isReady());
+    EXPECT_FALSE(cancelled.result());
+}
+
+TEST_F(EditorDialogsTest, TheAppGivesTheCanvasItsTextPrompt)
+{
+    state::ProviderContainer container;
+    EXPECT_FALSE(container.read(editorPortsProvider)) << "nothing before start-up";
+    installEditorBodyPorts(container);
+    const auto ports = container.read(editorPortsProvider);
+    ASSERT_TRUE(ports && ports->promptText);
+    const Task<std::optional<QString>> answer = ports->prompt(
+        { QStringLiteral("Add label"), QStringLiteral("Enter label text"), QStringLiteral("A") });
+    drainMicrotasks();
+    QApplication::processEvents();
+    EditorDialog* dialog = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->objectName() == QStringLiteral("text_prompt_dialog") && top->isVisible())
+            dialog = static_cast<EditorDialog*>(top);
+    if (!dialog)
+        dialog = findWidget<EditorDialog>(&parent);
+    ASSERT_TRUE(dialog) << "a prompt shows instead of answering cancelled";
+    dialog->action(QStringLiteral("Add"))->click();
+    drainMicrotasks();
+    ASSERT_TRUE(answer.isReady());
+    EXPECT_EQ(answer.result(), QStringLiteral("A"));
 }
 
 TEST_F(EditorDialogsTest, ShortcutsSheetHasSeventeenRowsInTwoSections)

@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/app_bar/save_status_indicator.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/document/save_status.h"
@@ -16,6 +17,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 
@@ -212,6 +215,49 @@ TEST_F(EditorScreenTest, TheLinkOfAVideoIsCheckedBeforeItIsStored)
     const auto wide = screen->overflowEntries();
     EXPECT_FALSE(std::any_of(wide.begin(), wide.end(),
         [](const ItemAction& a) { return a.id == QStringLiteral("link_video"); }));
+}
+
+TEST_F(EditorScreenTest, AClickOnTheOverflowButtonOpensTheEntriesOfTheMoment)
+{
+    show({});
+    auto* button = screen->appBar()->findChild<ItemActionsButton*>(QStringLiteral("overflow_menu"));
+    ASSERT_TRUE(button);
+    const auto labelsOf = [](const QMenu* menu) {
+        QStringList labels;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->text().isEmpty())
+                labels.append(action->text());
+        return labels;
+    };
+    const auto click = [&] {
+        const QPointF at(button->width() / 2.0, button->height() / 2.0);
+        const QPointF global = button->mapToGlobal(at);
+        QMouseEvent press(
+            QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &press);
+        QMouseEvent release(
+            QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(button, &release);
+        settleUi();
+    };
+    // The entries change with the mode; each click shows the ones of that moment.
+    for (const bool presenting : { false, true }) {
+        SCOPED_TRACE(presenting);
+        if (presenting)
+            screen->handleMenuAction(QStringLiteral("presentation_mode"));
+        settleUi();
+        QStringList expected;
+        for (const ItemAction& entry : screen->overflowEntries())
+            expected.append(entry.label);
+        ASSERT_FALSE(expected.isEmpty());
+        click();
+        QMenu* menu = button->menu();
+        ASSERT_TRUE(menu);
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_EQ(labelsOf(menu), expected);
+        menu->close();
+        settleUi();
+    }
 }
 
 TEST_F(EditorScreenTest, PresentationModeSwapsTheToolbar)

@@ -213,7 +213,7 @@ TEST_F(TutorialLayerTest, FloatingGuidanceNextToTheRailAndItsVisibility)
     settle();
     TutorialGuidancePanel* floating = layer->floatingGuidance();
     ASSERT_TRUE(floating);
-    EXPECT_EQ(findWidgets<TutorialGuidancePanel>(layer).size(), 2);
+    EXPECT_EQ(findWidgets<TutorialGuidancePanel>(&screen).size(), 2);
     EXPECT_EQ(floating->geometry().left(), 182);
     EXPECT_EQ(floating->geometry().width(), 338);
     EXPECT_EQ(floating->geometry().bottom() + 1, 600 - 132);
@@ -282,8 +282,11 @@ TEST_F(TutorialLayerTest, NamedSpotlightsCoverTheLaidOutTargetsAndGoBelowTheFloa
         layer->showSpotlight(QStringLiteral("other"), { publish, team }), QRect(94, 294, 212, 92));
     QWidget* spot = layer->spotlight(QStringLiteral("other"));
     ASSERT_TRUE(spot);
-    const QWidgetList order = layer->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    EXPECT_LT(order.indexOf(spot), order.indexOf(layer->floatingGuidance()));
+    EXPECT_EQ(spot->parentWidget(), layer);
+    // The guidance cards take clicks, so they sit beside the layer, directly above it.
+    const QWidgetList order = screen.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    EXPECT_EQ(order.indexOf(layer->guidancePanel()), order.indexOf(layer) + 1);
+    EXPECT_EQ(order.indexOf(layer->floatingGuidance()), order.indexOf(layer) + 2);
     team->hide();
     publish->hide();
     EXPECT_FALSE(layer->showSpotlight(QStringLiteral("none"), { publish, team }));
@@ -359,9 +362,10 @@ TEST(TutorialGuidanceHolder, AdvancesOnItsConditionAndValueOnly)
     guidance->checkAutoAdvance(AutoAdvanceCondition::objectCreated, {}, QStringLiteral("p2"));
     const auto done = container.read(tutorialGuidanceProvider);
     EXPECT_TRUE(done->isCompleted());
-    EXPECT_EQ(done->current(), nullptr);
+    ASSERT_TRUE(done->current()) << "a completed lesson stays on its last step";
+    EXPECT_EQ(done->current()->id, QStringLiteral("create"));
     guidance->nextStep();
-    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 2) << "no step past the end";
+    EXPECT_EQ(container.read(tutorialGuidanceProvider)->index, 1) << "no step past the end";
 }
 
 } // namespace

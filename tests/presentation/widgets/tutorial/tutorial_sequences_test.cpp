@@ -127,7 +127,11 @@ TEST(TutorialGuidanceRules, TheLeastFrameCountTheSecondBallHolderAndValueSets)
     auto guidance = container.notifier(tutorialGuidanceProvider);
     const auto index = [&] { return container.read(tutorialGuidanceProvider)->index; };
     const auto pace = TutorialSequences::forTutorial(QStringLiteral("pace_animation"));
-    std::vector<TutorialStepDefinition> addPause { *stepNamed(pace, QStringLiteral("add_pause")) };
+    // Each list ends in a plain step, so that an advance shows as the next index.
+    TutorialStepDefinition end;
+    end.id = QStringLiteral("end");
+    std::vector<TutorialStepDefinition> addPause { *stepNamed(pace, QStringLiteral("add_pause")),
+        end };
 
     struct Count {
         const char* value;
@@ -145,7 +149,7 @@ TEST(TutorialGuidanceRules, TheLeastFrameCountTheSecondBallHolderAndValueSets)
     const auto create = TutorialSequences::forTutorial(QStringLiteral("create_first"));
     guidance->startGuidance(QStringLiteral("create_first"),
         { *stepNamed(create, QStringLiteral("move_ball_to_player")),
-            *stepNamed(create, QStringLiteral("move_ball_pass")) });
+            *stepNamed(create, QStringLiteral("move_ball_pass")), end });
     guidance->checkAutoAdvance(AutoAdvanceCondition::magnetLinkCreated, QStringLiteral("p1"));
     EXPECT_EQ(index(), 1);
     guidance->checkAutoAdvance(AutoAdvanceCondition::magnetLinkCreated, QStringLiteral("p1"));
@@ -155,7 +159,7 @@ TEST(TutorialGuidanceRules, TheLeastFrameCountTheSecondBallHolderAndValueSets)
 
     const auto workspace = TutorialSequences::forTutorial(QStringLiteral("editor_workspace"));
     guidance->startGuidance(QStringLiteral("editor_workspace"),
-        { *stepNamed(workspace, QStringLiteral("pick_marker")) });
+        { *stepNamed(workspace, QStringLiteral("pick_marker")), end });
     guidance->checkAutoAdvance(AutoAdvanceCondition::toolSelected, QStringLiteral("player"));
     EXPECT_EQ(index(), 0);
     guidance->checkAutoAdvance(AutoAdvanceCondition::toolSelected);

@@ -1,0 +1,345 @@
+#include "core/analytics/analytics_service.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "presentation/services/tutorial_completion.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
+#include "presentation/widgets/tutorial/tutorial_layer.h"
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include "tutorial_test_support.h"
+
+using namespace velmora;
+using namespace std::chrono_literals;
+
+namespace {
+
+TutorialStepDefinition step(
+    const QString& id, std::optional<AutoAdvanceCondition> advance = std::nullopt)
+{
+    TutorialStepDefinition s;
+    s.id = id;
+    s.title = id;
+    s.text = QStringLiteral("Do the thing");
+    s.targetWidgetKey = QStringLiteral("undo_button");
+    s.autoAdvance = advance;
+    return s;
+}
+
+// The "tutorial_ended" events recorded while it lives.
+struct EndedEvents {
+    EndedEvents()
+    {
+        previous = setAnalyticsSink([this](const AnalyticsEvent& event) {
+            if (event.name == QStringLiteral("tutorial_ended"))
+                seen.append(QString::fromStdString(event.properties->dump()));
+        });
+    }
+    ~EndedEvents() { setAnalyticsSink(previous); }
+    AnalyticsSink previous;
+    QStringList seen;
+};
+
+TEST(TutorialGuidanceSteps, SteppingBackHoldsTheStepUntilTheUserDoesSomethingNew)
+{
+    state::ProviderContainer container;
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    const auto index = [&] { return container.read(tutorialGuidanceProvider)->index; };
+    guidance->startGuidance(QStringLiteral("t"),
+        { step(QStringLiteral("frames"), AutoAdvanceCondition::frameAdded),
+            step(QStringLiteral("play"), AutoAdvanceCondition::playbackStarted),
+            step(QStringLiteral("end")) });
+    guidance->previousStep();
+    EXPECT_EQ(index(), 0) << "nothing before the first step";
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("2"), {}, true);
+    EXPECT_EQ(index(), 1) << "the first step was not stepped back to";
+
+    guidance->previousStep();
+    EXPECT_EQ(index(), 0);
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("2"), {}, true);
+    EXPECT_EQ(index(), 0) << "a watcher's report of what was already done";
+    guidance->checkAutoAdvance(AutoAdvanceCondition::objectMoved);
+    EXPECT_EQ(index(), 0) << "something new, for another step";
+    guidance->checkAutoAdvance(AutoAdvanceCondition::frameAdded, QStringLiteral("2"), {}, true);
+    EXPECT_EQ(index(), 1);
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->expanded);
+}
+
+TEST(TutorialGuidanceSteps, TheLastStepRecordsTheCompletionOnceAndStaysShown)
+{
+    EndedEvents events;
+    state::ProviderContainer container;
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("drawing_tools"),
+        { step(QStringLiteral("one")), step(QStringLiteral("two"), AutoAdvanceCondition::gridToggled) });
+    guidance->nextStep();
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isCompleted());
+    guidance->checkAutoAdvance(AutoAdvanceCondition::gridToggled, QStringLiteral("on"));
+    const auto done = container.read(tutorialGuidanceProvider);
+    ASSERT_TRUE(done);
+    EXPECT_TRUE(done->isCompleted());
+    EXPECT_TRUE(done->isActive()) << "shown until dismissed";
+    EXPECT_EQ(done->index, 1) << "stays on its last step";
+    EXPECT_TRUE(done->hideHighlight);
+    EXPECT_TRUE(container.read(tutorialCompletionProvider).value(QStringLiteral("drawing_tools")));
+    guidance->nextStep();
+    guidance->dismiss();
+    EXPECT_EQ(events.seen,
+        QStringList { QStringLiteral(R"({"tutorial":"drawing_tools","outcome":"completed","step":1})") })
+        << "one event; a dismissal after completion records none";
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive());
+
+    guidance->startGuidance(QStringLiteral("t"), { step(QStringLiteral("a")), step(QStringLiteral("b")) });
+    guidance->nextStep();
+    guidance->dismiss();
+    guidance->dismiss();
+    ASSERT_EQ(events.seen.size(), 2) << "two dismissals record one event";
+    EXPECT_EQ(events.seen.back(), QStringLiteral(R"({"tutorial":"t","outcome":"dismissed","step":1})"));
+}
+
+TEST(TutorialGuidanceSteps, TheNextTutorialIsTheFirstOfTheRoleNotDone)
+{
+    struct Case {
+        const char* name;
+        UserRole role;
+        QStringList done;
+        std::optional<QString> next;
+    };
+    const QStringList allCoach = tutorialIdsForRole(false);
+    const Case cases[] = {
+        { "coach, nothing done", UserRole::coach, {}, QStringLiteral("create_first") },
+        { "coach, first done", UserRole::coach, { QStringLiteral("create_first") },
+            QStringLiteral("editor_workspace") },
+        { "coach, all done", UserRole::coach, allCoach, std::nullopt },
+        { "player", UserRole::player,
+            { QStringLiteral("explore_strategy"), QStringLiteral("annotate_field") },
+            QStringLiteral("watch_animations") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state::ProviderContainer container({ requireUserRoleProvider.overrideWithValue(c.role) });
+        auto guidance = container.notifier(tutorialGuidanceProvider);
+        EXPECT_EQ(guidance->nextTutorialId(), std::nullopt) << "no guidance, no suggestion";
+        for (const QString& id : c.done)
+            container.notifier(tutorialCompletionProvider)->completeTutorial(id);
+        guidance->startGuidance(QStringLiteral("t"), { step(QStringLiteral("a")) });
+        EXPECT_EQ(guidance->nextTutorialId(), c.next);
+    }
+}
+
+TEST(TutorialGuidanceSteps, TheChecklistLeadsThroughThePendingSubStepFirst)
+{
+    const auto pace = TutorialSequences::forTutorial(QStringLiteral("pace_animation"));
+    const auto link = std::find_if(pace.begin(), pace.end(),
+        [](const TutorialStepDefinition& s) { return s.id == QStringLiteral("link_frame"); });
+    ASSERT_NE(link, pace.end());
+    ASSERT_EQ(link->subSteps.size(), 2u);
+    EXPECT_EQ(link->subSteps[0].label, QStringLiteral("Go to the last frame"));
+    EXPECT_EQ(link->actionText, QStringLiteral("Tap Link and confirm"));
+    using P = TutorialPrecondition;
+    struct Case {
+        TutorialPreconditions met;
+        std::optional<QString> pending;
+        QString target;
+    } cases[] = {
+        { {}, QStringLiteral("last_frame"), QStringLiteral("last_frame") },
+        { { P::videoPastLastLink }, QStringLiteral("last_frame"), QStringLiteral("last_frame") },
+        { { P::lastFrameSelected }, QStringLiteral("video_past_link"),
+            QStringLiteral("video_player") },
+        { { P::lastFrameSelected, P::videoPastLastLink }, std::nullopt,
+            QStringLiteral("video_link_button") },
+    };
+    for (const Case& c : cases) {
+        const TutorialSubStep* pending = link->pendingSubStep(c.met);
+        EXPECT_EQ(pending ? std::optional(pending->id) : std::nullopt, c.pending);
+        EXPECT_EQ(link->pointerFor(c.met).targetWidgetKey, c.target);
+    }
+    const auto plain = std::find_if(pace.begin(), pace.end(),
+        [](const TutorialStepDefinition& s) { return s.subSteps.empty(); });
+    ASSERT_NE(plain, pace.end());
+    EXPECT_EQ(plain->pointerFor({}), plain->pointerFor());
+    EXPECT_TRUE(plain->actionText.isEmpty());
+}
+
+// The card over a screen, as the editor mounts it: clicks go through the screen's own hit test.
+class TutorialCardTest : public velmora::testing::TutorialClockTest {
+protected:
+    TutorialCardTest()
+    {
+        screen.resize(800, 600);
+        auto* undo = new QToolButton(&screen);
+        undo->setObjectName(QStringLiteral("undo_button"));
+        undo->setGeometry(300, 10, 40, 40);
+        screen.show();
+        TutorialLayerHost host;
+        host.railWidth = [] { return 170; };
+        host.timelineHeight = [] { return 100; };
+        host.openLocation = [this](const QString& location) { opened.append(location); };
+        layer = new TutorialLayer(container, &screen, std::move(host));
+        layer->show();
+        settle();
+    }
+    ~TutorialCardTest() override { delete layer; }
+
+    TutorialGuidancePanel* card() { return layer->guidancePanel(); }
+    std::shared_ptr<TutorialGuidance> guidance()
+    {
+        return container.notifier(tutorialGuidanceProvider);
+    }
+    // A click where the user sees `target`: the widget the screen finds there takes it.
+    void click(QWidget* target)
+    {
+        ASSERT_TRUE(target && target->isVisible());
+        const QPoint inScreen = target->mapTo(&screen, target->rect().center());
+        QWidget* hit = screen.childAt(inScreen);
+        ASSERT_EQ(hit, target) << "the pointer reaches the card's button";
+        const QPointF at = QPointF(target->rect().center());
+        QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+        settle();
+    }
+    int index() { return container.read(tutorialGuidanceProvider)->index; }
+
+    QWidget screen;
+    TutorialLayer* layer = nullptr;
+    QStringList opened;
+};
+
+TEST_F(TutorialCardTest, TheForwardButtonReadsNextSkipOrDoneAndTakesTheClick)
+{
+    guidance()->startGuidance(QStringLiteral("editor_workspace"),
+        { step(QStringLiteral("read")), step(QStringLiteral("act"), AutoAdvanceCondition::undoPerformed),
+            step(QStringLiteral("last"), AutoAdvanceCondition::redoPerformed) });
+    settle();
+    ASSERT_EQ(card()->face(), TutorialGuidancePanel::Face::card);
+    EXPECT_TRUE(layer->spotlightTarget()) << "the spotlight stays with the card";
+    struct Expect {
+        const char* label;
+        bool primary;
+        bool previous;
+    } steps[] = { { "Next", true, false }, { "Skip", false, true }, { "Done", true, true } };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(card()->forwardButton()->text(), QLatin1String(steps[i].label));
+        EXPECT_EQ(card()->forwardButton()->property("primary").toBool(), steps[i].primary);
+        EXPECT_EQ(card()->previousButton()->isVisible(), steps[i].previous);
+        EXPECT_EQ(card()->findChild<QLabel*>(QStringLiteral("tutorial_step_chip"))->text(),
+            QStringLiteral("Step %1 of 3").arg(i + 1));
+        if (i < 2) {
+            click(card()->forwardButton());
+            EXPECT_EQ(index(), i + 1) << "a step without an event passes by Next; Skip passes";
+        }
+    }
+    click(card()->previousButton());
+    EXPECT_EQ(index(), 1);
+    click(card()->forwardButton());
+    click(card()->forwardButton());
+    EXPECT_EQ(card()->face(), TutorialGuidancePanel::Face::completion);
+    EXPECT_FALSE(layer->spotlightTarget()) << "no spotlight over the completion card";
+    EXPECT_TRUE(container.read(tutorialCompletionProvider).value(QStringLiteral("editor_workspace")));
+
+    // The next lesson is offered; choosing it closes the card and opens the tutorials tab.
+    ASSERT_TRUE(card()->nextTutorialButton()->isVisible());
+    click(card()->nextTutorialButton());
+    EXPECT_EQ(opened, QStringList { QStringLiteral("/help?tab=tutorial") });
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive());
+    EXPECT_FALSE(card()->isVisible());
+}
+
+TEST_F(TutorialCardTest, CollapseShowsThePillCloseDismisses)
+{
+    guidance()->startGuidance(
+        QStringLiteral("t"), { step(QStringLiteral("a")), step(QStringLiteral("b")) });
+    settle();
+    click(card()->forwardButton());
+    click(card()->collapseButton());
+    EXPECT_EQ(card()->face(), TutorialGuidancePanel::Face::pill);
+    EXPECT_EQ(card()->pillButton()->text(), QStringLiteral("Step 2 of 2"));
+    EXPECT_LT(card()->width(), 300) << "the pill is as wide as its text";
+    click(card()->pillButton());
+    EXPECT_EQ(card()->face(), TutorialGuidancePanel::Face::card);
+    EXPECT_EQ(index(), 1);
+    EndedEvents events;
+    click(card()->closeButton());
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->dismissed);
+    EXPECT_FALSE(card()->isVisible());
+    EXPECT_EQ(events.seen.size(), 1);
+}
+
+TEST_F(TutorialCardTest, TheCompletionCardSaysAllDoneAndGoesAfter20Seconds)
+{
+    for (const QString& id : tutorialIdsForRole(false))
+        container.notifier(tutorialCompletionProvider)->completeTutorial(id);
+    guidance()->startGuidance(QStringLiteral("create_first"), { step(QStringLiteral("a")) });
+    settle();
+    click(card()->forwardButton());
+    ASSERT_EQ(card()->face(), TutorialGuidancePanel::Face::completion);
+    EXPECT_FALSE(card()->nextTutorialButton()->isVisible());
+    EXPECT_TRUE(card()->findChild<QLabel*>(QStringLiteral("all_completed"))->isVisible());
+    EXPECT_EQ(card()->findChild<QLabel*>(QStringLiteral("completed_title"))->text(),
+        QStringLiteral("Tutorial completed!"));
+    advance(19900ms);
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->isActive());
+    advance(200ms);
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive());
+    EXPECT_FALSE(card()->isVisible());
+
+    // A card closed by hand is not closed again by its timer (a later lesson stays).
+    guidance()->startGuidance(QStringLiteral("t"), { step(QStringLiteral("a")) });
+    settle();
+    click(card()->forwardButton());
+    guidance()->dismissCompletion();
+    guidance()->startGuidance(QStringLiteral("u"), { step(QStringLiteral("b")) });
+    advance(21s);
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->isActive());
+}
+
+TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHolds)
+{
+    auto s = step(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
+    s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
+        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {} } };
+    s.actionText = QStringLiteral("Tap 3D");
+    guidance()->startGuidance(QStringLiteral("t"), { s });
+    settle();
+    TutorialGuidancePanel panel(container);
+    const auto state = container.read(tutorialGuidanceProvider);
+    for (const auto& [height, compact] : { std::pair { 259, true }, std::pair { 260, false } }) {
+        panel.setAvailableHeight(height);
+        panel.setGuidance(state, {});
+        EXPECT_EQ(panel.isCompact(), compact) << height;
+    }
+    struct Case {
+        TutorialPreconditions met;
+        bool firstDone;
+        bool firstCurrent;
+        bool actionCurrent;
+    } cases[] = { { {}, false, true, false },
+        { { TutorialPrecondition::singlePlayerSelected }, true, false, true } };
+    for (const Case& c : cases) {
+        panel.setGuidance(state, c.met);
+        const QList<QLabel*> lines = panel.checklistLines();
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0]->text(), QStringLiteral("Select a player"));
+        EXPECT_EQ(lines[1]->text(), QStringLiteral("Tap 3D"));
+        EXPECT_EQ(lines[0]->property("done").toBool(), c.firstDone);
+        EXPECT_EQ(lines[0]->property("current").toBool(), c.firstCurrent);
+        EXPECT_FALSE(lines[1]->property("done").toBool()) << "the action line is never ticked";
+        EXPECT_EQ(lines[1]->property("current").toBool(), c.actionCurrent);
+    }
+}
+
+} // namespace
