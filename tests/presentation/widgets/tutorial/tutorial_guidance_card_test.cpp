@@ -80,7 +80,8 @@ TEST(TutorialGuidanceSteps, TheLastStepRecordsTheCompletionOnceAndStaysShown)
     state::ProviderContainer container;
     auto guidance = container.notifier(tutorialGuidanceProvider);
     guidance->startGuidance(QStringLiteral("drawing_tools"),
-        { step(QStringLiteral("one")), step(QStringLiteral("two"), AutoAdvanceCondition::gridToggled) });
+        { step(QStringLiteral("one")),
+            step(QStringLiteral("two"), AutoAdvanceCondition::gridToggled) });
     guidance->nextStep();
     EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isCompleted());
     guidance->checkAutoAdvance(AutoAdvanceCondition::gridToggled, QStringLiteral("on"));
@@ -94,16 +95,19 @@ TEST(TutorialGuidanceSteps, TheLastStepRecordsTheCompletionOnceAndStaysShown)
     guidance->nextStep();
     guidance->dismiss();
     EXPECT_EQ(events.seen,
-        QStringList { QStringLiteral(R"({"tutorial":"drawing_tools","outcome":"completed","step":1})") })
+        QStringList {
+            QStringLiteral(R"({"tutorial":"drawing_tools","outcome":"completed","step":1})") })
         << "one event; a dismissal after completion records none";
     EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isActive());
 
-    guidance->startGuidance(QStringLiteral("t"), { step(QStringLiteral("a")), step(QStringLiteral("b")) });
+    guidance->startGuidance(
+        QStringLiteral("t"), { step(QStringLiteral("a")), step(QStringLiteral("b")) });
     guidance->nextStep();
     guidance->dismiss();
     guidance->dismiss();
     ASSERT_EQ(events.seen.size(), 2) << "two dismissals record one event";
-    EXPECT_EQ(events.seen.back(), QStringLiteral(R"({"tutorial":"t","outcome":"dismissed","step":1})"));
+    EXPECT_EQ(
+        events.seen.back(), QStringLiteral(R"({"tutorial":"t","outcome":"dismissed","step":1})"));
 }
 
 TEST(TutorialGuidanceSteps, TheNextTutorialIsTheFirstOfTheRoleNotDone)
@@ -206,8 +210,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, at, target->mapToGlobal(at), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, target->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(target, &release);
         settle();
     }
@@ -221,7 +225,8 @@ protected:
 TEST_F(TutorialCardTest, TheForwardButtonReadsNextSkipOrDoneAndTakesTheClick)
 {
     guidance()->startGuidance(QStringLiteral("editor_workspace"),
-        { step(QStringLiteral("read")), step(QStringLiteral("act"), AutoAdvanceCondition::undoPerformed),
+        { step(QStringLiteral("read")),
+            step(QStringLiteral("act"), AutoAdvanceCondition::undoPerformed),
             step(QStringLiteral("last"), AutoAdvanceCondition::redoPerformed) });
     settle();
     ASSERT_EQ(card()->face(), TutorialGuidancePanel::Face::card);
@@ -249,7 +254,8 @@ TEST_F(TutorialCardTest, TheForwardButtonReadsNextSkipOrDoneAndTakesTheClick)
     click(card()->forwardButton());
     EXPECT_EQ(card()->face(), TutorialGuidancePanel::Face::completion);
     EXPECT_FALSE(layer->spotlightTarget()) << "no spotlight over the completion card";
-    EXPECT_TRUE(container.read(tutorialCompletionProvider).value(QStringLiteral("editor_workspace")));
+    EXPECT_TRUE(
+        container.read(tutorialCompletionProvider).value(QStringLiteral("editor_workspace")));
 
     // The next lesson is offered; choosing it closes the card and opens the tutorials tab.
     ASSERT_TRUE(card()->nextTutorialButton()->isVisible());

@@ -2,6 +2,7 @@
 
 #include "presentation/screens/editor/editor_types.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
@@ -37,6 +38,8 @@ EditorAppBar::EditorAppBar(
     // A click opens the button's own menu: the entries of the moment are put in first.
     m_menu->installEventFilter(this);
     setReadOnly(false);
+    // Back, the menu button and the toolbar leave the keys with the canvas.
+    tabFocusOnlyControls(this);
 }
 
 void EditorAppBar::setReadOnly(bool readOnly)

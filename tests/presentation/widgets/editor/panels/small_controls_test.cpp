@@ -2,6 +2,7 @@
 
 #include "presentation/field_editor/canvas_fixture.h"
 #include "presentation/widgets/common/text_input_fix.h"
+#include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/editor/properties/note_text_field.h"
 #include "presentation/widgets/editor/properties/text_annotation_input_widget.h"
 #include "presentation/widgets/editor/properties/turn_buttons.h"
@@ -282,14 +283,19 @@ TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
     actions.inputs = [] { return ToolbarInputs {}; };
     auto* toolbar = new EditorToolbar(container, EditorToolbar::Mode::edit, actions, host());
     toolbar->setGeometry(100, 0, 600, 48);
+    EditorAppBar::Callbacks bar;
+    bar.toolbar = actions;
+    auto* appBar = new EditorAppBar(container, bar, host());
+    appBar->setGeometry(100, 50, 900, 48);
     auto* header = new TimelineHeaderWidget(container, {}, host());
     header->setGeometry(100, 100, 900, TimelineHeaderWidget::expandedHeight);
     auto* strip = new TimelineWidget(container, {}, host());
     strip->setGeometry(100, 200, 900, 150);
     auto* branches = new TimelineBranchView(container, {}, host());
     branches->setGeometry(100, 360, 900, 400);
-    for (QWidget* widget : { static_cast<QWidget*>(toolbar), static_cast<QWidget*>(header),
-             static_cast<QWidget*>(strip), static_cast<QWidget*>(branches) })
+    for (QWidget* widget : { static_cast<QWidget*>(toolbar), static_cast<QWidget*>(appBar),
+             static_cast<QWidget*>(header), static_cast<QWidget*>(strip),
+             static_cast<QWidget*>(branches) })
         widget->show();
     settle();
 
@@ -299,6 +305,8 @@ TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
     } targets[] = {
         { "toolbar button", [&] { return toolbar->item(QStringLiteral("undo")); } },
         { "toolbar row", [&] { return toolbar->scrollArea()->viewport(); } },
+        { "overflow button",
+            [&] { return appBar->findChild<QWidget*>(QStringLiteral("overflow_menu")); } },
         { "header button",
             [&] { return header->findChild<QWidget*>(QStringLiteral("duplicate_frame")); } },
         { "header row", [&] { return header->expandedScroller()->viewport(); } },
