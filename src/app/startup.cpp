@@ -18,6 +18,7 @@
 #include "core/state/provider_container.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/notification_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategy_providers.h"
 #include "data/services/backend/auth_client.h"
@@ -26,6 +27,7 @@
 #include "i18n/error_texts.h"
 #include "i18n/locale_settings.h"
 #include "platform/command_line_link_source.h"
+#include "platform/dbus_notifications.h"
 #include "platform/file_secure_storage.h"
 #include "platform/local_crash_reporting.h"
 #include "platform/local_single_instance.h"
@@ -43,6 +45,7 @@
 #include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/notification_router.h"
+#include "presentation/services/push_registration.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -303,6 +306,8 @@ int runApplication(int argc, char** argv)
         registerAllActivities();
         installEditorLessons(container);
         installEditorBodyPorts(container);
+        container.notifier(notificationFacilityProvider)
+            ->setState(std::make_shared<DbusNotificationFacility>());
         container.notifier(thumbnailServiceProvider)
             ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
         installBrowserThumbnails(container);
@@ -313,8 +318,10 @@ int runApplication(int argc, char** argv)
         // The root view's router; it outlives the window that holds its navigator.
         std::unique_ptr<routing::AppRouter> router;
         std::optional<state::ProviderSubscription<state::AsyncValue<AuthState>>> signIn;
+        // Push starts for each signed-in user while the window lives.
+        std::optional<state::ProviderSubscription<std::optional<QString>>> push;
         VelmoraApp::Hooks hooks;
-        hooks.routedContent = [&container, &router, &signIn](QWidget* parent) -> QWidget* {
+        hooks.routedContent = [&container, &router, &signIn, &push](QWidget* parent) -> QWidget* {
             InitializationScreen::registerRoute();
             ActivitySelectionScreen::registerRoute();
             RoleSelectionScreen::registerRoute();
@@ -326,6 +333,8 @@ int runApplication(int argc, char** argv)
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));
+            push.emplace(
+                container.listen(pushRegistrationProvider, [](const auto&, const auto&) {}));
             // The start-up screen decides when links and notification taps may open their
             // locations; after the first frame they are pushed on this router.
             const auto notifications = container.read(notificationRouterProvider);
@@ -358,6 +367,8 @@ int runApplication(int argc, char** argv)
         SupabaseClientService::shutdown();
         if (signIn)
             signIn->close();
+        if (push)
+            push->close();
         // The dispatcher outlives the router it pushes on.
         container.read(deepLinkDispatcherProvider)->setNavigator(nullptr);
         router.reset();

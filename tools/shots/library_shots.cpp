@@ -12,6 +12,7 @@
 #include "core/state/state.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/strategy_group.h"
+#include "data/providers/content/default_content_providers.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
@@ -26,6 +27,7 @@
 #include "presentation/painters/sample_plays.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
+#include "presentation/screens/browser/starter_templates_folder.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/browser/template_gallery.h"
 #include "presentation/theme/theme_host.h"
@@ -33,6 +35,7 @@
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
+#include "presentation/widgets/defaults/default_entry_row.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
@@ -206,6 +209,40 @@ struct SceneCloud final : CloudPlayService {
     Task<void> downloadStrategy(QString) override { co_return; }
 };
 
+// Built-in content with starter templates of two sports and one not written yet.
+struct StarterShotsContent final : DefaultContentService {
+    Task<DefaultContentManifest> loadManifest() override
+    {
+        DefaultContentManifest manifest;
+        const struct {
+            const char* id;
+            const char* name;
+            const char* sport;
+            const char* description;
+            bool placeholder;
+        } entries[] = {
+            { "tpl_soccer_press", "High Press", "soccer",
+                "Win the ball back within six seconds of losing it", false },
+            { "tpl_soccer_corner", "Near-post corner", "soccer", "", false },
+            { "tpl_basketball_zone", "2-3 Zone", "basketball",
+                "Guard the paint and force outside shots", false },
+            { "tpl_basketball_press", "Full-court press", "basketball", "", true },
+        };
+        for (const auto& e : entries) {
+            DefaultContentEntry entry;
+            entry.id = QString::fromLatin1(e.id);
+            entry.kind = DefaultContentEntry::Kind::templateEntry;
+            entry.name = QString::fromLatin1(e.name);
+            entry.activityId = QString::fromLatin1(e.sport);
+            entry.strategy = makePlay(entry.id, entry.name, ago(3), entry.activityId)
+                                 .copyWith({ .description = QString::fromUtf8(e.description) });
+            entry.isPlaceholder = e.placeholder;
+            manifest.templates.push_back(entry);
+        }
+        co_return manifest;
+    }
+};
+
 struct SceneCoordinator final : SyncCoordinatorService {
     Task<void> queueUpdate(Strategy) override { co_return; }
 };
@@ -244,12 +281,17 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         "folder-scope", "selection", "drag-over-folder", "folder-form", "delete-question",
         "undo-bar", "search-open", "error", "templates", "templates-selection",
         "templates-move-picker", "templates-new-group", "templates-delete-group",
-        "templates-undo-bar", "team", "trash-plays", "trash-templates", "restore-comparison" };
+        "templates-undo-bar", "templates-starter-preview", "templates-preview", "team",
+        "trash-plays", "trash-templates", "restore-comparison" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
-        state::ProviderContainer container;
+        std::vector<state::Override> overrides;
+        if (scene.startsWith(QStringLiteral("templates")))
+            overrides.push_back(defaultContentServiceProvider.overrideWithValue(
+                std::shared_ptr<DefaultContentService>(std::make_shared<StarterShotsContent>())));
+        state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
         const auto storage = wait(container.readFuture(roleAwareStorageRepositoryProvider));
@@ -369,6 +411,14 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 } else if (gallery && scene == QStringLiteral("templates-undo-bar")) {
                     gallery->callbacks().onItemAction(
                         QStringLiteral("delete"), QStringLiteral("template_seed_5"));
+                } else if (gallery && scene == QStringLiteral("templates-starter-preview")
+                    && !gallery->starterFolder()->rows().empty()) {
+                    QWidget* row = gallery->starterFolder()->rows().front();
+                    const QPoint at = row->mapToGlobal(row->rect().center());
+                    mouse(row, QEvent::MouseButtonPress, at, Qt::LeftButton);
+                    mouse(row, QEvent::MouseButtonRelease, at, Qt::NoButton);
+                } else if (gallery && scene == QStringLiteral("templates-preview")) {
+                    gallery->callbacks().onOpen(QStringLiteral("template_seed_0"));
                 }
             } else if (scene == QStringLiteral("team")) {
                 screen->selectTab(2);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/platform/notifications.h"
 #include "core/state/provider.h"
 #include "data/repositories/storage/user_role.h"
 
@@ -11,9 +12,6 @@
 #include <optional>
 
 namespace velmora {
-
-// The data map of a push message: texts by key; "type" and "plan_id" are read.
-using NotificationData = QMap<QString, QString>;
 
 // Turns a tap on a notification into a router location. Taps that arrive before the start-up
 // screen has decided where the user goes wait as one pending tap (a newer one replaces it); a

@@ -1,5 +1,15 @@
 #include "presentation/services/notification_router.h"
 
+#include "core/async/microtask_queue.h"
+#include "core/state/provider_container.h"
+#include "data/memory_secure_storage.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/network_providers.h"
+#include "data/providers/notification_providers.h"
+#include "data/services/device_id_service.h"
+#include "data/services/notifications/fcm_service.h"
+#include "presentation/services/push_registration.h"
+
 #include <gtest/gtest.h>
 
 using namespace velmora;
@@ -124,6 +134,57 @@ TEST(NotificationRouterProviderTest, NoRoleYetMeansCoach)
     router.markReady();
     router.handleTap(tap("plan_published", "x"));
     EXPECT_EQ(opened, QStringList { QStringLiteral("/training-plans/x") });
+}
+
+struct AllowingPush final : PushMessaging {
+    Listeners listeners;
+    Task<bool> requestPermission() override { return Task<bool>::ready(true); }
+    Task<std::optional<QString>> token() override
+    {
+        return Task<std::optional<QString>>::ready(std::nullopt);
+    }
+    Task<std::optional<PushMessage>> initialMessage() override
+    {
+        return Task<std::optional<PushMessage>>::ready(std::nullopt);
+    }
+    void listen(Listeners l) override { listeners = std::move(l); }
+};
+
+struct QuietFacility final : NotificationFacility {
+    Task<void> initialize() override { return Task<void>::ready(); }
+    Task<uint32_t> show(QString, QString, QString) override { return Task<uint32_t>::ready(1); }
+};
+
+struct SignedIn final : PushTokenBackend {
+    bool hasSession() const override { return true; }
+    std::optional<QString> userId() const override { return QStringLiteral("user-1"); }
+    Task<void> registerDeviceToken(Json) override { return Task<void>::ready(); }
+    Task<void> removeDeviceToken(QString, QString) override { return Task<void>::ready(); }
+};
+
+TEST(PushRegistrationTest, ASignedInUserStartsPushAfterTheStepAndItsTapsReachTheRouter)
+{
+    const auto push = std::make_shared<AllowingPush>();
+    state::ProviderContainer container({
+        signedInUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("user-1"))),
+        pushMessagingProvider.overrideWithValue(std::shared_ptr<PushMessaging>(push)),
+        notificationFacilityProvider.overrideWithValue(
+            std::shared_ptr<NotificationFacility>(std::make_shared<QuietFacility>())),
+        pushTokenBackendProvider.overrideWithValue(
+            std::shared_ptr<PushTokenBackend>(std::make_shared<SignedIn>())),
+        requestExecutorProvider.overrideWithValue(std::shared_ptr<RequestExecutor>()),
+        deviceIdServiceProvider.overrideWithValue(
+            std::make_shared<DeviceIdService>(std::make_shared<velmora::testing::EntryStorage>())),
+    });
+    EXPECT_EQ(container.read(pushRegistrationProvider), QStringLiteral("user-1"));
+    EXPECT_FALSE(push->listeners.opened) << "push starts after the current step";
+    drainMicrotasks();
+    ASSERT_TRUE(push->listeners.opened);
+    push->listeners.opened(PushMessage { .data = tap("achievement_unlocked") });
+    const auto router = container.read(notificationRouterProvider);
+    ASSERT_TRUE(router->pending().has_value()) << "start-up has not decided yet";
+    EXPECT_EQ(
+        router->pending()->value(QStringLiteral("type")), QStringLiteral("achievement_unlocked"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "data/providers/provider_test_support.h"
 
 #include "activities/bootstrap.h"
+#include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/document_services.h"
@@ -10,7 +11,11 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/content/default_content_service.h"
 #include "presentation/painting/thumbnail_service.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
+#include "presentation/widgets/defaults/default_entry_row.h"
+
+#include <QMouseEvent>
 
 #include <QApplication>
 #include <QDir>
@@ -250,6 +255,53 @@ TEST_F(StrategyThumbnailTest, BuiltInEntriesShowTheirPlayInTheLanguageOrTheGener
     }
     EXPECT_EQ(
         DefaultEntryThumbnail::languageCodeOf(QLocale(QLocale::Indonesian)), QStringLiteral("id"));
+}
+
+TEST_F(StrategyThumbnailTest, EntryRowsShowThePictureOrThePlaceholderAndOpenOnlyRealEntries)
+{
+    struct Row {
+        bool placeholder;
+        const char* activity;
+        const char* description;
+        const char* subtitle;
+    };
+    const Row rows[] = {
+        { false, "soccer", "Win the ball\n  high", "Win the ball high" },
+        { false, "soccer", "", "" },
+        { true, "no_such_sport", "Later", "Coming soon" },
+    };
+    for (const Row& r : rows) {
+        const DefaultContentEntry entry { .id = QStringLiteral("entry"),
+            .kind = DefaultContentEntry::Kind::templateEntry,
+            .name = QStringLiteral("High Press"),
+            .activityId = QString::fromLatin1(r.activity),
+            .strategy
+            = play(QStringLiteral("p"), QStringLiteral("High Press"), at("2024-01-01T00:00:00Z"))
+                  .copyWith({ .description = QString::fromUtf8(r.description) }),
+            .isPlaceholder = r.placeholder };
+        QStringList opened;
+        DefaultEntryRow row(
+            container(), entry, [&opened](const DefaultContentEntry& e) { opened.append(e.id); },
+            &host);
+        row.setGeometry(0, 0, 400, DefaultEntryRow::rowHeight);
+        row.show();
+        settle();
+        EXPECT_EQ(row.subtitle(), QString::fromUtf8(r.subtitle)) << r.activity;
+        EXPECT_EQ(row.thumbnail() != nullptr, !r.placeholder) << "a placeholder has no picture";
+        EXPECT_EQ(row.isEnabled(), !r.placeholder);
+        const auto sport = ActivityRegistry::instance().tryGet(entry.activityId);
+        EXPECT_EQ(row.color(),
+            sport ? QColor::fromRgba(static_cast<QRgb>(sport->primaryColor()))
+                  : currentTheme().scheme.tertiary);
+        const QPointF centre = QRectF(row.rect()).center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, row.mapToGlobal(centre), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, row.mapToGlobal(centre),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&row, &press);
+        QApplication::sendEvent(&row, &release);
+        EXPECT_EQ(opened.size(), r.placeholder ? 0 : 1) << "a placeholder takes no taps";
+    }
 }
 
 } // namespace

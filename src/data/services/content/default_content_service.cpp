@@ -1,8 +1,46 @@
 #include "data/services/content/default_content_service.h"
 
+#include "box_store/box/box.h"
 #include "data/models/id_utils.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/repositories/storage/box_opener.h"
 
 namespace velmora {
+
+namespace {
+
+const QString stateBoxName = QStringLiteral("default_content_state");
+const box_store::BoxKey templatesFolderExpandedKey(QStringLiteral("templates_folder_expanded"));
+
+Task<BoxOpener> appBoxOpener(state::Ref ref)
+{
+    const AppReady ready = co_await ref.readFuture(appInitializationProvider);
+    co_return *ready.boxOpener;
+}
+
+} // namespace
+
+std::shared_ptr<DefaultContentService> makeDefaultContentService(state::Ref& ref)
+{
+    return std::make_shared<DefaultContentService>([ref] { return appBoxOpener(ref); });
+}
+
+DefaultContentService::DefaultContentService(StateBoxOpener stateBoxOpener)
+    : m_stateBoxOpener(std::move(stateBoxOpener))
+{
+}
+
+DefaultContentService::~DefaultContentService() = default;
+
+Task<std::shared_ptr<box_store::Box>> DefaultContentService::stateBox()
+{
+    if (m_stateBox && m_stateBox->isOpen())
+        co_return m_stateBox;
+    Task<BoxOpener> opening = m_stateBoxOpener();
+    const BoxOpener opener = co_await opening;
+    m_stateBox = opener.openBox(stateBoxName);
+    co_return m_stateBox;
+}
 
 std::optional<DefaultContentEntry> DefaultContentManifest::find(const QString& id) const
 {
@@ -50,13 +88,21 @@ Task<std::vector<DefaultContentEntry>> DefaultContentService::getAllTemplates()
 
 Task<bool> DefaultContentService::isTemplatesFolderExpanded()
 {
-    co_return m_templatesFolderExpanded;
+    if (!m_stateBoxOpener)
+        co_return m_templatesFolderExpanded;
+    const std::shared_ptr<box_store::Box> box = co_await stateBox();
+    const box_store::BoxValue value = box->get(templatesFolderExpandedKey);
+    co_return value.kind() == box_store::BoxValue::Kind::Bool ? value.toBool() : true;
 }
 
 Task<void> DefaultContentService::setTemplatesFolderExpanded(bool expanded)
 {
-    m_templatesFolderExpanded = expanded;
-    co_return;
+    if (!m_stateBoxOpener) {
+        m_templatesFolderExpanded = expanded;
+        co_return;
+    }
+    const std::shared_ptr<box_store::Box> box = co_await stateBox();
+    box->put(templatesFolderExpandedKey, box_store::BoxValue(expanded));
 }
 
 Task<Strategy> DefaultContentService::loadAsStrategy(

@@ -7,11 +7,18 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+namespace velmora::box_store {
+class Box;
+}
+
 namespace velmora {
+
+class BoxOpener;
 
 // One entry of the built-in content manifest.
 struct DefaultContentEntry {
@@ -40,10 +47,15 @@ struct DefaultContentManifest {
 };
 
 // The built-in plays, templates and tutorials. This least form carries an empty manifest until
-// the built-in library lands; the library replaces it through the provider. UI thread.
+// the built-in library lands; the library replaces it through the provider. The user's choices
+// about the built-in content live in the box "default_content_state" (both roles share it),
+// opened on first use through `stateBoxOpener`; without one they last for the process. UI thread.
 class DefaultContentService {
 public:
-    virtual ~DefaultContentService() = default;
+    using StateBoxOpener = std::function<Task<BoxOpener>()>;
+
+    explicit DefaultContentService(StateBoxOpener stateBoxOpener = {});
+    virtual ~DefaultContentService();
     virtual Task<DefaultContentManifest> loadManifest();
     // The entry as a play, its activity replaced by `activityOverride` when one is given.
     virtual Task<Strategy> loadAsStrategy(
@@ -53,8 +65,8 @@ public:
     // Every template entry grouped by sport: the sports in the order they first appear, each
     // sport's entries in manifest order.
     virtual Task<std::vector<DefaultContentEntry>> getAllTemplates();
-    // Whether the gallery's starter-templates folder is open; true until set. This least form
-    // keeps the choice for the life of the process.
+    // Whether the gallery's starter-templates folder is open; true until set. A state box that
+    // cannot be opened fails the call.
     virtual Task<bool> isTemplatesFolderExpanded();
     virtual Task<void> setTemplatesFolderExpanded(bool expanded);
     // Notes that the user kept a copy `strategyId` of the entry `entryId`.
@@ -63,13 +75,21 @@ public:
     const std::vector<std::pair<QString, QString>>& copies() const { return m_copies; }
 
 private:
+    Task<std::shared_ptr<box_store::Box>> stateBox();
+
+    StateBoxOpener m_stateBoxOpener;
+    std::shared_ptr<box_store::Box> m_stateBox;
     std::vector<std::pair<QString, QString>> m_copies;
     bool m_templatesFolderExpanded = true;
 };
 
+// The service of the running application: its state box opens through the device safe once
+// start-up has readied storage.
+std::shared_ptr<DefaultContentService> makeDefaultContentService(state::Ref& ref);
+
 // Kept.
 inline const state::Provider<std::shared_ptr<DefaultContentService>> defaultContentServiceProvider {
-    state::Lifetime::kept, [](state::Ref&) { return std::make_shared<DefaultContentService>(); }
+    state::Lifetime::kept, [](state::Ref& ref) { return makeDefaultContentService(ref); }
 };
 
 } // namespace velmora

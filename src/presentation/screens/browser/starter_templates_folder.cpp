@@ -1,10 +1,9 @@
 #include "presentation/screens/browser/starter_templates_folder.h"
 
-#include "activities/core/activity.h"
-#include "activities/core/activity_registry.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/defaults/default_entry_row.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
 #include <QMouseEvent>
@@ -18,8 +17,10 @@ constexpr char32_t expandLessIcon = 0xE5CE;
 constexpr int sidePadding = 12;
 } // namespace
 
-StarterTemplatesFolder::StarterTemplatesFolder(Hooks hooks, QWidget* parent)
+StarterTemplatesFolder::StarterTemplatesFolder(
+    state::ProviderContainer& container, Hooks hooks, QWidget* parent)
     : QWidget(parent)
+    , m_container(container)
     , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("starterTemplatesFolder"));
@@ -30,11 +31,41 @@ StarterTemplatesFolder::StarterTemplatesFolder(Hooks hooks, QWidget* parent)
 
 void StarterTemplatesFolder::setState(std::vector<DefaultContentEntry> entries, bool expanded)
 {
-    m_entries = std::move(entries);
+    if (entries != m_entries) {
+        for (DefaultEntryRow* row : m_rows)
+            delete row;
+        m_rows.clear();
+        m_entries = std::move(entries);
+        for (const DefaultContentEntry& entry : m_entries) {
+            m_rows.push_back(new DefaultEntryRow(
+                m_container, entry,
+                [this](const DefaultContentEntry& opened) {
+                    if (m_hooks.onOpen)
+                        m_hooks.onOpen(opened);
+                },
+                this));
+        }
+    }
     m_expanded = expanded;
     setVisible(!m_entries.empty());
+    placeRows();
     updateGeometry();
     update();
+}
+
+void StarterTemplatesFolder::placeRows()
+{
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
+        DefaultEntryRow* row = m_rows[static_cast<std::size_t>(i)];
+        row->setGeometry(entryRect(i));
+        row->setVisible(m_expanded);
+    }
+}
+
+void StarterTemplatesFolder::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeRows();
 }
 
 QRect StarterTemplatesFolder::headerRect() const
@@ -46,8 +77,8 @@ QRect StarterTemplatesFolder::entryRect(int index) const
 {
     if (!m_expanded || index < 0 || index >= static_cast<int>(m_entries.size()))
         return {};
-    return QRect(sidePadding + 20, headerHeight + index * rowHeight, width() - 2 * sidePadding - 20,
-        rowHeight);
+    return QRect(sidePadding + rowIndent, headerHeight + index * rowHeight,
+        width() - 2 * sidePadding - rowIndent, rowHeight);
 }
 
 QSize StarterTemplatesFolder::sizeHint() const
@@ -74,27 +105,6 @@ void StarterTemplatesFolder::paintEvent(QPaintEvent*)
     paintIcon(painter, QRectF(header.right() - 32, header.top(), 32, header.height()),
         m_expanded ? expandLessIcon : BrowserIcons::expandMore, browserMutedColor(), 22);
 
-    const QFont name = theme.texts.bodyMedium.font();
-    for (int i = 0; m_expanded && i < static_cast<int>(m_entries.size()); ++i) {
-        const DefaultContentEntry& entry = m_entries[static_cast<std::size_t>(i)];
-        const QRect row = entryRect(i);
-        const QRectF badge(row.left(), row.top() + 8, 64, row.height() - 16);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(browserThumbnailBackground());
-        painter.drawRoundedRect(badge, 8, 8);
-        paintIcon(painter, badge, BrowserIcons::sports, QColor(255, 255, 255, 90), 22);
-        painter.setFont(name);
-        painter.setPen(entry.isPlaceholder ? browserMutedColor() : theme.scheme.onSurface);
-        const auto sport = ActivityRegistry::instance().tryGet(entry.activityId);
-        const QString sportName = sport ? sport->displayName() : entry.activityId;
-        const double textLeft = badge.right() + 12;
-        const QRectF textRect(textLeft, row.top() + 8, row.right() - textLeft, row.height() - 16);
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignTop,
-            browserElided(entry.name, name, textRect.width()));
-        painter.setPen(browserMutedColor());
-        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignBottom,
-            browserElided(sportName, name, textRect.width()));
-    }
     const int dividerY = sizeHint().height() - dividerHeight / 2 - 1;
     painter.setPen(QPen(theme.scheme.outlineVariant, 1));
     painter.drawLine(
@@ -105,20 +115,8 @@ void StarterTemplatesFolder::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    const QPoint at = event->position().toPoint();
-    if (headerRect().contains(at)) {
-        if (m_hooks.onToggle)
-            m_hooks.onToggle();
-        return;
-    }
-    for (int i = 0; i < static_cast<int>(m_entries.size()); ++i) {
-        if (!entryRect(i).contains(at))
-            continue;
-        const DefaultContentEntry entry = m_entries[static_cast<std::size_t>(i)];
-        if (!entry.isPlaceholder && m_hooks.onOpen)
-            m_hooks.onOpen(entry);
-        return;
-    }
+    if (headerRect().contains(event->position().toPoint()) && m_hooks.onToggle)
+        m_hooks.onToggle();
 }
 
 } // namespace velmora

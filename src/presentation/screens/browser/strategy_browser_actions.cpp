@@ -17,6 +17,7 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/screens/browser/browser_tour.h"
+#include "presentation/screens/browser/library_item_actions.h"
 #include "presentation/screens/browser/library_share_links.h"
 #include "presentation/screens/browser/library_storage.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
@@ -50,6 +51,74 @@ Task<void> quietly(Task<void> queued)
     }
 }
 
+// What a play's rename, duplicate and trash do with the play store, the cloud queue and the
+// texts. Queueing never stops a local change; whether the user could sync is taken when the
+// deletion is queued and kept for its undo.
+LibraryItemKind playKind()
+{
+    auto couldSync = std::make_shared<bool>(false);
+    LibraryItemKind kind;
+    kind.renameTitle = browserText("general.rename");
+    kind.renamedText = [](const QString& name) {
+        return browserText("strategies.strategyRenamed", { { QStringLiteral("name"), name } });
+    };
+    kind.failedToRenameKey = "strategies.failedToRename";
+    kind.newId = [] { return IdUtils::generateStrategyId(); };
+    kind.duplicatedText = [](const QString& name) {
+        return browserText("strategies.strategyDuplicated", { { QStringLiteral("name"), name } });
+    };
+    kind.failedToDuplicateKey = "strategies.failedToDuplicate";
+    kind.afterDuplicate = [](state::ProviderContainer& c, Strategy copy) -> Task<void> {
+        track(QStringLiteral("strategy_created"),
+            nlohmann::ordered_json {
+                { "activity", copy.activityId().toStdString() }, { "source", "duplicate" } });
+        if (!c.read(canSyncProvider))
+            return Task<void>::ready();
+        const auto coordinator = c.read(syncCoordinatorProvider);
+        return coordinator ? quietly(coordinator->queueCreate(std::move(copy)))
+                           : Task<void>::ready();
+    };
+    kind.queueUpdate = [](state::ProviderContainer& c, Strategy renamed) -> Task<void> {
+        const auto coordinator = c.read(syncCoordinatorProvider);
+        return coordinator ? quietly(coordinator->queueUpdate(std::move(renamed)))
+                           : Task<void>::ready();
+    };
+    kind.trash = [](Storage repository, QString id) -> Task<void> {
+        return repository->strategies().deleteStrategy(std::move(id));
+    };
+    kind.queueDelete
+        = [couldSync](state::ProviderContainer& c, QString id, int64_t version) -> Task<void> {
+        *couldSync = c.read(canSyncProvider);
+        const auto coordinator = *couldSync ? c.read(syncCoordinatorProvider) : nullptr;
+        return coordinator ? quietly(coordinator->queueDelete(std::move(id), version))
+                           : Task<void>::ready();
+    };
+    kind.restore = [couldSync](state::ProviderContainer* c, Storage repository,
+                       std::vector<QString> ids) -> Task<void> {
+        return [](state::ProviderContainer* c, Storage repository, std::vector<QString> ids,
+                   bool canSync) -> Task<void> {
+            for (const QString& id : ids) {
+                try {
+                    co_await repository->strategies().restoreStrategy(id);
+                    c->invalidate(strategiesMetadataCacheProvider);
+                } catch (...) {
+                    co_return;
+                }
+                if (!canSync)
+                    continue;
+                if (const auto queue = c->read(offlineQueueProvider)) {
+                    Task<void> dropped
+                        = quietly(queue->removeForEntity(id, SyncEntityType::strategy));
+                    co_await dropped;
+                }
+            }
+        }(c, std::move(repository), std::move(ids), *couldSync);
+    };
+    kind.invalidate
+        = [](state::ProviderContainer& c) { c.invalidate(strategiesMetadataCacheProvider); };
+    return kind;
+}
+
 } // namespace
 
 // ---- play actions
@@ -68,75 +137,12 @@ Task<void> StrategyBrowserScreen::handleStrategyAction(QString actionId, Strateg
 
 Task<void> StrategyBrowserScreen::renameStrategy(StrategyMetadata entry)
 {
-    const StillShown shown = stillShown();
-    state::ProviderContainer& c = container();
-    AppSnack snack = AppSnack::of(this);
-    const QString title = browserText("general.rename");
-    const std::optional<QString> name
-        = co_await StrategyNameDialog::show(this, title, title, entry.name());
-    if (!name || !shown)
-        co_return;
-    try {
-        const Storage repository = co_await storageOf(c);
-        const std::optional<Strategy> stored
-            = co_await repository->strategies().getStrategy(entry.id());
-        if (!stored)
-            co_return;
-        const Strategy renamed = stored->copyWith({ .name = *name,
-            .modifiedAt = DateTime::now(),
-            .version = stored->version() + 1,
-            .checksum = std::nullopt,
-            .lastModifiedByDevice = std::nullopt });
-        co_await repository->strategies().updateStrategy(renamed);
-        if (const auto coordinator = c.read(syncCoordinatorProvider))
-            co_await quietly(coordinator->queueUpdate(renamed));
-        c.invalidate(strategiesMetadataCacheProvider);
-        if (shown)
-            snack.show(AppSnackKind::info,
-                browserText("strategies.strategyRenamed", { { QStringLiteral("name"), *name } }));
-    } catch (...) {
-        if (shown)
-            snack.show(AppSnackKind::error,
-                browserText("strategies.failedToRename",
-                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
-    }
+    return renameLibraryItem(this, playKind(), std::move(entry));
 }
 
 Task<void> StrategyBrowserScreen::duplicateStrategy(StrategyMetadata entry)
 {
-    const StillShown shown = stillShown();
-    state::ProviderContainer& c = container();
-    AppSnack snack = AppSnack::of(this);
-    try {
-        const Storage repository = co_await storageOf(c);
-        const std::optional<Strategy> stored
-            = co_await repository->strategies().getStrategy(entry.id());
-        if (!stored)
-            co_return;
-        const DateTime now = DateTime::now();
-        const Strategy copy = stored->copyWith({ .id = IdUtils::generateStrategyId(),
-            .name = stored->name() + QStringLiteral(" (Copy)"),
-            .createdAt = now,
-            .modifiedAt = now });
-        co_await repository->strategies().createStrategy(copy);
-        track(QStringLiteral("strategy_created"),
-            nlohmann::ordered_json {
-                { "activity", copy.activityId().toStdString() }, { "source", "duplicate" } });
-        if (c.read(canSyncProvider)) {
-            if (const auto coordinator = c.read(syncCoordinatorProvider))
-                co_await quietly(coordinator->queueCreate(copy));
-        }
-        c.invalidate(strategiesMetadataCacheProvider);
-        if (shown)
-            snack.show(AppSnackKind::info,
-                browserText(
-                    "strategies.strategyDuplicated", { { QStringLiteral("name"), copy.name() } }));
-    } catch (...) {
-        if (shown)
-            snack.show(AppSnackKind::error,
-                browserText("strategies.failedToDuplicate",
-                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
-    }
+    return duplicateLibraryItem(this, playKind(), std::move(entry));
 }
 
 Task<int> StrategyBrowserScreen::openLinkCount(Storage repository, QString strategyId)
@@ -163,78 +169,37 @@ Task<int> StrategyBrowserScreen::openLinkCount(Storage repository, QString strat
 void StrategyBrowserScreen::showUndoSnackBar(
     const QString& message, std::function<Task<void>()> undo)
 {
-    const Task<bool> stands
-        = velmora::showUndoSnackBar(this, message, browserText("general.undo"), undoWindow);
-    stands.then([undo = std::move(undo)](const Task<bool>& done) {
-        if (done.hasError() || done.result())
-            return;
-        undo();
-    });
+    showLibraryUndoBar(this, message, std::move(undo));
 }
 
 Task<void> StrategyBrowserScreen::deleteStrategy(StrategyMetadata entry)
 {
     const StillShown shown = stillShown();
-    state::ProviderContainer& c = container();
-    AppSnack snack = AppSnack::of(this);
     const QString id = entry.id();
-    try {
-        const Storage repository = co_await storageOf(c);
-        const int links = co_await openLinkCount(repository, id);
-        if (links > 0) {
-            if (!shown)
-                co_return;
-            ConfirmRequest request;
-            request.title = browserText("strategies.deleteStrategy");
-            request.message = browserText("strategies.deleteWithLinksConfirm",
-                { { QStringLiteral("n"), int64_t(links) },
-                    { QStringLiteral("name"), entry.name() } });
-            request.confirmLabel = browserText("general.delete");
-            request.icon = BrowserIcons::linkOff;
-            request.isDestructive = true;
-            const bool confirmed = co_await showConfirm(this, request);
-            if (!confirmed || !shown)
-                co_return;
-        }
-        const bool canSync = c.read(canSyncProvider);
-        // Trashed first: a queued deletion must never reach the cloud for a play still here.
-        co_await repository->strategies().deleteStrategy(id);
-        if (canSync) {
-            if (const auto coordinator = c.read(syncCoordinatorProvider)) {
-                try {
-                    if (const auto stored = co_await repository->strategies().getStrategy(id))
-                        co_await coordinator->queueDelete(id, stored->version());
-                } catch (...) {
-                }
-            }
-        }
-        c.invalidate(strategiesMetadataCacheProvider);
-        if (!shown)
-            co_return;
-        state::ProviderContainer* held = &c;
-        showUndoSnackBar(browserText("strategies.strategyMovedToTrash",
-                             { { QStringLiteral("name"), entry.name() } }),
-            [held, repository, id, canSync]() -> Task<void> {
-                return [](state::ProviderContainer* c, Storage repository, QString id,
-                           bool canSync) -> Task<void> {
-                    try {
-                        co_await repository->strategies().restoreStrategy(id);
-                        c->invalidate(strategiesMetadataCacheProvider);
-                    } catch (...) {
-                        co_return;
-                    }
-                    if (!canSync)
-                        co_return;
-                    if (const auto queue = c->read(offlineQueueProvider))
-                        co_await quietly(queue->removeForEntity(id, SyncEntityType::strategy));
-                }(held, repository, id, canSync);
-            });
-    } catch (...) {
-        if (shown)
-            snack.show(AppSnackKind::error,
-                browserText("strategies.failedToDeleteStrategy",
-                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
-    }
+    const QString name = entry.name();
+    // Plays with open share links are trashed only when the user agrees.
+    return trashLibraryItem(this, playKind(), std::move(entry),
+        [this, shown, id, name](Storage repository) -> Task<bool> {
+            return [](StrategyBrowserScreen* screen, StillShown shown, Storage repository,
+                       QString id, QString name) -> Task<bool> {
+                Task<int> counting = screen->openLinkCount(repository, id);
+                const int links = co_await counting;
+                if (links == 0)
+                    co_return true;
+                if (!shown)
+                    co_return false;
+                ConfirmRequest request;
+                request.title = browserText("strategies.deleteStrategy");
+                request.message = browserText("strategies.deleteWithLinksConfirm",
+                    { { QStringLiteral("n"), int64_t(links) }, { QStringLiteral("name"), name } });
+                request.confirmLabel = browserText("general.delete");
+                request.icon = BrowserIcons::linkOff;
+                request.isDestructive = true;
+                Task<bool> asking = showConfirm(screen, request);
+                const bool confirmed = co_await asking;
+                co_return confirmed&& shown.check();
+            }(this, shown, std::move(repository), id, name);
+        });
 }
 
 Task<void> StrategyBrowserScreen::deleteSelectedStrategies()

@@ -17,8 +17,10 @@
 #include "presentation/widgets/browser/browser_list_view.h"
 #include "presentation/widgets/browser/parts/browser_activity_filter.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/help_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/sync/sync_status_indicator.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -272,6 +274,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     plays->setSpacing(8);
 
     BrowserActionBar::Config bar = searchBarConfig("strategies.searchStrategiesHint");
+    bar.actions.push_back(new SyncStatusIndicator(container()));
     auto* createFolderButton = browserIconButton(
         BrowserIcons::createNewFolder, browserText("strategies.createFolder"), nullptr);
     createFolderButton->setObjectName(QStringLiteral("createFolder"));
@@ -283,6 +286,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     trash->setObjectName(QStringLiteral("openTrash"));
     QObject::connect(trash, &QToolButton::clicked, this, [this] { openTrash(); });
     bar.actions.push_back(trash);
+    bar.actions.push_back(new HelpButton(m_router, HelpSource::playbook, FaqCategory::templates));
     bar.viewMode = m_viewMode;
     bar.onViewModeChanged = [this](BrowserViewMode) { toggleViewMode(); };
     bar.sortOption = m_sortOption;
@@ -362,6 +366,7 @@ QWidget* StrategyBrowserScreen::buildTemplatesTab()
     BrowserActionBar::Config bar = searchBarConfig("strategies.searchTemplatesHint");
     // The tour anchors on the plays tab's chip; this one keeps its own name.
     bar.chips.back()->setObjectName(QStringLiteral("templatesActivityFilter"));
+    bar.actions.push_back(new SyncStatusIndicator(container()));
     auto* newGroup = browserIconButton(
         BrowserIcons::createNewFolder, browserText("templates.newGroup"), nullptr);
     newGroup->setObjectName(QStringLiteral("newTemplateGroup"));
@@ -378,6 +383,7 @@ QWidget* StrategyBrowserScreen::buildTemplatesTab()
             m_router->push(QStringLiteral("/recently-deleted?tab=1"));
     });
     bar.actions.push_back(trash);
+    bar.actions.push_back(new HelpButton(m_router, HelpSource::playbook, FaqCategory::templates));
     m_templatesBar = new BrowserActionBar(std::move(bar), page);
     m_templatesBar->searchField()->setText(m_query);
     column->addWidget(m_templatesBar);

@@ -20,6 +20,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include <QLabel>
@@ -43,36 +44,39 @@ QString uriComponent(const QString& text)
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
-// A template's picture in a preview: 200 wide, 6 to 7, rounded.
-class PreviewPicture : public QWidget {
-public:
-    // A stored template's picture, or a built-in entry's play painted as it is.
-    PreviewPicture(std::variant<StoredThumbnail, Strategy> source, QWidget* parent)
-        : QWidget(parent)
-        , m_source(std::move(source))
-    {
-        setFixedSize(200, 200 * 7 / 6);
-    }
+// A template's picture in a preview: 200 wide, 6 to 7, its corners rounded.
+QWidget* previewPicture(QWidget* picture, QWidget* parent)
+{
+    auto* frame = new QWidget(parent);
+    frame->setObjectName(QStringLiteral("previewPicture"));
+    frame->setFixedSize(200, 200 * 7 / 6);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(picture);
+    QPainterPath corners;
+    corners.addRoundedRect(QRectF(frame->rect()), 12, 12);
+    frame->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    return frame;
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (const auto* stored = std::get_if<StoredThumbnail>(&m_source)) {
-            paintBrowserThumbnail(painter, QRectF(rect()), 12, *stored);
-            return;
-        }
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.setClipPath(clip);
-        ThumbnailService::renderStrategyToCanvas(
-            painter, QSizeF(size()), std::get<Strategy>(m_source));
+// Adds "Close" and "Use Template" to a preview and shows it: whether the user chose to use the
+// template while the view was still there.
+Task<bool> askToUseFromPreview(QWidget* view, BrowserDialogFrame* body)
+{
+    const StillShown shown(view);
+    QObject::connect(body->addButton(browserText("general.close")), &QPushButton::clicked, body,
+        [body] { body->finish(); });
+    QObject::connect(body->addButton(browserText("templates.useTemplate"), true),
+        &QPushButton::clicked, body, [body] { body->finish(QStringLiteral("use")); });
+    std::any chosen;
+    try {
+        Task<std::any> showing = showBrowserDialog(view, body->objectName(), body);
+        chosen = co_await showing;
+    } catch (...) {
+        co_return false;
     }
-
-private:
-    std::variant<StoredThumbnail, Strategy> m_source;
-};
+    co_return shown&& chosen.has_value();
+}
 
 } // namespace
 
@@ -104,7 +108,7 @@ TemplateGalleryContent::TemplateGalleryContent(
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(0);
     const std::weak_ptr<bool> alive = m_alive;
-    m_starter = new StarterTemplatesFolder(
+    m_starter = new StarterTemplatesFolder(this->container(),
         { .onToggle =
                 [this, alive] {
                     if (alive.expired())
@@ -515,32 +519,25 @@ void TemplateGalleryContent::invalidateTemplates()
 
 Task<void> TemplateGalleryContent::previewTemplate(StrategyMetadata entry)
 {
-    const StillShown shown = stillShown();
     auto* body = new BrowserDialogFrame(entry.name(), 360);
     body->setObjectName(QStringLiteral("templatePreview"));
-    body->column()->addWidget(new PreviewPicture(StoredThumbnail { entry.id(), entry.activityId(),
-                                                     entry.modifiedAt().value_or(DateTime {}) },
-                                  body),
-        0, Qt::AlignHCenter);
+    auto* picture = new StrategyThumbnailWidget(container(),
+        { .strategyId = entry.id(),
+            .activityId = entry.activityId(),
+            .modifiedAt = entry.modifiedAt() },
+        nullptr);
+    body->column()->addWidget(previewPicture(picture, body), 0, Qt::AlignHCenter);
     for (const auto& [key, count] : { std::pair { "sharing.objects", entry.objectCount() },
              std::pair { "sharing.frames", entry.frameCount() } }) {
         auto* line
             = new QLabel(browserText(key) + QStringLiteral(": ") + QString::number(count), body);
         body->column()->addWidget(line);
     }
-    QObject::connect(body->addButton(browserText("general.close")), &QPushButton::clicked, body,
-        [body] { body->finish(); });
-    QObject::connect(body->addButton(browserText("templates.useTemplate"), true),
-        &QPushButton::clicked, body, [body] { body->finish(QStringLiteral("use")); });
-    std::any chosen;
-    try {
-        chosen = co_await showBrowserDialog(this, QStringLiteral("templatePreview"), body);
-    } catch (...) {
+    Task<bool> use = askToUseFromPreview(this, body);
+    if (!co_await use)
         co_return;
-    }
-    if (!shown || !chosen.has_value())
-        co_return;
-    co_await useTemplate(std::move(entry));
+    Task<void> starting = useTemplate(std::move(entry));
+    co_await starting;
 }
 
 Task<void> TemplateGalleryContent::useTemplate(StrategyMetadata entry)
@@ -567,28 +564,20 @@ void TemplateGalleryContent::editTemplate(const StrategyMetadata& entry)
 
 Task<void> TemplateGalleryContent::previewStarterTemplate(DefaultContentEntry entry)
 {
-    const StillShown shown = stillShown();
     auto* body = new BrowserDialogFrame(entry.name, 360);
     body->setObjectName(QStringLiteral("starterTemplatePreview"));
-    body->column()->addWidget(new PreviewPicture(entry.strategy, body), 0, Qt::AlignHCenter);
+    auto* picture = new DefaultEntryThumbnail(container(), entry.id, entry.activityId, nullptr);
+    body->column()->addWidget(previewPicture(picture, body), 0, Qt::AlignHCenter);
     if (!entry.strategy.description().isEmpty()) {
         auto* description = new QLabel(entry.strategy.description(), body);
         description->setWordWrap(true);
         body->column()->addWidget(description);
     }
-    QObject::connect(body->addButton(browserText("general.close")), &QPushButton::clicked, body,
-        [body] { body->finish(); });
-    QObject::connect(body->addButton(browserText("templates.useTemplate"), true),
-        &QPushButton::clicked, body, [body] { body->finish(QStringLiteral("use")); });
-    std::any chosen;
-    try {
-        chosen = co_await showBrowserDialog(this, QStringLiteral("starterTemplatePreview"), body);
-    } catch (...) {
+    Task<bool> use = askToUseFromPreview(this, body);
+    if (!co_await use)
         co_return;
-    }
-    if (!shown || !chosen.has_value())
-        co_return;
-    co_await useStarterTemplate(std::move(entry));
+    Task<void> starting = useStarterTemplate(std::move(entry));
+    co_await starting;
 }
 
 Task<void> TemplateGalleryContent::useStarterTemplate(DefaultContentEntry entry)

@@ -12,6 +12,7 @@
 #include "data/repositories/storage/storage_errors.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
+#include "presentation/screens/browser/library_item_actions.h"
 #include "presentation/screens/browser/library_storage.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
@@ -126,6 +127,43 @@ Task<void> restoreTrashedTemplates(
     invalidateTemplateLists(*c);
 }
 
+// What a template's rename, duplicate and trash do with the stores, the cloud queue and the
+// texts. A queueing failure is a failure of the operation; a copy is not queued.
+LibraryItemKind templateKind()
+{
+    LibraryItemKind kind;
+    kind.renameTitle = browserText("templates.renameTemplate");
+    kind.missingMessage = QStringLiteral("Template not found");
+    kind.renamedText = [](const QString&) { return browserText("templates.templateRenamed"); };
+    kind.failedToRenameKey = "templates.failedToRename";
+    kind.newId = [] { return IdUtils::generateTemplateId(); };
+    kind.missingOnDuplicate = browserText("templates.failedToLoadTemplate");
+    kind.duplicatedText
+        = [](const QString&) { return browserText("templates.templateDuplicated"); };
+    // The copy is a document of the play store too.
+    kind.afterDuplicate = [](state::ProviderContainer& c, Strategy) -> Task<void> {
+        c.invalidate(strategiesMetadataCacheProvider);
+        return Task<void>::ready();
+    };
+    kind.queueUpdate = [](state::ProviderContainer& c, Strategy renamed) -> Task<void> {
+        const auto coordinator = c.read(syncCoordinatorProvider);
+        return coordinator ? coordinator->queueTemplateUpdate(std::move(renamed))
+                           : Task<void>::ready();
+    };
+    kind.trash = [](Storage repository, QString id) -> Task<void> {
+        return repository->templates().deleteTemplate(std::move(id));
+    };
+    kind.queueDelete = [](state::ProviderContainer& c, QString id, int64_t version) -> Task<void> {
+        const auto coordinator = c.read(syncCoordinatorProvider);
+        return coordinator ? coordinator->queueTemplateDelete(std::move(id), version)
+                           : Task<void>::ready();
+    };
+    kind.restore = restoreTrashedTemplates;
+    kind.invalidate = invalidateTemplateLists;
+    kind.invalidateAfterFailedTrash = true;
+    return kind;
+}
+
 // A row of the group picker: a folder in the group's colour (an inbox for no group) and a name.
 class GroupPickerRow : public QAbstractButton {
 public:
@@ -170,13 +208,7 @@ private:
 void TemplateGalleryContent::showUndoSnackBar(
     const QString& message, std::function<Task<void>()> undo)
 {
-    const Task<bool> stands
-        = velmora::showUndoSnackBar(this, message, browserText("general.undo"), undoWindow);
-    stands.then([undo = std::move(undo)](const Task<bool>& done) {
-        if (done.hasError() || done.result())
-            return;
-        undo();
-    });
+    showLibraryUndoBar(this, message, std::move(undo));
 }
 
 // ---- groups
@@ -301,90 +333,17 @@ Task<void> TemplateGalleryContent::handleTemplateAction(QString actionId, Strate
 
 Task<void> TemplateGalleryContent::renameTemplate(StrategyMetadata entry)
 {
-    const StillShown shown = stillShown();
-    state::ProviderContainer& c = container();
-    AppSnack snack = AppSnack::of(this);
-    const std::optional<QString> name = co_await StrategyNameDialog::show(
-        this, browserText("templates.renameTemplate"), browserText("general.rename"), entry.name());
-    if (!name || !shown)
-        co_return;
-    try {
-        const Storage repository = co_await openLibraryStorage(c);
-        const std::optional<Strategy> stored
-            = co_await repository->strategies().getStrategy(entry.id());
-        if (!stored)
-            throw storageError(QStringLiteral("Template not found"), "TEMPLATE_NOT_FOUND");
-        const Strategy renamed = stored->copyWith({ .name = *name,
-            .modifiedAt = DateTime::now(),
-            .version = stored->version() + 1,
-            .checksum = CopyArg<QString>::clear(),
-            .lastModifiedByDevice = CopyArg<QString>::clear() });
-        co_await repository->strategies().updateStrategy(renamed);
-        if (const auto coordinator = c.read(syncCoordinatorProvider))
-            co_await coordinator->queueTemplateUpdate(renamed);
-        invalidateTemplateLists(c);
-        if (shown)
-            snack.show(AppSnackKind::info, browserText("templates.templateRenamed"));
-    } catch (...) {
-        if (shown)
-            snack.show(AppSnackKind::error,
-                browserText("templates.failedToRename",
-                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
-    }
+    return renameLibraryItem(this, templateKind(), std::move(entry));
 }
 
 Task<void> TemplateGalleryContent::duplicateTemplate(StrategyMetadata entry)
 {
-    const StillShown shown = stillShown();
-    state::ProviderContainer& c = container();
-    AppSnack snack = AppSnack::of(this);
-    const Storage repository = co_await storage();
-    const std::optional<Strategy> stored
-        = co_await repository->strategies().getStrategy(entry.id());
-    if (!stored) {
-        if (shown)
-            snack.show(AppSnackKind::info, browserText("templates.failedToLoadTemplate"));
-        co_return;
-    }
-    const DateTime now = DateTime::now();
-    const Strategy copy = stored->copyWith({ .id = IdUtils::generateTemplateId(),
-        .name = stored->name() + QStringLiteral(" (Copy)"),
-        .createdAt = now,
-        .modifiedAt = now });
-    co_await repository->strategies().createStrategy(copy);
-    c.invalidate(strategiesMetadataCacheProvider);
-    invalidateTemplateLists(c);
-    if (shown)
-        snack.show(AppSnackKind::info, browserText("templates.templateDuplicated"));
+    return duplicateLibraryItem(this, templateKind(), std::move(entry));
 }
 
 Task<void> TemplateGalleryContent::deleteTemplate(StrategyMetadata entry)
 {
-    const StillShown shown = stillShown();
-    state::ProviderContainer& c = container();
-    AppSnack snack = AppSnack::of(this);
-    const QString id = entry.id();
-    try {
-        const Storage repository = co_await openLibraryStorage(c);
-        const std::optional<Strategy> stored = co_await repository->strategies().getStrategy(id);
-        // Trashed first: a queued deletion must never reach the cloud for a template still here.
-        co_await repository->templates().deleteTemplate(id);
-        if (const auto coordinator = c.read(syncCoordinatorProvider); coordinator && stored)
-            co_await coordinator->queueTemplateDelete(id, stored->version());
-        invalidateTemplateLists(c);
-        if (!shown)
-            co_return;
-        state::ProviderContainer* held = &c;
-        showUndoSnackBar(browserText("strategies.strategyMovedToTrash",
-                             { { QStringLiteral("name"), entry.name() } }),
-            [held, repository, id]() { return restoreTrashedTemplates(held, repository, { id }); });
-    } catch (...) {
-        invalidateTemplateLists(c);
-        if (shown)
-            snack.show(AppSnackKind::error,
-                browserText("strategies.failedToDeleteStrategy",
-                    { { QStringLiteral("error"), browserErrorText(std::current_exception()) } }));
-    }
+    return trashLibraryItem(this, templateKind(), std::move(entry));
 }
 
 Task<void> TemplateGalleryContent::deleteSelectedTemplates()

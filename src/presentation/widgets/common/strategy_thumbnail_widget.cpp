@@ -18,9 +18,6 @@ namespace velmora {
 
 namespace {
 
-constexpr double iconSize = 40.0;
-constexpr double iconOpacity = 0.15;
-
 // The largest rectangle of `source`'s aspect that covers `area`, centred on it.
 QRectF coverRect(const QSizeF& source, const QRectF& area)
 {
@@ -70,18 +67,19 @@ QColor StrategyThumbnailWidget::groundColor()
 }
 
 void StrategyThumbnailWidget::paintActivityIcon(
-    QPainter& painter, const QRectF& area, const QString& activityId)
+    QPainter& painter, const QRectF& area, const QString& activityId, double size, double opacity)
 {
     constexpr int64_t white = 0xFFFFFFFF;
     IconViewPtr icon;
     if (const auto activity = ActivityRegistry::instance().tryGet(activityId))
-        icon = ActivityIconWidget::iconWidget(*activity, white, iconSize);
+        icon = ActivityIconWidget::iconWidget(*activity, white, size);
     else
-        icon = std::make_shared<GlyphIconView>(MaterialIcons::sports(), iconSize, white);
+        icon = std::make_shared<GlyphIconView>(MaterialIcons::sports(), size, white);
     painter.save();
-    painter.setOpacity(painter.opacity() * iconOpacity);
-    const QSizeF size = icon->size();
-    painter.translate(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+    painter.setOpacity(painter.opacity() * opacity);
+    const QSizeF drawn = icon->size();
+    painter.translate(
+        area.center().x() - drawn.width() / 2, area.center().y() - drawn.height() / 2);
     icon->paint(painter, IconContext { .brightness = Brightness::dark });
     painter.restore();
 }

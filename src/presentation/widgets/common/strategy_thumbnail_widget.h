@@ -39,9 +39,10 @@ public:
     static int64_t versionOf(const std::optional<DateTime>& modifiedAt);
     // The ground of thumbnails and placeholders.
     static QColor groundColor();
-    // Paints the sport's icon (the generic sports icon for an unknown sport), 40 px white at 15 %,
-    // centred in `area`.
-    static void paintActivityIcon(QPainter& painter, const QRectF& area, const QString& activityId);
+    // Paints the sport's icon (the generic sports icon for an unknown sport) in white, centred in
+    // `area`: 40 px at 15 % unless told otherwise.
+    static void paintActivityIcon(QPainter& painter, const QRectF& area, const QString& activityId,
+        double size = 40, double opacity = 0.15);
 
     const Config& config() const { return m_config; }
     Shows shows() const { return m_shows; }

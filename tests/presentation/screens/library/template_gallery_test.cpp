@@ -1,7 +1,10 @@
 #include "library_fixture.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
 #include "data/providers/content/default_content_providers.h"
+#include "data/providers/init/startup_providers.h"
+#include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_events.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/screens/browser/starter_templates_folder.h"
@@ -12,6 +15,9 @@
 #include "presentation/widgets/browser/browser_list_view.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
+#include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/defaults/default_entry_row.h"
+#include "presentation/widgets/sync/sync_status_indicator.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -19,6 +25,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <nlohmann/json.hpp>
 
 namespace velmora::testing {
 namespace {
@@ -629,7 +639,12 @@ TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports
     settle();
 
     // A starter becomes a play of the library named as typed, and the editor opens on it.
-    click(folder, folder->entryRect(0).center());
+    ASSERT_EQ(folder->rows().size(), 1u);
+    DefaultEntryRow* row = folder->rows().front();
+    EXPECT_TRUE(row->isVisible());
+    EXPECT_EQ(row->geometry(), folder->entryRect(0));
+    EXPECT_NE(row->thumbnail(), nullptr) << "the entry's picture";
+    click(row, row->rect().center());
     settle();
     auto* preview = window.findChild<BrowserDialogFrame*>(QStringLiteral("starterTemplatePreview"));
     ASSERT_NE(preview, nullptr);
@@ -664,6 +679,41 @@ TEST_F(TemplateGallery, TheFirstGroupStartsAtTheTopWithoutAnEmptyBand)
     QWidget* first = gallery->listView()->rowWidget(keys.front());
     ASSERT_NE(first, nullptr);
     EXPECT_LE(first->y(), 12);
+}
+
+TEST_F(TemplateGallery, TheTemplatesBarStartsWithTheSyncStateAndEndsWithHelp)
+{
+    std::vector<AnalyticsEvent> tracked;
+    const AnalyticsSink previous
+        = setAnalyticsSink([&tracked](const AnalyticsEvent& event) { tracked.push_back(event); });
+    open();
+    QWidget* tab = screen->findChild<QWidget*>(QStringLiteral("templatesTab"));
+    ASSERT_NE(tab, nullptr);
+    auto* sync = dynamic_cast<SyncStatusIndicator*>(
+        tab->findChild<QWidget*>(QStringLiteral("syncStatusIndicator")));
+    ASSERT_NE(sync, nullptr);
+    EXPECT_FALSE(sync->face().has_value()) << "no room while the user cannot sync";
+    EXPECT_EQ(sync->width(), 0);
+    container().notifier(canSyncProvider)->setState(true);
+    settle();
+    ASSERT_TRUE(sync->face().has_value());
+    EXPECT_EQ(sync->toolTip(), QStringLiteral("Tap to sync"));
+    container().notifier(syncStatusProvider)->setState(SyncStatusKind::syncing);
+    settle();
+    EXPECT_EQ(sync->toolTip(), QStringLiteral("Syncing..."));
+
+    auto* help = dynamic_cast<HelpButton*>(tab->findChild<QWidget*>(QStringLiteral("helpButton")));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->toolTip(), QStringLiteral("Help and answers"));
+    help->click();
+    settle();
+    setAnalyticsSink(previous);
+    EXPECT_EQ(
+        router->navigator()->currentLocation(), QStringLiteral("/help-centre?topic=templates"));
+    const auto opened = std::find_if(tracked.begin(), tracked.end(),
+        [](const AnalyticsEvent& e) { return e.name == QStringLiteral("help_centre_opened"); });
+    ASSERT_NE(opened, tracked.end());
+    EXPECT_EQ(opened->properties->dump(), R"({"source":"playbook","topic":"templates"})");
 }
 
 } // namespace

@@ -1,0 +1,206 @@
+#include "presentation/widgets/sync/sync_status_indicator.h"
+
+#include "data/providers/init/startup_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t cloudQueue = 0xE2C2;
+constexpr char32_t syncArrows = 0xE627;
+constexpr char32_t cloudDone = 0xE2BF;
+constexpr char32_t cloudOff = 0xE2C1;
+constexpr char32_t warning = 0xE002;
+constexpr char32_t syncProblem = 0xE629;
+constexpr int side = 40;
+
+SyncIndicatorFace faceOf(char32_t icon, QColor color, QString tooltip)
+{
+    SyncIndicatorFace face;
+    face.icon = icon;
+    face.color = std::move(color);
+    face.tooltip = std::move(tooltip);
+    return face;
+}
+
+QString counted(int64_t count, const char* text)
+{
+    return QString::number(count) + QString::fromUtf8(text);
+}
+
+SyncIndicatorState indicatorStateOf(SyncStatusKind kind)
+{
+    switch (kind) {
+    case SyncStatusKind::syncing:
+        return SyncIndicatorState::syncing;
+    case SyncStatusKind::error:
+        return SyncIndicatorState::error;
+    case SyncStatusKind::conflict:
+        return SyncIndicatorState::conflict;
+    case SyncStatusKind::partial:
+        return SyncIndicatorState::partial;
+    case SyncStatusKind::idle:
+        break;
+    }
+    return SyncIndicatorState::idle;
+}
+
+Task<void> manualSync(state::ProviderContainer* container)
+{
+    try {
+        Task<std::shared_ptr<SyncEngineService>> reading
+            = container->readFuture(activeSyncEngineProvider);
+        const std::shared_ptr<SyncEngineService> engine = co_await reading;
+        if (!engine)
+            co_return;
+        Task<SyncResult> syncing = engine->performManualSync();
+        co_await syncing;
+    } catch (...) {
+        // The outcome reaches the user through the engine's status.
+    }
+}
+
+} // namespace
+
+QString syncRelativeTime(const DateTime& then, const DateTime& now)
+{
+    const int64_t difference = now.microsecondsSinceEpoch - then.microsecondsSinceEpoch;
+    const int64_t minutes = difference / 60'000'000;
+    const int64_t hours = difference / 3'600'000'000;
+    const int64_t days = difference / 86'400'000'000;
+    if (minutes < 1)
+        return QStringLiteral("just now");
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral("m ago");
+    if (hours > 23)
+        return QString::number(days) + QStringLiteral("d ago");
+    return QString::number(hours) + QStringLiteral("h ago");
+}
+
+SyncIndicatorFace syncIndicatorFace(
+    const SyncIndicatorInput& input, const DateTime& now, const QColor& primary)
+{
+    SyncIndicatorFace face;
+    switch (input.state) {
+    case SyncIndicatorState::idle:
+        face = faceOf(cloudQueue, QColor(0xFFBDBDBD), QStringLiteral("Tap to sync"));
+        break;
+    case SyncIndicatorState::syncing:
+        face = faceOf(syncArrows, QColor(0xFF2196F3), QStringLiteral("Syncing..."));
+        face.spins = true;
+        break;
+    case SyncIndicatorState::synced:
+        face = faceOf(cloudDone, QColor(0xFF66BB6A),
+            input.lastSyncTime
+                ? QStringLiteral("Synced ") + syncRelativeTime(*input.lastSyncTime, now)
+                : QStringLiteral("All synced"));
+        break;
+    case SyncIndicatorState::error:
+        face = faceOf(cloudOff, QColor(0xFFEF5350),
+            input.errorMessage.value_or(QStringLiteral("Sync error")));
+        break;
+    case SyncIndicatorState::conflict:
+        face = faceOf(warning, QColor(0xFFFF9800),
+            counted(input.conflicts, " conflicts need resolution"));
+        break;
+    case SyncIndicatorState::offline:
+        face = faceOf(cloudOff, QColor(0xFF9E9E9E),
+            input.queuePending < 1 ? QStringLiteral("Offline")
+                                   : counted(input.queuePending, " changes waiting to sync"));
+        break;
+    case SyncIndicatorState::partial:
+        face = faceOf(syncProblem, QColor(0xFFFF9800),
+            counted(input.statusPending, " item(s) still to sync \u2014 will retry"));
+        break;
+    }
+    if (input.conflicts > 0) {
+        face.badge = input.conflicts;
+        face.badgeColor = QColor(0xFFFF9800);
+    } else if (input.queuePending > 0) {
+        face.badge = input.queuePending;
+        face.badgeColor = primary;
+    }
+    return face;
+}
+
+SyncStatusIndicator::SyncStatusIndicator(state::ProviderContainer& container, QWidget* parent)
+    : HolderWidget(container, parent)
+{
+    setObjectName(QStringLiteral("syncStatusIndicator"));
+    setCursor(Qt::PointingHandCursor);
+    m_spinListener = m_spin.addListener([this] { update(); });
+    rebuild();
+}
+
+QSize SyncStatusIndicator::sizeHint() const
+{
+    return m_face ? QSize(side, side) : QSize(0, 0);
+}
+
+void SyncStatusIndicator::rebuild()
+{
+    unwatchAll();
+    std::optional<SyncIndicatorFace> face;
+    if (watch(canSyncProvider)) {
+        m_input.state = indicatorStateOf(watch(syncStatusProvider));
+        face = syncIndicatorFace(m_input, DateTime::now(), currentTheme().scheme.primary);
+    }
+    m_face = std::move(face);
+    setToolTip(m_face ? m_face->tooltip : QString());
+    setFixedSize(sizeHint());
+    if (m_face && m_face->spins) {
+        if (!m_spin.isAnimating())
+            m_spin.repeat();
+    } else {
+        m_spin.setValue(0.0);
+    }
+    update();
+}
+
+void SyncStatusIndicator::paintEvent(QPaintEvent*)
+{
+    if (!m_face)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    painter.save();
+    painter.translate(centre);
+    painter.rotate(360.0 * m_spin.value());
+    painter.translate(-centre);
+    painter.setFont(iconFont(22));
+    painter.setPen(m_face->color);
+    painter.drawText(rect(), Qt::AlignCenter, QString::fromUcs4(&m_face->icon, 1));
+    painter.restore();
+    if (!m_face->badge)
+        return;
+    const QString label = QString::number(*m_face->badge);
+    painter.setFont(currentTheme().texts.labelSmall.font());
+    const QRectF badge(width() - 18, 4, std::max(14.0, 8.0 + 6.0 * label.size()), 14);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_face->badgeColor);
+    painter.drawRoundedRect(badge, 7, 7);
+    painter.setPen(Qt::white);
+    painter.drawText(badge, Qt::AlignCenter, label);
+}
+
+void SyncStatusIndicator::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_face || event->button() != Qt::LeftButton)
+        return;
+    // Conflicts open their dialog once the conflict list reaches this view; a running sync is
+    // left alone.
+    if (m_input.conflicts > 0 || m_face->spins)
+        return;
+    m_lastSync = manualSync(&container());
+}
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#include "presentation/widgets/sync/sync_status_indicator.h"
+
+#include "presentation/widgets/common/help_button.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+DateTime minutesBefore(const DateTime& now, int64_t minutes)
+{
+    return DateTime { now.microsecondsSinceEpoch - minutes * 60'000'000, now.isUtc };
+}
+
+TEST(SyncIndicatorFace, TheStateTableWithItsCountsAndBadge)
+{
+    const DateTime now { 1'700'000'000'000'000, true };
+    const QColor primary(0xFF123456);
+    using S = SyncIndicatorState;
+    struct Row {
+        SyncIndicatorInput input;
+        const char* tooltip;
+        std::optional<int64_t> badge;
+        QColor badgeColor;
+    };
+    const Row rows[] = {
+        { { .state = S::idle }, "Tap to sync", std::nullopt, {} },
+        { { .state = S::syncing, .queuePending = 2 }, "Syncing...", 2, primary },
+        { { .state = S::synced }, "All synced", std::nullopt, {} },
+        { { .state = S::synced, .lastSyncTime = minutesBefore(now, 5) }, "Synced 5m ago",
+            std::nullopt, {} },
+        { { .state = S::error }, "Sync error", std::nullopt, {} },
+        { { .state = S::error, .errorMessage = QStringLiteral("No route") }, "No route",
+            std::nullopt, {} },
+        { { .state = S::conflict, .queuePending = 4, .conflicts = 3 },
+            "3 conflicts need resolution", 3, QColor(0xFFFF9800) },
+        { { .state = S::offline }, "Offline", std::nullopt, {} },
+        { { .state = S::offline, .queuePending = 7 }, "7 changes waiting to sync", 7, primary },
+        { { .state = S::partial, .statusPending = 2 }, "2 item(s) still to sync \u2014 will retry",
+            std::nullopt, {} },
+    };
+    for (const Row& row : rows) {
+        const SyncIndicatorFace face = syncIndicatorFace(row.input, now, primary);
+        EXPECT_EQ(face.tooltip, QString::fromUtf8(row.tooltip));
+        EXPECT_EQ(face.badge, row.badge) << row.tooltip;
+        if (row.badge) {
+            EXPECT_EQ(face.badgeColor, row.badgeColor) << row.tooltip;
+        }
+        EXPECT_EQ(face.spins, row.input.state == S::syncing) << row.tooltip;
+    }
+}
+
+TEST(SyncIndicatorFace, RelativeTimesCutTowardZero)
+{
+    const DateTime now { 1'700'000'000'000'000, true };
+    const std::pair<int64_t, const char*> rows[] = { { -10, "just now" }, { 0, "just now" },
+        { 1, "1m ago" }, { 59, "59m ago" }, { 60, "1h ago" }, { 23 * 60 + 59, "23h ago" },
+        { 24 * 60, "1d ago" }, { 3 * 24 * 60 + 5, "3d ago" } };
+    for (const auto& [minutes, text] : rows)
+        EXPECT_EQ(syncRelativeTime(minutesBefore(now, minutes), now), QString::fromLatin1(text))
+            << minutes;
+}
+
+TEST(HelpCentreLocation, TopicAndTheWayBackToLessons)
+{
+    const std::tuple<HelpSource, std::optional<FaqCategory>, const char*> rows[] = {
+        { HelpSource::playbook, FaqCategory::templates, "/help-centre?topic=templates" },
+        { HelpSource::editor, FaqCategory::editorTools, "/help-centre?topic=editor_tools" },
+        { HelpSource::settings, std::nullopt, "/help-centre" },
+        { HelpSource::discover, std::nullopt, "/help-centre?back=lessons" },
+        { HelpSource::discover, FaqCategory::cloudSync, "/help-centre?topic=cloud_sync&back=lessons" },
+    };
+    for (const auto& [source, topic, location] : rows)
+        EXPECT_EQ(helpCentreLocation(source, topic), QString::fromLatin1(location));
+    EXPECT_EQ(helpSourceWireName(HelpSource::coachHome), QStringLiteral("coach_home"));
+    EXPECT_EQ(faqCategoryWireName(FaqCategory::timelineAnimation),
+        QStringLiteral("timeline_animation"));
+}
+
+} // namespace
+} // namespace velmora::testing
