@@ -13,6 +13,7 @@
 #include "core/links/deeplink_manager.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/crash_reporting.h"
+#include "core/platform/local_authentication.h"
 #include "core/platform/pipe_message.h"
 #include "core/platform/secure_storage.h"
 #include "core/state/provider_container.h"
@@ -29,6 +30,7 @@
 #include "platform/command_line_link_source.h"
 #include "platform/dbus_notifications.h"
 #include "platform/file_secure_storage.h"
+#include "platform/fprintd_local_authentication.h"
 #include "platform/local_crash_reporting.h"
 #include "platform/local_single_instance.h"
 #include "platform/xdg_url_scheme.h"
@@ -276,6 +278,7 @@ int runApplication(int argc, char** argv)
         CrashReporting::setInstance(
             std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));
         CrashReporting::instance()->setCollectionEnabled(false);
+        LocalAuthentication::setInstance(std::make_shared<FprintdLocalAuthentication>());
         AppVersion::init();
         // The backend client; when it cannot start, the system runs offline.
         SupabaseClientService::initialize().then(

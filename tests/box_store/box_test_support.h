@@ -19,11 +19,7 @@
 #include <ostream>
 #include <string>
 
-// Readable QStrings in test failures.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+#include "support/qstring_print.h"
 
 namespace velmora::box_store::testing {
 

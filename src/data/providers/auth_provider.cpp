@@ -1,50 +1,828 @@
 #include "data/providers/auth_provider.h"
 
+#include "core/async/microtask_queue.h"
+#include "core/errors/auth_exceptions.h"
+#include "core/json.h"
 #include "core/platform/secure_storage.h"
+#include "core/platform_errors.h"
+#include "core/subscription.h"
 #include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/network_providers.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/planner/local_personal_plan_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/repositories/training_plan/local_training_plan_repository.h"
+#include "data/services/auth/auth_service.h"
+#include "data/services/auth/password_validation_service.h"
+#include "data/services/auth/recovery_code_service.h"
 #include "data/services/auth/session_manager.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/backend_errors.h"
 #include "data/services/backend/supabase_client.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/crypto/team_crypto_service.h"
 #include "data/services/device_id_service.h"
+#include "data/services/sync/offline_queue_service.h"
 
 namespace velmora {
+
+using state::AsyncValue;
+using state::Lifetime;
+
+namespace {
+
+std::optional<BackendUser> backendUserOf(const Json& user)
+{
+    if (!user.is_object() || !user.contains("id") || !user["id"].is_string()) {
+        return std::nullopt;
+    }
+    BackendUser out;
+    out.id = QString::fromStdString(user["id"].get<std::string>());
+    if (user.contains("email") && user["email"].is_string()) {
+        out.email = QString::fromStdString(user["email"].get<std::string>());
+    }
+    out.isAnonymous = user.value("is_anonymous", false) == true;
+    out.emailConfirmed
+        = user.contains("email_confirmed_at") && user["email_confirmed_at"].is_string();
+    return out;
+}
+
+AuthStatus signedInStatus(const BackendUser& user)
+{
+    return user.emailConfirmed ? AuthStatus::authenticated : AuthStatus::unverified;
+}
+
+AuthState anonymousState(const BackendUser& user)
+{
+    AuthState state;
+    state.status = AuthStatus::anonymous;
+    state.user = user;
+    return state;
+}
+
+BackendClient* backendClient()
+{
+    return SupabaseClientService::isInitialized() ? &SupabaseClientService::instance().client()
+                                                  : nullptr;
+}
+
+// Resumes after the current step, so that a follow-up started in a build publishes only once
+// the build's own state is in place.
+Task<void> nextStep()
+{
+    Completer<void> done;
+    scheduleMicrotask([done] { done.complete(); });
+    return done.task();
+}
+
+// A follow-up step runs to its end on its own; its failures are its own.
+void detach(Task<void> task)
+{
+    task.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+} // namespace
+
+AuthState AuthState::copyWith(const Changes& changes) const
+{
+    AuthState next = *this;
+    if (changes.user) {
+        next.user = *changes.user;
+    }
+    next.hasEncryptionKeys = changes.hasEncryptionKeys.value_or(hasEncryptionKeys);
+    next.biometricAvailable = changes.biometricAvailable.value_or(biometricAvailable);
+    next.isPasswordRecovery = changes.isPasswordRecovery.value_or(isPasswordRecovery);
+    next.needsRecoverySetup = changes.needsRecoverySetup.value_or(needsRecoverySetup);
+    next.needsHandleSetup = changes.needsHandleSetup.value_or(needsHandleSetup);
+    return next;
+}
+
+struct Auth::Members {
+    Subscription events;
+    // Follow-up steps outlive no holder: they look here after each wait.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+Auth::Auth()
+    : m_members(std::make_unique<Members>())
+{
+}
+
+Auth::~Auth()
+{
+    *m_members->alive = false;
+}
 
 Task<AuthState> Auth::build()
 {
     const Task<AppReady> initialized = ref().watchFuture(appInitializationProvider);
     co_await initialized;
-    // No session is stored on this device yet, so nobody is signed in.
-    co_return AuthState::signedOut();
+    BackendClient* client = backendClient();
+    if (!client) {
+        // No backend in this process: nobody can be signed in.
+        co_return AuthState::signedOut();
+    }
+    m_keys = ref().watch(backendKeyManagerProvider);
+    m_service = std::make_shared<AuthService>(client, ref().watch(cryptoServiceProvider), m_keys,
+        ref().watch(passwordValidationProvider), ref().read(requestExecutorProvider), nullptr,
+        ref().watch(secureStorageProvider));
+    Task<QString> identifying = ref().watch(deviceIdServiceProvider)->getDeviceId();
+    const QString deviceId = co_await identifying;
+    m_sessions
+        = std::make_shared<SessionManager>(*client, SupabaseClientService::instance().realtime(),
+            deviceId, ref().read(requestExecutorProvider));
+    listenToAuthChanges();
+    const std::shared_ptr<SessionManager> sessions = m_sessions;
+    ref().onDispose([this, sessions] {
+        m_members->events.reset();
+        m_initialized = false;
+        // Keeps the manager alive until its channel is gone.
+        sessions->dispose().then([sessions](const Task<void>& done) { (void)done.error(); });
+    });
+
+    const std::optional<BackendUser> user = backendUserOf(client->auth().currentUser());
+    bool convenienceKey = false;
+    if (user && !user->isAnonymous) {
+        Task<bool> checking = m_keys->hasConvenienceKey();
+        convenienceKey = co_await checking;
+    }
+    const AuthState first = checkCurrentState(convenienceKey);
+    if (user && !user->isAnonymous) {
+        // The stored session stands for the initial-session event that came before us.
+        Task<void> after = nextStep();
+        after.then([this, alive = m_members->alive, user](const Task<void>&) {
+            if (*alive) {
+                handleInitialSession(user);
+            }
+        });
+    }
+    co_return first;
 }
 
-const state::AsyncNotifierProvider<Auth> authProvider { state::Lifetime::kept };
+AuthState Auth::checkCurrentState(bool convenienceKey)
+{
+    const BackendClient* client = backendClient();
+    const std::optional<BackendUser> user
+        = client ? backendUserOf(client->auth().currentUser()) : std::nullopt;
+    if (!user) {
+        return AuthState::signedOut();
+    }
+    if (user->isAnonymous) {
+        return anonymousState(*user);
+    }
+    ensureInitialized();
+    return signedInState(*user, convenienceKey);
+}
 
-const state::Provider<std::shared_ptr<DeviceIdService>> deviceIdServiceProvider {
-    state::Lifetime::kept,
-    [](state::Ref&) { return std::make_shared<DeviceIdService>(SecureStorage::instance()); }
+AuthState Auth::signedInState(const BackendUser& user, bool biometricAvailable) const
+{
+    AuthState state;
+    state.status = signedInStatus(user);
+    state.user = user;
+    state.hasEncryptionKeys = dekInMemory();
+    state.biometricAvailable = biometricAvailable;
+    return state;
+}
+
+bool Auth::dekInMemory() const
+{
+    return m_keys && m_keys->hasActiveDek();
+}
+
+void Auth::requireServices() const
+{
+    if (!m_service || !m_sessions || !m_keys) {
+        throw StateError(QStringLiteral("The backend is not available"));
+    }
+}
+
+void Auth::ensureInitialized()
+{
+    if (m_initialized || !m_sessions) {
+        return;
+    }
+    m_initialized = true;
+    m_sessions->startTokenRefresh();
+    m_sessions->startStatusRefresh();
+    m_sessions->subscribeToSessionChanges();
+}
+
+void Auth::listenToAuthChanges()
+{
+    BackendClient* client = backendClient();
+    if (!client) {
+        return;
+    }
+    m_members->events.reset();
+    m_members->events = client->auth().onAuthStateChange().listen(
+        [this](const AuthStateChange& change) { onAuthChange(change); });
+}
+
+void Auth::onAuthChange(const AuthStateChange& change)
+{
+    const std::optional<BackendUser> user
+        = change.session ? backendUserOf(change.session->user) : std::nullopt;
+    switch (change.event) {
+    case AuthChangeEvent::initialSession:
+        handleInitialSession(user);
+        break;
+    case AuthChangeEvent::passwordRecovery:
+        handlePasswordRecovery(user);
+        break;
+    case AuthChangeEvent::signedIn:
+        handleSignedIn(user);
+        break;
+    case AuthChangeEvent::signedOut:
+        handleSignedOut();
+        break;
+    case AuthChangeEvent::tokenRefreshed:
+        if (m_sessions) {
+            m_sessions->startTokenRefresh();
+        }
+        break;
+    case AuthChangeEvent::userUpdated:
+        handleUserUpdated(user);
+        break;
+    }
+}
+
+void Auth::handleInitialSession(std::optional<BackendUser> user)
+{
+    if (!user) {
+        return;
+    }
+    if (user->isAnonymous) {
+        publish(anonymousState(*user));
+        return;
+    }
+    detach([](Auth* self, std::shared_ptr<bool> alive, BackendUser user) -> Task<void> {
+        Task<bool> checking = self->m_keys->hasConvenienceKey();
+        const bool convenienceKey = co_await checking;
+        if (!*alive) {
+            co_return;
+        }
+        self->publish(self->signedInState(user, convenienceKey));
+        self->ensureInitialized();
+        if (!self->dekInMemory()) {
+            self->tryAutoBiometricUnlock();
+        }
+        self->checkHandleSetup();
+    }(this, m_members->alive, *user));
+}
+
+void Auth::handleSignedIn(std::optional<BackendUser> user)
+{
+    if (!user) {
+        return;
+    }
+    if (user->isAnonymous) {
+        publish(anonymousState(*user));
+        ensureInitialized();
+        return;
+    }
+    if (!dekInMemory() && !m_signInInProgress) {
+        // A session this holder did not ask for, and no key to open the account's data with.
+        if (BackendClient* client = backendClient()) {
+            detach(client->auth().signOut());
+        }
+        return;
+    }
+    m_signInInProgress = false;
+    publish(signedInState(*user, false));
+    ensureInitialized();
+}
+
+void Auth::handleSignedOut()
+{
+    m_initialized = false;
+    if (m_keys) {
+        m_keys->clearKeys();
+    }
+    if (m_sessions) {
+        detach(m_sessions->dispose());
+    }
+    clearOfflineQueue();
+    publish(AuthState::signedOut());
+}
+
+void Auth::handlePasswordRecovery(std::optional<BackendUser> user)
+{
+    if (!user) {
+        return;
+    }
+    AuthState state;
+    state.status = AuthStatus::authenticated;
+    state.user = user;
+    state.isPasswordRecovery = true;
+    publish(state);
+}
+
+void Auth::handleUserUpdated(std::optional<BackendUser> user)
+{
+    if (user) {
+        publishCopy({ .user = user });
+    }
+}
+
+void Auth::checkHandleSetup()
+{
+    if (!m_service) {
+        return;
+    }
+    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
+        const std::optional<BackendUser> user = backendUserOf(self->m_service->currentUser());
+        if (!user || user->isAnonymous) {
+            co_return;
+        }
+        Task<std::optional<QString>> fetching = self->m_service->fetchUserHandle(user->id);
+        const std::optional<QString> handle = co_await fetching;
+        if (*alive && !handle) {
+            self->publishCopy({ .needsHandleSetup = true });
+        }
+    }(this, m_members->alive));
+}
+
+void Auth::checkRecoveryCodeSetup()
+{
+    if (!dekInMemory()) {
+        return;
+    }
+    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
+        Task<bool> checking = self->ref().read(recoveryCodeServiceProvider)->hasRecoveryCodes();
+        const bool hasCodes = co_await checking;
+        if (*alive && !hasCodes) {
+            self->publishCopy({ .needsRecoverySetup = true });
+        }
+    }(this, m_members->alive));
+}
+
+void Auth::setupDeviceRecoveryIfNeeded()
+{
+    if (!dekInMemory()) {
+        return;
+    }
+    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
+        Task<QString> identifying = self->ref().read(deviceIdServiceProvider)->getDeviceId();
+        const QString deviceId = co_await identifying;
+        if (!*alive || !self->dekInMemory()) {
+            co_return;
+        }
+        Task<void> setting
+            = self->m_keys->setupDeviceRecovery(self->m_keys->getActiveDek(), deviceId);
+        co_await setting;
+    }(this, m_members->alive));
+}
+
+void Auth::tryAutoBiometricUnlock()
+{
+    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
+        Task<bool> checking = self->m_keys->hasConvenienceKey();
+        const bool convenienceKey = co_await checking;
+        if (!*alive || !convenienceKey) {
+            co_return;
+        }
+        Task<AuthResult> unlocking = self->m_service->signInWithBiometric();
+        const AuthResult result = co_await unlocking;
+        if (!*alive || !result.isSuccess()) {
+            co_return;
+        }
+        self->publishCopy({ .hasEncryptionKeys = true, .biometricAvailable = true });
+        self->afterUnlock(true);
+    }(this, m_members->alive));
+}
+
+void Auth::afterUnlock(bool withHandleCheck)
+{
+    setupDeviceRecoveryIfNeeded();
+    checkRecoveryCodeSetup();
+    if (withHandleCheck) {
+        checkHandleSetup();
+    }
+}
+
+void Auth::clearOfflineQueue()
+{
+    detach([](Auth* self, std::shared_ptr<bool>) -> Task<void> {
+        const std::shared_ptr<OfflineQueueService> queue = self->ref().read(offlineQueueProvider);
+        if (queue) {
+            Task<void> clearing = queue->clear();
+            co_await clearing;
+        }
+    }(this, m_members->alive));
+}
+
+void Auth::publish(AuthState next)
+{
+    const bool same = hasState() && state().hasValue() && *state().value() == next;
+    setState(AsyncValue<AuthState>::data(std::move(next)));
+    if (same) {
+        notifyListeners();
+    }
+}
+
+void Auth::publishLoading()
+{
+    setState(AsyncValue<AuthState>::loading().withPrevious(state()));
+}
+
+std::optional<AuthState> Auth::currentValue() const
+{
+    if (!hasState() || !state().hasValue()) {
+        return std::nullopt;
+    }
+    return *state().value();
+}
+
+void Auth::publishCopy(const AuthState::Changes& changes)
+{
+    const std::optional<AuthState> current = currentValue();
+    if (current) {
+        publish(current->copyWith(changes));
+    }
+}
+
+Task<void> Auth::signInWithEmail(QString email, QString password)
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    const std::optional<AuthState> before = currentValue();
+    publishLoading();
+    m_signInInProgress = true;
+    std::exception_ptr failure;
+    try {
+        Task<AuthResult> signingIn = m_service->signInWithEmail(email, password);
+        const AuthResult result = co_await signingIn;
+        if (result.isSuccess()) {
+            Task<bool> checking = m_keys->hasConvenienceKey();
+            const bool convenienceKey = co_await checking;
+            publish(signedInState(backendUserOf(result.user).value(), convenienceKey));
+            ensureInitialized();
+            if (dekInMemory()) {
+                afterUnlock(true);
+            }
+            co_return;
+        }
+        if (result.requiresMfa) {
+            throw TwoFactorException(QStringLiteral("Two-factor authentication required"));
+        }
+        throw AuthenticationException(result.error.value_or(QStringLiteral("Sign in failed")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_signInInProgress = false;
+    publish(before.value_or(AuthState::signedOut()));
+    std::rethrow_exception(failure);
+}
+
+Task<void> Auth::signUpWithEmail(std::optional<QString> displayName, QString email,
+    std::optional<QString> handle, QString password)
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    const std::optional<AuthState> before = currentValue();
+    publishLoading();
+    // The new session's signed-in event comes before the new DEK exists: it is ours.
+    m_signInInProgress = true;
+    std::exception_ptr failure;
+    try {
+        Task<AuthResult> signingUp
+            = m_service->signUpWithEmail(displayName, email, handle, password);
+        const AuthResult result = co_await signingUp;
+        m_signInInProgress = false;
+        if (result.isSuccess() && !result.session) {
+            publish(AuthState::signedOut());
+            co_return;
+        }
+        if (result.isSuccess()) {
+            publish(signedInState(backendUserOf(result.user).value(), false));
+            m_sessions->startTokenRefresh();
+            co_return;
+        }
+        throw AuthenticationException(result.error.value_or(QStringLiteral("Sign up failed")));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    m_signInInProgress = false;
+    publish(before.value_or(AuthState::signedOut()));
+    std::rethrow_exception(failure);
+}
+
+Task<void> Auth::upgradeToEmail(std::optional<QString> displayName, QString email,
+    std::optional<QString> handle, QString password)
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    const std::optional<AuthState> before = currentValue();
+    if (!before || before->status != AuthStatus::anonymous) {
+        throw AuthenticationException(QStringLiteral("Not an anonymous user"));
+    }
+    requireServices();
+    publishLoading();
+    std::exception_ptr failure;
+    try {
+        Task<AuthResult> upgrading
+            = m_service->upgradeAnonymousToEmail(displayName, email, handle, password);
+        const AuthResult result = co_await upgrading;
+        if (result.isSuccess()) {
+            AuthState state;
+            state.status = AuthStatus::unverified;
+            state.user = backendUserOf(result.user);
+            state.hasEncryptionKeys = dekInMemory();
+            publish(state);
+            co_return;
+        }
+        AuthState state = AuthState::signedOut();
+        state.errorMessage = result.error.value_or(QStringLiteral("Upgrade failed"));
+        publish(state);
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    publish(before.value_or(AuthState::signedOut()));
+    std::rethrow_exception(failure);
+}
+
+Task<void> Auth::signInWithBiometric()
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    Task<SessionStatus> checking = m_sessions->checkSessionStatus();
+    if (co_await checking == SessionStatus::revoked) {
+        AuthState state = AuthState::signedOut();
+        state.errorMessage = QStringLiteral("Session revoked. Please sign in with password.");
+        publish(state);
+        throw SessionException(
+            QStringLiteral("Session has been revoked. Please sign in with password."),
+            { .wasRevoked = true });
+    }
+    Task<AuthResult> unlocking = m_service->signInWithBiometric();
+    const AuthResult result = co_await unlocking;
+    if (!result.isSuccess()) {
+        co_return;
+    }
+    publish(signedInState(backendUserOf(result.user).value(), true));
+    ensureInitialized();
+    afterUnlock(false);
+    checkHandleSetup();
+}
+
+Task<void> Auth::enableBiometricWithPassword(QString password)
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    Task<void> enabling = m_service->enableBiometricWithPassword(password);
+    co_await enabling;
+    publishCopy({ .biometricAvailable = true });
+}
+
+Task<void> Auth::disableBiometric()
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    Task<void> clearing = m_keys->clearConvenienceKey();
+    co_await clearing;
+    publishCopy({ .biometricAvailable = false });
+}
+
+Task<void> Auth::verifyPassword(QString password)
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    Task<void> verifying = m_service->verifyCurrentPassword(password);
+    co_await verifying;
+}
+
+Task<void> Auth::changePassword(QString currentPassword, QString newPassword)
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    Task<void> verifying = m_service->verifyCurrentPassword(currentPassword);
+    co_await verifying;
+    Task<void> updating = m_service->updatePassword(newPassword);
+    co_await updating;
+}
+
+Task<void> Auth::resendVerificationEmail(std::optional<QString> email)
+{
+    if (!email) {
+        const std::optional<AuthState> current = currentValue();
+        if (current && current->user && !current->user->email.isEmpty()) {
+            email = current->user->email;
+        }
+    }
+    if (!email) {
+        throw AuthenticationException(QStringLiteral("No email address available for verification"),
+            { .code = QStringLiteral("NO_EMAIL") });
+    }
+    BackendClient* client = backendClient();
+    if (!client) {
+        throw StateError(QStringLiteral("The backend is not available"));
+    }
+    Task<void> resending = client->auth().resend(QStringLiteral("signup"), *email);
+    co_await resending;
+}
+
+void Auth::clearPasswordRecovery()
+{
+    publishCopy({ .hasEncryptionKeys = dekInMemory(), .isPasswordRecovery = false });
+}
+
+void Auth::clearHandleSetup()
+{
+    publishCopy({ .needsHandleSetup = false });
+}
+
+void Auth::clearRecoverySetup()
+{
+    publishCopy({ .needsRecoverySetup = false });
+}
+
+Task<void> Auth::signOut()
+{
+    // The holder stays while its action runs, even if the container lets it go.
+    const std::shared_ptr<const void> keep = keepAlive();
+    requireServices();
+    std::exception_ptr failure;
+    try {
+        // The push token's removal belongs to the notification service, which this build does
+        // not have yet.
+        m_keys->clearKeys();
+        {
+            TeamCryptoService teamKeys(ref().read(secureStorageProvider));
+            Task<void> clearing = teamKeys.clearAllTeamKeys();
+            co_await clearing;
+        }
+        try {
+            Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
+            co_await teamPlans;
+            Task<void> personalPlans = ref().read(localPersonalPlanRepository)->clearAll();
+            co_await personalPlans;
+        } catch (...) {
+            // The caches are re-read after the next sign-in; a leftover one is not shown.
+        }
+        Task<void> disposing = m_sessions->dispose();
+        co_await disposing;
+        try {
+            Task<std::shared_ptr<StorageRepository>> opening
+                = ref().readFuture(roleAwareStorageRepositoryProvider);
+            const std::shared_ptr<StorageRepository> storage = co_await opening;
+            Task<void> resetting = storage->resetAllData();
+            co_await resetting;
+        } catch (...) {
+        }
+        try {
+            Task<void> clearingRole = ref().notifier(userRoleDataProvider)->clearRole();
+            co_await clearingRole;
+        } catch (...) {
+        }
+        try {
+            const std::shared_ptr<OfflineQueueService> queue = ref().read(offlineQueueProvider);
+            if (queue) {
+                Task<void> clearingQueue = queue->clear();
+                co_await clearingQueue;
+            }
+        } catch (...) {
+        }
+        try {
+            Task<void> signingOut = backendClient()->auth().signOut();
+            co_await signingOut;
+        } catch (const AuthApiException& e) {
+            const std::optional<int64_t> status = e.statusCode();
+            if (!status || (*status != 401 && *status != 403 && *status != 404)) {
+                throw;
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    publish(AuthState::signedOut());
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+}
+
+const state::AsyncNotifierProvider<Auth> authProvider { Lifetime::kept };
+
+const state::Provider<std::shared_ptr<CryptoService>> cryptoServiceProvider { Lifetime::kept,
+    [](state::Ref&) { return std::make_shared<CryptoService>(); } };
+
+const state::Provider<std::shared_ptr<SecureStorage>> secureStorageProvider { Lifetime::kept,
+    [](state::Ref&) { return SecureStorage::instance(); } };
+
+const state::Provider<std::shared_ptr<KeyManager>> backendKeyManagerProvider { Lifetime::kept,
+    [](state::Ref& ref) {
+        return std::make_shared<KeyManager>(ref.watch(cryptoServiceProvider), backendClient(),
+            ref.watch(secureStorageProvider), ref.watch(requestExecutorProvider));
+    } };
+
+const state::Provider<std::shared_ptr<PasswordValidationService>> passwordValidationProvider {
+    Lifetime::kept,
+    [](state::Ref& ref) {
+        auto service = std::make_shared<PasswordValidationService>();
+        ref.onDispose([service] { service->dispose(); });
+        return service;
+    }
 };
 
+const state::Provider<std::shared_ptr<RecoveryCodeService>> recoveryCodeServiceProvider {
+    Lifetime::kept,
+    [](state::Ref& ref) {
+        BackendClient* client = backendClient();
+        if (!client) {
+            throw StateError(QStringLiteral("SupabaseClientService not initialized"));
+        }
+        return std::make_shared<RecoveryCodeService>(
+            *client, ref.watch(cryptoServiceProvider), ref.watch(requestExecutorProvider));
+    }
+};
+
+const state::Provider<std::shared_ptr<DeviceIdService>> deviceIdServiceProvider { Lifetime::kept,
+    [](state::Ref&) { return std::make_shared<DeviceIdService>(SecureStorage::instance()); } };
+
 const state::FutureProvider<std::shared_ptr<SessionManager>> sessionManagerProvider {
-    state::Lifetime::kept,
+    Lifetime::kept,
     [](state::Ref& ref) -> Task<std::shared_ptr<SessionManager>> {
         Task<AuthState> authenticating = ref.watchFuture(authProvider);
-        const AuthState auth = co_await authenticating;
-        Task<QString> identifying = ref.read(deviceIdServiceProvider)->getDeviceId();
-        const QString deviceId = co_await identifying;
-        SupabaseClientService& service = SupabaseClientService::instance();
-        auto manager = std::make_shared<SessionManager>(
-            service.client(), service.realtime(), deviceId, ref.read(requestExecutorProvider));
-        if (auth.status == AuthStatus::authenticated) {
-            manager->startTokenRefresh();
-            manager->startStatusRefresh();
-            manager->subscribeToSessionChanges();
+        co_await authenticating;
+        const std::shared_ptr<SessionManager> manager
+            = ref.notifier(authProvider)->sessionManager();
+        if (!manager) {
+            throw StateError(QStringLiteral("SupabaseClientService not initialized"));
         }
-        ref.onDispose([manager] {
-            // Keeps the manager alive until its channel is gone.
-            manager->dispose().then([manager](const Task<void>& done) { (void)done.error(); });
-        });
         co_return manager;
     }
 };
+
+namespace {
+
+std::optional<AuthState> authValue(state::Ref& ref)
+{
+    const AsyncValue<AuthState> auth = ref.watch(authProvider);
+    return auth.hasValue() ? std::optional(*auth.value()) : std::nullopt;
+}
+
+} // namespace
+
+const state::Provider<std::optional<BackendUser>> currentUserProvider { Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::optional<BackendUser> {
+        const std::optional<AuthState> auth = authValue(ref);
+        return auth ? auth->user : std::nullopt;
+    } };
+
+const state::Provider<std::optional<QString>> currentUserIdProvider { Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::optional<QString> {
+        const std::optional<BackendUser> user = ref.watch(currentUserProvider);
+        return user ? std::optional(user->id) : std::nullopt;
+    } };
+
+const state::Provider<bool> isSignedInProvider { Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        const std::optional<AuthState> auth = authValue(ref);
+        return auth
+            && (auth->status == AuthStatus::anonymous || auth->status == AuthStatus::unverified
+                || auth->status == AuthStatus::authenticated);
+    } };
+
+const state::Provider<bool> isAnonymousProvider { Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        const std::optional<AuthState> auth = authValue(ref);
+        return auth && auth->status == AuthStatus::anonymous;
+    } };
+
+const state::Provider<bool> needsEmailVerificationProvider { Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        const std::optional<AuthState> auth = authValue(ref);
+        return auth && auth->status == AuthStatus::unverified;
+    } };
+
+const state::Provider<bool> hasEncryptionKeysProvider { Lifetime::autoDispose, [](state::Ref& ref) {
+                                                           const std::optional<AuthState> auth
+                                                               = authValue(ref);
+                                                           return auth && auth->hasEncryptionKeys;
+                                                       } };
+
+const state::FutureProviderFamily<bool, QString> handleAvailabilityProvider { Lifetime::autoDispose,
+    [](state::Ref& ref, const QString& handle) -> Task<bool> {
+        Task<AuthState> authenticating = ref.watchFuture(authProvider);
+        co_await authenticating;
+        const std::shared_ptr<AuthService> service = ref.notifier(authProvider)->authService();
+        if (!service) {
+            throw StateError(QStringLiteral("The backend is not available"));
+        }
+        Task<bool> checking = service->checkHandleAvailable(handle);
+        co_return co_await checking;
+    } };
 
 } // namespace velmora

@@ -178,7 +178,9 @@ TEST_F(StorageProvidersTest, ViewerFollowsTheSignInState)
         std::optional<QString> viewerId;
         QStringList visible;
     };
-    const AuthState signedIn { AuthStatus::authenticated, BackendUser { QStringLiteral("u1") } };
+    AuthState signedIn;
+    signedIn.status = AuthStatus::authenticated;
+    signedIn.user.emplace().id = QStringLiteral("u1");
     const Case cases[] = {
         { "signed out", AsyncValue<AuthState>::data(AuthState::signedOut()), std::nullopt,
             { "strategy_nobody" } },

@@ -1,5 +1,5 @@
 // The published client library against the stand-in: accounts, table reads and writes with
-// filters and ranges, functions, and realtime channels. standin_run provides SUPABASE_URL,
+// filters and ranges, embedded rows, array filters, functions, storage and realtime channels. standin_run provides SUPABASE_URL,
 // SUPABASE_ANON_KEY and the control API's address and token.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -179,4 +179,108 @@ test('realtime: heartbeat channel and row changes', async () => {
 
   await client.removeAllChannels();
   client.realtime.disconnect();
+});
+
+test('tables: embedded rows through foreign keys, array filters and counts', async () => {
+  const owner = makeClient();
+  const { data: { user } } = await owner.auth.signUp({ email: unique('embed'), password });
+  const team = await owner.from('teams')
+    .insert({ owner_id: user.id, encrypted_name: 'bmFtZQ==', name_nonce: 'bm9uY2U=' })
+    .select('id, status').single();
+  assert.equal(team.error, null);
+  assert.equal(team.data.status, 'active');
+  const member = await owner.from('team_members').insert({
+    team_id: team.data.id, user_id: user.id, role: 'owner', status: 'active', public_key: 'cGs=',
+    gsk_version: 1, joined_at: '2026-03-01T10:00:00Z',
+  });
+  assert.equal(member.error, null);
+
+  const embedded = await owner.from('team_members').select('team_id, role, teams(*)')
+    .eq('user_id', user.id).eq('status', 'active');
+  assert.equal(embedded.error, null);
+  assert.equal(embedded.data.length, 1);
+  assert.equal(embedded.data[0].teams.id, team.data.id);
+  assert.equal(embedded.data[0].teams.owner_id, user.id);
+  const columns = await owner.from('team_members').select('role, teams(id, status)')
+    .eq('team_id', team.data.id).single();
+  assert.deepEqual(columns.data, { role: 'owner', teams: { id: team.data.id, status: 'active' } });
+
+  const posts = [['tactics', 'press'], ['press', 'set-piece'], ['warm-up']].map((tags, i) => ({
+    author_id: user.id, title: `post ${i}`, tags, activity_id: 'football',
+  }));
+  const inserted = await owner.from('community_posts').insert(posts).select('id');
+  assert.equal(inserted.error, null);
+  const titles = async (query) => (await query.order('title')).data.map((r) => r.title);
+  const mine = () => owner.from('community_posts').select('title').eq('author_id', user.id);
+  assert.deepEqual(await titles(mine().contains('tags', ['press'])), ['post 0', 'post 1']);
+  assert.deepEqual(await titles(mine().overlaps('tags', ['warm-up', 'tactics'])), ['post 0', 'post 2']);
+  assert.deepEqual(await titles(mine().containedBy('tags', ['press', 'set-piece', 'tactics'])),
+    ['post 0', 'post 1']);
+  assert.deepEqual(await titles(mine().not('tags', 'cs', '{press}')), ['post 2']);
+
+  const head = await owner.from('community_posts').select('id', { count: 'exact', head: true })
+    .eq('author_id', user.id);
+  assert.equal(head.error, null);
+  assert.equal(head.count, 3);
+  assert.equal(head.data, null);
+  const paged = await owner.from('community_posts').select('title', { count: 'exact' })
+    .eq('author_id', user.id).order('title').range(1, 1);
+  assert.equal(paged.count, 3);
+  assert.deepEqual(paged.data, [{ title: 'post 1' }]);
+  const past = await owner.from('community_posts').select('title', { count: 'exact' })
+    .eq('author_id', user.id).range(5, 6);
+  assert.equal(past.error.code, 'PGRST103');
+
+  // Another account sees the visible posts and nothing of the team.
+  const other = makeClient();
+  await other.auth.signUp({ email: unique('embed-other'), password });
+  const foreign = await other.from('team_members').select('team_id, teams(*)').eq('user_id', user.id);
+  assert.deepEqual(foreign.data, []);
+  const visible = await other.from('community_posts').select('title').eq('author_id', user.id);
+  assert.equal(visible.data.length, 3);
+});
+
+test('storage: upload, public address, download and removal', async () => {
+  const client = makeClient();
+  const { data: { user } } = await client.auth.signUp({ email: unique('store'), password });
+  const bucket = client.storage.from('community-thumbnails');
+  const name = `${user.id}/thumb.png`;
+  const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 1, 2, 3]);
+
+  const up = await bucket.upload(name, bytes, { contentType: 'image/png' });
+  assert.equal(up.error, null);
+  assert.equal(up.data.path, name);
+  const again = await bucket.upload(name, bytes, { contentType: 'image/png' });
+  assert.notEqual(again.error, null, 'an existing object needs upsert');
+  const replaced = await bucket.upload(name, new Uint8Array([9, 9]), { contentType: 'image/png', upsert: true });
+  assert.equal(replaced.error, null);
+
+  // A body streamed in pieces (chunked transfer), as a Node stream sends it.
+  let sent = 0;
+  const pieces = new ReadableStream({
+    pull(controller) {
+      if (sent >= 70000) { controller.close(); return; }
+      controller.enqueue(new Uint8Array(7000).fill(7));
+      sent += 7000;
+    },
+  });
+  const streamed = await bucket.upload(`${user.id}/streamed.bin`, pieces,
+    { contentType: 'application/octet-stream', duplex: 'half' });
+  assert.equal(streamed.error, null);
+
+  const { data: { publicUrl } } = bucket.getPublicUrl(name);
+  assert.ok(publicUrl.startsWith(`${url}/storage/v1/object/public/community-thumbnails/`));
+  const fetched = await fetch(publicUrl);
+  assert.equal(fetched.status, 200);
+  assert.deepEqual(new Uint8Array(await fetched.arrayBuffer()), new Uint8Array([9, 9]));
+  const downloaded = await bucket.download(`${user.id}/streamed.bin`);
+  assert.equal(downloaded.error, null);
+  assert.equal((await downloaded.data.arrayBuffer()).byteLength, 70000);
+
+  const foreign = await bucket.upload(`someone-else/thumb.png`, bytes, { contentType: 'image/png' });
+  assert.notEqual(foreign.error, null, 'writes only under the caller\'s own id');
+
+  const removed = await bucket.remove([name, `${user.id}/streamed.bin`]);
+  assert.equal(removed.error, null);
+  assert.notEqual((await fetch(publicUrl)).status, 200);
 });

@@ -70,6 +70,15 @@ Task<SupabaseClientService*> SupabaseClientService::initialize(Options options)
     SupabaseClientService* raw = service.get();
     slot() = std::move(service);
     raw->initConnectivity();
+    if (raw->m_configured) {
+        // The signed-in session of the last run, so that nobody signs in at every start.
+        try {
+            Task<void> restoring = raw->m_client->auth().restoreSession();
+            co_await restoring;
+        } catch (const std::exception&) {
+            // An unreadable store is no session.
+        }
+    }
     co_return raw;
 }
 

@@ -8,6 +8,8 @@
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -77,6 +79,40 @@ bool isPassedOn(const std::exception_ptr& error)
     } catch (...) {
         return false;
     }
+}
+
+constexpr qsizetype kShareBlobMinimum = 28;
+const QString kTeamKeypairPrefix = QStringLiteral("team_kp_");
+const QString kTeamKeypairIndex = QStringLiteral("team_kp_index");
+const QString kGskPrefix = QStringLiteral("gsk_");
+
+// The secure-storage form of a sealed team key: the envelope's three texts, no algorithm or
+// version (the team code reads exactly these).
+Json storedTeamEnvelope(const EncryptedData& sealed)
+{
+    return Json { { "ciphertext", base64(sealed.ciphertext).toStdString() },
+        { "nonce", base64(sealed.nonce).toStdString() },
+        { "tag", base64(sealed.tag).toStdString() } };
+}
+
+std::string requireText(const Json& entry, const char* key)
+{
+    if (!entry.is_object() || !entry.contains(key) || !entry[key].is_string()) {
+        throw FormatError(
+            QStringLiteral("Team key entry lacks its \"%1\" text").arg(QString::fromLatin1(key)));
+    }
+    return entry[key].get<std::string>();
+}
+
+// A decimal version text, all of it: "3x" is not a version.
+int64_t parseDecimal(const std::string& text)
+{
+    bool ok = false;
+    const qlonglong value = QString::fromStdString(text).toLongLong(&ok, 10);
+    if (!ok) {
+        throw FormatError(QStringLiteral("Group key version is not a decimal number"));
+    }
+    return value;
 }
 
 } // namespace
@@ -555,6 +591,240 @@ Task<void> KeyManager::clearDeviceRecovery()
     co_await first;
     Task<void> second = removeQuietly(kRecoveryNonce + userId);
     co_await second;
+}
+
+QString KeyManager::encodeShareKeyForUrl(const QByteArray& key)
+{
+    return QString::fromLatin1(key.toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QByteArray KeyManager::decodeShareKeyFromUrl(const QString& text)
+{
+    auto decoded = QByteArray::fromBase64Encoding(
+        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded) {
+        throw FormatError(QStringLiteral("The link key is not URL-safe base64"));
+    }
+    return *decoded;
+}
+
+Task<QByteArray> KeyManager::sealForShare(const QByteArray& plaintext, const QByteArray& key,
+    bool compress, const char* failureMessage) const
+{
+    try {
+        return Task<QByteArray>::ready(
+            m_crypto->encryptNow(plaintext, key, compress).toShareBlob());
+    } catch (const std::exception& e) {
+        return Task<QByteArray>::failed(EncryptionException(
+            QString::fromLatin1(failureMessage), { .cause = ErrorCause::of(e) }));
+    }
+}
+
+Task<QByteArray> KeyManager::openShareBlob(QByteArray blob, QByteArray key, int64_t version,
+    const char* shortMessage, const char* failureMessage) const
+{
+    if (blob.size() < kShareBlobMinimum) {
+        return Task<QByteArray>::failed(EncryptionException(QString::fromLatin1(shortMessage)));
+    }
+    try {
+        return Task<QByteArray>::ready(
+            m_crypto->decryptNow(EncryptedData::fromShareBlob(blob, version), key));
+    } catch (const EncryptionException&) {
+        return Task<QByteArray>::failed(std::current_exception());
+    } catch (const std::exception& e) {
+        return Task<QByteArray>::failed(EncryptionException(
+            QString::fromLatin1(failureMessage), { .cause = ErrorCause::of(e) }));
+    }
+}
+
+Task<QByteArray> KeyManager::encryptSskForShare(QByteArray ssk, QByteArray linkKey)
+{
+    return sealForShare(ssk, linkKey, false, "Failed to encrypt SSK for share");
+}
+
+Task<QByteArray> KeyManager::decryptSskFromShare(QByteArray blob, QByteArray linkKey)
+{
+    return openShareBlob(std::move(blob), std::move(linkKey), 1, "Encrypted SSK data too short",
+        "Failed to decrypt SSK from share");
+}
+
+Task<QByteArray> KeyManager::encryptStrategyForShare(QByteArray content, QByteArray ssk)
+{
+    return sealForShare(content, ssk, true, "Failed to encrypt strategy for share");
+}
+
+Task<QByteArray> KeyManager::decryptStrategyFromShare(QByteArray blob, QByteArray ssk)
+{
+    return openShareBlob(std::move(blob), std::move(ssk), 2, "Encrypted strategy data too short",
+        "Failed to decrypt strategy from share");
+}
+
+Task<void> KeyManager::writeTeamKeysColumns(std::optional<EncryptedData> copy, QString operation)
+{
+    try {
+        const QString userId = currentUserId();
+        if (userId.isEmpty()) {
+            co_return;
+        }
+        const Json values { { "encrypted_team_keys",
+                                copy ? Json(copy->packBase64().toStdString()) : Json(nullptr) },
+            { "team_keys_nonce", copy ? Json(copy->nonceBase64().toStdString()) : Json(nullptr) } };
+        BackendClient* client = m_client;
+        Task<RestResult> updating = run<RestResult>(
+            [client, userId, values] {
+                return client->from(QStringLiteral("user_encryption"))
+                    .update(values)
+                    .eq(QStringLiteral("user_id"), userId.toStdString())
+                    .execute();
+            },
+            operation, { .direction = QStringLiteral("upload") });
+        co_await updating;
+    } catch (...) {
+        // The copy is a convenience for other devices; the keys on this one are unaffected.
+    }
+}
+
+Task<void> KeyManager::syncTeamKeypairsToCloud(TeamKeypairMap keypairs, TeamGskMap gsks)
+{
+    if (!m_dek) {
+        co_return;
+    }
+    if (keypairs.isEmpty()) {
+        Task<void> clearing = clearTeamKeypairsFromCloud();
+        co_await clearing;
+        co_return;
+    }
+    if (currentUserId().isEmpty()) {
+        co_return;
+    }
+    std::optional<EncryptedData> sealed;
+    try {
+        Json pairs = Json::object();
+        for (const auto& [teamId, pair] : keypairs) {
+            pairs[teamId.toStdString()] = Json { { "private", pair.privateKey.toStdString() },
+                { "public", pair.publicKey.toStdString() } };
+        }
+        Json payload { { "v", 2 }, { "keypairs", std::move(pairs) } };
+        if (!gsks.isEmpty()) {
+            Json keys = Json::object();
+            for (const auto& [teamId, gsk] : gsks) {
+                keys[teamId.toStdString()] = Json { { "gsk", gsk.gsk.toStdString() },
+                    { "version", gsk.version.toStdString() } };
+            }
+            payload["gsks"] = std::move(keys);
+        }
+        QByteArray plain = QByteArray::fromStdString(payload.dump());
+        sealed = m_crypto->encryptNow(plain, *m_dek, false);
+        m_crypto->secureWipe(plain);
+    } catch (...) {
+        co_return;
+    }
+    Task<void> writing
+        = writeTeamKeysColumns(std::move(sealed), QStringLiteral("keyManager.syncTeamKeypairs"));
+    co_await writing;
+}
+
+Task<void> KeyManager::clearTeamKeypairsFromCloud()
+{
+    Task<void> writing = writeTeamKeysColumns(
+        std::nullopt, QStringLiteral("keyManager.clearTeamKeypairsFromCloud"));
+    co_await writing;
+}
+
+Task<void> KeyManager::indexTeamKeypairs(std::vector<QString> teamIds)
+{
+    if (teamIds.empty()) {
+        co_return;
+    }
+    Task<std::optional<QString>> reading = storage().read(kTeamKeypairIndex);
+    const std::optional<QString> stored = co_await reading;
+    Json index = Json::array();
+    if (stored) {
+        const Json parsed = Json::parse(stored->toStdString(), nullptr, false);
+        if (parsed.is_array()) {
+            index = parsed;
+        }
+    }
+    for (const QString& id : teamIds) {
+        const Json text = id.toStdString();
+        if (std::find(index.begin(), index.end(), text) == index.end()) {
+            index.push_back(text);
+        }
+    }
+    Task<void> writing = storage().write(kTeamKeypairIndex, QString::fromStdString(index.dump()));
+    co_await writing;
+}
+
+Task<int64_t> KeyManager::restoreTeamKeypairs(QString encryptedTeamKeys, QString teamKeysNonce)
+{
+    if (!m_dek) {
+        throw dekError(
+            QStringLiteral("Cannot restore team keypairs: DEK not available"), "restore_team_keys");
+    }
+    const QByteArray dek = *m_dek;
+    QByteArray plain = m_crypto->decryptNow(storedEnvelope(encryptedTeamKeys, teamKeysNonce), dek);
+    const Json payload = Json::parse(plain.toStdString(), nullptr, false);
+    m_crypto->secureWipe(plain);
+    if (!payload.is_object()) {
+        throw FormatError(QStringLiteral("The team key copy is not a JSON object"));
+    }
+    const int64_t version = payload.contains("v") ? readInt(payload["v"], "v") : 1;
+    if (version < 1 || version > 2) {
+        co_return 0;
+    }
+    std::vector<QString> written;
+    std::exception_ptr failure;
+    try {
+        const Json pairs = payload.value("keypairs", Json::object());
+        for (const auto& [teamId, entry] : pairs.items()) {
+            QByteArray privateKey
+                = fromBase64Strict(QString::fromStdString(requireText(entry, "private")));
+            const EncryptedData sealed = m_crypto->encryptNow(privateKey, dek, false);
+            m_crypto->secureWipe(privateKey);
+            const Json stored { { "v", 2 }, { "public", requireText(entry, "public") },
+                { "enc", storedTeamEnvelope(sealed) } };
+            const QString id = QString::fromStdString(teamId);
+            Task<void> writing
+                = storage().write(kTeamKeypairPrefix + id, QString::fromStdString(stored.dump()));
+            co_await writing;
+            written.push_back(id);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    Task<void> indexing = indexTeamKeypairs(written);
+    co_await indexing;
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    if (version == 2 && payload.contains("gsks") && payload["gsks"].is_object()) {
+        for (const auto& [teamId, entry] : payload["gsks"].items()) {
+            try {
+                QByteArray gsk
+                    = fromBase64Strict(QString::fromStdString(requireText(entry, "gsk")));
+                const int64_t gskVersion = parseDecimal(requireText(entry, "version"));
+                const EncryptedData sealed = m_crypto->encryptNow(gsk, dek, false);
+                m_crypto->secureWipe(gsk);
+                Json stored = storedTeamEnvelope(sealed);
+                stored["version"] = gskVersion;
+                Task<void> writing = storage().write(kGskPrefix + QString::fromStdString(teamId),
+                    QString::fromStdString(stored.dump()));
+                co_await writing;
+            } catch (...) {
+                // One unreadable group key must not cost the others; the team code fetches it.
+            }
+        }
+    }
+    co_return static_cast<int64_t>(written.size());
+}
+
+Task<void> KeyManager::fullCleanup()
+{
+    clearKeys();
+    Task<void> convenience = clearConvenienceKey();
+    co_await convenience;
+    Task<void> recovery = clearDeviceRecovery();
+    co_await recovery;
 }
 
 void KeyManager::clearKeys()

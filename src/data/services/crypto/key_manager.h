@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "core/ordered_map.h"
 #include "data/network/executor/repository_runner.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/encrypted_data.h"
@@ -22,6 +23,22 @@ struct EncryptedDekData {
     QByteArray nonce;
     int64_t keyVersion = 1;
 };
+
+// A team's key pair as the team code keeps it: standard base64 of the private key, and the
+// public key text exactly as stored for the team.
+struct TeamKeypairTexts {
+    QString privateKey;
+    QString publicKey;
+};
+
+// A team's group key: standard base64 of its bytes and its version as decimal text.
+struct TeamGskTexts {
+    QString gsk;
+    QString version;
+};
+
+using TeamKeypairMap = OrderedMap<QString, TeamKeypairTexts>;
+using TeamGskMap = OrderedMap<QString, TeamGskTexts>;
 
 // Holds the signed-in user's data encryption key (DEK) in memory only and owns every operation
 // that creates, wraps, unwraps or uses it. Starts locked; a failed unlock keeps the previous
@@ -54,6 +71,8 @@ public:
     Task<QByteArray> decryptBoundWithDek(EncryptedData data, QByteArray aad);
 
     void clearKeys();
+    // clearKeys, then the user's quick-unlock and device-recovery entries; never raises.
+    Task<void> fullCleanup();
 
     // Quick unlock: the MEK kept on this device wrapped under a random convenience key, opened
     // once the platform's biometric prompt has said yes. Entries are per user.
@@ -85,6 +104,32 @@ public:
     // Deletes the local half only; never raises.
     Task<void> clearDeviceRecovery();
 
+    // Share links: the share key (SSK) is wrapped under a link key that travels only in the
+    // link's fragment. Blobs are ciphertext, nonce and tag with nothing between. Encrypt
+    // failures are EncryptionException "Failed to encrypt ... for share"; a blob under 28
+    // bytes is "Encrypted ... data too short"; envelope errors pass through unchanged.
+    QByteArray generateRawSsk() const { return m_crypto->generateKey(); }
+    // URL-safe base64 with padding (44 characters for a key).
+    static QString encodeShareKeyForUrl(const QByteArray& key);
+    // Throws FormatError for a text that is not URL-safe base64.
+    static QByteArray decodeShareKeyFromUrl(const QString& text);
+    Task<QByteArray> encryptSskForShare(QByteArray ssk, QByteArray linkKey);
+    Task<QByteArray> decryptSskFromShare(QByteArray blob, QByteArray linkKey);
+    Task<QByteArray> encryptStrategyForShare(QByteArray content, QByteArray ssk);
+    Task<QByteArray> decryptStrategyFromShare(QByteArray blob, QByteArray ssk);
+
+    // The cloud copy of the team keys in the user's `user_encryption` row, sealed with the DEK.
+    // Does nothing while the DEK is locked; an empty key-pair map clears the copy. Never raises.
+    Task<void> syncTeamKeypairsToCloud(TeamKeypairMap keypairs, TeamGskMap gsks);
+    // Writes the copy's key pairs and group keys into secure storage in the team code's forms
+    // and answers how many key pairs were written. A copy of an unknown version writes nothing.
+    // Without the DEK: DekException "Cannot restore team keypairs: DEK not available". On a
+    // failure part-way, the pairs already written are indexed before the error is raised, so
+    // sign-out still finds them.
+    Task<int64_t> restoreTeamKeypairs(QString encryptedTeamKeys, QString teamKeysNonce);
+    // Never raises.
+    Task<void> clearTeamKeypairsFromCloud();
+
     const std::shared_ptr<CryptoService>& crypto() const { return m_crypto; }
 
 private:
@@ -95,6 +140,13 @@ private:
     QString currentUserId() const;
     SecureStorage& storage() const;
     Task<void> removeQuietly(QString key);
+    // Sets both columns of the user's row to `copy`, or to null without one; swallows every error.
+    Task<void> writeTeamKeysColumns(std::optional<EncryptedData> copy, QString operation);
+    Task<void> indexTeamKeypairs(std::vector<QString> teamIds);
+    Task<QByteArray> sealForShare(const QByteArray& plaintext, const QByteArray& key, bool compress,
+        const char* failureMessage) const;
+    Task<QByteArray> openShareBlob(QByteArray blob, QByteArray key, int64_t version,
+        const char* shortMessage, const char* failureMessage) const;
 
     std::shared_ptr<CryptoService> m_crypto;
     BackendClient* m_client;

@@ -30,8 +30,10 @@ class FixedAuth final : public Auth {
 public:
     Task<AuthState> build() override
     {
-        return Task<AuthState>::ready(AuthState {
-            .status = AuthStatus::authenticated, .user = BackendUser { QStringLiteral("u1") } });
+        AuthState state;
+        state.status = AuthStatus::authenticated;
+        state.user.emplace().id = QStringLiteral("u1");
+        return Task<AuthState>::ready(state);
     }
 };
 

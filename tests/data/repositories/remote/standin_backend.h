@@ -17,6 +17,24 @@
 
 namespace velmora::testing {
 
+// A call to the stand-in's control port; its JSON answer (discarded when not JSON).
+inline Json standinControl(const test::StandinProcess& standin, ResilientHttpClient& http,
+    const QByteArray& method, const char* path, const Json& body = nullptr)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(standin.controlUrl() + QString::fromLatin1(path));
+    request.setHeader("Authorization", "Bearer " + standin.controlToken().toUtf8());
+    if (!body.is_null()) {
+        request.setHeader("Content-Type", "application/json");
+        request.body = QByteArray::fromStdString(body.dump());
+    }
+    auto sent = http.send(request);
+    EXPECT_TRUE(pumpUntilReady(sent));
+    const HttpResponse response = sent.result();
+    return Json::parse(response.body.toStdString(), nullptr, false);
+}
+
 // One stand-in per test suite and a signed-in device of a fresh account per test; more devices
 // of the same or another account on demand. Faults and the journal through the control port.
 class StandinBackendTest : public ::testing::Test {
@@ -77,18 +95,7 @@ protected:
 
     Json control(const QByteArray& method, const char* path, const Json& body = nullptr)
     {
-        HttpRequest request;
-        request.method = method;
-        request.url = QUrl(s_standin->controlUrl() + QString::fromLatin1(path));
-        request.setHeader("Authorization", "Bearer " + s_standin->controlToken().toUtf8());
-        if (!body.is_null()) {
-            request.setHeader("Content-Type", "application/json");
-            request.body = QByteArray::fromStdString(body.dump());
-        }
-        auto sent = m_controlHttp.send(request);
-        EXPECT_TRUE(pumpUntilReady(sent));
-        const HttpResponse response = sent.result();
-        return Json::parse(response.body.toStdString(), nullptr, false);
+        return standinControl(*s_standin, m_controlHttp, method, path, body);
     }
     void fault(Json rule) { control("POST", "/faults", rule); }
     // Journal entries of requests whose target starts with `prefix` (and of `method`).

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/platform/local_authentication.h"
+
+#include <QDBusConnection>
+#include <QString>
+
+namespace velmora {
+
+// The user-presence check through the fingerprint daemon (fprintd) on the system D-Bus. No
+// daemon, no reader or nothing enrolled read as "not available"; the daemon shows no prompt, so
+// the reason text is the caller's to show. UI thread.
+class FprintdLocalAuthentication final : public LocalAuthentication {
+public:
+    // `bus` is the system bus in the application; tests hand in a private one. `userName`
+    // empty means the user running the process.
+    explicit FprintdLocalAuthentication(
+        QDBusConnection bus = QDBusConnection::systemBus(), QString userName = {});
+
+    Task<bool> canCheckBiometrics() override;
+    Task<bool> isDeviceSupported() override;
+    Task<std::vector<QString>> getAvailableBiometrics() override;
+    Task<bool> authenticate(QString reason, LocalAuthOptions options) override;
+
+private:
+    // The default reader's object path; empty without daemon or reader.
+    Task<QString> defaultDevice();
+
+    QDBusConnection m_bus;
+    QString m_userName;
+};
+
+} // namespace velmora

@@ -1,0 +1,259 @@
+#include "core/errors/auth_exceptions.h"
+#include "core/platform/local_authentication.h"
+#include "core/platform/secure_storage.h"
+#include "data/providers/account_deletion_provider.h"
+#include "data/providers/auth_provider.h"
+#include "data/services/auth/auth_service.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/backend/supabase_client.h"
+#include "data/services/crypto/key_manager.h"
+
+#include "../repositories/remote/standin_backend.h"
+#include "core/async_test_support.h"
+#include "data/providers/provider_test_support.h"
+#include "data/services/startup_test_support.h"
+#include "support/standin_process.h"
+
+#include <QCoreApplication>
+
+namespace velmora::testing {
+namespace {
+
+const QString kPassword = QStringLiteral("correct-horse-battery");
+
+class YesPrompt final : public LocalAuthentication {
+public:
+    int prompts = 0;
+    Task<bool> canCheckBiometrics() override { return Task<bool>::ready(true); }
+    Task<bool> isDeviceSupported() override { return Task<bool>::ready(true); }
+    Task<std::vector<QString>> getAvailableBiometrics() override
+    {
+        return Task<std::vector<QString>>::ready({ QStringLiteral("fingerprint") });
+    }
+    Task<bool> authenticate(QString, LocalAuthOptions) override
+    {
+        ++prompts;
+        return Task<bool>::ready(true);
+    }
+};
+
+// The authentication holder of the real container over the process's backend client, which
+// talks to a stand-in.
+class AuthNotifierTest : public ProviderTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_standin = std::make_unique<test::StandinProcess>();
+        QString error;
+        ASSERT_TRUE(s_standin->start(&error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() { s_standin.reset(); }
+
+    void SetUp() override
+    {
+        ProviderTest::SetUp();
+        previousStorage = SecureStorage::instance();
+        previousPrompt = LocalAuthentication::instance();
+        SecureStorage::setInstance(storage);
+        LocalAuthentication::setInstance(prompt);
+        qputenv("SUPABASE_URL", s_standin->baseUrl().toUtf8());
+        qputenv("SUPABASE_ANON_KEY", s_standin->anonKey().toUtf8());
+        qputenv("VELMORA_BREACH_RANGE_URL", (s_standin->baseUrl() + "/breach").toUtf8());
+        startBackend();
+        address = QStringLiteral("notifier-%1-%2@example.test")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(++s_counter);
+    }
+    void TearDown() override
+    {
+        dropContainer();
+        SupabaseClientService::shutdown();
+        SecureStorage::setInstance(previousStorage);
+        LocalAuthentication::setInstance(previousPrompt);
+        qunsetenv("SUPABASE_URL");
+        qunsetenv("SUPABASE_ANON_KEY");
+        qunsetenv("VELMORA_BREACH_RANGE_URL");
+        ProviderTest::TearDown();
+    }
+    void startBackend()
+    {
+        Task<SupabaseClientService*> init
+            = SupabaseClientService::initialize({ .connectivity = {}, .storage = storage });
+        ASSERT_TRUE(pumpUntilReady(init));
+        (void)init.result();
+    }
+    BackendClient& client() { return SupabaseClientService::instance().client(); }
+    Json control(const QByteArray& method, const char* path, const Json& body = nullptr)
+    {
+        return standinControl(*s_standin, controlHttp, method, path, body);
+    }
+    ResilientHttpClient controlHttp;
+    std::shared_ptr<Auth> auth() { return container().notifier(authProvider); }
+    AuthState current()
+    {
+        const auto value = container().read(authProvider);
+        EXPECT_TRUE(value.hasValue());
+        return value.hasValue() ? *value.value() : AuthState {};
+    }
+    // Lets the follow-up steps run to their ends.
+    void settle(int ms = 1500)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+    }
+    template<typename T> T done(Task<T> task)
+    {
+        EXPECT_TRUE(pumpUntilReady(task, 60000));
+        return task.result();
+    }
+    std::string failureText(Task<void> task)
+    {
+        EXPECT_TRUE(pumpUntilReady(task, 60000));
+        try {
+            task.result();
+        } catch (const AppException& e) {
+            return e.toString().toStdString();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+    void built()
+    {
+        startUp();
+        ASSERT_TRUE(pumpUntilReady(container().readFuture(authProvider)));
+    }
+
+    static inline std::unique_ptr<test::StandinProcess> s_standin;
+    static inline int s_counter = 0;
+    std::shared_ptr<MemorySecureStorage> storage = std::make_shared<MemorySecureStorage>();
+    std::shared_ptr<YesPrompt> prompt = std::make_shared<YesPrompt>();
+    std::shared_ptr<SecureStorage> previousStorage;
+    std::shared_ptr<LocalAuthentication> previousPrompt;
+    QString address;
+};
+
+TEST_F(AuthNotifierTest, SignUpSignOutAndSignInFollowTheAccount)
+{
+    built();
+    EXPECT_EQ(current(), AuthState::signedOut());
+    EXPECT_FALSE(container().read(isSignedInProvider));
+    EXPECT_EQ(failureText(auth()->resendVerificationEmail()),
+        "AuthenticationException: No email address available for verification (Code: NO_EMAIL)");
+    EXPECT_EQ(failureText(auth()->upgradeToEmail(std::nullopt, address, std::nullopt, kPassword)),
+        "AuthenticationException: Not an anonymous user");
+
+    done(auth()->signUpWithEmail(QStringLiteral("Ann"), address, std::nullopt, kPassword));
+    AuthState state = current();
+    EXPECT_EQ(state.status, AuthStatus::authenticated);
+    EXPECT_TRUE(state.hasEncryptionKeys);
+    EXPECT_TRUE(container().read(hasEncryptionKeysProvider));
+    EXPECT_EQ(container().read(currentUserIdProvider), client().auth().currentSession()->userId());
+    storage->entries["team_kp_index"] = R"(["t1"])";
+    storage->entries["team_kp_t1"] = "{}";
+
+    done(auth()->signOut());
+    EXPECT_EQ(current(), AuthState::signedOut());
+    EXPECT_FALSE(client().auth().currentSession());
+    EXPECT_FALSE(auth()->authService()->keyManager()->hasActiveDek());
+    EXPECT_FALSE(storage->entries.contains("team_kp_t1"));
+    EXPECT_FALSE(storage->entries.contains("team_kp_index"));
+
+    // A wrong password puts back the state it found.
+    EXPECT_EQ(failureText(auth()->signInWithEmail(address, "wrong-horse-battery")),
+        "AuthenticationException: Invalid login credentials (Code: 400)");
+    EXPECT_EQ(current(), AuthState::signedOut());
+
+    done(auth()->signInWithEmail(address, kPassword));
+    settle();
+    state = current();
+    EXPECT_EQ(state.status, AuthStatus::authenticated);
+    EXPECT_TRUE(state.hasEncryptionKeys);
+    EXPECT_TRUE(state.needsHandleSetup) << "no handle yet";
+    EXPECT_TRUE(state.needsRecoverySetup) << "no recovery codes yet";
+    auth()->clearHandleSetup();
+    auth()->clearRecoverySetup();
+    EXPECT_FALSE(current().needsHandleSetup);
+    EXPECT_FALSE(current().needsRecoverySetup);
+    EXPECT_TRUE(done(auth()->authService()->keyManager()->hasDeviceRecovery()))
+        << "the sign-in renewed this device's recovery key";
+
+    done(auth()->enableBiometricWithPassword(kPassword));
+    EXPECT_TRUE(current().biometricAvailable);
+    done(auth()->disableBiometric());
+    EXPECT_FALSE(current().biometricAvailable);
+}
+
+TEST_F(AuthNotifierTest, ASessionThisHolderDidNotAskForIsSignedOut)
+{
+    built();
+    done(auth()->signUpWithEmail(std::nullopt, address, std::nullopt, kPassword));
+    done(auth()->signOut());
+    // Signed in behind the holder's back: no key was unlocked for it.
+    done(client().auth().signInWithPassword(address, kPassword));
+    settle(1000);
+    EXPECT_FALSE(client().auth().currentSession());
+    EXPECT_EQ(current(), AuthState::signedOut());
+}
+
+TEST_F(AuthNotifierTest, AStoredSessionUnlocksByItselfThroughQuickUnlock)
+{
+    built();
+    done(auth()->signUpWithEmail(std::nullopt, address, std::nullopt, kPassword));
+    done(auth()->enableBiometricWithPassword(kPassword));
+    const QByteArray dek = auth()->authService()->keyManager()->getActiveDek();
+
+    // The next start of the application: a new backend client and container, same store.
+    dropContainer();
+    SupabaseClientService::shutdown();
+    startBackend();
+    ASSERT_TRUE(client().auth().currentSession()) << "the session was restored";
+    built();
+    const AuthState first = current();
+    EXPECT_EQ(first.status, AuthStatus::authenticated);
+    EXPECT_FALSE(first.hasEncryptionKeys);
+    EXPECT_TRUE(first.biometricAvailable);
+    settle();
+    EXPECT_EQ(prompt->prompts, 1);
+    EXPECT_TRUE(current().hasEncryptionKeys);
+    EXPECT_EQ(auth()->authService()->keyManager()->getActiveDek(), dek);
+}
+
+TEST_F(AuthNotifierTest, DeletionRemovesTheAccountAndLeavesOnlyTheDeviceSafeKey)
+{
+    built();
+    done(auth()->signUpWithEmail(std::nullopt, address, std::nullopt, kPassword));
+    storage->entries["device_safe_key"] = "kept";
+    storage->entries["velmora_app_state"] = "gone";
+    const auto manager = container().notifier(accountDeletionManagerProvider);
+    const AccountDeletionInfo info = done(manager->checkRequirements());
+    EXPECT_EQ(info, (AccountDeletionInfo { 0, 0 }));
+
+    // The server refuses: nothing on the device is touched.
+    control("POST", "/faults",
+        Json { { "kind", "status" }, { "status", 400 },
+            { "path_prefix", "/rest/v1/rpc/delete_my_account" } });
+    EXPECT_NE(
+        failureText(manager->deleteAccount(false)).find("Injected failure"), std::string::npos);
+    EXPECT_TRUE(container().read(accountDeletionManagerProvider).hasError());
+    EXPECT_TRUE(storage->entries.contains("velmora_app_state"));
+    control("DELETE", "/faults");
+
+    done(manager->deleteAccount(true));
+    EXPECT_FALSE(container().read(accountDeletionManagerProvider).hasError());
+    EXPECT_EQ(storage->entries.size(), 1u);
+    EXPECT_TRUE(storage->entries.contains("device_safe_key"));
+    done(manager->signOutAfterDeletion());
+    EXPECT_EQ(current(), AuthState::signedOut());
+    Task<AuthResponse> again = client().auth().signInWithPassword(address, kPassword);
+    ASSERT_TRUE(pumpUntilReady(again));
+    ASSERT_TRUE(again.hasError()) << "the account is gone";
+    EXPECT_NE(describe(again.error()).find("Invalid login credentials"), std::string::npos);
+}
+
+} // namespace
+} // namespace velmora::testing
