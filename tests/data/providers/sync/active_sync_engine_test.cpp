@@ -4,6 +4,7 @@
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_engine_factory.h"
 #include "data/providers/sync/sync_events.h"
+#include "data/repositories/storage/box_opener.h"
 #include "data/services/sync/sync_engine_service.h"
 
 #include "../../services/sync/engine_fakes.h"
@@ -141,6 +142,25 @@ TEST_F(ActiveSyncEngineTest, AnAccountSwitchDisposesTheOldEngineAndBuildsANewOne
     EXPECT_TRUE(manual.success);
     setAuth(signedIn("u2"), false);
     EXPECT_FALSE(engine()) << "locking the keys drops the engine";
+}
+
+TEST_F(ActiveSyncEngineTest, SignOutWipesTheCursorsWhileLockedKeysKeepThem)
+{
+    SyncEngineContext::Services services;
+    services.opener = std::make_shared<const BoxOpener>(opener());
+    SyncEngineContext cursors(services, {});
+    await(cursors.initializeSyncMetadata());
+    cursors.setLastStrategySync(testing::at("2024-05-01T00:00:00Z"));
+
+    setAuth(signedIn("u1"), false);
+    EXPECT_FALSE(engine());
+    drainMicrotasks();
+    EXPECT_TRUE(cursors.getLastStrategySync()) << "a signed-in user with locked keys keeps them";
+    setAuth(AuthState::signedOut(), false);
+    EXPECT_FALSE(engine());
+    drainMicrotasks();
+    EXPECT_FALSE(cursors.getLastStrategySync()) << "sign-out wipes them";
+    await(cursors.closeMetadataBox());
 }
 
 } // namespace
