@@ -4,6 +4,7 @@
 // sends the same requests (the same headers, kept-alive connections) and parses the body with
 // the same JSON reader. The two take turns in blocks, so both meet the same machine load.
 // Ends with "ratio backend_select_rows_vs_bare <x>" and "ratio backend_select_one_vs_bare <x>".
+#include "../support/standin_session.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/qt_scheduler.h"
 #include "core/json.h"
@@ -14,7 +15,6 @@
 #include "data/network/transport/resilient_http_client.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
-#include "support/standin_process.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -27,6 +27,8 @@
 #include <unistd.h>
 
 using namespace velmora;
+using velmora::bench::awaitTask;
+using velmora::bench::pumpUntil;
 
 namespace {
 
@@ -39,20 +41,6 @@ const QString kColumns = QStringLiteral(
 double seconds(std::chrono::steady_clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-template<typename Done> void pumpUntil(Done done)
-{
-    while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        drainMicrotasks();
-    }
-}
-
-template<typename T> T awaitTask(Task<T> task)
-{
-    pumpUntil([&] { return task.isReady(); });
-    return task.result();
 }
 
 // The client's road: executor, retry policy, health reports, token check, error mapping.
@@ -135,17 +123,13 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QtScheduler scheduler;
     ScopedCurrentScheduler current(scheduler);
-    test::StandinProcess standin;
-    QString error;
-    if (!standin.start(&error)) {
-        std::fprintf(stderr, "cannot start the stand-in: %s\n", qPrintable(error));
+    bench::StandinSession session("bench");
+    if (!session.ok())
         return 1;
-    }
-    ResilientHttpClient http;
-    BackendClient client(QUrl(standin.baseUrl()), standin.anonKey(), http);
-    const QString email = QStringLiteral("bench-%1@example.test").arg(::getpid());
-    awaitTask(client.auth().signUp(email, QStringLiteral("bench-password-9")));
-    const QString userId = client.auth().currentSession()->userId();
+    test::StandinProcess& standin = session.standin;
+    BackendClient& client = *session.client;
+    ResilientHttpClient& http = session.http;
+    const QString userId = session.userId;
     Json rows = Json::array();
     for (int i = 0; i < kRows; ++i) {
         char id[16];

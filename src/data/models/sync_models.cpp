@@ -2,90 +2,13 @@
 
 #include "data/models/internal/change.h"
 #include "data/models/internal/record_fields.h"
+#include "data/models/internal/sync_fields.h"
 
 #include "core/json.h"
 
 namespace velmora {
 
 using namespace models_internal;
-
-namespace {
-
-std::optional<int64_t> micros(const std::optional<std::chrono::microseconds>& span)
-{
-    return span ? std::optional<int64_t>(span->count()) : std::nullopt;
-}
-
-template<typename Visit> void visitFields(const SyncOperation& r, Visit&& v)
-{
-    v("id", r.id);
-    v("entityId", r.entityId);
-    v("type", r.type);
-    v("version", r.version);
-    v("retryCount", r.retryCount);
-    v("queuedAt", r.queuedAt);
-    v("lastError", r.lastError);
-    v("entityType", r.entityType);
-}
-
-template<typename Visit> void visitFields(const SyncMetadata& r, Visit&& v)
-{
-    v("lastStrategySync", r.lastStrategySync);
-    v("lastTemplateSync", r.lastTemplateSync);
-    v("lastStrategyGroupSync", r.lastStrategyGroupSync);
-    v("lastTemplateGroupSync", r.lastTemplateGroupSync);
-    v("userId", r.userId);
-    v("lastReceivedShareSync", r.lastReceivedShareSync);
-    v("lastOwnedShareSync", r.lastOwnedShareSync);
-    v("cursorSchema", r.cursorSchema);
-}
-
-template<typename Visit> void visitFields(const SyncConflict& r, Visit&& v)
-{
-    v("strategyId", r.strategyId);
-    v("strategyName", r.strategyName);
-    v("localVersion", r.localVersion);
-    v("cloudVersion", r.cloudVersion);
-    v("localModifiedAt", r.localModifiedAt);
-    v("cloudModifiedAt", r.cloudModifiedAt);
-    v("localDeviceId", r.localDeviceId);
-    v("cloudDeviceId", r.cloudDeviceId);
-    v("localFrameCount", r.localFrameCount);
-    v("cloudFrameCount", r.cloudFrameCount);
-    v("localObjectCount", r.localObjectCount);
-    v("cloudObjectCount", r.cloudObjectCount);
-    v("detectedAt", r.detectedAt);
-}
-
-template<typename Visit> void visitFields(const SyncResult& r, Visit&& v)
-{
-    v("success", r.success);
-    v("uploaded", r.uploaded);
-    v("downloaded", r.downloaded);
-    v("deleted", r.deleted);
-    v("conflicts", r.conflicts);
-    v("failed", r.failed);
-    v("errorMessage", r.errorMessage);
-    v("duration", micros(r.duration));
-}
-
-template<typename Visit> void visitFields(const SyncStatus& r, Visit&& v)
-{
-    v("state", r.state);
-    v("lastSyncTime", r.lastSyncTime);
-    v("pendingCount", r.pendingCount);
-    v("unreadableCount", r.unreadableCount);
-    v("foreignCount", r.foreignCount);
-    v("errorMessage", r.errorMessage);
-}
-
-// The record's fields for the shared JSON, text and hash forms.
-template<typename R> auto fieldsOf(const R& r)
-{
-    return [&r](auto&& visit) { visitFields(r, visit); };
-}
-
-} // namespace
 
 // ---- SyncOperation ----
 
@@ -105,16 +28,7 @@ SyncOperation SyncOperation::create(
 
 SyncOperation SyncOperation::copyWith(const Changes& c) const
 {
-    SyncOperation f = *this;
-    change(f.id, c.id);
-    change(f.entityId, c.entityId);
-    change(f.type, c.type);
-    change(f.version, c.version);
-    change(f.retryCount, c.retryCount);
-    change(f.queuedAt, c.queuedAt);
-    change(f.lastError, c.lastError);
-    change(f.entityType, c.entityType);
-    return f;
+    return applyChanges(*this, c);
 }
 
 Json SyncOperation::toJson() const
@@ -136,16 +50,7 @@ std::size_t SyncOperation::hash() const
 
 SyncMetadata SyncMetadata::copyWith(const Changes& c) const
 {
-    SyncMetadata f = *this;
-    change(f.lastStrategySync, c.lastStrategySync);
-    change(f.lastTemplateSync, c.lastTemplateSync);
-    change(f.lastStrategyGroupSync, c.lastStrategyGroupSync);
-    change(f.lastTemplateGroupSync, c.lastTemplateGroupSync);
-    change(f.userId, c.userId);
-    change(f.lastReceivedShareSync, c.lastReceivedShareSync);
-    change(f.lastOwnedShareSync, c.lastOwnedShareSync);
-    change(f.cursorSchema, c.cursorSchema);
-    return f;
+    return applyChanges(*this, c);
 }
 
 Json SyncMetadata::toJson() const

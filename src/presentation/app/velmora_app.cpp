@@ -7,6 +7,8 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/locale_preference_provider.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/sync_provider.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
 #include "data/services/init/role_migration_service.h"
@@ -29,14 +31,14 @@
 namespace velmora {
 
 namespace {
-std::optional<SyncFailureState> failureOf(SyncStatusKind status)
+std::optional<SyncFailureState> failureOf(const SyncStatus& status)
 {
-    switch (status) {
-    case SyncStatusKind::error:
+    switch (status.state) {
+    case SyncState::error:
         return SyncFailureState::error;
-    case SyncStatusKind::conflict:
+    case SyncState::conflict:
         return SyncFailureState::conflict;
-    case SyncStatusKind::partial:
+    case SyncState::partial:
         return SyncFailureState::partial;
     default:
         return std::nullopt;
@@ -306,8 +308,14 @@ void VelmoraApp::watchSyncFailures()
             return;
         }
         m_syncFailureListenerAttached = true;
+        // Kept alive from here on: a return online with unlocked keys syncs 3 s later.
+        try {
+            listen(connectivitySyncTriggerProvider, [](const std::optional<bool>&, const bool&) {});
+        } catch (...) {
+            // No backend client in this build: nothing to reconnect to.
+        }
         listen(syncStatusProvider,
-            [this](const std::optional<SyncStatusKind>& previous, const SyncStatusKind& next) {
+            [this](const std::optional<SyncStatus>& previous, const SyncStatus& next) {
                 const auto failure = failureOf(next);
                 if (!failure)
                     return;

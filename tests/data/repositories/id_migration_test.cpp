@@ -80,6 +80,9 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
     groups->put(BoxKey(QStringLiteral("g2")),
         BoxValue::object(group(QStringLiteral("g2"), QStringLiteral("g1"), {})));
     groups->put(BoxKey(validGroup), BoxValue::object(group(validGroup, QStringLiteral("g1"), {})));
+    groups.reset();
+    engine().closeBox(QStringLiteral("templates"));
+    engine().closeBox(QStringLiteral("template_groups"));
 
     const IdMigrationResult result = migrate();
     EXPECT_FALSE(result.hasErrors()) << result.errors.join(u'\n').toStdString();
@@ -89,9 +92,10 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
     EXPECT_TRUE(result.toString().startsWith(QStringLiteral(
         "Migration successful: 1 templates, 2 template groups, 0 strategy groups in 0:00:")))
         << result.toString().toStdString();
-    // The run closes the three old boxes again.
+    // The run closes the old boxes it opened.
     EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("templates")));
     EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("template_groups")));
+    EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("strategy_groups")));
 
     auto templates = box("templates", "Strategy");
     EXPECT_EQ(templates->length(), 2);
@@ -127,6 +131,20 @@ TEST_F(IdMigrationTest, RenamesRecordsAndRewritesLinksOnce)
     EXPECT_TRUE(again.alreadyCompleted);
     EXPECT_EQ(again.toString(), QStringLiteral("Migration already completed"));
     EXPECT_EQ(again.templatesMigrated + again.templateGroupsMigrated, 0);
+    // A box its caller holds open stays open and usable.
+    ASSERT_TRUE(engine().isBoxOpen(QStringLiteral("template_groups")));
+    EXPECT_EQ(groups->length(), 3);
+    EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("strategy_groups")));
+}
+
+TEST_F(IdMigrationTest, BoxesTheCallerHoldsOpenStayOpenThroughAMigration)
+{
+    auto groups = box("strategy_groups", "StrategyGroup");
+    const IdMigrationResult result = migrate();
+    EXPECT_FALSE(result.hasErrors()) << result.errors.join(u'\n').toStdString();
+    ASSERT_TRUE(engine().isBoxOpen(QStringLiteral("strategy_groups")));
+    EXPECT_EQ(groups->length(), 0);
+    EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("templates")));
     EXPECT_FALSE(engine().isBoxOpen(QStringLiteral("template_groups")));
 }
 
@@ -142,7 +160,9 @@ TEST_F(IdMigrationTest, FailuresLeaveTheMarkerUnset)
     EXPECT_EQ(result.toString(), QStringLiteral("Migration failed with 2 errors"));
     EXPECT_FALSE(await(IdMigrationService(opener()).isMigrationComplete()));
 
-    // Empty boxes: nothing to do, the marker is written.
+    // Empty boxes: nothing to do, the marker is written. The untyped box was the caller's, so
+    // the caller closes it.
+    engine().closeBox(QStringLiteral("strategy_groups"));
     box("templates", "Strategy")->clear();
     const IdMigrationResult clean = migrate();
     EXPECT_FALSE(clean.hasErrors()) << clean.errors.join(u'\n').toStdString();

@@ -8,6 +8,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/consent_provider.h"
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
 #include "data/services/safe/device_safe.h"
@@ -228,15 +229,17 @@ TEST_F(ScreenTest, SyncFailuresAreReportedOncePerChangeIntoAFailure)
     root();
     settle();
     analytics->log.clear();
-    const auto set = [&](SyncStatusKind kind) {
-        container().notifier(syncStatusProvider)->setState(kind);
+    const auto set = [&](SyncState state) {
+        SyncStatus status;
+        status.state = state;
+        container().notifier(syncStatusProvider)->setState(status);
         settle();
     };
-    set(SyncStatusKind::error);
-    set(SyncStatusKind::syncing);
-    set(SyncStatusKind::error);
-    set(SyncStatusKind::conflict);
-    set(SyncStatusKind::idle);
+    set(SyncState::error);
+    set(SyncState::syncing);
+    set(SyncState::error);
+    set(SyncState::conflict);
+    set(SyncState::idle);
     EXPECT_EQ(analytics->log,
         (std::vector<QString> { QStringLiteral("sync_failed error"),
             QStringLiteral("sync_failed error"), QStringLiteral("sync_failed conflict") }));

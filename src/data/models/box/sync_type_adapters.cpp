@@ -1,12 +1,18 @@
 #include "data/models/box/sync_type_adapters.h"
 
 #include "data/models/box/internal/record_fields.h"
+#include "data/models/internal/sync_fields.h"
 #include "data/models/sync_models.h"
 
 #include "box_store/binary/binary_reader.h"
 #include "box_store/binary/binary_writer.h"
 #include "box_store/box_store.h"
 #include "core/platform_errors.h"
+
+#include <algorithm>
+#include <string>
+#include <type_traits>
+#include <vector>
 
 namespace velmora {
 
@@ -44,66 +50,85 @@ private:
     QString m_name;
 };
 
-class SyncOperationAdapter : public TypeAdapter<SyncOperation> {
-public:
-    SyncOperationAdapter()
-        : TypeAdapter(SyncTypeIds::syncOperation)
-    {
-    }
-    QString name() const override { return QStringLiteral("SyncOperationAdapter"); }
-    SyncOperation readObject(BinaryReader& reader) const override
-    {
-        Fields f(reader);
-        SyncOperation op;
-        op.id = f.text(0);
-        op.entityId = f.text(1);
-        op.type = f.object<SyncOperationType>(2, "a SyncOperationType");
-        op.version = f.integer(3);
-        op.retryCount = f.integerOr(4, 0);
-        op.queuedAt = f.date(5);
-        op.lastError = f.optionalText(6);
-        op.entityType = f.objectOr<SyncEntityType>(7, SyncEntityType::strategy, "a SyncEntityType");
-        return op;
-    }
-    void writeObject(BinaryWriter& writer, const SyncOperation& v) const override
-    {
-        writeFields(writer,
-            { { 0, v.id }, { 1, v.entityId }, { 2, BoxValue::object(v.type) }, { 3, v.version },
-                { 4, v.retryCount }, { 5, date(v.queuedAt) }, { 6, text(v.lastError) },
-                { 7, BoxValue::object(v.entityType) } });
-    }
-};
+template<typename E> const char* enumWhat()
+{
+    static const std::string what = std::string("a ") + EnumInfo<E>::typeName;
+    return what.c_str();
+}
 
-class SyncMetadataAdapter : public TypeAdapter<SyncMetadata> {
+// One stored field by its type. A field outside `defaulted` must be present; one inside keeps the
+// value it came with when absent.
+template<typename T> void readField(const Fields& f, int i, bool defaulted, T& out)
+{
+    if (defaulted && !f.has(i))
+        return;
+    if constexpr (std::is_same_v<T, QString>)
+        out = f.text(i);
+    else if constexpr (std::is_same_v<T, std::optional<QString>>)
+        out = f.optionalText(i);
+    else if constexpr (std::is_same_v<T, int64_t>)
+        out = f.integer(i);
+    else if constexpr (std::is_same_v<T, DateTime>)
+        out = f.date(i);
+    else if constexpr (std::is_same_v<T, std::optional<DateTime>>)
+        out = f.optionalDate(i);
+    else
+        out = f.object<T>(i, enumWhat<T>());
+}
+
+template<typename T> BoxValue boxField(const T& v)
+{
+    if constexpr (std::is_enum_v<T>)
+        return BoxValue::object(v);
+    else if constexpr (std::is_same_v<T, std::optional<QString>>)
+        return text(v);
+    else if constexpr (std::is_same_v<T, DateTime> || std::is_same_v<T, std::optional<DateTime>>)
+        return date(v);
+    else
+        return BoxValue(v);
+}
+
+// A sync record in its box form: field i is the i-th of the record's field list. `fallback`
+// holds the values the `defaulted` fields take when a stored record lacks them.
+template<typename R> class SyncRecordAdapter : public TypeAdapter<R> {
 public:
-    SyncMetadataAdapter()
-        : TypeAdapter(SyncTypeIds::syncMetadata)
+    SyncRecordAdapter(int typeId, const char* name, R fallback, std::vector<int> defaulted)
+        : TypeAdapter<R>(typeId)
+        , m_name(QString::fromLatin1(name))
+        , m_fallback(std::move(fallback))
+        , m_defaulted(std::move(defaulted))
     {
     }
-    QString name() const override { return QStringLiteral("SyncMetadataAdapter"); }
-    SyncMetadata readObject(BinaryReader& reader) const override
+    QString name() const override { return m_name; }
+    R readObject(BinaryReader& reader) const override
     {
         Fields f(reader);
-        SyncMetadata m;
-        m.lastStrategySync = f.optionalDate(0);
-        m.lastTemplateSync = f.optionalDate(1);
-        m.lastStrategyGroupSync = f.optionalDate(2);
-        m.lastTemplateGroupSync = f.optionalDate(3);
-        m.userId = f.optionalText(4);
-        m.lastReceivedShareSync = f.optionalDate(5);
-        m.lastOwnedShareSync = f.optionalDate(6);
-        // No field 7: written before the schema existed.
-        m.cursorSchema = f.integerOr(7, 0);
-        return m;
+        R record = m_fallback;
+        int i = 0;
+        models_internal::visitFields(
+            [&](const char*, auto& field) {
+                const bool defaulted
+                    = std::find(m_defaulted.begin(), m_defaulted.end(), i) != m_defaulted.end();
+                readField(f, i++, defaulted, field);
+            },
+            record);
+        return record;
     }
-    void writeObject(BinaryWriter& writer, const SyncMetadata& v) const override
+    void writeObject(BinaryWriter& writer, const R& v) const override
     {
-        writeFields(writer,
-            { { 0, date(v.lastStrategySync) }, { 1, date(v.lastTemplateSync) },
-                { 2, date(v.lastStrategyGroupSync) }, { 3, date(v.lastTemplateGroupSync) },
-                { 4, text(v.userId) }, { 5, date(v.lastReceivedShareSync) },
-                { 6, date(v.lastOwnedShareSync) }, { 7, v.cursorSchema } });
+        FieldList fields;
+        models_internal::visitFields(
+            [&](const char*, const auto& field) {
+                fields.emplace_back(static_cast<int>(fields.size()), boxField(field));
+            },
+            v);
+        writeFields(writer, fields);
     }
+
+private:
+    QString m_name;
+    R m_fallback;
+    std::vector<int> m_defaulted;
 };
 
 template<typename E> MakeAdapter strict(int typeId, const char* name)
@@ -127,13 +152,25 @@ void SyncTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
                     SyncTypeIds::syncOperationType, "SyncOperationTypeAdapter") },
             { SyncTypeIds::syncState,
                 strict<SyncState>(SyncTypeIds::syncState, "SyncStateAdapter") },
-            { SyncTypeIds::syncOperation, [] { return std::make_shared<SyncOperationAdapter>(); } },
+            { SyncTypeIds::syncOperation,
+                [] {
+                    // An operation stored before retries or entity kinds existed.
+                    return std::make_shared<SyncRecordAdapter<SyncOperation>>(
+                        SyncTypeIds::syncOperation, "SyncOperationAdapter", SyncOperation {},
+                        std::vector<int> { 4, 7 });
+                } },
             { SyncTypeIds::strategySyncState,
                 strict<StrategySyncState>(
                     SyncTypeIds::strategySyncState, "StrategySyncStateAdapter") },
             { SyncTypeIds::syncEntityType,
                 strict<SyncEntityType>(SyncTypeIds::syncEntityType, "SyncEntityTypeAdapter") },
-            { SyncTypeIds::syncMetadata, [] { return std::make_shared<SyncMetadataAdapter>(); } },
+            { SyncTypeIds::syncMetadata,
+                [] {
+                    // No cursor schema: written before the schema existed.
+                    return std::make_shared<SyncRecordAdapter<SyncMetadata>>(
+                        SyncTypeIds::syncMetadata, "SyncMetadataAdapter",
+                        SyncMetadata { .cursorSchema = 0 }, std::vector<int> { 7 });
+                } },
         });
 }
 

@@ -49,8 +49,6 @@ const state::FutureProvider<bool> networkAdaptersBootstrapProvider { Lifetime::k
 const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider { Lifetime::kept,
     [](Ref&) { return std::make_shared<AnalyticsService>(); } };
 
-const state::StateProvider<SyncStatusKind> syncStatusProvider { Lifetime::kept,
-    SyncStatusKind::idle };
 const state::StateProvider<bool> forceUpdateRequiredProvider { Lifetime::kept, false };
 
 namespace {

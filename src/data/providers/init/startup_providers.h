@@ -36,9 +36,6 @@ extern const state::FutureProvider<bool> networkAdaptersBootstrapProvider;
 // The analytics service (the no-op one until the analytics subsystem replaces it). Kept.
 extern const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider;
 
-// The sync engine's status, as far as the root view reports failures of it.
-enum class SyncStatusKind { idle, syncing, error, conflict, partial };
-extern const state::StateProvider<SyncStatusKind> syncStatusProvider;
 // Whether an update is mandatory (the update subsystem sets it). Kept.
 extern const state::StateProvider<bool> forceUpdateRequiredProvider;
 

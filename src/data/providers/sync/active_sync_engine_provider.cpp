@@ -1,12 +1,282 @@
 #include "data/providers/sync/active_sync_engine_provider.h"
 
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/init/startup_providers.h"
+#include "data/providers/network_providers.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/providers/sync/sync_engine_factory.h"
+#include "data/providers/sync/sync_events.h"
+#include "data/providers/sync/sync_library_callbacks.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/remote/remote_group_repositories.h"
+#include "data/repositories/remote/remote_strategy_repository.h"
+#include "data/repositories/remote/remote_template_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/backend/supabase_client.h"
+#include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_engine_service.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/errors/base_exception.h"
+#include "core/network/health/network_health_monitor.h"
+
+#include "core/platform_errors.h"
+#include <array>
 
 namespace velmora {
 
-const state::FutureProvider<std::shared_ptr<SyncEngineService>> activeSyncEngineProvider {
-    state::Lifetime::autoDispose,
-    [](state::Ref&) { return Task<std::shared_ptr<SyncEngineService>>::ready(nullptr); }
+namespace {
+
+using state::Lifetime;
+using state::Ref;
+
+// One build's engine and the two libraries it opened; a tear-down acts on its own build only.
+struct EngineBuild {
+    std::shared_ptr<SyncEngineService> engine;
+    std::shared_ptr<StorageRepository> coach;
+    std::shared_ptr<StorageRepository> player;
+    bool discarded = false;
 };
+
+Task<void> tearDown(std::shared_ptr<EngineBuild> build)
+{
+    try {
+        if (build->engine) {
+            Task<void> disposing = build->engine->dispose();
+            co_await disposing;
+        }
+    } catch (...) {
+    }
+    build->engine.reset();
+    const std::array<std::shared_ptr<StorageRepository>*, 2> libraries { &build->coach,
+        &build->player };
+    for (std::shared_ptr<StorageRepository>* library : libraries) {
+        try {
+            if (*library) {
+                Task<void> closing = (*library)->close();
+                co_await closing;
+            }
+        } catch (...) {
+        }
+        library->reset();
+    }
+}
+
+Task<void> initializeBoth(StorageRepository& coach, StorageRepository& player)
+{
+    // Both start at once and are awaited together.
+    Task<void> first = coach.initialize();
+    Task<void> second = player.initialize();
+    std::exception_ptr failure;
+    try {
+        co_await first;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        co_await second;
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void scheduleStartupSync(std::weak_ptr<EngineBuild> weak)
+{
+    scheduleMicrotask([weak] {
+        const std::shared_ptr<EngineBuild> build = weak.lock();
+        if (!build || build->discarded || !build->engine)
+            return;
+        Task<void> syncing = [](std::shared_ptr<SyncEngineService> engine) -> Task<void> {
+            try {
+                Task<SyncPhaseResults> running = engine->performUnifiedStartupSync();
+                co_await running;
+            } catch (...) {
+                // The engine reports its own state on its status stream.
+            }
+        }(build->engine);
+    });
+}
+
+UserRole currentRoleOf(const Ref& ref)
+{
+    try {
+        return ref.read(requireUserRoleDataProvider);
+    } catch (...) {
+        return UserRole::coach;
+    }
+}
+
+Task<void> wipeWhenOpen(Task<AppReady> initialization)
+{
+    try {
+        const AppReady ready = co_await initialization;
+        if (ready.boxOpener) {
+            Task<void> wiping = SyncEngineContext::wipeMetadata(*ready.boxOpener);
+            co_await wiping;
+        }
+    } catch (...) {
+        // A failed wipe leaves cursors that the next account's engine re-homes or drops.
+    }
+}
+
+Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
+{
+    const SyncAuthSelection auth = ref.watch(syncAuthSelectionProvider);
+    if (!auth.allowsEngine()) {
+        if (!auth.userId) {
+            // Signed out: the next account starts from no cursors. The wipe waits for the boxes
+            // on its own; the answer "no engine" does not.
+            Task<void> wiping = wipeWhenOpen(ref.readFuture(appInitializationProvider));
+        }
+        co_return nullptr;
+    }
+    Task<AppReady> initialization = ref.watchFuture(appInitializationProvider);
+    Task<bool> queueReady = ref.readFuture(offlineQueueInitProvider);
+    co_await queueReady;
+    const AppReady app = co_await initialization;
+    if (!app.boxOpener)
+        throw StateError(QStringLiteral("The application's boxes are not open"));
+
+    auto build = std::make_shared<EngineBuild>();
+    build->coach = std::make_shared<StorageRepository>(*app.boxOpener, UserRole::coach);
+    build->player = std::make_shared<StorageRepository>(*app.boxOpener, UserRole::player);
+    Task<void> opening = initializeBoth(*build->coach, *build->player);
+    co_await opening;
+
+    const std::shared_ptr<SyncEngineFactory> factory = ref.read(syncEngineFactoryProvider);
+    SyncEngineFactory::Services services = factory->services();
+    services.opener = app.boxOpener;
+    if (!services.offlineQueue) {
+        services.offlineQueue = ref.read(offlineQueueProvider);
+        if (!services.offlineQueue)
+            services.offlineQueue = std::make_shared<OfflineQueueService>(app.boxOpener);
+    }
+    if (!services.offlineQueue->isInitialized()) {
+        Task<void> starting = services.offlineQueue->initialize();
+        co_await starting;
+    }
+    Ref roleRef = ref;
+    build->engine = SyncEngineFactory(services).create(syncLibraryCallbacks(
+        build->coach, build->player, [roleRef] { return currentRoleOf(roleRef); }));
+    Task<void> metadata = build->engine->initializeSyncMetadata();
+    co_await metadata;
+
+    if (!ref.mounted()) {
+        // Superseded while it was being built: nobody will see this engine.
+        Task<void> discarding = tearDown(build);
+        co_return nullptr;
+    }
+    ref.onDispose([build] {
+        build->discarded = true;
+        Task<void> discarding = tearDown(build);
+    });
+    scheduleStartupSync(build);
+    co_return build->engine;
+}
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const AppException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+const state::Provider<SyncAuthSelection> syncAuthSelectionProvider { Lifetime::autoDispose,
+    [](Ref& ref) {
+        const state::AsyncValue<AuthState> auth = ref.watch(authProvider);
+        SyncAuthSelection selection;
+        if (!auth.value())
+            return selection;
+        const AuthState& state = *auth.value();
+        selection.status = state.status;
+        selection.isAnonymous = state.status == AuthStatus::anonymous;
+        selection.hasEncryptionKeys = ref.watch(canSyncProvider);
+        if (state.user)
+            selection.userId = state.user->id;
+        return selection;
+    } };
+
+const state::StateProvider<std::shared_ptr<KeyManager>> backendKeyManagerProvider { Lifetime::kept,
+    std::shared_ptr<KeyManager>() };
+
+const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvider {
+    Lifetime::kept,
+    [](Ref& ref) {
+        SupabaseClientService* service = ref.read(supabaseServiceProvider);
+        const RemoteBackend backend = RemoteBackend::of(*service);
+        const std::shared_ptr<RequestExecutor> executor = ref.read(requestExecutorProvider);
+        const std::shared_ptr<NetworkHealthMonitor> health = ref.read(networkHealthMonitorProvider);
+        SyncEngineFactory::Services services;
+        services.backend = backend;
+        services.keyManager = ref.read(backendKeyManagerProvider);
+        services.strategies = std::make_shared<RemoteStrategyRepository>(backend, executor);
+        services.templates = std::make_shared<RemoteTemplateRepository>(backend, executor);
+        services.templateGroups
+            = std::make_shared<RemoteTemplateGroupRepository>(backend, executor);
+        services.strategyGroups
+            = std::make_shared<RemoteStrategyGroupRepository>(backend, executor);
+        services.offlineQueue = ref.read(offlineQueueProvider);
+        services.deviceIds = ref.read(deviceIdServiceProvider);
+        services.isNetworkOffline
+            = [health] { return health && health->current().state == NetworkHealthState::offline; };
+        return std::make_shared<SyncEngineFactory>(std::move(services));
+    }
+};
+
+const state::FutureProvider<std::shared_ptr<SyncEngineService>> activeSyncEngineProvider {
+    Lifetime::kept, [](Ref& ref) { return buildEngine(ref); }
+};
+
+Task<SyncResult> performActiveManualSync(Task<std::shared_ptr<SyncEngineService>> lookup)
+{
+    const std::shared_ptr<SyncEngineService> engine = co_await lookup;
+    if (!engine)
+        co_return SyncResult::failure(QStringLiteral("Sync not available"));
+    Task<SyncResult> syncing = engine->performManualSync();
+    co_return co_await syncing;
+}
+
+SyncStatus SyncStatusNotifier::build()
+{
+    m_subscription.reset();
+    const state::AsyncValue<std::shared_ptr<SyncEngineService>> engine
+        = ref().watch(activeSyncEngineProvider);
+    ref().onDispose([this] { m_subscription.reset(); });
+    if (engine.isLoading())
+        return SyncStatus {};
+    if (engine.hasError()) {
+        SyncStatus failed;
+        failed.state = SyncState::error;
+        failed.errorMessage = failureText(engine.error());
+        return failed;
+    }
+    if (!engine.value() || !*engine.value())
+        return SyncStatus {};
+    const std::shared_ptr<SyncEngineService> current = *engine.value();
+    m_subscription = current->statusStream().listen([this](const SyncStatus& status) {
+        if (!mounted())
+            return;
+        setState(status);
+        if (status.state == SyncState::synced) {
+            const auto revision = ref().notifier(syncRevisionProvider);
+            revision->setState(revision->state() + 1);
+        }
+    });
+    return current->currentStatus();
+}
+
+const state::NotifierProvider<SyncStatusNotifier> syncStatusProvider { Lifetime::autoDispose };
 
 } // namespace velmora

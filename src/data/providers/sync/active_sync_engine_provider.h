@@ -1,16 +1,73 @@
 #pragma once
 
+#include "data/models/sync_models.h"
+#include "data/providers/auth_provider.h"
+
 #include "core/async/task.h"
 #include "core/state/future_provider.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+#include "core/subscription.h"
+
+#include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace velmora {
 
+class KeyManager;
+class SyncEngineFactory;
 class SyncEngineService;
 
-// The sync engine of the current account and role; null when sync is not available (as long as
-// no engine is configured, always). Disposed when nothing watches it.
+// What the engine's existence depends on in the authentication state, compared by value so the
+// engine is rebuilt only when one of the four changes. Without a state: anonymous, no keys.
+struct SyncAuthSelection {
+    bool hasEncryptionKeys = false;
+    bool isAnonymous = true;
+    std::optional<AuthStatus> status {};
+    std::optional<QString> userId {};
+
+    // An authenticated, non-anonymous user with unlocked keys.
+    bool allowsEngine() const
+    {
+        return status == AuthStatus::authenticated && !isAnonymous && hasEncryptionKeys;
+    }
+    friend bool operator==(const SyncAuthSelection&, const SyncAuthSelection&) = default;
+};
+// From authProvider and the unlocked-keys flag (canSyncProvider). Disposed when unwatched.
+extern const state::Provider<SyncAuthSelection> syncAuthSelectionProvider;
+
+// The account's key manager with its data key, installed by authentication once the keys are
+// unlocked; none before. Kept.
+extern const state::StateProvider<std::shared_ptr<KeyManager>> backendKeyManagerProvider;
+
+// The services every engine shares, built over the backend client service, the key manager,
+// the device id service and the network health monitor. Kept.
+extern const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvider;
+
+// The sync engine of the signed-in account, or none. It exists only for an authenticated,
+// non-anonymous user with unlocked keys once the application has initialised; it is built over
+// a coach and a player library of its own and runs its unified sync in the microtask after it
+// is yielded. A change of the authentication selection or of the initialisation disposes it
+// (and closes its libraries) and builds anew; sign-out also wipes the sync cursors. Kept.
 extern const state::FutureProvider<std::shared_ptr<SyncEngineService>> activeSyncEngineProvider;
+
+// The engine's manual sync once `engine` resolves; "Sync not available" without one.
+Task<SyncResult> performActiveManualSync(Task<std::shared_ptr<SyncEngineService>> engine);
+
+// The engine's status, mirrored: the default status while there is no engine (or it is being
+// built), an error status with the failure's text when building failed, else the engine's
+// current status and each one after it. Every synced status raises syncRevisionProvider by one,
+// after the status is set. The root view listens to it to report sync failures. Disposed when
+// unwatched. UI thread.
+class SyncStatusNotifier : public state::Notifier<SyncStatus> {
+public:
+    SyncStatus build() override;
+
+private:
+    Subscription m_subscription;
+};
+extern const state::NotifierProvider<SyncStatusNotifier> syncStatusProvider;
 
 } // namespace velmora

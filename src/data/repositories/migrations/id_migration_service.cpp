@@ -15,6 +15,8 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <array>
+
 namespace velmora {
 
 using box_store::BoxKey;
@@ -220,6 +222,12 @@ Task<IdMigrationResult> IdMigrationService::executeMigration()
             std::chrono::steady_clock::now() - start);
     };
     IdMigrationResult result;
+    // The migration closes what it opened; a box its caller holds open stays open.
+    const std::array<QString, 3> boxNames { QStringLiteral("templates"),
+        QStringLiteral("template_groups"), QStringLiteral("strategy_groups") };
+    std::array<bool, 3> openBefore {};
+    for (std::size_t i = 0; i < boxNames.size(); ++i)
+        openBefore[i] = m_opener.isBoxOpen(boxNames[i]);
     try {
         if (readMarker()) {
             result.alreadyCompleted = true;
@@ -247,11 +255,10 @@ Task<IdMigrationResult> IdMigrationService::executeMigration()
             = 0;
     }
     result.duration = elapsed();
-    for (const char* name : { "templates", "template_groups", "strategy_groups" }) {
+    for (std::size_t i = 0; i < boxNames.size(); ++i) {
         try {
-            const QString boxName = QString::fromLatin1(name);
-            if (m_opener.isBoxOpen(boxName))
-                m_opener.engine().closeBox(boxName);
+            if (!openBefore[i] && m_opener.isBoxOpen(boxNames[i]))
+                m_opener.engine().closeBox(boxNames[i]);
         } catch (const std::exception&) {
             // A box that will not close is left as it is.
         }

@@ -19,15 +19,9 @@ RemoteFolderRowFields metadataOf(const Json& row)
 {
     RemoteFolderRowFields m;
     m.id = requiredText(row, "id");
-    m.userId = requiredText(row, "user_id");
+    readSyncColumns(row, m);
     m.parentGroupId = optionalText(row, "parent_group_id");
-    m.version = requiredInteger(row, "version");
-    m.lastModifiedAt = requiredTimestamp(row, "last_modified_at");
-    m.updatedAt = parseTimestampColumn(row.value("updated_at", Json()));
-    m.lastModifiedByDevice = requiredText(row, "last_modified_by_device");
-    m.checksum = requiredText(row, "checksum");
     m.createdAt = requiredTimestamp(row, "created_at");
-    m.deletedAt = parseTimestampColumn(row.value("deleted_at", Json()));
     return m;
 }
 
@@ -225,106 +219,77 @@ Task<std::optional<Data>> oneGroup(Task<std::optional<EncryptedRowFields>> read)
 
 } // namespace
 
-RemoteStrategyGroupRepository::RemoteStrategyGroupRepository(
-    RemoteBackend backend, std::shared_ptr<RequestExecutor> executor)
-    : m_table(kStrategyGroups, std::move(backend), std::move(executor))
+template<typename Metadata, typename Data>
+RemoteFolderRepository<Metadata, Data>::RemoteFolderRepository(
+    FolderTableNames names, RemoteBackend backend, std::shared_ptr<RequestExecutor> executor)
+    : m_table(names, std::move(backend), std::move(executor))
 {
 }
 
-Task<std::optional<RemoteStrategyGroupMetadata>> RemoteStrategyGroupRepository::fetchMetadata(
-    QString groupId)
+template<typename Metadata, typename Data>
+Task<std::optional<Metadata>> RemoteFolderRepository<Metadata, Data>::fetchMetadata(QString groupId)
 {
-    return oneMetadata<RemoteStrategyGroupMetadata>(m_table.fetchMetadata(groupId));
+    return oneMetadata<Metadata>(m_table.fetchMetadata(groupId));
 }
 
-Task<std::vector<RemoteStrategyGroupMetadata>> RemoteStrategyGroupRepository::fetchMetadataSince(
+template<typename Metadata, typename Data>
+Task<std::vector<Metadata>> RemoteFolderRepository<Metadata, Data>::fetchMetadataSince(
     QString userId, std::optional<DateTime> since)
 {
-    return allMetadata<RemoteStrategyGroupMetadata>(m_table.fetchMetadataSince(userId, since));
+    return allMetadata<Metadata>(m_table.fetchMetadataSince(userId, since));
 }
 
-Task<std::optional<EncryptedStrategyGroupData>> RemoteStrategyGroupRepository::fetchStrategyGroup(
-    QString groupId)
+template<typename Metadata, typename Data>
+Task<std::optional<Data>> RemoteFolderRepository<Metadata, Data>::fetchGroup(QString groupId)
 {
-    return oneGroup<EncryptedStrategyGroupData>(m_table.fetchGroup(groupId));
+    return oneGroup<Data>(m_table.fetchGroup(groupId));
 }
 
-Task<QString> RemoteStrategyGroupRepository::uploadStrategyGroup(
-    EncryptedStrategyGroupData record, std::optional<QString> parentId)
+template<typename Metadata, typename Data>
+Task<QString> RemoteFolderRepository<Metadata, Data>::uploadGroup(
+    Data record, std::optional<QString> parentId)
 {
     return m_table.upload(record, parentId);
 }
 
-Task<QString> RemoteStrategyGroupRepository::updateStrategyGroup(
-    EncryptedStrategyGroupData record, std::optional<QString> parentId)
+template<typename Metadata, typename Data>
+Task<QString> RemoteFolderRepository<Metadata, Data>::updateGroup(
+    Data record, std::optional<QString> parentId)
 {
     return m_table.update(record, parentId);
 }
 
-Task<void> RemoteStrategyGroupRepository::softDelete(QString groupId, QString deviceId)
+template<typename Metadata, typename Data>
+Task<void> RemoteFolderRepository<Metadata, Data>::softDelete(QString groupId, QString deviceId)
 {
     return m_table.softDelete(groupId, deviceId);
 }
 
-Task<void> RemoteStrategyGroupRepository::restoreStrategyGroup(QString groupId)
+template<typename Metadata, typename Data>
+Task<void> RemoteFolderRepository<Metadata, Data>::restoreGroup(QString groupId)
 {
     return m_table.restore(groupId);
 }
 
-Task<void> RemoteStrategyGroupRepository::hardDelete(QString groupId)
+template<typename Metadata, typename Data>
+Task<void> RemoteFolderRepository<Metadata, Data>::hardDelete(QString groupId)
 {
     return m_table.hardDelete(groupId);
+}
+
+template class RemoteFolderRepository<RemoteStrategyGroupMetadata, EncryptedStrategyGroupData>;
+template class RemoteFolderRepository<RemoteTemplateGroupMetadata, EncryptedTemplateGroupData>;
+
+RemoteStrategyGroupRepository::RemoteStrategyGroupRepository(
+    RemoteBackend backend, std::shared_ptr<RequestExecutor> executor)
+    : RemoteFolderRepository(kStrategyGroups, std::move(backend), std::move(executor))
+{
 }
 
 RemoteTemplateGroupRepository::RemoteTemplateGroupRepository(
     RemoteBackend backend, std::shared_ptr<RequestExecutor> executor)
-    : m_table(kTemplateGroups, std::move(backend), std::move(executor))
+    : RemoteFolderRepository(kTemplateGroups, std::move(backend), std::move(executor))
 {
-}
-
-Task<std::optional<RemoteTemplateGroupMetadata>> RemoteTemplateGroupRepository::fetchMetadata(
-    QString groupId)
-{
-    return oneMetadata<RemoteTemplateGroupMetadata>(m_table.fetchMetadata(groupId));
-}
-
-Task<std::vector<RemoteTemplateGroupMetadata>> RemoteTemplateGroupRepository::fetchMetadataSince(
-    QString userId, std::optional<DateTime> since)
-{
-    return allMetadata<RemoteTemplateGroupMetadata>(m_table.fetchMetadataSince(userId, since));
-}
-
-Task<std::optional<EncryptedTemplateGroupData>> RemoteTemplateGroupRepository::fetchTemplateGroup(
-    QString groupId)
-{
-    return oneGroup<EncryptedTemplateGroupData>(m_table.fetchGroup(groupId));
-}
-
-Task<QString> RemoteTemplateGroupRepository::uploadTemplateGroup(
-    EncryptedTemplateGroupData record, std::optional<QString> parentId)
-{
-    return m_table.upload(record, parentId);
-}
-
-Task<QString> RemoteTemplateGroupRepository::updateTemplateGroup(
-    EncryptedTemplateGroupData record, std::optional<QString> parentId)
-{
-    return m_table.update(record, parentId);
-}
-
-Task<void> RemoteTemplateGroupRepository::softDelete(QString groupId, QString deviceId)
-{
-    return m_table.softDelete(groupId, deviceId);
-}
-
-Task<void> RemoteTemplateGroupRepository::restoreTemplateGroup(QString groupId)
-{
-    return m_table.restore(groupId);
-}
-
-Task<void> RemoteTemplateGroupRepository::hardDelete(QString groupId)
-{
-    return m_table.hardDelete(groupId);
 }
 
 } // namespace velmora

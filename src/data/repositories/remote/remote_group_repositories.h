@@ -72,47 +72,70 @@ private:
 
 } // namespace remote_table
 
-// The cloud table "strategy_groups". Ids without "strategygroup_".
-class RemoteStrategyGroupRepository {
+// One folder table's repository: the folder records of one kind, ids in their cloud form (the
+// callers strip and add the kind's prefix). UI thread.
+template<typename Metadata, typename Data> class RemoteFolderRepository {
 public:
-    RemoteStrategyGroupRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
-
-    Task<std::optional<RemoteStrategyGroupMetadata>> fetchMetadata(QString groupId);
-    Task<std::vector<RemoteStrategyGroupMetadata>> fetchMetadataSince(
+    Task<std::optional<Metadata>> fetchMetadata(QString groupId);
+    Task<std::vector<Metadata>> fetchMetadataSince(
         QString userId, std::optional<DateTime> since = {});
-    Task<std::optional<EncryptedStrategyGroupData>> fetchStrategyGroup(QString groupId);
-    Task<QString> uploadStrategyGroup(
-        EncryptedStrategyGroupData record, std::optional<QString> parentId = {});
+    Task<std::optional<Data>> fetchGroup(QString groupId);
+    Task<QString> uploadGroup(Data record, std::optional<QString> parentId = {});
     // At equal versions nothing is written and the cloud's checksum is returned.
-    Task<QString> updateStrategyGroup(
-        EncryptedStrategyGroupData record, std::optional<QString> parentId = {});
+    Task<QString> updateGroup(Data record, std::optional<QString> parentId = {});
     Task<void> softDelete(QString groupId, QString deviceId);
-    Task<void> restoreStrategyGroup(QString groupId);
+    Task<void> restoreGroup(QString groupId);
     Task<void> hardDelete(QString groupId);
+
+protected:
+    RemoteFolderRepository(remote_table::FolderTableNames names, RemoteBackend backend,
+        std::shared_ptr<RequestExecutor> executor);
 
 private:
     remote_table::FolderTable m_table;
 };
 
+extern template class RemoteFolderRepository<RemoteStrategyGroupMetadata,
+    EncryptedStrategyGroupData>;
+extern template class RemoteFolderRepository<RemoteTemplateGroupMetadata,
+    EncryptedTemplateGroupData>;
+
+// The cloud table "strategy_groups". Ids without "strategygroup_".
+class RemoteStrategyGroupRepository
+    : public RemoteFolderRepository<RemoteStrategyGroupMetadata, EncryptedStrategyGroupData> {
+public:
+    RemoteStrategyGroupRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
+
+    // The play-folder names of the shared operations.
+    auto fetchStrategyGroup(QString id) { return fetchGroup(std::move(id)); }
+    auto uploadStrategyGroup(EncryptedStrategyGroupData record, std::optional<QString> parent = {})
+    {
+        return uploadGroup(std::move(record), std::move(parent));
+    }
+    auto updateStrategyGroup(EncryptedStrategyGroupData record, std::optional<QString> parent = {})
+    {
+        return updateGroup(std::move(record), std::move(parent));
+    }
+    auto restoreStrategyGroup(QString id) { return restoreGroup(std::move(id)); }
+};
+
 // The cloud table "template_groups". Ids without "templategroup_".
-class RemoteTemplateGroupRepository {
+class RemoteTemplateGroupRepository
+    : public RemoteFolderRepository<RemoteTemplateGroupMetadata, EncryptedTemplateGroupData> {
 public:
     RemoteTemplateGroupRepository(RemoteBackend backend, std::shared_ptr<RequestExecutor> executor);
 
-    Task<std::optional<RemoteTemplateGroupMetadata>> fetchMetadata(QString groupId);
-    Task<std::vector<RemoteTemplateGroupMetadata>> fetchMetadataSince(
-        QString userId, std::optional<DateTime> since = {});
-    Task<std::optional<EncryptedTemplateGroupData>> fetchTemplateGroup(QString groupId);
-    Task<QString> uploadTemplateGroup(
-        EncryptedTemplateGroupData record, std::optional<QString> parentId = {});
-    Task<QString> updateTemplateGroup(
-        EncryptedTemplateGroupData record, std::optional<QString> parentId = {});
-    Task<void> softDelete(QString groupId, QString deviceId);
-    Task<void> restoreTemplateGroup(QString groupId);
-    Task<void> hardDelete(QString groupId);
-
-private:
-    remote_table::FolderTable m_table;
+    // The template-folder names of the shared operations.
+    auto fetchTemplateGroup(QString id) { return fetchGroup(std::move(id)); }
+    auto uploadTemplateGroup(EncryptedTemplateGroupData record, std::optional<QString> parent = {})
+    {
+        return uploadGroup(std::move(record), std::move(parent));
+    }
+    auto updateTemplateGroup(EncryptedTemplateGroupData record, std::optional<QString> parent = {})
+    {
+        return updateGroup(std::move(record), std::move(parent));
+    }
+    auto restoreTemplateGroup(QString id) { return restoreGroup(std::move(id)); }
 };
 
 } // namespace velmora

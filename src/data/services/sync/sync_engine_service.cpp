@@ -284,8 +284,8 @@ Task<void> SyncEngineService::runLibraryCheck()
     if (!userId || !isOnline() || !m_services.libraryCheck)
         co_return;
     try {
-        Task<void> checking = m_services.libraryCheck(*m_context, *userId);
-        co_await checking;
+        Task<LibraryCheckReport> checking = m_services.libraryCheck(*m_context, *userId);
+        m_lastLibraryCheck = co_await checking;
     } catch (...) {
         // The previous report stays.
     }

@@ -4,6 +4,7 @@
 #include "data/models/sync_models.h"
 #include "data/services/sync/sync_engine_context.h"
 #include "data/services/sync/sync_handlers.h"
+#include "data/services/sync/sync_library_verifier.h"
 
 #include "core/async/debouncer.h"
 #include "core/async/event_stream.h"
@@ -41,9 +42,9 @@ public:
         std::function<bool()> isNetworkOffline {};
         // Builds the three handlers over the engine's context; called once, in the constructor.
         std::function<Handlers(SyncEngineContext&)> makeHandlers {};
-        // The library check after a manual sync, for the signed-in user; its failures are
-        // ignored.
-        std::function<Task<void>(SyncEngineContext&, QString userId)> libraryCheck {};
+        // The library check after a manual sync, for the signed-in user; a failure keeps the
+        // previous report.
+        std::function<Task<LibraryCheckReport>(SyncEngineContext&, QString userId)> libraryCheck {};
     };
 
     SyncEngineService(Services services, SyncEngineContext::Storage storage);
@@ -62,6 +63,8 @@ public:
     // A copy of the open conflicts now.
     std::vector<SyncConflict> activeConflicts() const;
     const SyncStatus& currentStatus() const { return m_status; }
+    // The report of the last manual sync's library check; none before one succeeded.
+    const std::optional<LibraryCheckReport>& lastLibraryCheck() const { return m_lastLibraryCheck; }
 
     // (Re)starts the debounce after which the offline queue is processed.
     virtual void triggerBackgroundSync();
@@ -111,6 +114,7 @@ private:
     std::optional<Task<SyncPhaseResults>> m_runningStartup;
     bool m_isSyncing = false;
     bool m_disposed = false;
+    std::optional<LibraryCheckReport> m_lastLibraryCheck;
 };
 
 } // namespace velmora

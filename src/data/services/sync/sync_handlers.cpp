@@ -1,5 +1,6 @@
 #include "data/services/sync/sync_handlers.h"
 
+#include "data/services/sync/group_sync_phase.h"
 #include "data/services/sync/sync_engine_context.h"
 
 #include "core/errors/network_exceptions.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/strategy.h"
+#include "data/models/strategy_group.h"
 #include "data/models/sync_models.h"
 
 #include "core/async/task.h"
@@ -16,6 +17,8 @@ namespace velmora {
 
 class SyncEncodingHelper;
 class SyncEngineContext;
+template<typename Group, typename Metadata> class GroupSyncPhase;
+struct RemoteStrategyGroupMetadata;
 
 // The result of a unified sync run, by phase: "receivedShares", "ownedShares", "templates",
 // "strategies".
@@ -24,8 +27,9 @@ using SyncStatusPublisher = std::function<void(const SyncStatus&)>;
 
 // The engine's handler of plays and play folders over the shared context: the transfer of one
 // play (sealed upload with its version check, download and opening, the queued play
-// operations), the manual sync's preparation and the clearing of conflicts. The pass and the
-// folder work are the implementation's. UI thread.
+// operations), the play pass, the play-folder phase and its transfers, the repair of orphaned
+// folders of both kinds, the manual sync's preparation and the clearing of conflicts. UI
+// thread.
 class SyncStrategyHandler {
 public:
     // Without an encoding helper no play can be transferred.
@@ -39,10 +43,16 @@ public:
     // no newer local version exists), delete and restore reach the row, a permanent delete is
     // done even when its call fails.
     virtual Task<void> processStrategySyncOperation(SyncOperation operation);
-    virtual Task<void> processStrategyGroupSyncOperation(SyncOperation operation) = 0;
-    virtual Task<void> repairOrphanedGroups() = 0;
-    // The play folders' phase before the plays; the number of folders that failed.
-    virtual Task<int64_t> syncStrategyGroups() = 0;
+    // A queued play-folder operation: create and update upload the local folder (an update only
+    // when no newer local version exists), delete and restore reach the row, a permanent delete
+    // is done even when its call fails.
+    virtual Task<void> processStrategyGroupSyncOperation(SyncOperation operation);
+    // Moves every folder of either kind whose parent no longer exists here to the root, one
+    // version up, and queues its update. Never fails: a failure ends the repair where it is.
+    virtual Task<void> repairOrphanedGroups();
+    // The play folders' phase before the plays; the number of folders that failed. Its foreign
+    // folders add to the context's count.
+    virtual Task<int64_t> syncStrategyGroups();
     // The play pass: every visible own play against the cloud rows changed since the play
     // cursor, each uploaded, downloaded, trashed, stamped or recorded as a conflict; the final
     // status through `publish`; the cursor moved only after a pass without failed items.
@@ -72,6 +82,12 @@ public:
     // Set by a manual sync; the next play pass reads and clears it.
     bool takeQuarantineBypass();
 
+    // Seals and writes the folder under a version check (an invalid id moves to its migrated id
+    // first) and stamps the local copy with the cloud's checksum, this device and the user.
+    Task<void> uploadStrategyGroup(StrategyGroup group);
+    // The cloud folder by local or cloud id, opened and stored; nothing when there is no row.
+    Task<void> downloadStrategyGroup(QString groupId);
+
 protected:
     SyncEngineContext& context() const { return m_context; }
 
@@ -80,8 +96,11 @@ private:
     Task<Strategy> prepareUpload(Strategy strategy);
     Task<void> writeUpload(Strategy strategy);
 
+    GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>& groupPhase();
+
     SyncEngineContext& m_context;
     std::shared_ptr<SyncEncodingHelper> m_encoding;
+    std::unique_ptr<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>> m_groupPhase;
     bool m_quarantineBypass = false;
 };
 

@@ -1,11 +1,14 @@
 #include "data/services/sync/sync_handlers.h"
 
 #include "data/models/id_utils.h"
+#include "data/repositories/remote/remote_group_repositories.h"
 #include "data/repositories/remote/remote_strategy_repository.h"
+#include "data/repositories/remote/remote_template_repository.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_engine_context.h"
+#include "data/services/sync/sync_library_verifier.h"
 
 #include "../../repositories/remote/standin_backend.h"
 #include "../../repositories/storage_test_support.h"
@@ -34,8 +37,19 @@ struct Side {
     std::vector<StrategyGroup> folders;
     std::vector<SyncItemEvent> events;
     std::shared_ptr<RemoteStrategyRepository> repository;
+    std::shared_ptr<RemoteStrategyGroupRepository> folderRepository;
     std::unique_ptr<SyncEngineContext> context;
     std::unique_ptr<TransferHandler> handler;
+    // The play handler with its own folder phase.
+    std::unique_ptr<SyncStrategyHandler> folderHandler;
+
+    const StrategyGroup* folder(const QString& id) const
+    {
+        for (const auto& f : folders)
+            if (f.id() == id)
+                return &f;
+        return nullptr;
+    }
 
     const Strategy* find(const QString& id) const
     {
@@ -56,11 +70,17 @@ protected:
         SyncEngineContext::Services services;
         services.keyManager = keys;
         services.strategies = side->repository;
+        side->folderRepository
+            = std::make_shared<RemoteStrategyGroupRepository>(d.backend(), nullptr);
+        services.strategyGroups = side->folderRepository;
+        services.templates = std::make_shared<RemoteTemplateRepository>(d.backend(), nullptr);
         services.currentUserId = [&d] { return std::optional<QString>(d.userId); };
         services.deviceId = [deviceId]() -> Task<QString> { co_return deviceId; };
         services.isOnline = [&d] { return d.online; };
         SyncEngineContext::Storage storage;
         storage.getLocalStrategies = [s]() -> Task<std::vector<Strategy>> { co_return s->plays; };
+        storage.getLocalTemplates
+            = []() -> Task<std::vector<Template>> { co_return std::vector<Template> {}; };
         storage.getLocalStrategy = [s](QString id) -> Task<std::optional<Strategy>> {
             const Strategy* p = s->find(id);
             co_return p ? std::optional<Strategy>(*p) : std::nullopt;
@@ -83,9 +103,25 @@ protected:
                     co_return f;
             co_return std::nullopt;
         };
+        storage.getLocalStrategyGroups
+            = [s]() -> Task<std::vector<StrategyGroup>> { co_return s->folders; };
+        storage.saveLocalStrategyGroup = [s](StrategyGroup group) -> Task<void> {
+            for (auto& f : s->folders)
+                if (f.id() == group.id()) {
+                    f = group;
+                    co_return;
+                }
+            s->folders.push_back(group);
+        };
+        storage.deleteLocalStrategyGroup = [s](QString id) -> Task<void> {
+            std::erase_if(s->folders, [&](const StrategyGroup& f) { return f.id() == id; });
+            co_return;
+        };
         side->context = std::make_unique<SyncEngineContext>(services, storage);
         side->context->onItemEvent = [s](const SyncItemEvent& e) { s->events.push_back(e); };
         side->handler = std::make_unique<TransferHandler>(
+            *side->context, std::make_shared<SyncEncodingHelper>(keys));
+        side->folderHandler = std::make_unique<SyncStrategyHandler>(
             *side->context, std::make_shared<SyncEncodingHelper>(keys));
         return side;
     }
@@ -206,6 +242,99 @@ TEST_F(StrategyTransferTest, QueuedPlayOperationsAsTheirTypesSay)
     device->online = true;
     await(here->handler->processStrategySyncOperation(op(SyncOperationType::permanentDelete, 0)));
     EXPECT_FALSE(await(here->repository->fetchMetadata(id)));
+}
+
+TEST_F(StrategyTransferTest, FoldersReachTheOtherDeviceWithTheirParentsAndTheirDeletion)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString parentId
+        = QStringLiteral("strategygroup_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString legacyChild = QStringLiteral("strategygroup_1700000000999");
+    here->folders = { StrategyGroup({ .id = parentId,
+                          .name = QStringLiteral("Attack"),
+                          .childGroupIds = { legacyChild },
+                          .createdAt = testing::at("2024-03-01T10:00:00Z"),
+                          .version = 2 }),
+        StrategyGroup({ .id = legacyChild,
+            .name = QStringLiteral("Lineouts"),
+            .parentGroupId = parentId,
+            .createdAt = testing::at("2024-03-02T10:00:00Z") }) };
+    EXPECT_EQ(await(here->folderHandler->syncStrategyGroups()), 0);
+    ASSERT_EQ(here->folders.size(), 2u);
+    const StrategyGroup* child = nullptr;
+    for (const auto& f : here->folders)
+        if (f.name() == QLatin1String("Lineouts"))
+            child = &f;
+    ASSERT_TRUE(child);
+    const QString childId = child->id();
+    EXPECT_TRUE(IdUtils::isValidStrategyGroupId(childId)) << "a legacy id moves before upload";
+    EXPECT_EQ(child->ownerUserId(), device->userId);
+    EXPECT_EQ(child->lastModifiedByDevice(), QStringLiteral("device-here"));
+    const auto row = await(here->folderRepository->fetchMetadata(childId.mid(14)));
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->parentGroupId, parentId.mid(14)) << "the parent is written in its cloud form";
+    EXPECT_EQ(child->checksum(), row->checksum);
+
+    auto second = newDevice(email, false);
+    auto there = sideOf(*second, QStringLiteral("device-there"));
+    EXPECT_EQ(await(there->folderHandler->syncStrategyGroups()), 0);
+    ASSERT_EQ(there->folders.size(), 2u);
+    const StrategyGroup* parent = there->folder(parentId);
+    const StrategyGroup* copy = there->folder(childId);
+    ASSERT_TRUE(parent && copy);
+    EXPECT_EQ(parent->name(), QStringLiteral("Attack"));
+    EXPECT_FALSE(parent->parentGroupId()) << "a row without a parent lands at the root";
+    EXPECT_EQ(parent->version(), 2);
+    EXPECT_EQ(copy->parentGroupId(), parentId);
+    EXPECT_EQ(copy->checksum(), row->checksum);
+    EXPECT_EQ(copy->ownerUserId(), second->userId);
+    EXPECT_EQ(copy->lastModifiedByDevice(), QStringLiteral("device-here"));
+
+    // Deleted on the first device, gone on the second at its next run; a second run here changes
+    // nothing.
+    await(here->folderHandler->processStrategyGroupSyncOperation(SyncOperation::create(
+        childId, SyncEntityType::strategyGroup, SyncOperationType::remove, 1)));
+    EXPECT_EQ(await(there->folderHandler->syncStrategyGroups()), 0);
+    EXPECT_FALSE(there->folder(childId));
+    EXPECT_TRUE(there->folder(parentId));
+    control("DELETE", "/journal");
+    EXPECT_EQ(await(here->folderHandler->syncStrategyGroups()), 0);
+    EXPECT_TRUE(journal("/rest/v1/strategy_groups", "POST").empty());
+    EXPECT_TRUE(journal("/rest/v1/strategy_groups", "PATCH").empty());
+}
+
+TEST_F(StrategyTransferTest, AFailedFolderFetchIsOneFailureAndSendsNothing)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    here->folders = { StrategyGroup({ .id
+        = QStringLiteral("strategygroup_") + QUuid::createUuid().toString(QUuid::WithoutBraces),
+        .name = QStringLiteral("Defence") }) };
+    device->online = false;
+    EXPECT_EQ(await(here->folderHandler->syncStrategyGroups()), 1);
+    EXPECT_FALSE(here->folders.front().checksum());
+}
+
+TEST_F(StrategyTransferTest, TheLibraryCheckNamesWhatEachSideLacks)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString shared = freshId();
+    const QString cloudOnly = freshId();
+    const QString localOnly = freshId();
+    await(here->handler->uploadStrategyInternal(playWith(shared)));
+    await(here->handler->uploadStrategyInternal(playWith(cloudOnly)));
+    std::erase_if(here->plays, [&](const Strategy& p) { return p.id() == cloudOnly; });
+    here->plays.push_back(playWith(localOnly));
+    Strategy trashed = playWith(freshId());
+    here->plays.push_back(trashed.copyWith({ .deletedAt = DateTime::now() }));
+
+    SyncLibraryVerifier verifier(*here->context);
+    const LibraryCheckReport report = await(verifier.run(device->userId));
+    EXPECT_EQ(report.strategies.cloudCount, 2);
+    EXPECT_EQ(report.strategies.localCount, 2) << "the trashed play takes no part";
+    EXPECT_EQ(report.strategies.missingOnDevice, QStringList { cloudOnly });
+    EXPECT_EQ(report.strategies.missingInCloud, QStringList { localOnly });
+    EXPECT_TRUE(report.templates.consistent());
+    EXPECT_FALSE(report.consistent());
 }
 
 TEST_F(StrategyTransferTest, APreviewStoresNothingAndOfflineDownloadsFail)

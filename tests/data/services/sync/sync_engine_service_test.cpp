@@ -65,9 +65,10 @@ protected:
         services.context.isOnline = [this] { return online; };
         services.isNetworkOffline = [this] { return healthOffline; };
         services.makeHandlers = fakeHandlers(h);
-        services.libraryCheck = [this](SyncEngineContext&, QString user) -> Task<void> {
+        services.libraryCheck
+            = [this](SyncEngineContext&, QString user) -> Task<LibraryCheckReport> {
             h.log.push_back(QStringLiteral("check:") + user);
-            co_return;
+            co_return LibraryCheckReport {};
         };
         engine = std::make_unique<SyncEngineService>(
             std::move(services), SyncEngineContext::Storage {});

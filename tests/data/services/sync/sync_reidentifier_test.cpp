@@ -3,6 +3,8 @@
 #include "data/models/id_utils.h"
 #include "data/services/sync/sync_engine_context.h"
 
+#include "memory_library.h"
+
 #include "../../repositories/storage_test_support.h"
 
 #include <gtest/gtest.h>
@@ -12,56 +14,7 @@ namespace {
 
 using testing::await;
 
-// Plays and play folders in memory, saved in place by id.
-struct Library {
-    std::vector<Strategy> plays;
-    std::vector<StrategyGroup> folders;
-
-    template<typename R> static void put(std::vector<R>& list, const R& record)
-    {
-        for (auto& r : list)
-            if (r.id() == record.id()) {
-                r = record;
-                return;
-            }
-        list.push_back(record);
-    }
-    template<typename R> static std::optional<R> get(const std::vector<R>& list, const QString& id)
-    {
-        for (const auto& r : list)
-            if (r.id() == id)
-                return r;
-        return std::nullopt;
-    }
-
-    SyncEngineContext::Storage storage()
-    {
-        SyncEngineContext::Storage s;
-        s.getLocalStrategies = [this]() -> Task<std::vector<Strategy>> { co_return plays; };
-        s.saveLocalStrategy = [this](Strategy p) -> Task<void> {
-            put(plays, p);
-            co_return;
-        };
-        s.deleteLocalStrategy = [this](QString id) -> Task<void> {
-            std::erase_if(plays, [&](const Strategy& p) { return p.id() == id; });
-            co_return;
-        };
-        s.getLocalStrategyGroups
-            = [this]() -> Task<std::vector<StrategyGroup>> { co_return folders; };
-        s.getLocalStrategyGroup = [this](QString id) -> Task<std::optional<StrategyGroup>> {
-            co_return get(folders, id);
-        };
-        s.saveLocalStrategyGroup = [this](StrategyGroup g) -> Task<void> {
-            put(folders, g);
-            co_return;
-        };
-        s.deleteLocalStrategyGroup = [this](QString id) -> Task<void> {
-            std::erase_if(folders, [&](const StrategyGroup& g) { return g.id() == id; });
-            co_return;
-        };
-        return s;
-    }
-};
+using Library = sync_fakes::MemoryLibrary;
 
 Strategy filed(const char* id, const char* folder, int64_t version)
 {

@@ -77,6 +77,19 @@ EncryptedRowFields encryptedRowOf(const Json& row, const TableTraits<Metadata>& 
     return d;
 }
 
+// The sync columns every cloud row has, each required but the update and deletion times.
+template<typename Metadata> void readSyncColumns(const Json& row, Metadata& m)
+{
+    using namespace remote_row_parsing;
+    m.userId = requiredText(row, "user_id");
+    m.version = requiredInteger(row, "version");
+    m.lastModifiedAt = requiredTimestamp(row, "last_modified_at");
+    m.updatedAt = parseTimestampColumn(row.value("updated_at", Json()));
+    m.lastModifiedByDevice = requiredText(row, "last_modified_by_device");
+    m.checksum = requiredText(row, "checksum");
+    m.deletedAt = parseTimestampColumn(row.value("deleted_at", Json()));
+}
+
 // The sync columns of a play or template row, every one required but the times and the status.
 template<typename Metadata>
 Metadata rowMetadataOf(const Json& row, QString (*localId)(const QString& id))
@@ -84,14 +97,8 @@ Metadata rowMetadataOf(const Json& row, QString (*localId)(const QString& id))
     using namespace remote_row_parsing;
     Metadata m;
     m.id = localId(requiredText(row, "id"));
-    m.userId = requiredText(row, "user_id");
-    m.version = requiredInteger(row, "version");
-    m.lastModifiedAt = requiredTimestamp(row, "last_modified_at");
-    m.updatedAt = parseTimestampColumn(row.value("updated_at", Json()));
-    m.lastModifiedByDevice = requiredText(row, "last_modified_by_device");
-    m.checksum = requiredText(row, "checksum");
+    readSyncColumns(row, m);
     m.dataSizeBytes = requiredInteger(row, "data_size_bytes");
-    m.deletedAt = parseTimestampColumn(row.value("deleted_at", Json()));
     m.status = textOr(row, "status", QStringLiteral("active"));
     return m;
 }

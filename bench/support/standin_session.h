@@ -1,0 +1,60 @@
+#pragma once
+
+// What the benchmarks against the backend stand-in share: pumping the event loop and the
+// microtasks until a task is done, and a stand-in with one freshly signed-up account.
+
+#include "core/async/microtask_queue.h"
+#include "core/async/task.h"
+#include "data/network/transport/resilient_http_client.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "support/standin_process.h"
+
+#include <QCoreApplication>
+#include <QUrl>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace velmora::bench {
+
+template<typename Done> void pumpUntil(Done done)
+{
+    while (!done()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        drainMicrotasks();
+    }
+}
+
+template<typename T> T awaitTask(Task<T> task)
+{
+    pumpUntil([&] { return task.isReady(); });
+    return task.result();
+}
+
+// A running stand-in and a client signed in to a new account named after `prefix` and the
+// process id. `ok()` is false (the reason printed) when the stand-in did not start.
+struct StandinSession {
+    test::StandinProcess standin;
+    ResilientHttpClient http;
+    std::unique_ptr<BackendClient> client;
+    QString userId;
+
+    explicit StandinSession(const char* prefix)
+    {
+        QString error;
+        if (!standin.start(&error)) {
+            std::fprintf(stderr, "cannot start the stand-in: %s\n", qPrintable(error));
+            return;
+        }
+        client = std::make_unique<BackendClient>(QUrl(standin.baseUrl()), standin.anonKey(), http);
+        const QString email
+            = QStringLiteral("%1-%2@example.test").arg(QLatin1String(prefix)).arg(::getpid());
+        awaitTask(client->auth().signUp(email, QStringLiteral("bench-password-9")));
+        userId = client->auth().currentSession()->userId();
+    }
+    bool ok() const { return client != nullptr; }
+};
+
+} // namespace velmora::bench

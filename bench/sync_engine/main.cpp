@@ -1,0 +1,221 @@
+// The first upload of a library against bare inserts, both against one stand-in: an account
+// with unlocked keys and 1,000 local plays (30 objects, 20 keyframes each) and no cloud rows;
+// the unified sync runs until every play is uploaded and stamped. Then the same 1,000 rows are
+// read back, deleted and sent again, one insert request each over a kept-alive connection through
+// a bare QNetworkAccessManager. Ends with "ratio sync_first_upload_vs_bare_inserts <x>".
+#include "../support/standin_session.h"
+#include "box_store/box_store.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/qt_scheduler.h"
+#include "core/json.h"
+#include "data/models/id_utils.h"
+#include "data/models/strategy.h"
+#include "data/network/transport/resilient_http_client.h"
+#include "data/providers/sync/sync_engine_factory.h"
+#include "data/repositories/remote/remote_group_repositories.h"
+#include "data/repositories/remote/remote_strategy_repository.h"
+#include "data/repositories/remote/remote_template_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/sync/sync_engine_service.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace velmora;
+using velmora::bench::awaitTask;
+using velmora::bench::pumpUntil;
+
+namespace {
+
+constexpr int kPlays = 1000;
+constexpr int kObjects = 30;
+constexpr int kFrames = 20;
+
+double seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+Strategy playOf(int index)
+{
+    const DateTime created = DateTime::parse(QStringLiteral("2024-03-01T10:00:00.000"));
+    StrategyObjectMap objects;
+    for (int i = 0; i < kObjects; ++i) {
+        const QString id = QStringLiteral("player_") + QString::number(1709290000000LL + i);
+        objects.set(id,
+            StrategyObject({ .id = id,
+                .name = id,
+                .type = StrategyObjectType::player,
+                .color = i < 15 ? 0xFF1565C0 : 0xFFC62828,
+                .properties = JsonMap(Json { { "jerseyNumber", std::to_string(i % 15 + 1) },
+                    { "initialPosition", { { "x", 0.1 + 0.025 * i }, { "y", 0.3 } } } }),
+                .createdAt = created }));
+    }
+    std::vector<TimelineFrame> frames;
+    for (int f = 0; f < kFrames; ++f) {
+        ObjectStateMap states;
+        int n = 0;
+        for (const auto& [id, object] : objects) {
+            states.set(id,
+                ObjectState({ .position = Position(0.1 + 0.025 * n + 0.01 * f, 0.3 + 0.005 * f) }));
+            ++n;
+        }
+        frames.emplace_back(TimelineFrame::Fields {
+            .frameNumber = f, .objectStates = std::move(states), .createdAt = created });
+    }
+    return Strategy({ .id = IdUtils::migrateStrategyId(QString::number(index)),
+        .name = QStringLiteral("Play %1").arg(index),
+        .fieldConfiguration
+        = FieldConfiguration({ .fieldType = FieldType::rugby, .length = 100, .width = 70 }),
+        .objects = std::move(objects),
+        .frames = std::move(frames),
+        .createdAt = created });
+}
+
+// One request by hand over the manager's kept-alive connection; the reply's body.
+QByteArray send(QNetworkAccessManager& manager, const QByteArray& method, const QUrl& url,
+    const QByteArray& key, const QByteArray& token, const QByteArray& body = {})
+{
+    QNetworkRequest request(url);
+    request.setRawHeader("apikey", key);
+    request.setRawHeader("Authorization", "Bearer " + token);
+    request.setRawHeader("Accept", "application/json");
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Prefer", "return=minimal");
+    QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
+    bool finished = false;
+    QObject::connect(reply, &QNetworkReply::finished, [&finished] { finished = true; });
+    pumpUntil([&] { return finished; });
+    if (reply->error() != QNetworkReply::NoError) {
+        std::fprintf(stderr, "%s %s failed: %s\n", method.constData(), qPrintable(url.toString()),
+            qPrintable(reply->errorString()));
+        std::exit(1);
+    }
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return answer;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QtScheduler scheduler;
+    ScopedCurrentScheduler current(scheduler);
+    bench::StandinSession session("sync-bench");
+    if (!session.ok())
+        return 1;
+    test::StandinProcess& standin = session.standin;
+    BackendClient& client = *session.client;
+    ResilientHttpClient& http = session.http;
+    const QString userId = session.userId;
+
+    QTemporaryDir dir;
+    box_store::BoxStore boxes;
+    boxes.init(dir.path());
+    const auto opener
+        = std::make_shared<const BoxOpener>(boxes, dir.path() + QStringLiteral("/safe"),
+            std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
+    auto keys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    keys->setActiveDek(QByteArray(32, 'k'));
+
+    std::vector<Strategy> library;
+    library.reserve(kPlays);
+    for (int i = 0; i < kPlays; ++i)
+        library.push_back(playOf(i));
+    SyncEngineContext::Storage storage;
+    storage.getLocalStrategies = [&]() -> Task<std::vector<Strategy>> { co_return library; };
+    storage.getLocalStrategy = [&](QString id) -> Task<std::optional<Strategy>> {
+        for (const Strategy& p : library)
+            if (p.id() == id)
+                co_return p;
+        co_return std::nullopt;
+    };
+    storage.saveLocalStrategy = [&](Strategy play) -> Task<void> {
+        for (Strategy& p : library)
+            if (p.id() == play.id()) {
+                p = play;
+                co_return;
+            }
+        library.push_back(play);
+    };
+    storage.deleteLocalStrategy = [](QString) -> Task<void> { co_return; };
+    storage.getLocalStrategyGroup
+        = [](QString) -> Task<std::optional<StrategyGroup>> { co_return std::nullopt; };
+    storage.getLocalStrategyGroups
+        = []() -> Task<std::vector<StrategyGroup>> { co_return std::vector<StrategyGroup> {}; };
+    storage.getLocalTemplateGroups
+        = []() -> Task<std::vector<TemplateGroup>> { co_return std::vector<TemplateGroup> {}; };
+
+    const RemoteBackend backend { &client, [] { return true; }, &http };
+    SyncEngineFactory::Services services;
+    services.backend = backend;
+    services.keyManager = keys;
+    services.strategies = std::make_shared<RemoteStrategyRepository>(backend, nullptr);
+    services.templates = std::make_shared<RemoteTemplateRepository>(backend, nullptr);
+    services.templateGroups = std::make_shared<RemoteTemplateGroupRepository>(backend, nullptr);
+    services.strategyGroups = std::make_shared<RemoteStrategyGroupRepository>(backend, nullptr);
+    services.opener = opener;
+    services.deviceId = []() -> Task<QString> { co_return QStringLiteral("bench-device"); };
+    services.isNetworkOffline = [] { return false; };
+    const std::shared_ptr<SyncEngineService> engine
+        = SyncEngineFactory(services).create(std::move(storage));
+    awaitTask(engine->initializeSyncMetadata());
+
+    auto start = std::chrono::steady_clock::now();
+    const SyncPhaseResults results = awaitTask(engine->performUnifiedStartupSync());
+    const double syncSeconds = seconds(std::chrono::steady_clock::now() - start);
+    int stamped = 0;
+    for (const Strategy& p : library)
+        stamped += p.checksum() && p.ownerUserId() == userId ? 1 : 0;
+    const auto plays = results.find(QStringLiteral("strategies"));
+    if (stamped != kPlays || plays == results.end() || plays->second.uploaded != kPlays) {
+        std::fprintf(stderr, "the sync stamped %d of %d plays\n", stamped, kPlays);
+        return 1;
+    }
+    awaitTask(engine->dispose());
+
+    // The same rows by hand: read back, deleted, sent again one request each.
+    QNetworkAccessManager manager;
+    const QByteArray key = standin.anonKey().toUtf8();
+    const QByteArray token = client.auth().currentAccessToken().toUtf8();
+    const QString table = standin.baseUrl() + QStringLiteral("/rest/v1/strategies");
+    const QString mine = QStringLiteral("?user_id=eq.") + userId;
+    const Json rows = parseJson(
+        send(manager, "GET", QUrl(table + mine + QStringLiteral("&select=*")), key, token)
+            .toStdString());
+    if (!rows.is_array() || rows.size() != static_cast<size_t>(kPlays)) {
+        std::fprintf(stderr, "read back %zu rows\n", rows.is_array() ? rows.size() : 0);
+        return 1;
+    }
+    send(manager, "DELETE", QUrl(table + mine), key, token);
+    std::vector<QByteArray> bodies;
+    for (const Json& row : rows)
+        bodies.push_back(QByteArray::fromStdString(dumpJson(row)));
+    start = std::chrono::steady_clock::now();
+    for (const QByteArray& body : bodies)
+        send(manager, "POST", QUrl(table), key, token, body);
+    const double bareSeconds = seconds(std::chrono::steady_clock::now() - start);
+
+    std::printf("sync_first_upload_total_s %.3f (%.2f ms a play)\n", syncSeconds,
+        syncSeconds * 1e3 / kPlays);
+    std::printf(
+        "bare_inserts_total_s %.3f (%.2f ms a row)\n", bareSeconds, bareSeconds * 1e3 / kPlays);
+    std::printf("ratio sync_first_upload_vs_bare_inserts %.2f\n", syncSeconds / bareSeconds);
+    standin.stop();
+    return 0;
+}

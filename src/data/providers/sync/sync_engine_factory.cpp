@@ -1,0 +1,102 @@
+#include "data/providers/sync/sync_engine_factory.h"
+
+#include "data/services/device_id_service.h"
+#include "data/services/sync/sync_encoding_helper.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "data/services/sync/sync_handlers.h"
+#include "data/services/sync/sync_library_verifier.h"
+
+#include "core/errors/network_exceptions.h"
+#include "core/platform_errors.h"
+
+namespace velmora {
+
+namespace {
+
+// Templates and share records until their passes exist: the passes report nothing done, and a
+// queued operation fails as a transient failure, so it stays queued (never dropped) for the
+// pass that will send it.
+NetworkException notYet(const char* what)
+{
+    return NetworkException(QString::fromLatin1(what) + QStringLiteral(" are not synced yet"));
+}
+
+class WaitingTemplateHandler final : public SyncTemplateHandler {
+public:
+    Task<void> processTemplateSyncOperation(SyncOperation) override
+    {
+        throw notYet("Templates");
+        co_return;
+    }
+    Task<void> processTemplateGroupSyncOperation(SyncOperation) override
+    {
+        throw notYet("Template folders");
+        co_return;
+    }
+    Task<SyncResult> performTemplateStartupSync() override { co_return SyncResult::succeeded(); }
+};
+
+class WaitingShareHandler final : public SyncShareHandler {
+public:
+    Task<void> processReceivedShareSyncOperation(SyncOperation) override
+    {
+        throw notYet("Received shares");
+        co_return;
+    }
+    Task<void> syncReceivedShares() override { co_return; }
+    Task<void> syncOwnedShares() override { co_return; }
+};
+
+} // namespace
+
+SyncEngineFactory::SyncEngineFactory(Services services)
+    : m_services(std::move(services))
+{
+}
+
+std::shared_ptr<SyncEngineService> SyncEngineFactory::create(
+    SyncEngineContext::Storage storage) const
+{
+    SyncEngineService::Services services;
+    SyncEngineContext::Services& context = services.context;
+    context.opener = m_services.opener;
+    context.keyManager = m_services.keyManager;
+    context.strategies = m_services.strategies;
+    context.templates = m_services.templates;
+    context.templateGroups = m_services.templateGroups;
+    context.strategyGroups = m_services.strategyGroups;
+    context.offlineQueue = m_services.offlineQueue;
+    const RemoteBackend backend = m_services.backend;
+    context.currentUserId
+        = [backend] { return backend.client ? backend.currentUserId() : std::optional<QString>(); };
+    context.isOnline = [backend] { return backend.isOnline && backend.isOnline(); };
+    const std::shared_ptr<DeviceIdService> deviceIds = m_services.deviceIds;
+    context.deviceId = m_services.deviceId;
+    if (!context.deviceId)
+        context.deviceId = [deviceIds]() -> Task<QString> {
+            if (!deviceIds)
+                throw StateError(QStringLiteral("No device id service"));
+            Task<QString> reading = deviceIds->getDeviceId();
+            co_return co_await reading;
+        };
+    services.isNetworkOffline = m_services.isNetworkOffline;
+    services.libraryCheck = [](SyncEngineContext& c, QString userId) -> Task<LibraryCheckReport> {
+        SyncLibraryVerifier verifier(c);
+        Task<LibraryCheckReport> checking = verifier.run(std::move(userId));
+        co_return co_await checking;
+    };
+    const std::shared_ptr<KeyManager> keys = m_services.keyManager;
+    services.makeHandlers = m_services.makeHandlers;
+    if (!services.makeHandlers)
+        services.makeHandlers = [keys](SyncEngineContext& c) {
+            return SyncEngineService::Handlers {
+                .strategies = std::make_shared<SyncStrategyHandler>(
+                    c, std::make_shared<SyncEncodingHelper>(keys)),
+                .templates = std::make_shared<WaitingTemplateHandler>(),
+                .shares = std::make_shared<WaitingShareHandler>(),
+            };
+        };
+    return std::make_shared<SyncEngineService>(std::move(services), std::move(storage));
+}
+
+} // namespace velmora

@@ -1,0 +1,167 @@
+#include "data/providers/sync/active_sync_engine_provider.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/sync/library_sync.h"
+#include "data/providers/sync/sync_engine_factory.h"
+#include "data/providers/sync/sync_events.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/services/sync/sync_engine_service.h"
+
+#include "../../services/sync/engine_fakes.h"
+#include "../provider_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using namespace sync_fakes;
+using testing::await;
+
+// An auth state the test sets.
+class SettableAuth final : public Auth {
+public:
+    Task<AuthState> build() override { return Task<AuthState>::ready(AuthState::signedOut()); }
+    void set(AuthState next) { setState(state::AsyncValue<AuthState>::data(std::move(next))); }
+};
+
+AuthState signedIn(const char* user, AuthStatus status = AuthStatus::authenticated)
+{
+    return { .status = status, .user = BackendUser { QString::fromLatin1(user) } };
+}
+
+class ActiveSyncEngineTest : public testing::ProviderTest {
+protected:
+    void SetUp() override
+    {
+        ProviderTest::SetUp();
+        overrideWith(authProvider.overrideWith([] { return std::make_shared<SettableAuth>(); }));
+        overrideWith(syncEngineFactoryProvider.overrideWith([this](state::Ref&) {
+            SyncEngineFactory::Services services;
+            services.backend.isOnline = [] { return true; };
+            services.isNetworkOffline = [] { return false; };
+            services.makeHandlers = fakeHandlers(h);
+            return std::make_shared<SyncEngineFactory>(std::move(services));
+        }));
+        m_status = container().listen(
+            syncStatusProvider, [this](const std::optional<SyncStatus>&, const SyncStatus& s) {
+                statuses.push_back(s.state);
+            });
+        startUp();
+    }
+    void TearDown() override
+    {
+        m_status = {};
+        dropContainer();
+        ProviderTest::TearDown();
+    }
+    void setAuth(AuthState state, bool unlocked)
+    {
+        container().notifier(canSyncProvider)->setState(unlocked);
+        std::static_pointer_cast<SettableAuth>(container().notifier(authProvider))->set(state);
+        drainMicrotasks();
+    }
+    std::shared_ptr<SyncEngineService> engine() { return valueOf(activeSyncEngineProvider); }
+    long runs() const
+    {
+        return std::count(h.log.begin(), h.log.end(), QStringLiteral("templates"));
+    }
+
+    FakeHandlers h;
+    std::vector<SyncState> statuses;
+
+private:
+    state::ProviderSubscription<SyncStatus> m_status;
+};
+
+TEST_F(ActiveSyncEngineTest, OnlyAnAuthenticatedUserWithUnlockedKeysGetsAnEngine)
+{
+    struct Case {
+        const char* what;
+        AuthState auth;
+        bool unlocked;
+        bool engine;
+    };
+    const Case cases[] = {
+        { "signed out", AuthState::signedOut(), true, false },
+        { "keys locked", signedIn("u1"), false, false },
+        { "anonymous", signedIn("u1", AuthStatus::anonymous), true, false },
+        { "unverified", signedIn("u1", AuthStatus::unverified), true, false },
+        { "authenticated with keys", signedIn("u1"), true, true },
+    };
+    for (const Case& c : cases) {
+        setAuth(c.auth, c.unlocked);
+        EXPECT_EQ(engine() != nullptr, c.engine) << c.what;
+    }
+}
+
+TEST_F(ActiveSyncEngineTest, WithoutAnEngineTheStatusIsIdleAndAManualSyncIsNotAvailable)
+{
+    EXPECT_FALSE(engine());
+    EXPECT_EQ(container().read(syncStatusProvider), SyncStatus {});
+    const SyncResult result
+        = await(performActiveManualSync(container().readFuture(activeSyncEngineProvider)));
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.errorMessage, QStringLiteral("Sync not available"));
+}
+
+TEST_F(ActiveSyncEngineTest, ANewEngineSyncsOnceAndEverySyncedStatusRaisesTheRevisionOnce)
+{
+    setAuth(signedIn("u1"), true);
+    const auto first = engine();
+    ASSERT_TRUE(first);
+    drainMicrotasks();
+    EXPECT_EQ(runs(), 1) << "the unified sync runs in the microtask after the engine is built";
+    // One synced status in the run (after the template pass); the pass's own syncing status
+    // raises nothing.
+    EXPECT_EQ(container().read(syncRevisionProvider), 1);
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), SyncState::synced), 1);
+
+    const SyncResult manual
+        = await(performActiveManualSync(container().readFuture(activeSyncEngineProvider)));
+    EXPECT_TRUE(manual.success);
+    EXPECT_EQ(runs(), 2);
+    EXPECT_EQ(container().read(syncRevisionProvider), 2);
+}
+
+TEST_F(ActiveSyncEngineTest, AnAccountSwitchDisposesTheOldEngineAndBuildsANewOne)
+{
+    setAuth(signedIn("u1"), true);
+    const auto first = engine();
+    ASSERT_TRUE(first);
+    drainMicrotasks();
+    setAuth(signedIn("u2"), true);
+    const auto second = engine();
+    drainMicrotasks();
+    ASSERT_TRUE(second);
+    EXPECT_NE(first, second);
+    // Each engine ran its own start-up sync; the old one's tear-down left the new one working.
+    EXPECT_EQ(runs(), 2);
+    const SyncResult manual
+        = await(performActiveManualSync(container().readFuture(activeSyncEngineProvider)));
+    EXPECT_TRUE(manual.success);
+    setAuth(signedIn("u2"), false);
+    EXPECT_FALSE(engine()) << "locking the keys drops the engine";
+}
+
+TEST_F(ActiveSyncEngineTest, SignOutWipesTheCursorsWhileLockedKeysKeepThem)
+{
+    SyncEngineContext::Services services;
+    services.opener = std::make_shared<const BoxOpener>(opener());
+    SyncEngineContext cursors(services, {});
+    await(cursors.initializeSyncMetadata());
+    cursors.setLastStrategySync(testing::at("2024-05-01T00:00:00Z"));
+
+    setAuth(signedIn("u1"), false);
+    EXPECT_FALSE(engine());
+    drainMicrotasks();
+    EXPECT_TRUE(cursors.getLastStrategySync()) << "a signed-in user with locked keys keeps them";
+    setAuth(AuthState::signedOut(), false);
+    EXPECT_FALSE(engine());
+    drainMicrotasks();
+    EXPECT_FALSE(cursors.getLastStrategySync()) << "sign-out wipes them";
+    await(cursors.closeMetadataBox());
+}
+
+} // namespace
+} // namespace velmora

@@ -1,0 +1,130 @@
+// Arbitrary input into the sync engine's readers of stored and received records. The first byte
+// chooses: even, the rest is a stored box value (the sync records and enumerations among the
+// registered types); odd, the rest is a cloud row as JSON for the play, template and folder row
+// readers. A reader may refuse its input with an exception but never crash; a stored sync record
+// that reads must write and read back as the same record.
+
+#include "data/models/box/model_type_adapters.h"
+#include "data/models/box/sync_type_adapters.h"
+#include "data/models/sync_models.h"
+#include "data/models/sync_remote_models.h"
+#include "data/repositories/remote/internal/table_records.h"
+
+#include "box_store/binary/binary_reader.h"
+#include "box_store/binary/binary_writer.h"
+#include "box_store/box_store.h"
+#include "core/json.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+using namespace velmora;
+
+namespace {
+
+box_store::BoxStore& engine()
+{
+    static box_store::BoxStore& store = []() -> box_store::BoxStore& {
+        box_store::BoxStore& s = box_store::BoxStore::instance();
+        ModelTypeAdapters::registerAdapters(s);
+        SyncTypeAdapters::registerAdapters(s);
+        return s;
+    }();
+    return store;
+}
+
+box_store::BoxValue decode(const uint8_t* data, size_t size)
+{
+    box_store::BinaryReader reader(data, size, &engine());
+    return reader.read();
+}
+
+template<typename R> void roundTrip(const box_store::BoxValue& value)
+{
+    const R* record = value.objectAs<R>();
+    if (!record)
+        return;
+    box_store::BinaryWriter writer(&engine());
+    writer.write(box_store::BoxValue::object(*record));
+    const std::span<const uint8_t> bytes = writer.toBytes();
+    const R* again = nullptr;
+    box_store::BoxValue back;
+    try {
+        back = decode(bytes.data(), bytes.size());
+        again = back.objectAs<R>();
+    } catch (const std::exception&) {
+    }
+    if (!again || !(*again == *record)) {
+        std::fprintf(
+            stderr, "stored record changed: %s\n", record->toString().toUtf8().constData());
+        std::abort();
+    }
+}
+
+QString asGiven(const QString& id)
+{
+    return id;
+}
+
+template<typename Metadata> remote_table::TableTraits<Metadata> traits(bool folder)
+{
+    remote_table::TableTraits<Metadata> t {};
+    t.cloudId = asGiven;
+    t.localId = asGiven;
+    t.groupColumn = folder ? "parent_group_id" : "group_id";
+    t.groupValue = asGiven;
+    t.requiresCreatedAt = folder;
+    return t;
+}
+
+template<typename F> void quietly(F&& read)
+{
+    try {
+        read();
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t* rest = data + 1;
+    const size_t restSize = size - 1;
+    if (data[0] % 2 == 0) {
+        box_store::BoxValue value;
+        try {
+            value = decode(rest, restSize);
+        } catch (const std::exception&) {
+            return 0;
+        }
+        roundTrip<SyncOperation>(value);
+        roundTrip<SyncMetadata>(value);
+        return 0;
+    }
+    Json row;
+    try {
+        row = parseJson(std::string_view(reinterpret_cast<const char*>(rest), restSize));
+    } catch (const std::exception&) {
+        return 0;
+    }
+    quietly(
+        [&] { (void)remote_table::rowMetadataOf<RemoteStrategyMetadata>(row, asGiven).toJson(); });
+    quietly(
+        [&] { (void)remote_table::rowMetadataOf<RemoteTemplateMetadata>(row, asGiven).toJson(); });
+    quietly([&] {
+        RemoteStrategyGroupMetadata folder;
+        remote_table::readSyncColumns(row, folder);
+        (void)folder.toJson();
+    });
+    quietly(
+        [&] { (void)remote_table::encryptedRowOf(row, traits<RemoteStrategyMetadata>(false)); });
+    quietly([&] {
+        (void)remote_table::encryptedRowOf(row, traits<RemoteStrategyGroupMetadata>(true));
+    });
+    return 0;
+}
