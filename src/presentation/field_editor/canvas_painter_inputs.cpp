@@ -30,8 +30,9 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
     in.activityId = m_inputs.activityId && !m_inputs.activityId->isEmpty()
         ? *m_inputs.activityId
         : QStringLiteral("rugby");
-    const auto objects = std::make_shared<const std::vector<StrategyObject>>(objectsForPainter());
-    in.objects = objects;
+    const PaintedObjects painted = paintedObjects();
+    in.objects = painted.objects;
+    in.frameStates = painted.states;
     in.objectsSource = parsedObjects();
     in.spatialIndex = &m_spatialIndex;
     in.transformState = transform()->state();
@@ -83,11 +84,8 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
             in.playbackHighlightIds = std::move(ids);
         }
     }
-    if (m_animatedStates->value()) {
+    if (m_animatedStates->value())
         in.interpolatedStates = m_animatedStates->value();
-    } else if (m.draggedObjectId && !m.dragStartPositions.isEmpty()) {
-        in.interpolatedStates = std::make_shared<const ObjectStateMap>(states->getFrameStates());
-    }
 
     const int64_t color = m_container.read(currentDrawingColorProvider);
     if (m.isDrawingArrow) {

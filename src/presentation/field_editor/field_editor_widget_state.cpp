@@ -253,13 +253,15 @@ struct FieldEditorWidgetState::ObjectReadCache {
     std::shared_ptr<const Json> document;
     int editCount = -1;
     std::shared_ptr<const std::vector<StrategyObject>> objects;
-    // The document's object ids in its own order, with the kind of the players and balls.
-    std::vector<std::pair<QString, std::optional<StrategyObjectType>>> documentOrder;
+    // The document's players and balls in its own order, with their kind: all the magnetism
+    // looks at.
+    std::vector<std::pair<QString, StrategyObjectType>> documentOrder;
 
     struct Shown {
         ObjectState state;
         StrategyObject object;
         QRectF bounds;
+        bool hasState = true; // false: shown at its live drag position only
     };
     // Valid for `objects` at one zoom, object scale and field size.
     const void* shownFor = nullptr;
@@ -267,6 +269,11 @@ struct FieldEditorWidgetState::ObjectReadCache {
     double objectScale = 0.0;
     QSizeF field;
     QHash<QString, Shown> shown;
+    // The painted list last handed out, its ids and the states of those with one, in step
+    // with `shown`.
+    std::shared_ptr<std::vector<StrategyObject>> painted;
+    std::vector<QString> paintedIds;
+    std::shared_ptr<ObjectStateMap> paintedStates;
 };
 
 std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parsedObjects() const
@@ -287,12 +294,12 @@ std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parse
             for (const auto& [key, object] : (*p)["objects"].items()) {
                 // A type of the wrong kind names no player or ball.
                 const auto type = object.is_object() ? object.find("type") : object.end();
-                std::optional<StrategyObjectType> kind;
                 if (type != object.end() && *type == "player")
-                    kind = StrategyObjectType::player;
+                    cache.documentOrder.emplace_back(
+                        QString::fromStdString(key), StrategyObjectType::player);
                 else if (type != object.end() && *type == "ball")
-                    kind = StrategyObjectType::ball;
-                cache.documentOrder.emplace_back(QString::fromStdString(key), kind);
+                    cache.documentOrder.emplace_back(
+                        QString::fromStdString(key), StrategyObjectType::ball);
             }
         }
     }
@@ -309,8 +316,7 @@ FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObject
         if (!state)
             continue;
         out.positions.set(id, state->position());
-        if (kind)
-            out.kinds.set(id, *kind);
+        out.kinds.set(id, kind);
     }
     return out;
 }
@@ -1211,12 +1217,14 @@ void FieldEditorWidgetState::toolChanged(const QString& from, const QString& to)
 
 std::vector<StrategyObject> FieldEditorWidgetState::objectsForPainter()
 {
+    return *paintedObjects().objects;
+}
+
+FieldEditorWidgetState::PaintedObjects FieldEditorWidgetState::paintedObjects()
+{
     const auto objects = parsedObjects();
     ObjectReadCache& cache = *m_objectCache;
-    std::vector<StrategyObject> painted;
-    painted.reserve(objects->size());
     const auto states = objectStates();
-    OrderedMap<QString, QRectF> bounds;
     const QSizeF field = fieldSizePixels();
     const double zoom = transform()->state().scale;
     const double objectScale = getObjectScale();
@@ -1229,52 +1237,106 @@ std::vector<StrategyObject> FieldEditorWidgetState::objectsForPainter()
         cache.field = field;
     }
     std::optional<FieldConfiguration> configuration;
-    std::vector<QString> moved;
+    // The painted ids in order (pointers into `objects`, held above), and the moved ones with
+    // their place in that order.
+    std::vector<const QString*> ids;
+    ids.reserve(objects->size());
+    std::vector<std::pair<std::size_t, const QString*>> moved;
+    const std::vector<QString>* indexed = m.indexedObjectIds ? &*m.indexedObjectIds : nullptr;
+    bool sameIndexed = indexed != nullptr;
+    bool samePainted = cache.painted != nullptr;
     for (const StrategyObject& object : *objects) {
         std::optional<ObjectState> state = states->getObjectState(object.id());
+        const bool hasState = state.has_value();
         if (!state && m.draggedObjectId) {
             if (const Position* live = m.dragLivePositions.find(object.id()))
                 state = ObjectState::atPosition(*live);
         }
         if (!state)
             continue;
-        auto found = cache.shown.find(object.id());
-        if (found == cache.shown.end() || !(found->state == *state)) {
-            Json properties = object.properties().json();
-            if (!properties.is_object())
-                properties = Json::object();
-            properties["position"] = positionJson(state->position());
-            const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
-            if (!configuration)
-                configuration = getFieldConfiguration();
-            const ObjectGeometry geometry
-                = ObjectGeometryService::calculateGeometry(field, *configuration, shown, *state,
-                    objectScale, zoom, activitySizeMultiplier(shown.type()));
-            const auto core = geometry.selectionCoreBoundsNormalized();
-            const QRectF rect
-                = core ? *core : QRectF(state->position().x(), state->position().y(), 0, 0);
-            found = cache.shown.insert(object.id(), { *state, shown, rect });
-            moved.push_back(object.id());
-        }
-        painted.push_back(found->object);
-        bounds.set(object.id(), found->bounds);
+        const std::size_t at = ids.size();
+        ids.push_back(&object.id());
+        sameIndexed = sameIndexed && at < indexed->size() && (*indexed)[at] == object.id();
+        samePainted
+            = samePainted && at < cache.paintedIds.size() && cache.paintedIds[at] == object.id();
+        const auto found = cache.shown.constFind(object.id());
+        if (found != cache.shown.cend() && found->state == *state && found->hasState == hasState)
+            continue;
+        Json properties = object.properties().json();
+        if (!properties.is_object())
+            properties = Json::object();
+        properties["position"] = positionJson(state->position());
+        const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
+        if (!configuration)
+            configuration = getFieldConfiguration();
+        const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(field,
+            *configuration, shown, *state, objectScale, zoom, activitySizeMultiplier(shown.type()));
+        const auto core = geometry.selectionCoreBoundsNormalized();
+        const QRectF rect
+            = core ? *core : QRectF(state->position().x(), state->position().y(), 0, 0);
+        cache.shown.insert(object.id(), { *state, shown, rect, hasState });
+        moved.emplace_back(at, &object.id());
     }
-    OrderedSet<QString> indexed;
-    for (const auto& [id, rect] : bounds) {
-        (void)rect;
-        indexed.insert(id);
+    sameIndexed = sameIndexed && ids.size() == indexed->size();
+    samePainted = samePainted && ids.size() == cache.paintedIds.size();
+    const auto idList = [&ids] {
+        std::vector<QString> out;
+        out.reserve(ids.size());
+        for (const QString* id : ids)
+            out.push_back(*id);
+        return out;
+    };
+
+    // Nothing moved, or nobody else holds the list: it stays, rewritten where it changed.
+    if (samePainted && (moved.empty() || cache.painted.use_count() == 1)) {
+        for (const auto& [at, id] : moved)
+            (*cache.painted)[at] = cache.shown.constFind(*id)->object;
+    } else {
+        auto painted = std::make_shared<std::vector<StrategyObject>>();
+        painted->reserve(ids.size());
+        for (const QString* id : ids)
+            painted->push_back(cache.shown.constFind(*id)->object);
+        cache.painted = std::move(painted);
+        cache.paintedIds = idList();
     }
-    if (m.indexedObjectIds && *m.indexedObjectIds == indexed && moved.size() * 2 < indexed.size()) {
-        // The same objects: only the moved ones change their place in the index.
-        for (const QString& id : moved) {
-            m_spatialIndex.remove(id);
-            m_spatialIndex.insert(id, *bounds.find(id));
+    // In place only while every moved object keeps its entry, so the map stays in paint order.
+    const auto keepsEntry = [&](const std::pair<std::size_t, const QString*>& entry) {
+        return cache.shown.constFind(*entry.second)->hasState
+            && cache.paintedStates->contains(*entry.second);
+    };
+    if (samePainted && cache.paintedStates
+        && (moved.empty()
+            || (cache.paintedStates.use_count() == 1
+                && std::all_of(moved.begin(), moved.end(), keepsEntry)))) {
+        for (const auto& [at, id] : moved) {
+            (void)at;
+            cache.paintedStates->set(*id, cache.shown.constFind(*id)->state);
         }
     } else {
-        m_spatialIndex.rebuild(bounds);
+        auto painted = std::make_shared<ObjectStateMap>();
+        for (const QString* id : ids) {
+            const auto& shown = *cache.shown.constFind(*id);
+            if (shown.hasState)
+                painted->set(*id, shown.state);
+        }
+        cache.paintedStates = std::move(painted);
     }
-    m.indexedObjectIds = std::move(indexed);
-    return painted;
+
+    if (sameIndexed && moved.size() * 2 < ids.size()) {
+        // The same objects: only the moved ones change their place in the index.
+        for (const auto& [at, id] : moved) {
+            (void)at;
+            m_spatialIndex.remove(*id);
+            m_spatialIndex.insert(*id, cache.shown.constFind(*id)->bounds);
+        }
+    } else {
+        OrderedMap<QString, QRectF> bounds;
+        for (const QString* id : ids)
+            bounds.set(*id, cache.shown.constFind(*id)->bounds);
+        m_spatialIndex.rebuild(bounds);
+        m.indexedObjectIds = idList();
+    }
+    return { cache.painted, cache.paintedStates };
 }
 
 } // namespace velmora

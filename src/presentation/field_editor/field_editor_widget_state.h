@@ -82,7 +82,8 @@ struct FieldEditorFields {
     bool isSyncingMagnetism = false;
     std::optional<int> lastSeenFrameIndex;
     std::optional<QString> lastSeenBranchId;
-    std::optional<OrderedSet<QString>> indexedObjectIds;
+    // The ids the spatial index holds, in paint order.
+    std::optional<std::vector<QString>> indexedObjectIds;
     QSizeF canvasSize { 800.0, 600.0 };
     std::optional<QSizeF> publishedViewportSize;
     std::optional<double> gestureStartScale;
@@ -199,6 +200,14 @@ public:
     // position, and during a drag those with a live drag position; the spatial index is updated
     // with their bounds.
     std::vector<StrategyObject> objectsForPainter();
+    // The same list and the states of those with one, shared: rewritten in place for the
+    // objects that moved once nobody holds the last ones, so a drag frame copies only what it
+    // moves.
+    struct PaintedObjects {
+        std::shared_ptr<const std::vector<StrategyObject>> objects;
+        std::shared_ptr<const ObjectStateMap> states;
+    };
+    PaintedObjects paintedObjects();
     // The play's objects as currentObjects reads them, read again only when the live document
     // was replaced or edited since the last read.
     std::shared_ptr<const std::vector<StrategyObject>> parsedObjects() const;
@@ -369,8 +378,8 @@ private:
     // gesture start and update (canvas_gesture_input.cpp)
     void startMove(const QString& grabbed, const Position& pointer);
     void updateDrag(const Position& pointer);
-    // What the magnetism controller knows of the play: the position of every object with a
-    // state in the current frame, and the kinds of its players and balls, in document order.
+    // What the magnetism controller knows of the play: the position and kind of every player
+    // and ball with a state in the current frame, in document order (links join nothing else).
     struct MagnetismObjects {
         OrderedMap<QString, Position> positions;
         OrderedMap<QString, StrategyObjectType> kinds;

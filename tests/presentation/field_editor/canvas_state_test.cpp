@@ -1,5 +1,6 @@
 #include "canvas_fixture.h"
 
+#include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/selection_turn_session.h"
 
 #include "domain/editor/selection_manager.h"
@@ -608,6 +609,63 @@ TEST(CanvasRun, PainterListAndToolChanges)
     EXPECT_FALSE(m.tapCycleCandidates);
     f.canvas->toolChanged(QStringLiteral("multi_select"), QStringLiteral("player"));
     EXPECT_FALSE(f.container.read(selectionManagerProvider)->hasSelection());
+}
+
+// A drag frame rewrites the painted list in place only when nobody holds it: a painter still
+// holding the last list keeps what it was given, and the index follows every move.
+TEST(CanvasRun, PaintedListFollowsMovesAndSparesHeldLists)
+{
+    CanvasFixture f;
+    f.tool("cone");
+    for (int i = 0; i < 4; ++i)
+        f.tap(0.2 + 0.1 * i, 0.2);
+    const QString moved = *f.idOfKind("cone", 1);
+    const auto x = [&](const FieldEditorWidgetState::PaintedObjects& painted) {
+        for (const StrategyObject& object : *painted.objects)
+            if (object.id() == moved)
+                return object.properties().json()["position"]["x"].get<double>();
+        return -1.0;
+    };
+    const auto near = [&](double at) {
+        const FieldCanvasPainterInputs in = f.canvas->painterInputs();
+        return in.spatialIndex->query(QRectF(at - 0.01, 0.19, 0.02, 0.02)).contains(moved);
+    };
+
+    const auto held = f.canvas->paintedObjects();
+    f.states->setObjectState(moved, ObjectState::atPosition({ 0.7, 0.2 }));
+    auto next = f.canvas->paintedObjects();
+    EXPECT_NE(next.objects, held.objects);
+    EXPECT_DOUBLE_EQ(x(held), 0.3);
+    EXPECT_DOUBLE_EQ(held.states->find(moved)->position().x(), 0.3);
+    EXPECT_DOUBLE_EQ(x(next), 0.7);
+    EXPECT_EQ(next.states->find(moved)->position(), Position(0.7, 0.2));
+    EXPECT_TRUE(near(0.7));
+    EXPECT_FALSE(near(0.3));
+
+    // Let go of, the list is rewritten where it stands.
+    const void* list = next.objects.get();
+    const void* states = next.states.get();
+    next = {};
+    f.states->setObjectState(moved, ObjectState::atPosition({ 0.8, 0.2 }));
+    auto last = f.canvas->paintedObjects();
+    EXPECT_EQ(last.objects.get(), list);
+    EXPECT_EQ(last.states.get(), states);
+    EXPECT_DOUBLE_EQ(x(last), 0.8);
+    EXPECT_EQ(last.states->size(), 4u);
+    EXPECT_TRUE(near(0.8));
+    EXPECT_FALSE(near(0.7));
+
+    // One shown at its live drag position only is painted but has no state to hand on.
+    const QString live = *f.idOfKind("cone", 3);
+    f.states->removeObject(live, 0);
+    FieldEditorFields& m = f.canvas->mutableFields();
+    m.draggedObjectId = moved;
+    m.dragLivePositions.set(live, Position(0.9, 0.5));
+    last = {};
+    last = f.canvas->paintedObjects();
+    EXPECT_EQ(last.objects->size(), 4u);
+    EXPECT_EQ(last.states->size(), 3u);
+    EXPECT_FALSE(last.states->contains(live));
 }
 
 TEST(CanvasRun, StrokesArrowsAndAreasAtGestureEnd)

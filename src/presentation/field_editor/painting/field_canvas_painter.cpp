@@ -125,7 +125,8 @@ bool FieldCanvasPainter::shouldRepaint(const FieldCanvasPainter& oldPainter) con
         return true;
     if (n.activeBranchId != o.activeBranchId || n.playbackState != o.playbackState)
         return true;
-    if (n.interpolatedStates != o.interpolatedStates || n.isCreatingArea != o.isCreatingArea)
+    if (n.interpolatedStates != o.interpolatedStates || n.frameStates != o.frameStates
+        || n.isCreatingArea != o.isCreatingArea)
         return true;
     if (n.areaStart != o.areaStart || n.areaEnd != o.areaEnd
         || n.isCreatingMeasure != o.isCreatingMeasure || n.measureStart != o.measureStart
@@ -173,10 +174,10 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
     const auto sizeMultiplier
         = [activityId](StrategyObjectType type) { return sizeMultiplierFor(activityId, type); };
 
-    ObjectStateMap frameStates;
+    ObjectStateMap builtStates;
+    const ObjectStateMap* states = &builtStates;
     QHash<QString, ObjectGeometry> geometry;
-    CanvasPaint paint { in, configuration, canvasSize, size, sizeMultiplier, &frameStates,
-        &geometry };
+    CanvasPaint paint { in, configuration, canvasSize, size, sizeMultiplier, states, &geometry };
     const TransformState& t = in.transformState;
     {
         PainterStateGuard fieldSpace(canvas);
@@ -212,16 +213,22 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
             live = in.repaint->value().get();
         else if (in.interpolatedStates)
             live = in.interpolatedStates.get();
-        for (const StrategyObject& object : objects) {
-            if (live) {
-                if (const ObjectState* state = live->find(object.id())) {
-                    frameStates.set(object.id(), *state);
-                    continue;
+        if (!live && in.frameStates) {
+            states = in.frameStates.get();
+            paint.frameStates = states;
+        } else {
+            for (const StrategyObject& object : objects) {
+                if (live) {
+                    if (const ObjectState* state = live->find(object.id())) {
+                        builtStates.set(object.id(), *state);
+                        continue;
+                    }
                 }
+                if (auto state = in.objectStateManager->getObjectState(object.id()))
+                    builtStates.set(object.id(), std::move(*state));
             }
-            if (auto state = in.objectStateManager->getObjectState(object.id()))
-                frameStates.set(object.id(), std::move(*state));
         }
+        const ObjectStateMap& frameStates = *states;
 
         std::vector<const StrategyObject*> toDraw;
         toDraw.reserve(drawable.size());

@@ -98,6 +98,10 @@ struct FieldCanvasPainterInputs {
     std::shared_ptr<const BallMagnetismControllerComponent> magnetismController;
     std::shared_ptr<const std::vector<FrameData>> frames;
     std::shared_ptr<const ObjectStateMap> interpolatedStates;
+    // The current frame's states of `objects` as the host read them, used as they are when no
+    // animation tick or `interpolatedStates` is given (none: each is asked of
+    // `objectStateManager`).
+    std::shared_ptr<const ObjectStateMap> frameStates;
     std::shared_ptr<const std::vector<Position>> arrowPreviewPoints;
     std::optional<int64_t> arrowPreviewColor;
     std::optional<double> arrowStrokeWidth;
