@@ -59,7 +59,10 @@ public:
     {
         m_holder->updateObjectState(objectId, state, true);
     }
-    void addObject(const StrategyObject& object) override { m_holder->addObject(object, true); }
+    void addObject(const StrategyObject& object, const std::optional<ObjectState>& state) override
+    {
+        m_holder->restoreObject(object, state);
+    }
     void removeObject(const QString& objectId) override { m_holder->removeObject(objectId, true); }
     void notifyListeners() override { m_holder->notifyListeners(); }
 

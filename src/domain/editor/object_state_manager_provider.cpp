@@ -141,10 +141,23 @@ void ObjectStateManagerNotifier::updateObjectState(
 void ObjectStateManagerNotifier::addObject(const StrategyObject& object, bool skipHistory)
 {
     (void)skipHistory;
+    if (putIntoDocument(object))
+        m_component->setObjectState(object.id(), freshState());
+}
+
+void ObjectStateManagerNotifier::restoreObject(
+    const StrategyObject& object, const std::optional<ObjectState>& state)
+{
+    if (putIntoDocument(object) && state)
+        updateObjectState(object.id(), *state, true);
+}
+
+bool ObjectStateManagerNotifier::putIntoDocument(const StrategyObject& object)
+{
     const auto doc = ref().notifier(currentStrategyProvider);
     const auto held = doc->document();
     if (!held)
-        return;
+        return false;
     Json copy = held->is_object() ? *held : Json::object();
     Json objects = copy.contains("objects") && copy["objects"].is_object() ? copy["objects"]
                                                                            : Json::object();
@@ -152,7 +165,7 @@ void ObjectStateManagerNotifier::addObject(const StrategyObject& object, bool sk
     copy["objects"] = std::move(objects);
     copy["modifiedAt"] = toJson(DateTime::now().toIso8601());
     doc->updateStrategy(copy);
-    m_component->setObjectState(object.id(), freshState());
+    return true;
 }
 
 void ObjectStateManagerNotifier::removeObject(const QString& objectId, bool skipHistory)

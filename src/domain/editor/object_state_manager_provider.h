@@ -33,6 +33,9 @@ public:
     // Adds the object to the live document and starts it at (0.5, 0.5) in the current keyframe.
     // Records nothing: callers record the creation.
     void addObject(const StrategyObject& object, bool skipHistory = false);
+    // Undo and redo: adds the object to the live document with exactly `state` in the current
+    // keyframe, or none. Records nothing.
+    void restoreObject(const StrategyObject& object, const std::optional<ObjectState>& state);
     // Takes the object out of the component, of every keyframe of every branch and of the
     // document; records the deletion unless `skipHistory` or the object cannot be read.
     void removeObject(const QString& objectId, bool skipHistory = false);
@@ -48,6 +51,8 @@ protected:
 
 private:
     std::shared_ptr<BranchAwareFrameStore> store() const;
+    // False when no play is open.
+    bool putIntoDocument(const StrategyObject& object);
     void switchToFrame(int frameIndex, bool skipSave = false);
     void loadFrameFromStore(int frameIndex);
     void processNavigationChange(const BranchAwareFrameStore& store);

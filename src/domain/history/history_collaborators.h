@@ -41,8 +41,10 @@ public:
     virtual std::optional<ObjectState> getObjectState(const QString& objectId) const = 0;
     // In the current keyframe.
     virtual void updateObjectState(const QString& objectId, const ObjectState& state) = 0;
-    // Into the live document, with a default state in the current keyframe.
-    virtual void addObject(const StrategyObject& object) = 0;
+    // Into the live document with `state` in the current keyframe; without one the keyframe gets
+    // none (a stroke is created without a state, and its redo must not invent one).
+    virtual void addObject(const StrategyObject& object, const std::optional<ObjectState>& state)
+        = 0;
     // Its state in the current keyframe and the object in the live document.
     virtual void removeObject(const QString& objectId) = 0;
     virtual void notifyListeners() = 0;

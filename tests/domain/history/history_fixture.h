@@ -61,10 +61,12 @@ public:
         {
             m_f.states->setObjectState(objectId, state);
         }
-        void addObject(const StrategyObject& object) override
+        void addObject(
+            const StrategyObject& object, const std::optional<ObjectState>& state) override
         {
             m_f.document["objects"][object.id().toStdString()] = object.toJson();
-            m_f.states->setObjectState(object.id(), ObjectState::atPosition(Position(0.5, 0.5)));
+            if (state)
+                m_f.states->setObjectState(object.id(), *state);
         }
         void removeObject(const QString& objectId) override
         {

@@ -154,8 +154,7 @@ TEST_F(HistoryReplayTest, CreationUndoRemovesWithoutRecordingAndRedoRestoresItsS
         HistoryAction(QStringLiteral("1"), HistoryActionType::objectCreate, DateTime::now(),
             JsonMap(Json { { "object", cone.toJson() }, { "initialState", initial.toJson() } }),
             JsonMap(), QStringLiteral("Added Cone")));
-    notifier->addObject(cone);
-    notifier->updateObjectState("ball_2", initial);
+    notifier->addObject(cone, initial);
     const QString after = text();
     ASSERT_TRUE(undo().result());
     EXPECT_FALSE(document["objects"].contains("ball_2"));
@@ -198,7 +197,7 @@ TEST_F(HistoryReplayTest, CreationCarryingEveryFrameIsRedoneIntoAllOfThem)
         SCOPED_TRACE(key);
         const QString id = QStringLiteral("cone_") + QString::fromLatin1(key);
         const auto cone = StrategyObject::ball(0xFF00FF00, id, "Cone");
-        notifier->addObject(cone);
+        notifier->addObject(cone, ObjectState::atPosition(Position(0.5, 0.5)));
         Json frames = Json::array();
         for (int i = 0; i < 4; ++i) {
             const auto state = ObjectState::atPosition(Position(0.1 + 0.2 * i, 0.7));
@@ -592,8 +591,7 @@ TEST_F(HistoryReplayTest, AScriptOfEditsUndoesAndRedoesStepByStep)
     const auto cone = StrategyObject::ball(0xFF00FF00, "ball_2", "Cone");
     const auto initial = ObjectState::atPosition(Position(0.7, 0.1));
     step([&] {
-        notifier->addObject(cone);
-        notifier->updateObjectState("ball_2", initial);
+        notifier->addObject(cone, initial);
         history.recordGlobalAction(
             HistoryAction(QStringLiteral("c"), HistoryActionType::objectCreate, DateTime::now(),
                 JsonMap(Json { { "object", cone.toJson() }, { "initialState", initial.toJson() } }),

@@ -429,6 +429,10 @@ std::pair<QString, QString> playScriptedSession(CanvasFixture& f)
     EXPECT_TRUE(SelectionTurnSession::turnSelection(f.container, { first }, M_PI / 2));
     EXPECT_TRUE(f.doc->undoDescriptions().back().contains(QStringLiteral("Turned 2 objects")));
 
+    f.tool("draw");
+    f.drag(0.2, 0.8, 0.35, 0.9); // a stroke: in the document, with no state in any keyframe
+    EXPECT_FALSE(f.states->getObjectState(*f.idOfKind("drawing")));
+
     f.tool("arrow");
     f.drag(0.5, 0.75, 0.7, 0.85); // captured while dragging
     f.scheduler.advance(600ms);

@@ -832,11 +832,7 @@ void HistoryReplayer::applyObjectCreation(
         = c.m_hooks.objectStateManagerRef ? c.m_hooks.objectStateManagerRef() : nullptr;
     if (!states)
         return;
-    ignoringFailures([&] {
-        states->addObject(object);
-        if (state)
-            states->updateObjectState(object.id(), *state);
-    });
+    ignoringFailures([&] { states->addObject(object, state); });
 }
 
 void HistoryReplayer::applyObjectRemoval(const QString& objectId)
