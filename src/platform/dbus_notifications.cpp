@@ -45,8 +45,8 @@ Task<void> DbusNotificationFacility::initialize()
 
 Task<uint32_t> DbusNotificationFacility::show(QString title, QString body, QString payload)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface,
-        QStringLiteral("Notify"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Notify"));
     call << QStringLiteral("Velmora") << uint(0) << QString() << title << body
          << QStringList { defaultAction, title } << QVariantMap() << int(-1);
     Completer<uint32_t> done;

@@ -39,8 +39,9 @@ protected:
         const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
         if (daemon.isEmpty())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        m_daemon.start(daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                                   QStringLiteral("--print-address=1") });
+        m_daemon.start(daemon,
+            { QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1") });
         ASSERT_TRUE(m_daemon.waitForStarted(5000));
         ASSERT_TRUE(m_daemon.waitForReadyRead(5000));
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
@@ -68,8 +69,9 @@ protected:
     }
     void emitSignal(const char* name, const QVariantList& arguments)
     {
-        QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-            QStringLiteral("org.freedesktop.Notifications"), QString::fromLatin1(name));
+        QDBusMessage signal
+            = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                QStringLiteral("org.freedesktop.Notifications"), QString::fromLatin1(name));
         signal.setArguments(arguments);
         ASSERT_TRUE(m_server->send(signal));
     }
@@ -93,10 +95,10 @@ TEST_F(DbusNotifications, EachNotificationGetsItsOwnIdAndAnOpenedOneHandsBackIts
     facility.onOpened([&opened](const QString& payload) { opened.append(payload); });
     awaitTask(facility.initialize());
 
-    const uint32_t first = awaitTask(facility.show(
-        QStringLiteral("Plan published"), QStringLiteral("Tuesday"), QStringLiteral(R"({"a":"1"})")));
-    const uint32_t second = awaitTask(facility.show(
-        QStringLiteral("Play shared"), QString(), QStringLiteral(R"({"b":"2"})")));
+    const uint32_t first = awaitTask(facility.show(QStringLiteral("Plan published"),
+        QStringLiteral("Tuesday"), QStringLiteral(R"({"a":"1"})")));
+    const uint32_t second = awaitTask(
+        facility.show(QStringLiteral("Play shared"), QString(), QStringLiteral(R"({"b":"2"})")));
     EXPECT_NE(first, second);
     ASSERT_EQ(m_fake.shown.size(), 2u);
     EXPECT_EQ(m_fake.shown[0].app, QStringLiteral("Velmora"));
@@ -114,7 +116,8 @@ TEST_F(DbusNotifications, EachNotificationGetsItsOwnIdAndAnOpenedOneHandsBackIts
     EXPECT_EQ(opened, QStringList { QStringLiteral(R"({"b":"2"})") });
 
     // A closed notification is forgotten: opening it later does nothing.
-    emitSignal("NotificationClosed", { QVariant::fromValue(uint(first)), QVariant::fromValue(uint(2)) });
+    emitSignal(
+        "NotificationClosed", { QVariant::fromValue(uint(first)), QVariant::fromValue(uint(2)) });
     ASSERT_TRUE(pump([&] { return facility.shown().isEmpty(); }));
     emitSignal("ActionInvoked", { QVariant::fromValue(uint(first)), QStringLiteral("default") });
     pump([] { return false; }, 300);
@@ -126,9 +129,9 @@ TEST_F(DbusNotifications, ABusWithoutTheServerFailsTheShowing)
     m_server->unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     DbusNotificationFacility facility(*m_client);
     awaitTask(facility.initialize());
-    const Task<uint32_t> shown = facility.show(QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("{}"));
+    const Task<uint32_t> shown
+        = facility.show(QStringLiteral("t"), QStringLiteral("b"), QStringLiteral("{}"));
     ASSERT_TRUE(pump([&] { return shown.isReady(); }));
     EXPECT_THROW(shown.result(), std::exception);
     EXPECT_TRUE(facility.shown().isEmpty());
 }
-

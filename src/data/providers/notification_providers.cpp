@@ -49,8 +49,8 @@ public:
     }
     Task<void> removeDeviceToken(QString userId, QString deviceId) override
     {
-        RestQuery query = SupabaseClientService::instance().client().from(
-            QStringLiteral("device_tokens"));
+        RestQuery query
+            = SupabaseClientService::instance().client().from(QStringLiteral("device_tokens"));
         query.remove()
             .eq(QStringLiteral("user_id"), userId.toStdString())
             .eq(QStringLiteral("device_id"), deviceId.toStdString());
@@ -70,7 +70,8 @@ const state::StateProvider<std::shared_ptr<PushMessaging>> pushMessagingProvider
 };
 
 const state::Provider<std::shared_ptr<LocalNotificationService>> localNotificationServiceProvider {
-    state::Lifetime::kept, [](state::Ref& ref) {
+    state::Lifetime::kept,
+    [](state::Ref& ref) {
         std::shared_ptr<NotificationFacility> facility = ref.watch(notificationFacilityProvider);
         if (!facility)
             facility = std::make_shared<NoNotificationFacility>();
@@ -79,7 +80,8 @@ const state::Provider<std::shared_ptr<LocalNotificationService>> localNotificati
 };
 
 const state::Provider<std::shared_ptr<PushTokenBackend>> pushTokenBackendProvider {
-    state::Lifetime::kept, [](state::Ref&) {
+    state::Lifetime::kept,
+    [](state::Ref&) {
         return std::shared_ptr<PushTokenBackend>(std::make_shared<SupabasePushTokenBackend>());
     }
 };

@@ -13,7 +13,8 @@ class PushTokenBackend;
 
 // The platform's local notifications; none until start-up installs them (showing then fails
 // quietly). Kept.
-extern const state::StateProvider<std::shared_ptr<NotificationFacility>> notificationFacilityProvider;
+extern const state::StateProvider<std::shared_ptr<NotificationFacility>>
+    notificationFacilityProvider;
 // The platform's push messaging; here the one that denies permission. Kept.
 extern const state::StateProvider<std::shared_ptr<PushMessaging>> pushMessagingProvider;
 // One per container, over the installed facility.

@@ -68,13 +68,14 @@ TEST(HelpCentreLocation, TopicAndTheWayBackToLessons)
         { HelpSource::editor, FaqCategory::editorTools, "/help-centre?topic=editor_tools" },
         { HelpSource::settings, std::nullopt, "/help-centre" },
         { HelpSource::discover, std::nullopt, "/help-centre?back=lessons" },
-        { HelpSource::discover, FaqCategory::cloudSync, "/help-centre?topic=cloud_sync&back=lessons" },
+        { HelpSource::discover, FaqCategory::cloudSync,
+            "/help-centre?topic=cloud_sync&back=lessons" },
     };
     for (const auto& [source, topic, location] : rows)
         EXPECT_EQ(helpCentreLocation(source, topic), QString::fromLatin1(location));
     EXPECT_EQ(helpSourceWireName(HelpSource::coachHome), QStringLiteral("coach_home"));
-    EXPECT_EQ(faqCategoryWireName(FaqCategory::timelineAnimation),
-        QStringLiteral("timeline_animation"));
+    EXPECT_EQ(
+        faqCategoryWireName(FaqCategory::timelineAnimation), QStringLiteral("timeline_animation"));
 }
 
 } // namespace

@@ -202,14 +202,12 @@ const state::Provider<SyncAuthSelection> syncAuthSelectionProvider { Lifetime::a
         const AuthState& state = *auth.value();
         selection.status = state.status;
         selection.isAnonymous = state.status == AuthStatus::anonymous;
-        selection.hasEncryptionKeys = ref.watch(canSyncProvider);
+        // Signed in with the data key unlocked; the flag stands in where no account runs.
+        selection.hasEncryptionKeys = state.hasEncryptionKeys || ref.watch(canSyncProvider);
         if (state.user)
             selection.userId = state.user->id;
         return selection;
     } };
-
-const state::StateProvider<std::shared_ptr<KeyManager>> backendKeyManagerProvider { Lifetime::kept,
-    std::shared_ptr<KeyManager>() };
 
 const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvider {
     Lifetime::kept,

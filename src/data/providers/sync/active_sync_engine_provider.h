@@ -35,12 +35,8 @@ struct SyncAuthSelection {
     }
     friend bool operator==(const SyncAuthSelection&, const SyncAuthSelection&) = default;
 };
-// From authProvider and the unlocked-keys flag (canSyncProvider). Disposed when unwatched.
+// From authProvider (its unlocked-keys flag, or canSyncProvider). Disposed when unwatched.
 extern const state::Provider<SyncAuthSelection> syncAuthSelectionProvider;
-
-// The account's key manager with its data key, installed by authentication once the keys are
-// unlocked; none before. Kept.
-extern const state::StateProvider<std::shared_ptr<KeyManager>> backendKeyManagerProvider;
 
 // The services every engine shares, built over the backend client service, the key manager,
 // the device id service and the network health monitor. Kept.

@@ -40,7 +40,8 @@ NotificationData LocalNotificationService::dataOf(const QString& payload)
         return data;
     for (const auto& [key, value] : parsed.items()) {
         if (value.is_string())
-            data.insert(QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
+            data.insert(
+                QString::fromStdString(key), QString::fromStdString(value.get<std::string>()));
     }
     return data;
 }

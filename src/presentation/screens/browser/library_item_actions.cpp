@@ -140,7 +140,8 @@ Task<void> trashLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyMe
     }
 }
 
-void showLibraryUndoBar(HolderWidget* view, const QString& message, std::function<Task<void>()> undo)
+void showLibraryUndoBar(
+    HolderWidget* view, const QString& message, std::function<Task<void>()> undo)
 {
     const Task<bool> stands
         = velmora::showUndoSnackBar(view, message, browserText("general.undo"), undoWindow);

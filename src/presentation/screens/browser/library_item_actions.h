@@ -73,6 +73,7 @@ Task<void> trashLibraryItem(HolderWidget* view, LibraryItemKind kind, StrategyMe
     std::function<Task<bool>(LibraryItemKind::Storage)> confirm = {});
 
 // The undo bar of a library list: `message` with "Undo" for 5 s; `undo` runs when it is pressed.
-void showLibraryUndoBar(HolderWidget* view, const QString& message, std::function<Task<void>()> undo);
+void showLibraryUndoBar(
+    HolderWidget* view, const QString& message, std::function<Task<void>()> undo);
 
 } // namespace velmora

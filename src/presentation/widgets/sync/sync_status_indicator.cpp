@@ -36,18 +36,22 @@ QString counted(int64_t count, const char* text)
     return QString::number(count) + QString::fromUtf8(text);
 }
 
-SyncIndicatorState indicatorStateOf(SyncStatusKind kind)
+SyncIndicatorState indicatorStateOf(SyncState state)
 {
-    switch (kind) {
-    case SyncStatusKind::syncing:
+    switch (state) {
+    case SyncState::syncing:
         return SyncIndicatorState::syncing;
-    case SyncStatusKind::error:
+    case SyncState::synced:
+        return SyncIndicatorState::synced;
+    case SyncState::error:
         return SyncIndicatorState::error;
-    case SyncStatusKind::conflict:
+    case SyncState::conflict:
         return SyncIndicatorState::conflict;
-    case SyncStatusKind::partial:
+    case SyncState::offline:
+        return SyncIndicatorState::offline;
+    case SyncState::partial:
         return SyncIndicatorState::partial;
-    case SyncStatusKind::idle:
+    case SyncState::idle:
         break;
     }
     return SyncIndicatorState::idle;
@@ -108,8 +112,8 @@ SyncIndicatorFace syncIndicatorFace(
             input.errorMessage.value_or(QStringLiteral("Sync error")));
         break;
     case SyncIndicatorState::conflict:
-        face = faceOf(warning, QColor(0xFFFF9800),
-            counted(input.conflicts, " conflicts need resolution"));
+        face = faceOf(
+            warning, QColor(0xFFFF9800), counted(input.conflicts, " conflicts need resolution"));
         break;
     case SyncIndicatorState::offline:
         face = faceOf(cloudOff, QColor(0xFF9E9E9E),
@@ -150,7 +154,11 @@ void SyncStatusIndicator::rebuild()
     unwatchAll();
     std::optional<SyncIndicatorFace> face;
     if (watch(canSyncProvider)) {
-        m_input.state = indicatorStateOf(watch(syncStatusProvider));
+        const SyncStatus status = watch(syncStatusProvider);
+        m_input.state = indicatorStateOf(status.state);
+        m_input.statusPending = status.pendingCount;
+        m_input.lastSyncTime = status.lastSyncTime;
+        m_input.errorMessage = status.errorMessage;
         face = syncIndicatorFace(m_input, DateTime::now(), currentTheme().scheme.primary);
     }
     m_face = std::move(face);

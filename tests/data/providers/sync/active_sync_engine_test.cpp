@@ -27,7 +27,12 @@ public:
 
 AuthState signedIn(const char* user, AuthStatus status = AuthStatus::authenticated)
 {
-    return { .status = status, .user = BackendUser { QString::fromLatin1(user) } };
+    AuthState state;
+    state.status = status;
+    BackendUser account;
+    account.id = QString::fromLatin1(user);
+    state.user = account;
+    return state;
 }
 
 class ActiveSyncEngineTest : public testing::ProviderTest {

@@ -84,7 +84,8 @@ protected:
         = std::make_shared<LocalNotificationService>(facility);
     std::shared_ptr<DeviceIdService> devices
         = std::make_shared<DeviceIdService>(std::make_shared<EntryStorage>(),
-            DeviceIdService::Options { .machineId = [] { return std::optional<QString>(QStringLiteral("m")); },
+            DeviceIdService::Options {
+                .machineId = [] { return std::optional<QString>(QStringLiteral("m")); },
                 .nowMilliseconds = [] { return int64_t(5); } });
     std::unique_ptr<FcmService> service
         = std::make_unique<FcmService>(backend, devices, nullptr, push, local);

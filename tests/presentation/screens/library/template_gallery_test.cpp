@@ -4,6 +4,7 @@
 #include "core/async/unhandled_error.h"
 #include "data/providers/content/default_content_providers.h"
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_events.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
@@ -698,7 +699,9 @@ TEST_F(TemplateGallery, TheTemplatesBarStartsWithTheSyncStateAndEndsWithHelp)
     settle();
     ASSERT_TRUE(sync->face().has_value());
     EXPECT_EQ(sync->toolTip(), QStringLiteral("Tap to sync"));
-    container().notifier(syncStatusProvider)->setState(SyncStatusKind::syncing);
+    SyncStatus syncing;
+    syncing.state = SyncState::syncing;
+    container().notifier(syncStatusProvider)->setState(syncing);
     settle();
     EXPECT_EQ(sync->toolTip(), QStringLiteral("Syncing..."));
 
