@@ -19,17 +19,25 @@ using namespace velmora;
 
 namespace {
 
-std::unique_ptr<QGuiApplication> g_app;
+// Kept for the whole process and never destroyed: at exit Qt's own statics go first, and a
+// destructor run after them crashes.
+QGuiApplication* g_app = nullptr;
 int g_argc = 1;
 char g_arg0[] = "fuzz_render";
 char* g_argv[] = { g_arg0, nullptr };
 
 } // namespace
 
+// Fontconfig keeps a few caches of its own for the process; they are not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_app = std::make_unique<QGuiApplication>(g_argc, g_argv);
+    g_app = new QGuiApplication(g_argc, g_argv);
     registerAllActivities();
     return 0;
 }
