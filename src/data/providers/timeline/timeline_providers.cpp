@@ -309,7 +309,11 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
         const TimelineFrame copy
             = source.copyWith({ .objectStates = ObjectStateRollForward::rolledForward(toCopy),
                 .modifiedAt = DateTime::now() });
-        const auto [after, before] = anchorsAcross(true, n + 1, true);
+        // Plain names: the lambdas below capture them, which clang does not allow for structured
+        // bindings.
+        const auto anchors = anchorsAcross(true, n + 1, true);
+        const auto& after = anchors.first;
+        const auto& before = anchors.second;
         s->insertDuplicateFrame(branch, n, n + 1);
         if (!copy.objectStates().isEmpty()) {
             states->setCurrentFrame(index + 1);
@@ -362,7 +366,9 @@ Task<void> FrameOrchestratorNotifier::removeFrame(
         const TimelineFrame removed = index >= 0 && index < resolved.size()
             ? resolved[index].toTimelineFrame()
             : TimelineFrame({ .frameNumber = index, .createdAt = DateTime::now() });
-        const auto [after, before] = anchorsAcross(remapAnchors, index, false);
+        const auto anchors = anchorsAcross(remapAnchors, index, false);
+        const auto& after = anchors.first;
+        const auto& before = anchors.second;
         if (!s->removeFrameAndShift(branch, index))
             throw BusinessRuleException(
                 text(u"timeline.sharedFrameDelete"), { .code = QStringLiteral("SHARED_FRAME") });

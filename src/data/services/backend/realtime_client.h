@@ -125,7 +125,6 @@ private:
     QString m_key;
     QString m_accessToken;
     QPointer<QWebSocket> m_socket;
-    bool m_connecting = false;
     int64_t m_ref = 0;
     QString m_pendingHeartbeat;
     TimerHandle m_heartbeatTimer;
