@@ -627,7 +627,8 @@ void FieldEditorWidgetState::commitObjectDrag()
         }
         if (link->linkOffset().dx == px && link->linkOffset().dy == py)
             continue;
-        const auto linkMap = [&](double x, double y) {
+        // Named captures: clang does not let a lambda refer to the loop's structured bindings.
+        const auto linkMap = [&, &ball = ball, &original = original](double x, double y) {
             Json j = Json::object();
             j["ballId"] = ball.toStdString();
             j["playerId"] = original.value("playerId", std::string());

@@ -208,8 +208,13 @@ void FieldEditorWidgetState::guarded(const std::function<void()>& step)
 FieldConfiguration FieldEditorWidgetState::getFieldConfiguration() const
 {
     if (const auto p = play();
-        p && p->contains("fieldConfiguration") && (*p)["fieldConfiguration"].is_object())
-        return FieldConfiguration::fromJson((*p)["fieldConfiguration"]);
+        p && p->contains("fieldConfiguration") && (*p)["fieldConfiguration"].is_object()) {
+        // A damaged stored configuration draws the activity's own field: paint must not throw.
+        try {
+            return FieldConfiguration::fromJson((*p)["fieldConfiguration"]);
+        } catch (const std::exception&) {
+        }
+    }
     if (m_inputs.activityId && !m_inputs.activityId->isEmpty()) {
         if (const auto activity = ActivityRegistry::instance().tryGet(*m_inputs.activityId))
             return activity->createDefaultFieldConfiguration();

@@ -79,6 +79,12 @@ TEST(CanvasState, ReadsFallBackAsDocumented)
     const OrderedMap<QString, Position> positions = canvas.getAllObjectPositions();
     EXPECT_EQ(positions.valueOr("b", {}), Position(0.5, 0.5));
     EXPECT_EQ(positions.valueOr("z", {}), Position(0.2, 0.5));
+
+    // A stored configuration that cannot be read paints the default field instead of throwing.
+    play["fieldConfiguration"] = parseJson(R"({"width":3})");
+    f.doc->setMap(play);
+    FieldEditorWidgetState damaged(f.container, {});
+    EXPECT_EQ(damaged.getFieldConfiguration(), rugbyField());
 }
 
 TEST(CanvasState, ErrorBannerShowsTheLatestFailureFor5Seconds)
