@@ -694,7 +694,9 @@ void FieldEditorWidgetState::createTriangleConeAtPosition(const Position& positi
             "triangleCone", "Triangle Cone", StrategyObjectType::triangleCone, color, properties);
         Json custom = baseCustom();
         custom["triangleConeColor"] = color;
-        for (const auto& [key, value] : markerProperties(1.0).items())
+        // Named: iterating the items of a temporary would read it after it is gone.
+        const Json shape = markerProperties(1.0);
+        for (const auto& [key, value] : shape.items())
             custom[key] = value;
         finishPointCreation(cone, firstState(position, 0.5, std::move(custom)));
     });
@@ -711,7 +713,9 @@ void FieldEditorWidgetState::createCrossMarkAtPosition(const Position& position)
             "crossMark", "Cross Mark", StrategyObjectType::crossMark, color, properties);
         Json custom = baseCustom();
         custom["crossMarkColor"] = color;
-        for (const auto& [key, value] : markerProperties(1.0).items())
+        // Named: iterating the items of a temporary would read it after it is gone.
+        const Json shape = markerProperties(1.0);
+        for (const auto& [key, value] : shape.items())
             custom[key] = value;
         finishPointCreation(mark, firstState(position, 0.5, std::move(custom)));
     });

@@ -129,6 +129,19 @@ TEST(CanvasRun, TapsPlaceNumberedPlayersBallsAndCones)
         ids({ "objectCreate: Created Player 1", "objectCreate: Created Player 2",
             "objectCreate: Created Ball", "objectCreate: Created Cone" }));
     EXPECT_EQ(f.haptics, std::vector<HapticKind>(4, HapticKind::lightImpact));
+
+    // Marker kinds carry their shape's flags in the first state as well as in the object.
+    for (const char* kind : { "triangleCone", "crossMark" }) {
+        f.tool(kind);
+        f.tap(0.5, 0.3);
+        const auto id = f.idOfKind(kind);
+        ASSERT_TRUE(id) << kind;
+        const std::optional<ObjectState> state = f.states->getObjectState(*id);
+        ASSERT_TRUE(state) << kind;
+        const Json& custom = state->customProperties().json();
+        EXPECT_EQ(custom.value("size", 0.0), 1.0) << kind;
+        EXPECT_TRUE(custom.value("isMovable", false)) << kind;
+    }
 }
 
 TEST(CanvasRun, ReadOnlyCanvasCreatesNothingButStillClicks)
