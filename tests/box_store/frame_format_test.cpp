@@ -5,8 +5,11 @@
 #include "box_store/internal/crc32.h"
 #include "box_store/internal/frame_helper.h"
 #include "box_store/internal/keystore.h"
+#include "box_store/internal/random_access_file.h"
 
 #include <openssl/evp.h>
+
+#include <QTemporaryDir>
 
 #include <cstring>
 
@@ -281,6 +284,62 @@ TEST_F(BoxFrameScan, StopsQuietlyAtBadFraming)
     QByteArray flipped = good + good;
     flipped[flipped.size() - 1] = static_cast<char>(flipped[flipped.size() - 1] ^ 1);
     EXPECT_EQ(scan(flipped), good.size());
+}
+
+TEST_F(BoxFrameScan, AFileReadInPartsGivesWhatOneReadGivesAndItsBytesStayIntact)
+{
+    auto pattern = [](int size, char seed) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(seed + i % 31);
+        return bytes;
+    };
+    // Byte values of several sizes, one larger than every part, a replaced and a deleted key,
+    // then a torn frame.
+    const QByteArray good = frames({ Frame::put(1, BoxValue::bytes(pattern(50, 'a'))),
+        Frame::put("big", BoxValue::bytes(pattern(700, 'b'))), Frame::put(2, "text"),
+        Frame::put(3, BoxValue::bytes(pattern(90, 'c'))), Frame::deletion(2),
+        Frame::put(1, BoxValue::bytes(pattern(30, 'z'))),
+        Frame::put(4, BoxValue::bytes(QByteArray())) });
+    const QByteArray file = good + frames({ Frame::put(5, "torn") }).left(6);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("parts.box"));
+    writeFile(path, file);
+    Keystore reference;
+    ASSERT_EQ(framesFromBytes(reinterpret_cast<const uint8_t*>(file.constData()),
+                  static_cast<size_t>(file.size()), reference, &registry, nullptr),
+        good.size());
+
+    struct Row {
+        const char* name;
+        FileReadParts parts;
+    };
+    const Row rows[]
+        = { { "whole", {} }, { "parts of 64", { 0, 64 } }, { "parts of 200", { 0, 200 } },
+              { "parts of the file's size", { 0, size_t(good.size()) } } };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Keystore scanned;
+        EXPECT_EQ(framesFromFile(RandomAccessFile(path, RandomAccessFile::Mode::Read), scanned,
+                      &registry, nullptr, row.parts),
+            good.size());
+        ASSERT_EQ(scanned.length(), reference.length());
+        EXPECT_EQ(scanned.deletedEntries(), reference.deletedEntries());
+        for (auto it = reference.entries().begin(); it != reference.entries().end(); ++it) {
+            const FramePtr read = scanned.get(it.key());
+            ASSERT_TRUE(read);
+            EXPECT_TRUE(read->value == it.frame()->value);
+            EXPECT_EQ(read->offset, it.frame()->offset);
+            EXPECT_EQ(read->length, it.frame()->length);
+        }
+        // A value changed after the scan is a copy: its neighbours in the file stay as read.
+        QByteArray first = scanned.get(1)->value.toBytes();
+        first[0] = '!';
+        first.append(QByteArray(64, 'x'));
+        EXPECT_TRUE(scanned.get(1)->value == BoxValue::bytes(pattern(30, 'z')));
+        EXPECT_TRUE(scanned.get(3)->value == BoxValue::bytes(pattern(90, 'c')));
+        EXPECT_TRUE(scanned.get(4)->value == BoxValue::bytes(QByteArray()));
+    }
 }
 
 TEST_F(BoxFrameScan, GoodChecksumOverBadContentsThrows)

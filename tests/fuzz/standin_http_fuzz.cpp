@@ -1,6 +1,8 @@
 // libFuzzer target for the stand-in's request reader: any bytes, cut into reads at points the
 // input chooses, give whole requests, a wait for more, or one refusal; never more body than the
-// cap, and the same requests however the bytes were cut.
+// cap, and the same requests however the bytes were cut; the same bytes as a form upload and as
+// an object name.
+#include "standin/multipart.h"
 #include "standin/request_reader.h"
 #include "standin/storage_api.h"
 
@@ -74,6 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (whole.refusal == 0 && cut.refusal == 0 && whole.bodies.size() != cut.bodies.size()) {
         std::abort();
+    }
+    // The same bytes as a form upload: the file found lies inside the body.
+    if (const auto file = velmora::standin::formFile("multipart/form-data; boundary=b", bytes)) {
+        if (file->bytes.size() > bytes.size() || !bytes.contains(file->bytes)) {
+            std::abort();
+        }
     }
     // The same bytes as a stored object's name: a name taken never leaves its owner's folder.
     if (velmora::standin::validObjectName(bytes)) {

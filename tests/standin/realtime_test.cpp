@@ -6,6 +6,7 @@
 #include <QWebSocket>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -440,6 +441,66 @@ TEST_F(RealtimeTest, ChannelsCloseWhenTheirTokenLapses)
         200);
     EXPECT_TRUE(renewed.next(isClose));
     client().control("PUT", "/settings", { { "access_token_lifetime_seconds", 3600 } });
+}
+
+// The database ends every connection of the stand-in (a restart, an administrator): each
+// request in flight gets an error answer, the next one is served over a new connection, and the
+// change feed resumes.
+TEST_F(RealtimeTest, ALostDatabaseConnectionCostsOneAnswerNotTheServer)
+{
+    const Account a = client().signUp(uniqueEmail("survivor"));
+    auto dropConnections = [&] {
+        ASSERT_EQ(client()
+                      .control("POST", "/sql",
+                          { { "sql",
+                              "SELECT pg_terminate_backend(pid, 5000) FROM pg_stat_activity "
+                              "WHERE datname = current_database() AND pid <> pg_backend_pid()" } })
+                      .status,
+            200);
+    };
+    struct Case {
+        const char* name;
+        std::function<HttpResult()> send;
+    };
+    const Case cases[] = {
+        { "table read", [&] { return client().rest("GET", "/strategies", &a); } },
+        { "function call",
+            [&] { return client().rest("POST", "/rpc/get_server_time", &a, Json::object()); } },
+        { "password sign-in",
+            [&] {
+                const Json body
+                    = { { "email", a.email.toStdString() }, { "password", "correct-horse-9" } };
+                return client().send("POST", "/auth/v1/token?grant_type=password",
+                    QByteArray::fromStdString(body.dump()), {}, {}, 5000);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dropConnections();
+        const HttpResult lost = c.send();
+        EXPECT_FALSE(lost.timedOut);
+        EXPECT_GE(lost.status, 500) << lost.body.toStdString();
+        const HttpResult again = c.send();
+        EXPECT_EQ(again.status, 200) << again.body.toStdString();
+    }
+
+    const Json binding = Json::array({ { { "event", "*" }, { "schema", "public" },
+        { "table", "device_sessions" }, { "filter", "user_id=eq." + a.userId.toStdString() } } });
+    ChannelClient listener(*s_standin);
+    const auto joined = listener.join("realtime:survivor", binding, a.accessToken);
+    ASSERT_TRUE(joined);
+    ASSERT_EQ((*joined)["payload"]["status"], "ok") << joined->dump();
+    dropConnections();
+    // Changes committed before the feed is listened to again are gone; one after it arrives.
+    std::optional<Json> change;
+    for (int attempt = 0; attempt < 10 && !change; ++attempt) {
+        client().rest("POST", "/device_sessions", &a,
+            { { "user_id", a.userId.toStdString() },
+                { "device_id", "dev-" + std::to_string(attempt) }, { "status", "active" } });
+        change = listener.next(isChange, 700);
+    }
+    ASSERT_TRUE(change);
+    EXPECT_EQ((*change)["payload"]["data"]["type"], "INSERT");
 }
 
 } // namespace

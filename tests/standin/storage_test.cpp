@@ -1,6 +1,13 @@
+#include "standin/multipart.h"
 #include "standin/raw_http.h"
 #include "standin/standin_fixture.h"
 #include "standin/storage_api.h"
+
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -154,6 +161,132 @@ TEST_F(StorageTest, ChunkedUploadsAreRead)
     const RawConnection::Answer a = c.read();
     ASSERT_EQ(a.status, 200) << a.body.toStdString();
     EXPECT_EQ(get("public/", name, nullptr).body, "hello world");
+}
+
+// Form uploads as Qt's multipart writer and curl's -F send them: the stored object is the file
+// part alone, with the part's content type.
+TEST_F(StorageTest, FormUploadsStoreTheFilePartOnly)
+{
+    // Binary bytes with line breaks and dashes, so that a framing left in would show.
+    const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + "\r\n--not-a-boundary\r\n"
+        + QByteArray(3000, '\0') + "\r\n";
+
+    const QString viaQt = objectPath(author, "form-qt");
+    {
+        auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        QHttpPart cache;
+        cache.setHeader(
+            QNetworkRequest::ContentDispositionHeader, "form-data; name=\"cacheControl\"");
+        cache.setBody("3600");
+        form->append(cache);
+        QHttpPart file;
+        file.setHeader(QNetworkRequest::ContentDispositionHeader,
+            "form-data; name=\"\"; filename=\"thumbnail.png\"");
+        file.setHeader(QNetworkRequest::ContentTypeHeader, "image/png");
+        file.setBody(png);
+        form->append(file);
+        QNetworkRequest request(
+            QUrl(s_standin->baseUrl() + "/storage/v1/object/community-thumbnails/" + viaQt));
+        request.setRawHeader("apikey", s_standin->anonKey().toUtf8());
+        request.setRawHeader("Authorization", "Bearer " + author.accessToken.toUtf8());
+        request.setTransferTimeout(15000);
+        QNetworkAccessManager manager;
+        QNetworkReply* reply = manager.post(request, form);
+        form->setParent(reply);
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        EXPECT_EQ(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200)
+            << reply->readAll().toStdString();
+        reply->deleteLater();
+    }
+
+    const QString viaCurl = objectPath(author, "form-curl");
+    const QByteArray boundary = "------------------------d74496d66958873e";
+    const QByteArray curlBody = "--" + boundary
+        + "\r\nContent-Disposition: form-data; name=\"file\"; filename=\"thumb.png\"\r\n"
+          "Content-Type: image/png\r\n\r\n"
+        + png + "\r\n--" + boundary + "--\r\n";
+    HttpResult r = client().send("POST", "/storage/v1/object/community-thumbnails/" + viaCurl,
+        curlBody, { { "Content-Type", "multipart/form-data; boundary=" + boundary } },
+        author.accessToken);
+    ASSERT_EQ(r.status, 200) << r.body.toStdString();
+
+    for (const QString& name : { viaQt, viaCurl }) {
+        r = get("public/", name, nullptr);
+        EXPECT_EQ(r.status, 200) << name.toStdString();
+        EXPECT_EQ(r.body, png) << name.toStdString();
+        EXPECT_EQ(r.header("Content-Type"), "image/png") << name.toStdString();
+    }
+
+    // A form without a file, or cut off before its closing delimiter, stores nothing.
+    const QString refused = objectPath(author, "form-refused");
+    for (const QByteArray& body :
+        { QByteArray("--b\r\nContent-Disposition: form-data; name=\"cacheControl\"\r\n\r\n"
+                     "3600\r\n--b--\r\n"),
+            QByteArray("--b\r\nContent-Disposition: form-data; name=\"f\"; filename=\"x\"\r\n\r\n"
+                       "half a file") }) {
+        r = client().send("POST", "/storage/v1/object/community-thumbnails/" + refused, body,
+            { { "Content-Type", "multipart/form-data; boundary=b" } }, author.accessToken);
+        EXPECT_EQ(r.status, 400) << r.body.toStdString();
+    }
+    EXPECT_EQ(get("public/", refused, nullptr).status, 404);
+}
+
+// How the file part is found in the forms clients write.
+TEST(FormFiles, TheFirstFilePartIsTheObject)
+{
+    using standin::formFile;
+    struct Case {
+        const char* name;
+        QByteArray contentType;
+        QByteArray body;
+        std::optional<std::pair<QByteArray, QByteArray>> file; // bytes, content type
+    };
+    const std::pair<QByteArray, QByteArray> data { "\x01--x\r\n\x02", "image/png" };
+    const QByteArray part = "Content-Disposition: form-data; name=\"f\"; filename=\"a.png\"\r\n"
+                            "Content-Type: image/png\r\n\r\n\x01--x\r\n\x02";
+    const Case cases[] = {
+        { "unquoted boundary", "multipart/form-data; boundary=xyz",
+            "--xyz\r\n" + part + "\r\n--xyz--\r\n", data },
+        { "quoted boundary, upper-case type", "Multipart/Form-Data; boundary=\"a:b c\"",
+            "--a:b c\r\n" + part + "\r\n--a:b c--", data },
+        { "preamble, padding and epilogue", "multipart/form-data; charset=x; boundary=xyz",
+            "ignored\r\n--xyz  \r\n" + part + "\r\n--xyz--\r\nignored too", data },
+        { "a field first", "multipart/form-data; boundary=xyz",
+            "--xyz\r\nContent-Disposition: form-data; "
+            "name=\"cacheControl\"\r\n\r\n3600\r\n--xyz\r\n"
+                + part + "\r\n--xyz--",
+            data },
+        { "no content type", "multipart/form-data; boundary=xyz",
+            "--xyz\r\ncontent-disposition: form-data; filename=\"\"\r\n\r\n\r\n--xyz--",
+            std::pair<QByteArray, QByteArray> { "", "application/octet-stream" } },
+        { "a delimiter followed by other text", "multipart/form-data; boundary=xyz",
+            "--xyz\r\nContent-Disposition: form-data; filename=\"a\"\r\n\r\nA\r\n--xyzB\r\n--xyz--",
+            std::nullopt },
+        { "no file part", "multipart/form-data; boundary=xyz",
+            "--xyz\r\nContent-Disposition: form-data; name=\"f\"\r\n\r\nv\r\n--xyz--",
+            std::nullopt },
+        { "not form data", "multipart/mixed; boundary=xyz", "--xyz\r\n" + part + "\r\n--xyz--",
+            std::nullopt },
+        { "no boundary", "multipart/form-data", "--\r\n" + part + "\r\n----", std::nullopt },
+        { "a boundary too long", "multipart/form-data; boundary=" + QByteArray(71, 'b'),
+            "--" + QByteArray(71, 'b') + "\r\n" + part + "\r\n--" + QByteArray(71, 'b') + "--",
+            std::nullopt },
+        { "cut before the closing delimiter", "multipart/form-data; boundary=xyz",
+            "--xyz\r\n" + part, std::nullopt },
+        { "headers without an end", "multipart/form-data; boundary=xyz",
+            "--xyz\r\nContent-Disposition: form-data; filename=\"a\"\r\n--xyz--", std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = formFile(c.contentType, c.body);
+        ASSERT_EQ(got.has_value(), c.file.has_value());
+        if (got) {
+            EXPECT_EQ(got->bytes, c.file->first);
+            EXPECT_EQ(got->contentType, c.file->second);
+        }
+    }
 }
 
 TEST(StorageNames, WhatIsTaken)

@@ -139,6 +139,18 @@ AuthApi::AuthApi(StandinSettings& settings, PgConnection& connection, Faults& fa
 HttpResponse AuthApi::handle(
     const HttpRequest& request, const QByteArray& path, const Caller& caller, CallerProblem problem)
 {
+    HttpResponse response = route(request, path, caller, problem);
+    // Rows missing because the connection died are no answer: "invalid credentials" or "no such
+    // user" would be a lie.
+    if (!m_db.connected()) {
+        return authError(500, "unexpected_failure", "Database unavailable");
+    }
+    return response;
+}
+
+HttpResponse AuthApi::route(
+    const HttpRequest& request, const QByteArray& path, const Caller& caller, CallerProblem problem)
+{
     const QByteArray& m = request.method;
     if (path == "/health" && m == "GET") {
         return jsonResponse(

@@ -32,6 +32,8 @@ public:
         const std::string& userId, const std::string& sessionId);
 
 private:
+    HttpResponse route(const HttpRequest& request, const QByteArray& path, const Caller& caller,
+        CallerProblem problem);
     HttpResponse signUp(const HttpRequest& request);
     HttpResponse token(const HttpRequest& request);
     HttpResponse verify(const HttpRequest& request);

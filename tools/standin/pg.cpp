@@ -117,6 +117,24 @@ bool PgConnection::open(const std::string& socketDir, const std::string& databas
     return true;
 }
 
+bool PgConnection::connected() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool PgConnection::reconnectIfLost()
+{
+    if (!m_conn) {
+        return false;
+    }
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        return true;
+    }
+    PQreset(m_conn);
+    m_prepared.clear();
+    return PQstatus(m_conn) == CONNECTION_OK;
+}
+
 PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
 {
     if (!m_conn) {
@@ -134,8 +152,8 @@ PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
 PgResult PgConnection::execAs(
     const PgSession& session, const std::string& sql, const PgParams& params)
 {
-    if (!m_conn) {
-        return PgResult::failure({ "08003", "no database connection", "", "" });
+    if (!reconnectIfLost()) {
+        return PgResult::failure(errorOf(nullptr, m_conn));
     }
     // Statements are prepared inside the request's transaction, after the role switch, so that
     // the preparation is checked with the request role's rights; the plan cache re-checks
@@ -183,7 +201,11 @@ PgResult PgConnection::execAs(
     for (;;) {
         PGresult* r = PQgetResult(m_conn);
         if (!r) {
-            if (!sent) {
+            // A dead connection yields no sync result, ever: without this check the loop spins.
+            if (!sent || PQstatus(m_conn) != CONNECTION_OK) {
+                if (!firstError) {
+                    firstError = errorOf(nullptr, m_conn);
+                }
                 break;
             }
             ++index;
@@ -205,6 +227,11 @@ PgResult PgConnection::execAs(
         } else {
             PQclear(r);
         }
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        // The server-side statements died with the connection; the next request reconnects.
+        m_prepared.clear();
+        return PgResult::failure(firstError ? *firstError : errorOf(nullptr, m_conn));
     }
     PQexitPipelineMode(m_conn);
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) {

@@ -61,6 +61,11 @@ public:
     bool open(const std::string& socketDir, const std::string& database, const std::string& user,
         std::string* error);
     bool isOpen() const { return m_conn != nullptr; }
+    bool connected() const; // open and not dropped by the database
+    // Reopens a connection the database dropped (a restart, a terminated backend); true when
+    // the connection is usable. execAs calls it first (its transaction is its own); users of
+    // exec call it between requests, never inside a transaction they opened.
+    bool reconnectIfLost();
 
     PgResult exec(const std::string& sql, const PgParams& params = {});
 

@@ -73,6 +73,25 @@ RealtimeHub::~RealtimeHub() = default;
 
 bool RealtimeHub::start(std::string* error)
 {
+    if (!listenForChanges(error)) {
+        return false;
+    }
+    auto* tokens = new QTimer(this);
+    connect(tokens, &QTimer::timeout, this, [this] {
+        guarded([this] {
+            closeLapsedChannels();
+            if (!m_notifier && m_listen.reconnectIfLost()) {
+                std::string ignored;
+                listenForChanges(&ignored);
+            }
+        });
+    });
+    tokens->start(500);
+    return true;
+}
+
+bool RealtimeHub::listenForChanges(std::string* error)
+{
     const PgResult r = m_listen.exec("LISTEN standin_changes");
     if (!r.ok()) {
         *error = r.error().message;
@@ -81,9 +100,6 @@ bool RealtimeHub::start(std::string* error)
     m_notifier = new QSocketNotifier(m_listen.socket(), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this,
         [this] { guarded([this] { onNotification(); }); });
-    auto* tokens = new QTimer(this);
-    connect(tokens, &QTimer::timeout, this, [this] { guarded([this] { closeLapsedChannels(); }); });
-    tokens->start(500);
     return true;
 }
 
@@ -391,6 +407,12 @@ void RealtimeHub::onNotification()
         if (change.is_object()) {
             deliverChange(change);
         }
+    }
+    if (!m_listen.connected()) {
+        // A closed socket stays readable: watching it would spin. The token timer reconnects.
+        m_notifier->setEnabled(false);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
     }
 }
 

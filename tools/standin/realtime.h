@@ -68,6 +68,7 @@ private:
     void onNewConnection();
     void onText(QWebSocket* socket, const QString& text);
     void onBinary(QWebSocket* socket, const QByteArray& data);
+    bool listenForChanges(std::string* error);
     void onNotification();
     // Ends, with a system error and phx_close, every channel whose token expired or was revoked.
     void closeLapsedChannels();

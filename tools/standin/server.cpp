@@ -300,6 +300,8 @@ void StandinServer::serve(const HttpRequest& request, const Caller& caller, Call
     const std::shared_ptr<HttpExchange>& exchange, long long journalId, bool loseAnswer)
 {
     HttpResponse response;
+    // Between requests, so that no statement of a transaction lands on a fresh connection.
+    m_authDb->reconnectIfLost();
     try {
         response = route(request, caller, problem);
     } catch (const std::exception& e) {
@@ -524,6 +526,7 @@ HttpResponse StandinServer::controlResponse(const HttpRequest& request)
             }
             m_ownerDb = std::move(db);
         }
+        m_ownerDb->reconnectIfLost();
         const PgResult result = m_ownerDb->exec(sql);
         if (!result.ok()) {
             throw RestError(400, result.error().sqlState, result.error().message);

@@ -1,5 +1,6 @@
 #include "standin/storage_api.h"
 
+#include "standin/multipart.h"
 #include "standin/outside_json.h"
 #include "standin/pg.h"
 #include "standin/rest_sql.h"
@@ -154,12 +155,22 @@ HttpResponse StorageApi::handle(const HttpRequest& request, const QByteArray& pa
     if (!caller.signedIn()) {
         return storageError(403, "Unauthorized", "new row violates row-level security policy");
     }
-    if (request.body.size() > sizeLimit) {
+    // A form upload carries the object as its file part; the framing is not the object's.
+    QByteArray type = request.header("content-type");
+    QByteArray bytes = request.body;
+    if (isFormData(type)) {
+        std::optional<FormFile> file = formFile(type, request.body);
+        if (!file) {
+            return storageError(400, "InvalidRequest", "The form holds no file");
+        }
+        bytes = std::move(file->bytes);
+        type = std::move(file->contentType);
+    }
+    if (bytes.size() > sizeLimit) {
         return storageError(
             413, "Payload too large", "The object exceeded the maximum allowed size");
     }
     const bool upsert = method == "PUT" || request.header("x-upsert").toLower() == "true";
-    QByteArray type = request.header("content-type");
     if (type.isEmpty() || type.size() > 255) {
         type = "application/octet-stream";
     }
@@ -172,7 +183,7 @@ HttpResponse StorageApi::handle(const HttpRequest& request, const QByteArray& pa
     }
     sql += " RETURNING id::text";
     const PgResult r = m_db.execAs(session, sql,
-        { bucket, name.toStdString(), type.toStdString(), request.body.toHex().toStdString() });
+        { bucket, name.toStdString(), type.toStdString(), bytes.toHex().toStdString() });
     if (!r.ok()) {
         return databaseFailure(r.error());
     }

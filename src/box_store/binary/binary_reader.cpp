@@ -64,6 +64,15 @@ BinaryReader::BinaryReader(const uint8_t* data, size_t length, const TypeRegistr
 {
 }
 
+BinaryReader::BinaryReader(const QByteArray& owner, size_t length, const TypeRegistry* registry)
+    : m_data(reinterpret_cast<const uint8_t*>(owner.constData()))
+    , m_owner(&owner)
+    , m_length(std::min(length, static_cast<size_t>(owner.size())))
+    , m_registry(registry)
+    , m_limit(m_length)
+{
+}
+
 size_t BinaryReader::remaining() const
 {
     return m_limit - m_offset;
@@ -132,10 +141,16 @@ QByteArray BinaryReader::readByteList()
 {
     const size_t count = readUint32();
     need(count);
-    QByteArray bytes(
-        reinterpret_cast<const char*>(m_data + m_offset), static_cast<qsizetype>(count));
+    const auto* at = reinterpret_cast<const char*>(m_data + m_offset);
     m_offset += count;
-    return bytes;
+    if (!m_owner || count == 0)
+        return QByteArray(at, static_cast<qsizetype>(count));
+    // A view into the owner's storage that holds a reference to it: a change to either copies
+    // first, as with any shared array.
+    QByteArray::DataPointer shared = const_cast<QByteArray*>(m_owner)->data_ptr();
+    shared.ptr = const_cast<char*>(at);
+    shared.size = static_cast<qsizetype>(count);
+    return QByteArray(std::move(shared));
 }
 
 std::vector<int64_t> BinaryReader::readIntList()

@@ -22,6 +22,9 @@ struct Frame; // the engine's record in memory (internal)
 class BinaryReader {
 public:
     BinaryReader(const uint8_t* data, size_t length, const TypeRegistry* registry);
+    // Reads the bytes of `owner` (which must outlive the reader): its byte lists share the
+    // array's storage instead of copying out of it (such a view has no '\0' after its end).
+    BinaryReader(const QByteArray& owner, size_t length, const TypeRegistry* registry);
 
     size_t offset() const { return m_offset; }
     size_t availableBytes() const { return m_limit - m_offset; }
@@ -63,6 +66,7 @@ private:
     template<typename T> T take();
 
     const uint8_t* m_data;
+    const QByteArray* m_owner = nullptr;
     size_t m_length;
     const TypeRegistry* m_registry;
     size_t m_offset = 0;

@@ -4,8 +4,10 @@
 #include "box_store/internal/keystore.h"
 #include "box_store/internal/random_access_file.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace velmora::box_store {
 
@@ -24,34 +26,44 @@ int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
 }
 
 int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
-    const TypeRegistry* registry, BoxCipher* cipher)
+    const TypeRegistry* registry, BoxCipher* cipher, FileReadParts parts)
 {
-    constexpr size_t kChunk = 256 * 1024;
+    const auto partSize = static_cast<qsizetype>(std::max<size_t>(parts.part, 8));
+    const int64_t wholeFileUpTo = parts.wholeFileUpTo;
     const int64_t fileLength = file.length();
-    std::vector<uint8_t> buffer(kChunk);
-    int64_t base = 0; // file offset of buffer[0]
+    // Byte values share the chunk they were read into rather than being copied out one by one
+    // (a chunk lives as long as a value read from it); a chunk some value still holds is never
+    // written again, the next read gets a fresh one.
+    QByteArray chunk(static_cast<qsizetype>(
+                         fileLength <= wholeFileUpTo ? std::max<int64_t>(fileLength, 0) : partSize),
+        Qt::Uninitialized);
+    int64_t base = 0; // file offset of chunk[0]
     size_t have = 0;
     while (true) {
-        have += file.readAt(
-            base + static_cast<int64_t>(have), buffer.data() + have, buffer.size() - have);
-        const bool atEnd = base + static_cast<int64_t>(have) >= fileLength;
-        BinaryReader reader(buffer.data(), have, registry);
+        const size_t got = file.readAt(base + static_cast<int64_t>(have),
+            reinterpret_cast<uint8_t*>(chunk.data()) + have,
+            static_cast<size_t>(chunk.size()) - have);
+        have += got;
+        // A file cut shorter while it is read ends where it ends.
+        const bool atEnd = got == 0 || base + static_cast<int64_t>(have) >= fileLength;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(chunk.constData());
+        BinaryReader reader(chunk, have, registry);
         size_t at = 0;
+        size_t wanted = static_cast<size_t>(chunk.size());
         while (true) {
             const size_t left = have - at;
             if (left < 4)
                 break;
             uint32_t length = 0;
-            std::memcpy(&length, buffer.data() + at, 4);
+            std::memcpy(&length, bytes + at, 4);
             if (length >= 8 && length > left) {
                 // A frame that runs past the end of the file is a torn tail.
                 if (base + static_cast<int64_t>(at) + length > fileLength)
                     return base + static_cast<int64_t>(at);
-                if (length > buffer.size())
-                    buffer.resize(length); // a frame larger than the buffer
+                wanted = std::max<size_t>(wanted, length); // a frame larger than the chunk
                 break;
             }
-            // Whole frame in the buffer (or a length below 8, which readFrame refuses).
+            // Whole frame in the chunk (or a length below 8, which readFrame refuses).
             FramePtr frame = reader.readFrame(cipher, base + static_cast<int64_t>(at));
             if (!frame)
                 return base + static_cast<int64_t>(at);
@@ -60,9 +72,17 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
         }
         if (atEnd)
             return at == have ? -1 : base + static_cast<int64_t>(at);
-        std::memmove(buffer.data(), buffer.data() + at, have - at);
+        const size_t rest = have - at;
+        if (chunk.isDetached() && static_cast<size_t>(chunk.size()) >= wanted) {
+            std::memmove(chunk.data(), chunk.constData() + at, rest);
+        } else {
+            QByteArray next(
+                static_cast<qsizetype>(std::max<size_t>(wanted, partSize)), Qt::Uninitialized);
+            std::memcpy(next.data(), chunk.constData() + at, rest);
+            chunk = std::move(next);
+        }
         base += static_cast<int64_t>(at);
-        have -= at;
+        have = rest;
     }
 }
 

@@ -19,11 +19,18 @@ class TypeRegistry;
 int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
     const TypeRegistry* registry, BoxCipher* cipher);
 
-// The same over the file at `path`. The file is read in pieces through one buffer that is
-// reused, so its bytes stay in cache while they are checked and decoded.
+// How a box file is read: whole with one call up to `wholeFileUpTo` bytes, else in parts of
+// `part` bytes (more for a frame that does not fit).
+struct FileReadParts {
+    int64_t wholeFileUpTo = int64_t { 64 } << 20;
+    size_t part = 256 * 1024;
+};
+
+// The same over the file at `path`. Byte values keep a share of the array they were read into
+// instead of a copy each.
 int64_t framesFromFile(
     const QString& path, Keystore& keystore, const TypeRegistry* registry, BoxCipher* cipher);
 int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
-    const TypeRegistry* registry, BoxCipher* cipher);
+    const TypeRegistry* registry, BoxCipher* cipher, FileReadParts parts = {});
 
 } // namespace velmora::box_store

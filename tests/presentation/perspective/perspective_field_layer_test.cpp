@@ -3,10 +3,14 @@
 
 #include "perspective_fixture.h"
 
+#include "presentation/painters/perspective/internal/perspective_paint.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 using namespace velmora;
 using namespace velmora::perspective_test;
@@ -202,5 +206,126 @@ TEST(PerspectiveFigures, FacetsLeaveNoSeams)
             EXPECT_FALSE(here + 12 < before && here + 12 < after)
                 << "seam at " << x << " for " << distance << " m";
         }
+    }
+}
+
+TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
+{
+    // Each shape filled in bands matches the same shape filled at once: nothing lost or doubled
+    // where the bands meet, whatever the edges' slopes.
+    const struct {
+        const char* name;
+        QPolygonF polygon;
+        bool convex;
+        Qt::FillRule rule;
+    } shapes[] = {
+        { "tall thin facet",
+            QPolygonF({ { 300.2, 10.4 }, { 340.7, 14.1 }, { 338.9, 590.3 }, { 301.5, 586.6 } }),
+            true, Qt::OddEvenFill },
+        { "flat wide sliver", QPolygonF({ { 5.3, 200.2 }, { 795.1, 260.8 }, { 790.4, 300.6 } }),
+            true, Qt::OddEvenFill },
+        { "concave notch",
+            QPolygonF(
+                { { 100, 100 }, { 500, 120.5 }, { 480, 400 }, { 300.5, 250 }, { 120, 420.25 } }),
+            false, Qt::OddEvenFill },
+        { "reaching far off the image",
+            QPolygonF({ { -5e5, 150.5 }, { 9e5, 320.3 }, { 400.4, 1e6 } }), false,
+            Qt::OddEvenFill },
+        { "self-crossing star",
+            QPolygonF({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } }),
+            false, Qt::WindingFill },
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
+        banded.fill(Qt::black);
+        QImage whole = banded;
+        {
+            QPainter canvas(&banded);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.setPen(Qt::NoPen);
+            canvas.setBrush(QColor(255, 255, 255, 200));
+            perspective::drawPolygonInBands(canvas, shape.polygon, shape.convex, shape.rule);
+        }
+        {
+            QPainter canvas(&whole);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.setPen(Qt::NoPen);
+            canvas.setBrush(QColor(255, 255, 255, 200));
+            canvas.drawPolygon(shape.polygon, shape.rule);
+        }
+        int worst = 0;
+        int filled = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                worst
+                    = std::max(worst, std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y))));
+                filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+            }
+        }
+        // Rounding of a level or so where bands meet; a gap or a doubled row is far more.
+        EXPECT_LE(worst, 8);
+        EXPECT_GT(filled, 1000);
+    }
+}
+
+TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
+{
+    // A red figure on black ground, 3 m ahead, with and without a shield. Turned half away the
+    // shield lies behind the body: it shows beside the body and nowhere on it. Facing the
+    // camera it covers the body's middle.
+    const auto figure = [](double rotation, bool shield) {
+        Play play;
+        auto ground = std::make_shared<Perspective3DScene>();
+        ground->groundStyle.color = 0xFF000000;
+        play.scene = ground;
+        play.add(objectOf(StrategyObjectType::player, "p", 0xFFC80000,
+                     Json { { "hasTacklingShield", shield } }),
+            [&] {
+                ObjectState::Fields fields;
+                fields.position = Position(0.03, 0.5);
+                fields.rotation = rotation;
+                return ObjectState(fields);
+            }());
+        return paintOf(play.painter(cameraAt(0, 0.5)));
+    };
+    const auto isGrey = [](QRgb p) {
+        return qRed(p) > 20 && std::abs(qRed(p) - qGreen(p)) < 8
+            && std::abs(qRed(p) - qBlue(p)) < 8;
+    };
+    const auto isBody = [](const QImage& image, int x, int y) {
+        for (const auto& [dx, dy] : { std::pair(0, 0), std::pair(-2, 0), std::pair(2, 0),
+                 std::pair(0, -2), std::pair(0, 2) }) {
+            const QRgb p = image.pixel(x + dx, y + dy);
+            if (!(qRed(p) > 100 && qGreen(p) < 30))
+                return false;
+        }
+        return true;
+    };
+    {
+        const QImage bare = figure(M_PI / 4, false);
+        const QImage shielded = figure(M_PI / 4, true);
+        int shown = 0;
+        int onBody = 0;
+        for (int y = 2; y < bare.height() - 2; ++y) {
+            for (int x = 2; x < bare.width() - 2; ++x) {
+                if (isBody(bare, x, y)) {
+                    // A level or two where the body's own facets meet is no cover.
+                    const QRgb a = bare.pixel(x, y);
+                    const QRgb b = shielded.pixel(x, y);
+                    onBody += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) > 8;
+                } else if (isGrey(shielded.pixel(x, y)))
+                    ++shown;
+            }
+        }
+        EXPECT_GT(shown, 100);
+        EXPECT_EQ(onBody, 0);
+    }
+    {
+        const QImage facing = figure(M_PI, true);
+        const QPointF middle
+            = cameraAt(0, 0.5).projectToScreen(Position(0.03, 0.5), { 800, 600 }, 0.8)->screen;
+        EXPECT_TRUE(isGrey(facing.pixel(middle.toPoint())));
+        EXPECT_FALSE(isGrey(figure(M_PI, false).pixel(middle.toPoint())));
     }
 }

@@ -9,7 +9,6 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <algorithm>
 #include <array>
@@ -318,35 +317,12 @@ void PerspectiveViewPainter::renderPlayer(
     }
     std::stable_sort(
         order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    canvas.save();
-    if (!inFront) {
-        // A shield behind the body shows only where neither the body nor its arms cover it.
-        QPolygonF rings;
-        for (int k = 0; k < segments; ++k)
-            rings << bottom[k].screen << top[k].screen;
-        // Every part wound the same way, so that under the non-zero rule overlapping parts add
-        // up instead of cancelling out.
-        QPainterPath silhouette;
-        silhouette.setFillRule(Qt::WindingFill);
-        const auto addPart = [&silhouette](QPolygonF part) {
-            double area = 0;
-            for (qsizetype i = 0; i < part.size(); ++i) {
-                const QPointF a = part[i];
-                const QPointF b = part[(i + 1) % part.size()];
-                area += a.x() * b.y() - b.x() * a.y();
-            }
-            if (area < 0)
-                std::reverse(part.begin(), part.end());
-            silhouette.addPolygon(part);
-            silhouette.closeSubpath();
-        };
-        addPart(convexHull(rings));
-        for (const PerspectiveArmPolygon& polygon : arms)
-            addPart(polygon.points);
-        QPainterPath screen;
-        screen.addRect(QRectF(QPointF(0, 0), size));
-        canvas.setClipPath(screen.subtracted(silhouette.simplified()));
-    }
+    struct ShieldFace {
+        QPolygonF polygon;
+        QColor grey;
+    };
+    std::vector<ShieldFace> shieldFaces;
+    QRectF extent;
     for (const auto& entry : order) {
         const int f = entry.second;
         const QPointF k0 = corner[faceIndices[f][0]].screen;
@@ -361,19 +337,59 @@ void PerspectiveViewPainter::renderPlayer(
         QPolygonF polygon;
         for (int i : faceIndices[f])
             polygon << corner[i].screen;
-        QPainterPath path;
-        path.addPolygon(polygon);
-        path.closeSubpath();
+        if (!isSane(polygon))
+            continue;
         QColor grey(q, q, q);
         grey.setAlphaF(static_cast<float>(opacity));
-        canvas.setPen(Qt::NoPen);
-        canvas.setBrush(grey);
-        canvas.drawPath(path);
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(QPen(withOpacity(0xFF000000, 0.3 * opacity), 0.5));
-        canvas.drawPath(path);
+        extent |= polygon.boundingRect();
+        shieldFaces.push_back({ std::move(polygon), grey });
     }
-    canvas.restore();
+    const auto paintFaces = [&shieldFaces, opacity](QPainter& painter) {
+        for (const ShieldFace& face : shieldFaces) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(face.grey);
+            painter.drawPolygon(face.polygon);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(withOpacity(0xFF000000, 0.3 * opacity), 0.5));
+            painter.drawPolygon(face.polygon);
+        }
+    };
+    if (inFront) {
+        paintFaces(canvas);
+        return;
+    }
+    // A shield behind the body shows only where neither the body nor its arms cover it: its
+    // faces are drawn into a layer of their extent on whole device pixels, the body's outline
+    // and the arms are cut out of it (each grown like the facets, so no hairline of shield
+    // shows between two of them), and the rest is laid down.
+    const double scale = deviceScale(canvas);
+    extent = extent.adjusted(-1, -1, 1, 1) & QRectF(QPointF(0, 0), size);
+    if (extent.isEmpty())
+        return;
+    const QRectF pixels(
+        QPointF(std::floor(extent.left() * scale), std::floor(extent.top() * scale)),
+        QPointF(std::ceil(extent.right() * scale), std::ceil(extent.bottom() * scale)));
+    const QRectF box(pixels.topLeft() / scale, pixels.size() / scale);
+    QImage layer(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()),
+        QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        QPainter painter(&layer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.translate(-box.topLeft());
+        paintFaces(painter);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        QPolygonF rings;
+        for (int k = 0; k < segments; ++k)
+            rings << bottom[k].screen << top[k].screen;
+        fillFacet(painter, convexHull(rings), Qt::black);
+        for (const PerspectiveArmPolygon& polygon : arms) {
+            if (polygon.points.boundingRect().intersects(box))
+                fillFacet(painter, polygon.points, Qt::black);
+        }
+    }
+    canvas.drawImage(box, layer);
 }
 
 void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace velmora {
@@ -45,13 +46,20 @@ public:
     {
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t at = hash & mask; m_slots[at].id; at = (at + 1) & mask)
-            if (m_slots[at].hash == hash
-                && (m_slots[at].id->constData() == id.data() || QStringView(*m_slots[at].id) == id))
+            if (m_slots[at].hash == hash && sameText(*m_slots[at].id, id))
                 return true;
         return false;
     }
 
 private:
+    // Ids are short: comparing their code units in place beats the general text comparison.
+    static bool sameText(const QString& a, QStringView b)
+    {
+        return a.size() == b.size()
+            && (a.constData() == b.data()
+                || std::memcmp(a.constData(), b.data(), sizeof(QChar) * std::size_t(a.size()))
+                    == 0);
+    }
     struct Slot {
         uint32_t hash = 0;
         const QString* id = nullptr;

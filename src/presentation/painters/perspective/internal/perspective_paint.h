@@ -88,36 +88,65 @@ inline QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap = Q
     return pen;
 }
 
-// The part of a polygon between two rows (Sutherland-Hodgman against each row in turn).
-inline QPolygonF clipToRows(const QPolygonF& polygon, double top, double bottom)
+// The part of a polygon between two rows, or between two columns when `columns` is set
+// (Sutherland-Hodgman against each bound in turn).
+inline QPolygonF clipToBand(const QPolygonF& polygon, double low, double high, bool columns = false)
 {
-    const auto clip = [](const QPolygonF& in, double y, bool keepBelow) {
+    const auto along = [columns](QPointF p) { return columns ? p.x() : p.y(); };
+    const auto clip = [&](const QPolygonF& in, double bound, bool keepAbove) {
         QPolygonF out;
         const qsizetype n = in.size();
+        out.reserve(n + 2);
         for (qsizetype i = 0; i < n; ++i) {
             const QPointF a = in[i];
             const QPointF b = in[(i + 1) % n];
-            const bool aIn = keepBelow ? a.y() >= y : a.y() <= y;
-            const bool bIn = keepBelow ? b.y() >= y : b.y() <= y;
+            const bool aIn = keepAbove ? along(a) >= bound : along(a) <= bound;
+            const bool bIn = keepAbove ? along(b) >= bound : along(b) <= bound;
             if (aIn)
                 out << a;
-            if (aIn != bIn)
-                out << QPointF(a.x() + (b.x() - a.x()) * (y - a.y()) / (b.y() - a.y()), y);
+            if (aIn != bIn) {
+                const double t = (bound - along(a)) / (along(b) - along(a));
+                const QPointF c = a + (b - a) * t;
+                out << (columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
+            }
         }
         return out;
     };
-    return clip(clip(polygon, top, true), bottom, false);
+    return clip(clip(polygon, low, true), high, false);
 }
 
-// Fills a polygon in the current brush, a tall one in bands of rows. The raster engine hands
-// every run of more than about a hundred spans (some thirty antialiased rows) to its thread
-// pool and waits for it; for the small shapes of this view that hand-over costs far more than
-// the filling, and on a busy machine it dominates the frame. Bands of sixteen rows, cut on
-// whole device rows so that they tile exactly, never reach it.
+// About how many spans the antialiased rasteriser makes for a polygon lying between two rows:
+// one inside each row, and along each edge one per pixel it passes and one per row it crosses.
+inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
+{
+    double spans = bottom - top;
+    const qsizetype n = polygon.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = polygon[i];
+        const QPointF b = polygon[(i + 1) % n];
+        const double y0 = std::max(std::min(a.y(), b.y()), top);
+        const double y1 = std::min(std::max(a.y(), b.y()), bottom);
+        if (y1 < y0)
+            continue;
+        const double dy = std::fabs(b.y() - a.y());
+        const double dx = std::fabs(b.x() - a.x());
+        spans += (dy > 0 ? dx * (y1 - y0) / dy : dx) + (y1 - y0) + 1;
+    }
+    return spans;
+}
+
+// Fills a polygon in the current brush, a large one in bands of rows. The raster engine hands
+// every fill of more than about a hundred spans to its thread pool and waits for it; for the
+// small shapes of this view that hand-over costs far more than the filling, and on a busy
+// machine it dominates the frame. Bands cut on whole device rows tile exactly; each is made
+// low enough to stay under that count, down to a few rows (a flat edge crossing a band makes
+// a span per pixel it passes, and finer cuts would cost more fills than they save).
 inline void drawPolygonInBands(
     QPainter& canvas, const QPolygonF& polygon, bool convex, Qt::FillRule rule = Qt::OddEvenFill)
 {
-    constexpr int bandRows = 16;
+    constexpr double spanBudget = 90;
+    constexpr int tallestBand = 32;
+    constexpr int lowestBand = 4;
     const auto drawPart = [&](const QPolygonF& part) {
         if (convex)
             canvas.drawConvexPolygon(part);
@@ -128,21 +157,36 @@ inline void drawPolygonInBands(
     const bool aligned = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx())
         && t.dy() == std::round(t.dy());
     const QRectF bounds = polygon.boundingRect();
-    // Only the rows of the target are cut: a shape reaching far off it costs no more bands.
+    // Only the pixels of the target are cut: a shape reaching far off it costs no more bands.
     const QPaintDevice* device = canvas.device();
-    const QRectF rows = device
-        ? bounds & QRectF(-t.dx(), -t.dy() - 1, device->width(), device->height() + 2)
+    const QRectF target = device
+        ? QRectF(-t.dx() - 1, -t.dy() - 1, device->width() + 2, device->height() + 2)
         : bounds;
-    if (!aligned || !(rows.height() > bandRows)) {
+    const QRectF rows = bounds & target;
+    if (!aligned || rows.isEmpty()) {
+        drawPart(polygon);
+        return;
+    }
+    // What lies beside the target makes no spans.
+    const QPolygonF shape = bounds.left() < target.left() || bounds.right() > target.right()
+        ? clipToBand(polygon, target.left(), target.right(), true)
+        : polygon;
+    if (spanEstimate(shape, rows.top(), rows.bottom()) < spanBudget) {
         drawPart(polygon);
         return;
     }
     const int top = static_cast<int>(std::floor(rows.top()));
     const int bottom = static_cast<int>(std::ceil(rows.bottom()));
-    for (int y = top; y < bottom; y += bandRows) {
-        const QPolygonF part = clipToRows(polygon, y, y + bandRows);
+    for (int y = top; y < bottom;) {
+        int height = std::min(tallestBand, bottom - y);
+        QPolygonF part = clipToBand(shape, y, y + height);
+        while (height > lowestBand && spanEstimate(part, y, y + height) >= spanBudget) {
+            height /= 2;
+            part = clipToBand(part, y, y + height);
+        }
         if (part.size() >= 3)
             drawPart(part);
+        y += height;
     }
 }
 
