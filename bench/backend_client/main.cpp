@@ -6,7 +6,6 @@
 // Ends with "ratio backend_select_rows_vs_bare <x>" and "ratio backend_select_one_vs_bare <x>".
 #include "../support/standin_session.h"
 #include "core/async/microtask_queue.h"
-#include "core/async/qt_scheduler.h"
 #include "core/json.h"
 #include "core/network/health/network_health_monitor.h"
 #include "core/network/retry/retry_policy.h"
@@ -120,30 +119,24 @@ private:
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QtScheduler scheduler;
-    ScopedCurrentScheduler current(scheduler);
-    bench::StandinSession session("bench");
+    bench::StandinSession session(argc, argv, "bench");
     if (!session.ok())
         return 1;
-    test::StandinProcess& standin = session.standin;
     BackendClient& client = *session.client;
-    ResilientHttpClient& http = session.http;
-    const QString userId = session.userId;
     Json rows = Json::array();
     for (int i = 0; i < kRows; ++i) {
         char id[16];
         std::snprintf(id, sizeof id, "bench-%04d", i);
-        rows.push_back(
-            { { "id", id }, { "user_id", userId.toStdString() }, { "encrypted_data", "\\x656e63" },
-                { "data_nonce", "\\x6e6f6e6365" }, { "version", i }, { "checksum", "c" },
-                { "data_size_bytes", 3 }, { "last_modified_at", "2026-01-01T00:00:00Z" } });
+        rows.push_back({ { "id", id }, { "user_id", session.userId.toStdString() },
+            { "encrypted_data", "\\x656e63" }, { "data_nonce", "\\x6e6f6e6365" }, { "version", i },
+            { "checksum", "c" }, { "data_size_bytes", 3 },
+            { "last_modified_at", "2026-01-01T00:00:00Z" } });
     }
     awaitTask(client.from(QStringLiteral("strategies")).insert(rows).execute());
 
-    ClientPath road(client, http);
-    BarePath bare(
-        standin.baseUrl(), standin.anonKey().toUtf8(), client.auth().currentAccessToken().toUtf8());
+    ClientPath road(client, session.http);
+    BarePath bare(session.standin.baseUrl(), session.standin.anonKey().toUtf8(),
+        client.auth().currentAccessToken().toUtf8());
     int failures = 0;
     const auto check = [&failures](size_t got, size_t want) {
         if (got != want) {
@@ -204,6 +197,6 @@ int main(int argc, char** argv)
         "bare_select_one_total_s %.4f (%.1f us each)\n", bareOne, bareOne * 1e6 / kOneSelects);
     std::printf("ratio backend_select_rows_vs_bare %.2f\n", roadMany / bareMany);
     std::printf("ratio backend_select_one_vs_bare %.2f\n", roadOne / bareOne);
-    standin.stop();
+    session.standin.stop();
     return 0;
 }

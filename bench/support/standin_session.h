@@ -1,9 +1,11 @@
 #pragma once
 
 // What the benchmarks against the backend stand-in share: pumping the event loop and the
-// microtasks until a task is done, and a stand-in with one freshly signed-up account.
+// microtasks until a task is done, and the application, its scheduler and a stand-in with one
+// freshly signed-up account.
 
 #include "core/async/microtask_queue.h"
+#include "core/async/qt_scheduler.h"
 #include "core/async/task.h"
 #include "data/network/transport/resilient_http_client.h"
 #include "data/services/backend/auth_client.h"
@@ -33,15 +35,20 @@ template<typename T> T awaitTask(Task<T> task)
     return task.result();
 }
 
-// A running stand-in and a client signed in to a new account named after `prefix` and the
-// process id. `ok()` is false (the reason printed) when the stand-in did not start.
+// The application with the event-loop scheduler current, a running stand-in and a client signed
+// in to a new account named after `prefix` and the process id. `ok()` is false (the reason
+// printed) when the stand-in did not start. One per benchmark's main().
 struct StandinSession {
+    QCoreApplication app;
+    QtScheduler scheduler;
+    ScopedCurrentScheduler current { scheduler };
     test::StandinProcess standin;
     ResilientHttpClient http;
     std::unique_ptr<BackendClient> client;
     QString userId;
 
-    explicit StandinSession(const char* prefix)
+    StandinSession(int& argc, char** argv, const char* prefix)
+        : app(argc, argv)
     {
         QString error;
         if (!standin.start(&error)) {

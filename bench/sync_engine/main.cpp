@@ -7,7 +7,6 @@
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
 #include "core/async/microtask_queue.h"
-#include "core/async/qt_scheduler.h"
 #include "core/json.h"
 #include "data/models/id_utils.h"
 #include "data/models/strategy.h"
@@ -113,16 +112,10 @@ QByteArray send(QNetworkAccessManager& manager, const QByteArray& method, const 
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QtScheduler scheduler;
-    ScopedCurrentScheduler current(scheduler);
-    bench::StandinSession session("sync-bench");
+    bench::StandinSession session(argc, argv, "sync-bench");
     if (!session.ok())
         return 1;
-    test::StandinProcess& standin = session.standin;
     BackendClient& client = *session.client;
-    ResilientHttpClient& http = session.http;
-    const QString userId = session.userId;
 
     QTemporaryDir dir;
     box_store::BoxStore boxes;
@@ -161,7 +154,7 @@ int main(int argc, char** argv)
     storage.getLocalTemplateGroups
         = []() -> Task<std::vector<TemplateGroup>> { co_return std::vector<TemplateGroup> {}; };
 
-    const RemoteBackend backend { &client, [] { return true; }, &http };
+    const RemoteBackend backend { &client, [] { return true; }, &session.http };
     SyncEngineFactory::Services services;
     services.backend = backend;
     services.keyManager = keys;
@@ -181,7 +174,7 @@ int main(int argc, char** argv)
     const double syncSeconds = seconds(std::chrono::steady_clock::now() - start);
     int stamped = 0;
     for (const Strategy& p : library)
-        stamped += p.checksum() && p.ownerUserId() == userId ? 1 : 0;
+        stamped += p.checksum() && p.ownerUserId() == session.userId ? 1 : 0;
     const auto plays = results.find(QStringLiteral("strategies"));
     if (stamped != kPlays || plays == results.end() || plays->second.uploaded != kPlays) {
         std::fprintf(stderr, "the sync stamped %d of %d plays\n", stamped, kPlays);
@@ -191,10 +184,10 @@ int main(int argc, char** argv)
 
     // The same rows by hand: read back, deleted, sent again one request each.
     QNetworkAccessManager manager;
-    const QByteArray key = standin.anonKey().toUtf8();
+    const QByteArray key = session.standin.anonKey().toUtf8();
     const QByteArray token = client.auth().currentAccessToken().toUtf8();
-    const QString table = standin.baseUrl() + QStringLiteral("/rest/v1/strategies");
-    const QString mine = QStringLiteral("?user_id=eq.") + userId;
+    const QString table = session.standin.baseUrl() + QStringLiteral("/rest/v1/strategies");
+    const QString mine = QStringLiteral("?user_id=eq.") + session.userId;
     const Json rows = parseJson(
         send(manager, "GET", QUrl(table + mine + QStringLiteral("&select=*")), key, token)
             .toStdString());
@@ -216,6 +209,6 @@ int main(int argc, char** argv)
     std::printf(
         "bare_inserts_total_s %.3f (%.2f ms a row)\n", bareSeconds, bareSeconds * 1e3 / kPlays);
     std::printf("ratio sync_first_upload_vs_bare_inserts %.2f\n", syncSeconds / bareSeconds);
-    standin.stop();
+    session.standin.stop();
     return 0;
 }

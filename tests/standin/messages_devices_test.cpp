@@ -1,6 +1,8 @@
+#include "standin/channel_client.h"
 #include "standin/standin_fixture.h"
 
 #include <QDateTime>
+#include <optional>
 
 namespace velmora::test {
 namespace {
@@ -175,6 +177,44 @@ TEST_F(MessagesDevicesTest, PushTokensOnePerInstallation)
     Json empty = args;
     empty["p_fcm_token"] = "";
     EXPECT_EQ(call("register_device_token", empty, &user).status, 400);
+}
+
+// The device that asked follows its one request on a channel filtered by the request's id; the
+// other account on the same channel hears nothing of it.
+TEST_F(MessagesDevicesTest, TheRequestIsFollowedByItsId)
+{
+    const std::string id = request();
+    const std::string otherId = request();
+    const std::string topic = "realtime:device_auth_requests:" + id;
+    const Json binding = Json::array({ { { "event", "UPDATE" }, { "schema", "public" },
+        { "table", "device_auth_requests" }, { "filter", "id=eq." + id } } });
+    ChannelClient asking(*s_standin);
+    ChannelClient elsewhere(*s_standin);
+    ASSERT_TRUE(asking.join(topic, binding, user.accessToken));
+    ASSERT_TRUE(elsewhere.join(topic, binding, other.accessToken));
+
+    ASSERT_EQ(move(otherId, { { "status", "rejected" } }).status, 200);
+    const Json submit = { { "status", "awaiting_approval" }, { "requesting_device_id", "new-pc" },
+        { "requesting_device_public_key", "cHVi" } };
+    ASSERT_EQ(move(id, submit).status, 200);
+    ASSERT_EQ(move(id,
+                  { { "status", "approved" }, { "encrypted_keys", "c2VhbGVk" },
+                      { "completed_at", "2026-03-01T10:00:00Z" } })
+                  .status,
+        200);
+    // Both moves are heard; moves that come together carry the row as it is once they are read.
+    std::optional<Json> heard;
+    for (int move = 0; move < 2; ++move) {
+        SCOPED_TRACE(move);
+        heard = asking.next(isChange);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ((*heard)["payload"]["data"]["type"], "UPDATE");
+        EXPECT_EQ((*heard)["payload"]["data"]["record"]["id"], id);
+    }
+    EXPECT_EQ((*heard)["payload"]["data"]["record"]["status"], "approved");
+    EXPECT_EQ((*heard)["payload"]["data"]["record"]["encrypted_keys"], "c2VhbGVk");
+    EXPECT_FALSE(asking.hasMessage(isChange)); // the other request's move
+    EXPECT_FALSE(elsewhere.hasMessage(isChange));
 }
 
 } // namespace

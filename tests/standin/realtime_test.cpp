@@ -1,3 +1,4 @@
+#include "standin/channel_client.h"
 #include "standin/raw_http.h"
 #include "standin/standin_fixture.h"
 
@@ -7,153 +8,14 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace velmora::test {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-// A channel client of the kind the published library is: array messages (vsn 2.0.0) unless the
-// object form is asked for.
-class ChannelClient {
-public:
-    ChannelClient(const StandinProcess& standin, bool arrayForm = true, const QString& key = {})
-        : m_arrayForm(arrayForm)
-    {
-        QObject::connect(&m_socket, &QWebSocket::textMessageReceived, [this](const QString& t) {
-            m_inbox.push_back(Json::parse(t.toStdString(), nullptr, false));
-        });
-        QObject::connect(&m_socket, &QWebSocket::disconnected, [this] { m_closed = true; });
-        const QString url
-            = QStringLiteral("ws://127.0.0.1:%1/realtime/v1/websocket?apikey=%2&vsn=%3")
-                  .arg(standin.port())
-                  .arg(key.isEmpty() ? standin.anonKey() : key)
-                  .arg(arrayForm ? "2.0.0" : "1.0.0");
-        m_socket.open(QUrl(url));
-        waitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState || m_closed; });
-    }
-
-    bool connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
-    bool closed() const { return m_closed; }
-
-    void push(const std::string& topic, const std::string& event, const Json& payload,
-        const std::string& joinRef = {})
-    {
-        const std::string ref = std::to_string(++m_ref);
-        Json message;
-        if (m_arrayForm) {
-            message = Json::array(
-                { joinRef.empty() ? Json() : Json(joinRef), ref, topic, event, payload });
-        } else {
-            message = { { "topic", topic }, { "event", event }, { "payload", payload },
-                { "ref", ref }, { "join_ref", joinRef.empty() ? Json() : Json(joinRef) } };
-        }
-        m_lastRef = ref;
-        m_socket.sendTextMessage(QString::fromStdString(message.dump()));
-    }
-
-    // Normalised to {join_ref, ref, topic, event, payload}.
-    static Json normal(const Json& m)
-    {
-        if (m.is_array() && m.size() == 5) {
-            return { { "join_ref", m[0] }, { "ref", m[1] }, { "topic", m[2] }, { "event", m[3] },
-                { "payload", m[4] } };
-        }
-        return m;
-    }
-
-    // The first message that matches, waiting for it up to timeoutMs.
-    std::optional<Json> next(const std::function<bool(const Json&)>& match, int timeoutMs = 5000)
-    {
-        std::optional<Json> found;
-        waitFor(
-            [&] {
-                for (auto it = m_inbox.begin(); it != m_inbox.end(); ++it) {
-                    const Json n = normal(*it);
-                    if (match(n)) {
-                        found = n;
-                        m_inbox.erase(it);
-                        return true;
-                    }
-                }
-                return m_closed;
-            },
-            timeoutMs);
-        return found;
-    }
-
-    std::optional<Json> replyTo(const std::string& ref)
-    {
-        return next([&](const Json& m) { return m["event"] == "phx_reply" && m["ref"] == ref; });
-    }
-
-    std::optional<Json> join(const std::string& topic, const Json& changes, const QString& token)
-    {
-        push(topic, "phx_join",
-            { { "config",
-                  { { "broadcast", { { "ack", false }, { "self", true } } },
-                      { "presence", { { "key", "" }, { "enabled", false } } },
-                      { "postgres_changes", changes }, { "private", false } } },
-                { "access_token", token.toStdString() } },
-            std::to_string(m_ref + 1));
-        m_joinRefs[topic] = m_lastRef;
-        return replyTo(m_lastRef);
-    }
-
-    // A message as text, for what a Json value could not even be printed from.
-    void sendRaw(const std::string& text)
-    {
-        m_socket.sendTextMessage(QString::fromStdString(text));
-    }
-
-    const std::string& lastRef() const { return m_lastRef; }
-    std::string joinRef(const std::string& topic) { return m_joinRefs[topic]; }
-    bool hasMessage(const std::function<bool(const Json&)>& match) const
-    {
-        for (const auto& m : m_inbox) {
-            if (match(normal(m))) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-private:
-    void waitFor(const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        QEventLoop loop;
-        QTimer timeout;
-        timeout.setSingleShot(true);
-        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (done()) {
-                loop.quit();
-            }
-        });
-        if (done()) {
-            return;
-        }
-        timeout.start(timeoutMs);
-        poll.start(5);
-        loop.exec();
-    }
-
-    QWebSocket m_socket;
-    bool m_arrayForm;
-    bool m_closed = false;
-    std::deque<Json> m_inbox;
-    int m_ref = 0;
-    std::string m_lastRef;
-    std::map<std::string, std::string> m_joinRefs;
-};
-
 class RealtimeTest : public StandinSuite { };
-
-bool isChange(const Json& m)
-{
-    return m["event"] == "postgres_changes";
-}
 
 TEST_F(RealtimeTest, HeartbeatChannelJoinHeartbeatAndLeave)
 {
@@ -336,6 +198,107 @@ TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
     const auto beat = c.replyTo(c.lastRef());
     ASSERT_TRUE(beat);
     EXPECT_EQ((*beat)["payload"]["status"], "ok");
+}
+
+// Changes that come together (one bulk write) reach every binding of a subscriber as its own
+// event and filter say, under the subscriber's row rules; a filter value the column cannot take
+// spoils nothing for the subscriber's other bindings.
+TEST_F(RealtimeTest, ABurstReachesEachBindingAsItsFilterSays)
+{
+    const Account coach = client().signUp(uniqueEmail("burst-coach"));
+    const Account member = client().signUp(uniqueEmail("burst-member"));
+    const Account outsider = client().signUp(uniqueEmail("burst-outsider"));
+    std::string teams[2];
+    for (std::string& id : teams) {
+        const HttpResult team = client().rest("POST", "/teams", &coach,
+            { { "owner_id", coach.userId.toStdString() }, { "encrypted_name", "bg==" },
+                { "name_nonce", "bg==" } },
+            { { "Prefer", "return=representation" } });
+        ASSERT_EQ(team.status, 201) << team.body.toStdString();
+        id = team.json()[0]["id"];
+    }
+    const std::string& mine = teams[0]; // the member's team
+    const std::string& theirs = teams[1];
+    const HttpResult seeded = client().control("POST", "/sql",
+        { { "sql",
+            "INSERT INTO public.team_members (team_id, user_id, role, status) VALUES ('" + mine
+                + "', '" + coach.userId.toStdString() + "', 'owner', 'active'), ('" + theirs
+                + "', '" + coach.userId.toStdString() + "', 'owner', 'active'), ('" + mine + "', '"
+                + member.userId.toStdString() + "', 'player', 'active')" } });
+    ASSERT_EQ(seeded.status, 200) << seeded.body.toStdString();
+
+    auto binding = [](const char* event, const std::string& filter) {
+        Json b = { { "event", event }, { "schema", "public" }, { "table", "team_strategies" } };
+        if (!filter.empty()) {
+            b["filter"] = filter;
+        }
+        return b;
+    };
+    auto ids = [](const std::optional<Json>& joined) {
+        std::vector<long long> out;
+        for (const Json& b : (*joined)["payload"]["response"]["postgres_changes"]) {
+            out.push_back(b["id"].get<long long>());
+        }
+        return out;
+    };
+    ChannelClient listener(*s_standin);
+    const auto a = listener.join("realtime:burst-a",
+        Json::array({ binding("INSERT", "team_id=eq." + mine), binding("*", ""),
+            binding("INSERT", "team_id=eq." + theirs) }),
+        member.accessToken);
+    const auto b = listener.join("realtime:burst-b",
+        Json::array({ binding("UPDATE", "team_id=eq." + mine) }), member.accessToken);
+    const auto c = listener.join("realtime:burst-c",
+        Json::array({ binding("INSERT", "team_id=eq.not-a-team") }), member.accessToken);
+    ChannelClient outside(*s_standin);
+    ASSERT_TRUE(outside.join("realtime:burst-a",
+        Json::array({ binding("INSERT", "team_id=eq." + mine), binding("*", "") }),
+        outsider.accessToken));
+    for (const auto* joined : { &a, &b, &c }) {
+        ASSERT_TRUE(*joined);
+        ASSERT_EQ((**joined)["payload"]["status"], "ok") << (*joined)->dump();
+    }
+    const std::vector<long long> aIds = ids(a);
+    const std::vector<long long> bIds = ids(b);
+
+    Json rows = Json::array();
+    for (int i = 0; i < 5; ++i) {
+        rows.push_back({ { "id", mine + "-" + std::to_string(i) }, { "team_id", mine } });
+    }
+    for (int i = 0; i < 2; ++i) {
+        rows.push_back({ { "id", theirs + "-" + std::to_string(i) }, { "team_id", theirs } });
+    }
+    ASSERT_EQ(client().rest("POST", "/team_strategies", &coach, rows).status, 201);
+    auto on = [](const char* topic) {
+        return [topic](const Json& m) { return isChange(m) && m["topic"] == topic; };
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const auto heard = listener.next(on("realtime:burst-a"));
+        ASSERT_TRUE(heard);
+        EXPECT_EQ((*heard)["payload"]["data"]["type"], "INSERT");
+        EXPECT_EQ((*heard)["payload"]["data"]["record"]["id"], mine + "-" + std::to_string(i));
+        EXPECT_EQ((*heard)["payload"]["ids"], Json::array({ aIds[0], aIds[1] }));
+    }
+
+    ASSERT_EQ(client()
+                  .rest("PATCH", "/team_strategies?team_id=eq." + QString::fromStdString(mine),
+                      &coach, { { "encrypted_data", "eA==" } })
+                  .status,
+        204);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const auto viaA = listener.next(on("realtime:burst-a"));
+        ASSERT_TRUE(viaA);
+        EXPECT_EQ((*viaA)["payload"]["data"]["type"], "UPDATE");
+        EXPECT_EQ((*viaA)["payload"]["ids"], Json::array({ aIds[1] }));
+        const auto viaB = listener.next(on("realtime:burst-b"));
+        ASSERT_TRUE(viaB);
+        EXPECT_EQ((*viaB)["payload"]["ids"], Json::array({ bIds[0] }));
+    }
+    // Nothing of the other team, nothing through the filter that fits no row, nothing outside.
+    EXPECT_FALSE(listener.hasMessage(isChange));
+    EXPECT_FALSE(outside.hasMessage(isChange));
 }
 
 } // namespace

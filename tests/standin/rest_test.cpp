@@ -110,6 +110,34 @@ TEST_F(RestTest, OrderRangeHeadersAndContentRange)
     EXPECT_EQ(r.header("Content-Range"), "*/5");
 }
 
+// The row cap of the server holds for every read, whatever limit the caller asks for, and the
+// count still tells the whole.
+TEST_F(RestTest, TheRowCapBoundsEveryRead)
+{
+    struct Restore {
+        ~Restore() { client().control("PUT", "/settings", { { "max_rows", 1000 } }); }
+    } restore;
+    ASSERT_EQ(client().control("PUT", "/settings", { { "max_rows", 3 } }).status, 200);
+    struct Case {
+        const char* query;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        { "", { 1, 2, 3 } },
+        { "limit=2", { 1, 2 } },
+        { "limit=10", { 1, 2, 3 } },
+        { "offset=3", { 4, 5 } },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(versions(c.query), c.expected) << c.query;
+    }
+    const HttpResult r = client().rest("GET", "/strategies?select=id&order=version.asc", &owner,
+        nullptr, { { "Prefer", "count=exact" } });
+    EXPECT_EQ(r.status, 206);
+    EXPECT_EQ(r.json().size(), 3u);
+    EXPECT_EQ(r.header("Content-Range"), "0-2/5");
+}
+
 TEST_F(RestTest, BulkInsertWithMissingDefault)
 {
     const std::string prefix = owner.userId.left(8).toStdString();

@@ -1,6 +1,9 @@
+#include "standin/channel_client.h"
 #include "standin/standin_fixture.h"
 
 #include <QCryptographicHash>
+#include <functional>
+#include <map>
 
 namespace velmora::test {
 namespace {
@@ -652,6 +655,145 @@ TEST_F(TeamsTest, ViewingFiguresAndAPlayersCounters)
     r = call("get_player_gamification_stats", Json::object(), &coach);
     EXPECT_EQ(r.json()["total_points"], 0) << "the caller's own counters";
     EXPECT_EQ(call("get_player_gamification_stats", Json::object(), &outsider).status, 403);
+}
+
+// The team's channels as the application opens them: a member hears each of the team's tables
+// (a coach the invitations, which players do not read), an outsider on the very same channels
+// nothing, and the team's own channel no other team.
+TEST_F(TeamsTest, EveryTeamChannelReachesMembersOnly)
+{
+    const std::string t = teamId.toStdString();
+    const std::string p = player.userId.toStdString();
+    struct Listened {
+        const char* topic;
+        const char* table;
+        const char* event;
+        const char* column;
+    };
+    const Listened listened[] = {
+        { "teams", "teams", "UPDATE", "id" },
+        { "team_strategies", "team_strategies", "*", "team_id" },
+        { "team_training_plans", "team_training_plans", "*", "team_id" },
+        { "team_member_positions", "team_member_positions", "*", "team_id" },
+        { "team_threads", "team_threads", "*", "team_id" },
+        { "team_threads", "team_thread_messages", "*", "team_id" },
+        { "team_members", "team_members", "*", "team_id" },
+        { "team_invitations", "team_invitations", "*", "team_id" },
+    };
+    std::map<std::string, Json> bindings;
+    for (const Listened& l : listened) {
+        bindings[std::string("realtime:") + l.topic + ":" + t].push_back(
+            { { "event", l.event }, { "schema", "public" }, { "table", l.table },
+                { "filter", std::string(l.column) + "=eq." + t } });
+    }
+    const std::string invitations = "realtime:team_invitations:" + t;
+    ChannelClient member(*s_standin);
+    ChannelClient staff(*s_standin);
+    ChannelClient outside(*s_standin);
+    for (const auto& [topic, b] : bindings) {
+        ChannelClient& listener = topic == invitations ? staff : member;
+        const auto joined
+            = listener.join(topic, b, (topic == invitations ? coach : player).accessToken);
+        ASSERT_TRUE(joined);
+        ASSERT_EQ((*joined)["payload"]["status"], "ok") << joined->dump();
+        ASSERT_EQ((*joined)["payload"]["response"]["postgres_changes"].size(), b.size());
+        ASSERT_TRUE(outside.join(topic, b, outsider.accessToken));
+    }
+
+    const Account newcomer = client().signUp(uniqueEmail("newcomer"));
+    const Headers rep { { "Prefer", "return=representation" } };
+    std::string threadId;
+    std::string hash;
+    auto created = [](int status) {
+        HttpResult r;
+        r.status = status;
+        return r;
+    };
+    struct Write {
+        const char* topic;
+        const char* table;
+        const char* type; // empty: any
+        std::function<HttpResult()> write;
+    };
+    const Write writes[] = {
+        { "teams", "teams", "UPDATE",
+            [&] {
+                return client().rest(
+                    "PATCH", "/teams?id=eq." + teamId, &owner, { { "encrypted_name", "bmV3" } });
+            } },
+        { "team_strategies", "team_strategies", "INSERT",
+            [&] {
+                return client().rest(
+                    "POST", "/team_strategies", &coach, { { "id", t + "-rt" }, { "team_id", t } });
+            } },
+        { "team_training_plans", "team_training_plans", "INSERT",
+            [&] {
+                return client().rest("POST", "/team_training_plans", &coach,
+                    { { "id", t + "-rt-plan" }, { "team_id", t } });
+            } },
+        { "team_member_positions", "team_member_positions", "INSERT",
+            [&] {
+                return client().rest("POST", "/team_member_positions", &coach,
+                    { { "team_id", t }, { "user_id", p } });
+            } },
+        { "team_threads", "team_threads", "INSERT",
+            [&] {
+                HttpResult r = client().rest("POST", "/team_threads", &player,
+                    { { "team_id", t }, { "anchor_type", "plan" }, { "plan_id", t + "-rt-plan" },
+                        { "created_by", p } },
+                    rep);
+                threadId = r.status == 201 ? r.json()[0]["id"].get<std::string>() : "";
+                return r;
+            } },
+        { "team_threads", "team_thread_messages", "INSERT",
+            [&] {
+                return client().rest("POST", "/team_thread_messages", &player,
+                    { { "team_id", t }, { "thread_id", threadId }, { "author_id", p },
+                        { "encrypted_body", "Yg==" } });
+            } },
+        { "team_invitations", "team_invitations", "INSERT",
+            [&] {
+                hash = invite("player");
+                return created(201);
+            } },
+        { "team_members", "team_members", "", [&] { return join(newcomer, hash); } },
+    };
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.table);
+        const HttpResult r = w.write();
+        ASSERT_LT(r.status, 300) << r.status << " " << r.body.toStdString();
+        const std::string topic = std::string("realtime:") + w.topic + ":" + t;
+        ChannelClient& listener = topic == invitations ? staff : member;
+        const auto heard = listener.next([&](const Json& m) {
+            return isChange(m) && m["topic"] == topic && m["payload"]["data"]["table"] == w.table;
+        });
+        ASSERT_TRUE(heard);
+        if (*w.type) {
+            EXPECT_EQ((*heard)["payload"]["data"]["type"], w.type);
+        }
+    }
+    // Whatever reached the member has reached the outsider by now, if it ever would.
+    EXPECT_FALSE(outside.hasMessage(isChange));
+
+    // The player's own second team: its row changes, but the first team's channel stays quiet.
+    HttpResult r = client().rest("POST", "/teams", &player,
+        { { "owner_id", p }, { "encrypted_name", "bmFtZQ==" }, { "name_nonce", "bm9uY2U=" } }, rep);
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    const QString second = QString::fromStdString(r.json()[0]["id"].get<std::string>());
+    ASSERT_EQ(client()
+                  .rest("POST", "/team_members", &player,
+                      { { "team_id", second.toStdString() }, { "user_id", p }, { "role", "owner" },
+                          { "status", "active" } })
+                  .status,
+        201);
+    ASSERT_EQ(
+        client()
+            .rest("PATCH", "/teams?id=eq." + second, &player, { { "encrypted_name", "eA==" } }, rep)
+            .json()
+            .size(),
+        1u);
+    EXPECT_FALSE(member.next(
+        [&](const Json& m) { return isChange(m) && m["topic"] == "realtime:teams:" + t; }, 1000));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "standin/jwt.h"
 #include "standin/pg.h"
 #include "standin/query_parser.h"
+#include "standin/rest_sql.h"
 #include "standin/settings.h"
 
 #include <QSocketNotifier>
@@ -403,10 +404,16 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
 void RealtimeHub::onNotification()
 {
     for (const std::string& payload : m_listen.consumeNotifications()) {
-        const Json change = Json::parse(payload, nullptr, false);
+        Json change = Json::parse(payload, nullptr, false);
         if (change.is_object()) {
-            deliverChange(change);
+            m_pending.push_back(std::move(change));
         }
+    }
+    if (!m_pending.empty() && !m_flushScheduled) {
+        // Changes that come close together go out together, each subscriber identity reading the
+        // burst's rows once rather than each binding each row.
+        m_flushScheduled = true;
+        QTimer::singleShot(kBurstMs, this, [this] { guarded([this] { flushChanges(); }); });
     }
     if (!m_listen.connected()) {
         // A closed socket stays readable: watching it would spin. The token timer reconnects.
@@ -428,7 +435,151 @@ bool RealtimeHub::deleteVisible(const Caller& caller, const Json& change)
     return r.ok() && r.rows() == 1 && r.value(0, 0) == "t";
 }
 
-void RealtimeHub::deliverChange(const Json& change)
+std::string RealtimeHub::identityOf(const Caller& caller)
+{
+    return caller.role + '\n' + caller.claimsJson;
+}
+
+std::string RealtimeHub::keyOf(const CatalogTable& table, const Json& pk)
+{
+    // The key columns' values in the table's order: the same text for the notification's key and
+    // for the row read again.
+    Json values = Json::array();
+    for (const auto& key : table.primaryKey) {
+        const auto v = pk.find(key);
+        values.push_back(v == pk.end() ? Json() : *v);
+    }
+    return values.dump();
+}
+
+void RealtimeHub::flushChanges()
+{
+    m_flushScheduled = false;
+    std::vector<Json> changes;
+    changes.swap(m_pending);
+    std::map<std::string, BurstRead> reads;
+    // Which rows each subscriber identity needs again, and under which filters.
+    for (const Json& change : changes) {
+        const std::string type = textOf(change.value("type", Json()));
+        const CatalogTable* table = m_catalog.table(textOf(change.value("table", Json())));
+        if (!table || type == "DELETE" || textOf(change.value("schema", Json())) != "public") {
+            continue;
+        }
+        const Json pk = change.value("pk", Json::object());
+        for (auto& [socket, client] : m_clients) {
+            for (auto& [topic, channel] : client.channels) {
+                for (const Binding& b : channel.bindings) {
+                    if (b.table != table->name || (b.event != "*" && b.event != type)) {
+                        continue;
+                    }
+                    BurstRead& read = reads[identityOf(channel.caller) + '\n' + table->name];
+                    read.role = channel.caller.role;
+                    read.claims = channel.caller.claimsJson;
+                    read.table = table;
+                    if (read.keys.insert(keyOf(*table, pk)).second) {
+                        read.pks.push_back(pk);
+                    }
+                    if (!b.filterColumn.empty()) {
+                        read.filters.emplace(
+                            std::make_pair(b.filterColumn, b.filterValue), read.filters.size());
+                    }
+                }
+            }
+        }
+    }
+    for (auto& [key, read] : reads) {
+        readBurst(read);
+    }
+    for (const Json& change : changes) {
+        deliverChange(change, reads);
+    }
+}
+
+void RealtimeHub::readBurst(BurstRead& read)
+{
+    // One statement per identity and table: the rows of the burst that the identity's row rules
+    // let it see, with each filter of its bindings judged by the database.
+    const CatalogTable& table = *read.table;
+    // Each key column against the burst's values of it: an index scan, and a superset of the
+    // burst's rows at worst (for keys of several columns), which the lookup by key sorts out.
+    PgParams params;
+    std::string where;
+    std::string sql = "SELECT row_to_json(_t)::text";
+    for (const auto& key : table.primaryKey) {
+        const CatalogColumn* column = table.column(key);
+        if (!column) {
+            read.failed = true;
+            return;
+        }
+        std::set<std::string> values;
+        for (const Json& pk : read.pks) {
+            const auto v = pk.find(key);
+            if (v != pk.end() && !v->is_null()) {
+                values.insert(v->is_string() ? v->get<std::string>() : v->dump());
+            }
+        }
+        params.push_back(arrayLiteral(std::vector<std::string>(values.begin(), values.end())));
+        where += std::string(where.empty() ? " WHERE " : " AND ") + "_t." + quoteIdentifier(key)
+            + " = ANY($" + std::to_string(params.size()) + "::" + column->type + "[])";
+        sql += ", to_jsonb(_t." + quoteIdentifier(key) + ")::text";
+    }
+    std::vector<std::pair<std::string, std::string>> filters(read.filters.size());
+    for (const auto& [filter, index] : read.filters) {
+        filters[index] = filter;
+    }
+    for (const auto& [column, value] : filters) {
+        params.push_back(value);
+        sql += ", coalesce(_t." + quoteIdentifier(column) + " = $" + std::to_string(params.size())
+            + ", false)";
+    }
+    sql += " FROM \"public\"." + quoteIdentifier(table.name) + " AS _t" + where;
+    const PgResult r = m_read.execAs({ read.role, read.claims, m_clockOffsetMs() }, sql, params);
+    if (!r.ok()) {
+        // A filter value the column cannot take, say: each binding is then read on its own.
+        read.failed = true;
+        return;
+    }
+    const int keyCount = static_cast<int>(table.primaryKey.size());
+    for (int row = 0; row < r.rows(); ++row) {
+        Json values = Json::array();
+        for (int k = 0; k < keyCount; ++k) {
+            values.push_back(Json::parse(r.value(row, 1 + k), nullptr, false));
+        }
+        BurstRow& out = read.rows[values.dump()];
+        out.record = Json::parse(r.value(row, 0), nullptr, false);
+        for (size_t f = 0; f < filters.size(); ++f) {
+            out.filterMatches.push_back(r.value(row, 1 + keyCount + static_cast<int>(f)) == "t");
+        }
+    }
+}
+
+std::optional<Json> RealtimeHub::readOne(
+    const Caller& caller, const CatalogTable& table, const Json& pk, const Binding& b)
+{
+    std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"." + quoteIdentifier(table.name)
+        + " AS _t WHERE true";
+    PgParams params;
+    for (const auto& key : table.primaryKey) {
+        const auto v = pk.find(key);
+        params.push_back(v == pk.end() || v->is_null()
+                ? std::optional<std::string>()
+                : std::optional<std::string>(v->is_string() ? v->get<std::string>() : v->dump()));
+        sql += " AND _t." + quoteIdentifier(key) + " = $" + std::to_string(params.size());
+    }
+    if (!b.filterColumn.empty()) {
+        params.push_back(b.filterValue);
+        sql += " AND _t." + quoteIdentifier(b.filterColumn) + " = $"
+            + std::to_string(params.size());
+    }
+    const PgResult r
+        = m_read.execAs({ caller.role, caller.claimsJson, m_clockOffsetMs() }, sql, params);
+    if (r.ok() && r.rows() == 1) {
+        return Json::parse(r.value(0, 0), nullptr, false);
+    }
+    return std::nullopt;
+}
+
+void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstRead>& reads)
 {
     const std::string tableName = textOf(change.value("table", Json()));
     const std::string type = textOf(change.value("type", Json()));
@@ -437,6 +588,7 @@ void RealtimeHub::deliverChange(const Json& change)
         return;
     }
     const Json pk = change.value("pk", Json::object());
+    const std::string rowKey = keyOf(*table, pk);
     Json columns = Json::array();
     for (const auto& c : table->columns) {
         columns.push_back({ { "name", c.name }, { "type", c.type } });
@@ -469,30 +621,31 @@ void RealtimeHub::deliverChange(const Json& change)
                     }
                     continue;
                 }
-                std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"."
-                    + quoteIdentifier(table->name) + " AS _t WHERE true";
-                PgParams params;
-                for (const auto& key : table->primaryKey) {
-                    const auto v = pk.find(key);
-                    params.push_back(v == pk.end() || v->is_null()
-                            ? std::optional<std::string>()
-                            : std::optional<std::string>(
-                                v->is_string() ? v->get<std::string>() : v->dump()));
-                    sql += " AND _t." + quoteIdentifier(key) + " = $"
-                        + std::to_string(params.size());
+                const auto read = reads.find(identityOf(channel.caller) + '\n' + tableName);
+                if (read == reads.end()) {
+                    continue; // the channel joined after the burst was read
+                }
+                if (read->second.failed) {
+                    if (auto row = readOne(channel.caller, *table, pk, b)) {
+                        record = std::move(*row);
+                        ids.push_back(b.id);
+                    }
+                    continue;
+                }
+                const auto found = read->second.rows.find(rowKey);
+                if (found == read->second.rows.end()) {
+                    continue;
                 }
                 if (!b.filterColumn.empty()) {
-                    params.push_back(b.filterValue);
-                    sql += " AND _t." + quoteIdentifier(b.filterColumn) + " = $"
-                        + std::to_string(params.size());
+                    const auto f
+                        = read->second.filters.find(std::make_pair(b.filterColumn, b.filterValue));
+                    if (f == read->second.filters.end()
+                        || !found->second.filterMatches[f->second]) {
+                        continue;
+                    }
                 }
-                const PgResult r = m_read.execAs(
-                    { channel.caller.role, channel.caller.claimsJson, m_clockOffsetMs() }, sql,
-                    params);
-                if (r.ok() && r.rows() == 1) {
-                    record = Json::parse(r.value(0, 0), nullptr, false);
-                    ids.push_back(b.id);
-                }
+                record = found->second.record;
+                ids.push_back(b.id);
             }
             if (ids.empty()) {
                 continue;

@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ class QWebSocketServer;
 namespace velmora::standin {
 
 class Catalog;
+struct CatalogTable;
 class PgConnection;
 struct StandinSettings;
 
@@ -72,7 +75,30 @@ private:
     void onNotification();
     // Ends, with a system error and phx_close, every channel whose token expired or was revoked.
     void closeLapsedChannels();
-    void deliverChange(const nlohmann::ordered_json& change);
+    // The rows of one burst of changes as one subscriber identity reads them from one table.
+    struct BurstRow {
+        nlohmann::ordered_json record;
+        std::vector<bool> filterMatches; // by the index in BurstRead::filters
+    };
+    struct BurstRead {
+        std::string role;
+        std::string claims;
+        const CatalogTable* table = nullptr;
+        std::vector<nlohmann::ordered_json> pks;
+        std::set<std::string> keys; // of pks
+        std::map<std::pair<std::string, std::string>, size_t> filters; // column, value -> index
+        std::map<std::string, BurstRow> rows; // by keyOf
+        bool failed = false;
+    };
+    static constexpr int kBurstMs = 25;
+    static std::string identityOf(const Caller& caller);
+    static std::string keyOf(const CatalogTable& table, const nlohmann::ordered_json& pk);
+    void flushChanges();
+    void readBurst(BurstRead& read);
+    std::optional<nlohmann::ordered_json> readOne(const Caller& caller, const CatalogTable& table,
+        const nlohmann::ordered_json& pk, const Binding& b);
+    void deliverChange(
+        const nlohmann::ordered_json& change, std::map<std::string, BurstRead>& reads);
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
     bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
@@ -94,6 +120,8 @@ private:
     QWebSocketServer* m_server;
     QSocketNotifier* m_notifier = nullptr;
     std::map<QWebSocket*, Client> m_clients;
+    std::vector<nlohmann::ordered_json> m_pending; // changes not yet delivered
+    bool m_flushScheduled = false;
     long long m_nextBindingId = 1;
 };
 

@@ -86,6 +86,17 @@ void detach(Task<void> task)
     task.then([](const Task<void>& done) { (void)done.error(); });
 }
 
+// A follow-up check: once `checking` is done, `change` gets its result, unless the notifier has
+// gone meanwhile (`alive` false).
+template<typename T, typename Change>
+Task<void> whenAlive(std::shared_ptr<bool> alive, Task<T> checking, Change change)
+{
+    const T result = co_await checking;
+    if (*alive) {
+        change(result);
+    }
+}
+
 } // namespace
 
 AuthState AuthState::copyWith(const Changes& changes) const
@@ -334,17 +345,17 @@ void Auth::checkHandleSetup()
     if (!m_service) {
         return;
     }
-    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
-        const std::optional<BackendUser> user = backendUserOf(self->m_service->currentUser());
-        if (!user || user->isAnonymous) {
-            co_return;
+    const std::optional<BackendUser> user = backendUserOf(m_service->currentUser());
+    if (!user || user->isAnonymous) {
+        return;
+    }
+    Task<std::optional<QString>> fetching = m_service->fetchUserHandle(user->id);
+    const auto change = [this](const std::optional<QString>& handle) {
+        if (!handle) {
+            publishCopy({ .needsHandleSetup = true });
         }
-        Task<std::optional<QString>> fetching = self->m_service->fetchUserHandle(user->id);
-        const std::optional<QString> handle = co_await fetching;
-        if (*alive && !handle) {
-            self->publishCopy({ .needsHandleSetup = true });
-        }
-    }(this, m_members->alive));
+    };
+    detach(whenAlive(m_members->alive, std::move(fetching), change));
 }
 
 void Auth::checkRecoveryCodeSetup()
@@ -352,13 +363,13 @@ void Auth::checkRecoveryCodeSetup()
     if (!dekInMemory()) {
         return;
     }
-    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
-        Task<bool> checking = self->ref().read(recoveryCodeServiceProvider)->hasRecoveryCodes();
-        const bool hasCodes = co_await checking;
-        if (*alive && !hasCodes) {
-            self->publishCopy({ .needsRecoverySetup = true });
+    Task<bool> checking = ref().read(recoveryCodeServiceProvider)->hasRecoveryCodes();
+    const auto change = [this](bool hasCodes) {
+        if (!hasCodes) {
+            publishCopy({ .needsRecoverySetup = true });
         }
-    }(this, m_members->alive));
+    };
+    detach(whenAlive(m_members->alive, std::move(checking), change));
 }
 
 void Auth::setupDeviceRecoveryIfNeeded()
@@ -366,16 +377,13 @@ void Auth::setupDeviceRecoveryIfNeeded()
     if (!dekInMemory()) {
         return;
     }
-    detach([](Auth* self, std::shared_ptr<bool> alive) -> Task<void> {
-        Task<QString> identifying = self->ref().read(deviceIdServiceProvider)->getDeviceId();
-        const QString deviceId = co_await identifying;
-        if (!*alive || !self->dekInMemory()) {
-            co_return;
+    Task<QString> identifying = ref().read(deviceIdServiceProvider)->getDeviceId();
+    const auto change = [this](const QString& deviceId) {
+        if (dekInMemory()) {
+            detach(m_keys->setupDeviceRecovery(m_keys->getActiveDek(), deviceId));
         }
-        Task<void> setting
-            = self->m_keys->setupDeviceRecovery(self->m_keys->getActiveDek(), deviceId);
-        co_await setting;
-    }(this, m_members->alive));
+    };
+    detach(whenAlive(m_members->alive, std::move(identifying), change));
 }
 
 void Auth::tryAutoBiometricUnlock()

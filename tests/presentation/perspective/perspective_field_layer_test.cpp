@@ -224,6 +224,9 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
             true, Qt::OddEvenFill },
         { "flat wide sliver", QPolygonF({ { 5.3, 200.2 }, { 795.1, 260.8 }, { 790.4, 300.6 } }),
             true, Qt::OddEvenFill },
+        { "hatch strip running almost flat",
+            QPolygonF({ { 10.3, 100.2 }, { 790.6, 160.7 }, { 790.1, 165.9 }, { 9.8, 105.4 } }),
+            true, Qt::OddEvenFill },
         { "concave notch",
             QPolygonF(
                 { { 100, 100 }, { 500, 120.5 }, { 480, 400 }, { 300.5, 250 }, { 120, 420.25 } }),
@@ -271,10 +274,10 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
 
 TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
 {
-    // A red figure on black ground, 3 m ahead, with and without a shield. Turned half away the
-    // shield lies behind the body: it shows beside the body and nowhere on it. Facing the
-    // camera it covers the body's middle.
-    const auto figure = [](double rotation, bool shield) {
+    // A red figure on black ground, with and without a shield: 3 m ahead (opaque) and 20 m
+    // ahead (faded). Turned half away the shield lies behind the body: it shows beside the body
+    // and nowhere on it. Facing the camera it covers the body's middle.
+    const auto figure = [](double distance, double rotation, bool shield) {
         Play play;
         auto ground = std::make_shared<Perspective3DScene>();
         ground->groundStyle.color = 0xFF000000;
@@ -283,7 +286,7 @@ TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
                      Json { { "hasTacklingShield", shield } }),
             [&] {
                 ObjectState::Fields fields;
-                fields.position = Position(0.03, 0.5);
+                fields.position = Position(distance / fieldLength, 0.5);
                 fields.rotation = rotation;
                 return ObjectState(fields);
             }());
@@ -302,9 +305,10 @@ TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
         }
         return true;
     };
-    {
-        const QImage bare = figure(M_PI / 4, false);
-        const QImage shielded = figure(M_PI / 4, true);
+    for (const auto& [distance, leastShown] : { std::pair(3.0, 100), std::pair(20.0, 15) }) {
+        SCOPED_TRACE(distance);
+        const QImage bare = figure(distance, M_PI / 4, false);
+        const QImage shielded = figure(distance, M_PI / 4, true);
         int shown = 0;
         int onBody = 0;
         for (int y = 2; y < bare.height() - 2; ++y) {
@@ -318,14 +322,13 @@ TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
                     ++shown;
             }
         }
-        EXPECT_GT(shown, 100);
+        EXPECT_GT(shown, leastShown);
         EXPECT_EQ(onBody, 0);
-    }
-    {
-        const QImage facing = figure(M_PI, true);
         const QPointF middle
-            = cameraAt(0, 0.5).projectToScreen(Position(0.03, 0.5), { 800, 600 }, 0.8)->screen;
-        EXPECT_TRUE(isGrey(facing.pixel(middle.toPoint())));
-        EXPECT_FALSE(isGrey(figure(M_PI, false).pixel(middle.toPoint())));
+            = cameraAt(0, 0.5)
+                  .projectToScreen(Position(distance / fieldLength, 0.5), { 800, 600 }, 0.8)
+                  ->screen;
+        EXPECT_TRUE(isGrey(figure(distance, M_PI, true).pixel(middle.toPoint())));
+        EXPECT_FALSE(isGrey(figure(distance, M_PI, false).pixel(middle.toPoint())));
     }
 }

@@ -176,6 +176,88 @@ inline PerspectivePlay maximalPerspectivePlay()
     return play;
 }
 
+// A readable play for review images on a field of that length and width in metres: the
+// viewpoint player near one end looking down the field at team-mates and opponents (some named,
+// two with shields; fewer on small courts), a ball at a team-mate's feet and one in the air, a
+// row of cones, a smoothed run arrow into a hatched target zone, a note, a measured pass and a
+// dashed line across the field, all within some 50 m ahead and 15 m to either side.
+inline PerspectivePlay samplePerspectivePlay(double lengthMeters, double widthMeters)
+{
+    PerspectivePlay play;
+    const double ahead = lengthMeters > 60 ? 60 / lengthMeters : 1.0;
+    const double across = widthMeters > 40 ? 40 / widthMeters : 1.0;
+    // Places at a spot given on the whole field, drawn in towards the viewpoint on large ones.
+    const auto place = [&](StrategyObject object, double x, double y, double rotation = 0.0,
+                           Json custom = Json::object()) {
+        placeObject(play, std::move(object), 0.06 + (x - 0.06) * ahead, 0.5 + (y - 0.5) * across,
+            rotation, std::move(custom));
+    };
+    const int64_t blue = 0xFF1565C0;
+    const int64_t red = 0xFFC62828;
+    const struct {
+        double x, y, rotation;
+        int64_t color;
+        const char* name;
+        bool shield;
+    } players[]
+        = { { 0.06, 0.5, 0.0, blue, "Viewer", false }, { 0.24, 0.36, 0.3, blue, "Ana", false },
+              { 0.46, 0.44, M_PI, red, "Kai", true }, { 0.56, 0.64, M_PI + 0.3, red, "", true },
+              { 0.3, 0.62, -0.2, blue, "", false }, { 0.66, 0.3, M_PI - 0.4, red, "", false },
+              { 0.4, 0.76, -0.6, blue, "", false }, { 0.72, 0.72, M_PI, red, "", false },
+              { 0.2, 0.7, 0.1, blue, "", false }, { 0.84, 0.5, M_PI, red, "", false } };
+    const int shown = lengthMeters < 30 ? 4 : lengthMeters < 60 ? 7 : 10;
+    for (int i = 0; i < shown; ++i) {
+        const auto& p = players[i];
+        Json properties { { "jerseyNumber", std::to_string(7 + 3 * i) } };
+        if (*p.name)
+            properties["playerName"] = p.name;
+        if (p.shield)
+            properties["hasTacklingShield"] = true;
+        place(sampleObject(QStringLiteral("player_%1").arg(i), StrategyObjectType::player, p.color,
+                  properties),
+            p.x, p.y, p.rotation);
+    }
+    place(sampleObject(QStringLiteral("ball_0"), StrategyObjectType::ball, 0xFFFFFFFF), 0.26, 0.38,
+        0.6, Json { { "onGround", true } });
+    place(sampleObject(QStringLiteral("ball_1"), StrategyObjectType::ball, 0xFFFFFFFF), 0.62, 0.5,
+        1.2, Json { { "inAir", true }, { "inAirProgress", 0.7 } });
+    for (int k = 0; k < 4; ++k)
+        place(sampleObject(QStringLiteral("cone_%1").arg(k), StrategyObjectType::cone,
+                  k % 2 ? 0xFFFF9800 : 0xFFFFEB3B),
+            0.16, 0.35 + 0.1 * k);
+    place(sampleObject(QStringLiteral("triangle_0"), StrategyObjectType::triangleCone, 0xFFFFEB3B),
+        0.34, 0.3, 0.5);
+    place(sampleObject(QStringLiteral("marker_0"), StrategyObjectType::marker, 0xFFE91E63), 0.36,
+        0.68);
+    // Shapes give their points on the field: drawn in as the objects are.
+    const auto at = [&](double x, double y) {
+        return std::pair(0.06 + (x - 0.06) * ahead, 0.5 + (y - 0.5) * across);
+    };
+    place(
+        sampleObject(QStringLiteral("run"), StrategyObjectType::drawing, 0xFFFFEB3B,
+            { { "points",
+                  pointList({ at(0.3, 0.62), at(0.4, 0.66), at(0.52, 0.56), at(0.62, 0.5) }) },
+                { "strokeWidth", 3.0 }, { "drawingType", "arrow" }, { "pathKind", "catmullRom" } }),
+        0.3, 0.62);
+    const auto [zoneLeft, zoneTop] = at(0.6, 0.38);
+    place(sampleObject(QStringLiteral("target"), StrategyObjectType::areaHighlight, 0xFF00C853,
+              { { "bounds",
+                    { { "left", zoneLeft }, { "top", zoneTop }, { "width", 0.12 * ahead },
+                        { "height", 0.24 * across } } },
+                  { "fillPattern", "crosshatch" }, { "labelText", "Target zone" } }),
+        0.66, 0.5);
+    place(sampleObject(QStringLiteral("note"), StrategyObjectType::annotation, 0xFFFFFFFF,
+              { { "annotationText", "Switch play" } }),
+        0.5, 0.26);
+    place(sampleObject(QStringLiteral("pass"), StrategyObjectType::measure, 0xFF00BCD4,
+              { { "endDx", 0.06 * ahead }, { "endDy", 0.26 * across }, { "labelText", "Pass" } }),
+        0.24, 0.36);
+    place(sampleObject(QStringLiteral("line"), StrategyObjectType::lining, 0xFFE91E63,
+              { { "orientation", "horizontal" }, { "lineStyle", "dashed" } }),
+        0.44, 0.5);
+    return play;
+}
+
 // The camera at the viewpoint object's state on a field of that configuration.
 inline PerspectiveCamera cameraForViewpoint(
     const PerspectivePlay& play, const FieldConfiguration& field, double fov = 1.2)

@@ -1,5 +1,6 @@
 // The published client library against the stand-in: accounts, table reads and writes with
-// filters and ranges, embedded rows, array filters, functions, storage and realtime channels. standin_run provides SUPABASE_URL,
+// filters and ranges, embedded rows, array filters, functions with and without a session, storage
+// and realtime channels (filtered deletes, token expiry). standin_run provides SUPABASE_URL,
 // SUPABASE_ANON_KEY and the control API's address and token.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -26,6 +27,26 @@ function libraryRow(id, userId, version) {
     last_modified_at: '2026-03-01T10:00:00.000Z', last_modified_by_device: 'node', data_size_bytes: 9,
   };
 }
+
+// The stand-in's control API: seed rows as the database owner, move the clock, change settings.
+async function control(method, path, body) {
+  const answer = await fetch(`${process.env.STANDIN_CONTROL_URL}${path}`, {
+    method,
+    headers: { Authorization: `Bearer ${process.env.STANDIN_CONTROL_TOKEN}`, 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const text = await answer.text();
+  assert.equal(answer.status, 200, `${method} ${path}: ${text}`);
+}
+
+function subscribed(channel, what) {
+  return waitFor((resolve, reject) => channel.subscribe((status, err) => {
+    if (status === 'SUBSCRIBED') resolve();
+    else if (status !== 'CLOSED') reject(err ?? new Error(status));
+  }), 10000, what);
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function waitFor(executor, ms, what) {
   return Promise.race([
@@ -268,6 +289,15 @@ test('storage: upload, public address, download and removal', async () => {
     { contentType: 'application/octet-stream', duplex: 'half' });
   assert.equal(streamed.error, null);
 
+  // A Blob goes as a multipart form: the object is the file part alone, with its type.
+  const formBytes = new Uint8Array([1, 2, 13, 10, 45, 45, 3]);
+  const form = await bucket.upload(`${user.id}/form.png`, new Blob([formBytes], { type: 'image/png' }),
+    { contentType: 'image/png' });
+  assert.equal(form.error, null);
+  const formRead = await fetch(bucket.getPublicUrl(`${user.id}/form.png`).data.publicUrl);
+  assert.equal(formRead.headers.get('content-type'), 'image/png');
+  assert.deepEqual(new Uint8Array(await formRead.arrayBuffer()), formBytes);
+
   const { data: { publicUrl } } = bucket.getPublicUrl(name);
   assert.ok(publicUrl.startsWith(`${url}/storage/v1/object/public/community-thumbnails/`));
   const fetched = await fetch(publicUrl);
@@ -280,7 +310,142 @@ test('storage: upload, public address, download and removal', async () => {
   const foreign = await bucket.upload(`someone-else/thumb.png`, bytes, { contentType: 'image/png' });
   assert.notEqual(foreign.error, null, 'writes only under the caller\'s own id');
 
-  const removed = await bucket.remove([name, `${user.id}/streamed.bin`]);
+  const removed = await bucket.remove([name, `${user.id}/streamed.bin`, `${user.id}/form.png`]);
   assert.equal(removed.error, null);
+  assert.equal(removed.data.length, 3);
   assert.notEqual((await fetch(publicUrl)).status, 200);
+});
+
+test('functions: sharing and community with and without a session', async () => {
+  const owner = makeClient();
+  const { data: { user } } = await owner.auth.signUp({ email: unique('share'), password });
+  const play = `${user.id.slice(0, 8)}-shared`;
+  assert.equal((await owner.from('strategies').insert(libraryRow(play, user.id, 1))).error, null);
+  const share = await owner.from('strategy_shares').insert({
+    strategy_id: play, owner_id: user.id, encrypted_ssk_share: 'c3Nr', ssk_share_nonce: 'bm9uY2U=',
+    encrypted_strategy: 'YmxvYg==', strategy_nonce: 'bm9uY2U=', content_checksum: 'sum-1',
+  }).select('share_id').single();
+  assert.equal(share.error, null);
+  assert.match(share.data.share_id, /^[0-9A-Za-z]{12}$/);
+
+  const anonymous = makeClient();
+  const reader = makeClient();
+  await reader.auth.signUp({ email: unique('share-reader'), password });
+  for (const [who, caller] of [['no session', anonymous], ['another account', reader]]) {
+    const args = { p_share_id: share.data.share_id };
+    const views = await caller.rpc('increment_share_views', args);
+    assert.equal(views.error, null, who);
+    assert.equal(views.data, true, who);
+    const content = await caller.rpc('get_share_data', args);
+    assert.equal(content.error, null, who);
+    assert.equal(content.data[0].encrypted_strategy, 'YmxvYg==', who);
+    const sum = await caller.rpc('get_share_checksum', args);
+    assert.equal(sum.data[0].checksum, 'sum-1', who);
+    assert.equal(sum.data[0].is_valid, true, who);
+    const nobody = await caller.rpc('get_share_data', { p_share_id: 'AAAAAAAAAAAA' });
+    assert.deepEqual(nobody.data, [], who);
+  }
+  const counted = await owner.from('strategy_shares').select('current_views').eq('share_id', share.data.share_id).single();
+  assert.equal(counted.data.current_views, 2);
+  // Another account neither reads nor changes the owner's link row.
+  const foreign = await reader.from('strategy_shares').select('share_id').eq('share_id', share.data.share_id);
+  assert.deepEqual(foreign.data, []);
+
+  const tags = await anonymous.rpc('search_community_tags', { p_query: 'pr', p_limit: 5 });
+  assert.equal(tags.error, null);
+  assert.ok(Array.isArray(tags.data));
+  const blocksWithout = await anonymous.rpc('list_my_blocks');
+  assert.equal(blocksWithout.status, 401);
+  assert.equal(blocksWithout.error.code, '42501');
+  const blocksWith = await reader.rpc('list_my_blocks');
+  assert.equal(blocksWith.error, null);
+  assert.deepEqual(blocksWith.data, []);
+});
+
+test('realtime: a filtered delete reaches a team member and not an outsider', async () => {
+  const coach = makeClient();
+  const member = makeClient();
+  const outsider = makeClient();
+  const { data: { user: coachUser } } = await coach.auth.signUp({ email: unique('rt-coach'), password });
+  const { data: { user: memberUser, session: memberSession } } =
+    await member.auth.signUp({ email: unique('rt-member'), password });
+  const { data: { session: outsiderSession } } = await outsider.auth.signUp({ email: unique('rt-out'), password });
+  const team = await coach.from('teams')
+    .insert({ owner_id: coachUser.id, encrypted_name: 'bmFtZQ==', name_nonce: 'bm9uY2U=' }).select('id').single();
+  assert.equal(team.error, null);
+  const teamId = team.data.id;
+  await control('POST', '/sql', {
+    sql: `INSERT INTO public.team_members (team_id, user_id, role, status) VALUES
+      ('${teamId}', '${coachUser.id}', 'owner', 'active'), ('${teamId}', '${memberUser.id}', 'player', 'active')`,
+  });
+  const row = { id: `${teamId}-play`, team_id: teamId };
+  assert.equal((await coach.from('team_strategies').insert(row)).error, null);
+
+  const heard = { member: [], outsider: [] };
+  const listen = (client, session, who) => {
+    client.realtime.setAuth(session.access_token);
+    return client.channel(`team_strategies:${teamId}`).on('postgres_changes',
+      { event: 'DELETE', schema: 'public', table: 'team_strategies', filter: `team_id=eq.${teamId}` },
+      (payload) => heard[who].push(payload));
+  };
+  const memberChannel = listen(member, memberSession, 'member');
+  const outsiderChannel = listen(outsider, outsiderSession, 'outsider');
+  await subscribed(memberChannel, 'the member channel');
+  await subscribed(outsiderChannel, 'the outsider channel');
+
+  assert.equal((await coach.from('team_strategies').delete().eq('id', row.id)).error, null);
+  await waitFor((resolve) => {
+    const check = () => (heard.member.length > 0 ? resolve() : setTimeout(check, 20));
+    check();
+  }, 10000, 'the member\'s delete event');
+  assert.equal(heard.member[0].eventType, 'DELETE');
+  assert.equal(heard.member[0].old.id, row.id);
+  await sleep(500);
+  assert.deepEqual(heard.outsider, []);
+
+  for (const client of [member, outsider]) {
+    await client.removeAllChannels();
+    client.realtime.disconnect();
+  }
+});
+
+test('realtime: a channel closes when its token expires, unless setAuth renewed it', async () => {
+  const stale = makeClient();
+  const renewed = makeClient();
+  const email = unique('rt-expiry');
+  const { data: { session } } = await stale.auth.signUp({ email, password });
+  stale.realtime.setAuth(session.access_token);
+  renewed.realtime.setAuth(session.access_token);
+  const statuses = { stale: [], renewed: [] };
+  const open = (client, who) => waitFor((resolve, reject) => client.channel(`expiry-${who}`)
+    .subscribe((status, err) => {
+      statuses[who].push(status);
+      if (status === 'SUBSCRIBED') resolve();
+      else if (statuses[who].length === 1) reject(err ?? new Error(status));
+    }), 10000, `the ${who} channel`);
+  await open(stale, 'stale');
+  await open(renewed, 'renewed');
+
+  await control('PUT', '/settings', { access_token_lifetime_seconds: 100000 });
+  try {
+    const fresh = await renewed.auth.signInWithPassword({ email, password });
+    assert.equal(fresh.error, null);
+    await renewed.realtime.setAuth(fresh.data.session.access_token);
+    await sleep(300); // the new token reaches the channel before the clock moves
+    await control('PUT', '/clock', { offset_ms: 2 * 3600 * 1000 });
+    await waitFor((resolve) => {
+      const check = () => (statuses.stale.some((s) => s === 'CHANNEL_ERROR' || s === 'CLOSED')
+        ? resolve() : setTimeout(check, 20));
+      check();
+    }, 10000, 'the stale channel to close');
+    await sleep(1500);
+    assert.deepEqual(statuses.renewed, ['SUBSCRIBED']);
+  } finally {
+    await control('PUT', '/clock', { offset_ms: 0 });
+    await control('PUT', '/settings', { access_token_lifetime_seconds: 3600 });
+    for (const client of [stale, renewed]) {
+      await client.removeAllChannels();
+      client.realtime.disconnect();
+    }
+  }
 });

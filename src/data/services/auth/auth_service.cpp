@@ -231,12 +231,13 @@ Task<void> AuthService::validatePassword(QString password)
     }
 }
 
-Task<Json> AuthService::fetchEncryptionRow(QString userId, QString columns, QString operation)
+Task<Json> AuthService::fetchOwnRow(
+    QString table, QString userId, QString columns, QString operation)
 {
     BackendClient* client = m_client;
     Task<Json> fetching = run<Json>(
-        [client, userId, columns] {
-            return client->from(kEncryptionTable)
+        [client, table, userId, columns] {
+            return client->from(table)
                 .select(columns)
                 .eq(QStringLiteral("user_id"), userId.toStdString())
                 .maybeSingle();
@@ -376,8 +377,8 @@ Task<AuthResult> AuthService::signInWithEmail(QString email, QString password)
                 { .code = QStringLiteral("INVALID_CREDENTIALS") });
         }
         const QString userId = QString::fromStdString(user.value("id", std::string()));
-        Task<Json> fetching = fetchEncryptionRow(
-            userId, kSignInColumns, QStringLiteral("auth.signIn.fetchEncryption"));
+        Task<Json> fetching = fetchOwnRow(kEncryptionTable, userId, kSignInColumns,
+            QStringLiteral("auth.signIn.fetchEncryption"));
         const Json row = co_await fetching;
         if (!row.is_object()) {
             Task<void> creating
@@ -582,7 +583,7 @@ Task<void> AuthService::enableBiometricWithPassword(QString password)
     try {
         password = trimText(password);
         const QString userId = requireUserId();
-        Task<Json> fetching = fetchEncryptionRow(userId,
+        Task<Json> fetching = fetchOwnRow(kEncryptionTable, userId,
             QStringLiteral("encrypted_dek, dek_nonce, kdf_salt, kdf_version"),
             QStringLiteral("auth.enableBiometric.fetchEncryption"));
         const Json row = co_await fetching;
@@ -638,7 +639,7 @@ Task<AuthResult> AuthService::signInWithBiometric()
             co_return AuthResult::failed(QStringLiteral("Biometric authentication cancelled"));
         }
         const QString userId = QString::fromStdString(user["id"].get<std::string>());
-        Task<Json> fetching = fetchEncryptionRow(userId,
+        Task<Json> fetching = fetchOwnRow(kEncryptionTable, userId,
             QStringLiteral("encrypted_dek, dek_nonce, encrypted_team_keys, team_keys_nonce"),
             QStringLiteral("auth.biometric.fetchEncryption"));
         const Json row = co_await fetching;
@@ -688,15 +689,8 @@ Task<AuthResult> AuthService::signInWithBiometric()
 
 Task<std::optional<QString>> AuthService::fetchUserHandle(QString userId)
 {
-    BackendClient* client = m_client;
-    Task<Json> fetching = run<Json>(
-        [client, userId] {
-            return client->from(QStringLiteral("user_profiles"))
-                .select(QStringLiteral("handle"))
-                .eq(QStringLiteral("user_id"), userId.toStdString())
-                .maybeSingle();
-        },
-        QStringLiteral("auth.fetchUserHandle"));
+    Task<Json> fetching = fetchOwnRow(QStringLiteral("user_profiles"), userId,
+        QStringLiteral("handle"), QStringLiteral("auth.fetchUserHandle"));
     const Json row = co_await fetching;
     if (!hasText(row, "handle")) {
         co_return std::nullopt;

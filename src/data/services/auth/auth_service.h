@@ -96,7 +96,8 @@ private:
     Task<void> createKeyRow(QString password, QString userId, QString operation);
     Task<void> upgradeKdfIfLegacy(QString password, Json row, QString userId);
     Task<void> validatePassword(QString password);
-    Task<Json> fetchEncryptionRow(QString userId, QString columns, QString operation);
+    // The row of `table` whose user_id is userId, or null.
+    Task<Json> fetchOwnRow(QString table, QString userId, QString columns, QString operation);
     Task<void> storeSessionEntries(const std::optional<AuthSession>& session);
     Task<void> updateWrappedDek(
         QString userId, QByteArray mek, QString saltBase64, QString operation);

@@ -233,14 +233,130 @@ void PerspectiveViewPainter::renderPlayer(
 
     const std::vector<PerspectiveArmPolygon> arms
         = armGeometry(o, size, e0, height, armRings, armSides);
-    paintArmPortion(canvas, arms, color, false, opacity);
+    const bool hasShield = flagProperty(object.properties(), "hasTacklingShield");
+    const double fx = std::cos(r);
+    const double fy = std::sin(r);
+    const double sx = -std::sin(r);
+    const double sy = std::cos(r);
+    const Position centre = offsetMeters(m_camera, p, 0.47 * fx, 0.47 * fy);
+    const bool shieldInFront
+        = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
+    // The shield, from far to near; one behind the body is cut out where the body and its
+    // arms cover it.
+    const auto paintShield = [&](bool behind) {
+        std::array<ProjectedPoint, 8> corner;
+        const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
+        const double across[2] = { -1, 1 };
+        const double along[2] = { -0.075, 0.075 };
+        for (int hi = 0; hi < 2; ++hi)
+            for (int a = 0; a < 2; ++a)
+                for (int b = 0; b < 2; ++b)
+                    corner[4 * hi + 2 * a + b] = m_camera.projectToScreenClamped(
+                        offsetMeters(m_camera, centre, along[b] * fx + 0.4 * across[a] * sx,
+                            along[b] * fy + 0.4 * across[a] * sy),
+                        size, heights[hi]);
+        const int faceIndices[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 },
+            { 3, 2, 6, 7 }, { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
+        std::vector<std::pair<double, int>> order;
+        for (int f = 0; f < 6; ++f) {
+            double depth = 0;
+            for (int i : faceIndices[f])
+                depth += corner[i].depth / 4;
+            order.emplace_back(depth, f);
+        }
+        std::stable_sort(order.begin(), order.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+        struct ShieldFace {
+            QPolygonF polygon;
+            QColor grey;
+        };
+        std::vector<ShieldFace> shieldFaces;
+        QRectF extent;
+        for (const auto& entry : order) {
+            const int f = entry.second;
+            const QPointF k0 = corner[faceIndices[f][0]].screen;
+            const QPointF k1 = corner[faceIndices[f][1]].screen;
+            const QPointF k3 = corner[faceIndices[f][3]].screen;
+            const double area = cross(k0, k1, k3);
+            if (area < 0)
+                continue;
+            const double magnitude = std::isnan(area) ? 0.0 : std::fabs(area);
+            const int q = std::clamp(
+                static_cast<int>(std::round(magnitude / (magnitude + 100) * 30 + 40)), 0, 80);
+            QPolygonF polygon;
+            for (int i : faceIndices[f])
+                polygon << corner[i].screen;
+            if (!isSane(polygon))
+                continue;
+            QColor grey(q, q, q);
+            grey.setAlphaF(static_cast<float>(opacity));
+            extent |= polygon.boundingRect();
+            shieldFaces.push_back({ std::move(polygon), grey });
+        }
+        const auto paintFaces = [&shieldFaces, opacity](QPainter& painter) {
+            for (const ShieldFace& face : shieldFaces) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(face.grey);
+                painter.drawPolygon(face.polygon);
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(withOpacity(0xFF000000, 0.3 * opacity), 0.5));
+                painter.drawPolygon(face.polygon);
+            }
+        };
+        if (!behind) {
+            paintFaces(canvas);
+            return;
+        }
+        // A shield behind the body shows only where neither the body nor its arms cover it: its
+        // faces are drawn into a layer of their extent on whole device pixels, the body's outline
+        // and the arms are cut out of it (each grown like the facets, so no hairline of shield
+        // shows between two of them), and the rest is laid down.
+        const double scale = deviceScale(canvas);
+        extent = extent.adjusted(-1, -1, 1, 1) & QRectF(QPointF(0, 0), size);
+        if (extent.isEmpty())
+            return;
+        const QRectF pixels(
+            QPointF(std::floor(extent.left() * scale), std::floor(extent.top() * scale)),
+            QPointF(std::ceil(extent.right() * scale), std::ceil(extent.bottom() * scale)));
+        const QRectF box(pixels.topLeft() / scale, pixels.size() / scale);
+        QImage layer(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()),
+            QImage::Format_ARGB32_Premultiplied);
+        layer.fill(Qt::transparent);
+        {
+            QPainter painter(&layer);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(scale, scale);
+            painter.translate(-box.topLeft());
+            paintFaces(painter);
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            QPolygonF rings;
+            for (int k = 0; k < segments; ++k)
+                rings << bottom[k].screen << top[k].screen;
+            fillFacet(painter, convexHull(rings), Qt::black);
+            for (const PerspectiveArmPolygon& polygon : arms) {
+                if (polygon.points.boundingRect().intersects(box))
+                    fillFacet(painter, polygon.points, Qt::black);
+            }
+        }
+        canvas.drawImage(box, layer);
+    };
+    // An opaque figure simply covers a shield behind it: drawn first, it needs no cutting.
+    const bool shieldUnder = hasShield && !shieldInFront && opacity >= 1;
 
     QPolygonF shadow;
     for (int k = 0; k < segments; ++k)
         shadow << (inAir > 0 ? m_camera.projectToScreenClamped(ring[k], size, 0.0).screen
                              : bottom[k].screen);
-    fillPolygon(canvas, shadow,
-        withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity));
+    const QColor shadowColor
+        = withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity);
+    if (shieldUnder) {
+        fillPolygon(canvas, shadow, shadowColor);
+        paintShield(false);
+        paintArmPortion(canvas, arms, color, false, opacity);
+    } else {
+        paintArmPortion(canvas, arms, color, false, opacity);
+        fillPolygon(canvas, shadow, shadowColor);
+    }
 
     const QPointF view = viewDirection(m_camera, p);
     std::vector<Facet> faces;
@@ -286,110 +402,8 @@ void PerspectiveViewPainter::renderPlayer(
             withOpacity(0xFFFFFFFF, 0.9 * opacity), { { 0xFF000000, 2 } });
     }
 
-    if (!flagProperty(object.properties(), "hasTacklingShield"))
-        return;
-    const double fx = std::cos(r);
-    const double fy = std::sin(r);
-    const double sx = -std::sin(r);
-    const double sy = std::cos(r);
-    const Position centre = offsetMeters(m_camera, p, 0.47 * fx, 0.47 * fy);
-    const bool inFront
-        = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
-    std::array<ProjectedPoint, 8> corner;
-    const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
-    const double across[2] = { -1, 1 };
-    const double along[2] = { -0.075, 0.075 };
-    for (int hi = 0; hi < 2; ++hi)
-        for (int a = 0; a < 2; ++a)
-            for (int b = 0; b < 2; ++b)
-                corner[4 * hi + 2 * a + b] = m_camera.projectToScreenClamped(
-                    offsetMeters(m_camera, centre, along[b] * fx + 0.4 * across[a] * sx,
-                        along[b] * fy + 0.4 * across[a] * sy),
-                    size, heights[hi]);
-    const int faceIndices[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 }, { 3, 2, 6, 7 },
-        { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
-    std::vector<std::pair<double, int>> order;
-    for (int f = 0; f < 6; ++f) {
-        double depth = 0;
-        for (int i : faceIndices[f])
-            depth += corner[i].depth / 4;
-        order.emplace_back(depth, f);
-    }
-    std::stable_sort(
-        order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    struct ShieldFace {
-        QPolygonF polygon;
-        QColor grey;
-    };
-    std::vector<ShieldFace> shieldFaces;
-    QRectF extent;
-    for (const auto& entry : order) {
-        const int f = entry.second;
-        const QPointF k0 = corner[faceIndices[f][0]].screen;
-        const QPointF k1 = corner[faceIndices[f][1]].screen;
-        const QPointF k3 = corner[faceIndices[f][3]].screen;
-        const double area = cross(k0, k1, k3);
-        if (area < 0)
-            continue;
-        const double magnitude = std::isnan(area) ? 0.0 : std::fabs(area);
-        const int q = std::clamp(
-            static_cast<int>(std::round(magnitude / (magnitude + 100) * 30 + 40)), 0, 80);
-        QPolygonF polygon;
-        for (int i : faceIndices[f])
-            polygon << corner[i].screen;
-        if (!isSane(polygon))
-            continue;
-        QColor grey(q, q, q);
-        grey.setAlphaF(static_cast<float>(opacity));
-        extent |= polygon.boundingRect();
-        shieldFaces.push_back({ std::move(polygon), grey });
-    }
-    const auto paintFaces = [&shieldFaces, opacity](QPainter& painter) {
-        for (const ShieldFace& face : shieldFaces) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(face.grey);
-            painter.drawPolygon(face.polygon);
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(withOpacity(0xFF000000, 0.3 * opacity), 0.5));
-            painter.drawPolygon(face.polygon);
-        }
-    };
-    if (inFront) {
-        paintFaces(canvas);
-        return;
-    }
-    // A shield behind the body shows only where neither the body nor its arms cover it: its
-    // faces are drawn into a layer of their extent on whole device pixels, the body's outline
-    // and the arms are cut out of it (each grown like the facets, so no hairline of shield
-    // shows between two of them), and the rest is laid down.
-    const double scale = deviceScale(canvas);
-    extent = extent.adjusted(-1, -1, 1, 1) & QRectF(QPointF(0, 0), size);
-    if (extent.isEmpty())
-        return;
-    const QRectF pixels(
-        QPointF(std::floor(extent.left() * scale), std::floor(extent.top() * scale)),
-        QPointF(std::ceil(extent.right() * scale), std::ceil(extent.bottom() * scale)));
-    const QRectF box(pixels.topLeft() / scale, pixels.size() / scale);
-    QImage layer(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()),
-        QImage::Format_ARGB32_Premultiplied);
-    layer.fill(Qt::transparent);
-    {
-        QPainter painter(&layer);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(scale, scale);
-        painter.translate(-box.topLeft());
-        paintFaces(painter);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        QPolygonF rings;
-        for (int k = 0; k < segments; ++k)
-            rings << bottom[k].screen << top[k].screen;
-        fillFacet(painter, convexHull(rings), Qt::black);
-        for (const PerspectiveArmPolygon& polygon : arms) {
-            if (polygon.points.boundingRect().intersects(box))
-                fillFacet(painter, polygon.points, Qt::black);
-        }
-    }
-    canvas.drawImage(box, layer);
+    if (hasShield && !shieldUnder)
+        paintShield(!shieldInFront);
 }
 
 void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,

@@ -139,8 +139,9 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
 // every fill of more than about a hundred spans to its thread pool and waits for it; for the
 // small shapes of this view that hand-over costs far more than the filling, and on a busy
 // machine it dominates the frame. Bands cut on whole device rows tile exactly; each is made
-// low enough to stay under that count, down to a few rows (a flat edge crossing a band makes
-// a span per pixel it passes, and finer cuts would cost more fills than they save).
+// low enough to stay under that count, down to a few rows, and then cut into a few columns (a
+// flat edge crossing a band makes a span per pixel it passes). Shapes so large that more cuts
+// would cost more fills than the hand-over saves are left to it.
 inline void drawPolygonInBands(
     QPainter& canvas, const QPolygonF& polygon, bool convex, Qt::FillRule rule = Qt::OddEvenFill)
 {
@@ -184,8 +185,23 @@ inline void drawPolygonInBands(
             height /= 2;
             part = clipToBand(part, y, y + height);
         }
-        if (part.size() >= 3)
+        const double spans = part.size() >= 3 ? spanEstimate(part, y, y + height) : 0;
+        if (spans >= spanBudget && spans < 16 * spanBudget) {
+            // A band crossed by an edge that runs nearly flat: cut across as well, into a few
+            // columns of whole pixels.
+            const QRectF extent = part.boundingRect() & target;
+            const int left = static_cast<int>(std::floor(extent.left()));
+            const int right = static_cast<int>(std::ceil(extent.right()));
+            const int columns = static_cast<int>(std::ceil(spans / (0.75 * spanBudget)));
+            const int width = std::max(1, (right - left + columns - 1) / columns);
+            for (int x = left; x < right; x += width) {
+                const QPolygonF tile = clipToBand(part, x, x + width, true);
+                if (tile.size() >= 3)
+                    drawPart(tile);
+            }
+        } else if (part.size() >= 3) {
             drawPart(part);
+        }
         y += height;
     }
 }

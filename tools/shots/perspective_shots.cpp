@@ -1,5 +1,5 @@
-// velmora-perspective-shots OUT: one 1920x1080 PNG per sport of a sample play seen from a
-// player's eye, and close-ups of player figures with shields, the oval balls and text plates.
+// The "perspective" group: one 1920 x 1080 frame per sport of a sample play seen from a player's
+// eye, and close-ups of player figures with shields, the oval balls and text plates.
 
 #include "presentation/perspective/perspective_sample_play.h"
 
@@ -8,11 +8,12 @@
 #include "activities/core/activity_registry.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
-#include <QDir>
-#include <QGuiApplication>
+#include "shot_groups.h"
+
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace velmora;
@@ -58,26 +59,16 @@ bool save(const QImage& image, const QString& path)
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int runPerspectiveGroup(const QString& out, box_store::BoxStore&, const QString&)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: velmora-perspective-shots OUT\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    if (!QDir().mkpath(out)) {
-        std::fprintf(stderr, "cannot create %s\n", argv[1]);
-        return 1;
-    }
-    ActivityRegistry& registry = registerAllActivities();
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    const ActivityRegistry& registry = ActivityRegistry::instance();
     bool ok = true;
-    const test::PerspectivePlay sample = test::maximalPerspectivePlay();
     for (const auto& activity : registry.getAllActivities()) {
         const FieldConfiguration field = activity->createDefaultFieldConfiguration();
+        const test::PerspectivePlay sample
+            = test::samplePerspectivePlay(field.length(), field.width());
         ok = save(paintShot(activity, sample, test::cameraForViewpoint(sample, field)),
                  out + QStringLiteral("/perspective_") + activity->id() + QStringLiteral(".png"))
             && ok;
@@ -141,7 +132,7 @@ int main(int argc, char** argv)
         test::placeObject(play,
             test::sampleObject(QStringLiteral("dark"), StrategyObjectType::annotation, 0xFF000000,
                 { { "annotationText", "Hold the line until the second pass" } }),
-            0.5 + 6 / mX, 0.5 - 2 / mY);
+            0.5 + 11 / mX, 0.5 - 4.5 / mY);
         test::placeObject(play,
             test::sampleObject(QStringLiteral("light"), StrategyObjectType::annotation, 0xFFFFFFFF,
                 { { "annotationText", "Go" }, { "fontSize", 36 } }),
@@ -164,3 +155,7 @@ int main(int argc, char** argv)
     }
     return ok ? 0 : 1;
 }
+
+} // namespace
+
+VELMORA_SHOT_GROUP("perspective", runPerspectiveGroup);
