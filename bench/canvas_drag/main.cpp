@@ -9,6 +9,7 @@
 
 #include "../support/median_time.h"
 #include "presentation/field_editor/field_renderer_value.h"
+#include "presentation/field_editor/maximal_play.h"
 #include "presentation/field_editor/viewport_controller.h"
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
@@ -48,7 +49,6 @@ namespace {
 
 constexpr int width = 1920;
 constexpr int height = 1080;
-constexpr int objectsPerKind = 100;
 constexpr int warmUpRuns = 5;
 constexpr int measuredRuns = 41;
 
@@ -58,21 +58,6 @@ double medianMs(const std::function<void()>& run)
     for (int i = 0; i < warmUpRuns; ++i)
         run();
     return bench::medianMilliseconds(measuredRuns, run);
-}
-
-StrategyObject plain(const QString& id, StrategyObjectType type, int64_t color, Json properties)
-{
-    return StrategyObject(StrategyObject::Fields {
-        .id = id, .name = id, .type = type, .color = color, .properties = JsonMap(properties) });
-}
-
-Json drawingPoints(int i)
-{
-    Json points = Json::array();
-    for (int k = 0; k < 200; ++k)
-        points.push_back(Json {
-            { "x", 0.1 + 0.8 * k / 199.0 }, { "y", 0.05 + 0.009 * i + 0.02 * std::sin(k * 0.2) } });
-    return points;
 }
 
 } // namespace
@@ -88,12 +73,12 @@ int main(int argc, char** argv)
     state::ProviderContainer container;
 
     const auto activity = ActivityRegistry::instance().tryGet(u"rugby");
-    Json play = Json::object();
-    play["id"] = "strategy_bench";
-    play["activityId"] = "rugby";
-    play["fieldConfiguration"] = activity->createDefaultFieldConfiguration().toJson();
-    play["objects"] = Json::object();
-    container.notifier(currentStrategyProvider)->updateStrategy(play, true);
+    Json record = Json::object();
+    record["id"] = "strategy_bench";
+    record["activityId"] = "rugby";
+    record["fieldConfiguration"] = activity->createDefaultFieldConfiguration().toJson();
+    record["objects"] = Json::object();
+    container.notifier(currentStrategyProvider)->updateStrategy(record, true);
     const auto session = container.notifier(editorSessionControllerProvider);
     session->startLoading(QStringLiteral("strategy_bench"));
     session->finishLoading();
@@ -101,53 +86,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < 100; ++i)
         store->addFrame(QStringLiteral("main"));
 
-    const auto holder = container.notifier(objectStateManagerProvider);
-    const auto place = [&](const StrategyObject& object, Position at) {
-        holder->addObject(object, true);
-        holder->updateObjectState(object.id(), ObjectState::atPosition(at), true);
-    };
-    std::vector<QString> players;
-    std::vector<QString> balls;
-    for (int i = 0; i < objectsPerKind; ++i) {
-        const double x = 0.1 + 0.08 * (i % 10);
-        const double y = 0.1 + 0.08 * (i / 10);
-        const StrategyObject player = ObjectFactoryComponent::createPlayer(
-            QString::number(i % 99 + 1), i % 2 ? 0xFF1565C0 : 0xFFC62828, QStringLiteral("t"));
-        place(player, { x, y });
-        players.push_back(player.id());
-        const StrategyObject ball
-            = ObjectFactoryComponent::createBall(QStringLiteral("rugby"), 0xFFFFFFFF);
-        place(ball, { x + 0.01, y });
-        balls.push_back(ball.id());
-        const Position offset { x + 0.03, y + 0.03 };
-        place(
-            plain(QString("cone_%1").arg(i), StrategyObjectType::cone, 0xFFFF9800, Json::object()),
-            offset);
-        place(plain(QString("tri_%1").arg(i), StrategyObjectType::triangleCone, 0xFFFFEB3B,
-                  Json::object()),
-            { offset.x() + 0.01, offset.y() });
-        place(plain(QString("cross_%1").arg(i), StrategyObjectType::crossMark, 0xFFFFFFFF,
-                  Json::object()),
-            { offset.x(), offset.y() + 0.01 });
-        place(plain(QString("bag_%1").arg(i), StrategyObjectType::tacklingBag, 0xFF4CAF50,
-                  Json::object()),
-            { offset.x() + 0.02, offset.y() + 0.01 });
-        place(plain(QString("note_%1").arg(i), StrategyObjectType::annotation, 0xFFFFFFFF,
-                  Json { { "annotationText", "Note" } }),
-            { x, y + 0.04 });
-        place(plain(QString("area_%1").arg(i), StrategyObjectType::areaHighlight, 0x404CAF50,
-                  Json { { "bounds",
-                      Json {
-                          { "left", x }, { "top", y }, { "width", 0.05 }, { "height", 0.04 } } } }),
-            { x + 0.025, y + 0.02 });
-        place(plain(QString("drawing_%1").arg(i), StrategyObjectType::drawing, 0xFFFF0000,
-                  Json { { "points", drawingPoints(i) }, { "drawingType", "pen" },
-                      { "strokeWidth", 2.0 } }),
-            { 0.1, 0.05 + 0.009 * i });
-        place(plain(QString("measure_%1").arg(i), StrategyObjectType::measure, 0xFFFFFFFF,
-                  Json { { "endDx", 0.05 }, { "endDy", 0.0 }, { "measureMode", "segment" } }),
-            { x, y + 0.06 });
-    }
+    const test::MaximalPlay play = test::MaximalPlay::place(container);
 
     FieldEditorWidget widget(container, { .activityId = QStringLiteral("rugby") });
     widget.resize(width, height);
@@ -161,15 +100,12 @@ int main(int argc, char** argv)
     // Every ball rides with its player.
     FieldEditorWidgetState& state = widget.canvasState();
     state.playLoaded();
-    const auto editor = container.read(magnetismEditorProvider);
-    for (std::size_t i = 0; i < players.size(); ++i)
-        editor->createLink(
-            balls[i], players[i], MagnetismLinkType::possession, true, LinkOffset { 0.01, 0.0 });
+    play.linkBalls(container);
     container.notifier(selectionManagerProvider)
-        ->selectMultiple({ players[11], players[12], players[13] });
+        ->selectMultiple({ play.players[11], play.players[12], play.players[13] });
 
     const FieldProjection projection = state.fieldProjection();
-    const QPointF grab = projection.toCanvas({ 0.1 + 0.08 * 2, 0.1 + 0.08 });
+    const QPointF grab = projection.toCanvas(test::MaximalPlay::playerAt(12));
     QMouseEvent press(
         QEvent::MouseButtonPress, grab, grab, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&widget, &press);

@@ -3,6 +3,8 @@
 // state, as its event handlers feed it).
 #include "shot_groups.h"
 
+#include "presentation/field_editor/maximal_play.h"
+
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/painting/frame_window.h"
 #include "presentation/field_editor/perspective_view_state.h"
@@ -194,8 +196,12 @@ int runCanvasGroup(const QString& out, box_store::BoxStore&, const QString&)
         return s.grab();
     };
     scenes["canvas-maximal"] = [] {
-        CanvasScene s(true);
-        s.link(s.ball, s.blue[2]);
+        CanvasScene s(false);
+        const test::MaximalPlay play = test::MaximalPlay::place(s.container);
+        s.canvas->canvasState().playLoaded();
+        play.linkBalls(s.container);
+        s.canvas->update();
+        s.settle();
         return s.grab();
     };
     scenes["canvas-selection-single"] = [] {

@@ -3,6 +3,7 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_lookup.h"
 #include "activities/core/banded_image.h"
+#include "activities/core/device_pixels.h"
 #include "activities/core/field_renderer_base.h"
 
 #include "data/models/enum_names.h"
@@ -64,11 +65,11 @@ bool onUiThread()
 
 } // namespace
 
-// The field as painted for one playable size, device transform, pixel ratio and device size, in
-// the device's pixels, with the layout of its rows for copying.
+// The field as painted for one playable size, transform onto the device's pixels, pixel ratio and
+// device size, in the device's pixels, with the layout of its rows for copying.
 struct FieldLayer {
     QSizeF size;
-    QTransform deviceTransform;
+    QTransform pixelTransform;
     qreal pixelRatio = 1;
     BandedImage image;
 };
@@ -110,13 +111,13 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
         paintUncached(canvas, size);
         return;
     }
-    const QTransform deviceTransform = canvas.deviceTransform();
+    const QTransform pixelTransform = devicePixelTransform(canvas);
     const qreal ratio = device->devicePixelRatio();
     const QSize pixels = devicePixelSize(*device);
     if (pixels.isEmpty())
         return;
     FieldLayer* layer = m_layer.layer.get();
-    if (layer == nullptr || layer->size != size || layer->deviceTransform != deviceTransform
+    if (layer == nullptr || layer->size != size || layer->pixelTransform != pixelTransform
         || layer->pixelRatio != ratio || layer->image.image().size() != pixels) {
         if (layer == nullptr) {
             m_layer.layer = std::make_unique<FieldLayer>();
@@ -135,15 +136,14 @@ void FieldRendererComponent::paint(QPainter& canvas, QSizeF size) const
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::transparent);
         layer->size = size;
-        layer->deviceTransform = deviceTransform;
+        layer->pixelTransform = pixelTransform;
         layer->pixelRatio = ratio;
         {
             QPainter painter(&image);
             painter.setRenderHints(canvas.renderHints());
             painter.setFont(canvas.font());
             // The layer's painter scales by the pixel ratio itself, as the device's does.
-            painter.setWorldTransform(
-                deviceTransform * QTransform::fromScale(1 / ratio, 1 / ratio));
+            painter.setWorldTransform(pixelTransform * QTransform::fromScale(1 / ratio, 1 / ratio));
             paintUncached(painter, size);
         }
         layer->image = BandedImage(std::move(image));

@@ -1,5 +1,7 @@
 #include "presentation/painting/layer_cache.h"
 
+#include "activities/core/device_pixels.h"
+
 #include <QCoreApplication>
 #include <QPaintEngine>
 #include <QPainter>
@@ -69,7 +71,7 @@ void LayerCache::paint(QPainter& painter, const QByteArray& key, const QRectF& b
         draw(painter);
         return;
     }
-    const QTransform t = painter.deviceTransform();
+    const QTransform t = devicePixelTransform(painter);
     const QRectF onDevice = t.mapRect(bounds);
     if (!std::isfinite(onDevice.left()) || !std::isfinite(onDevice.top())
         || !std::isfinite(onDevice.width()) || !std::isfinite(onDevice.height())

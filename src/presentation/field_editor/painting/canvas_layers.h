@@ -114,7 +114,9 @@ void renderActiveStroke(QPainter& canvas, const CanvasPaint& paint);
 // None stands for "every path".
 std::optional<QSet<QString>> computePathObjectIds(const FieldCanvasPainterInputs& in);
 QSet<QString> computeSkipLastSegmentIds(const FieldCanvasPainterInputs& in);
-FrameData buildLiveDragVirtualFrame(const FieldCanvasPainterInputs& in);
+// `only`: the ids whose states the frame keeps (all when none).
+FrameData buildLiveDragVirtualFrame(
+    const FieldCanvasPainterInputs& in, const QSet<QString>* only = nullptr);
 void renderTrajectoryOverlays(QPainter& canvas, const CanvasPaint& paint);
 void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint);
 // The closeness fade t of a candidate at distance measure d: 0 on the ball, 1 at the edge of the

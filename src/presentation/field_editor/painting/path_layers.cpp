@@ -49,6 +49,30 @@ QSet<QString> toSet(const OrderedSet<QString>& ids)
     return set;
 }
 
+// The ids whose paths are sampled and the players their balls' links name: an object's path
+// depends on its own states and, for a linked ball, on its player's alone.
+QSet<QString> pathSubjects(
+    const std::vector<QString>& ids, std::initializer_list<const MagnetismLinkMap*> links)
+{
+    QSet<QString> subjects(ids.begin(), ids.end());
+    for (const QString& id : ids)
+        for (const MagnetismLinkMap* map : links)
+            if (const MagnetismLink* link = map->find(id))
+                subjects.insert(link->playerId());
+    return subjects;
+}
+
+// The frame with the states of `ids` alone (a play may hold a thousand objects, and sampling
+// a path interpolates every state the frames hold).
+FrameData withStatesOf(const FrameData& frame, const QSet<QString>& ids)
+{
+    ObjectStateMap states;
+    for (const auto& [id, state] : frame.objectStates())
+        if (ids.contains(id))
+            states.set(id, state);
+    return frame.copyWith({ .objectStates = Shared<ObjectStateMap>(std::move(states)) });
+}
+
 int64_t colorOf(const CanvasPaint& paint, const QString& id)
 {
     const StrategyObject* object = paint.objectById(id);
@@ -88,8 +112,12 @@ void paintAuthoredOverlay(QPainter& canvas, const CanvasPaint& paint, const Fram
         if (previous.magnetismLinks().contains(id) || current.magnetismLinks().contains(id))
             bake.push_back(id);
     OrderedMap<QString, std::vector<Position>> sampled;
-    if (!bake.empty())
-        sampled = AnimationPipeline::sampleObjectPaths(previous, bake, current);
+    if (!bake.empty()) {
+        const QSet<QString> subjects
+            = pathSubjects(bake, { &previous.magnetismLinks(), &current.magnetismLinks() });
+        sampled = AnimationPipeline::sampleObjectPaths(
+            withStatesOf(previous, subjects), bake, withStatesOf(current, subjects));
+    }
     for (const QString& id : *in.selectedObjectIds) {
         const ObjectState* from = previous.objectStates().find(id);
         const ObjectState* to = current.objectStates().find(id);
@@ -119,14 +147,18 @@ void paintAuthoredOverlay(QPainter& canvas, const CanvasPaint& paint, const Fram
 void paintLivePreview(QPainter& canvas, const CanvasPaint& paint, const FrameData& previous)
 {
     const FieldCanvasPainterInputs& in = paint.in;
-    const FrameData virtualFrame = buildLiveDragVirtualFrame(in);
+    const FrameData& current = (*in.frames)[static_cast<std::size_t>(in.currentFrameIndex)];
     std::vector<QString> ids;
     for (const QString& id : *in.selectedObjectIds)
-        if (previous.objectStates().contains(id) && virtualFrame.objectStates().contains(id))
+        if (previous.objectStates().contains(id) && current.objectStates().contains(id))
             ids.push_back(id);
     if (ids.empty())
         return;
-    const auto paths = AnimationPipeline::sampleObjectPaths(previous, ids, virtualFrame, 32);
+    const QSet<QString> subjects
+        = pathSubjects(ids, { &previous.magnetismLinks(), &current.magnetismLinks() });
+    const FrameData virtualFrame = buildLiveDragVirtualFrame(in, &subjects);
+    const auto paths = AnimationPipeline::sampleObjectPaths(
+        withStatesOf(previous, subjects), ids, virtualFrame, 32);
     for (const QString& id : ids)
         if (const auto* points = paths.find(id); points && points->size() >= 2)
             drawDashedTrajectory(canvas, paint, *points, colorOf(paint, id), true);
@@ -168,11 +200,13 @@ QSet<QString> computeSkipLastSegmentIds(const FieldCanvasPainterInputs& in)
     return toSet(*in.selectedObjectIds);
 }
 
-FrameData buildLiveDragVirtualFrame(const FieldCanvasPainterInputs& in)
+FrameData buildLiveDragVirtualFrame(const FieldCanvasPainterInputs& in, const QSet<QString>* only)
 {
     const FrameData& current = (*in.frames)[static_cast<std::size_t>(in.currentFrameIndex)];
     ObjectStateMap states;
     for (const auto& [id, state] : current.objectStates()) {
+        if (only && !only->contains(id))
+            continue;
         auto live
             = in.objectStateManager ? in.objectStateManager->getObjectState(id) : std::nullopt;
         states.set(id, live ? std::move(*live) : state);

@@ -4,6 +4,7 @@
 
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
+#include "domain/editor/field_projection.h"
 #include "domain/editor/selection_manager.h"
 #include "domain/editor/transform_manager.h"
 #include "domain/magnetism/magnetism_controller.h"
@@ -331,6 +332,70 @@ TEST(FieldEditorWidget, DragRepaintsMatchAFullPaintAndReuseTheStillLayer)
     EXPECT_LT(differingPixels(afterChange, paint(false)), 20);
     f.mouse(QEvent::MouseButtonRelease, from + QPointF(70, 45), Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(f.widget->canvasState().painterInputs().stillLayer);
+}
+
+// The canvas inside a window, laid out once and then moved and resized there (as a banner or a
+// panel takes room): what the window shows of it is what the canvas paints on its own, with the
+// field where the canvas's projection puts it.
+TEST(FieldEditorWidget, PaintsInPlaceWhereverItSitsInItsWindow)
+{
+    struct Case {
+        const char* name;
+        QRect first;
+        QRect then;
+    };
+    const Case cases[] = {
+        { "shrunk under a banner", { 0, 0, 1280, 800 }, { 0, 100, 1280, 700 } },
+        { "moved right of a panel", { 0, 0, 1280, 800 }, { 200, 0, 1080, 800 } },
+        { "offset from the start", { 0, 100, 1280, 700 }, { 0, 100, 1280, 700 } },
+        { "back to the corner", { 150, 80, 1000, 600 }, { 0, 0, 1280, 800 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CanvasFixture f;
+        QWidget window;
+        window.resize(1280, 800);
+        auto* canvas = new FieldEditorWidget(f.container, f.inputs, &window);
+        canvas->setGeometry(c.first);
+        window.show();
+        const auto settle = [&] {
+            drainMicrotasks();
+            f.scheduler.runFrame();
+            drainMicrotasks();
+        };
+        settle();
+        f.container.read(transformManagerProvider)->setZoomLevel(0.3, QPointF(40, -30));
+        f.placePlayer(0.5, 0.5);
+        // Zones are drawn through the cache of painted layers as well.
+        f.place(ObjectFactoryComponent::createAreaHighlight(QRectF(0.6, 0.6, 0.3, 0.3), 0xFFFF0000,
+                    QString(), 0xFFFF0000, QRectF(0, 0, 1, 1)),
+            { 0.75, 0.75 });
+        settle();
+        (void)window.grab();
+        canvas->setGeometry(c.then);
+        settle();
+        const QImage whole
+            = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage own
+            = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage shown = whole.copy(c.then);
+        EXPECT_LT(differingPixels(shown, own), 20);
+
+        // Near the field's top and left touchlines is field; beyond its run-off, backdrop.
+        const FieldProjection projection = canvas->canvasState().fieldProjection();
+        const QRgb backdrop = 0xFF1A1A2E;
+        for (const QImage* image : { &shown, &own }) {
+            const auto at = [&](double x, double y) {
+                return image->pixel(projection.toCanvas({ x, y }).toPoint());
+            };
+            EXPECT_NE(at(0.5, 0.05), backdrop);
+            EXPECT_NE(at(0.05, 0.5), backdrop);
+            EXPECT_EQ(at(0.5, -0.2), backdrop);
+            EXPECT_EQ(at(-0.2, 0.5), backdrop);
+            EXPECT_EQ(qRed(at(0.75, 0.75)), 255);
+            EXPECT_NE(qRed(at(0.55, 0.55)), 255);
+        }
+    }
 }
 
 // The canvas beside a text field in one window: the canvas takes the keys when shown, publishes
