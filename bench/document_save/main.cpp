@@ -1,6 +1,8 @@
 // The full save's computation against its floor: computeStrategySave of the maximal play, its
-// request copied in as the worker gets it, against dumpJson of the same play plus SHA-256 of the
-// text. Prints "ratio strategy_save_vs_dump_sha x" (target at most 1.7) and the times.
+// request made as the live document makes it (the map copied without its keyframes, which go as
+// the document's shared keyframe maps), against dumpJson of the same play plus SHA-256 of the
+// text. Prints "ratio strategy_save_vs_dump_sha x" (target at most 1.7) and the times; fails
+// unless the stored map equals the one computed from a plain copy of the play.
 
 #include "../model_json/maximal_play.h"
 #include "../support/median_time.h"
@@ -11,19 +13,35 @@
 #include "core/json.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace velmora;
 
 int main()
 {
     const Json live = bench::maximalPlay().toJson();
+    // What the live document's keyframe cache holds for this play.
+    std::vector<std::shared_ptr<const Json>> frames;
+    for (const Json& frame : live["frames"])
+        frames.push_back(std::make_shared<const Json>(frame));
     const int rounds = 9;
     QString sink;
     const auto saveOnce = [&] {
-        StrategySaveRequest request { live, std::nullopt }; // the worker's own copy
-        sink = computeStrategySave(std::move(request)).newChecksum;
+        sink = computeStrategySave(saveRequestOf(live, frames, std::nullopt)).newChecksum;
     };
     const auto dumpAndHash = [&] { sink = sha256Hex(dumpJson(live)); };
+
+    StrategySaveResult shared = computeStrategySave(saveRequestOf(live, frames, std::nullopt));
+    StrategySaveResult plain = computeStrategySave(StrategySaveRequest { live, std::nullopt });
+    for (StrategySaveResult* result : { &shared, &plain })
+        result->persistedJson.erase("modifiedAt");
+    if (dumpJson(shared.persistedJson) != dumpJson(plain.persistedJson)
+        || shared.newChecksum != plain.newChecksum) {
+        std::fprintf(stderr, "the shared keyframes gave another stored map\n");
+        return 1;
+    }
+
     std::printf("ms strategy_save %.2f\n", bench::medianMilliseconds(rounds, saveOnce));
     std::printf("ms dump_sha %.2f\n", bench::medianMilliseconds(rounds, dumpAndHash));
     std::printf("ratio strategy_save_vs_dump_sha %.2f\n",

@@ -2,13 +2,13 @@
 
 namespace velmora {
 
-const Json& FrameJsonCache::jsonFor(const FrameData& frame)
+const std::shared_ptr<const Json>& FrameJsonCache::jsonFor(const FrameData& frame)
 {
     auto it = m_entries.find(frame.id());
     if (it != m_entries.end() && it->second.sourceFrame.isSameAs(frame))
         return it->second.frameJson;
     ++m_serializedCount;
-    Entry entry { frame.toTimelineFrame().toJson(), frame };
+    Entry entry { std::make_shared<const Json>(frame.toTimelineFrame().toJson()), frame };
     if (it == m_entries.end())
         it = m_entries.emplace(frame.id(), std::move(entry)).first;
     else

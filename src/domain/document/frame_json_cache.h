@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -14,12 +15,14 @@ namespace velmora {
 
 // The stored JSON maps of keyframes already serialised, by keyframe id, each with the keyframe
 // object it was made from: a keyframe is serialised again only when the store holds another
-// object for it (identity, not equality). Owned by the live document. UI thread only.
+// object for it (identity, not equality). A map, once made, never changes, so the save worker
+// may read it on its own thread while the cache drops or replaces it. Owned by the live
+// document. UI thread only.
 class FrameJsonCache {
 public:
     // The JSON map of frame.toTimelineFrame(), made now unless the cached one was made from this
     // very keyframe.
-    const Json& jsonFor(const FrameData& frame);
+    const std::shared_ptr<const Json>& jsonFor(const FrameData& frame);
     // Drops every entry whose id is not in `ids`.
     void retainOnly(const std::unordered_set<QString>& ids);
     void clear();
@@ -30,7 +33,7 @@ public:
 
 private:
     struct Entry {
-        Json frameJson;
+        std::shared_ptr<const Json> frameJson;
         FrameData sourceFrame;
     };
     std::unordered_map<QString, Entry> m_entries;

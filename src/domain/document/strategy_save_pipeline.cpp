@@ -243,22 +243,33 @@ StrategySaveResult computeStrategySave(const StrategySaveRequest& request)
     return computeStrategySave(StrategySaveRequest(request));
 }
 
-StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
+StrategySaveRequest saveRequestOf(const Json& liveMap,
+    std::vector<std::shared_ptr<const Json>> frames, std::optional<QString> baselineChecksum)
 {
-    // The worker owns its copy of the request, so the snapshot is made in place.
-    Json snapshot = std::move(request.liveJson);
-    if (snapshot.is_object()) {
-        applyLegacyDefaults(snapshot);
-        restoreDefaultVisibility(snapshot);
+    StrategySaveRequest request { Json(), std::move(baselineChecksum), std::move(frames) };
+    if (!liveMap.is_object()) {
+        request.liveJson = liveMap;
+        return request;
     }
-    const Strategy play = Strategy::fromJson(snapshot);
-    release(snapshot);
-    // One JSON form serves both the checksum and the stored map: the stored map is the same form
-    // with the stamp, version and sync fields of the saved play.
+    // The keyframes are most of a play: only the rest is copied, an empty list keeping their
+    // place among the keys.
+    request.liveJson = Json::object();
+    for (const auto& [key, value] : liveMap.items())
+        request.liveJson[key] = key == "frames" ? Json::array() : value;
+    return request;
+}
+
+namespace {
+
+// Versions, stamps and the library entry of the play read from a save's snapshot; `persisted`
+// is play.toJson().
+StrategySaveResult stampedSave(
+    const Strategy& play, Json persisted, const std::optional<QString>& baselineChecksum)
+{
     StrategySaveResult result;
-    result.persistedJson = play.toJson();
+    result.persistedJson = std::move(persisted);
     result.newChecksum = playChecksum(result.persistedJson);
-    result.changed = !request.baselineChecksum || *request.baselineChecksum != result.newChecksum;
+    result.changed = !baselineChecksum || *baselineChecksum != result.newChecksum;
     const DateTime now = DateTime::now();
     if (result.changed) {
         if (play.version() == std::numeric_limits<int64_t>::max())
@@ -276,6 +287,41 @@ StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
     result.persistedJson["modifiedAt"] = toJson(now.toIso8601());
     result.metadataEntry = StrategyMetadata::fromStrategy(result.savedStrategy).toJson();
     return result;
+}
+
+} // namespace
+
+StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
+{
+    // The worker owns its copy of the request, so the snapshot is made in place.
+    Json snapshot = std::move(request.liveJson);
+    if (snapshot.is_object()) {
+        applyLegacyDefaults(snapshot);
+        restoreDefaultVisibility(snapshot);
+    }
+    if (!request.frames) {
+        const Strategy play = Strategy::fromJson(snapshot);
+        release(snapshot);
+        // One JSON form serves both the checksum and the stored map: the stored map is the same
+        // form with the stamp, version and sync fields of the saved play.
+        Json persisted = play.toJson();
+        return stampedSave(play, std::move(persisted), request.baselineChecksum);
+    }
+    // Shared keyframes are stored maps already (their legacy defaults are always written): they
+    // are read for the play and copied once into the stored map, which is the only tree built.
+    if (snapshot.is_object())
+        snapshot["frames"] = Json::array();
+    const Strategy head = Strategy::fromJson(snapshot);
+    std::vector<TimelineFrame> frames;
+    frames.reserve(request.frames->size());
+    for (const auto& frame : *request.frames)
+        frames.push_back(TimelineFrame::fromJson(frame ? *frame : Json()));
+    Json persisted = head.toJson();
+    Json& list = persisted["frames"];
+    for (const auto& frame : *request.frames)
+        list.push_back(*frame);
+    const Strategy play = head.copyWith({ .frames = std::move(frames) });
+    return stampedSave(play, std::move(persisted), request.baselineChecksum);
 }
 
 } // namespace velmora

@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace velmora {
 
@@ -17,9 +20,26 @@ namespace velmora {
 
 // The message sent to the worker: the live document as it was when sent.
 struct StrategySaveRequest {
+    StrategySaveRequest() = default;
+    StrategySaveRequest(Json live, std::optional<QString> baseline,
+        std::optional<std::vector<std::shared_ptr<const Json>>> sharedFrames = std::nullopt)
+        : liveJson(std::move(live))
+        , baselineChecksum(std::move(baseline))
+        , frames(std::move(sharedFrames))
+    {
+    }
+
     Json liveJson;
     std::optional<QString> baselineChecksum;
+    // The keyframes as the live document keeps them: each the stored map of one keyframe
+    // (TimelineFrame::toJson), shared with the document and never changed, so the worker reads
+    // them where they are. When given they stand for liveJson's "frames".
+    std::optional<std::vector<std::shared_ptr<const Json>>> frames;
 };
+
+// The request for a live map whose keyframes are `frames`: the map is copied without them.
+StrategySaveRequest saveRequestOf(const Json& liveMap,
+    std::vector<std::shared_ptr<const Json>> frames, std::optional<QString> baselineChecksum);
 
 // The message returned.
 struct StrategySaveResult {

@@ -33,8 +33,14 @@ struct ObjectFrameState {
 HistoryAction objectDeletionAcrossFrames(const StrategyObject& object, const ObjectState& lastState,
     const std::vector<ObjectFrameState>& frameStates);
 
-// Where the timeline and the magnetism editor record undo steps; the live document connects the
-// history component behind it. Implementations swallow their own failures. UI thread only.
+// The history entry of a reference video change: {"after": map or null} and, as the previous
+// state, {"before": map or null}.
+HistoryAction videoReferenceChangeAction(const std::optional<JsonMap>& after,
+    const std::optional<JsonMap>& before, const QString& description);
+
+// Where the timeline, the magnetism editor and the reference video record undo steps; the live
+// document connects the history component behind it. Implementations swallow their own failures. UI
+// thread only.
 class EditorHistoryHook {
 public:
     virtual ~EditorHistoryHook() = default;
@@ -90,6 +96,14 @@ public:
     {
         if (!isReplaying())
             recordGlobalAction(frame_records::frameDelete(frameIndex, frame, cursor, details));
+    }
+    // A change of the reference video: its map after and before (none: no reference). Failures
+    // reach the caller.
+    virtual void recordVideoReferenceChange(const std::optional<JsonMap>& after,
+        const std::optional<JsonMap>& before, const QString& description)
+    {
+        if (!isReplaying())
+            recordGlobalAction(videoReferenceChangeAction(after, before, description));
     }
     // Nothing for an empty list. Failures reach the caller.
     virtual void recordFrameDurationChange(

@@ -638,8 +638,9 @@ Task<void> HistoryManagerNotifier::redoFrameAdd(const Json& data)
     if (!mounted())
         co_return;
     const int64_t target = added ? added->frameNumber() : *index;
+    // A copy may take the index already shown: its links are loaded, not the moved keyframe's.
     if (const auto n = indexOfFrameNumber(store->getResolvedFrames(branch), target, duplicate))
-        timeline->setCurrentFrame(*n, false);
+        timeline->setCurrentFrame(*n, false, duplicate);
 }
 
 // ---- shared steps

@@ -164,6 +164,12 @@ public:
         if (const auto holder = this->holder())
             holder->recordFrameDelete(frameIndex, frame, cursor, details);
     }
+    void recordVideoReferenceChange(const std::optional<JsonMap>& after,
+        const std::optional<JsonMap>& before, const QString& description) override
+    {
+        if (const auto holder = this->holder())
+            holder->recordVideoReferenceChange(after, before, description);
+    }
     void recordFrameDurationChange(const std::vector<FrameDurationEntry>& entries,
         const QString& branchId, TempoScope scope) override
     {
@@ -419,9 +425,16 @@ void HistoryManagerNotifier::recordVideoReferenceChange(const std::optional<Json
 {
     if (guard)
         return;
-    sharedHistoryComponent->recordGlobalAction(globalAction(HistoryActionType::videoReferenceChange,
+    sharedHistoryComponent->recordGlobalAction(
+        videoReferenceChangeAction(after, before, description));
+}
+
+HistoryAction videoReferenceChangeAction(const std::optional<JsonMap>& after,
+    const std::optional<JsonMap>& before, const QString& description)
+{
+    return globalAction(HistoryActionType::videoReferenceChange,
         Json { { "after", after ? after->json() : Json() } },
-        Json { { "before", before ? before->json() : Json() } }, description));
+        Json { { "before", before ? before->json() : Json() } }, description);
 }
 
 void HistoryManagerNotifier::recordObjectDeleteAcrossFrames(const StrategyObject& object,

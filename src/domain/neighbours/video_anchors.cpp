@@ -1,6 +1,8 @@
 #include "domain/neighbours/video_anchors.h"
 
 #include "domain/document/live_document.h"
+#include "domain/editor/editor_history_hook.h"
+#include "domain/neighbours/analytics.h"
 #include "domain/timeline/branch_aware_frame_store.h"
 #include "domain/video/youtube_link.h"
 
@@ -30,8 +32,10 @@ bool follows(const VideoTimestamp& anchor, int64_t index, const QString& branchI
 
 } // namespace
 
-VideoReferenceNotifier::VideoReferenceNotifier(std::shared_ptr<LiveDocumentNotifier> document)
+VideoReferenceNotifier::VideoReferenceNotifier(
+    std::shared_ptr<LiveDocumentNotifier> document, VideoReferenceEditing editing)
     : m_document(std::move(document))
+    , m_editing(std::move(editing))
 {
 }
 
@@ -108,6 +112,90 @@ void VideoReferenceNotifier::restore(const std::optional<JsonMap>& reference)
     else
         copy.erase("videoReference");
     m_document->updateStrategy(copy);
+}
+
+void VideoReferenceNotifier::write(const std::optional<VideoReference>& reference)
+{
+    const auto map = m_document ? m_document->documentMap() : nullptr;
+    if (!map)
+        return;
+    Json copy = *map;
+    copy["videoReference"] = reference ? reference->toJson() : Json();
+    m_document->updateStrategy(copy);
+}
+
+void VideoReferenceNotifier::changeRecorded(
+    const VideoReference& before, const VideoReference& after, const QString& description)
+{
+    if (!m_editing.history)
+        return;
+    // Through text and back, so that the entry shares nothing with the document.
+    const auto snapshot = [](const VideoReference& reference) {
+        return JsonMap(parseJson(dumpJson(reference.toJson())));
+    };
+    m_editing.history->recordVideoReferenceChange(snapshot(after), snapshot(before), description);
+}
+
+void VideoReferenceNotifier::setSyncPace(bool syncPace)
+{
+    const auto before = reference();
+    if (!before || before->syncPace() == syncPace)
+        return;
+    const VideoReference after = before->copyWith({ .syncPace = syncPace });
+    write(after);
+    changeRecorded(*before, after,
+        syncPace ? QStringLiteral("Video sets the pace") : QStringLiteral("Own tempo"));
+    trackUnlessSandbox(m_editing.sandbox,
+        editorFeatureUsedEvent(
+            QStringLiteral("videoPace"), syncPace ? QStringLiteral("on") : QStringLiteral("off")));
+}
+
+std::optional<VideoTimestamp> VideoReferenceNotifier::addTimestamp(const VideoTimestamp& anchor)
+{
+    const auto before = reference();
+    if (!before)
+        return std::nullopt;
+    std::optional<VideoTimestamp> replaced;
+    std::vector<VideoTimestamp> anchors;
+    for (const VideoTimestamp& kept : before->timestamps()) {
+        if (lineOf(kept) == lineOf(anchor) && kept.frameIndex() == anchor.frameIndex())
+            replaced = kept;
+        else
+            anchors.push_back(kept);
+    }
+    anchors.push_back(anchor.branchId() == BranchNode::mainId
+            ? anchor.copyWith({ .branchId = std::nullopt })
+            : anchor);
+    // Within a line by keyframe; "main" first, then the other lines by id.
+    std::stable_sort(
+        anchors.begin(), anchors.end(), [](const VideoTimestamp& a, const VideoTimestamp& b) {
+            const QString la = lineOf(a);
+            const QString lb = lineOf(b);
+            if (la == lb)
+                return a.frameIndex() < b.frameIndex();
+            if ((la == BranchNode::mainId) != (lb == BranchNode::mainId))
+                return la == BranchNode::mainId;
+            return QString::compare(la, lb) < 0;
+        });
+    const VideoReference after = before->copyWith({ .timestamps = std::move(anchors) });
+    write(after);
+    changeRecorded(
+        *before, after, QStringLiteral("Link frame ") + QString::number(anchor.frameIndex()));
+    return replaced;
+}
+
+void VideoReferenceNotifier::removeTimestamp(int64_t index)
+{
+    const auto before = reference();
+    if (!before || index < 0 || index >= static_cast<int64_t>(before->timestamps().size()))
+        return;
+    std::vector<VideoTimestamp> anchors = before->timestamps();
+    const VideoTimestamp removed = anchors[static_cast<std::size_t>(index)];
+    anchors.erase(anchors.begin() + index);
+    const VideoReference after = before->copyWith({ .timestamps = std::move(anchors) });
+    write(after);
+    changeRecorded(
+        *before, after, QStringLiteral("Unlink frame ") + QString::number(removed.frameIndex()));
 }
 
 Json VideoReferenceNotifier::timestampsToJson(const std::vector<VideoTimestamp>& anchors)

@@ -16,15 +16,25 @@
 namespace velmora {
 
 class BranchAwareFrameStore;
+class EditorHistoryHook;
 class LiveDocumentNotifier;
 
 // The reference video's anchors as keyframe edits keep them in step, in the least form the
 // timeline needs: read from and written to the live document's "videoReference".
 
-// The anchors of the play's reference video, or none when the play has no video.
+// What the editor's changes of the reference video reach besides the document.
+struct VideoReferenceEditing {
+    // Where the pace switch and anchor edits are recorded; none: they are not.
+    std::shared_ptr<EditorHistoryHook> history;
+    // A practice sandbox keeps the pace switch out of the analytics.
+    bool sandbox = false;
+};
+
+// The play's reference video and its anchors, read from and written into the live document.
 class VideoReferenceNotifier {
 public:
-    explicit VideoReferenceNotifier(std::shared_ptr<LiveDocumentNotifier> document);
+    explicit VideoReferenceNotifier(
+        std::shared_ptr<LiveDocumentNotifier> document, VideoReferenceEditing editing = {});
 
     std::optional<std::vector<VideoTimestamp>> timestampsIfVideo() const;
     // The play's reference video, or none (also for one that cannot be read).
@@ -41,13 +51,31 @@ public:
     // Puts the reference back as it was (none removes it) and writes the document; no history.
     void restore(const std::optional<JsonMap>& reference);
 
+    // The edits below record an undo step ("videoReferenceChange", the reference's maps before
+    // and after) and do nothing without a reference. A failure to record reaches the caller,
+    // after the document was written.
+    // Whether the video sets the play's pace: "Video sets the pace" / "Own tempo"; nothing when
+    // it already is so. Tracked as the "videoPace" feature, on or off.
+    void setSyncPace(bool syncPace);
+    // Pins a keyframe of a branch line ("main" stored as no branch) to a video time, replacing
+    // the anchor that pinned the same keyframe, which is returned: "Link frame " + frame index.
+    std::optional<VideoTimestamp> addTimestamp(const VideoTimestamp& anchor);
+    // Removes the anchor at `index` of the list (nothing outside it): "Unlink frame " + its frame
+    // index.
+    void removeTimestamp(int64_t index);
+
     // The anchors as the history stores them: a list of their JSON maps.
     static Json timestampsToJson(const std::vector<VideoTimestamp>& anchors);
     // None unless `json` is a list; entries that are not readable anchor maps are skipped.
     static std::optional<std::vector<VideoTimestamp>> timestampsFromJson(const Json& json);
 
 private:
+    void write(const std::optional<VideoReference>& reference);
+    void changeRecorded(
+        const VideoReference& before, const VideoReference& after, const QString& description);
+
     std::shared_ptr<LiveDocumentNotifier> m_document;
+    VideoReferenceEditing m_editing;
 };
 
 // A branch's fork: the index of its fork keyframe among the parent's resolved keyframes.

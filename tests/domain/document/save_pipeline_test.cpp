@@ -7,6 +7,9 @@
 
 #include <QFile>
 
+#include <memory>
+#include <vector>
+
 #include "support/test_paths.h"
 #include <gtest/gtest.h>
 
@@ -251,13 +254,68 @@ TEST(SaveFingerprint, LargePlayDigestsItsWholeStrippedText)
     EXPECT_EQ(computeStrategySave({ map, std::nullopt }).newChecksum, sha256Hex(text));
 }
 
-TEST(SaveFingerprint, GoldenPlayDigest)
+Json goldenPlay()
 {
     QFile file(test::sourcePath(QStringLiteral("tests/data/models/golden_play.json")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json();
     const QByteArray text = file.readAll();
-    const Json map
-        = parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+    return parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
+
+// The live document hands the worker its keyframes as the stored maps it keeps: the save must
+// store and digest exactly what it does for a plain copy of the play.
+TEST(ComputeStrategySave, SharedKeyframesGiveTheSameStoredMapChecksumAndPlay)
+{
+    Json paced = samplePlay();
+    paced["activePresetId"] = "preset_1";
+    paced["defaultVisibilityMap"] = Json { { "o1", false } };
+    for (const Json& map : { samplePlay(), goldenPlay(), paced }) {
+        ASSERT_TRUE(map.is_object());
+        SCOPED_TRACE(map["name"].get<std::string>());
+        std::vector<std::shared_ptr<const Json>> frames;
+        const Strategy play = Strategy::fromJson(canonicalSnapshot(map));
+        for (const TimelineFrame& frame : play.frames())
+            frames.push_back(std::make_shared<const Json>(frame.toJson()));
+
+        const StrategySaveRequest request = saveRequestOf(map, frames, std::nullopt);
+        EXPECT_EQ(request.liveJson["frames"], Json::array()) << "the keyframes are not copied";
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : request.liveJson.items())
+            keys.push_back(key);
+        std::vector<std::string> mapKeys;
+        for (const auto& [key, value] : map.items())
+            mapKeys.push_back(key);
+        EXPECT_EQ(keys, mapKeys) << "the keys keep their order";
+
+        StrategySaveResult shared = computeStrategySave(request);
+        StrategySaveResult plain = computeStrategySave({ map, std::nullopt });
+        EXPECT_EQ(shared.newChecksum, plain.newChecksum);
+        EXPECT_EQ(shared.savedStrategy.frames(), plain.savedStrategy.frames());
+        EXPECT_EQ(shared.savedStrategy.copyWith({ .modifiedAt = DateTime {} }),
+            plain.savedStrategy.copyWith({ .modifiedAt = DateTime {} }));
+        for (StrategySaveResult* result : { &shared, &plain })
+            result->persistedJson.erase("modifiedAt");
+        EXPECT_EQ(dumpJson(shared.persistedJson), dumpJson(plain.persistedJson));
+        EXPECT_EQ(dumpJson(*frames[0]), dumpJson(play.frames()[0].toJson()))
+            << "the shared maps are left as they were";
+    }
+
+    std::vector<std::shared_ptr<const Json>> broken {
+        std::make_shared<const Json>(parseJson(R"({"frameNumber": "x"})")), nullptr
+    };
+    for (std::size_t keep : { 1u, 2u }) {
+        SCOPED_TRACE(keep);
+        EXPECT_ANY_THROW(computeStrategySave(saveRequestOf(samplePlay(),
+            std::vector(broken.begin() + (keep - 1), broken.begin() + keep), std::nullopt)));
+    }
+    EXPECT_ANY_THROW(computeStrategySave(saveRequestOf(parseJson("[]"), {}, std::nullopt)));
+}
+
+TEST(SaveFingerprint, GoldenPlayDigest)
+{
+    const Json map = goldenPlay();
+    ASSERT_TRUE(map.is_object());
     // Checksums are compared only with checksums made here; this one guards the hashed text
     // (key order, number spelling, stripped keys) against silent change.
     EXPECT_EQ(checksumOf(map).toStdString(),

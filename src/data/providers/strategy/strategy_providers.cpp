@@ -25,6 +25,7 @@
 #include "core/platform_errors.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace velmora {
 
@@ -377,9 +378,10 @@ Task<void> CurrentStrategy::performSave(bool force, std::optional<int> generatio
         const QString signature = StrategyFingerprint::viewSignature(metadataOf(*map));
         setStatus([](SaveStatusNotifier& status) { status.setSaving(); });
 
-        // The worker gets its own copy: edits made meanwhile do not reach this save.
+        // The worker gets its own copy, the keyframes as the cache's unchanging maps: edits
+        // made meanwhile do not reach this save.
         Task<StrategySaveResult> computing
-            = m_worker(StrategySaveRequest { *map, m_baselineChecksum });
+            = m_worker(saveRequestOf(*map, std::exchange(m_syncedFrames, {}), m_baselineChecksum));
         StrategySaveResult result = co_await computing;
         if (!mounted())
             co_return;
@@ -550,8 +552,12 @@ bool CurrentStrategy::syncLiveState(Json& map)
 
     Json list = Json::array();
     std::unordered_set<QString> ids;
+    m_syncedFrames.clear();
+    m_syncedFrames.reserve(frames.size());
     for (const FrameData& frame : frames) {
-        list.push_back(m_frameJsonCache.jsonFor(frame));
+        const std::shared_ptr<const Json>& json = m_frameJsonCache.jsonFor(frame);
+        list.push_back(*json);
+        m_syncedFrames.push_back(json);
         ids.insert(frame.id());
     }
     map["frames"] = std::move(list);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -101,6 +102,8 @@ private:
     TimerHandle m_cloudSyncTimer;
     AsyncMutex m_saveLock;
     FrameJsonCache m_frameJsonCache;
+    // The keyframes syncLiveState last wrote into the map, as the cache holds them.
+    std::vector<std::shared_ptr<const Json>> m_syncedFrames;
     std::optional<QString> m_baselineChecksum;
     std::optional<QString> m_baselineViewSignature;
     bool m_autoSaveDisabled = true;

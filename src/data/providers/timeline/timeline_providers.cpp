@@ -314,6 +314,9 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
         const auto anchors = anchorsAcross(true, n + 1, true);
         const auto& after = anchors.first;
         const auto& before = anchors.second;
+        // The link controller holds the shown keyframe's links; they go into that keyframe
+        // before the insertion moves the keyframes after the source up by one.
+        sideStep([&] { ref().read(magnetismEditorProvider)->saveCurrentLinksToStore(); });
         s->insertDuplicateFrame(branch, n, n + 1);
         if (!copy.objectStates().isEmpty()) {
             states->setCurrentFrame(index + 1);
@@ -334,7 +337,9 @@ Task<void> FrameOrchestratorNotifier::duplicateFrame(
         sideStep([&] {
             const auto timeline = ref().notifier(timelineControllerProvider);
             timeline->updateTotalFrames(store()->currentBranchFrameCount());
-            timeline->setCurrentFrame(index + 1, false);
+            // Forced: the copy may take the index the editor already shows, whose links the
+            // controller would otherwise keep (and later save into the copy).
+            timeline->setCurrentFrame(index + 1, false, true);
         });
     } catch (...) {
         failure = std::current_exception();

@@ -324,6 +324,15 @@ TEST_F(CurrentStrategyTest, FramesAreSerialisedAgainOnlyWhenTheyChange)
     await(doc().saveImmediately());
     EXPECT_EQ(doc().frameJsonCache().serializedCount(), afterFirst + 1);
     EXPECT_EQ(stored(playId)->frames().size(), 3u);
+    // The worker reads the unchanged keyframes' maps where the cache keeps them.
+    ASSERT_GE(requests.size(), 3u);
+    const auto& before = requests[requests.size() - 2].frames;
+    const auto& after = requests.back().frames;
+    ASSERT_TRUE(before && after && before->size() == 3 && after->size() == 3);
+    EXPECT_EQ((*before)[0], (*after)[0]);
+    EXPECT_NE((*before)[2], (*after)[2]);
+    EXPECT_EQ(requests.back().liveJson["frames"], Json::array());
+    EXPECT_EQ(*(*after)[2], (*doc().document())["frames"][2]);
 
     store()->removeFrameAndShift(QStringLiteral("main"), 2);
     doc().markEdited();

@@ -10,12 +10,15 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
+#include "core/errors/storage_exceptions.h"
 #include "core/json.h"
 #include "core/state/state.h"
 
 #include "support/recording_message_bar.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace velmora::testing {
 namespace {
@@ -150,6 +153,64 @@ TEST_F(FrameOrchestratorTest, RemovalRefusalsAreOrangeAndNotThrown)
     EXPECT_EQ(screen->bars[1].text,
         QStringLiteral("This frame belongs to the parent branch and can only be deleted there"));
     EXPECT_EQ(store()->getFrameCount(QStringLiteral("main")), 3);
+}
+
+// A live document whose save cannot be scheduled: every edit handed to it fails after it is held.
+class DocumentThatCannotSave final : public LiveDocumentNotifier {
+public:
+    std::exception_ptr failure;
+
+protected:
+    void scheduleSaveFor(const std::shared_ptr<Json>&) override
+    {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+};
+
+TEST(FrameRemovalFailure, ShowsTheErrorInRedAndDoesNotThrow)
+{
+    struct Case {
+        const char* name;
+        std::exception_ptr failure;
+        QString text;
+    };
+    const Case cases[] = {
+        { "a foreign error shows its own text",
+            std::make_exception_ptr(std::runtime_error("disk full")),
+            QStringLiteral("Failed to remove frame: disk full") },
+        { "the system's own error shows its text form",
+            std::make_exception_ptr(StorageException(
+                QStringLiteral("No space left"), { .code = QStringLiteral("QUOTA") })),
+            QStringLiteral(
+                "Failed to remove frame: StorageException: No space left (Code: QUOTA)") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VirtualScheduler scheduler;
+        ScopedCurrentScheduler scope { scheduler };
+        auto document = std::make_shared<DocumentThatCannotSave>();
+        state::ProviderContainer container({ currentStrategyProvider.overrideWith(
+            [document]() -> std::shared_ptr<LiveDocumentNotifier> { return document; }) });
+        container.notifier(editorHistoryHookProvider)->setState(std::make_shared<RecordingHook>());
+        container.notifier(currentStrategyProvider)->updateStrategy(playWithFrames(3), true);
+        const auto orchestrator = container.notifier(frameOrchestratorProvider);
+        const Task<void> loading = orchestrator->reloadFrames();
+        scheduler.advance(std::chrono::milliseconds(200));
+        ASSERT_TRUE(loading.isReady());
+        document->failure = c.failure;
+
+        const auto screen = std::make_shared<RecordingMessageBarHost>();
+        const Task<void> removing = orchestrator->removeFrame(1, screen);
+        scheduler.advance(std::chrono::milliseconds(200));
+        ASSERT_TRUE(removing.isReady());
+        EXPECT_FALSE(removing.hasError());
+        ASSERT_EQ(screen->bars.size(), 1u);
+        EXPECT_EQ(screen->bars[0].text, c.text);
+        EXPECT_EQ(screen->bars[0].color, 0xFFE53935);
+        EXPECT_EQ(screen->bars[0].actionLabel, QStringLiteral("Dismiss"));
+        drainMicrotasks();
+    }
 }
 
 TEST_F(FrameOrchestratorTest, AddingCopiesThePreviousKeyframeAndRecords)

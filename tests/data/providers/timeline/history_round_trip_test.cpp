@@ -4,6 +4,7 @@
 #include "data/providers/timeline/timeline_providers.h"
 
 #include "domain/document/live_document.h"
+#include "domain/editor/editor_history_hook.h"
 #include "domain/editor/editor_session_controller.h"
 #include "domain/editor/history_availability.h"
 #include "domain/editor/history_manager_provider.h"
@@ -166,9 +167,23 @@ protected:
     {
         return container.notifier(historyManagerProvider);
     }
+    // The reference video as the editor's video panel edits it.
+    VideoReferenceNotifier editorVideo()
+    {
+        return VideoReferenceNotifier(
+            doc(), { .history = container.read(editorHistoryHookProvider) });
+    }
     // What the canvas does when a keyframe shows: tells the link controller where the players
     // and balls are and loads the keyframe's links into it.
     void syncLinks()
+    {
+        feedPositions();
+        container.read(magnetismEditorProvider)
+            ->safeRestoreFrameLinks(store()->currentFrameIndex());
+    }
+    // What the canvas tells the link controller on every repaint: where the players and balls
+    // of the shown keyframe are.
+    void feedPositions()
     {
         const auto states = container.read(objectStateManagerProvider);
         OrderedMap<QString, Position> positions;
@@ -180,8 +195,6 @@ protected:
             kinds.set(key, id[0] == 'p' ? StrategyObjectType::player : StrategyObjectType::ball);
         }
         container.read(magnetismControllerProvider)->updateObjectData(positions, kinds);
-        container.read(magnetismEditorProvider)
-            ->safeRestoreFrameLinks(store()->currentFrameIndex());
     }
     QString branchNamed(const char* name)
     {
@@ -209,6 +222,8 @@ protected:
         Task<bool> task = undo ? history()->performUndo() : history()->performRedo();
         run(task);
         settle();
+        // The canvas repaints the keyframe the step left shown.
+        feedPositions();
         return task.isReady() && !task.hasError() && task.result();
     }
 
@@ -365,6 +380,7 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
                     restamped(moveAction("b1", mid, end), base, 2600, QStringLiteral("pass_4")));
             },
             false, 2 },
+        { "duplicate frame 2", [&] { run(orchestrator()->duplicateFrame(1)); } },
         { "link the spare ball to p1",
             [&] {
                 EXPECT_TRUE(magnetism()->createLink(
@@ -381,6 +397,13 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
         { "fork a branch at frame 2",
             [&] { run(timeline()->createBranchAtFrame(QStringLiteral("Option C"), 1)); }, true },
         { "delete Option B", [&] { run(timeline()->deleteBranch(branchNamed("Option B"))); } },
+        { "let the video set the pace", [&] { editorVideo().setSyncPace(true); } },
+        { "pin frame 2 to 1.2 s",
+            [&] {
+                EXPECT_FALSE(editorVideo().addTimestamp(
+                    VideoTimestamp({ .videoPositionMs = 1200, .frameIndex = 1 })));
+            } },
+        { "unpin frame 1", [&] { editorVideo().removeTimestamp(0); } },
         { "change the reference video",
             [&] {
                 VideoReferenceNotifier video(doc());
@@ -436,6 +459,61 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
     }
     EXPECT_FALSE(undoOrRedo(false));
     EXPECT_FALSE(HistoryManagerNotifier::recordingGuard());
+}
+
+// The link controller must hold the links of the keyframe the editor shows after a keyframe
+// edit: whatever it holds is saved into that keyframe at the next switch.
+TEST_F(HistoryRoundTripTest, KeyframeEditsLeaveTheShownKeyframesLinksInTheController)
+{
+    const auto timeline = container.notifier(timelineControllerProvider);
+    const auto orchestrator = container.notifier(frameOrchestratorProvider);
+    const auto linksOf = [&](int index) {
+        QStringList out;
+        for (const auto& [ball, link] :
+            store()->getFrame(QStringLiteral("main"), index)->magnetismLinks())
+            out << ball + u'>' + link.playerId();
+        return out.join(u' ');
+    };
+    // Keyframe 3 gets a link of its own.
+    timeline->setCurrentFrame(2, false);
+    settle();
+    syncLinks();
+    ASSERT_TRUE(container.read(magnetismEditorProvider)
+                    ->createLink(QStringLiteral("b2"), QStringLiteral("p2"),
+                        MagnetismLinkType::support, true));
+    timeline->setCurrentFrame(0, false);
+    settle();
+    ASSERT_EQ(linksOf(0), QStringLiteral("b1>p1"));
+
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        int shown; // where the editor stands after it
+    };
+    const Case cases[] = {
+        { "removing a keyframe after the shown one", [&] { run(orchestrator->removeFrame(1)); },
+            0 },
+        { "duplicating the keyframe before the shown one",
+            [&] {
+                timeline->setCurrentFrame(1, false);
+                settle();
+                run(orchestrator->duplicateFrame(0));
+            },
+            1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = linksOf(c.shown == 0 ? 0 : c.shown - 1);
+        c.edit();
+        settle();
+        ASSERT_EQ(store()->currentFrameIndex(), c.shown);
+        const QString shown = linksOf(c.shown);
+        // Leaving the keyframe saves what the controller holds into it.
+        timeline->setCurrentFrame(c.shown == 0 ? 1 : 0, false);
+        settle();
+        EXPECT_EQ(linksOf(c.shown), shown);
+        EXPECT_EQ(shown, before) << "the shown keyframe keeps, or copies, its own links";
+    }
 }
 
 TEST_F(HistoryRoundTripTest, AnUndoAskedForDuringAnotherRunsAfterItWithRecordingOffThroughout)
