@@ -48,6 +48,7 @@
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/notification_router.h"
 #include "presentation/services/push_registration.h"
+#include "presentation/services/tutorial_completion.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/common/fallback_screens.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
@@ -308,6 +309,8 @@ int runApplication(int argc, char** argv)
         LifecycleSaveGuard::initialize(container);
         registerAllActivities();
         installEditorLessons(container);
+        container.notifier(tutorialCompletionStoreProvider)
+            ->setState(metadataTutorialCompletionStore(container));
         installEditorBodyPorts(container);
         container.notifier(notificationFacilityProvider)
             ->setState(std::make_shared<DbusNotificationFacility>());

@@ -22,6 +22,7 @@
 #include "presentation/widgets/editor/app_bar/editor_app_bar.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include "shot_groups.h"
@@ -130,18 +131,32 @@ int editorScene(
     view.autoAdvance = AutoAdvanceCondition::perspectiveToggled;
     view.subSteps = { { QStringLiteral("select_player"),
         QStringLiteral("Select a player on the field"), TutorialPrecondition::singlePlayerSelected,
-        QStringLiteral("field_canvas"), QStringLiteral("tap") } };
+        QStringLiteral("field_canvas"), QStringLiteral("tap"), std::nullopt } };
     view.actionText = QStringLiteral("Click the 3D icon in the toolbar");
     auto guidance = container.notifier(tutorialGuidanceProvider);
-    guidance->startGuidance(QStringLiteral("first_steps"),
-        { undo,
-            lessonStep("menu", "overflow_menu", "More options",
-                "Share, export and link a video from this menu."),
-            view });
-    shots::settleScene(scheduler, 12);
+    // The field guide: a spot to tap on, and a drag between two spots, from the real lessons.
+    const bool onField = scene.startsWith(QStringLiteral("tutorial-field-"));
+    if (onField) {
+        const QString lessonId = scene == QStringLiteral("tutorial-field-spot")
+            ? QStringLiteral("create_first")
+            : QStringLiteral("drawing_tools");
+        guidance->startGuidance(lessonId, TutorialSequences::forTutorial(lessonId));
+        shots::settleScene(scheduler, 6);
+        guidance->nextStep();
+        shots::settleScene(scheduler, 12);
+        scheduler.advance(std::chrono::milliseconds(400));
+        shots::settleScene(scheduler, 2);
+    } else {
+        guidance->startGuidance(QStringLiteral("first_steps"),
+            { undo,
+                lessonStep("menu", "overflow_menu", "More options",
+                    "Share, export and link a video from this menu."),
+                view });
+        shots::settleScene(scheduler, 12);
+    }
     // Each card state: the middle step with Previous and Next, collapsed to its pill, the
     // last step's checklist, and the completion card.
-    if (scene != QStringLiteral("tutorial-spotlight"))
+    if (scene != QStringLiteral("tutorial-spotlight") && !onField)
         guidance->nextStep();
     if (scene == QStringLiteral("tutorial-card-pill"))
         guidance->toggleExpanded();
@@ -195,7 +210,8 @@ int runTutorialGroup(const QString& out, box_store::BoxStore& engine, const QStr
     StrategyEditorScreen::registerRoutes();
     shots::registerLibraryRoute();
     for (const char* name : { "tutorial-spotlight", "tutorial-floating", "tutorial-card-next",
-             "tutorial-card-pill", "tutorial-card-checklist", "tutorial-card-done" })
+             "tutorial-card-pill", "tutorial-card-checklist", "tutorial-card-done",
+             "tutorial-field-spot", "tutorial-field-drag" })
         if (editorScene(out, engine, folder, name) != 0)
             return 1;
     return shots::libraryTourScene(out, engine, folder);

@@ -706,24 +706,33 @@ Task<void> TimelineWidget::runOpenTempoSheet(int index)
     const std::optional<int64_t> arrival = FrameTempo::arrivalOf(frames, index);
     if (!arrival || index >= int(frames.size()))
         co_return;
+    // The video sets no arrival until pacing views re-time frames from it.
+    const bool paced = false;
     const auto ports = container().read(editorPortsProvider);
     if (ports)
-        ports->autoAdvance(QStringLiteral("tempoSheetOpened"));
+        ports->autoAdvance(QStringLiteral("tempoSheetOpened"),
+            paced ? QStringLiteral("video") : QStringLiteral("own"));
     state::ProviderContainer* holders = &container();
     m_sheetOpen = true;
-    co_await FrameDurationSheet::show(
+    const auto committed = std::make_shared<bool>(false);
+    Task<void> sheet = FrameDurationSheet::show(
         this, *arrival, frames[size_t(index)].frameNumber(),
-        [holders, index](int64_t ms, TempoScope scope) {
+        [holders, index, committed](int64_t ms, TempoScope scope) {
+            *committed = true;
             holders->notifier(frameOrchestratorProvider)->setArrivalTime(index, ms, scope);
         },
-        m_options.onTempoSheet, {}, false);
+        m_options.onTempoSheet, {}, paced);
+    co_await sheet;
     if (!alive.widget())
         co_return;
     m_sheetOpen = false;
     if (m_options.onTempoSheet)
         m_options.onTempoSheet(nullptr);
     if (ports)
-        ports->autoAdvance(QStringLiteral("tempoSheetClosed"));
+        ports->autoAdvance(QStringLiteral("tempoSheetClosed"),
+            paced            ? QStringLiteral("video")
+                : *committed ? QStringLiteral("changed")
+                             : QStringLiteral("unchanged"));
 }
 
 namespace {

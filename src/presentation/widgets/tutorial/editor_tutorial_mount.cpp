@@ -1,9 +1,11 @@
 #include "presentation/widgets/tutorial/editor_tutorial_mount.h"
 
+#include "domain/document/live_document.h"
 #include "domain/editor/object_state_manager_provider.h"
 #include "domain/editor/transform_manager.h"
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
+#include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
 #include "presentation/screens/editor/view_restore.h"
@@ -122,6 +124,39 @@ TutorialLayer* mountEditorTutorialLayer(state::ProviderContainer& container, QWi
         return guard->height() - top;
     };
     host.objectCanvasPoints = [&container, guard] { return objectCanvasPoints(container, guard); };
+    host.fieldProjection = [guard]() -> std::optional<FieldProjection> {
+        FieldEditorWidget* canvas = canvasOf(guard);
+        if (!canvas)
+            return std::nullopt;
+        try {
+            return canvas->canvasState().fieldProjection();
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    host.objectTypes = [&container] {
+        try {
+            const auto document = container.notifier(currentStrategyProvider)->documentMap();
+            return document ? TutorialAnchorResolver::objectTypesOf(*document)
+                            : TutorialAnchorResolver::ObjectTypes {};
+        } catch (const std::exception&) {
+            return TutorialAnchorResolver::ObjectTypes {};
+        }
+    };
+    host.frameStates = [&container] {
+        try {
+            return container.notifier(objectStateManagerProvider)->getAllCurrentStates();
+        } catch (const std::exception&) {
+            return ObjectStateMap {};
+        }
+    };
+    host.perspectiveOn = [&container] {
+        try {
+            return container.read(perspectiveViewProvider).isEnabled;
+        } catch (const std::exception&) {
+            return false;
+        }
+    };
     host.liftStage = [&container](double lift) {
         try {
             const auto manager = container.read(transformManagerProvider);

@@ -1,7 +1,9 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/numbers.h"
 #include "core/state/provider_container.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/user_role.h"
 #include "domain/timeline/frame_store_provider.h"
@@ -76,6 +78,17 @@ long long wholeNumber(const QString& text)
 
 } // namespace
 
+QString tutorialAnchorText(const TutorialAnchor& anchor)
+{
+    static constexpr std::array<const char*, 6> roles { "lastCreated", "lastSelected", "ball",
+        "firstPlayer", "anyPlayer", "secondPlayer" };
+    if (const auto* spot = std::get_if<TutorialSpotAnchor>(&anchor))
+        return QStringLiteral("TutorialAnchor.spot(%1, %2)")
+            .arg(formatDouble(spot->x), formatDouble(spot->y));
+    return QStringLiteral("TutorialAnchor.object(TutorialObjectRole.%1)")
+        .arg(QLatin1String(roles[size_t(std::get<TutorialObjectAnchor>(anchor).role)]));
+}
+
 std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& name)
 {
     for (const auto& [condition, text] : conditionNames) {
@@ -105,6 +118,8 @@ TutorialPointer TutorialStepDefinition::pointerFor(const TutorialPreconditions& 
     TutorialPointer pointer;
     pointer.targetWidgetKey = pending->targetWidgetKey;
     pointer.gestureType = pending->gestureType;
+    if (pending->anchor)
+        pointer.anchor = *pending->anchor;
     return pointer;
 }
 
@@ -219,13 +234,32 @@ void TutorialGuidance::complete()
         return;
     m_completing = true;
     const TutorialGuidanceState began = *now;
+    Task<void> storing;
     try {
-        ref().notifier(tutorialCompletionProvider)->completeTutorial(began.tutorialId);
+        storing = ref().notifier(tutorialCompletionProvider)->completeTutorial(began.tutorialId);
     } catch (...) {
         m_completing = false;
         throw;
     }
-    m_completing = false;
+    if (storing.isReady()) {
+        m_completing = false;
+        storing.result();
+        finishCompletion(began);
+        return;
+    }
+    storing.then([this, alive = keepAlive(), began](const Task<void>& done) {
+        m_completing = false;
+        // A record that failed keeps the last step: "Done" can be pressed again.
+        if (!mounted() || done.error())
+            return;
+        const auto& current = state();
+        if (current && current->tutorialId == began.tutorialId)
+            finishCompletion(began);
+    });
+}
+
+void TutorialGuidance::finishCompletion(const TutorialGuidanceState& began)
+{
     track(QStringLiteral("tutorial_ended"),
         { { "tutorial", began.tutorialId.toStdString() }, { "outcome", "completed" },
             { "step", began.index } });
@@ -271,21 +305,11 @@ std::optional<QString> TutorialGuidance::nextTutorialId() const
 {
     if (!state())
         return std::nullopt;
-    bool player = false;
     try {
-        player = ref().read(requireUserRoleProvider) == UserRole::player;
+        return ref().read(tutorialProgressProvider).suggestionId;
     } catch (...) {
+        return std::nullopt;
     }
-    QMap<QString, bool> done;
-    try {
-        done = ref().read(tutorialCompletionProvider);
-    } catch (...) {
-    }
-    for (const QString& id : tutorialIdsForRole(player)) {
-        if (!done.value(id, false))
-            return id;
-    }
-    return std::nullopt;
 }
 
 void TutorialGuidance::dismissHighlight()
@@ -389,5 +413,53 @@ void tellLesson(state::ProviderContainer& container, AutoAdvanceCondition condit
         // A lesson never breaks the control that reported to it.
     }
 }
+
+} // namespace velmora
+
+namespace velmora {
+
+TutorialProgress resolveTutorialProgress(
+    const QMap<QString, bool>& done, bool hasPlays, const QStringList& ids)
+{
+    TutorialProgress progress;
+    progress.total = int(ids.size());
+    for (const QString& id : ids) {
+        if (done.value(id, false)) {
+            ++progress.completed;
+            continue;
+        }
+        const bool passedOver = hasPlays
+            && (id == QStringLiteral("create_first") || id == QStringLiteral("import_strategy"));
+        if (!progress.suggestionId && !passedOver)
+            progress.suggestionId = id;
+    }
+    return progress;
+}
+
+const state::Provider<TutorialProgress> tutorialProgressProvider {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        bool hasPlays = false;
+        try {
+            const auto listed = ref.watch(strategiesMetadataCacheProvider);
+            const auto& summaries = listed.value();
+            if (summaries)
+                hasPlays = std::any_of(summaries->begin(), summaries->end(),
+                    [](const StrategyMetadata& entry) { return !entry.deletedAt(); });
+        } catch (...) {
+        }
+        bool player = false;
+        try {
+            player = ref.watch(requireUserRoleProvider) == UserRole::player;
+        } catch (...) {
+        }
+        QMap<QString, bool> done;
+        try {
+            done = ref.watch(tutorialCompletionProvider);
+        } catch (...) {
+        }
+        return resolveTutorialProgress(done, hasPlays, tutorialIdsForRole(player));
+    },
+};
 
 } // namespace velmora

@@ -2,12 +2,14 @@
 
 #include "core/state/provider.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
 #include <optional>
 #include <set>
+#include <variant>
 #include <vector>
 
 namespace velmora {
@@ -71,13 +73,44 @@ enum class AutoAdvanceCondition {
 // none for any other name.
 std::optional<AutoAdvanceCondition> autoAdvanceConditionNamed(const QString& name);
 
-// What a step points at: a target id (optionally another one on narrow windows) and the
-// gesture hinted over it.
+// Which object an object anchor follows.
+enum class TutorialObjectRole {
+    lastCreated,
+    lastSelected,
+    ball,
+    firstPlayer,
+    anyPlayer,
+    secondPlayer
+};
+
+// A fixed place on the field, field-normalised (0 to 1 along its length and width).
+struct TutorialSpotAnchor {
+    double x = 0.0;
+    double y = 0.0;
+    friend bool operator==(const TutorialSpotAnchor&, const TutorialSpotAnchor&) = default;
+};
+
+// The place of an object chosen by role in the frame on screen.
+struct TutorialObjectAnchor {
+    TutorialObjectRole role = TutorialObjectRole::lastCreated;
+    friend bool operator==(const TutorialObjectAnchor&, const TutorialObjectAnchor&) = default;
+};
+
+// Where on the field a step's cue is drawn.
+using TutorialAnchor = std::variant<TutorialSpotAnchor, TutorialObjectAnchor>;
+
+// "TutorialAnchor.spot(0.45, 0.5)", "TutorialAnchor.object(TutorialObjectRole.ball)".
+QString tutorialAnchorText(const TutorialAnchor& anchor);
+
+// What a step points at: a target id (optionally another one on narrow windows), the gesture
+// hinted over it and, on the field, where its cue starts and where a drag cue ends.
 struct TutorialPointer {
     QString targetWidgetKey;
     std::optional<QString> narrowTargetWidgetKey;
     std::optional<QString> gestureType;
     bool flipGesture = false;
+    std::optional<TutorialAnchor> anchor;
+    std::optional<TutorialAnchor> destination;
     friend bool operator==(const TutorialPointer&, const TutorialPointer&) = default;
 };
 
@@ -97,6 +130,7 @@ struct TutorialSubStep {
     TutorialPrecondition precondition = TutorialPrecondition::singlePlayerSelected;
     QString targetWidgetKey;
     std::optional<QString> gestureType;
+    std::optional<TutorialObjectAnchor> anchor;
     friend bool operator==(const TutorialSubStep&, const TutorialSubStep&) = default;
 };
 
@@ -185,7 +219,8 @@ public:
     void reportToolPicked(const QString& toolId);
     // Moves to the next step; on the last one it records the tutorial as completed (through
     // `tutorialCompletionProvider`, then the "tutorial_ended" event) and the card shows its
-    // completion face. A failing record leaves the last step current and propagates.
+    // completion face, once the record is stored. A failing record leaves the last step
+    // current; a failure known at once propagates.
     void nextStep();
     // Back one step; an event the user already fulfilled does not skip it again until the user
     // does something new.
@@ -197,14 +232,15 @@ public:
     void dismiss();
     // Closes the completion card; records nothing.
     void dismissCompletion();
-    // The tutorial to suggest after this one: the first of the user's role not completed yet;
-    // none without a running guidance or when all are done.
+    // The tutorial to suggest after this one: the progress's suggestion, read once; none without
+    // a running guidance or when none is left.
     std::optional<QString> nextTutorialId() const;
     void stop();
 
 private:
     void setHighlightHidden(bool hidden);
     void complete();
+    void finishCompletion(const TutorialGuidanceState& began);
     bool matches(const TutorialStepDefinition& step, AutoAdvanceCondition condition,
         const std::optional<QString>& value);
 
@@ -220,6 +256,23 @@ extern const state::Provider<TutorialPreconditions> tutorialPreconditionsMetProv
 
 // The tutorials a role is offered, in order.
 const QStringList& tutorialIdsForRole(bool player);
+
+// What the user has learnt of a role's tutorials and which one to offer next.
+struct TutorialProgress {
+    int completed = 0;
+    std::optional<QString> suggestionId;
+    int total = 0;
+    friend bool operator==(const TutorialProgress&, const TutorialProgress&) = default;
+};
+
+// The first of `ids` not done is suggested; a user who has plays is past "create_first" and
+// "import_strategy", which are passed over.
+TutorialProgress resolveTutorialProgress(
+    const QMap<QString, bool>& done, bool hasPlays, const QStringList& ids);
+
+// The progress of the current role; while the library's list loads the user counts as having no
+// plays. Auto-disposed.
+extern const state::Provider<TutorialProgress> tutorialProgressProvider;
 
 // Kept; the editor stops it when a tutorial screen closes.
 extern const state::NotifierProvider<TutorialGuidance> tutorialGuidanceProvider;

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -54,6 +55,9 @@ QString navStyle(bool primary)
                           "font-weight: 600; }")
         .arg(theme.scheme.onSurface.name(), withAlpha(accent, 0.3).name(QColor::HexArgb));
 }
+
+const QMargins cardMargins(16, 12, 12, 14);
+constexpr int navGap = 14;
 
 QLabel* wrappedLabel(QWidget* parent, const QString& name)
 {
@@ -252,23 +256,41 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     QObject::connect(m_pill, &QAbstractButton::clicked, this,
         [this] { run(&TutorialGuidance::toggleExpanded); });
 
-    // The expanded card.
-    auto* card = new QVBoxLayout(m_card);
-    card->setContentsMargins(16, 12, 12, 14);
+    // The expanded card: its step scrolls when the room left is smaller than it, the buttons
+    // stay in view below it.
+    auto* outer = new QVBoxLayout(m_card);
+    outer->setContentsMargins(cardMargins);
+    outer->setSpacing(0);
+    m_cardScroll = new QScrollArea(m_card);
+    m_cardScroll->setObjectName(QStringLiteral("tutorial_card_scroll"));
+    m_cardScroll->setFrameShape(QFrame::NoFrame);
+    m_cardScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_cardScroll->setWidgetResizable(true);
+    m_cardScroll->setMinimumHeight(0);
+    m_cardScroll->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_cardScroll->viewport()->setAutoFillBackground(false);
+    auto* body = new QWidget(m_cardScroll);
+    body->setObjectName(QStringLiteral("tutorial_card_body"));
+    m_cardScroll->setWidget(body);
+    // The card paints its own surface under the step.
+    body->setAutoFillBackground(false);
+    outer->addWidget(m_cardScroll, 1);
+    auto* card = new QVBoxLayout(body);
+    card->setContentsMargins(0, 0, 0, 0);
     card->setSpacing(0);
     auto* header = new QHBoxLayout;
     header->setSpacing(4);
-    m_chip = new QLabel(m_card);
+    m_chip = new QLabel(body);
     m_chip->setObjectName(QStringLiteral("tutorial_step_chip"));
     m_chip->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; "
                                          "padding: 3px 10px; font-weight: 600; }")
                               .arg(withAlpha(accent, 0.15).name(QColor::HexArgb), accent.name()));
     m_chip->setFont(texts.labelSmall.font());
-    auto* collapse = new GlyphButton(expandMoreGlyph, 20, 4, editorText("general.close"), m_card);
+    auto* collapse = new GlyphButton(expandMoreGlyph, 20, 4, editorText("general.close"), body);
     collapse->setObjectName(QStringLiteral("tutorial_collapse"));
     collapse->setToolTip(QString());
     collapse->setGlyphColor(withAlpha(onSurface, 0.7));
-    auto* close = new GlyphButton(closeGlyph, 18, 5, editorText("general.close"), m_card);
+    auto* close = new GlyphButton(closeGlyph, 18, 5, editorText("general.close"), body);
     close->setObjectName(QStringLiteral("tutorial_close"));
     close->setGlyphColor(withAlpha(onSurface, 0.7));
     m_collapse = collapse;
@@ -279,27 +301,28 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     header->addWidget(m_close);
     card->addLayout(header);
     card->addSpacing(10);
-    m_dots = new Dots(m_card);
+    m_dots = new Dots(body);
     card->addWidget(m_dots);
     card->addSpacing(12);
-    m_title = wrappedLabel(m_card, QStringLiteral("title"));
+    m_title = wrappedLabel(body, QStringLiteral("title"));
     QFont titleFont = texts.titleMedium.font();
     titleFont.setWeight(QFont::Bold);
     m_title->setFont(titleFont);
     setTextColor(m_title, onSurface);
     card->addWidget(m_title);
     card->addSpacing(6);
-    m_text = wrappedLabel(m_card, QStringLiteral("text"));
+    m_text = wrappedLabel(body, QStringLiteral("text"));
     m_text->setFont(texts.bodyMedium.font());
     setTextColor(m_text, withAlpha(onSurface, 0.7));
     card->addWidget(m_text);
-    m_checklist = new QWidget(m_card);
+    m_checklist = new QWidget(body);
     m_checklist->setObjectName(QStringLiteral("tutorial_checklist"));
     auto* lines = new QVBoxLayout(m_checklist);
     lines->setContentsMargins(0, 10, 0, 0);
     lines->setSpacing(6);
     card->addWidget(m_checklist);
-    card->addSpacing(14);
+    card->addStretch(1);
+    outer->addSpacing(navGap);
     auto* nav = new QHBoxLayout;
     m_previous = new QPushButton(editorText("onboarding.previous"), m_card);
     m_previous->setObjectName(QStringLiteral("tutorial_previous"));
@@ -311,7 +334,7 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     nav->addWidget(m_previous);
     nav->addStretch(1);
     nav->addWidget(m_forward);
-    card->addLayout(nav);
+    outer->addLayout(nav);
     QObject::connect(m_collapse, &QAbstractButton::clicked, this,
         [this] { run(&TutorialGuidance::toggleExpanded); });
     QObject::connect(
@@ -563,6 +586,15 @@ int TutorialGuidancePanel::naturalHeight(int width) const
     if (face == m_pill)
         return m_pill->sizeHint().height();
     const int w = std::min(width, maxCardWidth);
+    if (face == m_card) {
+        // The step at its full height, however little room the card has now.
+        const int inner = w - cardMargins.left() - cardMargins.right();
+        const QLayout* body = m_cardScroll->widget()->layout();
+        const int step
+            = body->hasHeightForWidth() ? body->heightForWidth(inner) : body->sizeHint().height();
+        const QLayoutItem* nav = m_card->layout()->itemAt(m_card->layout()->count() - 1);
+        return cardMargins.top() + step + navGap + nav->sizeHint().height() + cardMargins.bottom();
+    }
     QLayout* layout = face->layout();
     return layout->hasHeightForWidth() ? layout->heightForWidth(w) : layout->sizeHint().height();
 }

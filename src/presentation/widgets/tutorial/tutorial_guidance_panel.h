@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QAbstractButton;
+class QScrollArea;
 
 namespace velmora {
 
@@ -52,6 +53,8 @@ public:
     QAbstractButton* closeButton() const;
     QAbstractButton* collapseButton() const;
     QPushButton* nextTutorialButton() const { return m_nextTutorial; }
+    // The step's part of the card, which scrolls when the card is cut.
+    QScrollArea* cardScroll() const { return m_cardScroll; }
     // The checklist's lines in order (sub-steps, then the closing line).
     QList<QLabel*> checklistLines() const;
 
@@ -79,6 +82,7 @@ private:
 
     Pill* m_pill;
     QWidget* m_card;
+    QScrollArea* m_cardScroll = nullptr;
     QLabel* m_chip;
     QAbstractButton* m_collapse;
     QAbstractButton* m_close;

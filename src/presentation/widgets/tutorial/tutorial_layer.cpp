@@ -125,23 +125,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (flipped) {
-            painter.translate(width(), 0);
-            painter.scale(-1, 1);
-        }
-        // Light enough that the control under the hint stays readable.
-        const QRectF area = QRectF(rect()).adjusted(4, 4, -4, -4);
-        QColor fill = gestureColor;
-        fill.setAlphaF(0.12);
-        painter.setPen(QPen(gestureColor, 3));
-        painter.setBrush(fill);
-        painter.drawEllipse(area.center(), area.width() * 0.42, area.height() * 0.42);
-        QColor tip = gestureColor;
-        tip.setAlphaF(0.55);
-        painter.setBrush(tip);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(area.center(), area.width() * 0.08, area.height() * 0.08);
+        tutorial_field_guide::paintGestureMark(painter, QRectF(rect()), gestureColor, flipped);
     }
 };
 
@@ -377,9 +361,12 @@ void TutorialLayer::refresh()
     }
     // The canvas id points at places on the field instead of cutting a hole.
     if (*id == fieldCanvasId) {
-        hideStepSpotlight();
+        m_veil->hide();
+        m_gesture->hide();
+        showFieldGuide(*step, *pointer, met);
         return;
     }
+    hideFieldGuide();
     if (id != m_lastRevealedId) {
         const std::weak_ptr<bool> alive = m_alive;
         const QString wanted = *id;
@@ -447,6 +434,104 @@ void TutorialLayer::hideStepSpotlight()
 {
     m_veil->hide();
     m_gesture->hide();
+    hideFieldGuide();
+}
+
+void TutorialLayer::hideFieldGuide()
+{
+    if (m_fieldGuide)
+        m_fieldGuide->hide();
+}
+
+namespace {
+
+bool advancesOnViewGesture(const TutorialStepDefinition& step)
+{
+    return step.autoAdvance == AutoAdvanceCondition::viewportPanned
+        || step.autoAdvance == AutoAdvanceCondition::viewportZoomed;
+}
+
+// A step that hints a pan or zoom of the whole view: its gesture goes in the middle of the stage.
+bool viewGestureStep(const TutorialStepDefinition& step, const TutorialPreconditions& met)
+{
+    return advancesOnViewGesture(step) && !step.pendingSubStep(met) && step.gestureType;
+}
+
+bool isSpot(const std::optional<TutorialAnchor>& anchor)
+{
+    return anchor && std::holds_alternative<TutorialSpotAnchor>(*anchor);
+}
+
+} // namespace
+
+void TutorialLayer::showFieldGuide(const TutorialStepDefinition& step,
+    const TutorialPointer& pointer, const TutorialPreconditions& met)
+{
+    if (!pointer.anchor && !viewGestureStep(step, met)) {
+        hideFieldGuide();
+        return;
+    }
+    if (m_host.perspectiveOn && m_host.perspectiveOn()) {
+        hideFieldGuide();
+        return;
+    }
+    QWidget* canvas = tutorial_targets::firstTargetWidget(m_screen, fieldCanvasId);
+    if (!canvas || !canvas->isVisible() || canvas->width() <= 0 || canvas->height() <= 0) {
+        requestRefresh();
+        hideFieldGuide();
+        return;
+    }
+    if (!m_fieldGuide)
+        m_fieldGuide = new TutorialFieldGuide(
+            [this] { return resolveFieldCue(); }, gestureColor, 26.0, this);
+    m_fieldGuide->setGeometry(
+        QRect(mapFromGlobal(canvas->mapToGlobal(QPoint(0, 0))), canvas->size()));
+    m_fieldGuide->show();
+    m_fieldGuide->raise();
+    m_fieldGuide->update();
+}
+
+std::optional<TutorialFieldCue> TutorialLayer::resolveFieldCue() const
+{
+    const auto& state = container().read(tutorialGuidanceProvider);
+    const TutorialStepDefinition* step = state ? state->current() : nullptr;
+    if (!state || !state->isActive() || !step || !m_screen)
+        return std::nullopt;
+    const std::optional<FieldProjection> projection
+        = m_host.fieldProjection ? m_host.fieldProjection() : std::nullopt;
+    QWidget* canvas = tutorial_targets::firstTargetWidget(m_screen, fieldCanvasId);
+    if (!projection || !projection->isUsable() || !canvas)
+        return std::nullopt;
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    const auto keepOut = [&origin](const QWidget* widget) -> std::optional<QRectF> {
+        if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+            return std::nullopt;
+        return QRectF(QRect(widget->mapToGlobal(QPoint(0, 0)) - origin, widget->size()));
+    };
+    const std::optional<QRectF> panel = keepOut(m_panel);
+    const std::optional<QRectF> rail
+        = keepOut(tutorial_targets::firstTargetWidget(m_screen, QStringLiteral("lateral_menu")));
+    const QSizeF canvasSize(canvas->size());
+    const double railWidth = m_host.railWidth ? m_host.railWidth() : (rail ? rail->width() : 0.0);
+    const double top = panel ? panel->top() : canvasSize.height();
+    const QPointF centre((railWidth + canvasSize.width()) / 2.0, top / 2.0);
+
+    const TutorialPreconditions met = metPreconditions(container());
+    if (viewGestureStep(*step, met))
+        return TutorialFieldCue { centre, std::nullopt, step->gestureType };
+    const TutorialPointer pointer = step->pointerFor(met);
+    const TutorialAnchorResolver resolver(
+        m_host.objectTypes ? m_host.objectTypes() : TutorialAnchorResolver::ObjectTypes {},
+        m_host.frameStates ? m_host.frameStates() : ObjectStateMap {}, state->lastCreatedObjectId,
+        state->lastSelectedObjectId, projection->toField(centre));
+    const std::optional<Position> start = resolver.resolve(pointer.anchor);
+    if (!start)
+        return std::nullopt;
+    const std::optional<Position> end = resolver.resolve(pointer.destination);
+    TutorialFieldCue cue { projection->toCanvas(*start),
+        end ? std::optional(projection->toCanvas(*end)) : std::nullopt, std::nullopt };
+    return tutorial_field_guide::keepCueClear(
+        cue, isSpot(pointer.anchor), canvasSize, isSpot(pointer.destination), panel, rail);
 }
 
 Task<void> TutorialLayer::reveal(QString id)

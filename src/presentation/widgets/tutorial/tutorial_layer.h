@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/async/scheduler.h"
+#include "domain/editor/field_projection.h"
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/tutorial/guidance_placement.h"
+#include "presentation/widgets/tutorial/tutorial_anchor_resolver.h"
+#include "presentation/widgets/tutorial/tutorial_field_guide.h"
 
 #include <QMargins>
 #include <QPointF>
@@ -41,6 +44,13 @@ struct TutorialLayerHost {
     std::function<void()> fitField;
     // Opens a location of the app (the completion card's next tutorial).
     std::function<void(const QString&)> openLocation;
+    // The canvas's field projection now, none while it has none.
+    std::function<std::optional<FieldProjection>()> fieldProjection;
+    // The play's objects by kind, in the play's order, and their states in the frame on screen.
+    std::function<TutorialAnchorResolver::ObjectTypes()> objectTypes;
+    std::function<ObjectStateMap()> frameStates;
+    // The 3D perspective is on: the field guide is hidden.
+    std::function<bool()> perspectiveOn;
 };
 
 // How the floating guidance is placed.
@@ -78,6 +88,11 @@ public:
     QWidget* veil() const;
     // The gesture hint over the target; hidden when the step names no gesture.
     QWidget* gestureHint() const;
+    // The hint over the field canvas for a step that points at the field; none until the first
+    // such step, hidden when the step shows nothing on the field.
+    TutorialFieldGuide* fieldGuide() const { return m_fieldGuide; }
+    // Where the field guide draws now (canvas pixels), none when it draws nothing.
+    std::optional<TutorialFieldCue> resolveFieldCue() const;
     TutorialGuidancePanel* guidancePanel() const;
     // Raises this layer and its guidance cards above the screen's other children.
     void raiseWithGuidance();
@@ -149,6 +164,9 @@ private:
     void reportWatchedState();
     const TutorialStepDefinition* currentStep() const;
     void showStepSpotlight(const QRect& target, const TutorialPointer& step);
+    void showFieldGuide(const TutorialStepDefinition& step, const TutorialPointer& pointer,
+        const TutorialPreconditions& met);
+    void hideFieldGuide();
     void stackGuidance();
     void hideStepSpotlight();
     Task<void> reveal(QString id);
@@ -164,6 +182,7 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Veil* m_veil;
     GestureHint* m_gesture;
+    TutorialFieldGuide* m_fieldGuide = nullptr;
     QPointer<TutorialGuidancePanel> m_panel;
     QPointer<TutorialGuidancePanel> m_floating;
     std::optional<FloatingOptions> m_floatingOptions;

@@ -14,6 +14,17 @@ namespace {
 
 using C = AutoAdvanceCondition;
 using Scope = TutorialLayoutScope;
+using Role = TutorialObjectRole;
+
+constexpr TutorialAnchor spot(double x, double y)
+{
+    return TutorialSpotAnchor { x, y };
+}
+
+constexpr TutorialAnchor object(Role role)
+{
+    return TutorialObjectAnchor { role };
+}
 
 // One row of a lesson's step table. Empty texts stand for "none".
 struct Row {
@@ -30,7 +41,23 @@ struct Row {
     bool flipGesture = false;
     // The namespace and stem of the texts, when they are another step's.
     const char* textsOf = "";
+    // Where a field cue starts and, for a drag, ends.
+    std::optional<TutorialAnchor> anchor = std::nullopt;
+    std::optional<TutorialAnchor> destination = std::nullopt;
 };
+
+// A step that points at a place on the field.
+Row onField(const char* id, const char* gesture, C advance, TutorialAnchor anchor,
+    std::optional<TutorialAnchor> destination = std::nullopt, const char* value = "")
+{
+    return { .id = id,
+        .target = "field_canvas",
+        .gesture = gesture,
+        .advance = advance,
+        .value = value,
+        .anchor = anchor,
+        .destination = destination };
+}
 
 struct Lesson {
     const char* id;
@@ -44,17 +71,19 @@ const std::vector<Lesson>& lessons()
         { "create_first", "createFirst",
             {
                 { "tap_player_tool", "player_tool", "tap", C::toolSelected, "player" },
-                { "place_on_field", "field_canvas", "tap", C::objectCreated },
+                onField("place_on_field", "tap", C::objectCreated, spot(0.45, 0.5)),
                 { "switch_to_select", "select_tool", "", C::toolSelected, "select" },
-                { "select_player", "field_canvas", "tap", C::objectSelected },
-                { "move_player", "field_canvas", "drag", C::objectMoved },
+                onField("select_player", "tap", C::objectSelected, object(Role::lastCreated)),
+                onField("move_player", "drag", C::objectMoved, object(Role::lastCreated),
+                    spot(0.62, 0.38)),
                 { "add_second_player", "", "", C::objectCreated },
                 { "tap_ball_tool", "ball_tool", "", C::toolSelected, "ball" },
-                { "place_ball", "field_canvas", "tap", C::objectCreated },
-                { "move_ball_to_player", "field_canvas", "drag", C::magnetLinkCreated },
+                onField("place_ball", "tap", C::objectCreated, spot(0.6, 0.6)),
+                onField("move_ball_to_player", "drag", C::magnetLinkCreated, object(Role::ball),
+                    object(Role::firstPlayer)),
                 { "add_frame", "add_frame", "", C::frameAdded, "2" },
-                { "move_ball_pass", "field_canvas", "drag", C::magnetLinkCreated,
-                    "different_player" },
+                onField("move_ball_pass", "drag", C::magnetLinkCreated, object(Role::ball),
+                    object(Role::secondPlayer), "different_player"),
                 { "go_to_frame_zero", "first_frame", "", C::frameChanged, "0" },
                 { "play_animation", "play_button", "", C::playbackStarted },
             } },
@@ -75,7 +104,7 @@ const std::vector<Lesson>& lessons()
                     .gesture = "longPress",
                     .advance = C::toolPopupOpened,
                     .desktopText = true },
-                { "place_marker", "field_canvas", "tap", C::objectCreated },
+                onField("place_marker", "tap", C::objectCreated, spot(0.62, 0.58)),
                 { "back_to_select", "select_tool", "", C::toolSelected, "select" },
                 { .id = "collapse_menu",
                     .target = "collapse_chevron",
@@ -92,12 +121,13 @@ const std::vector<Lesson>& lessons()
             } },
         { "customize_objects", "customize",
             {
-                { "select_player", "field_canvas", "tap", C::objectSelected },
+                onField("select_player", "tap", C::objectSelected, object(Role::anyPlayer)),
                 { .id = "open_quick_fab",
                     .target = "field_canvas",
                     .gesture = "longPress",
                     .advance = C::quickFabOpened,
-                    .desktopText = true },
+                    .desktopText = true,
+                    .anchor = object(Role::lastSelected) },
                 { "set_in_air", "in_air_button", "", C::elevationChanged, "inAir" },
                 { .id = "open_properties",
                     .target = "properties_toggle",
@@ -204,18 +234,18 @@ const std::vector<Lesson>& lessons()
         { "drawing_tools", "drawing",
             {
                 { "select_draw_tool", "draw_tool", "", C::toolSelected, "draw" },
-                { "free_draw", "field_canvas", "drag", C::objectCreated },
+                onField("free_draw", "drag", C::objectCreated, spot(0.4, 0.28), spot(0.62, 0.28)),
                 { "pick_color", "drawing_color_button", "", C::drawingColorChanged },
                 { "pick_stroke", "stroke_width_button", "", C::strokeWidthChanged },
                 { "select_arrow_tool", "arrow_tool", "", C::toolSelected, "arrow" },
-                { "draw_arrow", "field_canvas", "drag", C::objectCreated },
+                onField("draw_arrow", "drag", C::objectCreated, spot(0.38, 0.38), spot(0.62, 0.3)),
                 { .id = "select_zone_tool",
                     .target = "zone_tool",
                     .gesture = "longPress",
                     .advance = C::toolSelected,
                     .value = "area",
                     .desktopText = true },
-                { "draw_zone", "field_canvas", "drag", C::objectCreated },
+                onField("draw_zone", "drag", C::objectCreated, spot(0.38, 0.56), spot(0.6, 0.7)),
                 { "clear_drawings", "clear_drawings_tool", "", C::drawingsCleared },
             } },
         { "explore_strategy", "explore",
@@ -231,7 +261,7 @@ const std::vector<Lesson>& lessons()
                     .advance = C::viewportZoomed,
                     .desktopText = true },
                 { "toggle_grid", "grid_toggle", "", C::gridToggled },
-                { "select_player", "field_canvas", "tap", C::objectSelected },
+                onField("select_player", "tap", C::objectSelected, object(Role::anyPlayer)),
                 { .id = "open_properties",
                     .target = "properties_toggle",
                     .gesture = "swipe",
@@ -263,11 +293,11 @@ const std::vector<Lesson>& lessons()
         { "annotate_field", "annotate",
             {
                 { "select_draw_tool", "draw_tool", "", C::toolSelected, "draw" },
-                { "free_draw", "field_canvas", "drag", C::objectCreated },
+                onField("free_draw", "drag", C::objectCreated, spot(0.4, 0.28), spot(0.62, 0.28)),
                 { "pick_color", "drawing_color_button", "", C::drawingColorChanged },
                 { "pick_stroke", "stroke_width_button", "", C::strokeWidthChanged },
                 { "select_arrow_tool", "arrow_tool", "", C::toolSelected, "arrow" },
-                { "draw_arrow", "field_canvas", "drag", C::objectCreated },
+                onField("draw_arrow", "drag", C::objectCreated, spot(0.38, 0.38), spot(0.62, 0.3)),
                 { "clear_drawings", "clear_drawings_tool", "", C::drawingsCleared },
             } },
         { "import_strategy", "importing",
@@ -313,13 +343,15 @@ std::vector<TutorialSubStep> subStepsOf(const Lesson& lesson, const Row& row, co
     using P = TutorialPrecondition;
     const QString id = QString::fromLatin1(row.id);
     const auto sub = [](const char* subId, const QString& labelKey, P precondition,
-                         const char* target, std::optional<QString> gesture = std::nullopt) {
+                         const char* target, std::optional<QString> gesture = std::nullopt,
+                         std::optional<TutorialObjectAnchor> anchor = std::nullopt) {
         return TutorialSubStep { QString::fromLatin1(subId), text(labelKey), precondition,
-            QString::fromLatin1(target), std::move(gesture) };
+            QString::fromLatin1(target), std::move(gesture), anchor };
     };
     if (id == QStringLiteral("toggle_3d"))
         return { sub("select_player", base + QStringLiteral("selectPlayer"),
-            P::singlePlayerSelected, "field_canvas", QStringLiteral("tap")) };
+            P::singlePlayerSelected, "field_canvas", QStringLiteral("tap"),
+            TutorialObjectAnchor { Role::anyPlayer }) };
     if (QLatin1String(lesson.id) != QLatin1String("pace_animation"))
         return {};
     if (id == QStringLiteral("play_tempo") || id == QStringLiteral("play_video")
@@ -355,6 +387,8 @@ TutorialStepDefinition stepOf(const Lesson& lesson, const Row& row)
     step.narrowTargetWidgetKey = optionalText(row.narrowTarget);
     step.gestureType = optionalText(row.gesture);
     step.flipGesture = row.flipGesture;
+    step.anchor = row.anchor;
+    step.destination = row.destination;
     step.layoutScope = row.scope;
     step.autoAdvance = row.advance;
     step.expectedValue = optionalText(row.value);

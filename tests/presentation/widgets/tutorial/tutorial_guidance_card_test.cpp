@@ -317,7 +317,7 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
 {
     auto s = step(QStringLiteral("toggle"), AutoAdvanceCondition::perspectiveToggled);
     s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
-        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {} } };
+        TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {} } };
     s.actionText = QStringLiteral("Tap 3D");
     guidance()->startGuidance(QStringLiteral("t"), { s });
     settle();
@@ -346,6 +346,135 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
         EXPECT_FALSE(lines[1]->property("done").toBool()) << "the action line is never ticked";
         EXPECT_EQ(lines[1]->property("current").toBool(), c.actionCurrent);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TutorialProgressRule, PlaysPassOverTheFirstPlayAndTheImportLessons)
+{
+    const QStringList coach = tutorialIdsForRole(false);
+    const QStringList player = tutorialIdsForRole(true);
+    const auto doneOf = [](const QStringList& ids) {
+        QMap<QString, bool> done;
+        for (const QString& id : ids)
+            done.insert(id, true);
+        return done;
+    };
+    QMap<QString, bool> heldFalse;
+    heldFalse.insert(QStringLiteral("create_first"), false);
+    const QMap<QString, bool> threeOfPlayer = doneOf({ QStringLiteral("explore_strategy"),
+        QStringLiteral("watch_animations"), QStringLiteral("annotate_field") });
+    struct Case {
+        const char* name;
+        QMap<QString, bool> done;
+        bool hasPlays;
+        QStringList ids;
+        TutorialProgress expected;
+    };
+    const Case cases[] = {
+        { "coach, nothing done, no plays", {}, false, coach,
+            { 0, QStringLiteral("create_first"), 7 } },
+        { "coach with plays", {}, true, coach, { 0, QStringLiteral("editor_workspace"), 7 } },
+        { "a flag holding false counts as not done", heldFalse, false, coach,
+            { 0, QStringLiteral("create_first"), 7 } },
+        { "player with plays, three done", threeOfPlayer, true, player, { 3, std::nullopt, 4 } },
+        { "player without plays, three done", threeOfPlayer, false, player,
+            { 3, QStringLiteral("import_strategy"), 4 } },
+        { "coach, all done", doneOf(coach), false, coach, { 7, std::nullopt, 7 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(resolveTutorialProgress(c.done, c.hasPlays, c.ids), c.expected);
+    }
+}
+
+// Flags kept as a library's metadata would keep them; answers when `answer` runs.
+class HeldCompletionStore final : public TutorialCompletionStore {
+public:
+    Task<bool> isCompleted(QString id) override
+    {
+        Completer<bool> reply;
+        pending.push_back([this, reply, id] { reply.complete(flags.value(id, false)); });
+        return reply.task();
+    }
+    Task<void> markCompleted(QString id) override
+    {
+        Completer<void> reply;
+        pending.push_back([this, reply, id] {
+            if (failWrites) {
+                reply.completeError(std::runtime_error("METADATA_SET_FAILED"));
+                return;
+            }
+            flags.insert(id, true);
+            reply.complete();
+        });
+        return reply.task();
+    }
+    Task<void> forget(QString id) override
+    {
+        flags.remove(id);
+        return Task<void>::ready();
+    }
+    void answer()
+    {
+        auto now = std::move(pending);
+        pending.clear();
+        for (auto& reply : now)
+            reply();
+        drainMicrotasks();
+    }
+
+    QMap<QString, bool> flags;
+    bool failWrites = false;
+    std::vector<std::function<void()>> pending;
+};
+
+TEST(TutorialCompletionStored, FlagsOutliveTheSessionAndAFailedWriteChangesNothing)
+{
+    const auto store = std::make_shared<HeldCompletionStore>();
+    store->flags.insert(QStringLiteral("create_first"), true);
+    store->flags.insert(QStringLiteral("explore_strategy"), true);
+    EndedEvents events;
+    state::ProviderContainer container;
+    container.notifier(tutorialCompletionStoreProvider)->setState(store);
+
+    // Read from the store: the coach's own flags only.
+    EXPECT_TRUE(container.read(tutorialCompletionProvider).isEmpty());
+    drainMicrotasks();
+    store->answer();
+    QMap<QString, bool> read;
+    read.insert(QStringLiteral("create_first"), true);
+    EXPECT_EQ(container.read(tutorialCompletionProvider), read);
+
+    // The guidance completes only once the flag is written.
+    auto guidance = container.notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("drawing_tools"), { step(QStringLiteral("only")) });
+    store->failWrites = true;
+    guidance->nextStep();
+    store->answer();
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isCompleted())
+        << "a failed write keeps the last step";
+    EXPECT_FALSE(container.read(tutorialCompletionProvider).value(QStringLiteral("drawing_tools")));
+    EXPECT_TRUE(events.seen.isEmpty());
+
+    store->failWrites = false;
+    guidance->nextStep();
+    EXPECT_FALSE(container.read(tutorialGuidanceProvider)->isCompleted()) << "not stored yet";
+    store->answer();
+    EXPECT_TRUE(container.read(tutorialGuidanceProvider)->isCompleted());
+    EXPECT_TRUE(store->flags.value(QStringLiteral("drawing_tools")));
+    EXPECT_TRUE(container.read(tutorialCompletionProvider).value(QStringLiteral("drawing_tools")));
+    EXPECT_EQ(events.seen.size(), 1);
+
+    // A reset forgets the role's flags and reads the store again.
+    Task<void> reset = container.notifier(tutorialCompletionProvider)->resetAll();
+    store->answer();
+    EXPECT_TRUE(reset.isReady());
+    EXPECT_TRUE(container.read(tutorialCompletionProvider).isEmpty());
+    EXPECT_TRUE(store->flags.value(QStringLiteral("explore_strategy")))
+        << "the player's flags stay";
 }
 
 } // namespace

@@ -1,0 +1,135 @@
+#include "presentation/services/tutorial_completion.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/state/provider_container.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/repositories/storage/user_role.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+
+namespace velmora {
+
+namespace {
+
+QString keyOf(const QString& tutorialId)
+{
+    return QStringLiteral("tutorial_") + tutorialId + QStringLiteral("_completed");
+}
+
+class MetadataCompletionStore final : public TutorialCompletionStore {
+public:
+    explicit MetadataCompletionStore(state::ProviderContainer& container)
+        : m_container(container)
+    {
+    }
+
+    Task<bool> isCompleted(QString tutorialId) override
+    {
+        Task<std::shared_ptr<StorageRepository>> opening
+            = m_container.readFuture(storageRepositoryProvider);
+        const auto storage = co_await opening;
+        Task<std::optional<bool>> reading = storage->metadata().getValue<bool>(keyOf(tutorialId));
+        co_return (co_await reading).value_or(false);
+    }
+    Task<void> markCompleted(QString tutorialId) override
+    {
+        Task<std::shared_ptr<StorageRepository>> opening
+            = m_container.readFuture(storageRepositoryProvider);
+        const auto storage = co_await opening;
+        Task<void> writing = storage->metadata().setValue(keyOf(tutorialId), true);
+        co_await writing;
+    }
+    Task<void> forget(QString tutorialId) override
+    {
+        Task<std::shared_ptr<StorageRepository>> opening
+            = m_container.readFuture(storageRepositoryProvider);
+        const auto storage = co_await opening;
+        Task<void> removing = storage->metadata().removeValue(keyOf(tutorialId));
+        co_await removing;
+    }
+
+private:
+    state::ProviderContainer& m_container;
+};
+
+bool roleIsPlayer(const state::Ref& ref, bool watch)
+{
+    try {
+        const UserRole role
+            = watch ? ref.watch(requireUserRoleProvider) : ref.read(requireUserRoleProvider);
+        return role == UserRole::player;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<TutorialCompletionStore> metadataTutorialCompletionStore(
+    state::ProviderContainer& container)
+{
+    return std::make_shared<MetadataCompletionStore>(container);
+}
+
+QMap<QString, bool> TutorialCompletion::build()
+{
+    const QStringList ids = tutorialIdsForRole(roleIsPlayer(ref(), true));
+    // The store may answer at once; the map is published after this build.
+    scheduleMicrotask([this, alive = keepAlive(), ids] {
+        if (mounted())
+            load(ids);
+    });
+    return {};
+}
+
+void TutorialCompletion::load(const QStringList& ids)
+{
+    const auto store = ref().read(tutorialCompletionStoreProvider);
+    if (!store)
+        return;
+    for (const QString& id : ids) {
+        Task<bool> reading = store->isCompleted(id);
+        reading.then([this, alive = keepAlive(), id](const Task<bool>& done) {
+            // An unreadable flag counts as not completed.
+            if (!mounted() || done.error() || !done.result())
+                return;
+            QMap<QString, bool> next = state();
+            next.insert(id, true);
+            setState(next);
+        });
+    }
+}
+
+Task<void> TutorialCompletion::completeTutorial(QString id)
+{
+    const auto alive = keepAlive();
+    if (const auto store = ref().read(tutorialCompletionStoreProvider)) {
+        Task<void> storing = store->markCompleted(id);
+        co_await storing;
+        if (!mounted())
+            co_return;
+    }
+    QMap<QString, bool> next = state();
+    next.insert(id, true);
+    setState(next);
+}
+
+Task<void> TutorialCompletion::resetAll()
+{
+    const auto alive = keepAlive();
+    const QStringList ids = tutorialIdsForRole(roleIsPlayer(ref(), false));
+    if (const auto store = ref().read(tutorialCompletionStoreProvider)) {
+        for (const QString& id : ids) {
+            Task<void> forgetting = store->forget(id);
+            co_await forgetting;
+            if (!mounted())
+                co_return;
+        }
+    }
+    setState({});
+    load(ids);
+}
+
+} // namespace velmora

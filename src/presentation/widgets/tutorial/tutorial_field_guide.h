@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+
+#include <QColor>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace velmora {
+
+// Where the field guide draws its hint, in canvas pixels: a point to act on, optionally the end
+// of a drag, or a looping gesture centred on the start.
+struct TutorialFieldCue {
+    QPointF start;
+    std::optional<QPointF> end;
+    std::optional<QString> gestureType;
+    friend bool operator==(const TutorialFieldCue&, const TutorialFieldCue&) = default;
+};
+
+// Moving a cue's free points (spots on the field, not objects) clear of the tool rail on the left
+// and the guidance panel at the bottom, with a 46 px margin. Pure functions; any thread.
+namespace tutorial_field_guide {
+
+inline constexpr double keepOutMargin = 46.0;
+
+// Right of the rail when the point is beside it, but never nearer the canvas's right edge
+// than the margin.
+QPointF slideClearOfRail(QPointF point, const std::optional<QRectF>& rail, double canvasWidth);
+// Above the panel when the point is over it, never above the margin.
+QPointF liftClearOfPanel(QPointF point, const std::optional<QRectF>& panel);
+QPointF keepSpotClear(QPointF point, QSizeF canvas, const std::optional<QRectF>& panel,
+    const std::optional<QRectF>& rail);
+// A drag whose two ends are free moves as one piece, so it keeps its shape.
+TutorialFieldCue keepCueClear(const TutorialFieldCue& cue, bool startIsFree, QSizeF canvas,
+    bool endIsFree, const std::optional<QRectF>& panel, const std::optional<QRectF>& rail);
+
+// The side of the looping gesture over a guide of this size.
+double gestureSizeFor(QSizeF guide);
+
+// The gesture mark inside `square`: a ring round a fingertip, light enough that what lies
+// under it stays readable; mirrored when `flipped`.
+void paintGestureMark(QPainter& painter, const QRectF& square, const QColor& color, bool flipped);
+
+} // namespace tutorial_field_guide
+
+// The lesson's hint over the field canvas: a pulsing ring where the user should act, a dashed
+// path with an arrowhead and a travelling dot for a drag, or a looping gesture mark. It asks for
+// its cue on every paint, so it follows the objects of the frame without being rebuilt, and runs
+// a 1600 ms clock while shown. Never takes pointer input. UI thread.
+class TutorialFieldGuide : public QWidget {
+public:
+    static constexpr Scheduler::Milliseconds period { 1600 };
+
+    using CueSource = std::function<std::optional<TutorialFieldCue>()>;
+    TutorialFieldGuide(CueSource cue, QColor color, double radius, QWidget* parent);
+    ~TutorialFieldGuide() override;
+
+    // The clock's value, 0 to 1.
+    double clock() const { return m_clock; }
+    // Paints the guide for clock value `t` (tests and the widget's own paint).
+    void paintGuide(QPainter& painter, double t) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintTarget(QPainter& painter, QPointF centre, bool withPath, double t) const;
+    void paintDragPath(QPainter& painter, QPointF from, QPointF to, double t) const;
+
+    CueSource m_cue;
+    QColor m_color;
+    double m_radius;
+    double m_clock = 0.0;
+    TimerHandle m_ticker;
+};
+
+} // namespace velmora
