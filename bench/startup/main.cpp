@@ -24,6 +24,8 @@
 #include "data/services/init/data_initialization_service.h"
 #include "data/services/safe/device_safe.h"
 
+#include "data/memory_secure_storage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -38,36 +40,6 @@ using namespace velmora;
 using velmora::bench::median;
 
 namespace {
-
-class MemoryStorage final : public SecureStorage {
-public:
-    std::map<QString, QString> entries;
-    Task<std::optional<QString>> read(QString key) override
-    {
-        const auto it = entries.find(key);
-        return Task<std::optional<QString>>::ready(
-            it == entries.end() ? std::nullopt : std::optional(it->second));
-    }
-    Task<bool> containsKey(QString key) override
-    {
-        return Task<bool>::ready(entries.contains(key));
-    }
-    Task<std::map<QString, QString>> readAll() override
-    {
-        return Task<std::map<QString, QString>>::ready(entries);
-    }
-    Task<void> write(QString key, QString value) override
-    {
-        entries[key] = value;
-        return Task<void>::ready();
-    }
-    Task<void> remove(QString key) override
-    {
-        entries.erase(key);
-        return Task<void>::ready();
-    }
-    QString dataFilePath() const override { return {}; }
-};
 
 template<typename T> decltype(auto) wait(const Task<T>& task)
 {
@@ -134,7 +106,7 @@ double launchMs(const QString& exe, const QProcessEnvironment& env)
 }
 
 // Writes 1000 sealed plays through the application's own initialisation and repository.
-void prepareLibrary(const QString& documents, const std::shared_ptr<MemoryStorage>& storage)
+void prepareLibrary(const QString& documents, const std::shared_ptr<testing::EntryStorage>& storage)
 {
     DeviceSafe::unsealForTesting();
     box_store::BoxStore engine;
@@ -159,7 +131,7 @@ void prepareLibrary(const QString& documents, const std::shared_ptr<MemoryStorag
     }
 }
 
-double appInitMs(const QString& documents, const std::shared_ptr<MemoryStorage>& storage)
+double appInitMs(const QString& documents, const std::shared_ptr<testing::EntryStorage>& storage)
 {
     DeviceSafe::unsealForTesting();
     QElapsedTimer timer;
@@ -218,7 +190,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     const QString documents = home.path() + QStringLiteral("/Documents");
     QDir().mkpath(documents);
-    const auto storage = std::make_shared<MemoryStorage>();
+    const auto storage = std::make_shared<testing::EntryStorage>();
     prepareLibrary(documents, storage);
     const QByteArray key = QByteArray::fromBase64(
         storage->entries.at(QString::fromLatin1(kDeviceSafeKeyEntry)).toLatin1());

@@ -428,11 +428,8 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
             }
         }
         settle(scheduler);
-        // The cards' pictures are prepared one per step.
-        for (int i = 0; i < 400 && installedBrowserThumbnails()->pendingCount() > 0; ++i) {
-            scheduler.advance(std::chrono::milliseconds(1));
-            drainMicrotasks();
-        }
+        // The cards' pictures load their plays, paint and write their files in later steps.
+        settle(scheduler);
         settle(scheduler);
         const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
         if (!window.grab().toImage().save(path)) {

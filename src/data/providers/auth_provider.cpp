@@ -9,6 +9,7 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/network_providers.h"
+#include "data/providers/notification_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/user_role_provider.h"
@@ -27,6 +28,7 @@
 #include "data/services/crypto/key_manager.h"
 #include "data/services/crypto/team_crypto_service.h"
 #include "data/services/device_id_service.h"
+#include "data/services/notifications/fcm_service.h"
 #include "data/services/sync/offline_queue_service.h"
 
 namespace velmora {
@@ -664,8 +666,12 @@ Task<void> Auth::signOut()
     requireServices();
     std::exception_ptr failure;
     try {
-        // The push token's removal belongs to the notification service, which this build does
-        // not have yet.
+        // While the session and keys still stand: the backend only lets the user remove their
+        // own token row. It never fails.
+        {
+            Task<void> removingToken = ref().read(fcmServiceProvider)->removeToken();
+            co_await removingToken;
+        }
         m_keys->clearKeys();
         {
             TeamCryptoService teamKeys(ref().read(secureStorageProvider));

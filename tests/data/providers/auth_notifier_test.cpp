@@ -3,11 +3,13 @@
 #include "core/platform/secure_storage.h"
 #include "data/providers/account_deletion_provider.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/notification_providers.h"
 #include "data/services/auth/auth_service.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/notifications/fcm_service.h"
 
 #include "../repositories/remote/standin_backend.h"
 #include "core/async_test_support.h"
@@ -16,6 +18,9 @@
 #include "support/standin_process.h"
 
 #include <QCoreApplication>
+
+#include <functional>
+#include <vector>
 
 namespace velmora::testing {
 namespace {
@@ -35,6 +40,30 @@ public:
     {
         ++prompts;
         return Task<bool>::ready(true);
+    }
+};
+
+// The token rows: notes each removal and whether the account's keys were still unlocked then.
+class TokenRows final : public PushTokenBackend {
+public:
+    std::function<bool()> keysUnlocked;
+    std::vector<QString> removedFor;
+    std::vector<bool> keysAtRemoval;
+    bool hasSession() const override
+    {
+        return SupabaseClientService::instance().auth().currentSession().has_value();
+    }
+    std::optional<QString> userId() const override
+    {
+        const auto session = SupabaseClientService::instance().auth().currentSession();
+        return session ? std::optional<QString>(session->userId()) : std::nullopt;
+    }
+    Task<void> registerDeviceToken(Json) override { return Task<void>::ready(); }
+    Task<void> removeDeviceToken(QString user, QString) override
+    {
+        removedFor.push_back(user);
+        keysAtRemoval.push_back(keysUnlocked && keysUnlocked());
+        return Task<void>::ready();
     }
 };
 
@@ -186,6 +215,22 @@ TEST_F(AuthNotifierTest, SignUpSignOutAndSignInFollowTheAccount)
     EXPECT_TRUE(current().biometricAvailable);
     done(auth()->disableBiometric());
     EXPECT_FALSE(current().biometricAvailable);
+}
+
+TEST_F(AuthNotifierTest, SignOutRemovesThisDevicesPushTokenWhileTheKeysStillStand)
+{
+    const auto rows = std::make_shared<TokenRows>();
+    overrideWith(
+        pushTokenBackendProvider.overrideWithValue(std::shared_ptr<PushTokenBackend>(rows)));
+    built();
+    rows->keysUnlocked = [this] { return auth()->authService()->keyManager()->hasActiveDek(); };
+    done(auth()->signUpWithEmail(std::nullopt, address, std::nullopt, kPassword));
+    const QString user = client().auth().currentSession()->userId();
+
+    done(auth()->signOut());
+    EXPECT_EQ(rows->removedFor, std::vector<QString>({ user }));
+    EXPECT_EQ(rows->keysAtRemoval, std::vector<bool>({ true }));
+    EXPECT_EQ(current(), AuthState::signedOut());
 }
 
 TEST_F(AuthNotifierTest, ASessionThisHolderDidNotAskForIsSignedOut)

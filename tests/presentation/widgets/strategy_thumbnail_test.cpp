@@ -12,8 +12,12 @@
 #include "data/services/content/default_content_service.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_folder_card.h"
+#include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
+
+#include "presentation/painters/sample_plays.h"
 
 #include <QMouseEvent>
 
@@ -21,6 +25,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -208,6 +213,31 @@ TEST_F(StrategyThumbnailTest, APlayTheLibraryLacksShowsTheSportsIconOnTheGround)
     EXPECT_TRUE(files().isEmpty());
 }
 
+TEST_F(StrategyThumbnailTest, RoundedCornersCutOnlyTheCornersTheyAreGiven)
+{
+    host.setAutoFillBackground(true);
+    StrategyThumbnailWidget* shown = show(
+        { QStringLiteral("strategy_gone"), QStringLiteral("soccer"), at("2024-03-02T08:00:00Z") },
+        QSize(200, 120));
+    const QColor ground = StrategyThumbnailWidget::groundColor();
+    struct Row {
+        double top;
+        double bottom;
+    };
+    for (const Row& row : { Row { 12, 0 }, Row { 8, 8 }, Row { 0, 0 } }) {
+        shown->setCornerRadii(row.top, row.bottom);
+        const QImage image = host.grab(shown->geometry()).toImage();
+        SCOPED_TRACE(row.top);
+        // The edges between the corners are the picture's.
+        for (const QPoint at : { QPoint(100, 1), QPoint(100, 118), QPoint(1, 60), QPoint(198, 60) })
+            EXPECT_EQ(image.pixelColor(at), ground) << at.x() << "," << at.y();
+        EXPECT_EQ(image.pixelColor(1, 1) == ground, row.top == 0);
+        EXPECT_EQ(image.pixelColor(198, 1) == ground, row.top == 0);
+        EXPECT_EQ(image.pixelColor(1, 118) == ground, row.bottom == 0);
+        EXPECT_EQ(image.pixelColor(198, 118) == ground, row.bottom == 0);
+    }
+}
+
 TEST_F(StrategyThumbnailTest, BuiltInEntriesShowTheirPlayInTheLanguageOrTheGenericIcon)
 {
     DefaultContentManifest manifest;
@@ -301,6 +331,143 @@ TEST_F(StrategyThumbnailTest, EntryRowsShowThePictureOrThePlaceholderAndOpenOnly
         QApplication::sendEvent(&row, &press);
         QApplication::sendEvent(&row, &release);
         EXPECT_EQ(opened.size(), r.placeholder ? 0 : 1) << "a placeholder takes no taps";
+    }
+}
+
+// The library's cards, rows and folder previews over the installed thumbnail views.
+TEST_F(StrategyThumbnailTest, LibraryCardsShowTheirPlaysThroughThePlayThumbnailView)
+{
+    installBrowserThumbnails(container());
+    // Also when an assertion ends the test early: the views must not outlive this container.
+    const std::shared_ptr<void> uninstall(nullptr, [](void*) { uninstallBrowserThumbnails(); });
+    const Strategy p = stored(QStringLiteral("strategy_card"), at("2024-03-02T08:00:00Z"));
+    const StoredThumbnail source { p.id(), p.activityId(), *p.modifiedAt() };
+    QStringList opened;
+    auto itemOf = [](const QString& id, BrowserThumbnailSource thumbnail) {
+        BrowserItem::Fields fields;
+        fields.id = id;
+        fields.name = QStringLiteral("Play");
+        fields.activityId = QStringLiteral("soccer");
+        fields.thumbnail = std::move(thumbnail);
+        return BrowserItem(std::move(fields));
+    };
+    auto stateOf = [&](BrowserThumbnailSource thumbnail) {
+        BrowserCallbacks callbacks;
+        callbacks.onOpen = [&opened](const QString& id) { opened.append(id); };
+        return BrowserItemView::State { .item = itemOf(p.id(), std::move(thumbnail)),
+            .selection = {},
+            .callbacks = callbacks,
+            .carried = false };
+    };
+    for (const auto form : { BrowserItemView::Form::card, BrowserItemView::Form::row }) {
+        SCOPED_TRACE(form == BrowserItemView::Form::card ? "card" : "row");
+        auto* view = new BrowserItemView(form, stateOf(source), &host);
+        view->setGeometry(0, 0, 220, form == BrowserItemView::Form::card ? 220 : 86);
+        view->show();
+        settle();
+        auto* picture = view->findChild<StrategyThumbnailWidget*>();
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->config().strategyId, p.id());
+        EXPECT_EQ(picture->config().activityId, QStringLiteral("soccer"));
+        EXPECT_EQ(picture->config().modifiedAt, p.modifiedAt());
+        EXPECT_NE(picture->shows(), Shows::placeholder);
+
+        // The picture lets taps through to the card.
+        const QPoint centre = picture->geometry().center();
+        EXPECT_EQ(view->body()->childAt(centre), nullptr);
+        const QPointF point(centre);
+        QMouseEvent press(QEvent::MouseButtonPress, point, view->body()->mapToGlobal(point),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, point, view->body()->mapToGlobal(point),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view->body(), &press);
+        QApplication::sendEvent(view->body(), &release);
+        EXPECT_EQ(opened, QStringList({ p.id() }));
+        opened.clear();
+
+        // A rebuild of the same version keeps the picture; a new version replaces it.
+        view->setState(stateOf(source));
+        EXPECT_EQ(view->findChild<StrategyThumbnailWidget*>(), picture);
+        StoredThumbnail newer = source;
+        newer.modifiedAt = at("2024-03-03T08:00:00Z");
+        view->setState(stateOf(newer));
+        drainMicrotasks();
+        const auto pictures = view->findChildren<StrategyThumbnailWidget*>();
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_EQ(pictures.front()->config().modifiedAt, std::optional(newer.modifiedAt));
+
+        // A play still being prepared and an item without thumbnail show no play picture.
+        for (const BrowserThumbnailSource& none :
+            { BrowserThumbnailSource(PendingThumbnail {}), BrowserThumbnailSource() }) {
+            view->setState(stateOf(none));
+            drainMicrotasks();
+            EXPECT_TRUE(view->findChildren<StrategyThumbnailWidget*>().isEmpty());
+        }
+        delete view;
+    }
+
+    // A folder card previews its first four plays.
+    for (const int count : { 3, 6 }) {
+        BrowserFolderView::State state;
+        state.folder.id = QStringLiteral("folder_1");
+        state.folder.name = QStringLiteral("Set pieces");
+        for (int i = 0; i < count; ++i) {
+            const QString id = QStringLiteral("p%1").arg(i);
+            state.items.push_back(itemOf(
+                id, StoredThumbnail { id, QStringLiteral("soccer"), at("2024-03-02T08:00:00Z") }));
+        }
+        state.itemCount = count;
+        BrowserFolderCard folder(state, &host);
+        folder.setGeometry(0, 0, 220, 220);
+        folder.show();
+        settle();
+        EXPECT_EQ(folder.findChildren<StrategyThumbnailWidget*>().size(), std::min(count, 4))
+            << count;
+    }
+}
+
+// The share of the picture's pixels that are the dark thumbnail background.
+double darkShare(const Strategy& play)
+{
+    QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        ThumbnailService::renderStrategyToCanvas(painter, QSizeF(600, 400), play);
+    }
+    int dark = 0;
+    int samples = 0;
+    for (int y = 5; y < 400; y += 10) {
+        for (int x = 5; x < 600; x += 10, ++samples)
+            dark += image.pixel(x, y) == qRgb(0x1A, 0x1A, 0x2E) ? 1 : 0;
+    }
+    return double(dark) / samples;
+}
+
+TEST(ThumbnailFraming, APlayNeverFramedShowsItsWholeFieldFillingThePicture)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    const test::SamplePlayCounts none { .players = 0,
+        .balls = 0,
+        .airborneBalls = 0,
+        .equipment = 0,
+        .zones = 0,
+        .drawings = 0,
+        .annotations = 0,
+        .linesAndMeasures = 0,
+        .keyframes = 1 };
+    for (const char* sport : { "tableTennis", "badminton", "basketball", "soccer" }) {
+        SCOPED_TRACE(sport);
+        const auto activity = ActivityRegistry::instance().tryGet(QString::fromLatin1(sport));
+        ASSERT_TRUE(activity);
+        const Strategy play = test::samplePlay(
+            QString::fromLatin1(sport), activity->createDefaultFieldConfiguration(), none);
+        EXPECT_LT(darkShare(play), 0.35) << "the field is the picture, not a speck in the dark";
+        // An author's saved view is kept as it is.
+        const Strategy framed
+            = play.copyWith({ .metadata = JsonMap(Json { { "viewport_zoom", 0.05 } }) });
+        EXPECT_GT(darkShare(framed), 0.9);
     }
 }
 

@@ -10,7 +10,8 @@ namespace velmora {
 namespace {
 
 const QString stateBoxName = QStringLiteral("default_content_state");
-const box_store::BoxKey templatesFolderExpandedKey(QStringLiteral("templates_folder_expanded"));
+const QString templatesFolderExpandedKey = QStringLiteral("templates_folder_expanded");
+const QString sectionCollapsedKey = QStringLiteral("section_collapsed");
 
 Task<BoxOpener> appBoxOpener(state::Ref ref)
 {
@@ -86,23 +87,45 @@ Task<std::vector<DefaultContentEntry>> DefaultContentService::getAllTemplates()
     co_return grouped;
 }
 
+Task<bool> DefaultContentService::readFlag(QString key, bool absent)
+{
+    if (!m_stateBoxOpener) {
+        const auto kept = m_flags.find(key);
+        co_return kept == m_flags.end() ? absent : kept->second;
+    }
+    const std::shared_ptr<box_store::Box> box = co_await stateBox();
+    const box_store::BoxValue value = box->get(box_store::BoxKey(key));
+    co_return value.kind() == box_store::BoxValue::Kind::Bool ? value.toBool() : absent;
+}
+
+Task<void> DefaultContentService::writeFlag(QString key, bool value)
+{
+    if (!m_stateBoxOpener) {
+        m_flags[key] = value;
+        co_return;
+    }
+    const std::shared_ptr<box_store::Box> box = co_await stateBox();
+    box->put(box_store::BoxKey(key), box_store::BoxValue(value));
+}
+
 Task<bool> DefaultContentService::isTemplatesFolderExpanded()
 {
-    if (!m_stateBoxOpener)
-        co_return m_templatesFolderExpanded;
-    const std::shared_ptr<box_store::Box> box = co_await stateBox();
-    const box_store::BoxValue value = box->get(templatesFolderExpandedKey);
-    co_return value.kind() == box_store::BoxValue::Kind::Bool ? value.toBool() : true;
+    return readFlag(templatesFolderExpandedKey, true);
 }
 
 Task<void> DefaultContentService::setTemplatesFolderExpanded(bool expanded)
 {
-    if (!m_stateBoxOpener) {
-        m_templatesFolderExpanded = expanded;
-        co_return;
-    }
-    const std::shared_ptr<box_store::Box> box = co_await stateBox();
-    box->put(templatesFolderExpandedKey, box_store::BoxValue(expanded));
+    return writeFlag(templatesFolderExpandedKey, expanded);
+}
+
+Task<bool> DefaultContentService::isSectionCollapsed()
+{
+    return readFlag(sectionCollapsedKey, false);
+}
+
+Task<void> DefaultContentService::setSectionCollapsed(bool collapsed)
+{
+    return writeFlag(sectionCollapsedKey, collapsed);
 }
 
 Task<Strategy> DefaultContentService::loadAsStrategy(
@@ -127,6 +150,18 @@ Task<Strategy> DefaultContentService::loadAsStrategy(
 void DefaultContentService::recordCopy(const QString& entryId, const QString& strategyId)
 {
     m_copies.emplace_back(entryId, strategyId);
+    if (!m_stateBoxOpener)
+        return;
+    // The copy itself is stored already; a state box that cannot open loses only this note.
+    stateBox().then([key = QStringLiteral("copied:") + entryId, strategyId](
+                        const Task<std::shared_ptr<box_store::Box>>& opened) {
+        if (opened.error())
+            return;
+        try {
+            opened.result()->put(box_store::BoxKey(key), box_store::BoxValue(strategyId));
+        } catch (...) {
+        }
+    });
 }
 
 } // namespace velmora

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,18 +70,25 @@ public:
     // cannot be opened fails the call.
     virtual Task<bool> isTemplatesFolderExpanded();
     virtual Task<void> setTemplatesFolderExpanded(bool expanded);
-    // Notes that the user kept a copy `strategyId` of the entry `entryId`.
+    // Whether the get-started section is collapsed; false until set. Fails like the above.
+    virtual Task<bool> isSectionCollapsed();
+    virtual Task<void> setSectionCollapsed(bool collapsed);
+    // Notes that the user kept a copy `strategyId` of the entry `entryId`; the state box keeps
+    // the latest copy of each entry under "copied:" and the entry id.
     virtual void recordCopy(const QString& entryId, const QString& strategyId);
 
     const std::vector<std::pair<QString, QString>>& copies() const { return m_copies; }
 
 private:
     Task<std::shared_ptr<box_store::Box>> stateBox();
+    Task<bool> readFlag(QString key, bool absent);
+    Task<void> writeFlag(QString key, bool value);
 
     StateBoxOpener m_stateBoxOpener;
     std::shared_ptr<box_store::Box> m_stateBox;
     std::vector<std::pair<QString, QString>> m_copies;
-    bool m_templatesFolderExpanded = true;
+    // The choices of a service without a state box, for the process only.
+    std::map<QString, bool> m_flags;
 };
 
 // The service of the running application: its state box opens through the device safe once

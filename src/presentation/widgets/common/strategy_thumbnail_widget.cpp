@@ -13,6 +13,9 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace velmora {
 
@@ -25,6 +28,29 @@ QRectF coverRect(const QSizeF& source, const QRectF& area)
     const QSizeF covered = source * scale;
     return QRectF(area.center().x() - covered.width() / 2, area.center().y() - covered.height() / 2,
         covered.width(), covered.height());
+}
+
+QPainterPath roundedArea(const QRectF& area, double top, double bottom)
+{
+    top = std::min({ top, area.width() / 2, area.height() / 2 });
+    bottom = std::min({ bottom, area.width() / 2, area.height() / 2 });
+    QPainterPath path;
+    // A square corner is a point: an arc over an empty rectangle would leave it out.
+    const auto corner = [&path](QPointF point, double radius, QPointF centre, double angle) {
+        if (radius <= 0) {
+            path.lineTo(point);
+            return;
+        }
+        path.arcTo(
+            QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), angle, -90);
+    };
+    path.moveTo(area.left(), area.top() + top);
+    corner(area.topLeft(), top, QPointF(area.left() + top, area.top() + top), 180);
+    corner(area.topRight(), top, QPointF(area.right() - top, area.top() + top), 90);
+    corner(area.bottomRight(), bottom, QPointF(area.right() - bottom, area.bottom() - bottom), 0);
+    corner(area.bottomLeft(), bottom, QPointF(area.left() + bottom, area.bottom() - bottom), 270);
+    path.closeSubpath();
+    return path;
 }
 
 QImage decodeAt(const QString& path, int width)
@@ -54,6 +80,14 @@ StrategyThumbnailWidget::StrategyThumbnailWidget(
 StrategyThumbnailWidget::~StrategyThumbnailWidget()
 {
     *m_alive = false;
+}
+
+void StrategyThumbnailWidget::setCornerRadii(double top, double bottom)
+{
+    m_topRadius = std::max(0.0, top);
+    m_bottomRadius = std::max(0.0, bottom);
+    setAttribute(Qt::WA_OpaquePaintEvent, m_topRadius == 0 && m_bottomRadius == 0);
+    update();
 }
 
 int64_t StrategyThumbnailWidget::versionOf(const std::optional<DateTime>& modifiedAt)
@@ -224,7 +258,12 @@ void StrategyThumbnailWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QRectF area = rect();
-    painter.setClipRect(area);
+    if (m_topRadius > 0 || m_bottomRadius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setClipPath(roundedArea(area, m_topRadius, m_bottomRadius));
+    } else {
+        painter.setClipRect(area);
+    }
     painter.fillRect(area, groundColor());
     if (m_shows == Shows::cached && !m_cached.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);

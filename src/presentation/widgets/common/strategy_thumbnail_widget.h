@@ -45,6 +45,8 @@ public:
         double size = 40, double opacity = 0.15);
 
     const Config& config() const { return m_config; }
+    // Rounds the picture's top and bottom corners; what lies outside them shows the parent.
+    void setCornerRadii(double top, double bottom);
     Shows shows() const { return m_shows; }
     // The width the kept picture is decoded at for the present area, or none (painted live).
     std::optional<int> decodeWidth() const { return m_decodeWidth; }
@@ -68,6 +70,8 @@ private:
 
     Config m_config;
     int64_t m_version = 0;
+    double m_topRadius = 0;
+    double m_bottomRadius = 0;
     Shows m_shows = Shows::placeholder;
     std::optional<int> m_decodeWidth;
     // The kept picture shown and where it came from; it stays while a new one is looked up.

@@ -150,40 +150,48 @@ void BrowserFolderView::rebuildChildrenOnce()
         delete m_actions;
         m_actions = nullptr;
     }
+    if (m_form == Form::card) {
+        const std::size_t shown = previewCount();
+        for (std::size_t i = 0; i < m_previews.size(); ++i) {
+            if (i < shown)
+                m_previews[i].show(m_state.items[i].thumbnail(), { 8, 8 }, this);
+            else
+                m_previews[i].clear();
+        }
+        if (!m_restCount)
+            m_restCount = new BrowserPaintOverlay([this](QPainter& p) { paintRestCount(p); }, this);
+        m_restCount->raise();
+        m_restCount->show();
+        m_restCount->update();
+    }
     resizeEvent(nullptr);
 }
 
-void BrowserFolderView::resizeEvent(QResizeEvent*)
+std::size_t BrowserFolderView::previewCount() const
 {
-    if (!m_actions)
-        return;
-    if (m_form == Form::card)
-        m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
-    else
-        m_actions->move(width() - 12 - m_actions->width(), (rowHeight - m_actions->height()) / 2);
+    return std::min<std::size_t>(m_state.items.size(), 4);
 }
 
-void BrowserFolderView::paintPreview(QPainter& painter, const QRectF& area)
+QRectF BrowserFolderView::previewArea() const
 {
-    std::vector<const BrowserItem*> shown;
-    for (const BrowserItem& item : m_state.items) {
-        if (shown.size() == 4)
-            break;
-        shown.push_back(&item);
-    }
-    const QColor folderTint = tint();
-    if (shown.empty()) {
-        paintIcon(painter, area, BrowserIcons::folderOpen, folderTint, 40);
-        return;
-    }
+    const QRectF face(rect());
+    return QRectF(
+        face.left() + 2, face.top() + 2, face.width() - 4, std::round(face.height() * 0.6) - 2);
+}
+
+std::vector<QRectF> BrowserFolderView::previewCells(const QRectF& area) const
+{
+    const std::size_t shown = previewCount();
     const QRectF inner = area.adjusted(12, 12, -12, -12);
     std::vector<QRectF> cells;
-    if (shown.size() == 1) {
+    if (shown == 0)
+        return cells;
+    if (shown == 1) {
         QSizeF size(inner.width(), inner.width() / 1.6);
         if (size.height() > inner.height())
             size = QSizeF(inner.height() * 1.6, inner.height());
         cells.emplace_back(inner.center() - QPointF(size.width() / 2, size.height() / 2), size);
-    } else if (shown.size() == 2) {
+    } else if (shown == 2) {
         const double side = std::min((inner.width() - 8) / 2, inner.height());
         const double left = inner.center().x() - side - 4;
         for (int i = 0; i < 2; ++i)
@@ -195,27 +203,65 @@ void BrowserFolderView::paintPreview(QPainter& painter, const QRectF& area)
         for (int i = 0; i < 4; ++i)
             cells.emplace_back(left + (i % 2) * (side + 8), top + (i / 2) * (side + 8), side, side);
     }
+    return cells;
+}
+
+void BrowserFolderView::placePreviews()
+{
+    if (m_form != Form::card)
+        return;
+    const std::vector<QRectF> cells = previewCells(previewArea());
+    for (std::size_t i = 0; i < cells.size() && i < m_previews.size(); ++i)
+        m_previews[i].place(cells[i]);
+    if (m_restCount)
+        m_restCount->setGeometry(rect());
+}
+
+void BrowserFolderView::resizeEvent(QResizeEvent*)
+{
+    placePreviews();
+    if (!m_actions)
+        return;
+    if (m_form == Form::card)
+        m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
+    else
+        m_actions->move(width() - 12 - m_actions->width(), (rowHeight - m_actions->height()) / 2);
+}
+
+void BrowserFolderView::paintPreview(QPainter& painter, const QRectF& area)
+{
+    const std::size_t shown = previewCount();
+    if (shown == 0) {
+        paintIcon(painter, area, BrowserIcons::folderOpen, tint(), 40);
+        return;
+    }
+    const std::vector<QRectF> cells = previewCells(area);
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i < shown.size())
-            paintBrowserThumbnail(painter, cells[i], 8, shown[i]->thumbnail());
-        else
-            paintBrowserThumbnail(painter, cells[i], 8, std::monostate {});
+        // A thumbnail view paints itself over its frame.
+        const bool framed = i < shown && !m_previews[i].view();
+        paintBrowserThumbnail(painter, cells[i], 8,
+            framed ? m_state.items[i].thumbnail() : BrowserThumbnailSource(std::monostate {}));
     }
-    const int rest = m_state.itemCount - static_cast<int>(shown.size());
-    if (rest > 0) {
-        const QString text = QStringLiteral("+%1").arg(rest);
-        QFont font;
-        font.setPixelSize(11);
-        font.setBold(true);
-        const double w = QFontMetricsF(font).horizontalAdvance(text) + 12;
-        const QRectF pill(area.right() - w - 8, area.bottom() - 20 - 6, w, 20);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 128));
-        painter.drawRoundedRect(pill, 10, 10);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(pill, Qt::AlignCenter, text);
-    }
+}
+
+void BrowserFolderView::paintRestCount(QPainter& painter)
+{
+    const int rest = m_state.itemCount - static_cast<int>(previewCount());
+    if (m_form != Form::card || rest <= 0 || previewCount() == 0)
+        return;
+    const QRectF area = previewArea();
+    const QString text = QStringLiteral("+%1").arg(rest);
+    QFont font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    const double w = QFontMetricsF(font).horizontalAdvance(text) + 12;
+    const QRectF pill(area.right() - w - 8, area.bottom() - 20 - 6, w, 20);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 128));
+    painter.drawRoundedRect(pill, 10, 10);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(pill, Qt::AlignCenter, text);
 }
 
 void BrowserFolderView::paintEvent(QPaintEvent*)
@@ -270,8 +316,7 @@ void BrowserFolderView::paintEvent(QPaintEvent*)
         return;
     }
 
-    const QRectF preview(
-        face.left() + 2, face.top() + 2, face.width() - 4, std::round(face.height() * 0.6) - 2);
+    const QRectF preview = previewArea();
     painter.save();
     QPainterPath clip;
     clip.addRoundedRect(face.adjusted(2, 2, -2, -2), 11, 11);

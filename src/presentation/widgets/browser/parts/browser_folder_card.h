@@ -3,9 +3,12 @@
 #include "presentation/widgets/browser/browser_callbacks.h"
 #include "presentation/widgets/browser/browser_selection.h"
 #include "presentation/widgets/browser/parts/browser_drag.h"
+#include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_rerun.h"
 
 #include <QWidget>
+
+#include <array>
 
 namespace velmora {
 
@@ -55,10 +58,18 @@ private:
     void rebuildChildren();
     void rebuildChildrenOnce();
     void paintPreview(QPainter& painter, const QRectF& area);
+    void paintRestCount(QPainter& painter);
+    void placePreviews();
+    // The card's preview zone and the cells of its first items' thumbnails.
+    QRectF previewArea() const;
+    std::vector<QRectF> previewCells(const QRectF& area) const;
+    std::size_t previewCount() const;
 
     Form m_form;
     State m_state;
     BrowserActionsButton* m_actions = nullptr;
+    std::array<BrowserThumbnailSlot, 4> m_previews;
+    BrowserPaintOverlay* m_restCount = nullptr;
     bool m_dropHovered = false;
     BrowserRerun m_rerun;
 };

@@ -16,10 +16,10 @@ namespace velmora {
 
 namespace {
 
-BrowserThumbnailLookup& thumbnailLookup()
+BrowserThumbnailViewMaker& viewMaker()
 {
-    static BrowserThumbnailLookup lookup;
-    return lookup;
+    static BrowserThumbnailViewMaker maker;
+    return maker;
 }
 
 QString nameOrEllipsis(const BrowserItem& item)
@@ -43,13 +43,56 @@ void paintPitch(QPainter& painter, const QRectF& rect)
 
 } // namespace
 
-void setBrowserThumbnailLookup(BrowserThumbnailLookup lookup)
+void setBrowserThumbnailViewMaker(BrowserThumbnailViewMaker maker)
 {
-    thumbnailLookup() = std::move(lookup);
+    viewMaker() = std::move(maker);
 }
 
-void paintBrowserThumbnail(
-    QPainter& painter, const QRectF& rect, double radius, const BrowserThumbnailSource& source)
+QWidget* browserThumbnail(
+    const BrowserThumbnailSource& source, BrowserThumbnailCorners corners, QWidget* parent)
+{
+    const auto* stored = std::get_if<StoredThumbnail>(&source);
+    if (!stored || !viewMaker())
+        return nullptr;
+    QWidget* view = viewMaker()(*stored, corners, parent);
+    if (view)
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return view;
+}
+
+void BrowserThumbnailSlot::show(
+    const BrowserThumbnailSource& source, BrowserThumbnailCorners corners, QWidget* parent)
+{
+    if (m_view && source == m_source && m_view->parentWidget() == parent)
+        return;
+    clear();
+    m_source = source;
+    m_view = browserThumbnail(source, corners, parent);
+    if (m_view) {
+        m_view->lower();
+        m_view->show();
+    }
+}
+
+void BrowserThumbnailSlot::place(const QRectF& rect)
+{
+    if (m_view)
+        m_view->setGeometry(rect.toAlignedRect());
+}
+
+void BrowserThumbnailSlot::clear()
+{
+    delete m_view;
+    m_source = std::monostate {};
+}
+
+QPixmap BrowserThumbnailSlot::picture() const
+{
+    return m_view ? m_view->grab() : QPixmap();
+}
+
+void paintBrowserThumbnail(QPainter& painter, const QRectF& rect, double radius,
+    const BrowserThumbnailSource& source, const QPixmap& picture)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -57,24 +100,35 @@ void paintBrowserThumbnail(
     clip.addRoundedRect(rect, radius, radius);
     painter.setClipPath(clip);
     painter.fillRect(rect, browserThumbnailBackground());
-    if (const auto* stored = std::get_if<StoredThumbnail>(&source)) {
-        std::optional<QImage> image;
-        if (thumbnailLookup())
-            image = thumbnailLookup()(*stored, dynamic_cast<QWidget*>(painter.device()));
-        if (image && !image->isNull()) {
-            // Covers the frame; what overflows is clipped.
-            const QSizeF scaled
-                = QSizeF(image->size()).scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(
-                rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
-            painter.drawImage(target, *image);
-        } else {
-            paintPitch(painter, rect);
-        }
+    if (!picture.isNull()) {
+        // Covers the frame; what overflows is clipped.
+        const QSizeF scaled = (QSizeF(picture.size()) / picture.devicePixelRatio())
+                                  .scaled(rect.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(
+            rect.center() - QPointF(scaled.width() / 2, scaled.height() / 2), scaled);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(target, picture, QRectF(picture.rect()));
+    } else if (std::holds_alternative<StoredThumbnail>(source)) {
+        paintPitch(painter, rect);
     } else if (std::holds_alternative<PendingThumbnail>(source)) {
         paintIcon(painter, rect, BrowserIcons::sports, QColor(255, 255, 255, 38), 40);
     }
     painter.restore();
+}
+
+BrowserPaintOverlay::BrowserPaintOverlay(std::function<void(QPainter&)> paint, QWidget* parent)
+    : QWidget(parent)
+    , m_paint(std::move(paint))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+}
+
+void BrowserPaintOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_paint(painter);
 }
 
 // The painted face of the item; the pointer presses and drags it.
@@ -136,23 +190,19 @@ protected:
             painter, face.adjusted(1, 1, -1, -1), shape.radius, fill, elevation, shape.outline);
 
         const QRectF thumb = thumbnailRect();
+        // A thumbnail view paints itself over this frame.
+        const BrowserThumbnailSource frame = m_owner->m_thumbnail.view()
+            ? BrowserThumbnailSource(std::monostate {})
+            : item.thumbnail();
         if (isRow) {
-            paintBrowserThumbnail(painter, thumb, 8, item.thumbnail());
+            paintBrowserThumbnail(painter, thumb, 8, frame);
         } else {
             painter.save();
             QPainterPath clip;
             clip.addRoundedRect(face.adjusted(1, 1, -1, -1), shape.radius, shape.radius);
             painter.setClipPath(clip);
-            paintBrowserThumbnail(painter, thumb, 0, item.thumbnail());
+            paintBrowserThumbnail(painter, thumb, 0, frame);
             painter.restore();
-            if (selected) {
-                const QPointF centre(width() - 8 - 12, 8 + 12);
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(browserAccentColor());
-                painter.drawEllipse(centre, 12, 12);
-                paintIcon(painter, QRectF(centre - QPointF(12, 12), QSizeF(24, 24)),
-                    BrowserIcons::check, theme.scheme.onTertiary, 16);
-            }
         }
 
         // The text zone.
@@ -204,7 +254,26 @@ protected:
                 selected ? BrowserIcons::checkCircle : BrowserIcons::circleOutline,
                 selected ? browserAccentColor() : browserMutedColor(), 24);
         }
+    }
+
+public:
+    // Over the thumbnail view: the card's check mark and the drop outline.
+    void paintMarks(QPainter& painter)
+    {
+        const AppTheme& theme = currentTheme();
+        const bool isRow = m_owner->form() == Form::row;
+        if (!isRow && m_owner->state().selection.contains(m_owner->state().item.id())) {
+            const QPointF centre(width() - 8 - 12, 8 + 12);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(browserAccentColor());
+            painter.drawEllipse(centre, 12, 12);
+            paintIcon(painter, QRectF(centre - QPointF(12, 12), QSizeF(24, 24)),
+                BrowserIcons::check, theme.scheme.onTertiary, 16);
+        }
         if (m_owner->isDropHovered()) {
+            const BrowserCardShape shape = browserCardShape(
+                theme.isDark(), theme.scheme.outlineVariant, theme.scheme.onBackground);
+            const QRectF face = isRow ? QRectF(rect()).adjusted(0, 0, 0, -8) : QRectF(rect());
             painter.setPen(QPen(browserAccentColor(), isRow ? 2 : 3));
             painter.setBrush(Qt::NoBrush);
             const double inset = isRow ? 1 : 1.5;
@@ -228,6 +297,8 @@ BrowserItemView::BrowserItemView(Form form, State state, QWidget* parent)
     , m_state(std::move(state))
 {
     m_body = new Body(this);
+    m_marks
+        = new BrowserPaintOverlay([body = m_body](QPainter& p) { body->paintMarks(p); }, m_body);
     if (m_form == Form::row)
         setFixedHeight(rowHeight + 8);
     rebuildChildren();
@@ -347,9 +418,10 @@ void BrowserItemView::rebuildChildrenOnce()
                     [self] {
                         if (!self)
                             return BrowserDragImage {};
+                        const QPixmap picture = self->m_thumbnail.picture();
                         const BrowserDragImage image = self->m_form == Form::row
-                            ? browserRowDragFeedback(self->m_state.item)
-                            : browserCardDragFeedback(self->m_state.item);
+                            ? browserRowDragFeedback(self->m_state.item, picture)
+                            : browserCardDragFeedback(self->m_state.item, picture);
                         const AppTheme& theme = currentTheme();
                         return browserDragFeedbackWithCount(image,
                             static_cast<int>(
@@ -399,6 +471,7 @@ void BrowserItemView::rebuildChildrenOnce()
                             return;
                         self->m_dropHovered = hovered;
                         self->m_body->update();
+                        self->m_marks->update();
                     },
                 .onDrop =
                     [self](const QString& draggedId) {
@@ -415,9 +488,14 @@ void BrowserItemView::rebuildChildrenOnce()
         m_dropHovered = false;
     }
 
+    m_thumbnail.show(item.thumbnail(),
+        m_form == Form::row ? BrowserThumbnailCorners { 8, 8 } : BrowserThumbnailCorners { 12, 0 },
+        m_body);
+    m_marks->raise();
     applyOpacity();
     placeChildren();
     m_body->update();
+    m_marks->update();
 }
 
 void BrowserItemView::applyOpacity()
@@ -453,6 +531,9 @@ void BrowserItemView::placeChildren()
             m_actions->move(width() - 8 - m_actions->width(), height() - 8 - m_actions->height());
     }
     const QRectF thumb = m_body->thumbnailRect();
+    m_marks->setGeometry(m_body->rect());
+    // The card's view sits inside the card's 1-pixel edge.
+    m_thumbnail.place(isRow ? thumb : thumb.adjusted(1, 1, -1, 0));
     int topRightX = width() - 8;
     int titleX = 0;
     if (isRow) {
@@ -491,7 +572,7 @@ void BrowserItemView::placeChildren()
 
 namespace {
 
-BrowserDragImage feedback(const BrowserItem& item, QSize size, bool card)
+BrowserDragImage feedback(const BrowserItem& item, const QPixmap& picture, QSize size, bool card)
 {
     const qreal ratio = 2;
     QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -505,7 +586,7 @@ BrowserDragImage feedback(const BrowserItem& item, QSize size, bool card)
     if (card) {
         const QRectF thumb(
             panel.left() + 2, panel.top() + 2, panel.width() - 4, panel.height() * 0.68);
-        paintBrowserThumbnail(painter, thumb, 10, item.thumbnail());
+        paintBrowserThumbnail(painter, thumb, 10, item.thumbnail(), picture);
         const QFont font = theme.texts.labelMedium.font();
         painter.setFont(font);
         painter.setPen(theme.scheme.onSurface);
@@ -515,7 +596,7 @@ BrowserDragImage feedback(const BrowserItem& item, QSize size, bool card)
             browserElided(nameOrEllipsis(item), font, line.width()));
     } else {
         const QRectF thumb(panel.left() + 8, panel.center().y() - 27, 96, 54);
-        paintBrowserThumbnail(painter, thumb, 8, item.thumbnail());
+        paintBrowserThumbnail(painter, thumb, 8, item.thumbnail(), picture);
         const QFont font = theme.texts.labelLarge.font();
         painter.setFont(font);
         painter.setPen(theme.scheme.onSurface);
@@ -530,14 +611,14 @@ BrowserDragImage feedback(const BrowserItem& item, QSize size, bool card)
 
 } // namespace
 
-BrowserDragImage browserRowDragFeedback(const BrowserItem& item)
+BrowserDragImage browserRowDragFeedback(const BrowserItem& item, const QPixmap& picture)
 {
-    return feedback(item, QSize(300, 78), false);
+    return feedback(item, picture, QSize(300, 78), false);
 }
 
-BrowserDragImage browserCardDragFeedback(const BrowserItem& item)
+BrowserDragImage browserCardDragFeedback(const BrowserItem& item, const QPixmap& picture)
 {
-    return feedback(item, QSize(150, 168), true);
+    return feedback(item, picture, QSize(150, 168), true);
 }
 
 } // namespace velmora

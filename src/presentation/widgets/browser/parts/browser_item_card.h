@@ -5,11 +5,68 @@
 #include "presentation/widgets/browser/parts/browser_drag.h"
 #include "presentation/widgets/browser/parts/browser_rerun.h"
 
+#include <QPixmap>
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace velmora {
 
 class BrowserActionsButton;
+
+// The round corners of a thumbnail view: the card's top corners, a row's four.
+struct BrowserThumbnailCorners {
+    double top = 0;
+    double bottom = 0;
+};
+// Makes the view of a stored thumbnail inside `parent` (the application installs one over its
+// state container: the play's StrategyThumbnailWidget). Without one, stored thumbnails show the
+// plain pitch their owners paint.
+using BrowserThumbnailViewMaker
+    = std::function<QWidget*(const StoredThumbnail&, BrowserThumbnailCorners, QWidget* parent)>;
+void setBrowserThumbnailViewMaker(BrowserThumbnailViewMaker maker);
+// The view of a thumbnail source: the installed view of a stored thumbnail; none for a pending
+// one or none (the owner paints the ghost and the empty frame) and while no maker is installed.
+// The view lets the pointer through to the card under it.
+QWidget* browserThumbnail(
+    const BrowserThumbnailSource& source, BrowserThumbnailCorners corners, QWidget* parent);
+
+// One thumbnail place of a card or row: keeps its view while the source stays the same, so a
+// rebuild does not load or paint the picture again. UI thread.
+class BrowserThumbnailSlot {
+public:
+    // Shows `source` in `parent` below the parent's other children.
+    void show(
+        const BrowserThumbnailSource& source, BrowserThumbnailCorners corners, QWidget* parent);
+    void place(const QRectF& rect);
+    void clear();
+    QWidget* view() const { return m_view; }
+    // What the view shows now (for drag images); null without a view.
+    QPixmap picture() const;
+
+private:
+    BrowserThumbnailSource m_source;
+    QPointer<QWidget> m_view;
+};
+
+// Paints a thumbnail frame into `rect`: the thumbnail background, then `picture` covering it
+// when given (a grabbed view), else a plain pitch for a stored thumbnail, a ghost for a pending
+// one, nothing else for none.
+void paintBrowserThumbnail(QPainter& painter, const QRectF& rect, double radius,
+    const BrowserThumbnailSource& source, const QPixmap& picture = {});
+
+// Paints over its parent's children (marks, outlines); lets the pointer through.
+class BrowserPaintOverlay : public QWidget {
+public:
+    BrowserPaintOverlay(std::function<void(QPainter&)> paint, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::function<void(QPainter&)> m_paint;
+};
 
 // An item of a browser: the grid's card or the list's row. The views build one per item that
 // scrolls into view and hand it a fresh state on every rebuild (`setState`), so a card keeps its
@@ -57,6 +114,8 @@ private:
     Form m_form;
     State m_state;
     Body* m_body = nullptr;
+    BrowserThumbnailSlot m_thumbnail;
+    BrowserPaintOverlay* m_marks = nullptr;
     BrowserActionsButton* m_actions = nullptr;
     BrowserDragSource* m_dragSource = nullptr;
     BrowserDropArea* m_dropArea = nullptr;
@@ -85,18 +144,8 @@ public:
 
 // The drag images of a row (300 wide) and of a card (150 x 168): the thumbnail and the name,
 // or "…" while the item has none.
-BrowserDragImage browserRowDragFeedback(const BrowserItem& item);
-BrowserDragImage browserCardDragFeedback(const BrowserItem& item);
-
-// Paints a thumbnail source into `rect` on the thumbnail background: a stored thumbnail's
-// picture covering the rect (or a plain pitch while there is none), a ghost for a pending one,
-// nothing else for none.
-void paintBrowserThumbnail(
-    QPainter& painter, const QRectF& rect, double radius, const BrowserThumbnailSource& source);
-// Where stored thumbnails come from (the application installs `BrowserThumbnails`); none gives
-// the plain pitch. A picture not ready yet repaints `requester` (the painted widget) later.
-using BrowserThumbnailLookup
-    = std::function<std::optional<QImage>(const StoredThumbnail&, QWidget* requester)>;
-void setBrowserThumbnailLookup(BrowserThumbnailLookup lookup);
+// `picture` is what the item's thumbnail view shows, when it has one.
+BrowserDragImage browserRowDragFeedback(const BrowserItem& item, const QPixmap& picture = {});
+BrowserDragImage browserCardDragFeedback(const BrowserItem& item, const QPixmap& picture = {});
 
 } // namespace velmora
