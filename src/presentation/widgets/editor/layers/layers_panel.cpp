@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/properties/object_reads.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -462,11 +463,18 @@ QString LayersPanel::refreshDecoded(
             // Comparing an entry costs far less than reading and naming it again.
             if (added || !(known.source == entry)) {
                 known.source = entry;
-                known.object = readObject(entry);
-                if (added)
+                if (added) {
+                    known.object = readObject(entry);
                     known.id = QString::fromStdString(key);
-                else
+                } else {
+                    // The panels that show the same object share one read of it.
+                    try {
+                        known.object = readStrategyObject(entry);
+                    } catch (...) {
+                        known.object = nullptr;
+                    }
                     d.reread.push_back(&known);
+                }
                 if (known.object) {
                     known.shown = displayName(*known.object);
                     known.rowKey = rowKeyOf(known.id, *known.object);
@@ -537,6 +545,9 @@ LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, Q
     m_list->setSpacing(4);
     scroll->setWidget(m_content);
     outer->addWidget(scroll);
+    watch(currentStrategyProvider);
+    watch(globalVisibilityManagerProvider);
+    watch(visibilityPresetManagerProvider);
     rebuild();
 }
 
@@ -568,11 +579,10 @@ void LayersPanel::resizeEvent(QResizeEvent* event)
 
 void LayersPanel::rebuild()
 {
-    clearWatches();
-    const auto live = watch(currentStrategyProvider);
-    const GlobalVisibility visibility = watch(globalVisibilityManagerProvider);
-    watch(visibilityPresetManagerProvider);
-    (void)live;
+    // The holders were watched once when the panel was made; the visibilities are read in place
+    // (a copy of them per keystroke costs more than the rows it renames).
+    const auto visibilities = container().notifier(globalVisibilityManagerProvider);
+    const GlobalVisibility& visibility = visibilities->state();
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
     if (!m_decoded)
