@@ -456,6 +456,10 @@ QString LayersPanel::refreshDecoded(
     ++d.pass;
     d.order.clear();
     d.reread.clear();
+    // The flags follow the document's order: a flag is found at its object's place, and hashed
+    // only when the orders differ.
+    const auto& flags = visibility.entries();
+    std::size_t at = 0;
     if (const Json* objects = objectsOf(document)) {
         for (const auto& [key, entry] : objects->items()) {
             auto [found, added] = d.byId.try_emplace(key);
@@ -481,7 +485,10 @@ QString LayersPanel::refreshDecoded(
                 }
             }
             known.pass = d.pass;
-            known.isVisible = visibility.valueOr(known.id, true);
+            known.isVisible = at < flags.size() && flags[at].first == known.id
+                ? flags[at].second
+                : visibility.valueOr(known.id, true);
+            ++at;
             if (known.object)
                 d.order.push_back(&known);
         }
@@ -501,7 +508,9 @@ QString LayersPanel::refreshDecoded(
         }
     }
 
-    QString key = width() >= 60 ? QStringLiteral("w|") : QStringLiteral("n|");
+    QString key;
+    key.reserve(m_structureKey.size());
+    key += width() >= 60 ? QStringLiteral("w|") : QStringLiteral("n|");
     if (const auto active = container().read(visibilityPresetManagerProvider))
         key += *active;
     key += u'|';
@@ -514,7 +523,8 @@ QString LayersPanel::refreshDecoded(
         key += title + (collapsed ? u'+' : u'-');
     for (const DecodedObjects::Entry* entry : d.order) {
         key += entry->rowKey;
-        key += entry->isVisible ? QStringLiteral("|v;") : QStringLiteral("|h;");
+        key += entry->isVisible ? u'v' : u'h';
+        key += u';';
     }
     return key;
 }
