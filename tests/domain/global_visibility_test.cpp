@@ -5,7 +5,11 @@
 #include "core/json.h"
 #include "core/state/state.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -50,6 +54,61 @@ TEST_F(GlobalVisibilityTest, StateFollowsTheDocument)
     EXPECT_EQ(visibility().value(QStringLiteral("bad")), true) << "unreadable counts as visible";
     doc()->updateStrategy(parseJson(R"({"id": "s"})"));
     EXPECT_TRUE(visibility().isEmpty());
+}
+
+TEST_F(GlobalVisibilityTest, EachDocumentEditReachesTheFlagsInTheDocumentsOrder)
+{
+    const auto shown = [&] {
+        QStringList out;
+        for (const auto& [id, visible] : visibility())
+            out << id + (visible ? QStringLiteral("=v") : QStringLiteral("=h"));
+        return out;
+    };
+    const auto object = [](const char* id, bool visible) {
+        Json entry = parseJson(R"({"name": "x", "type": "cone", "color": 1, "properties": {},
+            "createdAt": "2024-01-01T00:00:00.000"})");
+        entry["id"] = id;
+        entry["isGloballyVisible"] = visible;
+        return entry;
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Json&)> change;
+        QStringList flags;
+    } steps[] = {
+        { "one flag", [](Json& p) { p["objects"]["o2"]["isGloballyVisible"] = true; },
+            { "o1=v", "o2=v", "bad=v" } },
+        { "another field", [](Json& p) { p["objects"]["o1"]["name"] = "P9"; },
+            { "o1=v", "o2=v", "bad=v" } },
+        { "a removal", [](Json& p) { p["objects"].erase("o1"); }, { "o2=v", "bad=v" } },
+        { "an addition", [&](Json& p) { p["objects"]["o3"] = object("o3", false); },
+            { "o2=v", "bad=v", "o3=h" } },
+        { "a new order",
+            [&](Json& p) {
+                Json objects = Json::object();
+                objects["o3"] = p["objects"]["o3"];
+                objects["o2"] = p["objects"]["o2"];
+                objects["bad"] = p["objects"]["bad"];
+                p["objects"] = objects;
+            },
+            { "o3=h", "o2=v", "bad=v" } },
+        { "an entry that no longer reads", [](Json& p) { p["objects"]["o3"] = "broken"; },
+            { "o3=v", "o2=v", "bad=v" } },
+    };
+    for (const Step& step : steps) {
+        Json next = document();
+        step.change(next);
+        doc()->updateStrategy(next);
+        drainMicrotasks();
+        EXPECT_EQ(shown(), step.flags) << step.what;
+    }
+
+    // An object only the state knew goes with the next edit of the document.
+    manager()->toggleObject(QStringLiteral("ghost"));
+    Json next = document();
+    next["objects"]["o2"]["isGloballyVisible"] = false;
+    doc()->updateStrategy(next);
+    EXPECT_EQ(shown(), (QStringList { "o3=v", "o2=h", "bad=v" }));
 }
 
 TEST_F(GlobalVisibilityTest, ToggleWithoutAndWithAnActivePreset)

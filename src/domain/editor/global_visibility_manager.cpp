@@ -35,21 +35,55 @@ GlobalVisibility GlobalVisibilityManager::build()
     static const Json none = Json::object();
     const auto found = map.find("objects");
     const Json& objects = found != map.end() && found->is_object() ? *found : none;
-    std::unordered_map<std::string, ReadFlag> read;
+    const auto readFlag = [](const Json& object) {
+        try {
+            return StrategyObject::fromJson(object).isGloballyVisible();
+        } catch (...) {
+            return true;
+        }
+    };
+    // After an edit of one object the ids are those of the last build, in the same order: the
+    // flags go into a map with the published map's keys, so no id is converted or hashed.
+    bool sameIds = hasState() && state().size() == m_read.size() && objects.size() == m_read.size();
+    if (sameIds) {
+        std::size_t i = 0;
+        for (const auto& [id, object] : objects.items()) {
+            if (m_read[i++].id != id) {
+                sameIds = false;
+                break;
+            }
+        }
+    }
+    if (sameIds) {
+        std::vector<bool> flags;
+        flags.reserve(m_read.size());
+        std::size_t i = 0;
+        for (const auto& [id, object] : objects.items()) {
+            ReadFlag& known = m_read[i++];
+            if (!(known.entry == object)) {
+                known.entry = object;
+                known.visible = readFlag(object);
+            }
+            flags.push_back(known.visible);
+        }
+        return GlobalVisibility::withKeysOf(state(), std::move(flags));
+    }
+    std::unordered_map<std::string, std::size_t> known;
+    for (std::size_t i = 0; i < m_read.size(); ++i)
+        known.emplace(m_read[i].id, i);
+    std::vector<ReadFlag> read;
+    read.reserve(objects.size());
     for (const auto& [id, object] : objects.items()) {
-        const auto known = m_read.find(id);
-        if (known != m_read.end() && known->second.entry == object) {
-            visibility.set(toQString(id), known->second.visible);
-            read.emplace(id, std::move(known->second));
+        const auto found = known.find(id);
+        if (found != known.end() && m_read[found->second].entry == object) {
+            ReadFlag& kept = m_read[found->second];
+            visibility.set(toQString(id), kept.visible);
+            read.push_back(std::move(kept));
             continue;
         }
-        bool visible = true;
-        try {
-            visible = StrategyObject::fromJson(object).isGloballyVisible();
-        } catch (...) {
-        }
+        const bool visible = readFlag(object);
         visibility.set(toQString(id), visible);
-        read.emplace(id, ReadFlag { object, visible });
+        read.push_back(ReadFlag { id, object, visible });
     }
     m_read = std::move(read);
     return visibility;

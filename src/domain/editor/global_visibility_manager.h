@@ -48,13 +48,14 @@ public:
 private:
     void writeObjects(const GlobalVisibility& changes, bool onlyDiffering, bool fold = true);
 
-    // Each object's flag with the entry it was read from: an edit changes one object, so a
-    // rebuild reads only that one again.
+    // Each object's flag with the entry it was read from, in the document's order: an edit
+    // changes one object, so a rebuild reads only that one again.
     struct ReadFlag {
+        std::string id;
         Json entry;
         bool visible = true;
     };
-    std::unordered_map<std::string, ReadFlag> m_read;
+    std::vector<ReadFlag> m_read;
 };
 
 inline const state::NotifierProvider<GlobalVisibilityManager> globalVisibilityManagerProvider {

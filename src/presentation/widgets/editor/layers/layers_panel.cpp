@@ -2,6 +2,7 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/properties/object_reads.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
@@ -360,57 +361,44 @@ struct LayersPanel::DecodedObjects {
     struct Entry {
         Json source;
         std::shared_ptr<const StrategyObject> object; // none: the entry cannot be read
+        QString id;
+        QString shown; // the row label
+        QString rowKey; // what the row shows apart from its label, and what it is sorted by
+        bool isVisible = true;
+        unsigned pass = 0;
     };
+    // Node-based: the pointers below stay valid while other entries come and go.
     std::unordered_map<std::string, Entry> byId;
+    // This pass: the readable entries in document order, and those read again.
+    std::vector<const Entry*> order;
+    std::vector<const Entry*> reread;
+    unsigned pass = 0;
+    bool hasPresets = false;
+    Json presetSource;
+    std::vector<VisibilityPreset> presets;
 };
 
-std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObjects(
-    const Json* document, const OrderedMap<QString, bool>& visibility)
+namespace {
+
+const Json* objectsOf(const Json* document)
 {
-    return groupObjects(document, visibility, nullptr);
+    if (!document || !document->is_object())
+        return nullptr;
+    const auto objects = document->find("objects");
+    return objects != document->end() && objects->is_object() ? &*objects : nullptr;
 }
 
-LayersPanel::Groups LayersPanel::groupObjects(
-    const Json* document, const OrderedMap<QString, bool>& visibility, DecodedObjects* decoded)
+std::shared_ptr<const StrategyObject> readObject(const Json& entry)
 {
-    std::map<StrategyObjectType, std::vector<ObjectListItem>> groups;
-    if (!document || !document->is_object())
-        return groups;
-    const auto objects = document->find("objects");
-    if (objects == document->end() || !objects->is_object())
-        return groups;
-    const auto read = [](const Json& entry) -> std::shared_ptr<const StrategyObject> {
-        try {
-            return std::make_shared<const StrategyObject>(StrategyObject::fromJson(entry));
-        } catch (...) {
-            return nullptr;
-        }
-    };
-    std::unordered_map<std::string, DecodedObjects::Entry> next;
-    for (const auto& [key, entry] : objects->items()) {
-        std::shared_ptr<const StrategyObject> object;
-        if (decoded) {
-            // Comparing an entry costs far less than reading it again.
-            const auto known = decoded->byId.find(key);
-            if (known != decoded->byId.end() && known->second.source == entry) {
-                object = known->second.object;
-                next.emplace(key, std::move(known->second));
-            } else {
-                object = read(entry);
-                next.emplace(key, DecodedObjects::Entry { entry, object });
-            }
-        } else {
-            object = read(entry);
-        }
-        if (!object)
-            continue;
-        const QString id = QString::fromStdString(key);
-        const bool visible = visibility.valueOr(id, true);
-        const StrategyObjectType type = object->type();
-        groups[type].push_back({ id, std::move(object), visible });
+    try {
+        return std::make_shared<const StrategyObject>(StrategyObject::fromJson(entry));
+    } catch (...) {
+        return nullptr;
     }
-    if (decoded)
-        decoded->byId = std::move(next);
+}
+
+void sortGroups(std::map<StrategyObjectType, std::vector<ObjectListItem>>& groups)
+{
     for (auto& [type, items] : groups) {
         std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
             const auto ca = static_cast<uint32_t>(a.object->color());
@@ -420,6 +408,133 @@ LayersPanel::Groups LayersPanel::groupObjects(
             return QString::compare(a.object->name(), b.object->name()) < 0;
         });
     }
+}
+
+// The row icon reads the kind, the colour, the number and its colour and the marker type; the
+// order within a group follows the colour and the name.
+QString rowKeyOf(const QString& id, const StrategyObject& object)
+{
+    QString key = id + u'|' + enumName(object.type()) + u'|' + QString::number(object.color())
+        + u'|' + object.name();
+    const Json& p = object.properties().json();
+    if (p.is_object()) {
+        for (const char* name : { "jerseyNumber", "numberColor", "markerType" }) {
+            key += u'/';
+            const auto found = p.find(name);
+            if (found != p.end())
+                key += QString::fromStdString(found->dump());
+        }
+    }
+    return key;
+}
+
+} // namespace
+
+std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObjects(
+    const Json* document, const OrderedMap<QString, bool>& visibility)
+{
+    std::map<StrategyObjectType, std::vector<ObjectListItem>> groups;
+    const Json* objects = objectsOf(document);
+    if (!objects)
+        return groups;
+    for (const auto& [key, entry] : objects->items()) {
+        std::shared_ptr<const StrategyObject> object = readObject(entry);
+        if (!object)
+            continue;
+        const QString id = QString::fromStdString(key);
+        const StrategyObjectType type = object->type();
+        groups[type].push_back({ id, std::move(object), visibility.valueOr(id, true) });
+    }
+    sortGroups(groups);
+    return groups;
+}
+
+QString LayersPanel::refreshDecoded(
+    const Json* document, const OrderedMap<QString, bool>& visibility)
+{
+    DecodedObjects& d = *m_decoded;
+    ++d.pass;
+    d.order.clear();
+    d.reread.clear();
+    // The flags follow the document's order: a flag is found at its object's place, and hashed
+    // only when the orders differ.
+    const auto& flags = visibility.entries();
+    std::size_t at = 0;
+    if (const Json* objects = objectsOf(document)) {
+        for (const auto& [key, entry] : objects->items()) {
+            auto [found, added] = d.byId.try_emplace(key);
+            DecodedObjects::Entry& known = found->second;
+            // Comparing an entry costs far less than reading and naming it again.
+            if (added || !(known.source == entry)) {
+                known.source = entry;
+                if (added) {
+                    known.object = readObject(entry);
+                    known.id = QString::fromStdString(key);
+                } else {
+                    // The panels that show the same object share one read of it.
+                    try {
+                        known.object = readStrategyObject(entry);
+                    } catch (...) {
+                        known.object = nullptr;
+                    }
+                    d.reread.push_back(&known);
+                }
+                if (known.object) {
+                    known.shown = displayName(*known.object);
+                    known.rowKey = rowKeyOf(known.id, *known.object);
+                }
+            }
+            known.pass = d.pass;
+            known.isVisible = at < flags.size() && flags[at].first == known.id
+                ? flags[at].second
+                : visibility.valueOr(known.id, true);
+            ++at;
+            if (known.object)
+                d.order.push_back(&known);
+        }
+    }
+    std::erase_if(d.byId, [&](const auto& entry) { return entry.second.pass != d.pass; });
+
+    if (!m_isTemplate) {
+        static const Json none;
+        const Json* stored
+            = document && document->is_object() && document->contains("visibilityPresets")
+            ? &(*document)["visibilityPresets"]
+            : &none;
+        if (!d.hasPresets || !(d.presetSource == *stored)) {
+            d.presetSource = *stored;
+            d.presets = presetsOf(document);
+            d.hasPresets = true;
+        }
+    }
+
+    QString key;
+    key.reserve(m_structureKey.size());
+    key += width() >= 60 ? QStringLiteral("w|") : QStringLiteral("n|");
+    if (const auto active = container().read(visibilityPresetManagerProvider))
+        key += *active;
+    key += u'|';
+    if (!m_isTemplate) {
+        for (const VisibilityPreset& preset : d.presets)
+            key += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
+    }
+    key += ballIconOf(document).name + u'|';
+    for (const auto& [title, collapsed] : m_collapsed)
+        key += title + (collapsed ? u'+' : u'-');
+    for (const DecodedObjects::Entry* entry : d.order) {
+        key += entry->rowKey;
+        key += entry->isVisible ? u'v' : u'h';
+        key += u';';
+    }
+    return key;
+}
+
+LayersPanel::Groups LayersPanel::decodedGroups() const
+{
+    Groups groups;
+    for (const DecodedObjects::Entry* entry : m_decoded->order)
+        groups[entry->object->type()].push_back({ entry->id, entry->object, entry->isVisible });
+    sortGroups(groups);
     return groups;
 }
 
@@ -440,6 +555,9 @@ LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, Q
     m_list->setSpacing(4);
     scroll->setWidget(m_content);
     outer->addWidget(scroll);
+    watch(currentStrategyProvider);
+    watch(globalVisibilityManagerProvider);
+    watch(visibilityPresetManagerProvider);
     rebuild();
 }
 
@@ -471,20 +589,22 @@ void LayersPanel::resizeEvent(QResizeEvent* event)
 
 void LayersPanel::rebuild()
 {
-    clearWatches();
-    const auto live = watch(currentStrategyProvider);
-    const GlobalVisibility visibility = watch(globalVisibilityManagerProvider);
-    watch(visibilityPresetManagerProvider);
-    (void)live;
+    // The holders were watched once when the panel was made; the visibilities are read in place
+    // (a copy of them per keystroke costs more than the rows it renames).
+    const auto visibilities = container().notifier(globalVisibilityManagerProvider);
+    const GlobalVisibility& visibility = visibilities->state();
     const std::shared_ptr<Json> document
         = container().notifier(currentStrategyProvider)->document();
     if (!m_decoded)
         m_decoded = std::make_unique<DecodedObjects>();
-    const Groups groups = groupObjects(document.get(), visibility, m_decoded.get());
-    const QString key = structureKey(document.get(), groups);
-    if (key == m_structureKey && width() == m_builtWidth && renameRows(groups))
+    const QString key = refreshDecoded(document.get(), visibility);
+    // The rows depend on the width only through the 60 px class, which the key holds.
+    if (key == m_structureKey) {
+        renameChangedRows();
         return;
+    }
     m_structureKey = key;
+    const Groups groups = decodedGroups();
     m_rows.clear();
 
     while (QLayoutItem* item = m_list->takeAt(0)) {
@@ -524,7 +644,7 @@ void LayersPanel::rebuild()
     };
     divider();
     if (!m_isTemplate) {
-        addPresets(document.get(), theme);
+        addPresets(theme);
         divider();
     }
 
@@ -574,65 +694,24 @@ void LayersPanel::rebuild()
     m_list->addStretch(1);
 }
 
-QString LayersPanel::structureKey(const Json* document, const Groups& groups) const
+void LayersPanel::renameChangedRows()
 {
-    QString key = width() >= 60 ? QStringLiteral("w|") : QStringLiteral("n|");
-    if (const auto active = container().read(visibilityPresetManagerProvider))
-        key += *active;
-    key += u'|';
-    if (!m_isTemplate) {
-        for (const VisibilityPreset& preset : presetsOf(document))
-            key += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
+    for (const DecodedObjects::Entry* entry : m_decoded->reread) {
+        const auto found = m_rows.find(entry->id);
+        if (found == m_rows.end())
+            continue; // a folded group shows no rows
+        RowRef& row = found->second;
+        if (entry->shown == row.shown)
+            continue;
+        row.shown = entry->shown;
+        const QString described = QStringLiteral("row ") + row.shown
+            + (row.isVisible ? QString() : QStringLiteral(" hidden"));
+        row.label->setText(row.label->fontMetrics().elidedText(row.shown, Qt::ElideRight, 150));
+        m_lines[row.line] = described;
+        m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
+        m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
+            = QStringLiteral("eye ") + described;
     }
-    key += ballIconOf(document).name + u'|';
-    for (const auto& [title, collapsed] : m_collapsed)
-        key += title + (collapsed ? u'+' : u'-');
-    for (const auto& [type, items] : groups) {
-        key += enumName(type) + u':';
-        for (const ObjectListItem& item : items) {
-            // The row icon reads the colour, the number and its colour, and the marker type.
-            const Json& p = item.object->properties().json();
-            key += item.id;
-            key += item.isVisible ? u'v' : u'h';
-            key += QString::number(item.object->color());
-            if (p.is_object()) {
-                for (const char* name : { "jerseyNumber", "numberColor", "markerType" }) {
-                    key += u'/';
-                    const auto found = p.find(name);
-                    if (found != p.end())
-                        key += QString::fromStdString(found->dump());
-                }
-            }
-            key += u';';
-        }
-    }
-    return key;
-}
-
-bool LayersPanel::renameRows(const Groups& groups)
-{
-    for (const auto& [type, items] : groups) {
-        for (const ObjectListItem& item : items) {
-            const auto found = m_rows.find(item.id);
-            if (found == m_rows.end())
-                continue; // a folded group shows no rows
-            RowRef& row = found->second;
-            const QString shown = displayName(*item.object);
-            if (shown == row.shown)
-                continue;
-            row.shown = shown;
-            const QString described = QStringLiteral("row ") + shown
-                + (row.isVisible ? QString() : QStringLiteral(" hidden"));
-            if (m_lines.value(row.line) == described)
-                continue;
-            row.label->setText(row.label->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
-            m_lines[row.line] = described;
-            m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
-            m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
-                = QStringLiteral("eye ") + described;
-        }
-    }
-    return true;
 }
 
 void LayersPanel::addGroup(const QString& title, char32_t glyph,
@@ -645,7 +724,9 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         items.begin(), items.end(), [](const ObjectListItem& item) { return item.isVisible; });
     const bool allVisible = visible == static_cast<long>(items.size());
     const QString heading = QStringLiteral("%1 (%2/%3)").arg(title).arg(visible).arg(items.size());
-    const bool collapsed = m_collapsed[title];
+    // Read without inserting: the key of the next rebuild holds the folded groups.
+    const auto folded = m_collapsed.find(title);
+    const bool collapsed = folded != m_collapsed.end() && folded->second;
 
     auto* header = new TapRow(
         [this, title] {
@@ -718,7 +799,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
     }
 }
 
-void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
+void LayersPanel::addPresets(const AppTheme& theme)
 {
     const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
@@ -734,7 +815,7 @@ void LayersPanel::addPresets(const Json* document, const AppTheme& theme)
         m_list->addLayout(header);
         note(QStringLiteral("presets-header"));
     }
-    const std::vector<VisibilityPreset> presets = presetsOf(document);
+    const std::vector<VisibilityPreset>& presets = m_decoded->presets;
     if (presets.empty()) {
         auto* none = label(text("fieldEditor.layers.noPresetsYet"), 12, 400, "muted");
         none->setWordWrap(true);

@@ -52,10 +52,9 @@ public:
     // cannot be read are left out.
     static std::map<StrategyObjectType, std::vector<ObjectListItem>> groupObjects(
         const Json* document, const OrderedMap<QString, bool>& visibility);
-    // The objects read last time, by id with the entry they were read from: an edit changes one
-    // object, so a rebuild reads only that one again.
+    // The objects read last time with their entries, row labels and row keys: an edit changes
+    // one object, so a rebuild reads, names and compares only that one again.
     struct DecodedObjects;
-
     // What the panel shows, one line per element: "buttons", "presets-header",
     // "preset <name>[ active]", "more <text>", "no-presets", "empty",
     // "group <header>", "row <label>[ hidden]".
@@ -70,18 +69,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void addPresets(const Json* document, const AppTheme& theme);
+    void addPresets(const AppTheme& theme);
     void addGroup(const QString& title, char32_t glyph, const std::vector<ObjectListItem>& items,
         const AppTheme& theme);
     Task<void> deletePreset(QString id, QString name);
     void note(const QString& line, QWidget* widget = nullptr);
-    // What the rows are built from apart from their labels; equal keys let a rebuild only
-    // rename rows instead of building them again.
     using Groups = std::map<StrategyObjectType, std::vector<ObjectListItem>>;
-    QString structureKey(const Json* document, const Groups& groups) const;
-    static Groups groupObjects(
-        const Json* document, const OrderedMap<QString, bool>& visibility, DecodedObjects* decoded);
-    bool renameRows(const Groups& groups);
+    // Reads what changed since the last rebuild into m_decoded and gives what the rows are built
+    // from apart from their labels: equal keys let a rebuild only rename the rows read again.
+    QString refreshDecoded(const Json* document, const OrderedMap<QString, bool>& visibility);
+    Groups decodedGroups() const;
+    void renameChangedRows();
 
     struct RowRef {
         QLabel* label;

@@ -6,6 +6,7 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/group_properties_section.h"
 #include "presentation/widgets/editor/properties/object_properties_card.h"
+#include "presentation/widgets/editor/properties/object_reads.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -88,7 +89,7 @@ std::optional<StrategyObject> selectedObject(
     if (entry == objects->end())
         return std::nullopt;
     try {
-        return StrategyObject::fromJson(*entry);
+        return *readStrategyObject(*entry);
     } catch (...) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "presentation/painting/field_measurement.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
+#include "presentation/widgets/editor/properties/object_reads.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/object_state_manager_provider.h"
@@ -59,7 +60,7 @@ std::optional<StrategyObject> PropertyUpdates::objectOf(const QString& objectId)
     const auto entry = objects->find(objectId.toStdString());
     if (entry == objects->end())
         return std::nullopt;
-    return StrategyObject::fromJson(*entry);
+    return *readStrategyObject(*entry);
 }
 
 void PropertyUpdates::store(const StrategyObject& object)

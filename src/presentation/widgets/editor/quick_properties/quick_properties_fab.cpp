@@ -6,6 +6,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
+#include "presentation/widgets/editor/properties/object_reads.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/properties/property_updates.h"
 
@@ -165,7 +166,7 @@ std::optional<StrategyObject> readObject(const std::shared_ptr<Json>& document, 
     if (!objects.is_object() || !objects.contains(id.toStdString()))
         return std::nullopt;
     try {
-        return StrategyObject::fromJson(objects[id.toStdString()]);
+        return *readStrategyObject(objects[id.toStdString()]);
     } catch (...) {
         return std::nullopt;
     }

@@ -155,6 +155,83 @@ Json presets(int count)
     return out;
 }
 
+TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
+{
+    const auto label = [](const char* text) {
+        Json properties = Json::object();
+        properties["labelText"] = text;
+        return properties;
+    };
+    Json objects = Json::object();
+    objects["p1"]
+        = object("p1", StrategyObjectType::player, parseJson(R"({"jerseyNumber":"7"})"), 1);
+    objects["a1"] = object("a1", StrategyObjectType::areaHighlight, label("Alpha"), 1, true, "a1");
+    objects["a2"] = object("a2", StrategyObjectType::areaHighlight, label("Beta"), 2, true, "a2");
+    objects["c1"] = object("c1", StrategyObjectType::cone, Json::object(), 1, true, "c1");
+    load(objects, presets(1));
+    make();
+    const auto edit = [&](const std::function<void(Json&)>& change) {
+        Json next = *container.notifier(currentStrategyProvider)->documentMap();
+        change(next);
+        container.notifier(currentStrategyProvider)->updateStrategy(next);
+        settle();
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Json&)> change;
+        QStringList rows;
+        QString preset;
+    } steps[] = {
+        { "a label", [](Json& p) { p["objects"]["a1"]["properties"]["labelText"] = "Gamma"; },
+            { "row Player 7", "row Gamma", "row Beta", "row c1" }, "preset P0" },
+        { "a colour reorders its group", [](Json& p) { p["objects"]["a1"]["color"] = 3; },
+            { "row Player 7", "row Beta", "row Gamma", "row c1" }, "preset P0" },
+        { "a number", [](Json& p) { p["objects"]["p1"]["properties"]["jerseyNumber"] = "9"; },
+            { "row Player 9", "row Beta", "row Gamma", "row c1" }, "preset P0" },
+        { "a removal", [](Json& p) { p["objects"].erase("a2"); },
+            { "row Player 9", "row Gamma", "row c1" }, "preset P0" },
+        { "an entry that no longer reads", [](Json& p) { p["objects"]["a1"] = "broken"; },
+            { "row Player 9", "row c1" }, "preset P0" },
+        { "the entry back",
+            [&](Json& p) {
+                p["objects"]["a1"]
+                    = object("a1", StrategyObjectType::areaHighlight, label("Delta"), 1);
+            },
+            { "row Player 9", "row Delta", "row c1" }, "preset P0" },
+        { "a preset's name", [](Json& p) { p["visibilityPresets"]["v0"]["name"] = "Q"; },
+            { "row Player 9", "row Delta", "row c1" }, "preset Q" },
+    };
+    for (const Step& step : steps) {
+        QWidget* untouched = panel->widgetFor(QStringLiteral("row c1"));
+        edit(step.change);
+        EXPECT_EQ(only("row"), step.rows) << step.what;
+        EXPECT_EQ(only("preset "), QStringList { step.preset }) << step.what;
+        if (QString::fromLatin1(step.what) == u"a label") {
+            // A new label is written into the row that shows it: nothing else is built again.
+            EXPECT_EQ(panel->widgetFor(QStringLiteral("row c1")), untouched);
+            EXPECT_NE(panel->widgetFor(QStringLiteral("row Gamma")), nullptr);
+            EXPECT_EQ(panel->widgetFor(QStringLiteral("row Alpha")), nullptr);
+        }
+    }
+
+    // A label changed while its group is folded shows when the group opens again.
+    QWidget* header = nullptr;
+    for (const QString& line : panel->lines())
+        if (line.startsWith(u"group Areas"))
+            header = panel->widgetFor(line);
+    ASSERT_NE(header, nullptr) << panel->lines().join(u'|').toStdString();
+    test::click(header);
+    settle();
+    edit([](Json& p) { p["objects"]["a1"]["properties"]["labelText"] = "Echo"; });
+    EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row c1" }));
+    for (const QString& line : panel->lines())
+        if (line.startsWith(u"group Areas"))
+            header = panel->widgetFor(line);
+    test::click(header);
+    settle();
+    EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row Echo", "row c1" }));
+}
+
 TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
 {
     struct Case {
