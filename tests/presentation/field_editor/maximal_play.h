@@ -48,14 +48,14 @@ struct MaximalPlay {
             holder->updateObjectState(object.id(), ObjectState::atPosition(at), true);
             return object.id();
         };
-        const auto plain = [](const QString& id, StrategyObjectType type, int64_t color,
-                               Json properties) {
-            return StrategyObject(StrategyObject::Fields { .id = id,
-                .name = id,
-                .type = type,
-                .color = color,
-                .properties = JsonMap(std::move(properties)) });
-        };
+        const auto plain
+            = [](const QString& id, StrategyObjectType type, int64_t color, Json properties) {
+                  return StrategyObject(StrategyObject::Fields { .id = id,
+                      .name = id,
+                      .type = type,
+                      .color = color,
+                      .properties = JsonMap(std::move(properties)) });
+              };
         const auto point = [](double x, double y) { return Json { { "x", x }, { "y", y } }; };
         MaximalPlay play;
         for (int i = 0; i < objectsPerKind; ++i) {
@@ -64,10 +64,10 @@ struct MaximalPlay {
             const double y = o.y();
             const QString n = QString::number(i);
             const Position at = playerAt(i);
-            play.players.push_back(put(ObjectFactoryComponent::createPlayer(
-                                           QString::number(i % 99 + 1),
-                                           i % 2 ? 0xFF1565C0 : 0xFFC62828, QStringLiteral("t")),
-                at));
+            play.players.push_back(
+                put(ObjectFactoryComponent::createPlayer(QString::number(i % 99 + 1),
+                        i % 2 ? 0xFF1565C0 : 0xFFC62828, QStringLiteral("t")),
+                    at));
             play.balls.push_back(
                 put(ObjectFactoryComponent::createBall(QStringLiteral("rugby"), 0xFFFFFFFF),
                     { at.x() + ballOffset, at.y() }));
@@ -93,13 +93,14 @@ struct MaximalPlay {
                     { { x + 0.05, y + 0.04 }, { x + 0.085, y + 0.04 }, { x + 0.085, y + 0.075 },
                         { x + 0.06, y + 0.08 } }),
                 { x + 0.07, y + 0.06 });
-            put(ObjectFactoryComponent::createMeasure(0xFFFFFFFF, QStringLiteral("segment"), 0.035, 0.0),
+            put(ObjectFactoryComponent::createMeasure(
+                    0xFFFFFFFF, QStringLiteral("segment"), 0.035, 0.0),
                 { x + 0.005, y + 0.085 });
             // A wave of 200 points along the cell's lower half.
             Json points = Json::array();
             for (int k = 0; k < 200; ++k)
-                points.push_back(point(x + 0.005 + 0.04 * k / 199.0,
-                    y + 0.065 + 0.006 * std::sin(k * 0.3 + i)));
+                points.push_back(
+                    point(x + 0.005 + 0.04 * k / 199.0, y + 0.065 + 0.006 * std::sin(k * 0.3 + i)));
             put(plain("drawing_" + n, StrategyObjectType::drawing, 0xFFFF5252,
                     Json { { "points", std::move(points) }, { "drawingType", "pen" },
                         { "strokeWidth", 2.0 } }),
