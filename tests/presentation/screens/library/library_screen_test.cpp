@@ -295,7 +295,7 @@ TEST_F(LibraryScreen, DeleteOffersUndoForFiveSecondsAndTrashesFirst)
     auto queue = std::make_shared<RecordingQueue>();
     container().notifier(syncCoordinatorProvider)->setState(coordinator);
     container().notifier(offlineQueueProvider)->setState(queue);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
     const QString folder = addFolder(QStringLiteral("Attack"));
     const QString id = addPlay(QStringLiteral("X"), folder);
     open();
@@ -319,7 +319,7 @@ TEST_F(LibraryScreen, FailedTrashQueuesNothing)
 {
     auto coordinator = std::make_shared<RecordingCoordinator>();
     container().notifier(syncCoordinatorProvider)->setState(coordinator);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
     const QString id = addPlay(QStringLiteral("X"));
     open();
     await(storage()->close());

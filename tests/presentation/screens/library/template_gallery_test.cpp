@@ -695,7 +695,7 @@ TEST_F(TemplateGallery, TheTemplatesBarStartsWithTheSyncStateAndEndsWithHelp)
     ASSERT_NE(sync, nullptr);
     EXPECT_FALSE(sync->face().has_value()) << "no room while the user cannot sync";
     EXPECT_EQ(sync->width(), 0);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
     settle();
     ASSERT_TRUE(sync->face().has_value());
     EXPECT_EQ(sync->toolTip(), QStringLiteral("Tap to sync"));
