@@ -324,9 +324,10 @@ TEST_F(TemplateGallery, TheActionListsInTheirOrder)
 
 TEST_F(TemplateGallery, DeleteOffersUndoThatRestoresIntoTheGroupAndDropsTheQueuedDeletion)
 {
-    const auto coordinator = syncing();
+    // The queue first: a new queue makes the coordinator holder anew.
     auto queue = std::make_shared<RecordingQueue>();
     container().notifier(offlineQueueProvider)->setState(queue);
+    const auto coordinator = syncing();
     const QString set = addGroup(QStringLiteral("Set plays"));
     const QString id = addTemplate(QStringLiteral("A"), set);
     const QString other = addTemplate(QStringLiteral("B"), set);
