@@ -22,6 +22,7 @@
 #include "data/providers/notification_providers.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategy_providers.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/platform/serialized_secure_storage.h"
@@ -66,7 +67,10 @@ using namespace std::chrono_literals;
 
 std::vector<state::Override> applicationOverrides()
 {
-    return { currentStrategyOverride() };
+    std::vector<state::Override> overrides { currentStrategyOverride() };
+    for (state::Override& sync : syncApplicationOverrides())
+        overrides.push_back(std::move(sync));
+    return overrides;
 }
 
 QStringList commandLineArguments(int argc, char** argv)

@@ -291,6 +291,8 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         if (scene.startsWith(QStringLiteral("templates")))
             overrides.push_back(defaultContentServiceProvider.overrideWithValue(
                 std::shared_ptr<DefaultContentService>(std::make_shared<StarterShotsContent>())));
+        if (scene == QStringLiteral("restore-comparison"))
+            overrides.push_back(canSyncProvider.overrideWithValue(true));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
@@ -317,7 +319,6 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
                     ->setState(std::make_shared<SceneCloud>());
                 container.notifier(syncCoordinatorProvider)
                     ->setState(std::make_shared<SceneCoordinator>());
-                container.notifier(canSyncProvider)->setState(true);
             }
             router.go(scene == QStringLiteral("trash-templates")
                     ? QStringLiteral("/recently-deleted?tab=1")

@@ -195,8 +195,9 @@ struct StrategyComparisonResult {
     StrategySyncState state = StrategySyncState::synced;
 };
 
+// Templates are stored as plays under "template_" ids.
 struct TemplateComparisonResult {
-    std::optional<Template> local {};
+    std::optional<Strategy> local {};
     std::optional<RemoteTemplateMetadata> remote {};
     StrategySyncState state = StrategySyncState::synced;
 };

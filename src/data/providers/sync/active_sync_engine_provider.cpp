@@ -3,6 +3,7 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/network_providers.h"
+#include "data/providers/strategy/document_services.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_engine_factory.h"
 #include "data/providers/sync/sync_events.h"
@@ -14,7 +15,11 @@
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/backend/supabase_client.h"
+#include "data/services/device_id_service.h"
+#include "data/services/init/data_initialization_service.h"
+#include "data/services/sync/conflict_resolver_service.h"
 #include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/sync_coordinator_service.h"
 #include "data/services/sync/sync_engine_service.h"
 
 #include "core/async/microtask_queue.h"
@@ -36,11 +41,14 @@ struct EngineBuild {
     std::shared_ptr<SyncEngineService> engine;
     std::shared_ptr<StorageRepository> coach;
     std::shared_ptr<StorageRepository> player;
+    // The engine's item events passed on to the container's one stream.
+    Subscription itemEvents;
     bool discarded = false;
 };
 
 Task<void> tearDown(std::shared_ptr<EngineBuild> build)
 {
+    build->itemEvents.reset();
     try {
         if (build->engine) {
             Task<void> disposing = build->engine->dispose();
@@ -82,6 +90,19 @@ Task<void> initializeBoth(StorageRepository& coach, StorageRepository& player)
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+// A coach and a player library of their own, both opened.
+Task<std::shared_ptr<EngineBuild>> openLibraries(AppReady app)
+{
+    if (!app.boxOpener)
+        throw StateError(QStringLiteral("The application's boxes are not open"));
+    auto build = std::make_shared<EngineBuild>();
+    build->coach = std::make_shared<StorageRepository>(*app.boxOpener, UserRole::coach);
+    build->player = std::make_shared<StorageRepository>(*app.boxOpener, UserRole::player);
+    Task<void> opening = initializeBoth(*build->coach, *build->player);
+    co_await opening;
+    co_return build;
 }
 
 void scheduleStartupSync(std::weak_ptr<EngineBuild> weak)
@@ -138,14 +159,8 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
     Task<bool> queueReady = ref.readFuture(offlineQueueInitProvider);
     co_await queueReady;
     const AppReady app = co_await initialization;
-    if (!app.boxOpener)
-        throw StateError(QStringLiteral("The application's boxes are not open"));
-
-    auto build = std::make_shared<EngineBuild>();
-    build->coach = std::make_shared<StorageRepository>(*app.boxOpener, UserRole::coach);
-    build->player = std::make_shared<StorageRepository>(*app.boxOpener, UserRole::player);
-    Task<void> opening = initializeBoth(*build->coach, *build->player);
-    co_await opening;
+    Task<std::shared_ptr<EngineBuild>> opening = openLibraries(app);
+    const std::shared_ptr<EngineBuild> build = co_await opening;
 
     const std::shared_ptr<SyncEngineFactory> factory = ref.read(syncEngineFactoryProvider);
     SyncEngineFactory::Services services = factory->services();
@@ -161,7 +176,10 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
     }
     Ref roleRef = ref;
     build->engine = SyncEngineFactory(services).create(syncLibraryCallbacks(
-        build->coach, build->player, [roleRef] { return currentRoleOf(roleRef); }));
+        build->coach, build->player, [roleRef] { return currentRoleOf(roleRef); },
+        [roleRef]() -> std::shared_ptr<OwnedShareService> {
+            return roleRef.mounted() ? roleRef.read(ownedShareServiceProvider) : nullptr;
+        }));
     Task<void> metadata = build->engine->initializeSyncMetadata();
     co_await metadata;
 
@@ -170,6 +188,9 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
         Task<void> discarding = tearDown(build);
         co_return nullptr;
     }
+    build->itemEvents = build->engine->itemEventStream().listen(
+        [events = ref.read(syncItemEventsProvider)](
+            const SyncItemEvent& event) { events->add(event); });
     ref.onDispose([build] {
         build->discarded = true;
         Task<void> discarding = tearDown(build);
@@ -202,12 +223,35 @@ const state::Provider<SyncAuthSelection> syncAuthSelectionProvider { Lifetime::a
         const AuthState& state = *auth.value();
         selection.status = state.status;
         selection.isAnonymous = state.status == AuthStatus::anonymous;
-        // Signed in with the data key unlocked; the flag stands in where no account runs.
-        selection.hasEncryptionKeys = state.hasEncryptionKeys || ref.watch(canSyncProvider);
+        selection.hasEncryptionKeys = state.hasEncryptionKeys;
         if (state.user)
             selection.userId = state.user->id;
         return selection;
     } };
+
+const state::Provider<bool> canSyncProvider { Lifetime::autoDispose,
+    [](Ref& ref) { return ref.watch(syncAuthSelectionProvider).allowsEngine(); } };
+
+const state::StateProvider<std::shared_ptr<SyncCoordinatorService>> syncCoordinatorProvider {
+    Lifetime::kept,
+    state::StateProvider<std::shared_ptr<SyncCoordinatorService>>::Initial(
+        [](Ref& ref) -> std::shared_ptr<SyncCoordinatorService> {
+            // Only a change of "can sync" makes a new one: a token refresh keeps the pending
+            // deletion trigger.
+            const bool canSync = ref.watch(canSyncProvider);
+            const std::shared_ptr<OfflineQueueService> queue = ref.watch(offlineQueueProvider);
+            if (!canSync || !queue)
+                return nullptr;
+            return std::make_shared<SyncCoordinatorService>(
+                queue, [ref]() -> std::shared_ptr<SyncEngineService> {
+                    if (!ref.mounted())
+                        return nullptr;
+                    const state::AsyncValue<std::shared_ptr<SyncEngineService>> engine
+                        = ref.read(activeSyncEngineProvider);
+                    return engine.value() ? *engine.value() : nullptr;
+                });
+        })
+};
 
 const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvider {
     Lifetime::kept,
@@ -276,5 +320,127 @@ SyncStatus SyncStatusNotifier::build()
 }
 
 const state::NotifierProvider<SyncStatusNotifier> syncStatusProvider { Lifetime::autoDispose };
+
+int64_t PendingSyncCountNotifier::build()
+{
+    m_subscription.reset();
+    ref().onDispose([this] { m_subscription.reset(); });
+    const std::shared_ptr<OfflineQueueService> queue = ref().watch(offlineQueueProvider);
+    if (!queue)
+        return 0;
+    m_subscription = queue->pendingCountStream().listen([this](const int64_t& count) {
+        if (mounted())
+            setState(count);
+    });
+    return queue->pendingCount();
+}
+
+const state::NotifierProvider<PendingSyncCountNotifier> currentPendingSyncCountProvider {
+    Lifetime::autoDispose
+};
+
+std::vector<SyncConflict> ActiveConflictsNotifier::build()
+{
+    m_subscription.reset();
+    ref().onDispose([this] { m_subscription.reset(); });
+    const state::AsyncValue<std::shared_ptr<SyncEngineService>> engine
+        = ref().watch(activeSyncEngineProvider);
+    if (!engine.value() || !*engine.value())
+        return {};
+    const std::shared_ptr<SyncEngineService> current = *engine.value();
+    m_subscription
+        = current->conflictsStream().listen([this](const std::vector<SyncConflict>& conflicts) {
+              if (mounted())
+                  setState(conflicts);
+          });
+    return current->activeConflicts();
+}
+
+const state::NotifierProvider<ActiveConflictsNotifier> activeConflictsProvider {
+    Lifetime::autoDispose
+};
+
+namespace {
+
+// The queue's box opens once the application's storage is.
+Task<bool> initializeQueue(Ref ref)
+{
+    const std::shared_ptr<OfflineQueueService> queue = ref.read(offlineQueueProvider);
+    Task<bool> opened = ref.readFuture(storageOpenedProvider);
+    co_await opened;
+    if (queue && !queue->isInitialized()) {
+        Task<void> starting = queue->initialize();
+        co_await starting;
+    }
+    co_return true;
+}
+
+} // namespace
+
+const state::Provider<std::shared_ptr<ConflictResolverFactory>> conflictResolverFactoryProvider {
+    Lifetime::kept,
+    [](Ref& ref) {
+        SupabaseClientService* service = ref.read(supabaseServiceProvider);
+        return std::make_shared<ConflictResolverFactory>(ref.read(backendKeyManagerProvider),
+            std::make_shared<RemoteStrategyRepository>(
+                RemoteBackend::of(*service), ref.read(requestExecutorProvider)));
+    }
+};
+
+namespace {
+
+Task<std::shared_ptr<ConflictResolverService>> buildResolver(Ref ref)
+{
+    if (!ref.watch(canSyncProvider))
+        co_return nullptr;
+    Task<AppReady> initialization = ref.watchFuture(appInitializationProvider);
+    const AppReady app = co_await initialization;
+    Task<std::shared_ptr<EngineBuild>> opening = openLibraries(app);
+    const std::shared_ptr<EngineBuild> build = co_await opening;
+    if (!ref.mounted()) {
+        Task<void> discarding = tearDown(build);
+        co_return nullptr;
+    }
+    ref.onDispose([build] { Task<void> closing = tearDown(build); });
+    Ref roleRef = ref;
+    const SyncEngineContext::Storage library = syncLibraryCallbacks(
+        build->coach, build->player, [roleRef] { return currentRoleOf(roleRef); });
+    const std::shared_ptr<DeviceIdService> devices = ref.read(deviceIdServiceProvider);
+    ConflictResolverService::Callbacks callbacks;
+    callbacks.deviceId = [devices]() -> Task<QString> {
+        if (!devices)
+            throw StateError(QStringLiteral("No device id service"));
+        Task<QString> reading = devices->getDeviceId();
+        co_return co_await reading;
+    };
+    callbacks.readPlay = library.getLocalStrategy;
+    callbacks.savePlay = library.saveLocalStrategy;
+    co_return ref.read(conflictResolverFactoryProvider)->create(std::move(callbacks));
+}
+
+} // namespace
+
+const state::FutureProvider<std::shared_ptr<ConflictResolverService>>
+    activeConflictResolverProvider { Lifetime::kept, [](Ref& ref) { return buildResolver(ref); } };
+
+std::vector<state::Override> syncApplicationOverrides()
+{
+    using QueueHolder = state::StateController<std::shared_ptr<OfflineQueueService>>;
+    return {
+        offlineQueueProvider.overrideWith([] {
+            return std::make_shared<QueueHolder>([](Ref& ref) {
+                const std::shared_ptr<DataInitializationService> boxes
+                    = ref.read(dataInitializationServiceProvider);
+                auto queue = std::make_shared<OfflineQueueService>(
+                    [boxes]() -> std::shared_ptr<const BoxOpener> {
+                        return std::make_shared<const BoxOpener>(boxes->boxOpener());
+                    });
+                ref.onDispose([queue] { Task<void> closing = queue->dispose(); });
+                return queue;
+            });
+        }),
+        offlineQueueInitProvider.overrideWith([](Ref& ref) { return initializeQueue(ref); }),
+    };
+}
 
 } // namespace velmora

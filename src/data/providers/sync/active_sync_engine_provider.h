@@ -13,9 +13,12 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
+class ConflictResolverFactory;
+class ConflictResolverService;
 class KeyManager;
 class SyncEngineFactory;
 class SyncEngineService;
@@ -35,7 +38,7 @@ struct SyncAuthSelection {
     }
     friend bool operator==(const SyncAuthSelection&, const SyncAuthSelection&) = default;
 };
-// From authProvider (its unlocked-keys flag, or canSyncProvider). Disposed when unwatched.
+// From authProvider. Disposed when unwatched.
 extern const state::Provider<SyncAuthSelection> syncAuthSelectionProvider;
 
 // The services every engine shares, built over the backend client service, the key manager,
@@ -65,5 +68,41 @@ private:
     Subscription m_subscription;
 };
 extern const state::NotifierProvider<SyncStatusNotifier> syncStatusProvider;
+
+// The number of operations waiting in the offline queue: its count when first watched, then
+// each count the queue publishes; 0 without a queue. Disposed when unwatched. UI thread.
+class PendingSyncCountNotifier : public state::Notifier<int64_t> {
+public:
+    int64_t build() override;
+
+private:
+    Subscription m_subscription;
+};
+extern const state::NotifierProvider<PendingSyncCountNotifier> currentPendingSyncCountProvider;
+
+// The open conflicts of the active engine: empty without one (or while it is built or failed),
+// else its list now and each list it publishes. Disposed when unwatched. UI thread.
+class ActiveConflictsNotifier : public state::Notifier<std::vector<SyncConflict>> {
+public:
+    std::vector<SyncConflict> build() override;
+
+private:
+    Subscription m_subscription;
+};
+extern const state::NotifierProvider<ActiveConflictsNotifier> activeConflictsProvider;
+
+// The resolver factory over the key manager and a play repository of its own. Kept.
+extern const state::Provider<std::shared_ptr<ConflictResolverFactory>>
+    conflictResolverFactoryProvider;
+
+// A resolver over a coach and a player library of its own while an authenticated user has
+// unlocked keys, else none; the libraries close when the account or its keys change. Kept.
+extern const state::FutureProvider<std::shared_ptr<ConflictResolverService>>
+    activeConflictResolverProvider;
+
+// What the application installs over a bare container so that its window syncs: the offline
+// queue over the application's boxes (opened, and closed with the container) and its readiness
+// step in the start-up sequence.
+std::vector<state::Override> syncApplicationOverrides();
 
 } // namespace velmora

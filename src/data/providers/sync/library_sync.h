@@ -15,14 +15,15 @@
 
 namespace velmora {
 
-// What the library screens use of the cloud besides the coordinator, in its least form until
-// the sync engine lands: the can-sync flag (false), no offline queue and no remote rows. The
-// application, or a test, installs the real ones. UI thread.
+// What the library screens use of the cloud besides the coordinator: whether the account can
+// sync, the offline queue and the cloud's plays. UI thread.
 
-// True only for a signed-in user whose encryption keys are unlocked.
-inline const state::StateProvider<bool> canSyncProvider { state::Lifetime::kept, false };
+// True only for an authenticated (not anonymous) user whose encryption keys are unlocked; from
+// the authentication state. Disposed when unwatched.
+extern const state::Provider<bool> canSyncProvider;
 
-// The queue of operations waiting for the cloud (none until the sync state holders install it).
+// The queue of operations waiting for the cloud: none in a bare container; the application
+// installs the one over its boxes (syncApplicationOverrides).
 inline const state::StateProvider<std::shared_ptr<OfflineQueueService>> offlineQueueProvider {
     state::Lifetime::kept, std::shared_ptr<OfflineQueueService>()
 };

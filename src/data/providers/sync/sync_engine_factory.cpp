@@ -5,6 +5,7 @@
 #include "data/services/sync/sync_engine_service.h"
 #include "data/services/sync/sync_handlers.h"
 #include "data/services/sync/sync_library_verifier.h"
+#include "data/services/sync/sync_template_handler.h"
 
 #include "core/errors/network_exceptions.h"
 #include "core/platform_errors.h"
@@ -13,28 +14,13 @@ namespace velmora {
 
 namespace {
 
-// Templates and share records until their passes exist: the passes report nothing done, and a
-// queued operation fails as a transient failure, so it stays queued (never dropped) for the
+// Share records until their passes exist: the passes report nothing done, and a queued operation
+// fails as a transient failure, so it stays queued (never dropped) for the
 // pass that will send it.
 NetworkException notYet(const char* what)
 {
     return NetworkException(QString::fromLatin1(what) + QStringLiteral(" are not synced yet"));
 }
-
-class WaitingTemplateHandler final : public SyncTemplateHandler {
-public:
-    Task<void> processTemplateSyncOperation(SyncOperation) override
-    {
-        throw notYet("Templates");
-        co_return;
-    }
-    Task<void> processTemplateGroupSyncOperation(SyncOperation) override
-    {
-        throw notYet("Template folders");
-        co_return;
-    }
-    Task<SyncResult> performTemplateStartupSync() override { co_return SyncResult::succeeded(); }
-};
 
 class WaitingShareHandler final : public SyncShareHandler {
 public:
@@ -89,10 +75,10 @@ std::shared_ptr<SyncEngineService> SyncEngineFactory::create(
     services.makeHandlers = m_services.makeHandlers;
     if (!services.makeHandlers)
         services.makeHandlers = [keys](SyncEngineContext& c) {
+            const auto encoding = std::make_shared<SyncEncodingHelper>(keys);
             return SyncEngineService::Handlers {
-                .strategies = std::make_shared<SyncStrategyHandler>(
-                    c, std::make_shared<SyncEncodingHelper>(keys)),
-                .templates = std::make_shared<WaitingTemplateHandler>(),
+                .strategies = std::make_shared<SyncStrategyHandler>(c, encoding),
+                .templates = std::make_shared<SyncTemplateHandler>(c, encoding),
                 .shares = std::make_shared<WaitingShareHandler>(),
             };
         };

@@ -18,20 +18,20 @@
 
 namespace velmora {
 
-// What the live document and the library caches use of the cloud sync engine: the coordinator
-// (none until the sync state holders install one), a run counter and the stream of item events.
+// What the live document and the library caches use of the cloud sync engine: the coordinator,
+// a run counter and the stream of item events.
 
-// None while the sync engine is not available.
-inline const state::StateProvider<std::shared_ptr<SyncCoordinatorService>> syncCoordinatorProvider {
-    state::Lifetime::kept, std::shared_ptr<SyncCoordinatorService>()
-};
+// The coordinator over the offline queue while an authenticated user has unlocked keys, made
+// anew when that changes; none otherwise and while there is no queue. Kept.
+extern const state::StateProvider<std::shared_ptr<SyncCoordinatorService>> syncCoordinatorProvider;
 
 // Raised after each sync run.
 inline const state::StateProvider<int> syncRevisionProvider { state::Lifetime::kept, 0 };
 
 using SyncItemEventStream = EventStream<SyncItemEvent>;
 
-// The engine's item events; one stream for the container's life.
+// The item events of the active engine, whichever engine it is; one stream for the container's
+// life.
 inline const state::Provider<std::shared_ptr<SyncItemEventStream>> syncItemEventsProvider {
     state::Lifetime::kept, [](state::Ref&) { return std::make_shared<SyncItemEventStream>(); }
 };

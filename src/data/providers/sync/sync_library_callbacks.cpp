@@ -1,11 +1,14 @@
 #include "data/providers/sync/sync_library_callbacks.h"
 
+#include "data/providers/strategy/document_services.h"
 #include "data/repositories/box/box_group_repository.h"
+#include "data/repositories/box/box_sharing_repositories.h"
 #include "data/repositories/box/box_strategy_repository.h"
-#include "data/repositories/box/box_template_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 
 #include "core/json.h"
+
+#include <QSet>
 
 #include <array>
 
@@ -112,10 +115,83 @@ Task<void> deletePlay(Libraries libs, QString id)
     }
 }
 
+// The records of both libraries, the coach library's first; a later record of an id is dropped.
+template<typename Record, typename Read>
+Task<std::vector<Record>> firstOfEachId(Libraries libs, Read read)
+{
+    std::vector<Record> out;
+    QSet<QString> seen;
+    for (const Library& library : libs.both()) {
+        Task<std::vector<Record>> reading = read(*library);
+        const std::vector<Record> part = co_await reading;
+        for (const Record& record : part)
+            if (!seen.contains(record.id())) {
+                seen.insert(record.id());
+                out.push_back(record);
+            }
+    }
+    co_return out;
+}
+
+// Runs `step` on both libraries; a failure in either is ignored.
+template<typename Step> Task<void> onBothIgnoringFailures(Libraries libs, Step step)
+{
+    for (const Library& library : libs.both()) {
+        try {
+            Task<void> running = step(*library);
+            co_await running;
+        } catch (...) {
+        }
+    }
+}
+
+Task<std::optional<QString>> cachedPlayOf(Libraries libs, QString id)
+{
+    for (const Library& library : libs.both()) {
+        try {
+            Task<std::optional<ReceivedShare>> reading
+                = library->receivedShares().getReceivedShare(id);
+            const std::optional<ReceivedShare> record = co_await reading;
+            if (record && !record->cachedStrategyId().isEmpty())
+                co_return record->cachedStrategyId();
+        } catch (...) {
+            // A failed read counts as none.
+        }
+    }
+    co_return std::nullopt;
+}
+
+Task<void> deleteReceivedShare(Libraries libs, QString id)
+{
+    Task<std::optional<QString>> finding = cachedPlayOf(libs, id);
+    const std::optional<QString> play = co_await finding;
+    Task<void> deleting = onBothIgnoringFailures(
+        libs, [id](StorageRepository& l) { return l.receivedShares().deleteReceivedShare(id); });
+    co_await deleting;
+    if (!play)
+        co_return;
+    Task<void> trashing = onBothIgnoringFailures(
+        libs, [play](StorageRepository& l) { return l.strategies().trashStrategy(*play); });
+    co_await trashing;
+}
+
+Task<void> refreshShareLinks(std::shared_ptr<OwnedShareService> service, Strategy play)
+{
+    if (!service || isReceivedShare(play))
+        co_return;
+    try {
+        Task<bool> updating = service->updateCloudShareIfExists(play.id(), play);
+        co_await updating;
+    } catch (...) {
+        // The link keeps its old content until the next upload.
+    }
+}
+
 } // namespace
 
 SyncEngineContext::Storage syncLibraryCallbacks(std::shared_ptr<StorageRepository> coach,
-    std::shared_ptr<StorageRepository> player, std::function<UserRole()> currentRole)
+    std::shared_ptr<StorageRepository> player, std::function<UserRole()> currentRole,
+    std::function<std::shared_ptr<OwnedShareService>()> ownedShares)
 {
     const Libraries libs { std::move(coach), std::move(player), std::move(currentRole) };
     SyncEngineContext::Storage s;
@@ -145,33 +221,53 @@ SyncEngineContext::Storage syncLibraryCallbacks(std::shared_ptr<StorageRepositor
         co_await writing;
     };
     s.deleteLocalStrategy = [libs](QString id) { return deletePlay(libs, std::move(id)); };
-    s.getLocalTemplates = [libs]() -> Task<std::vector<Template>> {
-        std::vector<Template> out;
+    s.getLocalTemplates = [libs]() -> Task<std::vector<Strategy>> {
+        std::vector<Strategy> out;
         for (const Library& library : libs.both()) {
             Task<std::vector<Strategy>> reading
                 = library->strategies().getAllTemplatesIncludingTrashed();
-            const std::vector<Strategy> plays = co_await reading;
-            for (const Strategy& play : plays)
-                out.push_back(BoxTemplateRepository::templateOf(play));
+            std::vector<Strategy> part = co_await reading;
+            out.insert(out.end(), part.begin(), part.end());
         }
         co_return out;
     };
-    s.getLocalTemplate = [libs](QString id) -> Task<std::optional<Template>> {
-        for (const Library& library : libs.both()) {
-            Task<std::optional<Template>> reading = library->templates().getTemplate(id);
-            std::optional<Template> found = co_await reading;
-            if (found)
-                co_return found;
-        }
-        co_return std::nullopt;
-    };
-    s.saveLocalTemplate = [libs](Template item) -> Task<void> {
-        Task<void> writing = libs.byRole(roleIn(item.metadata().additionalInfo()))
-                                 ->templates()
-                                 .updateTemplate(item);
+    // Templates live in the plays' store under their "template_" ids.
+    s.getLocalTemplate = [libs](QString id) { return onePlay(libs, std::move(id)); };
+    s.saveLocalTemplate = [libs](Strategy item) -> Task<void> {
+        Task<void> writing
+            = libs.byRole(roleIn(item.metadata()))->strategies().updateStrategy(item, true);
         co_await writing;
     };
     s.deleteLocalTemplate = [libs](QString id) { return deletePlay(libs, std::move(id)); };
+    s.getLocalOwnedShares = [libs] {
+        return firstOfEachId<OwnedShare>(
+            libs, [](StorageRepository& l) { return l.ownedShares().getAllOwnedShares(); });
+    };
+    s.saveLocalOwnedShare = [libs](OwnedShare share) -> Task<void> {
+        for (const Library& library : libs.both()) {
+            Task<QString> writing = library->ownedShares().createOwnedShare(share);
+            co_await writing;
+        }
+    };
+    s.deleteLocalOwnedShare = [libs](QString id) {
+        return onBothIgnoringFailures(
+            libs, [id](StorageRepository& l) { return l.ownedShares().deleteOwnedShare(id); });
+    };
+    s.getLocalReceivedShares = [libs] {
+        return firstOfEachId<ReceivedShare>(
+            libs, [](StorageRepository& l) { return l.receivedShares().getAllReceivedShares(); });
+    };
+    s.saveLocalReceivedShare = [libs](ReceivedShare share) -> Task<void> {
+        for (const Library& library : libs.both()) {
+            Task<QString> writing = library->receivedShares().createReceivedShare(share);
+            co_await writing;
+        }
+    };
+    s.deleteLocalReceivedShare
+        = [libs](QString id) { return deleteReceivedShare(libs, std::move(id)); };
+    s.onStrategyUploaded = [ownedShares](Strategy play) {
+        return refreshShareLinks(ownedShares ? ownedShares() : nullptr, std::move(play));
+    };
     s.getLocalTemplateGroups = [libs] { return allGroups<TemplateGroup>(libs); };
     s.getLocalTemplateGroup
         = [libs](QString id) { return oneGroup<TemplateGroup>(libs, std::move(id)); };

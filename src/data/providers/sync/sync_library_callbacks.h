@@ -8,6 +8,7 @@
 
 namespace velmora {
 
+class OwnedShareService;
 class StorageRepository;
 
 // The engine's way into both role libraries: reads go to the coach library first, then the
@@ -15,8 +16,11 @@ class StorageRepository;
 // library, anything else the coach one); deletions reach both and never fail. A play received
 // as a share and stored under another role than `currentRole` is written under the current one.
 // The repositories must outlive the callbacks' use; a closed one fails the reads and writes
-// that need it with "NOT_INITIALIZED". UI thread.
+// that need it with "NOT_INITIALIZED". Share records are written to both libraries. After an
+// upload, a play that is not a received copy refreshes its share links through the service
+// `ownedShares` gives (none: no refresh); that never fails. UI thread.
 SyncEngineContext::Storage syncLibraryCallbacks(std::shared_ptr<StorageRepository> coach,
-    std::shared_ptr<StorageRepository> player, std::function<UserRole()> currentRole);
+    std::shared_ptr<StorageRepository> player, std::function<UserRole()> currentRole,
+    std::function<std::shared_ptr<OwnedShareService>()> ownedShares = {});
 
 } // namespace velmora

@@ -49,10 +49,8 @@ Task<void> reconnectSync(Task<std::shared_ptr<SyncEngineService>> lookup)
 bool ConnectivitySyncTrigger::build()
 {
     const bool online = ref().watch(onlineStatusProvider);
-    const state::AsyncValue<AuthState> auth = ref().watch(authProvider);
-    const bool unlocked = ref().watch(canSyncProvider);
-    const bool ready
-        = auth.value() && auth.value()->status == AuthStatus::authenticated && unlocked;
+    // An authenticated user with unlocked keys.
+    const bool ready = ref().watch(canSyncProvider);
     if (online && !m_lastOnline && ready) {
         m_timer.cancel();
         m_timer = Scheduler::current().singleShot(reconnectDelay, [this] {

@@ -71,6 +71,11 @@ SyncOperation coalesceOperations(const SyncOperation& queued, const SyncOperatio
 }
 
 OfflineQueueService::OfflineQueueService(std::shared_ptr<const BoxOpener> opener)
+    : m_opener([opener = std::move(opener)] { return opener; })
+{
+}
+
+OfflineQueueService::OfflineQueueService(OpenerSource opener)
     : m_opener(std::move(opener))
 {
 }
@@ -81,10 +86,11 @@ Task<void> OfflineQueueService::initialize()
 {
     if (isInitialized())
         co_return;
-    if (!m_opener)
+    const std::shared_ptr<const BoxOpener> opener = m_opener ? m_opener() : nullptr;
+    if (!opener)
         throw StateError(QStringLiteral("OfflineQueueService has no box opener."));
-    SyncTypeAdapters::registerAdapters(m_opener->engine());
-    m_box = m_opener->openBox(QString::fromLatin1(boxName));
+    SyncTypeAdapters::registerAdapters(opener->engine());
+    m_box = opener->openBox(QString::fromLatin1(boxName));
     migrateQueueFormat();
     publishCount();
 }

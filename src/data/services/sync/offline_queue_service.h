@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -29,8 +30,13 @@ public:
     // An operation is dropped at this many permanent refusals.
     static constexpr int64_t maxAttempts = 3;
 
+    // The opener of the boxes, asked for at initialize (the application's boxes open after the
+    // queue is made); none means the queue cannot be initialised.
+    using OpenerSource = std::function<std::shared_ptr<const BoxOpener>()>;
+
     // Without an opener the queue can never be initialised.
     explicit OfflineQueueService(std::shared_ptr<const BoxOpener> opener = {});
+    explicit OfflineQueueService(OpenerSource opener);
     OfflineQueueService(const OfflineQueueService&) = delete;
     OfflineQueueService& operator=(const OfflineQueueService&) = delete;
     virtual ~OfflineQueueService();
@@ -69,7 +75,7 @@ private:
     std::optional<QString> findKeyForEntity(const QString& entityId, SyncEntityType type) const;
     void migrateQueueFormat();
 
-    std::shared_ptr<const BoxOpener> m_opener;
+    OpenerSource m_opener;
     std::shared_ptr<box_store::Box> m_box;
     EventStream<int64_t> m_countStream;
     bool m_countClosed = false;

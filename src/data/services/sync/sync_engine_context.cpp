@@ -163,11 +163,11 @@ Task<void> SyncEngineContext::rehomeUnstamped(QString previousUserId)
         Strategy stamped = play.copyWith({ .ownerUserId = previousUserId });
         co_await m_storage.saveLocalStrategy(std::move(stamped));
     }
-    const std::vector<Template> templates = co_await m_storage.getLocalTemplates();
-    for (const Template& item : templates) {
+    const std::vector<Strategy> templates = co_await m_storage.getLocalTemplates();
+    for (const Strategy& item : templates) {
         if (!hasChecksum(item.checksum()) || !unstamped(item.ownerUserId()))
             continue;
-        Template stamped = item.copyWith({ .ownerUserId = previousUserId });
+        Strategy stamped = item.copyWith({ .ownerUserId = previousUserId });
         co_await m_storage.saveLocalTemplate(std::move(stamped));
     }
     const std::vector<StrategyGroup> playFolders = co_await m_storage.getLocalStrategyGroups();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/sharing/received_share_models.h"
+#include "data/models/sharing/share_models.h"
 #include "data/models/strategy.h"
 #include "data/models/strategy_group.h"
 #include "data/models/strategy_template.h"
@@ -45,9 +47,10 @@ public:
         std::function<Task<std::optional<Strategy>>(QString)> getLocalStrategy {};
         std::function<Task<void>(Strategy)> saveLocalStrategy {};
         std::function<Task<void>(QString)> deleteLocalStrategy {};
-        std::function<Task<std::vector<Template>>()> getLocalTemplates {};
-        std::function<Task<std::optional<Template>>(QString)> getLocalTemplate {};
-        std::function<Task<void>(Template)> saveLocalTemplate {};
+        // Templates in their stored form: plays under "template_" ids.
+        std::function<Task<std::vector<Strategy>>()> getLocalTemplates {};
+        std::function<Task<std::optional<Strategy>>(QString)> getLocalTemplate {};
+        std::function<Task<void>(Strategy)> saveLocalTemplate {};
         std::function<Task<void>(QString)> deleteLocalTemplate {};
         std::function<Task<std::vector<StrategyGroup>>()> getLocalStrategyGroups {};
         std::function<Task<std::optional<StrategyGroup>>(QString)> getLocalStrategyGroup {};
@@ -57,6 +60,14 @@ public:
         std::function<Task<std::optional<TemplateGroup>>(QString)> getLocalTemplateGroup {};
         std::function<Task<void>(TemplateGroup)> saveLocalTemplateGroup {};
         std::function<Task<void>(QString)> deleteLocalTemplateGroup {};
+        // Share records, read from both libraries (the first record of an id wins).
+        std::function<Task<std::vector<OwnedShare>>()> getLocalOwnedShares {};
+        std::function<Task<void>(OwnedShare)> saveLocalOwnedShare {};
+        std::function<Task<void>(QString)> deleteLocalOwnedShare {};
+        std::function<Task<std::vector<ReceivedShare>>()> getLocalReceivedShares {};
+        std::function<Task<void>(ReceivedShare)> saveLocalReceivedShare {};
+        // Also moves the share's cached play to the trash.
+        std::function<Task<void>(QString)> deleteLocalReceivedShare {};
         // After a play reached the cloud: refresh its share link; failures are ignored.
         std::function<Task<void>(Strategy)> onStrategyUploaded {};
     };

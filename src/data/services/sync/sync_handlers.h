@@ -17,6 +17,7 @@ namespace velmora {
 
 class SyncEncodingHelper;
 class SyncEngineContext;
+class SyncTemplateHandler;
 template<typename Group, typename Metadata> class GroupSyncPhase;
 struct RemoteStrategyGroupMetadata;
 
@@ -102,15 +103,6 @@ private:
     std::shared_ptr<SyncEncodingHelper> m_encoding;
     std::unique_ptr<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>> m_groupPhase;
     bool m_quarantineBypass = false;
-};
-
-// Templates and template folders. UI thread.
-class SyncTemplateHandler {
-public:
-    virtual ~SyncTemplateHandler() = default;
-    virtual Task<void> processTemplateSyncOperation(SyncOperation operation) = 0;
-    virtual Task<void> processTemplateGroupSyncOperation(SyncOperation operation) = 0;
-    virtual Task<SyncResult> performTemplateStartupSync() = 0;
 };
 
 // Owned and received share records. UI thread.

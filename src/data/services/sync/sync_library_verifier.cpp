@@ -103,12 +103,11 @@ Task<LibraryCheckReport> SyncLibraryVerifier::run(QString userId)
     for (const RemoteTemplateMetadata& row : cloudTemplateRows)
         if (!row.deletedAt)
             cloud.push_back(templateCloudId(row.id));
-    Task<std::vector<Template>> localTemplates = storage.getLocalTemplates();
-    const std::vector<Template> localTemplateList = co_await localTemplates;
+    Task<std::vector<Strategy>> localTemplates = storage.getLocalTemplates();
+    const std::vector<Strategy> localTemplateList = co_await localTemplates;
     local.clear();
-    for (const Template& item : localTemplateList)
-        if (isOwnLive(
-                item.metadata().additionalInfo(), item.deletedAt(), item.ownerUserId(), userId))
+    for (const Strategy& item : localTemplateList)
+        if (isOwnLive(item.metadata(), item.deletedAt(), item.ownerUserId(), userId))
             local.push_back(templateCloudId(item.id()));
     report.templates = LibraryCheck::compare(cloud, local);
 

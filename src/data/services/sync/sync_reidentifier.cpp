@@ -86,9 +86,9 @@ Task<Strategy> SyncReidentifier::strategy(Strategy play)
     co_return moved;
 }
 
-Task<Template> SyncReidentifier::templateItem(Template item)
+Task<Strategy> SyncReidentifier::templateItem(Strategy item)
 {
-    const Template moved = renamed(item, IdUtils::generateTemplateId());
+    const Strategy moved = renamed(item, IdUtils::generateTemplateId());
     co_await m_context.storage().saveLocalTemplate(moved);
     co_await m_context.storage().deleteLocalTemplate(item.id());
     co_return moved;
@@ -107,7 +107,7 @@ Task<StrategyGroup> SyncReidentifier::strategyGroup(StrategyGroup group)
 Task<TemplateGroup> SyncReidentifier::templateGroup(TemplateGroup group)
 {
     const SyncEngineContext::Storage& s = m_context.storage();
-    return moveFolder<TemplateGroup, Template>(
+    return moveFolder<TemplateGroup, Strategy>(
         { s.getLocalTemplateGroups, s.getLocalTemplateGroup, s.saveLocalTemplateGroup,
             s.deleteLocalTemplateGroup, s.getLocalTemplates, s.saveLocalTemplate,
             &IdUtils::generateTemplateGroupId },

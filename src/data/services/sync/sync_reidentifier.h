@@ -22,7 +22,7 @@ public:
     explicit SyncReidentifier(SyncEngineContext& context);
 
     Task<Strategy> strategy(Strategy play);
-    Task<Template> templateItem(Template item);
+    Task<Strategy> templateItem(Strategy item);
     Task<StrategyGroup> strategyGroup(StrategyGroup group);
     Task<TemplateGroup> templateGroup(TemplateGroup group);
 

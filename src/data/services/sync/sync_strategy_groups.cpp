@@ -7,6 +7,7 @@
 #include "data/repositories/remote/remote_group_repositories.h"
 #include "data/services/sharing/group_binary_encoder.h"
 #include "data/services/sync/group_sync_phase.h"
+#include "data/services/sync/internal/folder_transfer.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_engine_context.h"
@@ -19,11 +20,6 @@ namespace velmora {
 namespace {
 
 const QString kGroupPrefix = QStringLiteral("strategygroup_");
-
-QString cloudGroupId(const QString& id)
-{
-    return id.startsWith(kGroupPrefix) ? id.mid(kGroupPrefix.size()) : id;
-}
 
 // Moves each folder whose parent is not among `folders` to the root, one version up, saves it
 // and queues its update. Stops at the first failure.
@@ -97,117 +93,54 @@ Task<int64_t> SyncStrategyHandler::syncStrategyGroups()
     co_return result.failed;
 }
 
+namespace {
+
+folder_transfer::Kind<StrategyGroup, RemoteStrategyGroupMetadata, EncryptedStrategyGroupData>
+playFolders(SyncEngineContext& context)
+{
+    const SyncEngineContext::Storage& storage = context.storage();
+    return { .prefix = kGroupPrefix,
+        .remote = context.services().strategyGroups.get(),
+        .get = storage.getLocalStrategyGroup,
+        .save = storage.saveLocalStrategyGroup,
+        .remove = storage.deleteLocalStrategyGroup,
+        .isValidId = &IdUtils::isValidStrategyGroupId,
+        .migrateId = &IdUtils::migrateStrategyGroupId,
+        .encode =
+            [](const StrategyGroup& group) {
+                return GroupBinaryEncoder().encodeStrategyGroup(group);
+            },
+        .decode =
+            [](const QByteArray& payload, const EncryptedStrategyGroupData& row) {
+                return GroupBinaryEncoder().decodeStrategyGroup(payload, row.id,
+                    row.parentGroupId(), row.createdAt.value_or(row.lastModifiedAt),
+                    row.lastModifiedAt);
+            } };
+}
+
+} // namespace
+
 Task<void> SyncStrategyHandler::uploadStrategyGroup(StrategyGroup group)
 {
-    const SyncEngineContext::Storage& storage = m_context.storage();
-    if (!IdUtils::isValidStrategyGroupId(group.id())) {
-        const QString oldId = group.id();
-        StrategyGroup::Changes changes;
-        changes.id = IdUtils::migrateStrategyGroupId(oldId);
-        group = group.copyWith(changes);
-        // The new record first: a failure between the two steps leaves a copy, never nothing.
-        try {
-            Task<void> saving = storage.saveLocalStrategyGroup(group);
-            co_await saving;
-            Task<void> deleting = storage.deleteLocalStrategyGroup(oldId);
-            co_await deleting;
-        } catch (...) {
-        }
-    }
-    const QByteArray payload = GroupBinaryEncoder().encodeStrategyGroup(group);
-    Task<EncryptedRowFields> sealing = m_encoding->seal(payload);
-    EncryptedStrategyGroupData record;
-    static_cast<EncryptedRowFields&>(record) = co_await sealing;
-    Task<QString> device = m_context.getDeviceId();
-    const QString deviceId = co_await device;
-    std::optional<QString> parent;
-    if (group.parentGroupId() && !group.parentGroupId()->isEmpty())
-        parent = cloudGroupId(*group.parentGroupId());
-    record.id = cloudGroupId(group.id());
-    record.version = group.version();
-    record.lastModifiedByDevice = deviceId;
-    record.lastModifiedAt = group.modifiedAt().value_or(group.createdAt());
-    record.groupId = parent;
-    record.createdAt = group.createdAt();
-    Task<QString> writing
-        = m_context.services().strategyGroups->updateStrategyGroup(record, parent);
-    const QString stored = co_await writing;
-    StrategyGroup::Changes stamps;
-    stamps.checksum = stored;
-    stamps.lastModifiedByDevice = deviceId;
-    if (const std::optional<QString> user = m_context.currentUserId())
-        stamps.ownerUserId = *user;
-    Task<void> saving = storage.saveLocalStrategyGroup(group.copyWith(stamps));
-    co_await saving;
+    const auto kind = playFolders(m_context);
+    Task<void> uploading = folder_transfer::upload(kind, m_context, *m_encoding, std::move(group));
+    co_await uploading;
 }
 
 Task<void> SyncStrategyHandler::downloadStrategyGroup(QString groupId)
 {
-    const QString cloudId = cloudGroupId(groupId);
-    Task<std::optional<EncryptedStrategyGroupData>> fetching
-        = m_context.services().strategyGroups->fetchStrategyGroup(cloudId);
-    const std::optional<EncryptedStrategyGroupData> row = co_await fetching;
-    if (!row)
-        co_return;
-    Task<QByteArray> opening = m_encoding->open(*row);
-    const QByteArray payload = co_await opening;
-    const StrategyGroup decoded = GroupBinaryEncoder().decodeStrategyGroup(payload, row->id,
-        row->parentGroupId(), row->createdAt.value_or(row->lastModifiedAt), row->lastModifiedAt);
-    StrategyGroup::Changes stamps;
-    stamps.id = kGroupPrefix + cloudGroupId(decoded.id());
-    stamps.version = row->version;
-    const std::optional<QString>& parent = decoded.parentGroupId();
-    if (parent && !parent->isEmpty())
-        stamps.parentGroupId = kGroupPrefix + cloudGroupId(*parent);
-    else
-        stamps.parentGroupId = CopyArg<QString>::clear();
-    stamps.checksum = row->checksum;
-    stamps.lastModifiedByDevice = row->lastModifiedByDevice;
-    if (const std::optional<QString> user = m_context.currentUserId())
-        stamps.ownerUserId = *user;
-    Task<void> saving = m_context.storage().saveLocalStrategyGroup(decoded.copyWith(stamps));
-    co_await saving;
+    const auto kind = playFolders(m_context);
+    Task<void> downloading
+        = folder_transfer::download(kind, m_context, *m_encoding, std::move(groupId));
+    co_await downloading;
 }
 
 Task<void> SyncStrategyHandler::processStrategyGroupSyncOperation(SyncOperation operation)
 {
-    RemoteStrategyGroupRepository& remote = *m_context.services().strategyGroups;
-    const QString cloudId = cloudGroupId(operation.entityId);
-    switch (operation.type) {
-    case SyncOperationType::create:
-    case SyncOperationType::update: {
-        Task<std::optional<StrategyGroup>> reading
-            = m_context.storage().getLocalStrategyGroup(operation.entityId);
-        const std::optional<StrategyGroup> folder = co_await reading;
-        if (!folder)
-            co_return;
-        // A newer local version has its own queued update.
-        if (operation.type == SyncOperationType::update && operation.version < folder->version())
-            co_return;
-        Task<void> uploading = uploadStrategyGroup(*folder);
-        co_await uploading;
-        co_return;
-    }
-    case SyncOperationType::remove: {
-        Task<QString> device = m_context.getDeviceId();
-        const QString deviceId = co_await device;
-        Task<void> deleting = remote.softDelete(cloudId, deviceId);
-        co_await deleting;
-        co_return;
-    }
-    case SyncOperationType::restore: {
-        Task<void> restoring = remote.restoreStrategyGroup(cloudId);
-        co_await restoring;
-        co_return;
-    }
-    case SyncOperationType::permanentDelete:
-        try {
-            Task<void> deleting = remote.hardDelete(cloudId);
-            co_await deleting;
-        } catch (...) {
-        }
-        co_return;
-    }
+    const auto kind = playFolders(m_context);
+    Task<void> processing
+        = folder_transfer::process(kind, m_context, *m_encoding, std::move(operation));
+    co_await processing;
 }
 
 Task<void> SyncStrategyHandler::repairOrphanedGroups()

@@ -5,6 +5,10 @@
 #include "data/providers/sync/sync_engine_factory.h"
 #include "data/providers/sync/sync_events.h"
 #include "data/repositories/storage/box_opener.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/sync_coordinator_service.h"
 #include "data/services/sync/sync_engine_service.h"
 
 #include "../../services/sync/engine_fakes.h"
@@ -44,6 +48,7 @@ protected:
         overrideWith(syncEngineFactoryProvider.overrideWith([this](state::Ref&) {
             SyncEngineFactory::Services services;
             services.backend.isOnline = [] { return true; };
+            services.keyManager = keys;
             services.isNetworkOffline = [] { return false; };
             services.makeHandlers = fakeHandlers(h);
             return std::make_shared<SyncEngineFactory>(std::move(services));
@@ -62,7 +67,7 @@ protected:
     }
     void setAuth(AuthState state, bool unlocked)
     {
-        container().notifier(canSyncProvider)->setState(unlocked);
+        state.hasEncryptionKeys = unlocked;
         std::static_pointer_cast<SettableAuth>(container().notifier(authProvider))->set(state);
         drainMicrotasks();
     }
@@ -73,6 +78,11 @@ protected:
     }
 
     FakeHandlers h;
+    std::shared_ptr<KeyManager> keys = [] {
+        auto unlocked = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+        unlocked->setActiveDek(QByteArray(32, 'k'));
+        return unlocked;
+    }();
     std::vector<SyncState> statuses;
 
 private:
@@ -97,6 +107,7 @@ TEST_F(ActiveSyncEngineTest, OnlyAnAuthenticatedUserWithUnlockedKeysGetsAnEngine
     for (const Case& c : cases) {
         setAuth(c.auth, c.unlocked);
         EXPECT_EQ(engine() != nullptr, c.engine) << c.what;
+        EXPECT_EQ(container().read(canSyncProvider), c.engine) << c.what;
     }
 }
 
@@ -166,6 +177,124 @@ TEST_F(ActiveSyncEngineTest, SignOutWipesTheCursorsWhileLockedKeysKeepThem)
     drainMicrotasks();
     EXPECT_FALSE(cursors.getLastStrategySync()) << "sign-out wipes them";
     await(cursors.closeMetadataBox());
+}
+
+// The holders the library's screens read, over a real queue in the fixture's boxes.
+class SyncHoldersTest : public ActiveSyncEngineTest {
+protected:
+    void SetUp() override
+    {
+        ActiveSyncEngineTest::SetUp();
+        queue = std::make_shared<OfflineQueueService>(std::make_shared<const BoxOpener>(opener()));
+        await(queue->initialize());
+        container().notifier(offlineQueueProvider)->setState(queue);
+    }
+    void TearDown() override
+    {
+        m_watch = {};
+        await(queue->dispose());
+        ActiveSyncEngineTest::TearDown();
+    }
+    std::shared_ptr<SyncCoordinatorService> coordinator()
+    {
+        return container().read(syncCoordinatorProvider);
+    }
+    template<typename P> void keepWatched(const P& provider)
+    {
+        m_watch = container().listen(provider, [](const auto&, const auto&) {});
+    }
+    static Strategy play(const char* id)
+    {
+        return testing::play(
+            QString::fromLatin1(id), QStringLiteral("P"), testing::at("2024-01-01T00:00:00Z"));
+    }
+
+    std::shared_ptr<OfflineQueueService> queue;
+
+private:
+    state::ProviderSubscription<int64_t> m_watch;
+};
+
+TEST_F(SyncHoldersTest, TheCoordinatorExistsWhileTheAccountCanSyncAndOutlivesARepublication)
+{
+    EXPECT_FALSE(coordinator()) << "signed out";
+    setAuth(signedIn("u1"), false);
+    EXPECT_FALSE(coordinator()) << "keys locked";
+    setAuth(signedIn("u1", AuthStatus::anonymous), true);
+    EXPECT_FALSE(coordinator()) << "anonymous";
+
+    setAuth(signedIn("u1"), true);
+    const auto first = coordinator();
+    ASSERT_TRUE(first);
+    setAuth(signedIn("u1"), true);
+    EXPECT_EQ(coordinator(), first) << "an equal state (a token refresh) keeps its timers";
+
+    await(first->queueUpdate(play("strategy_a")));
+    EXPECT_EQ(queue->pendingCount(), 1) << "the change is stored in the installed queue";
+    const long before
+        = std::count(h.log.begin(), h.log.end(), QStringLiteral("strategy:update:strategy_a"));
+    scheduler().advance(SyncEngineService::debounceDelay);
+    drainMicrotasks();
+    EXPECT_EQ(std::count(h.log.begin(), h.log.end(), QStringLiteral("strategy:update:strategy_a")),
+        before + 1)
+        << "and the active engine drains it after its debounce";
+
+    setAuth(AuthState::signedOut(), false);
+    EXPECT_FALSE(coordinator());
+}
+
+TEST_F(SyncHoldersTest, ThePendingCountStartsFromTheQueueAndFollowsIt)
+{
+    setAuth(signedIn("u1"), false);
+    await(queue->enqueue(SyncOperation::create(
+        QStringLiteral("strategy_a"), SyncEntityType::strategy, SyncOperationType::update, 1)));
+    await(queue->enqueue(SyncOperation::create(
+        QStringLiteral("strategy_b"), SyncEntityType::strategy, SyncOperationType::update, 1)));
+    keepWatched(currentPendingSyncCountProvider);
+    EXPECT_EQ(container().read(currentPendingSyncCountProvider), 2)
+        << "before the queue has published anything";
+    await(queue->enqueue(SyncOperation::create(
+        QStringLiteral("strategy_c"), SyncEntityType::strategy, SyncOperationType::update, 1)));
+    EXPECT_EQ(container().read(currentPendingSyncCountProvider), 3);
+    await(queue->enqueue(SyncOperation::create(
+        QStringLiteral("strategy_c"), SyncEntityType::strategy, SyncOperationType::update, 2)));
+    EXPECT_EQ(container().read(currentPendingSyncCountProvider), 3) << "merged into its entry";
+    await(queue->clear());
+    EXPECT_EQ(container().read(currentPendingSyncCountProvider), 0);
+}
+
+TEST_F(SyncHoldersTest, ConflictsAndItemEventsFollowWhicheverEngineIsActive)
+{
+    auto conflicts = container().listen(activeConflictsProvider,
+        [](const std::optional<std::vector<SyncConflict>>&, const std::vector<SyncConflict>&) {});
+    std::vector<QString> heard;
+    const Subscription events
+        = container().read(syncItemEventsProvider)->listen([&heard](const SyncItemEvent& event) {
+              heard.push_back(event.id);
+          });
+    EXPECT_TRUE(container().read(activeConflictsProvider).empty()) << "no engine";
+
+    setAuth(signedIn("u1"), true);
+    const auto first = engine();
+    ASSERT_TRUE(first);
+    SyncConflict conflict;
+    conflict.strategyId = QStringLiteral("strategy_a");
+    first->context().recordConflict(conflict);
+    ASSERT_EQ(container().read(activeConflictsProvider).size(), 1u);
+    EXPECT_EQ(container().read(activeConflictsProvider).front().strategyId, conflict.strategyId);
+    first->emitItemEvent(SyncItemEvent { .id = QStringLiteral("strategy_a") });
+
+    setAuth(signedIn("u2"), true);
+    const auto second = engine();
+    drainMicrotasks();
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(container().read(activeConflictsProvider).empty())
+        << "the new account's engine has none";
+    first->emitItemEvent(SyncItemEvent { .id = QStringLiteral("strategy_old") });
+    second->emitItemEvent(SyncItemEvent { .id = QStringLiteral("strategy_b") });
+    EXPECT_EQ(heard,
+        (std::vector<QString> { QStringLiteral("strategy_a"), QStringLiteral("strategy_b") }))
+        << "a disposed engine's events no longer reach the screens";
 }
 
 } // namespace

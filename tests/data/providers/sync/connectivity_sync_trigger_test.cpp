@@ -28,13 +28,21 @@ public:
 
 class FixedAuth final : public Auth {
 public:
+    explicit FixedAuth(bool unlocked)
+        : m_unlocked(unlocked)
+    {
+    }
     Task<AuthState> build() override
     {
         AuthState state;
         state.status = AuthStatus::authenticated;
         state.user.emplace().id = QStringLiteral("u1");
+        state.hasEncryptionKeys = m_unlocked;
         return Task<AuthState>::ready(state);
     }
+
+private:
+    bool m_unlocked;
 };
 
 class ConnectivitySyncTriggerTest : public testing::ProviderTest {
@@ -56,7 +64,6 @@ protected:
         await(engine->initializeSyncMetadata());
         overrideWith(
             onlineStatusProvider.overrideWith([] { return std::make_shared<SettableOnline>(); }));
-        overrideWith(authProvider.overrideWith([] { return std::make_shared<FixedAuth>(); }));
         overrideWith(activeSyncEngineProvider.overrideWithValue(engine));
     }
     void TearDown() override
@@ -67,7 +74,11 @@ protected:
         ProviderTest::TearDown();
     }
 
-    void unlock(bool unlocked) { container().notifier(canSyncProvider)->setState(unlocked); }
+    void unlock(bool unlocked)
+    {
+        overrideWith(authProvider.overrideWith(
+            [unlocked] { return std::make_shared<FixedAuth>(unlocked); }));
+    }
     void setOnline(bool online)
     {
         std::static_pointer_cast<SettableOnline>(container().notifier(onlineStatusProvider))

@@ -4,6 +4,8 @@
 // order, and fail or wait where a test says so.
 
 #include "data/services/sync/sync_engine_service.h"
+#include "data/services/sync/sync_handlers.h"
+#include "data/services/sync/sync_template_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +78,9 @@ private:
 
 class TemplateHandler final : public SyncTemplateHandler {
 public:
-    explicit TemplateHandler(FakeHandlers& h)
-        : m_h(h)
+    TemplateHandler(SyncEngineContext& context, FakeHandlers& h)
+        : SyncTemplateHandler(context)
+        , m_h(h)
     {
     }
     Task<void> processTemplateSyncOperation(SyncOperation op) override { return m_h.operation(op); }
@@ -128,7 +131,7 @@ inline std::function<SyncEngineService::Handlers(SyncEngineContext&)> fakeHandle
 {
     return [&h](SyncEngineContext& context) {
         return SyncEngineService::Handlers { std::make_shared<StrategyHandler>(context, h),
-            std::make_shared<TemplateHandler>(h), std::make_shared<ShareHandler>(h) };
+            std::make_shared<TemplateHandler>(context, h), std::make_shared<ShareHandler>(h) };
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Plays and play folders of one device in memory, saved in place by id, as the sync engine's
-// storage callbacks reach them.
+// Plays, templates and their folders of one device in memory, saved in place by id, as the sync
+// engine's storage callbacks reach them.
 
 #include "data/services/sync/sync_engine_context.h"
 
@@ -13,6 +13,8 @@ namespace velmora::sync_fakes {
 struct MemoryLibrary {
     std::vector<Strategy> plays;
     std::vector<StrategyGroup> folders;
+    std::vector<Strategy> templates;
+    std::vector<TemplateGroup> templateFolders;
 
     template<typename R> static void put(std::vector<R>& list, const R& record)
     {
@@ -60,8 +62,30 @@ struct MemoryLibrary {
             std::erase_if(folders, [&](const StrategyGroup& g) { return g.id() == id; });
             co_return;
         };
+        s.getLocalTemplates = [this]() -> Task<std::vector<Strategy>> { co_return templates; };
+        s.getLocalTemplate
+            = [this](QString id) -> Task<std::optional<Strategy>> { co_return get(templates, id); };
+        s.saveLocalTemplate = [this](Strategy t) -> Task<void> {
+            put(templates, t);
+            co_return;
+        };
+        s.deleteLocalTemplate = [this](QString id) -> Task<void> {
+            std::erase_if(templates, [&](const Strategy& t) { return t.id() == id; });
+            co_return;
+        };
         s.getLocalTemplateGroups
-            = []() -> Task<std::vector<TemplateGroup>> { co_return std::vector<TemplateGroup> {}; };
+            = [this]() -> Task<std::vector<TemplateGroup>> { co_return templateFolders; };
+        s.getLocalTemplateGroup = [this](QString id) -> Task<std::optional<TemplateGroup>> {
+            co_return get(templateFolders, id);
+        };
+        s.saveLocalTemplateGroup = [this](TemplateGroup g) -> Task<void> {
+            put(templateFolders, g);
+            co_return;
+        };
+        s.deleteLocalTemplateGroup = [this](QString id) -> Task<void> {
+            std::erase_if(templateFolders, [&](const TemplateGroup& g) { return g.id() == id; });
+            co_return;
+        };
         return s;
     }
 };

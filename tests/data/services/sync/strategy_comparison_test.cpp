@@ -1,4 +1,5 @@
 #include "data/services/sync/strategy_comparison.h"
+#include "data/services/sync/sync_template_handler.h"
 
 #include "../../repositories/storage_test_support.h"
 
@@ -149,6 +150,75 @@ TEST(StrategyComparison, AConflictCarriesBothSidesAsTheDialogShowsThem)
     EXPECT_EQ(conflict.localObjectCount, 0);
     EXPECT_FALSE(conflict.cloudFrameCount);
     EXPECT_FALSE(conflict.detectedAt);
+}
+
+RemoteTemplateMetadata templateRow(const char* id, const CloudSide& side)
+{
+    RemoteTemplateMetadata row;
+    static_cast<RemoteRowMetadata&>(row) = cloudRow(id, side);
+    return row;
+}
+
+// Templates follow the plays' table, but pair ids with or without "template_" and have no
+// queued-deletion rule; the foreign state needs a full read.
+TEST(TemplateComparison, IdsPairWithOrWithoutThePrefixAndEachPairGetsItsState)
+{
+    const struct {
+        const char* name;
+        std::optional<LocalSide> local;
+        std::optional<CloudSide> cloud;
+        bool full;
+        State expected;
+    } cases[] = {
+        { "in step", LocalSide {}, CloudSide {}, false, State::synced },
+        { "equal versions, other checksum", LocalSide {}, CloudSide { .checksum = "c2" }, false,
+            State::conflict },
+        { "local newer", LocalSide { .version = 4 }, CloudSide {}, false, State::localAhead },
+        { "cloud newer", LocalSide {}, CloudSide { .version = 5 }, false, State::cloudAhead },
+        { "trashed here, live there", LocalSide { .trashed = true }, CloudSide {}, false,
+            State::cloudAhead },
+        { "deleted there", LocalSide {}, CloudSide { .deleted = true }, false,
+            State::deletedCloud },
+        { "only there", std::nullopt, CloudSide {}, false, State::cloudOnly },
+        { "never sent", LocalSide { .checksum = nullptr }, std::nullopt, false, State::localOnly },
+        { "sent, missing, delta read", LocalSide { .owner = "u2" }, std::nullopt, false,
+            State::synced },
+        { "sent, missing, full read, other owner", LocalSide { .owner = "u2" }, std::nullopt, true,
+            State::foreign },
+        { "sent, missing, full read, own", LocalSide { .owner = "u1" }, std::nullopt, true,
+            State::synced },
+    };
+    for (const auto& c : cases) {
+        std::vector<Strategy> local;
+        if (c.local)
+            local.push_back(localPlay("7f1c", *c.local));
+        std::vector<RemoteTemplateMetadata> cloud;
+        if (c.cloud)
+            cloud.push_back(templateRow("template_7f1c", *c.cloud));
+        const auto results
+            = SyncTemplateHandler::compareTemplates(local, cloud, c.full, QStringLiteral("u1"));
+        ASSERT_EQ(results.size(), 1u) << c.name;
+        EXPECT_EQ(results[0].state, c.expected) << c.name;
+        EXPECT_EQ(results[0].local.has_value(), c.local.has_value()) << c.name;
+        EXPECT_EQ(results[0].remote.has_value(), c.cloud.has_value()) << c.name;
+    }
+}
+
+TEST(TemplateComparison, LocalIdsComeFirstThenCloudOnlyIdsInRowOrder)
+{
+    const std::vector<Strategy> local { localPlay("template_b", {}), localPlay("template_a", {}),
+        localPlay("template_b", { .version = 9 }) };
+    const std::vector<RemoteTemplateMetadata> cloud { templateRow("template_z", {}),
+        templateRow("template_a", {}), templateRow("template_y", {}) };
+    const auto results
+        = SyncTemplateHandler::compareTemplates(local, cloud, false, QStringLiteral("u1"));
+    std::vector<QString> order;
+    for (const auto& r : results)
+        order.push_back(r.local ? r.local->id() : r.remote->id);
+    EXPECT_EQ(order,
+        (std::vector<QString> { QStringLiteral("template_b"), QStringLiteral("template_a"),
+            QStringLiteral("template_z"), QStringLiteral("template_y") }));
+    EXPECT_EQ(results[0].local->version(), 9) << "a later duplicate replaces the earlier one";
 }
 
 } // namespace

@@ -80,7 +80,7 @@ protected:
         SyncEngineContext::Storage storage;
         storage.getLocalStrategies = [s]() -> Task<std::vector<Strategy>> { co_return s->plays; };
         storage.getLocalTemplates
-            = []() -> Task<std::vector<Template>> { co_return std::vector<Template> {}; };
+            = []() -> Task<std::vector<Strategy>> { co_return std::vector<Strategy> {}; };
         storage.getLocalStrategy = [s](QString id) -> Task<std::optional<Strategy>> {
             const Strategy* p = s->find(id);
             co_return p ? std::optional<Strategy>(*p) : std::nullopt;

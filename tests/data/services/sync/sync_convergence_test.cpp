@@ -8,7 +8,9 @@
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sync/offline_queue_service.h"
+#include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_engine_service.h"
+#include "data/services/sync/sync_template_handler.h"
 
 #include "memory_library.h"
 
@@ -86,6 +88,36 @@ protected:
             testing::at("2024-04-01T08:00:00Z"))
             .copyWith(changes);
     }
+    SyncResult syncTemplates(SyncDevice& d)
+    {
+        const SyncPhaseResults results = await(d.engine->performUnifiedStartupSync(), 60000);
+        const auto it = results.find(QStringLiteral("templates"));
+        return it != results.end() ? it->second : SyncResult::failure(QStringLiteral("none"));
+    }
+    static Strategy templateNamed(QString id, const char* name, std::optional<QString> folder = {})
+    {
+        Strategy::Changes changes;
+        if (folder)
+            changes.groupId = *folder;
+        return testing::play(id, QString::fromLatin1(name), testing::at("2024-04-01T08:00:00Z"))
+            .copyWith(changes);
+    }
+    static TemplateGroup templateFolder(
+        const QString& id, std::optional<QString> parent = {}, QStringList children = {})
+    {
+        return TemplateGroup({ .id = id,
+            .name = QStringLiteral("Drills"),
+            .childGroupIds = children,
+            .parentGroupId = parent,
+            .createdAt = testing::at("2024-04-01T08:00:00Z") });
+    }
+    const Strategy* findTemplate(const SyncDevice& d, const QString& id)
+    {
+        for (const Strategy& t : d.templates)
+            if (t.id() == id)
+                return &t;
+        return nullptr;
+    }
     size_t cloudRows()
     {
         RemoteStrategyRepository repository(device->backend(), nullptr);
@@ -151,6 +183,122 @@ TEST_F(SyncConvergenceTest, TwoDevicesConvergeAndAFailedUploadIsSentByTheNextPas
     EXPECT_EQ(cloudRows(), 3u) << "every play once in the cloud";
     EXPECT_EQ(a->plays.size(), 3u);
     EXPECT_EQ(b->plays.size(), 3u);
+}
+
+TEST_F(SyncConvergenceTest, TemplatesAndTheirFoldersReachTheOtherDevice)
+{
+    a = deviceOf(*device, "device-a");
+    second = newDevice(email, false);
+    b = deviceOf(*second, "device-b");
+    const QString folder = IdUtils::generateTemplateGroupId();
+    const QString missingFolder = IdUtils::generateTemplateGroupId();
+    a->templateFolders = { templateFolder(folder) };
+    const QString filed = IdUtils::generateTemplateId();
+    const QString orphan = IdUtils::generateTemplateId();
+    a->templates
+        = { templateNamed(filed, "Filed", folder), templateNamed(orphan, "Orphan", missingFolder),
+              templateNamed(QStringLiteral("legacy-7"), "Legacy") };
+
+    const SyncResult first = syncTemplates(*a);
+    EXPECT_TRUE(first.success) << first.toString().toStdString();
+    EXPECT_EQ(first.uploaded, 3);
+    EXPECT_FALSE(findTemplate(*a, QStringLiteral("legacy-7"))) << "the legacy id is gone";
+    const Strategy* migratedCopy = nullptr;
+    for (const Strategy& t : a->templates)
+        if (t.name() == QStringLiteral("Legacy"))
+            migratedCopy = &t;
+    ASSERT_TRUE(migratedCopy);
+    EXPECT_TRUE(IdUtils::isValidTemplateId(migratedCopy->id()));
+    EXPECT_EQ(migratedCopy->metadata().json().value("originalId", ""), "legacy-7");
+    EXPECT_FALSE(findTemplate(*a, orphan)->groupId()) << "moved to the root: its folder is gone";
+    for (const Strategy& t : a->templates) {
+        EXPECT_TRUE(t.checksum()) << t.name().toStdString();
+        EXPECT_EQ(t.ownerUserId(), device->userId) << t.name().toStdString();
+    }
+
+    const SyncResult received = syncTemplates(*b);
+    EXPECT_TRUE(received.success) << received.toString().toStdString();
+    EXPECT_EQ(received.downloaded, 3);
+    ASSERT_TRUE(findTemplate(*b, filed));
+    EXPECT_EQ(findTemplate(*b, filed)->groupId(), folder);
+    EXPECT_EQ(findTemplate(*b, filed)->checksum(), findTemplate(*a, filed)->checksum());
+    ASSERT_EQ(b->templateFolders.size(), 1u) << "the folder phase ran first";
+    EXPECT_EQ(b->templateFolders[0].id(), folder);
+
+    // An edit on the second device reaches the first; a second pass finds nothing to do.
+    Strategy edited = findTemplate(*b, filed)->copyWith(
+        { .name = QStringLiteral("Filed, wide"), .modifiedAt = DateTime::now(), .version = 2 });
+    SyncDevice::put(b->templates, edited);
+    EXPECT_EQ(syncTemplates(*b).uploaded, 1);
+    EXPECT_EQ(syncTemplates(*a).downloaded, 1);
+    EXPECT_EQ(findTemplate(*a, filed)->name(), QStringLiteral("Filed, wide"));
+    const SyncResult idle = syncTemplates(*a);
+    EXPECT_EQ(idle.uploaded + idle.downloaded + idle.deleted, 0);
+
+    // Equal versions with different contents are left alone: no upload, no conflict entry.
+    Strategy diverged = findTemplate(*a, filed)->copyWith({ .checksum = QStringLiteral("0000") });
+    SyncDevice::put(a->templates, diverged);
+    const SyncResult conflicted = syncTemplates(*a);
+    EXPECT_TRUE(conflicted.success);
+    EXPECT_EQ(conflicted.uploaded + conflicted.downloaded, 0);
+    EXPECT_EQ(findTemplate(*a, filed)->checksum(), QStringLiteral("0000"));
+    EXPECT_TRUE(a->engine->activeConflicts().empty());
+}
+
+TEST_F(SyncConvergenceTest, AQueuedTemplateDeletionTrashesItOnTheOtherDevice)
+{
+    a = deviceOf(*device, "device-a");
+    second = newDevice(email, false);
+    b = deviceOf(*second, "device-b");
+    const QString id = IdUtils::generateTemplateId();
+    a->templates = { templateNamed(id, "Gone") };
+    EXPECT_EQ(syncTemplates(*a).uploaded, 1);
+    EXPECT_EQ(syncTemplates(*b).downloaded, 1);
+    std::vector<SyncItemEvent> events;
+    const Subscription heard = b->engine->itemEventStream().listen(
+        [&events](const SyncItemEvent& e) { events.push_back(e); });
+
+    // A stale queued update (older than the stored version) sends nothing; the deletion does.
+    SyncTemplateHandler handler(a->engine->context(), std::make_shared<SyncEncodingHelper>(keys));
+    SyncDevice::put(a->templates, findTemplate(*a, id)->copyWith({ .version = 5 }));
+    control("DELETE", "/journal");
+    await(handler.processTemplateSyncOperation(
+        SyncOperation::create(id, SyncEntityType::templateItem, SyncOperationType::update, 4)));
+    EXPECT_TRUE(journal("/rest/v1/templates", "PATCH").empty());
+    EXPECT_TRUE(journal("/rest/v1/templates", "POST").empty());
+    await(handler.processTemplateSyncOperation(
+        SyncOperation::create(id, SyncEntityType::templateItem, SyncOperationType::remove, 5)));
+
+    const SyncResult pass = syncTemplates(*b);
+    EXPECT_EQ(pass.deleted, 1);
+    ASSERT_TRUE(findTemplate(*b, id));
+    EXPECT_TRUE(findTemplate(*b, id)->deletedAt()) << "kept in the trash, not removed";
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, SyncItemEventType::deleted);
+    EXPECT_EQ(events[0].entityType, SyncEntityType::templateItem);
+    EXPECT_EQ(events[0].userRole, QStringLiteral("coach"));
+
+    // A permanent deletion whose call fails is done all the same.
+    fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/rpc" }, { "status", 500 },
+        { "body", "down" }, { "count", 1 } });
+    await(handler.processTemplateSyncOperation(SyncOperation::create(
+        id, SyncEntityType::templateItem, SyncOperationType::permanentDelete, 0)));
+}
+
+TEST_F(SyncConvergenceTest, TheTemplateFolderPhaseRepairsChildLists)
+{
+    a = deviceOf(*device, "device-a");
+    const QString parent = IdUtils::generateTemplateGroupId();
+    const QString listed = IdUtils::generateTemplateGroupId();
+    const QString stale = IdUtils::generateTemplateGroupId();
+    const QString unlisted = IdUtils::generateTemplateGroupId();
+    a->templateFolders = { templateFolder(parent, std::nullopt, { listed, stale }),
+        templateFolder(listed, parent), templateFolder(unlisted, parent) };
+    const SyncResult pass = syncTemplates(*a);
+    EXPECT_TRUE(pass.success) << pass.toString().toStdString();
+    const auto found = SyncDevice::get(a->templateFolders, parent);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->childGroupIds(), (QStringList { listed, unlisted }));
 }
 
 } // namespace

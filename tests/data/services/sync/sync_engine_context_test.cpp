@@ -35,7 +35,7 @@ struct MemoryLibrary {
             plays.push_back(play);
         };
         s.getLocalTemplates
-            = []() -> Task<std::vector<Template>> { co_return std::vector<Template> {}; };
+            = []() -> Task<std::vector<Strategy>> { co_return std::vector<Strategy> {}; };
         s.getLocalStrategyGroups
             = []() -> Task<std::vector<StrategyGroup>> { co_return std::vector<StrategyGroup> {}; };
         s.getLocalTemplateGroups

@@ -35,12 +35,18 @@ struct RecordingQueue final : OfflineQueueService {
     }
 };
 
+// Whether the screens may reach the cloud; a test turns it on with allowSync() (the account
+// behind it is the sync tests' to check).
+inline const state::StateProvider<bool> syncAllowedForTest { state::Lifetime::kept, false };
+
 // A window with the router's navigator over a real library in box files, on virtual time.
 class LibraryScreenTest : public ProviderTest {
 public:
     void SetUp() override
     {
         ProviderTest::SetUp();
+        overrideWith(canSyncProvider.overrideWith(
+            [](state::Ref& ref) { return ref.watch(syncAllowedForTest); }));
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
         StrategiesMetadataCache::resetQrCleanupForTesting();
@@ -54,6 +60,8 @@ public:
         window.setCentralWidget(router->navigator(&window));
         window.show();
     }
+    void allowSync() { container().notifier(syncAllowedForTest)->setState(true); }
+
     void TearDown() override
     {
         delete window.takeCentralWidget();

@@ -293,9 +293,10 @@ TEST_F(LibraryScreen, DeleteOffersUndoForFiveSecondsAndTrashesFirst)
 {
     auto coordinator = std::make_shared<RecordingCoordinator>();
     auto queue = std::make_shared<RecordingQueue>();
-    container().notifier(syncCoordinatorProvider)->setState(coordinator);
+    // The queue and the account first: either change makes the coordinator holder anew.
     container().notifier(offlineQueueProvider)->setState(queue);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
+    container().notifier(syncCoordinatorProvider)->setState(coordinator);
     const QString folder = addFolder(QStringLiteral("Attack"));
     const QString id = addPlay(QStringLiteral("X"), folder);
     open();
@@ -319,7 +320,7 @@ TEST_F(LibraryScreen, FailedTrashQueuesNothing)
 {
     auto coordinator = std::make_shared<RecordingCoordinator>();
     container().notifier(syncCoordinatorProvider)->setState(coordinator);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
     const QString id = addPlay(QStringLiteral("X"));
     open();
     await(storage()->close());

@@ -324,9 +324,10 @@ TEST_F(TemplateGallery, TheActionListsInTheirOrder)
 
 TEST_F(TemplateGallery, DeleteOffersUndoThatRestoresIntoTheGroupAndDropsTheQueuedDeletion)
 {
-    const auto coordinator = syncing();
+    // The queue first: a new queue makes the coordinator holder anew.
     auto queue = std::make_shared<RecordingQueue>();
     container().notifier(offlineQueueProvider)->setState(queue);
+    const auto coordinator = syncing();
     const QString set = addGroup(QStringLiteral("Set plays"));
     const QString id = addTemplate(QStringLiteral("A"), set);
     const QString other = addTemplate(QStringLiteral("B"), set);
@@ -695,7 +696,7 @@ TEST_F(TemplateGallery, TheTemplatesBarStartsWithTheSyncStateAndEndsWithHelp)
     ASSERT_NE(sync, nullptr);
     EXPECT_FALSE(sync->face().has_value()) << "no room while the user cannot sync";
     EXPECT_EQ(sync->width(), 0);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
     settle();
     ASSERT_TRUE(sync->face().has_value());
     EXPECT_EQ(sync->toolTip(), QStringLiteral("Tap to sync"));

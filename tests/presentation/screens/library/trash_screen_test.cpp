@@ -312,7 +312,7 @@ TEST_F(TrashScreen, RestoreAgainstTheCloudVersions)
         auto coordinator = std::make_shared<RestoreLog>();
         container().notifier(cloudPlayServiceProvider)->setState(cloud);
         container().notifier(syncCoordinatorProvider)->setState(coordinator);
-        container().notifier(canSyncProvider)->setState(true);
+        allowSync();
         open();
         screen->restoreItem(id);
         settle();
@@ -352,7 +352,7 @@ TEST_F(TrashScreen, CancellingTheChoiceLeavesThePlayAndTheCloudPreviewLoadsOnce)
         = RemoteStrategyMetadata { { .id = id, .version = 7, .lastModifiedAt = daysAgo(0.5) } };
     cloud->cloudPlay = play(id, QStringLiteral("P"), daysAgo(3)).copyWith({ .version = 7 });
     container().notifier(cloudPlayServiceProvider)->setState(cloud);
-    container().notifier(canSyncProvider)->setState(true);
+    allowSync();
     open();
     screen->restoreItem(id);
     settle();
