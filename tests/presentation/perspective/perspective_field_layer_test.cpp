@@ -212,7 +212,8 @@ TEST(PerspectiveFigures, FacetsLeaveNoSeams)
 TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
 {
     // Each shape filled in bands matches the same shape filled at once: nothing lost or doubled
-    // where the bands meet, whatever the edges' slopes.
+    // where the bands meet, whatever the edges' slopes, on a plain canvas and on scaled ones
+    // (another pixel ratio, a layer off whole pixels), where the bands are cut on device rows.
     const struct {
         const char* name;
         QPolygonF polygon;
@@ -238,37 +239,45 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
             QPolygonF({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } }),
             false, Qt::WindingFill },
     };
+    const struct {
+        double scale, dx, dy;
+    } canvases[] = { { 1, 0, 0 }, { 2, -300, -200 }, { 1.5, -100.25, -50.5 }, { 0.75, 3.3, 7.6 } };
     for (const auto& shape : shapes) {
-        SCOPED_TRACE(shape.name);
-        QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
-        banded.fill(Qt::black);
-        QImage whole = banded;
-        {
-            QPainter canvas(&banded);
-            canvas.setRenderHint(QPainter::Antialiasing);
-            canvas.setPen(Qt::NoPen);
-            canvas.setBrush(QColor(255, 255, 255, 200));
-            perspective::drawPolygonInBands(canvas, shape.polygon, shape.convex, shape.rule);
-        }
-        {
-            QPainter canvas(&whole);
-            canvas.setRenderHint(QPainter::Antialiasing);
-            canvas.setPen(Qt::NoPen);
-            canvas.setBrush(QColor(255, 255, 255, 200));
-            canvas.drawPolygon(shape.polygon, shape.rule);
-        }
-        int worst = 0;
-        int filled = 0;
-        for (int y = 0; y < whole.height(); ++y) {
-            for (int x = 0; x < whole.width(); ++x) {
-                worst
-                    = std::max(worst, std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y))));
-                filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+        for (const auto& view : canvases) {
+            SCOPED_TRACE(::testing::Message() << shape.name << " at scale " << view.scale);
+            QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
+            banded.fill(Qt::black);
+            QImage whole = banded;
+            const auto prepare = [&view](QPainter& canvas) {
+                canvas.setRenderHint(QPainter::Antialiasing);
+                canvas.translate(view.dx, view.dy);
+                canvas.scale(view.scale, view.scale);
+                canvas.setPen(Qt::NoPen);
+                canvas.setBrush(QColor(255, 255, 255, 200));
+            };
+            {
+                QPainter canvas(&banded);
+                prepare(canvas);
+                perspective::drawPolygonInBands(canvas, shape.polygon, shape.convex, shape.rule);
             }
+            {
+                QPainter canvas(&whole);
+                prepare(canvas);
+                canvas.drawPolygon(shape.polygon, shape.rule);
+            }
+            int worst = 0;
+            int filled = 0;
+            for (int y = 0; y < whole.height(); ++y) {
+                for (int x = 0; x < whole.width(); ++x) {
+                    worst = std::max(
+                        worst, std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y))));
+                    filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+                }
+            }
+            // Rounding of a level or so where bands meet; a gap or a doubled row is far more.
+            EXPECT_LE(worst, 8);
+            EXPECT_GT(filled, 1000);
         }
-        // Rounding of a level or so where bands meet; a gap or a doubled row is far more.
-        EXPECT_LE(worst, 8);
-        EXPECT_GT(filled, 1000);
     }
 }
 
@@ -328,7 +337,12 @@ TEST(PerspectiveFigures, ShieldBehindTheBodyNeverCoversIt)
             = cameraAt(0, 0.5)
                   .projectToScreen(Position(distance / fieldLength, 0.5), { 800, 600 }, 0.8)
                   ->screen;
-        EXPECT_TRUE(isGrey(figure(distance, M_PI, true).pixel(middle.toPoint())));
+        // A faded shield lets the red body show through by its transparency.
+        const double seeThrough = 1 - PerspectiveCamera::getDistanceOpacity(distance);
+        const QRgb covered = figure(distance, M_PI, true).pixel(middle.toPoint());
+        EXPECT_GT(qGreen(covered), 20);
+        EXPECT_LE(std::abs(qRed(covered) - qGreen(covered)), 8 + seeThrough * 200);
+        EXPECT_LE(std::abs(qBlue(covered) - qGreen(covered)), 8);
         EXPECT_FALSE(isGrey(figure(distance, M_PI, false).pixel(middle.toPoint())));
     }
 }

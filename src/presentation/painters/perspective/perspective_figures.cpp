@@ -9,6 +9,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <array>
@@ -67,9 +68,7 @@ void PerspectiveViewPainter::renderBall(
     // The shadow stays on the ground while the ball rises.
     const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
     const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(0xFF000000, 0.15 * opacity));
-    canvas.drawEllipse(ground.screen, rs, 0.25 * rs);
+    fillEllipse(canvas, ground.screen, rs, 0.25 * rs, withOpacity(0xFF000000, 0.15 * opacity));
 
     const QPointF view = viewDirection(m_camera, position);
     Perspective3DBallContext context;
@@ -294,13 +293,13 @@ void PerspectiveViewPainter::renderPlayer(
             shieldFaces.push_back({ std::move(polygon), grey });
         }
         const auto paintFaces = [&shieldFaces, opacity](QPainter& painter) {
+            const QPen seam(withOpacity(0xFF000000, 0.3 * opacity), 0.5);
             for (const ShieldFace& face : shieldFaces) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(face.grey);
-                painter.drawPolygon(face.polygon);
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(QPen(withOpacity(0xFF000000, 0.3 * opacity), 0.5));
-                painter.drawPolygon(face.polygon);
+                fillPolygon(painter, face.polygon, face.grey);
+                QPainterPath outline;
+                outline.addPolygon(face.polygon);
+                outline.closeSubpath();
+                strokePath(painter, outline, seam);
             }
         };
         if (!behind) {
@@ -442,13 +441,11 @@ void PerspectiveViewPainter::renderMarker(
 {
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(o.object->color(), opacity));
-    canvas.drawEllipse(o.point.screen, radius, radius);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(
+    QPainterPath disc;
+    disc.addEllipse(o.point.screen, radius, radius);
+    fillPath(canvas, disc, withOpacity(o.object->color(), opacity));
+    strokePath(canvas, disc,
         strokePen(withOpacity(0xFF000000, 0.5 * opacity), std::clamp(0.06 * radius, 0.3, 1.5)));
-    canvas.drawEllipse(o.point.screen, radius, radius);
 }
 
 void PerspectiveViewPainter::renderTacklingBag(
@@ -494,9 +491,7 @@ void PerspectiveViewPainter::renderTacklingBag(
         lid << point.screen;
     QColor lighter = scaledLightness(color, 1.25);
     lighter.setAlphaF(static_cast<float>(opacity));
-    canvas.setBrush(lighter);
-    canvas.setPen(strokePen(withOpacity(color, 0.4 * opacity), 1.0));
-    canvas.drawPolygon(lid);
+    fillAndStrokePolygon(canvas, lid, lighter, strokePen(withOpacity(color, 0.4 * opacity), 1.0));
 }
 
 } // namespace velmora

@@ -170,9 +170,7 @@ void PerspectiveViewPainter::drawArrowHead(
     path.lineTo(t - length * QPointF(std::cos(a - half), std::sin(a - half)));
     path.moveTo(t);
     path.lineTo(t - length * QPointF(std::cos(a + half), std::sin(a + half)));
-    canvas.setPen(pen);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.drawPath(path);
+    strokePath(canvas, path, pen);
 }
 
 void PerspectiveViewPainter::renderAreaHighlight(
@@ -467,9 +465,8 @@ void PerspectiveViewPainter::renderCrossMark(
         }
         if (!anyInFront || !isSane(bar))
             continue;
-        canvas.setBrush(withOpacity(o.object->color(), opacity));
-        canvas.setPen(strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0));
-        canvas.drawPath(closedPath(bar));
+        fillAndStrokePolygon(canvas, bar, withOpacity(o.object->color(), opacity),
+            strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0));
     }
 }
 
@@ -499,16 +496,14 @@ void PerspectiveViewPainter::paintPlatedLabel(QPainter& canvas, const TextBlock&
     const LabelPlate plate = LabelPlates::forInk(ink);
     const QRectF rect(centre.x() - (block.width() + 8) / 2, centre.y() - (block.height() + 8) / 2,
         block.width() + 8, block.height() + 8);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(LabelPlates::plateColor(plate), opacity));
-    canvas.drawRoundedRect(rect, 4, 4);
+    QPainterPath outline;
+    outline.addRoundedRect(rect, 4, 4);
+    fillPath(canvas, outline, withOpacity(LabelPlates::plateColor(plate), opacity));
     if (rimmed) {
         const QColor rim = argbColor(LabelPlates::rim(plate, ink));
         QColor faded = rim;
         faded.setAlphaF(static_cast<float>(rim.alphaF() * std::clamp(opacity, 0.0, 1.0)));
-        canvas.setBrush(Qt::NoBrush);
-        canvas.setPen(QPen(faded, 0.5));
-        canvas.drawRoundedRect(rect, 4, 4);
+        strokePath(canvas, outline, QPen(faded, 0.5));
     }
     block.paint(
         canvas, centre - QPointF(block.width() / 2, block.height() / 2), withOpacity(ink, opacity));

@@ -21,11 +21,13 @@ using namespace perspective;
 
 namespace {
 
-// Runs of projected points: a point that does not project ends the current run.
+// Runs of projected points, stroked in the canvas's pen at the time the runs start: a point
+// that does not project ends the current run.
 class RunPath {
 public:
     explicit RunPath(QPainter& canvas)
         : m_canvas(canvas)
+        , m_pen(canvas.pen())
     {
     }
     ~RunPath() { flush(); }
@@ -45,16 +47,15 @@ public:
 
     void flush()
     {
-        if (m_started) {
-            m_canvas.setBrush(Qt::NoBrush);
-            m_canvas.drawPath(m_path);
-        }
+        if (m_started)
+            strokePath(m_canvas, m_path, m_pen);
         m_path.clear();
         m_started = false;
     }
 
 private:
     QPainter& m_canvas;
+    QPen m_pen;
     QPainterPath m_path;
     bool m_started = false;
 };

@@ -141,39 +141,62 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
 // machine it dominates the frame. Bands cut on whole device rows tile exactly; each is made
 // low enough to stay under that count, down to a few rows, and then cut into a few columns (a
 // flat edge crossing a band makes a span per pixel it passes). Shapes so large that more cuts
-// would cost more fills than the hand-over saves are left to it.
+// would cost more fills than the hand-over saves are left to it. The cuts are made on the
+// shape's device points, so a scaled canvas (a screen of another pixel ratio, a layer drawn at
+// device scale) is cut on its own rows too.
 inline void drawPolygonInBands(
     QPainter& canvas, const QPolygonF& polygon, bool convex, Qt::FillRule rule = Qt::OddEvenFill)
 {
     constexpr double spanBudget = 90;
     constexpr int tallestBand = 32;
     constexpr int lowestBand = 4;
-    const auto drawPart = [&](const QPolygonF& part) {
+    const auto drawWhole = [&] {
         if (convex)
-            canvas.drawConvexPolygon(part);
+            canvas.drawConvexPolygon(polygon);
         else
-            canvas.drawPolygon(part, rule);
+            canvas.drawPolygon(polygon, rule);
     };
     const QTransform t = canvas.combinedTransform();
-    const bool aligned = t.type() <= QTransform::TxTranslate && t.dx() == std::round(t.dx())
-        && t.dy() == std::round(t.dy());
-    const QRectF bounds = polygon.boundingRect();
-    // Only the pixels of the target are cut: a shape reaching far off it costs no more bands.
+    const double sx = t.m11();
+    const double sy = t.m22();
     const QPaintDevice* device = canvas.device();
-    const QRectF target = device
-        ? QRectF(-t.dx() - 1, -t.dy() - 1, device->width() + 2, device->height() + 2)
-        : bounds;
+    if (t.type() > QTransform::TxScale || !(std::fabs(sx) > 0) || !(std::fabs(sy) > 0)
+        || device == nullptr) {
+        drawWhole();
+        return;
+    }
+    const double dx = t.dx();
+    const double dy = t.dy();
+    // A part cut on device rows goes back through the canvas's own transform.
+    const auto drawPart = [&](const QPolygonF& part) {
+        QPolygonF logical(part.size());
+        for (qsizetype i = 0; i < part.size(); ++i)
+            logical[i] = QPointF((part[i].x() - dx) / sx, (part[i].y() - dy) / sy);
+        if (convex)
+            canvas.drawConvexPolygon(logical);
+        else
+            canvas.drawPolygon(logical, rule);
+    };
+    QPolygonF points(polygon.size());
+    for (qsizetype i = 0; i < polygon.size(); ++i)
+        points[i] = QPointF(polygon[i].x() * sx + dx, polygon[i].y() * sy + dy);
+    const QRectF bounds = points.boundingRect();
+    // Only the pixels of the target are cut: a shape reaching far off it costs no more bands. A
+    // widget gives its size in logical pixels, an image in device pixels: the larger reading
+    // covers both.
+    const double ratio = std::max(1.0, device->devicePixelRatio());
+    const QRectF target(-1, -1, device->width() * ratio + 2, device->height() * ratio + 2);
     const QRectF rows = bounds & target;
-    if (!aligned || rows.isEmpty()) {
-        drawPart(polygon);
+    if (rows.isEmpty()) {
+        drawWhole();
         return;
     }
     // What lies beside the target makes no spans.
     const QPolygonF shape = bounds.left() < target.left() || bounds.right() > target.right()
-        ? clipToBand(polygon, target.left(), target.right(), true)
-        : polygon;
+        ? clipToBand(points, target.left(), target.right(), true)
+        : points;
     if (spanEstimate(shape, rows.top(), rows.bottom()) < spanBudget) {
-        drawPart(polygon);
+        drawWhole();
         return;
     }
     const int top = static_cast<int>(std::floor(rows.top()));
@@ -235,6 +258,25 @@ inline void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& p
     }
     QPainterPathStroker stroker(pen);
     fillPath(canvas, stroker.createStroke(path), pen.brush());
+}
+
+// Fills a closed polygon and strokes its outline, as drawPolygon with a brush and a pen would.
+inline void fillAndStrokePolygon(
+    QPainter& canvas, const QPolygonF& polygon, const QBrush& brush, const QPen& pen)
+{
+    QPainterPath path;
+    path.addPolygon(polygon);
+    path.closeSubpath();
+    fillPath(canvas, path, brush);
+    strokePath(canvas, path, pen);
+}
+
+// Fills an ellipse, in bands when tall.
+inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, const QBrush& brush)
+{
+    QPainterPath path;
+    path.addEllipse(centre, rx, ry);
+    fillPath(canvas, path, brush);
 }
 
 // Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
