@@ -383,6 +383,61 @@ TEST(PerspectiveObjects, ArmsFollowTheCamerasSide)
     }
 }
 
+TEST(PerspectiveObjects, HiddenObjectsLeftOutOnlyWhereNothingOfThemShows)
+{
+    // A red figure straight ahead and another object farther on the same line of sight. Where
+    // the figure hides it wholly the frame is the figure's alone; where any of it shows past the
+    // outline (arms, a long name, a faded figure in front) the frame differs.
+    const Json longName { { "playerName", "Someone with a name far wider than any figure" } };
+    const struct {
+        const char* name;
+        double nearMeters;
+        StrategyObjectType kind;
+        double farMeters;
+        double farAcross; // metres to the side
+        Json properties;
+        bool shows;
+    } cases[] = {
+        { "cone behind", 3, StrategyObjectType::cone, 6, 0, Json::object(), false },
+        { "triangle cone behind", 3, StrategyObjectType::triangleCone, 6, 0, Json::object(),
+            false },
+        { "bag behind", 3, StrategyObjectType::tacklingBag, 8, 0, Json::object(), false },
+        { "marker behind", 3, StrategyObjectType::marker, 8, 0, Json::object(), false },
+        { "figure far behind", 3, StrategyObjectType::player, 12, 0, Json::object(), false },
+        { "arms past the outline", 3, StrategyObjectType::player, 5, 0,
+            Json { { "jerseyNumber", "7" } }, true },
+        { "name past the outline", 3, StrategyObjectType::player, 12, 0, longName, true },
+        { "cone beside", 3, StrategyObjectType::cone, 6, 1.2, Json::object(), true },
+        { "behind a faded figure", 20, StrategyObjectType::player, 40, 0, Json::object(), true },
+    };
+    const auto camera = cameraAt(0, 0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Play play;
+        play.scene = plainGround(0xFF303030);
+        play.add(objectOf(StrategyObjectType::player, "near", 0xFFC80000),
+            stateAt(c.nearMeters / fieldLength, 0.5));
+        const QImage alone = paintOf(play.painter(camera));
+        play.add(objectOf(c.kind, "far", 0xFF1565C0, c.properties),
+            stateAt(c.farMeters / fieldLength, 0.5 + c.farAcross / fieldWidth));
+        const QImage both = paintOf(play.painter(camera));
+        int shown = 0;
+        for (int y = 0; y < alone.height(); ++y) {
+            for (int x = 0; x < alone.width(); ++x) {
+                const QRgb a = alone.pixel(x, y);
+                const QRgb b = both.pixel(x, y);
+                shown += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                        + std::abs(qBlue(a) - qBlue(b))
+                    > 6;
+            }
+        }
+        if (c.shows)
+            EXPECT_GT(shown, 20);
+        else
+            EXPECT_EQ(shown, 0);
+    }
+}
+
 TEST(PerspectiveObjects, AnnotationOnItsPlate)
 {
     const auto camera = cameraAt(0.5, 0.5);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 
@@ -194,41 +195,53 @@ void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
     }
 }
 
+PerspectiveViewPainter::PlayerBody PerspectiveViewPainter::playerBody(
+    const PerspectiveProjectedObject& o, QSizeF size) const
+{
+    PlayerBody body;
+    const Position& p = o.state.position();
+    const double inAir = PerspectiveCamera::inAirOf(o.state.customProperties());
+    const double onGround = PerspectiveCamera::onGroundOf(o.state.customProperties());
+    body.e0 = 1.5 * inAir;
+    body.height = 1.8 * (1 - 0.55 * onGround);
+    body.e1 = body.e0 + body.height;
+    // A base behind the near plane takes the radius from the figure's own projected point.
+    const auto baseProjection = m_camera.projectToScreen(p, size, body.e0);
+    body.radius
+        = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
+    // Smaller figures take fewer facets: at ten pixels across a facet of the full figure would
+    // be a fraction of a pixel wide.
+    body.segments = body.radius >= 24 ? maxBodySegments : body.radius >= 10 ? 16 : 12;
+    for (int k = 0; k < body.segments; ++k) {
+        const double theta = k * twoPi / body.segments;
+        body.ring[k] = offsetMeters(m_camera, p, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
+        body.bottom[k] = m_camera.projectToScreenClamped(body.ring[k], size, body.e0);
+        body.top[k] = m_camera.projectToScreenClamped(body.ring[k], size, body.e1);
+    }
+    body.base = m_camera.projectToScreenClamped(p, size, body.e0).screen;
+    body.head = m_camera.projectToScreenClamped(p, size, body.e1).screen;
+    return body;
+}
+
 void PerspectiveViewPainter::renderPlayer(
     QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
 {
-    constexpr int maxSegments = 24;
     const StrategyObject& object = *o.object;
     const int64_t color = object.color();
     const Position& p = o.state.position();
     const double r = o.state.rotation();
     const double inAir = PerspectiveCamera::inAirOf(o.state.customProperties());
-    const double onGround = PerspectiveCamera::onGroundOf(o.state.customProperties());
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
-    const double e0 = 1.5 * inAir;
-    const double height = 1.8 * (1 - 0.55 * onGround);
-    const double e1 = e0 + height;
-    // A base behind the near plane takes the radius from the figure's own projected point.
-    const auto baseProjection = m_camera.projectToScreen(p, size, e0);
-    const double radius
-        = std::clamp((baseProjection ? baseProjection->scale : o.point.scale) * 0.35, 3.0, 80.0);
-    // Smaller figures take fewer facets: at ten pixels across a facet of the full figure would
-    // be a fraction of a pixel wide.
-    const int segments = radius >= 24 ? maxSegments : radius >= 10 ? 16 : 12;
+    const PlayerBody body = playerBody(o, size);
+    const double e0 = body.e0;
+    const double height = body.height;
+    const double radius = body.radius;
+    const int segments = body.segments;
     const int armRings = radius >= 24 ? maxArmRings : radius >= 10 ? 12 : 8;
     const int armSides = radius >= 24 ? maxArmSides : radius >= 10 ? 6 : 4;
-
-    std::array<Position, maxSegments> ring;
-    std::array<ProjectedPoint, maxSegments> bottom;
-    std::array<ProjectedPoint, maxSegments> top;
-    for (int k = 0; k < segments; ++k) {
-        const double theta = k * twoPi / segments;
-        ring[k] = offsetMeters(m_camera, p, 0.35 * std::cos(theta), 0.35 * std::sin(theta));
-        bottom[k] = m_camera.projectToScreenClamped(ring[k], size, e0);
-        top[k] = m_camera.projectToScreenClamped(ring[k], size, e1);
-    }
-    const QPointF base = m_camera.projectToScreenClamped(p, size, e0).screen;
-    const QPointF head = m_camera.projectToScreenClamped(p, size, e1).screen;
+    const auto& ring = body.ring;
+    const auto& bottom = body.bottom;
+    const auto& top = body.top;
 
     const std::vector<PerspectiveArmPolygon> arms
         = armGeometry(o, size, e0, height, armRings, armSides);
@@ -378,31 +391,154 @@ void PerspectiveViewPainter::renderPlayer(
     fillPolygon(canvas, cap, capColor);
     paintArmPortion(canvas, arms, color, true, opacity);
 
-    const QString number = textProperty(object.properties(), "jerseyNumber");
-    if (radius >= 8 && !number.isEmpty()) {
-        const PerspectiveTextStyle style { .fontSize = std::clamp(0.9 * radius, 8.0, 24.0),
-            .fontWeight = 700 };
-        const TextBlockPtr block = layOutPerspectiveText(number, style);
-        const QPointF centre = (base + head) / 2;
-        block->paint(canvas, centre - QPointF(block->width() / 2, block->height() / 2),
+    if (const auto number = numberLabel(object, body)) {
+        number->block->paint(canvas, number->topLeft,
             withOpacity(
                 colorProperty(object.properties(), "numberColor").value_or(0xFFFFFFFF), opacity));
     }
-    const QString name = textProperty(object.properties(), "playerName");
-    if (radius >= 12 && !name.isEmpty()) {
-        const PerspectiveTextStyle style { .fontSize = std::clamp(0.5 * radius, 6.0, 14.0),
-            .fontWeight = 500 };
-        const TextBlockPtr block = layOutPerspectiveText(name, style);
-        double lowest = 0;
-        for (int k = 0; k < segments; ++k)
-            lowest = std::max(lowest, bottom[k].screen.y());
-        paintPerspectiveText(canvas, *block, name, style,
-            QPointF(base.x() - block->width() / 2, lowest + 2),
+    if (const auto name = nameLabel(object, body)) {
+        paintPerspectiveText(canvas, *name->block, name->block->text(), name->style, name->topLeft,
             withOpacity(0xFFFFFFFF, 0.9 * opacity), { { 0xFF000000, 2 } });
     }
 
     if (hasShield && !shieldUnder)
         paintShield(!shieldInFront);
+}
+
+std::optional<PerspectiveViewPainter::FigureLabel> PerspectiveViewPainter::numberLabel(
+    const StrategyObject& object, const PlayerBody& body)
+{
+    const QString number = textProperty(object.properties(), "jerseyNumber");
+    if (body.radius < 8 || number.isEmpty())
+        return std::nullopt;
+    const PerspectiveTextStyle style { .fontSize = std::clamp(0.9 * body.radius, 8.0, 24.0),
+        .fontWeight = 700 };
+    const TextBlockPtr block = layOutPerspectiveText(number, style);
+    const QPointF centre = (body.base + body.head) / 2;
+    return FigureLabel { block, style, centre - QPointF(block->width() / 2, block->height() / 2) };
+}
+
+std::optional<PerspectiveViewPainter::FigureLabel> PerspectiveViewPainter::nameLabel(
+    const StrategyObject& object, const PlayerBody& body)
+{
+    const QString name = textProperty(object.properties(), "playerName");
+    if (body.radius < 12 || name.isEmpty())
+        return std::nullopt;
+    const PerspectiveTextStyle style { .fontSize = std::clamp(0.5 * body.radius, 6.0, 14.0),
+        .fontWeight = 500 };
+    const TextBlockPtr block = layOutPerspectiveText(name, style);
+    double lowest = 0;
+    for (int k = 0; k < body.segments; ++k)
+        lowest = std::max(lowest, body.bottom[k].screen.y());
+    return FigureLabel { block, style, QPointF(body.base.x() - block->width() / 2, lowest + 2) };
+}
+
+std::optional<QRectF> PerspectiveViewPainter::projectedBox(
+    const Position& p, double halfMeters, double bottom, double top, QSizeF size) const
+{
+    QPolygonF corners;
+    for (const double dx : { -halfMeters, halfMeters }) {
+        for (const double dy : { -halfMeters, halfMeters }) {
+            for (const double elevation : { bottom, top }) {
+                const auto point
+                    = m_camera.projectToScreen(offsetMeters(m_camera, p, dx, dy), size, elevation);
+                if (!point || !isSane(point->screen))
+                    return std::nullopt;
+                corners << point->screen;
+            }
+        }
+    }
+    // Antialiasing and the facets' overlap reach a little past the projected corners.
+    constexpr double spill = 3;
+    return corners.boundingRect().adjusted(-spill, -spill, spill, spill);
+}
+
+std::optional<QRectF> PerspectiveViewPainter::standingBounds(
+    const PerspectiveProjectedObject& o, QSizeF size) const
+{
+    const Position& p = o.state.position();
+    const double lift = 1.5 * PerspectiveCamera::inAirOf(o.state.customProperties());
+    switch (o.object->type()) {
+    case StrategyObjectType::player: {
+        // The arms reach 0.72 m from the position and the shield 0.68 m; the shadow lies on
+        // the ground.
+        const PlayerBody body = playerBody(o, size);
+        auto box = projectedBox(p, 0.75, 0.0, body.e1, size);
+        if (!box)
+            return std::nullopt;
+        if (const auto number = numberLabel(*o.object, body))
+            *box |= QRectF(number->topLeft, number->block->size());
+        // The name's shadow is blurred a few pixels out.
+        if (const auto name = nameLabel(*o.object, body))
+            *box |= QRectF(name->topLeft, name->block->size()).adjusted(-8, -8, 8, 8);
+        return box;
+    }
+    case StrategyObjectType::cone:
+        return projectedBox(p, 0.15, lift, lift + 0.23, size);
+    case StrategyObjectType::triangleCone:
+        return projectedBox(p, 0.2, lift, lift + 0.3, size);
+    case StrategyObjectType::tacklingBag:
+        return projectedBox(p, 0.35, 0.0, lift + 1.2, size);
+    case StrategyObjectType::marker: {
+        if (!isSane(o.point.screen))
+            return std::nullopt;
+        const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0) + 3;
+        return QRectF(o.point.screen - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<PerspectiveViewPainter::OpaqueCover> PerspectiveViewPainter::opaqueCover(
+    const PerspectiveProjectedObject& o, QSizeF size) const
+{
+    // Only a figure at full opacity, wholly in front of the near plane and seen from above its
+    // base (its bottom is never painted) covers what lies under its outline.
+    if (o.object->type() != StrategyObjectType::player
+        || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
+        return std::nullopt;
+    const PlayerBody body = playerBody(o, size);
+    if (!(m_camera.eyeHeight > body.e0))
+        return std::nullopt;
+    QPolygonF rings;
+    double capBottom = -std::numeric_limits<double>::infinity();
+    for (int k = 0; k < body.segments; ++k) {
+        if (!(body.bottom[k].depth > PerspectiveCamera::nearPlane)
+            || !(body.top[k].depth > PerspectiveCamera::nearPlane))
+            return std::nullopt;
+        rings << body.bottom[k].screen << body.top[k].screen;
+        capBottom = std::max(capBottom, body.top[k].screen.y());
+    }
+    if (!isSane(rings))
+        return std::nullopt;
+    // Where the cap meets the side faces two partial covers blend: only what lies below the
+    // cap counts.
+    return OpaqueCover { convexHull(rings), capBottom };
+}
+
+bool PerspectiveViewPainter::OpaqueCover::covers(const QRectF& rect) const
+{
+    // Clear of the outline's antialiased edge.
+    constexpr double margin = 1.5;
+    const qsizetype n = hull.size();
+    if (n < 3 || !(rect.top() > below + margin))
+        return false;
+    const double side = windingSign(hull);
+    const QPointF corners[]
+        = { rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft() };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = hull[i];
+        const QPointF b = hull[(i + 1) % n];
+        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+        if (!(length > 0))
+            continue;
+        for (const QPointF& c : corners) {
+            if (!(side * cross(a, b, c) / length >= margin))
+                return false;
+        }
+    }
+    return true;
 }
 
 void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,

@@ -246,11 +246,33 @@ std::vector<PerspectiveRenderItem> PerspectiveViewPainter::renderItems(QSizeF si
 
 void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF size) const
 {
-    for (const PerspectiveRenderItem& item : renderItems(size)) {
-        if (item.structure != nullptr)
-            renderStructure(canvas, size, *item.structure);
+    const std::vector<PerspectiveRenderItem> items = renderItems(size);
+    // From the last painted back: an object wholly under an opaque figure painted after it is
+    // left out, as nothing of it would show.
+    std::vector<bool> hidden(items.size(), false);
+    std::vector<OpaqueCover> covers;
+    for (std::size_t i = items.size(); i-- > 0;) {
+        const PerspectiveRenderItem& item = items[i];
+        if (!item.object)
+            continue;
+        if (!covers.empty()) {
+            if (const auto bounds = standingBounds(*item.object, size)) {
+                hidden[i] = std::any_of(covers.begin(), covers.end(),
+                    [&](const OpaqueCover& cover) { return cover.covers(*bounds); });
+            }
+        }
+        if (!hidden[i]) {
+            if (auto cover = opaqueCover(*item.object, size))
+                covers.push_back(std::move(*cover));
+        }
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (hidden[i])
+            continue;
+        if (items[i].structure != nullptr)
+            renderStructure(canvas, size, *items[i].structure);
         else
-            renderObject(canvas, size, *item.object);
+            renderObject(canvas, size, *items[i].object);
     }
 }
 

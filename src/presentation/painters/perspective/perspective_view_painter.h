@@ -5,12 +5,14 @@
 #include "data/models/strategy_object.h"
 #include "domain/editor/text_block.h"
 #include "presentation/painters/perspective/perspective_camera.h"
+#include "presentation/painters/perspective/perspective_text.h"
 
 #include <QPolygonF>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -165,6 +167,47 @@ private:
     static void paintPlatedLabel(QPainter& canvas, const TextBlock& block, QPointF centre,
         int64_t ink, double opacity, bool rimmed = false);
     double objectElevation(const StrategyObject& object, const ObjectState& state) const;
+
+    static constexpr int maxBodySegments = 24;
+    // The body of a player figure as it is painted: heights in metres, the screen radius and
+    // the rings of points around its base and top.
+    struct PlayerBody {
+        double e0 = 0;
+        double height = 0;
+        double e1 = 0;
+        double radius = 0;
+        int segments = 0;
+        std::array<Position, maxBodySegments> ring;
+        std::array<ProjectedPoint, maxBodySegments> bottom;
+        std::array<ProjectedPoint, maxBodySegments> top;
+        QPointF base;
+        QPointF head;
+    };
+    PlayerBody playerBody(const PerspectiveProjectedObject& o, QSizeF size) const;
+    struct FigureLabel {
+        TextBlockPtr block;
+        PerspectiveTextStyle style;
+        QPointF topLeft;
+    };
+    static std::optional<FigureLabel> numberLabel(
+        const StrategyObject& object, const PlayerBody& body);
+    static std::optional<FigureLabel> nameLabel(
+        const StrategyObject& object, const PlayerBody& body);
+
+    // Hidden objects are not painted: a part of the screen that an opaque figure is sure to
+    // paint over whatever lies under it, its body's outline below its cap.
+    struct OpaqueCover {
+        QPolygonF hull;
+        double below = 0;
+        bool covers(const QRectF& rect) const;
+    };
+    std::optional<OpaqueCover> opaqueCover(const PerspectiveProjectedObject& o, QSizeF size) const;
+    // The screen rectangle holding all that a standing object of a known extent paints (players,
+    // cones, bags, markers); none for other kinds or where a corner does not project.
+    std::optional<QRectF> standingBounds(const PerspectiveProjectedObject& o, QSizeF size) const;
+    // The screen box of a box of that half width in metres around p between two heights.
+    std::optional<QRectF> projectedBox(
+        const Position& p, double halfMeters, double bottom, double top, QSizeF size) const;
 
     PerspectiveCamera m_camera;
     std::vector<StrategyObject> m_objects;

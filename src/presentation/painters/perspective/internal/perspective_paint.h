@@ -51,6 +51,19 @@ inline double cross(QPointF a, QPointF b, QPointF c)
     return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
 }
 
+// 1 when a polygon's points run with positive signed area in screen coordinates, else -1.
+inline double windingSign(const QPolygonF& polygon)
+{
+    double area = 0;
+    const qsizetype n = polygon.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF a = polygon[i];
+        const QPointF b = polygon[(i + 1) % n];
+        area += a.x() * b.y() - b.x() * a.y();
+    }
+    return area >= 0 ? 1.0 : -1.0;
+}
+
 // The colour with its alpha replaced (never multiplied) by an opacity.
 inline QColor withOpacity(int64_t argb, double opacity)
 {
@@ -287,14 +300,8 @@ inline void fillFacet(QPainter& canvas, const QPolygonF& polygon, const QColor& 
     const qsizetype n = polygon.size();
     if (n < 3)
         return;
-    double area = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF a = polygon[i];
-        const QPointF b = polygon[(i + 1) % n];
-        area += a.x() * b.y() - b.x() * a.y();
-    }
     // The outward normal of each edge for the polygon's winding.
-    const double side = area >= 0 ? 1.0 : -1.0;
+    const double side = windingSign(polygon);
     const auto normal = [&](qsizetype i) {
         const QPointF d = polygon[(i + 1) % n] - polygon[i];
         const double length = std::hypot(d.x(), d.y());
