@@ -217,11 +217,17 @@ inline void drawPolygonInBands(
     for (int y = top; y < bottom;) {
         int height = std::min(tallestBand, bottom - y);
         QPolygonF part = clipToBand(shape, y, y + height);
-        while (height > lowestBand && spanEstimate(part, y, y + height) >= spanBudget) {
-            height /= 2;
+        double spans = spanEstimate(part, y, y + height);
+        while (height > lowestBand && spans >= spanBudget) {
+            // Lowered to the spans it makes per row, with room for the edges' own: as few bands
+            // as the count allows.
+            const int fitted = static_cast<int>(height * 0.9 * spanBudget / spans);
+            height = std::max(lowestBand, std::min(height / 2 + height / 4, fitted));
             part = clipToBand(part, y, y + height);
+            spans = spanEstimate(part, y, y + height);
         }
-        const double spans = part.size() >= 3 ? spanEstimate(part, y, y + height) : 0;
+        if (part.size() < 3)
+            spans = 0;
         if (spans >= spanBudget && spans < 16 * spanBudget) {
             // A band crossed by an edge that runs nearly flat: cut across as well, into a few
             // columns of whole pixels.
