@@ -107,8 +107,12 @@ inline QPolygonF clipToBand(const QPolygonF& polygon, double low, double high, b
 {
     const auto along = [columns](QPointF p) { return columns ? p.x() : p.y(); };
     const auto clip = [&](const QPolygonF& in, double bound, bool keepAbove) {
-        QPolygonF out;
         const qsizetype n = in.size();
+        // A polygon wholly on the kept side comes back as it is (shared, not copied).
+        if (std::all_of(in.begin(), in.end(),
+                [&](QPointF p) { return keepAbove ? along(p) >= bound : along(p) <= bound; }))
+            return in;
+        QPolygonF out;
         out.reserve(n + 2);
         for (qsizetype i = 0; i < n; ++i) {
             const QPointF a = in[i];
