@@ -187,11 +187,19 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
 }
 
 void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
-    const std::vector<PerspectiveArmPolygon>& arms, int64_t color, bool front, double opacity)
+    const std::vector<PerspectiveArmPolygon>& arms, int64_t color, bool front, double opacity,
+    const OpaqueCover* under)
 {
+    // A facet is grown by up to two pixels at its sharpest corners.
+    constexpr double growth = 2.5;
     for (const PerspectiveArmPolygon& polygon : arms) {
-        if (polygon.isFront == front)
-            fillFacet(canvas, polygon.points, shaded(color, polygon.shade, opacity));
+        if (polygon.isFront != front)
+            continue;
+        if (under
+            && under->covers(
+                polygon.points.boundingRect().adjusted(-growth, -growth, growth, growth)))
+            continue;
+        fillFacet(canvas, polygon.points, shaded(color, polygon.shade, opacity));
     }
 }
 
@@ -361,12 +369,14 @@ void PerspectiveViewPainter::renderPlayer(
                              : bottom[k].screen);
     const QColor shadowColor
         = withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity);
+    const std::optional<OpaqueCover> cover = opaqueCover(o, size);
+    const OpaqueCover* ownBody = cover ? &*cover : nullptr;
     if (shieldUnder) {
         fillPolygon(canvas, shadow, shadowColor);
         paintShield(false);
-        paintArmPortion(canvas, arms, color, false, opacity);
+        paintArmPortion(canvas, arms, color, false, opacity, ownBody);
     } else {
-        paintArmPortion(canvas, arms, color, false, opacity);
+        paintArmPortion(canvas, arms, color, false, opacity, ownBody);
         fillPolygon(canvas, shadow, shadowColor);
     }
 

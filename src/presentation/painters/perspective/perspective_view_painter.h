@@ -135,8 +135,6 @@ private:
     void renderBillboardBall(
         QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const;
     void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
-    static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
-        int64_t color, bool front, double opacity);
     // A cone or triangle cone: a pyramid over `corners` base corners at the angles
     // startAngle + k / corners x 2 pi.
     void renderPyramid(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
@@ -202,6 +200,10 @@ private:
         bool covers(const QRectF& rect) const;
     };
     std::optional<OpaqueCover> opaqueCover(const PerspectiveProjectedObject& o, QSizeF size) const;
+    // One portion of a figure's arms; polygons wholly under `under` (the figure's own body,
+    // painted next) are left out.
+    static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
+        int64_t color, bool front, double opacity, const OpaqueCover* under = nullptr);
     // The screen rectangle holding all that a standing object of a known extent paints (players,
     // cones, bags, markers); none for other kinds or where a corner does not project.
     std::optional<QRectF> standingBounds(const PerspectiveProjectedObject& o, QSizeF size) const;
