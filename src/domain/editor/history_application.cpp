@@ -98,6 +98,28 @@ StrategyObjectType kindOfType(const Json& type)
     return StrategyObjectType::cone;
 }
 
+// Where the shown keyframe's objects stand and what they are, as the canvas tells the link
+// controller: a link whose ball or player it does not know is dropped.
+struct ShownObjects {
+    OrderedMap<QString, Position> positions;
+    OrderedMap<QString, StrategyObjectType> kinds;
+};
+
+ShownObjects shownObjectsOf(const ObjectStateMap& frame, const std::shared_ptr<Json>& document)
+{
+    ShownObjects out;
+    if (!document)
+        return out;
+    const Json* objects = mapAt(*document, "objects");
+    for (const auto& [id, state] : frame) {
+        out.positions.set(id, state.position());
+        const Json* object = objects ? mapAt(*objects, id.toStdString().c_str()) : nullptr;
+        const Json* type = object ? at(*object, "type") : nullptr;
+        out.kinds.set(id, kindOfType(type ? *type : Json()));
+    }
+    return out;
+}
+
 Json objectsOf(const std::shared_ptr<Json>& document)
 {
     if (!document)
@@ -211,6 +233,17 @@ Task<void> HistoryManagerNotifier::applyUndoAction(const HistoryAction& action)
         doc->updateStrategy(copy);
         if (const Json* last = mapAt(previous, "lastState"))
             states->updateObjectState(*id, ObjectState::fromJson(*last), true);
+        // The link controller dropped the links of the deleted ball or player once it was told
+        // the positions without it; it gets the shown keyframe's links back, or the next switch
+        // would save its links over the keyframe's.
+        ignoringFailures([&] {
+            const ShownObjects shown = shownObjectsOf(
+                ref().read(objectStateManagerProvider)->getFrameStates(), doc->documentMap());
+            ref().read(magnetismControllerProvider)->updateObjectData(shown.positions, shown.kinds);
+            ref()
+                .read(magnetismEditorProvider)
+                ->safeRestoreFrameLinks(ref().read(frameStoreProvider)->currentFrameIndex());
+        });
         break;
     }
     case T::frameAdd:
@@ -656,18 +689,8 @@ void HistoryManagerNotifier::updateLinkedBallsAfterPlayerMove(
         if (links.empty())
             return;
         const auto component = ref().read(objectStateManagerProvider);
-        const ObjectStateMap frame = component->getFrameStates();
-        OrderedMap<QString, Position> positions;
-        OrderedMap<QString, StrategyObjectType> kinds;
-        if (const auto held = ref().notifier(currentStrategyProvider)->documentMap()) {
-            const Json objects = objectsOf(held);
-            for (const auto& [id, state] : frame) {
-                positions.set(id, state.position());
-                const Json* object = mapAt(objects, id.toStdString().c_str());
-                kinds.set(
-                    id, kindOfType(object && at(*object, "type") ? (*object)["type"] : Json()));
-            }
-        }
+        auto [positions, kinds] = shownObjectsOf(
+            component->getFrameStates(), ref().notifier(currentStrategyProvider)->documentMap());
         positions.set(playerId, position);
         kinds.set(playerId, StrategyObjectType::player);
         controller->updateObjectData(positions, kinds);

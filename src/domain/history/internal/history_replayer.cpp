@@ -612,6 +612,8 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
         ignoringFailures([&] { states->updateObjectState(change.objectId, next); });
     } else {
         bool written = false;
+        // Written straight into the current branch's keyframe: it now holds `next` itself.
+        bool writtenHere = false;
         const QString branch = store->currentBranchId();
         try {
             const std::optional<FrameData> found = store->getResolvedFrames(branch).at(*target);
@@ -619,9 +621,10 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
                 throw StateError(QStringLiteral("The target keyframe is gone"));
             const FrameData& frame = *found;
             const bool inherited = !frame.branchId() || *frame.branchId() == QStringLiteral("main");
-            const auto timeline
-                = hooks.timelineControllerRef ? hooks.timelineControllerRef() : nullptr;
-            if (inherited && branch != QStringLiteral("main") && timeline) {
+            std::shared_ptr<HistoryTimeline> timeline;
+            if (inherited && branch != QStringLiteral("main") && hooks.timelineControllerRef)
+                timeline = hooks.timelineControllerRef();
+            if (timeline) {
                 // An inherited keyframe belongs to the root: write it there and come back.
                 timeline->switchBranch(QStringLiteral("main"));
                 const auto rootIndex = indexOfFrameNumber(
@@ -632,6 +635,7 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
                 timeline->switchBranch(branch);
             } else {
                 store->updateSingleObjectState(branch, *target, change.objectId, next);
+                writtenHere = true;
             }
             written = true;
         } catch (...) {
@@ -639,10 +643,14 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
         }
         if (written) {
             try {
-                const FrameList frames = store->getResolvedFrames(branch);
-                if (*target < frames.size() && component) {
-                    if (const ObjectState* stored
-                        = frames[*target].objectStates().find(change.objectId))
+                if (writtenHere && component) {
+                    component->setObjectStateForFrame(change.objectId, next, *target, false);
+                } else if (component) {
+                    const FrameList frames = store->getResolvedFrames(branch);
+                    const ObjectState* stored = *target < frames.size()
+                        ? frames[*target].objectStates().find(change.objectId)
+                        : nullptr;
+                    if (stored)
                         component->setObjectStateForFrame(change.objectId, *stored, *target, false);
                 }
                 if (hooks.onFrameStateApplied)

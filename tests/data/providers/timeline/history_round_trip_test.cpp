@@ -428,6 +428,8 @@ TEST_F(HistoryRoundTripTest, EveryStepUndoesToTheTextBeforeAndRedoesToTheTextAft
         SCOPED_TRACE(step.name);
         step.edit();
         settle();
+        // The canvas repaints the keyframe the edit left shown.
+        feedPositions();
         texts.push_back(canonical());
         cursors.push_back(cursor());
         EXPECT_TRUE(texts.back() != texts[texts.size() - 2]
