@@ -518,9 +518,10 @@ void RecentlyDeletedScreen::refreshPage(int tab)
 QWidget* RecentlyDeletedScreen::rowOf(const QString& id) const
 {
     for (QWidget* list : m_lists) {
-        for (Row* row : list->findChildren<Row*>()) {
-            if (row->objectName() == id)
-                return row;
+        // Row has no meta-object of its own, so findChildren<Row*> would match any widget.
+        for (QWidget* child : list->findChildren<QWidget*>()) {
+            if (dynamic_cast<Row*>(child) && child->objectName() == id)
+                return child;
         }
     }
     return nullptr;
