@@ -35,11 +35,16 @@ void LiveDocumentNotifier::updateStrategy(const std::shared_ptr<Json>& map, bool
 
 void LiveDocumentNotifier::updateStrategy(const Json& map, bool skipAutoSave)
 {
-    auto copy = std::make_shared<Json>(map);
-    setState(state::AsyncValue<std::shared_ptr<Json>>::data(copy));
+    updateStrategy(Json(map), skipAutoSave);
+}
+
+void LiveDocumentNotifier::updateStrategy(Json&& map, bool skipAutoSave)
+{
+    auto held = std::make_shared<Json>(std::move(map));
+    setState(state::AsyncValue<std::shared_ptr<Json>>::data(held));
     ++m_editCount;
     if (!skipAutoSave)
-        scheduleSaveFor(copy);
+        scheduleSaveFor(held);
 }
 
 void LiveDocumentNotifier::markEdited()

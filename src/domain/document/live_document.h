@@ -32,6 +32,8 @@ public:
     // very map already held counts as markEdited. Unless `skipAutoSave`, a save is scheduled.
     void updateStrategy(const std::shared_ptr<Json>& map, bool skipAutoSave = false);
     void updateStrategy(const Json& map, bool skipAutoSave = false);
+    // As above for a map the caller gives up: it is held without a copy.
+    void updateStrategy(Json&& map, bool skipAutoSave = false);
     // After an in-place change of the held map: one more edit, the revision advances and a save
     // is scheduled. Nothing without a map.
     void markEdited();

@@ -51,6 +51,26 @@ TEST_F(LiveDocumentTest, IdentityDecidesBetweenReplacingAndEditingInPlace)
     EXPECT_EQ((*held)["metadata"], parseJson(R"({"viewer_frame_width": 0.5})"));
 }
 
+TEST_F(LiveDocumentTest, AMapGivenUpIsHeldWithoutACopy)
+{
+    auto revision = container.listen(strategyRevisionProvider, [](const auto&, const auto&) {});
+    int documentChanges = 0;
+    auto watcher = container.listen(
+        currentStrategyProvider, [&](const auto&, const auto&) { ++documentChanges; });
+    doc()->updateStrategy(parseJson(R"({"id": "first"})"));
+    Json next = parseJson(R"({"id": "s", "objects": {"o1": {"name": "a"}}})");
+    const Json expected = next;
+    const auto* storage = next.get_ptr<const Json::object_t*>();
+    doc()->updateStrategy(std::move(next));
+    const auto held = doc()->document();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->get_ptr<const Json::object_t*>(), storage);
+    EXPECT_TRUE(deepEquals(*held, expected));
+    EXPECT_EQ(documentChanges, 2);
+    EXPECT_EQ(doc()->editCount(), 2);
+    EXPECT_EQ(container.read(strategyRevisionProvider), 0) << "a new map does not bump";
+}
+
 TEST(SaveStatusNotifier, EachChangeReplacesTheWholeState)
 {
     state::ProviderContainer container;

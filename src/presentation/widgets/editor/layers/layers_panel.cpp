@@ -372,6 +372,9 @@ struct LayersPanel::DecodedObjects {
     // This pass: the readable entries in document order, and those read again.
     std::vector<const Entry*> order;
     std::vector<const Entry*> reread;
+    // The rows as the last pass built them, and whether this pass changed any.
+    std::vector<const Entry*> lastOrder;
+    bool rowsChanged = true;
     unsigned pass = 0;
     bool hasPresets = false;
     Json presetSource;
@@ -454,8 +457,10 @@ QString LayersPanel::refreshDecoded(
 {
     DecodedObjects& d = *m_decoded;
     ++d.pass;
+    std::swap(d.order, d.lastOrder);
     d.order.clear();
     d.reread.clear();
+    bool rowsChanged = false;
     // The flags follow the document's order: a flag is found at its object's place, and hashed
     // only when the orders differ.
     const auto& flags = visibility.entries();
@@ -481,19 +486,25 @@ QString LayersPanel::refreshDecoded(
                 }
                 if (known.object) {
                     known.shown = displayName(*known.object);
-                    known.rowKey = rowKeyOf(known.id, *known.object);
+                    QString rowKey = rowKeyOf(known.id, *known.object);
+                    rowsChanged = rowsChanged || added || rowKey != known.rowKey;
+                    known.rowKey = std::move(rowKey);
                 }
             }
             known.pass = d.pass;
-            known.isVisible = at < flags.size() && flags[at].first == known.id
+            const bool visible = at < flags.size() && flags[at].first == known.id
                 ? flags[at].second
                 : visibility.valueOr(known.id, true);
+            rowsChanged = rowsChanged || visible != known.isVisible;
+            known.isVisible = visible;
             ++at;
             if (known.object)
                 d.order.push_back(&known);
         }
     }
+    // Entries that went or came, and rows that moved, show in the order of the readable ones.
     std::erase_if(d.byId, [&](const auto& entry) { return entry.second.pass != d.pass; });
+    d.rowsChanged = rowsChanged || d.order != d.lastOrder;
 
     if (!m_isTemplate) {
         static const Json none;
@@ -521,11 +532,6 @@ QString LayersPanel::refreshDecoded(
     key += ballIconOf(document).name + u'|';
     for (const auto& [title, collapsed] : m_collapsed)
         key += title + (collapsed ? u'+' : u'-');
-    for (const DecodedObjects::Entry* entry : d.order) {
-        key += entry->rowKey;
-        key += entry->isVisible ? u'v' : u'h';
-        key += u';';
-    }
     return key;
 }
 
@@ -599,7 +605,7 @@ void LayersPanel::rebuild()
         m_decoded = std::make_unique<DecodedObjects>();
     const QString key = refreshDecoded(document.get(), visibility);
     // The rows depend on the width only through the 60 px class, which the key holds.
-    if (key == m_structureKey) {
+    if (key == m_structureKey && !m_decoded->rowsChanged) {
         renameChangedRows();
         return;
     }

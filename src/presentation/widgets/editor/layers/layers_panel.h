@@ -75,8 +75,9 @@ private:
     Task<void> deletePreset(QString id, QString name);
     void note(const QString& line, QWidget* widget = nullptr);
     using Groups = std::map<StrategyObjectType, std::vector<ObjectListItem>>;
-    // Reads what changed since the last rebuild into m_decoded and gives what the rows are built
-    // from apart from their labels: equal keys let a rebuild only rename the rows read again.
+    // Reads what changed since the last rebuild into m_decoded, noting whether the rows changed
+    // apart from their labels, and gives what the rest of the panel is built from: equal keys
+    // and unchanged rows let a rebuild only rename the rows read again.
     QString refreshDecoded(const Json* document, const OrderedMap<QString, bool>& visibility);
     Groups decodedGroups() const;
     void renameChangedRows();

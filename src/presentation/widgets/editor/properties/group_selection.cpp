@@ -247,7 +247,7 @@ void GroupUpdates::rewriteObjects(const std::vector<QString>& ids, Change change
         }
     }
     next["modifiedAt"] = DateTime::now().toIso8601().toStdString();
-    live->updateStrategy(next);
+    live->updateStrategy(std::move(next));
 }
 
 void GroupUpdates::updateGroupObjectProperty(

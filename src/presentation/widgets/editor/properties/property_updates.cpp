@@ -71,7 +71,7 @@ void PropertyUpdates::store(const StrategyObject& object)
         next["objects"] = Json::object();
     next["objects"][object.id().toStdString()] = object.toJson();
     next["modifiedAt"] = object.modifiedAt()->toIso8601().toStdString();
-    live->updateStrategy(next);
+    live->updateStrategy(std::move(next));
 }
 
 void PropertyUpdates::report(const QString& value, const QString& objectId)

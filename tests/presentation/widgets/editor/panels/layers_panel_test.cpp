@@ -200,6 +200,24 @@ TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
             { "row Player 9", "row Delta", "row c1" }, "preset P0" },
         { "a preset's name", [](Json& p) { p["visibilityPresets"]["v0"]["name"] = "Q"; },
             { "row Player 9", "row Delta", "row c1" }, "preset Q" },
+        { "an object hidden", [](Json& p) { p["objects"]["c1"]["isGloballyVisible"] = false; },
+            { "row Player 9", "row Delta", "row c1 hidden" }, "preset Q" },
+        { "an object added",
+            [&](Json& p) {
+                p["objects"]["c2"]
+                    = object("c2", StrategyObjectType::cone, Json::object(), 2, true, "c2");
+            },
+            { "row Player 9", "row Delta", "row c1 hidden", "row c2" }, "preset Q" },
+        { "the objects reordered",
+            [](Json& p) {
+                Json objects = Json::object();
+                for (const char* id : { "c2", "a1", "c1", "p1" })
+                    objects[id] = p["objects"][id];
+                p["objects"] = objects;
+            },
+            { "row Player 9", "row Delta", "row c1 hidden", "row c2" }, "preset Q" },
+        { "an object shown again", [](Json& p) { p["objects"]["c1"]["isGloballyVisible"] = true; },
+            { "row Player 9", "row Delta", "row c1", "row c2" }, "preset Q" },
     };
     for (const Step& step : steps) {
         QWidget* untouched = panel->widgetFor(QStringLiteral("row c1"));
@@ -223,13 +241,13 @@ TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
     test::click(header);
     settle();
     edit([](Json& p) { p["objects"]["a1"]["properties"]["labelText"] = "Echo"; });
-    EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row c1" }));
+    EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row c1", "row c2" }));
     for (const QString& line : panel->lines())
         if (line.startsWith(u"group Areas"))
             header = panel->widgetFor(line);
     test::click(header);
     settle();
-    EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row Echo", "row c1" }));
+    EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row Echo", "row c1", "row c2" }));
 }
 
 TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
