@@ -13,7 +13,6 @@ namespace velmora {
 // Asks once which of usage statistics and crash reports may be collected; both switches start
 // off. Clicking outside does not close it; a failed write keeps it open. UI thread.
 class AnalyticsConsentDialog : public QDialog {
-    Q_OBJECT
 public:
     AnalyticsConsentDialog(state::ProviderContainer& container, QWidget* parent);
 

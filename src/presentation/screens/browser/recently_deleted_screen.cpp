@@ -18,6 +18,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QDir>
 #include <QFile>
@@ -518,10 +519,9 @@ void RecentlyDeletedScreen::refreshPage(int tab)
 QWidget* RecentlyDeletedScreen::rowOf(const QString& id) const
 {
     for (QWidget* list : m_lists) {
-        // Row has no meta-object of its own, so findChildren<Row*> would match any widget.
-        for (QWidget* child : list->findChildren<QWidget*>()) {
-            if (dynamic_cast<Row*>(child) && child->objectName() == id)
-                return child;
+        for (Row* row : findWidgets<Row>(list)) {
+            if (row->objectName() == id)
+                return row;
         }
     }
     return nullptr;

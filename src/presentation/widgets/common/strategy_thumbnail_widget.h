@@ -21,7 +21,6 @@ namespace velmora {
 // play, or an area the kept picture does not suit, is always painted. Every failure ends in a
 // picture: a play that cannot be loaded shows the sport's icon on the dark ground. UI thread.
 class StrategyThumbnailWidget : public HolderWidget {
-    Q_OBJECT
 public:
     struct Config {
         QString strategyId;

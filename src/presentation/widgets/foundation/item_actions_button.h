@@ -19,7 +19,6 @@ namespace velmora {
 // `setShowHeaderInMenu`). Neither runs a nested loop; a choice calls `onSelected` with the
 // entry's id, closing without one calls `onCancelled`, never both. UI thread.
 class ItemActionsButton : public QWidget {
-    Q_OBJECT
 public:
     ItemActionsButton(const QString& tooltip, QWidget* parent = nullptr);
 

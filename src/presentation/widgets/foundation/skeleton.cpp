@@ -2,6 +2,7 @@
 
 #include "core/async/scheduler.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -120,7 +121,7 @@ void SkeletonGroup::repaintSkeletons()
     if (now == m_painted)
         return;
     m_painted = now;
-    for (Skeleton* skeleton : findChildren<Skeleton*>())
+    for (Skeleton* skeleton : findWidgets<Skeleton>(this))
         skeleton->update();
 }
 

@@ -15,7 +15,6 @@ namespace velmora {
 // `lastLineFraction` of the width. Its colour follows the pulse of the nearest SkeletonGroup
 // above it (0.5, the middle colour, without one). UI thread.
 class Skeleton : public QWidget {
-    Q_OBJECT
 public:
     struct Shape {
         std::optional<double> width {}; // one bar's width; none: as wide as the parent allows

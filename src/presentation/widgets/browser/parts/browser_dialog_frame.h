@@ -17,7 +17,6 @@ namespace velmora {
 // content column and a row of buttons, shown as a modal route of the window's navigator (no
 // nested loop). `finish` pops it with a value. UI thread.
 class BrowserDialogFrame : public QWidget {
-    Q_OBJECT
 public:
     BrowserDialogFrame(const QString& title, int width, QWidget* parent = nullptr);
 

@@ -7,7 +7,6 @@ namespace velmora {
 // One line of text cut with "…" to the width it is given; the whole text is its tooltip when
 // cut. It asks for no width of its own, so a long text never widens its row. UI thread.
 class BrowserElidedLabel : public QWidget {
-    Q_OBJECT
 public:
     BrowserElidedLabel(QString text, QWidget* parent = nullptr);
 

@@ -27,7 +27,6 @@ namespace velmora {
 //
 // UI thread.
 class NoteTextField : public QWidget {
-    Q_OBJECT
 public:
     struct Options {
         std::function<void()> onSubmit {};

@@ -48,7 +48,6 @@ private:
 //
 // Owned by the canvas; UI thread.
 class CanvasPanelLayers : public QObject {
-    Q_OBJECT
 public:
     static CanvasPanelLayers* mount(FieldEditorWidget& canvas);
     // The layers of `canvas`, or null when none were mounted.
