@@ -16,6 +16,7 @@
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include "presentation/painters/sample_plays.h"
 
@@ -365,7 +366,7 @@ TEST_F(StrategyThumbnailTest, LibraryCardsShowTheirPlaysThroughThePlayThumbnailV
         view->setGeometry(0, 0, 220, form == BrowserItemView::Form::card ? 220 : 86);
         view->show();
         settle();
-        auto* picture = view->findChild<StrategyThumbnailWidget*>();
+        auto* picture = findWidget<StrategyThumbnailWidget>(view);
         ASSERT_NE(picture, nullptr);
         EXPECT_EQ(picture->config().strategyId, p.id());
         EXPECT_EQ(picture->config().activityId, QStringLiteral("soccer"));
@@ -387,12 +388,12 @@ TEST_F(StrategyThumbnailTest, LibraryCardsShowTheirPlaysThroughThePlayThumbnailV
 
         // A rebuild of the same version keeps the picture; a new version replaces it.
         view->setState(stateOf(source));
-        EXPECT_EQ(view->findChild<StrategyThumbnailWidget*>(), picture);
+        EXPECT_EQ(findWidget<StrategyThumbnailWidget>(view), picture);
         StoredThumbnail newer = source;
         newer.modifiedAt = at("2024-03-03T08:00:00Z");
         view->setState(stateOf(newer));
         drainMicrotasks();
-        const auto pictures = view->findChildren<StrategyThumbnailWidget*>();
+        const auto pictures = findWidgets<StrategyThumbnailWidget>(view);
         ASSERT_EQ(pictures.size(), 1);
         EXPECT_EQ(pictures.front()->config().modifiedAt, std::optional(newer.modifiedAt));
 
@@ -401,7 +402,7 @@ TEST_F(StrategyThumbnailTest, LibraryCardsShowTheirPlaysThroughThePlayThumbnailV
             { BrowserThumbnailSource(PendingThumbnail {}), BrowserThumbnailSource() }) {
             view->setState(stateOf(none));
             drainMicrotasks();
-            EXPECT_TRUE(view->findChildren<StrategyThumbnailWidget*>().isEmpty());
+            EXPECT_TRUE(findWidgets<StrategyThumbnailWidget>(view).isEmpty());
         }
         delete view;
     }
@@ -421,7 +422,7 @@ TEST_F(StrategyThumbnailTest, LibraryCardsShowTheirPlaysThroughThePlayThumbnailV
         folder.setGeometry(0, 0, 220, 220);
         folder.show();
         settle();
-        EXPECT_EQ(folder.findChildren<StrategyThumbnailWidget*>().size(), std::min(count, 4))
+        EXPECT_EQ(findWidgets<StrategyThumbnailWidget>(&folder).size(), std::min(count, 4))
             << count;
     }
 }

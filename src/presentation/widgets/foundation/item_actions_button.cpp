@@ -9,7 +9,7 @@
 
 #include <QAbstractButton>
 #include <QFrame>
-
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -84,16 +84,23 @@ private:
     bool m_destructive;
 };
 
-QWidget* headerTile(const QString& title, const QString& subtitle)
+// The item's leading view (when given), then its title and subtitle.
+QWidget* headerTile(const QString& title, const QString& subtitle, QWidget* leading,
+    const QMargins& margins, const TextStyle& titleStyle)
 {
     const AppTheme& theme = currentTheme();
     auto* header = new QWidget();
     header->setObjectName(QStringLiteral("ItemActionsHeader"));
-    auto* column = new QVBoxLayout(header);
-    column->setContentsMargins(16, 8, 16, 8);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(margins);
+    row->setSpacing(12);
+    if (leading) {
+        leading->setParent(header);
+        leading->setObjectName(QStringLiteral("ItemActionsHeaderLeading"));
+        row->addWidget(leading, 0, Qt::AlignVCenter);
+    }
+    auto* column = new QVBoxLayout();
     column->setSpacing(2);
-    TextStyle titleStyle = theme.texts.titleSmall;
-    titleStyle.weight = 600;
     auto* titleLabel = new QLabel(header);
     titleLabel->setFont(titleStyle.font());
     titleLabel->setText(QFontMetrics(titleLabel->font()).elidedText(title, Qt::ElideRight, 600));
@@ -103,6 +110,7 @@ QWidget* headerTile(const QString& title, const QString& subtitle)
         subtitleLabel->setFont(theme.texts.bodySmall.font());
         column->addWidget(subtitleLabel);
     }
+    row->addLayout(column, 1);
     return header;
 }
 } // namespace
@@ -135,6 +143,8 @@ QMenu* ItemActionsButton::menu() const
 
 QMenu* ItemActionsButton::open()
 {
+    if (m_onAboutToOpen)
+        m_onAboutToOpen();
     if (LayoutInfo::of(this).isPhone() && navigatorOf(this)) {
         openSheet();
         return nullptr;
@@ -149,7 +159,10 @@ void ItemActionsButton::openSheet()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 8);
     column->setSpacing(0);
-    column->addWidget(headerTile(m_title, m_subtitle));
+    TextStyle titleStyle = currentTheme().texts.titleSmall;
+    titleStyle.weight = 600;
+    column->addWidget(headerTile(m_title, m_subtitle, m_makeLeading ? m_makeLeading() : nullptr,
+        QMargins(16, 8, 16, 8), titleStyle));
     column->addWidget(divider());
     for (const ItemAction& action : m_actions) {
         // Something destroyed is set apart from the row above even without its own divider.
@@ -194,15 +207,9 @@ QMenu* ItemActionsButton::openMenu()
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     if (m_showHeaderInMenu && !m_title.isEmpty()) {
-        auto* header = new QWidget(menu);
-        auto* column = new QVBoxLayout(header);
-        column->setContentsMargins(12, 8, 12, 8);
-        auto* title = new QLabel(m_title, header);
-        title->setFont(theme.texts.titleSmall.font());
-        auto* subtitle = new QLabel(m_subtitle, header);
-        subtitle->setFont(theme.texts.bodySmall.font());
-        column->addWidget(title);
-        column->addWidget(subtitle);
+        QWidget* header = headerTile(m_title, m_subtitle, m_makeLeading ? m_makeLeading() : nullptr,
+            QMargins(12, 8, 12, 8), theme.texts.titleSmall);
+        header->setParent(menu);
         auto* headerAction = new QWidgetAction(menu);
         headerAction->setDefaultWidget(header);
         headerAction->setEnabled(false);

@@ -15,7 +15,7 @@ class QMenu;
 namespace velmora {
 
 // The "more" button of an item: on a phone-sized window a bottom sheet headed by the item's
-// title and subtitle, elsewhere a popup menu of its actions (with that header when
+// leading view, title and subtitle, elsewhere a popup menu of its actions (with that header when
 // `setShowHeaderInMenu`). Neither runs a nested loop; a choice calls `onSelected` with the
 // entry's id, closing without one calls `onCancelled`, never both. UI thread.
 class ItemActionsButton : public QWidget {
@@ -25,6 +25,12 @@ public:
     void setActions(std::vector<ItemAction> actions) { m_actions = std::move(actions); }
     const std::vector<ItemAction>& actions() const { return m_actions; }
     void setHeader(QString title, QString subtitle);
+    // Makes the header's leading view (a picture of the item) each time a header is shown; the
+    // header owns what it returns. None: title and subtitle alone.
+    void setHeaderLeading(std::function<QWidget*()> make) { m_makeLeading = std::move(make); }
+    // Called right before the sheet or menu opens, so an owner whose item changes can set the
+    // actions and header of the moment.
+    void onAboutToOpen(std::function<void()> callback) { m_onAboutToOpen = std::move(callback); }
     void setShowHeaderInMenu(bool show) { m_showHeaderInMenu = show; }
     // The small button of dense cards: a 16-pixel icon on a faint round ground, 28 across.
     void setCompact(bool compact);
@@ -58,6 +64,8 @@ private:
     QPointer<QWidget> m_sheet;
     QString m_title;
     QString m_subtitle;
+    std::function<QWidget*()> m_makeLeading;
+    std::function<void()> m_onAboutToOpen;
     QPointer<QMenu> m_menu;
     std::function<void(const QString&)> m_onSelected;
     std::function<void()> m_onOpened;

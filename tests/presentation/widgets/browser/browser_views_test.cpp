@@ -1,15 +1,22 @@
+#include "presentation/routing/navigator.h"
 #include "presentation/widgets/browser/browser_action_bar.h"
 #include "presentation/widgets/browser/browser_grid_view.h"
 #include "presentation/widgets/browser/browser_list_view.h"
+#include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_folder_card.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_lazy_area.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointingDevice>
@@ -331,6 +338,129 @@ TEST_F(BrowserViews, ScopeBannerPathAndDrops)
     EXPECT_EQ(panel.sheetRect().width(), 900);
     EXPECT_EQ(panel.sheetRect().left(), 150);
     (void)closed;
+}
+
+// The actions button of each card and row: the actions its owner gives at the moment of the
+// tap (the card outlives many states), no header entry in the popup menu, and on a phone the
+// sheet headed by the item's picture frame, its name ("Loading..." while unresolved) and its
+// subtitle; a folder's frame holds its icon and the subtitle counts its items.
+TEST(BrowserCardActions, ActionsAndHeaderAreThoseOfTheMomentOfTheTap)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    const auto settle = [&scheduler] {
+        drainMicrotasks();
+        scheduler.advance(300ms);
+        drainMicrotasks();
+    };
+    enum class Kind { card, tile, unresolvedTile, folderCard };
+    struct Case {
+        Kind kind;
+        QString title;
+        QString subtitle;
+    };
+    const Case cases[] = {
+        { Kind::card, QStringLiteral("P1"), QStringLiteral("Soccer play") },
+        { Kind::tile, QStringLiteral("P1"), QStringLiteral("Soccer play") },
+        { Kind::unresolvedTile, QStringLiteral("Loading..."), QString() },
+        { Kind::folderCard, QStringLiteral("Drills"), QStringLiteral("3 strategies") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.title + QLatin1Char(' ') + QString::number(int(c.kind))));
+        QStringList log;
+        int generation = 1;
+        const auto actionsNow = [&generation](const QString&) {
+            ItemAction rename;
+            rename.id = QStringLiteral("rename%1").arg(generation);
+            rename.icon = 0xE3C9;
+            rename.label = QStringLiteral("Rename");
+            return std::vector<ItemAction> { rename };
+        };
+        BrowserCallbacks callbacks;
+        callbacks.itemActions = actionsNow;
+        callbacks.folderActions = actionsNow;
+        callbacks.onItemAction = [&log](const QString& a, const QString& id) {
+            log.append(a + QLatin1Char(' ') + id);
+        };
+        callbacks.onFolderAction = callbacks.onItemAction;
+
+        QMainWindow window;
+        auto* navigator = new routing::Navigator();
+        auto* page = new QWidget();
+        QWidget* view = nullptr;
+        if (c.kind == Kind::folderCard) {
+            BrowserFolderView::State state;
+            state.folder.id = QStringLiteral("f1");
+            state.folder.name = QStringLiteral("Drills");
+            state.itemCount = 3;
+            state.subfolders = 2; // not counted in the header
+            state.callbacks = callbacks;
+            view = new BrowserFolderCard(state, page);
+        } else {
+            BrowserItem::Fields f;
+            f.id = QStringLiteral("p1");
+            if (c.kind != Kind::unresolvedTile) {
+                f.name = QStringLiteral("P1");
+                f.activityId = QStringLiteral("soccer");
+                f.subtitle = QStringLiteral("Soccer play");
+            }
+            f.thumbnail = PendingThumbnail {};
+            BrowserItemView::State state { BrowserItem(std::move(f)), {}, callbacks };
+            view = c.kind == Kind::card ? static_cast<QWidget*>(new BrowserItemCard(state, page))
+                                        : new BrowserItemTile(state, page);
+        }
+        view->resize(
+            c.kind == Kind::card || c.kind == Kind::folderCard ? QSize(200, 220) : QSize(600, 78));
+        navigator->go(QStringLiteral("/"), QStringLiteral("home"), page);
+        window.setCentralWidget(navigator);
+        window.resize(1280, 800);
+        window.show();
+        settle();
+        auto* button = findWidget<ItemActionsButton>(view);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->width(), c.kind == Kind::card || c.kind == Kind::folderCard ? 28 : 40)
+            << "compact on cards";
+
+        // A wide window: the menu, with the actions given now and no header entry.
+        generation = 2;
+        QMenu* menu = button->open();
+        ASSERT_NE(menu, nullptr);
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->data().toString(), QStringLiteral("rename2"));
+        menu->actions()[0]->trigger();
+        menu->close();
+        settle();
+
+        // A phone-shaped window: the sheet and its header.
+        window.resize(900, 500);
+        settle();
+        generation = 3;
+        EXPECT_EQ(button->open(), nullptr);
+        ASSERT_NE(button->sheet(), nullptr);
+        settle();
+        QWidget* header = button->sheet()->findChild<QWidget*>(QStringLiteral("ItemActionsHeader"));
+        ASSERT_NE(header, nullptr);
+        auto* leading = findWidget<BrowserRowThumbnailShell>(header);
+        ASSERT_NE(leading, nullptr);
+        EXPECT_EQ(leading->size(), QSize(96, 54));
+        QStringList texts;
+        for (const QLabel* label : header->findChildren<QLabel*>())
+            texts << label->text();
+        QStringList wanted { c.title };
+        if (!c.subtitle.isEmpty())
+            wanted << c.subtitle;
+        EXPECT_EQ(texts, wanted);
+        // The leading frame paints the thumbnail ground, drawn over by nothing else here.
+        const QImage picture = leading->grab().toImage();
+        EXPECT_EQ(picture.pixelColor(48, 2).rgb(), browserThumbnailBackground().rgb());
+        const QList<QAbstractButton*> rows = button->sheet()->findChildren<QAbstractButton*>();
+        ASSERT_EQ(rows.size(), 1);
+        rows[0]->click();
+        settle();
+        const QString id = c.kind == Kind::folderCard ? QStringLiteral("f1") : QStringLiteral("p1");
+        EXPECT_EQ(
+            log, QStringList({ QStringLiteral("rename2 ") + id, QStringLiteral("rename3 ") + id }));
+    }
 }
 
 } // namespace

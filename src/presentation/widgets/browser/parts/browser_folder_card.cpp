@@ -2,11 +2,11 @@
 
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
-#include "presentation/widgets/browser/parts/browser_actions_button.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -121,31 +121,29 @@ void BrowserFolderView::rebuildChildrenOnce()
     const bool wanted = static_cast<bool>(m_state.callbacks.folderActions);
     if (wanted && !m_actions) {
         const QPointer<BrowserFolderView> self(this);
-        m_actions = new BrowserActionsButton(
-            m_form == Form::card,
-            [self] {
-                return self && self->m_state.callbacks.folderActions
-                    ? self->m_state.callbacks.folderActions(self->m_state.folder.id)
-                    : std::vector<ItemAction>();
-            },
-            [self] {
-                BrowserActionsButton::Header header;
-                if (self) {
-                    header.title = self->m_state.folder.name;
-                    header.subtitle
-                        = browserCountLabel(self->m_state.callbacks, self->m_state.itemCount);
-                }
-                return header;
+        m_actions = browserActionsButton(
+            m_form == Form::card, this,
+            [self](ItemActionsButton& button) {
+                if (!self)
+                    return;
+                const State& state = self->m_state;
+                button.setActions(state.callbacks.folderActions
+                        ? state.callbacks.folderActions(state.folder.id)
+                        : std::vector<ItemAction>());
+                button.setHeader(
+                    state.folder.name, browserCountLabel(state.callbacks, state.itemCount));
+                const QColor tint = self->tint();
+                button.setHeaderLeading(
+                    [tint] { return new BrowserRowThumbnailShell(BrowserIcons::folder, tint); });
             },
             [self](const QString& actionId) {
                 if (!self || !self->m_state.callbacks.onFolderAction)
                     return;
+                // Copies: the handler may rebuild the view that owns this button.
                 const auto chosen = self->m_state.callbacks.onFolderAction;
                 const QString id = self->m_state.folder.id;
                 chosen(actionId, id);
-            },
-            this);
-        m_actions->show();
+            });
     } else if (!wanted && m_actions) {
         delete m_actions;
         m_actions = nullptr;

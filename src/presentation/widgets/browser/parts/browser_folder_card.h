@@ -12,7 +12,7 @@
 
 namespace velmora {
 
-class BrowserActionsButton;
+class ItemActionsButton;
 
 // A folder of a browser: the grid's card (preview of its first four items over a footer) or
 // the list's row (indented, with an unfold chevron). Both are drop targets for dragged items
@@ -39,7 +39,7 @@ public:
     const State& state() const { return m_state; }
     Form form() const { return m_form; }
     bool isDropHovered() const { return m_dropHovered; }
-    BrowserActionsButton* actionsButton() const { return m_actions; }
+    ItemActionsButton* actionsButton() const { return m_actions; }
     // The folder's tint: its colour, else the accent.
     QColor tint() const;
     // The footer's count label: subfolders plus items on a card, items on a row.
@@ -67,7 +67,7 @@ private:
 
     Form m_form;
     State m_state;
-    BrowserActionsButton* m_actions = nullptr;
+    ItemActionsButton* m_actions = nullptr;
     std::array<BrowserThumbnailSlot, 4> m_previews;
     BrowserPaintOverlay* m_restCount = nullptr;
     bool m_dropHovered = false;

@@ -1,10 +1,10 @@
 #include "presentation/widgets/browser/parts/browser_item_card.h"
 
 #include "presentation/theme/theme_host.h"
-#include "presentation/widgets/browser/parts/browser_actions_button.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
@@ -114,6 +114,49 @@ void paintBrowserThumbnail(QPainter& painter, const QRectF& rect, double radius,
         paintIcon(painter, rect, BrowserIcons::sports, QColor(255, 255, 255, 38), 40);
     }
     painter.restore();
+}
+
+ItemActionsButton* browserActionsButton(bool compact, QWidget* parent,
+    std::function<void(ItemActionsButton&)> refresh, std::function<void(const QString&)> chosen)
+{
+    auto* button = new ItemActionsButton(browserText("fieldEditor.moreOptions"), parent);
+    button->setCompact(compact);
+    button->setShowHeaderInMenu(false);
+    // The actions and header of the moment: the card outlives many states.
+    button->onAboutToOpen([button, refresh = std::move(refresh)] { refresh(*button); });
+    button->onSelected(std::move(chosen));
+    button->show();
+    return button;
+}
+
+BrowserRowThumbnailShell::BrowserRowThumbnailShell(
+    const BrowserThumbnailSource& source, QWidget* parent)
+    : QWidget(parent)
+    , m_source(source)
+{
+    setFixedSize(96, 54);
+    m_view = browserThumbnail(source, { 8, 8 }, this);
+    if (m_view)
+        m_view->setGeometry(rect());
+}
+
+BrowserRowThumbnailShell::BrowserRowThumbnailShell(
+    char32_t icon, const QColor& tint, QWidget* parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_tint(tint)
+{
+    setFixedSize(96, 54);
+}
+
+void BrowserRowThumbnailShell::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // A view paints itself over the bare frame.
+    paintBrowserThumbnail(
+        painter, QRectF(rect()), 8, m_view ? BrowserThumbnailSource(std::monostate {}) : m_source);
+    if (m_icon != 0)
+        paintIcon(painter, QRectF(rect()), m_icon, m_tint, 28);
 }
 
 BrowserPaintOverlay::BrowserPaintOverlay(std::function<void(QPainter&)> paint, QWidget* parent)
@@ -379,31 +422,29 @@ void BrowserItemView::rebuildChildrenOnce()
     const bool actionsShown = !m_state.selection.isActive() && callbacks.itemActions;
     if (actionsShown && !m_actions) {
         const QPointer<BrowserItemView> self(this);
-        m_actions = new BrowserActionsButton(
-            m_form == Form::card,
-            [self] {
-                return self && self->m_state.callbacks.itemActions
-                    ? self->m_state.callbacks.itemActions(self->m_state.item.id())
-                    : std::vector<ItemAction>();
-            },
-            [self] {
-                BrowserActionsButton::Header header;
-                if (self) {
-                    header.title
-                        = self->m_state.item.name().value_or(browserText("general.loading"));
-                    header.subtitle = self->m_state.item.subtitle();
-                }
-                return header;
+        m_actions = browserActionsButton(
+            m_form == Form::card, m_body,
+            [self](ItemActionsButton& button) {
+                if (!self)
+                    return;
+                const State& state = self->m_state;
+                button.setActions(state.callbacks.itemActions
+                        ? state.callbacks.itemActions(state.item.id())
+                        : std::vector<ItemAction>());
+                button.setHeader(state.item.name().value_or(browserText("general.loading")),
+                    state.item.subtitle());
+                const BrowserThumbnailSource thumbnail = state.item.thumbnail();
+                button.setHeaderLeading(
+                    [thumbnail] { return new BrowserRowThumbnailShell(thumbnail); });
             },
             [self](const QString& actionId) {
                 if (!self || !self->m_state.callbacks.onItemAction)
                     return;
+                // Copies: the handler may rebuild the card that owns this button.
                 const auto chosen = self->m_state.callbacks.onItemAction;
                 const QString id = self->m_state.item.id();
                 chosen(actionId, id);
-            },
-            m_body);
-        m_actions->show();
+            });
     } else if (!actionsShown && m_actions) {
         delete m_actions;
         m_actions = nullptr;

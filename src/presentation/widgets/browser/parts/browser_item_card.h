@@ -13,7 +13,7 @@
 
 namespace velmora {
 
-class BrowserActionsButton;
+class ItemActionsButton;
 
 // The round corners of a thumbnail view: the card's top corners, a row's four.
 struct BrowserThumbnailCorners {
@@ -56,6 +56,31 @@ private:
 void paintBrowserThumbnail(QPainter& painter, const QRectF& rect, double radius,
     const BrowserThumbnailSource& source, const QPixmap& picture = {});
 
+// The 96 x 54 frame of a row's thumbnail, corners of radius 8 on the thumbnail background,
+// holding the thumbnail's view; the header of an item's actions shows the same frame. A
+// folder's frame holds its icon in the folder's tint instead.
+class BrowserRowThumbnailShell : public QWidget {
+public:
+    explicit BrowserRowThumbnailShell(
+        const BrowserThumbnailSource& source, QWidget* parent = nullptr);
+    BrowserRowThumbnailShell(char32_t icon, const QColor& tint, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    BrowserThumbnailSource m_source;
+    char32_t m_icon = 0;
+    QColor m_tint;
+    QPointer<QWidget> m_view;
+};
+
+// The actions button of a card (compact) or a row, without a header entry in its menu:
+// `refresh` sets the actions and header of the moment right before each opening, a choice goes
+// to `chosen`. Shown in `parent`, which owns it.
+ItemActionsButton* browserActionsButton(bool compact, QWidget* parent,
+    std::function<void(ItemActionsButton&)> refresh, std::function<void(const QString&)> chosen);
+
 // Paints over its parent's children (marks, outlines); lets the pointer through.
 class BrowserPaintOverlay : public QWidget {
 public:
@@ -95,7 +120,7 @@ public:
     bool isDropHovered() const { return m_dropHovered; }
     // The widget the pointer presses and drags (the card's painted body).
     QWidget* body() const;
-    BrowserActionsButton* actionsButton() const { return m_actions; }
+    ItemActionsButton* actionsButton() const { return m_actions; }
     // What a tap does: "select" while a selection is active, else open.
     void tap();
     // The room the badges after a row's title take.
@@ -116,7 +141,7 @@ private:
     Body* m_body = nullptr;
     BrowserThumbnailSlot m_thumbnail;
     BrowserPaintOverlay* m_marks = nullptr;
-    BrowserActionsButton* m_actions = nullptr;
+    ItemActionsButton* m_actions = nullptr;
     BrowserDragSource* m_dragSource = nullptr;
     BrowserDropArea* m_dropArea = nullptr;
     std::vector<std::pair<BrowserBadgeSlot, QWidget*>> m_badges;
