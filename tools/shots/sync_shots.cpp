@@ -75,7 +75,8 @@ AuthState signedIn(bool keys)
 {
     AuthState state;
     state.status = AuthStatus::authenticated;
-    state.user = BackendUser { .id = QStringLiteral("u1"), .email = QStringLiteral("coach@example.com") };
+    state.user
+        = BackendUser { .id = QStringLiteral("u1"), .email = QStringLiteral("coach@example.com") };
     state.hasEncryptionKeys = keys;
     return state;
 }
@@ -102,10 +103,12 @@ SyncConflict conflictOf(const char* name, double hours)
     return conflict;
 }
 
-std::vector<state::Override> baseOverrides(AuthState auth, std::shared_ptr<ConflictResolverService> resolver)
+std::vector<state::Override> baseOverrides(
+    AuthState auth, std::shared_ptr<ConflictResolverService> resolver)
 {
     std::vector<state::Override> overrides;
-    overrides.push_back(authProvider.overrideWith([auth] { return std::make_shared<FixedAuth>(auth); }));
+    overrides.push_back(
+        authProvider.overrideWith([auth] { return std::make_shared<FixedAuth>(auth); }));
     overrides.push_back(activeSyncEngineProvider.overrideWithValue(nullptr));
     overrides.push_back(activeConflictResolverProvider.overrideWithValue(std::move(resolver)));
     return overrides;
@@ -190,27 +193,33 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const bool fails = scene == QStringLiteral("conflict-dialog-failed");
-        std::vector<state::Override> overrides = baseOverrides(
-            signedIn(scene != QStringLiteral("locked-banner")), std::make_shared<ShotResolver>(fails));
+        std::vector<state::Override> overrides
+            = baseOverrides(signedIn(scene != QStringLiteral("locked-banner")),
+                std::make_shared<ShotResolver>(fails));
         if (scene.startsWith(QStringLiteral("pending-"))) {
             std::vector<EnrichedPendingOperation> list;
             if (scene == QStringLiteral("pending-expanded")) {
                 list = {
-                    { pending("strategy_a1", SyncEntityType::strategy, SyncOperationType::update, 3, 0),
+                    { pending(
+                          "strategy_a1", SyncEntityType::strategy, SyncOperationType::update, 3, 0),
                         QStringLiteral("Corner routine"), QStringLiteral("Near-post flick") },
-                    { pending("template_b2", SyncEntityType::templateItem, SyncOperationType::create, 75, 2,
+                    { pending("template_b2", SyncEntityType::templateItem,
+                          SyncOperationType::create, 75, 2,
                           QStringLiteral("Server refused the row (HTTP 400)")),
                         QStringLiteral("Back-three shape"), std::nullopt },
-                    { pending("strategygroup_c3", SyncEntityType::strategyGroup, SyncOperationType::remove, 60 * 26, 1),
+                    { pending("strategygroup_c3", SyncEntityType::strategyGroup,
+                          SyncOperationType::remove, 60 * 26, 1),
                         QStringLiteral("Set pieces"), std::nullopt },
-                    { pending("receivedshare_d4", SyncEntityType::receivedShare, SyncOperationType::remove, 0, 0),
+                    { pending("receivedshare_d4", SyncEntityType::receivedShare,
+                          SyncOperationType::remove, 0, 0),
                         QStringLiteral("Received Share"), std::nullopt },
                 };
             }
             if (scene == QStringLiteral("pending-failed"))
                 overrides.push_back(enrichedPendingOperationsProvider.overrideWith([](state::Ref&) {
-                    return Task<std::vector<EnrichedPendingOperation>>::failed(std::make_exception_ptr(
-                        NetworkException(QStringLiteral("The queue could not be opened"))));
+                    return Task<std::vector<EnrichedPendingOperation>>::failed(
+                        std::make_exception_ptr(
+                            NetworkException(QStringLiteral("The queue could not be opened"))));
                 }));
             else
                 overrides.push_back(enrichedPendingOperationsProvider.overrideWithValue(list));
@@ -232,7 +241,8 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
         } else if (scene == QStringLiteral("locked-banner")) {
             page = new QWidget;
             auto* column = new QVBoxLayout(page);
-            column->addWidget(new SyncLockedBanner(container, &router, QMargins(12, 12, 12, 0), page));
+            column->addWidget(
+                new SyncLockedBanner(container, &router, QMargins(12, 12, 12, 0), page));
             column->addStretch(1);
         } else {
             page = new QWidget;
@@ -240,7 +250,8 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
         router.navigator()->go(QStringLiteral("/shots"), QStringLiteral("shots"), page);
         shots::settleFrames(scheduler);
         if (scene.startsWith(QStringLiteral("conflict-dialog"))) {
-            Task<void> shown = SyncConflictDialog::show(page, container, conflictOf("Corner routine", 26));
+            Task<void> shown
+                = SyncConflictDialog::show(page, container, conflictOf("Corner routine", 26));
             shots::settleFrames(scheduler);
             auto* dialog = window.findChild<SyncConflictDialog*>();
             if (dialog && scene != QStringLiteral("conflict-dialog"))
@@ -252,11 +263,13 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
                 {});
         } else if (scene == QStringLiteral("pending-expanded")) {
             shots::settleFrames(scheduler);
-            if (auto* screen = dynamic_cast<PendingChangesScreen*>(page); screen && screen->tiles().size() > 1)
+            if (auto* screen = dynamic_cast<PendingChangesScreen*>(page);
+                screen && screen->tiles().size() > 1)
                 screen->tiles()[1]->setExpanded(true);
         }
         for (QLabel* label : page->findChildren<QLabel*>(QStringLiteral("faceTooltip")))
-            if (auto* indicator = qobject_cast<QWidget*>(label->property("indicator").value<QObject*>()))
+            if (auto* indicator
+                = qobject_cast<QWidget*>(label->property("indicator").value<QObject*>()))
                 label->setText(indicator->toolTip());
         shots::settleFrames(scheduler);
         for (int i = 0; i < 30; ++i)

@@ -77,40 +77,39 @@ std::optional<QString> kindLabel(SyncEntityType type)
 
 } // namespace
 
-const state::FutureProvider<std::vector<EnrichedPendingOperation>> enrichedPendingOperationsProvider {
-    state::Lifetime::autoDispose,
-    [](state::Ref ref) -> Task<std::vector<EnrichedPendingOperation>> {
-        Task<bool> ready = ref.watchFuture(offlineQueueInitProvider);
-        co_await ready;
-        const std::shared_ptr<OfflineQueueService> queue = ref.watch(offlineQueueProvider);
-        const std::vector<SyncOperation> pending
-            = queue ? queue->getPending() : std::vector<SyncOperation>();
-        std::vector<EnrichedPendingOperation> out;
-        if (pending.empty())
-            co_return out;
-        Task<std::shared_ptr<StorageRepository>> opening
-            = ref.watchFuture(roleAwareStorageRepositoryProvider);
-        const std::shared_ptr<StorageRepository> library = co_await opening;
-        for (const SyncOperation& operation : pending) {
-            EnrichedPendingOperation item { operation, operation.entityId, std::nullopt };
-            if (const std::optional<QString> kind = kindLabel(operation.entityType)) {
-                item.displayName = *kind;
-            } else if (library) {
-                try {
-                    Task<std::optional<Named>> finding
-                        = lookUp(*library, operation.entityType, operation.entityId);
-                    if (const std::optional<Named> named = co_await finding) {
-                        item.displayName = named->name;
-                        item.description = named->description;
+const state::FutureProvider<std::vector<EnrichedPendingOperation>>
+    enrichedPendingOperationsProvider { state::Lifetime::autoDispose,
+        [](state::Ref ref) -> Task<std::vector<EnrichedPendingOperation>> {
+            Task<bool> ready = ref.watchFuture(offlineQueueInitProvider);
+            co_await ready;
+            const std::shared_ptr<OfflineQueueService> queue = ref.watch(offlineQueueProvider);
+            const std::vector<SyncOperation> pending
+                = queue ? queue->getPending() : std::vector<SyncOperation>();
+            std::vector<EnrichedPendingOperation> out;
+            if (pending.empty())
+                co_return out;
+            Task<std::shared_ptr<StorageRepository>> opening
+                = ref.watchFuture(roleAwareStorageRepositoryProvider);
+            const std::shared_ptr<StorageRepository> library = co_await opening;
+            for (const SyncOperation& operation : pending) {
+                EnrichedPendingOperation item { operation, operation.entityId, std::nullopt };
+                if (const std::optional<QString> kind = kindLabel(operation.entityType)) {
+                    item.displayName = *kind;
+                } else if (library) {
+                    try {
+                        Task<std::optional<Named>> finding
+                            = lookUp(*library, operation.entityType, operation.entityId);
+                        if (const std::optional<Named> named = co_await finding) {
+                            item.displayName = named->name;
+                            item.description = named->description;
+                        }
+                    } catch (...) {
+                        // A failed lookup leaves the entity id as the name.
                     }
-                } catch (...) {
-                    // A failed lookup leaves the entity id as the name.
                 }
+                out.push_back(std::move(item));
             }
-            out.push_back(std::move(item));
-        }
-        co_return out;
-    }
-};
+            co_return out;
+        } };
 
 } // namespace velmora

@@ -158,7 +158,8 @@ QString PendingOperationTile::formatDateTime(const DateTime& time)
 {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(
         time.microsecondsSinceEpoch / 1000, time.isUtc ? Qt::UTC : Qt::LocalTime);
-    const auto two = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
+    const auto two
+        = [](int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); };
     return QString::number(at.date().year()) + QLatin1Char('-') + two(at.date().month())
         + QLatin1Char('-') + two(at.date().day()) + QLatin1Char(' ') + two(at.time().hour())
         + QLatin1Char(':') + two(at.time().minute());
@@ -203,8 +204,7 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("operationTitle"));
     title->setFont(titleFont);
-    title->setText(
-        QFontMetrics(titleFont).elidedText(m_item.displayName, Qt::ElideRight, 420));
+    title->setText(QFontMetrics(titleFont).elidedText(m_item.displayName, Qt::ElideRight, 420));
     title->setToolTip(m_item.displayName);
     titles->addWidget(title);
     auto* subtitle = new QHBoxLayout;
@@ -218,8 +218,8 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     ageLabel->setStyleSheet(colored(browserMutedColor()));
     subtitle->addWidget(ageLabel);
     if (operation.retryCount > 0) {
-        const QString retries = counted(operation.retryCount == 1 ? "pendingChanges.retryCount"
-                                                                  : "pendingChanges.retriesCount",
+        const QString retries = counted(
+            operation.retryCount == 1 ? "pendingChanges.retryCount" : "pendingChanges.retriesCount",
             operation.retryCount);
         m_subtitle.append(retries);
         subtitle->addWidget(chip(retries, theme.scheme.error, this));
@@ -236,42 +236,44 @@ PendingOperationTile::PendingOperationTile(EnrichedPendingOperation item, QWidge
     details->setSpacing(6);
     auto* divider = new QFrame(m_details);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
     details->addWidget(divider);
-    const auto row = [this, details, &theme](const QString& label, const QString& value,
-                         bool monospace) {
-        m_detailTexts.append(label + QStringLiteral(": ") + value);
-        auto* line = new QHBoxLayout;
-        auto* name = text(label, theme.texts.bodySmall, m_details);
-        name->setStyleSheet(colored(browserMutedColor()));
-        name->setFixedWidth(110);
-        line->addWidget(name, 0, Qt::AlignTop);
-        auto* shown = text(value, theme.texts.bodySmall, m_details);
-        if (monospace) {
-            QFont font = shown->font();
-            font.setFamilies({ QStringLiteral("monospace") });
-            font.setStyleHint(QFont::Monospace);
-            shown->setFont(font);
-        }
-        shown->setWordWrap(true);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        line->addWidget(shown, 1);
-        details->addLayout(line);
-    };
+    const auto row
+        = [this, details, &theme](const QString& label, const QString& value, bool monospace) {
+              m_detailTexts.append(label + QStringLiteral(": ") + value);
+              auto* line = new QHBoxLayout;
+              auto* name = text(label, theme.texts.bodySmall, m_details);
+              name->setStyleSheet(colored(browserMutedColor()));
+              name->setFixedWidth(110);
+              line->addWidget(name, 0, Qt::AlignTop);
+              auto* shown = text(value, theme.texts.bodySmall, m_details);
+              if (monospace) {
+                  QFont font = shown->font();
+                  font.setFamilies({ QStringLiteral("monospace") });
+                  font.setStyleHint(QFont::Monospace);
+                  shown->setFont(font);
+              }
+              shown->setWordWrap(true);
+              shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
+              line->addWidget(shown, 1);
+              details->addLayout(line);
+          };
     row(browserText("pendingChanges.entityType"), entityTypeLabel(operation.entityType), false);
     row(browserText("pendingChanges.entityId"), operation.entityId, true);
-    row(browserText("pendingChanges.version"), QStringLiteral("v") + QString::number(operation.version),
-        false);
+    row(browserText("pendingChanges.version"),
+        QStringLiteral("v") + QString::number(operation.version), false);
     row(browserText("pendingChanges.queued"), formatDateTime(operation.queuedAt), false);
     if (m_item.description && !m_item.description->isEmpty())
         row(browserText("pendingChanges.description"), *m_item.description, false);
     if (operation.lastError) {
-        m_detailTexts.append(browserText("pendingChanges.lastError") + QStringLiteral(": ")
-            + *operation.lastError);
+        m_detailTexts.append(
+            browserText("pendingChanges.lastError") + QStringLiteral(": ") + *operation.lastError);
         auto* box = new QFrame(m_details);
         box->setObjectName(QStringLiteral("lastError"));
-        box->setStyleSheet(QStringLiteral("#lastError { background: %1; border-radius: 8px; }")
-                               .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
+        box->setStyleSheet(
+            QStringLiteral("#lastError { background: %1; border-radius: 8px; }")
+                .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
         auto* boxRow = new QHBoxLayout(box);
         boxRow->setContentsMargins(10, 8, 10, 8);
         boxRow->addWidget(mark(errorGlyph, 16, theme.scheme.error, box), 0, Qt::AlignTop);
@@ -411,7 +413,8 @@ void PendingChangesScreen::showBody(
         auto* headline = new QLabel(browserText("pendingChanges.allSynced"), content);
         headline->setFont(bold);
         centred(headline);
-        auto* explanation = text(browserText("pendingChanges.allChangesSynced"), theme.texts.bodyMedium, content);
+        auto* explanation
+            = text(browserText("pendingChanges.allChangesSynced"), theme.texts.bodyMedium, content);
         explanation->setStyleSheet(colored(browserMutedColor()));
         centred(explanation);
         column->addStretch(1);
@@ -432,15 +435,17 @@ void PendingChangesScreen::showBody(
         QFont bold = theme.texts.titleSmall.font();
         bold.setBold(true);
         const auto count = int64_t(items.size());
-        auto* countLabel = new QLabel(counted(count == 1 ? "pendingChanges.changesPendingCount"
-                                                         : "pendingChanges.changesPendingCountPlural",
-                                          count),
-            rows);
+        auto* countLabel
+            = new QLabel(counted(count == 1 ? "pendingChanges.changesPendingCount"
+                                            : "pendingChanges.changesPendingCountPlural",
+                             count),
+                rows);
         countLabel->setFont(bold);
         m_bodyTexts.append(countLabel->text());
         headerLines->addWidget(countLabel);
         if (syncing) {
-            auto* progress = text(browserText("pendingChanges.syncingInProgress"), theme.texts.bodySmall, rows);
+            auto* progress = text(
+                browserText("pendingChanges.syncingInProgress"), theme.texts.bodySmall, rows);
             progress->setStyleSheet(colored(browserMutedColor()));
             m_bodyTexts.append(progress->text());
             headerLines->addWidget(progress);
@@ -490,7 +495,8 @@ Task<void> PendingChangesScreen::syncNow()
     }
     if (failure && shown)
         snack.show(AppSnackKind::error,
-            browserText("pendingChanges.syncFailedError", { { QStringLiteral("error"), errorText(failure) } }));
+            browserText("pendingChanges.syncFailedError",
+                { { QStringLiteral("error"), errorText(failure) } }));
 }
 
 } // namespace velmora

@@ -74,7 +74,8 @@ protected:
     void rebuild() override;
 
 private:
-    void showBody(const state::AsyncValue<std::vector<EnrichedPendingOperation>>& list, bool syncing);
+    void showBody(
+        const state::AsyncValue<std::vector<EnrichedPendingOperation>>& list, bool syncing);
     Task<void> syncNow();
 
     QToolButton* m_sync = nullptr;

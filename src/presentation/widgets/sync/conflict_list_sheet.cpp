@@ -123,8 +123,8 @@ ConflictSeverity conflictSeverity(const DateTime& localModifiedAt, const DateTim
 
 QString relativeTimePhrase(const DateTime& then, const DateTime& now)
 {
-    const int64_t seconds
-        = std::max<int64_t>(0, (now.microsecondsSinceEpoch - then.microsecondsSinceEpoch) / 1'000'000);
+    const int64_t seconds = std::max<int64_t>(
+        0, (now.microsecondsSinceEpoch - then.microsecondsSinceEpoch) / 1'000'000);
     const int64_t minutes = seconds / 60;
     const int64_t hours = minutes / 60;
     const int64_t days = hours / 24;
@@ -179,7 +179,8 @@ ConflictListSheet::ConflictListSheet(
     column->addLayout(header);
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
     column->addWidget(divider);
 
     auto* scroll = new QScrollArea(this);

@@ -26,8 +26,8 @@ void ProgressMark::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(currentTheme().scheme.primary, std::max(2, m_diameter / 9), Qt::SolidLine,
-        Qt::RoundCap));
+    painter.setPen(QPen(
+        currentTheme().scheme.primary, std::max(2, m_diameter / 9), Qt::SolidLine, Qt::RoundCap));
     const double radius = m_diameter / 2.0;
     const QRectF arc(width() / 2.0 - radius, height() / 2.0 - radius, m_diameter, m_diameter);
     painter.drawArc(arc, int(-360.0 * 16 * m_turn.value()), 270 * 16);

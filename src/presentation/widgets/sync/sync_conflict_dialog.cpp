@@ -175,8 +175,9 @@ QWidget* SyncConflictDialog::buildBody()
 
     m_errorBox = new QFrame(body);
     m_errorBox->setObjectName(QStringLiteral("conflictError"));
-    m_errorBox->setStyleSheet(QStringLiteral("#conflictError { background: %1; border-radius: 8px; }")
-                                  .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
+    m_errorBox->setStyleSheet(
+        QStringLiteral("#conflictError { background: %1; border-radius: 8px; }")
+            .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
     auto* errorRow = new QHBoxLayout(m_errorBox);
     errorRow->setContentsMargins(12, 8, 12, 8);
     errorRow->addWidget(iconLabel(errorGlyph, 18, theme.scheme.error, m_errorBox), 0, Qt::AlignTop);
@@ -207,27 +208,28 @@ QWidget* SyncConflictDialog::buildBody()
             "outlined" },
     };
     for (const Choice& choice : choices) {
-        auto* button = new QPushButton(glyph(choice.mark) + QStringLiteral("  ")
-                + browserText(choice.key),
-            m_buttons);
+        auto* button = new QPushButton(
+            glyph(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
         button->setObjectName(QString::fromLatin1(choice.name));
         button->setCursor(Qt::PointingHandCursor);
         button->setAutoDefault(false);
         button->setMinimumHeight(40);
         const QString kind = QString::fromLatin1(choice.kind);
         if (kind == QLatin1String("filled"))
-            button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; "
-                                                 "border-radius: 20px; }")
-                                      .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; "
+                               "border-radius: 20px; }")
+                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
         else if (kind == QLatin1String("tonal"))
             button->setStyleSheet(
                 QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; }")
                     .arg(Tones::container(theme.scheme.secondary, theme.baseSurface).name(),
                         theme.scheme.onSurface.name()));
         else
-            button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: "
-                                                 "%1; border: 1px solid %2; border-radius: 20px; }")
-                                      .arg(theme.scheme.primary.name(), theme.scheme.outline.name()));
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: transparent; color: "
+                               "%1; border: 1px solid %2; border-radius: 20px; }")
+                    .arg(theme.scheme.primary.name(), theme.scheme.outline.name()));
         const ConflictResolution resolution = choice.resolution;
         QObject::connect(button, &QPushButton::clicked, this, [this, resolution] {
             Task<void> running = resolve(resolution);
@@ -262,15 +264,15 @@ QWidget* SyncConflictDialog::versionCard(bool local)
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     top->addWidget(iconLabel(local ? deviceGlyph : cloudGlyph, 18, accent, card));
-    auto* label = new QLabel(
-        browserText(local ? "syncConflict.thisDevice" : "syncConflict.cloud"), card);
+    auto* label
+        = new QLabel(browserText(local ? "syncConflict.thisDevice" : "syncConflict.cloud"), card);
     label->setFont(theme.texts.titleSmall.font());
-    label->setStyleSheet(QStringLiteral("color: %1").arg(
-        Tones::onContainer(accent, Tones::container(accent, theme.baseSurface)).name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1")
+            .arg(Tones::onContainer(accent, Tones::container(accent, theme.baseSurface)).name()));
     top->addWidget(label, 1);
-    auto* badge = new QLabel(QStringLiteral("v%1").arg(
-                                 local ? m_conflict.localVersion : m_conflict.cloudVersion),
-        card);
+    auto* badge = new QLabel(
+        QStringLiteral("v%1").arg(local ? m_conflict.localVersion : m_conflict.cloudVersion), card);
     badge->setObjectName(QStringLiteral("versionBadge"));
     badge->setFont(theme.texts.labelSmall.font());
     badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; "
@@ -313,8 +315,8 @@ void SyncConflictDialog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // Taller than the window, the body scrolls inside it.
-    const int wanted = m_scroll ? static_cast<QScrollArea*>(m_scroll)->widget()->sizeHint().height()
-                                : height();
+    const int wanted
+        = m_scroll ? static_cast<QScrollArea*>(m_scroll)->widget()->sizeHint().height() : height();
     const int room = window() && window() != this ? window()->height() - 48 : wanted;
     setFixedHeight(std::max(120, std::min(wanted, room)));
 }

@@ -42,9 +42,8 @@ QString glyph(char32_t code)
 
 } // namespace
 
-SyncLockedBanner::SyncLockedBanner(
-    state::ProviderContainer& container, routing::AppRouter* router, QMargins insets,
-    QWidget* parent)
+SyncLockedBanner::SyncLockedBanner(state::ProviderContainer& container, routing::AppRouter* router,
+    QMargins insets, QWidget* parent)
     : HolderWidget(container, parent)
     , m_router(router)
     , m_insets(insets)
@@ -77,8 +76,7 @@ QStringList SyncLockedBanner::lines(int width) const
         line.setLineWidth(width);
         if (out.size() == 1) {
             // The second line takes the rest of the text, cut to fit.
-            out.append(metrics.elidedText(
-                text().mid(line.textStart()), Qt::ElideRight, width));
+            out.append(metrics.elidedText(text().mid(line.textStart()), Qt::ElideRight, width));
             break;
         }
         out.append(text().mid(line.textStart(), line.textLength()).trimmed());
@@ -101,8 +99,8 @@ QSize SyncLockedBanner::sizeHint() const
     const QFontMetrics metrics(currentTheme().texts.bodyMedium.font());
     const int textHeight = int(lines(std::max(40, textWidth)).size()) * metrics.lineSpacing();
     const int height = std::max(kIcon, textHeight) + 2 * kPadding;
-    return QSize(width + m_insets.left() + m_insets.right(),
-        height + m_insets.top() + m_insets.bottom());
+    return QSize(
+        width + m_insets.left() + m_insets.right(), height + m_insets.top() + m_insets.bottom());
 }
 
 void SyncLockedBanner::rebuild()
@@ -130,8 +128,8 @@ void SyncLockedBanner::paintEvent(QPaintEvent*)
     const QRect inner = banner.adjusted(kPadding, kPadding, -kPadding, -kPadding);
     painter.setFont(iconFont(kIcon));
     painter.setPen(iconColor());
-    painter.drawText(QRect(inner.left(), inner.top(), kIcon, inner.height()), Qt::AlignCenter,
-        glyph(cloudOff));
+    painter.drawText(
+        QRect(inner.left(), inner.top(), kIcon, inner.height()), Qt::AlignCenter, glyph(cloudOff));
     painter.drawText(QRect(inner.right() - kIcon, inner.top(), kIcon, inner.height()),
         Qt::AlignCenter, glyph(lock));
     const QRect textRect = inner.adjusted(kIcon + kGap, 0, -(kIcon + kGap), 0);

@@ -133,14 +133,14 @@ TEST_F(PendingChanges, TheHeaderCountsAndTheSyncButtonFollowsTheConnection)
         (QStringList { QStringLiteral("All Synced!"),
             QStringLiteral("All your changes have been synced to the cloud.") }));
 
-    enqueue(operation(QStringLiteral("strategy_a"), SyncEntityType::strategy,
-        SyncOperationType::create, 5));
+    enqueue(operation(
+        QStringLiteral("strategy_a"), SyncEntityType::strategy, SyncOperationType::create, 5));
     screen->refresh();
     settle();
     EXPECT_EQ(screen->body(), PendingChangesScreen::Body::list);
     EXPECT_EQ(screen->bodyTexts(), QStringList { QStringLiteral("1 change pending") });
-    enqueue(operation(QStringLiteral("strategy_b"), SyncEntityType::strategy,
-        SyncOperationType::update, 4));
+    enqueue(operation(
+        QStringLiteral("strategy_b"), SyncEntityType::strategy, SyncOperationType::update, 4));
     screen->refresh();
     settle();
     EXPECT_EQ(screen->bodyTexts(), QStringList { QStringLiteral("2 changes pending") });
@@ -199,7 +199,8 @@ TEST_F(PendingChanges, EachCardShowsItsOperationAgeRetriesAndDetails)
     for (std::size_t i = 0; i < tiles.size(); ++i)
         EXPECT_EQ(tiles[i]->subtitleTexts(), subtitles[i]) << i;
 
-    const QString queued = PendingOperationTile::formatDateTime(tiles[1]->item().operation.queuedAt);
+    const QString queued
+        = PendingOperationTile::formatDateTime(tiles[1]->item().operation.queuedAt);
     EXPECT_EQ(tiles[1]->detailTexts(),
         (QStringList { QStringLiteral("Entity Type: Template"),
             QStringLiteral("Entity ID: template_t"), QStringLiteral("Version: v3"),
@@ -214,8 +215,8 @@ TEST_F(PendingChanges, EachCardShowsItsOperationAgeRetriesAndDetails)
     const QPointF at(20, 20);
     QMouseEvent press(QEvent::MouseButtonPress, at, tiles[1]->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tiles[1]->mapToGlobal(at),
-        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, tiles[1]->mapToGlobal(at), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(tiles[1], &press);
     QApplication::sendEvent(tiles[1], &release);
     settle();
@@ -233,8 +234,8 @@ TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)
         { 60, "1 minutes ago" }, { 59 * 60 + 59, "59 minutes ago" }, { 61 * 60, "1 hours ago" },
         { 23 * 3600 + 3599, "23 hours ago" }, { 24 * 3600, "1 days ago" } };
     for (const auto& [seconds, text] : ages)
-        EXPECT_EQ(PendingOperationTile::formatTimeAgo(before(seconds), now),
-            QString::fromLatin1(text))
+        EXPECT_EQ(
+            PendingOperationTile::formatTimeAgo(before(seconds), now), QString::fromLatin1(text))
             << seconds;
     EXPECT_EQ(PendingOperationTile::formatDateTime(DateTime::parse(u"2026-03-09T07:05:59.000Z")),
         QStringLiteral("2026-03-09 07:05"));
@@ -244,8 +245,8 @@ TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)
 
 TEST_F(PendingChanges, SyncNowReloadsTheListOrSaysWhyItFailed)
 {
-    enqueue(operation(QStringLiteral("strategy_a"), SyncEntityType::strategy,
-        SyncOperationType::create, 5));
+    enqueue(operation(
+        QStringLiteral("strategy_a"), SyncEntityType::strategy, SyncOperationType::create, 5));
     open();
     ASSERT_TRUE(screen->syncButton()->isEnabled());
 
@@ -261,7 +262,8 @@ TEST_F(PendingChanges, SyncNowReloadsTheListOrSaysWhyItFailed)
     screen->syncButton()->click();
     settle();
     EXPECT_EQ(drainer->manualSyncs, 1);
-    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Sync failed: "))) << snackText().toStdString();
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Sync failed: ")))
+        << snackText().toStdString();
     EXPECT_TRUE(snackText().contains(QStringLiteral("Connection reset")));
     EXPECT_EQ(screen->body(), PendingChangesScreen::Body::list);
 

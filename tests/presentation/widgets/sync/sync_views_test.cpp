@@ -106,7 +106,8 @@ AuthState signedIn(bool keys, bool quickUnlock = false)
 {
     AuthState state;
     state.status = AuthStatus::authenticated;
-    state.user = BackendUser { .id = QStringLiteral("u1"), .email = QStringLiteral("coach@example.com") };
+    state.user
+        = BackendUser { .id = QStringLiteral("u1"), .email = QStringLiteral("coach@example.com") };
     state.hasEncryptionKeys = keys;
     state.biometricAvailable = quickUnlock;
     return state;
@@ -139,7 +140,8 @@ public:
     void SetUp() override
     {
         auto stage = m_stage;
-        overrideWith(authProvider.overrideWith([stage] { return std::make_shared<StagedAuth>(stage); }));
+        overrideWith(
+            authProvider.overrideWith([stage] { return std::make_shared<StagedAuth>(stage); }));
         overrideWith(activeSyncEngineProvider.overrideWithValue(
             std::static_pointer_cast<SyncEngineService>(engine)));
         overrideWith(activeConflictResolverProvider.overrideWith([this](state::Ref&) {
@@ -178,8 +180,8 @@ public:
         const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
         QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
         settle();
@@ -285,7 +287,8 @@ TEST_F(SyncViews, ATapOpensTheFirstConflictSyncsWhenIdleAndWaitsWhileSyncing)
 
 TEST_F(SyncViews, UnlockingFromTheBannerOrTheIndicatorLeadsToSignInUnlessTheKeysOpen)
 {
-    const QString withEmail = QStringLiteral("/auth?tab=sign-in&email=coach%40example.com&return=%2Flibrary");
+    const QString withEmail
+        = QStringLiteral("/auth?tab=sign-in&email=coach%40example.com&return=%2Flibrary");
     const QString withoutEmail = QStringLiteral("/auth?tab=sign-in&return=%2Flibrary");
     struct Row {
         const char* name;
@@ -348,7 +351,8 @@ TEST_F(SyncViews, ABannerRemovedDuringThePromptDoesNothingMore)
     m_stage->waiting.complete();
     settle();
     EXPECT_EQ(location(), QStringLiteral("/library"));
-    EXPECT_EQ(unlockEvents, QStringList { QStringLiteral(R"({"source":"banner","stage":"prompted"})") });
+    EXPECT_EQ(
+        unlockEvents, QStringList { QStringLiteral(R"({"source":"banner","stage":"prompted"})") });
 }
 
 TEST_F(SyncViews, TheBannerShowsOnlyWhileLockedWithALegibleIcon)
@@ -365,7 +369,8 @@ TEST_F(SyncViews, TheBannerShowsOnlyWhileLockedWithALegibleIcon)
     const QStringList narrow = banner->lines(60);
     ASSERT_EQ(narrow.size(), 2) << "at most two lines";
     EXPECT_TRUE(narrow.back().endsWith(QChar(0x2026))) << narrow.back().toStdString();
-    EXPECT_EQ(banner->lines(800), QStringList { QStringLiteral("Sync paused \u2014 tap to unlock") });
+    EXPECT_EQ(
+        banner->lines(800), QStringList { QStringLiteral("Sync paused \u2014 tap to unlock") });
 }
 
 TEST_F(SyncViews, EachChoiceResolvesClearsTheConflictAndConfirms)
@@ -398,8 +403,8 @@ TEST_F(SyncViews, AFailedChoiceStaysInTheDialogAndMayBeTriedAgain)
 {
     resolver->gate.emplace();
     resolver->failWith = QStringLiteral("Row went away");
-    Task<void> shown
-        = SyncConflictDialog::show(page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
+    Task<void> shown = SyncConflictDialog::show(
+        page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
     settle();
     SyncConflictDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
@@ -434,8 +439,8 @@ TEST_F(SyncViews, AFailedChoiceStaysInTheDialogAndMayBeTriedAgain)
 
 TEST_F(SyncViews, ClosingOrLosingTheDialogLeavesTheConflictOpen)
 {
-    Task<void> shown
-        = SyncConflictDialog::show(page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
+    Task<void> shown = SyncConflictDialog::show(
+        page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
     settle();
     ASSERT_NE(openDialog(), nullptr);
     openDialog()->findChild<QToolButton*>(QStringLiteral("closeConflict"))->click();
@@ -464,15 +469,16 @@ TEST_F(SyncViews, ClosingOrLosingTheDialogLeavesTheConflictOpen)
 TEST_F(SyncViews, WithoutAResolverTheChoiceFails)
 {
     resolver.reset();
-    Task<void> shown
-        = SyncConflictDialog::show(page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
+    Task<void> shown = SyncConflictDialog::show(
+        page, container(), conflictOf(QStringLiteral("s1"), hoursAgo(1)));
     settle();
     openDialog()->findChild<QPushButton*>(QStringLiteral("keepMine"))->click();
     settle();
     ASSERT_NE(openDialog(), nullptr);
     ASSERT_TRUE(openDialog()->errorText().has_value());
     EXPECT_TRUE(openDialog()->errorText()->startsWith(QStringLiteral("Failed to resolve: ")));
-    EXPECT_TRUE(openDialog()->errorText()->contains(QStringLiteral("Conflict resolver not available")));
+    EXPECT_TRUE(
+        openDialog()->errorText()->contains(QStringLiteral("Conflict resolver not available")));
     EXPECT_TRUE(engine->cleared.empty());
 }
 
