@@ -253,7 +253,8 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
             Task<void> shown
                 = SyncConflictDialog::show(page, container, conflictOf("Corner routine", 26));
             shots::settleFrames(scheduler);
-            auto* dialog = window.findChild<SyncConflictDialog*>();
+            auto* dialog = dynamic_cast<SyncConflictDialog*>(
+                window.findChild<QWidget*>(QStringLiteral("syncConflictDialog")));
             if (dialog && scene != QStringLiteral("conflict-dialog"))
                 dialog->findChild<QPushButton*>(QStringLiteral("keepMine"))->click();
         } else if (scene == QStringLiteral("conflict-list")) {

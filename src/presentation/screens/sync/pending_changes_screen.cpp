@@ -345,12 +345,14 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     column->addLayout(bar);
     m_bodyLayout = new QVBoxLayout;
     column->addLayout(m_bodyLayout, 1);
+    // Held for the screen's life, so that a rebuild's fresh watch finds the list it built.
+    listen(enrichedPendingOperationsProvider, [](const auto&, const auto&) {});
     rebuild();
 }
 
 void PendingChangesScreen::rebuild()
 {
-    unwatchAll();
+    clearWatches();
     const auto list = watch(enrichedPendingOperationsProvider);
     const bool syncing = watch(syncStatusProvider).state == SyncState::syncing;
     const bool online = watch(onlineStatusProvider);

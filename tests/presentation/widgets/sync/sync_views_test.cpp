@@ -186,7 +186,11 @@ public:
         QApplication::sendEvent(widget, &release);
         settle();
     }
-    SyncConflictDialog* openDialog() const { return window.findChild<SyncConflictDialog*>(); }
+    SyncConflictDialog* openDialog() const
+    {
+        return dynamic_cast<SyncConflictDialog*>(
+            window.findChild<QWidget*>(QStringLiteral("syncConflictDialog")));
+    }
     QString location() const { return router->navigator()->currentLocation(); }
 
     std::shared_ptr<AuthStage> m_stage = std::make_shared<AuthStage>();
@@ -561,7 +565,8 @@ TEST_F(SyncViews, TheListCountsItsConflictsAndHandsATappedOneBack)
             conflictOf(QStringLiteral("second"), hoursAgo(24 * 8)) },
         [&tapped](const SyncConflict& c) { tapped.push_back(c.strategyId); });
     settle();
-    auto* sheet = window.findChild<ConflictListSheet*>();
+    auto* sheet = dynamic_cast<ConflictListSheet*>(
+        window.findChild<QWidget*>(QStringLiteral("conflictListSheet")));
     ASSERT_NE(sheet, nullptr);
     EXPECT_NEAR(sheet->height(), router->navigator()->height() * 0.7, 40);
     ASSERT_EQ(sheet->rows().size(), 2u);
