@@ -85,8 +85,9 @@ public:
     Task<void> upgradeToEmail(std::optional<QString> displayName, QString email,
         std::optional<QString> handle, QString password);
     // A revoked device session signs out with a message and raises SessionException; a
-    // refused or cancelled prompt changes nothing.
-    Task<void> signInWithBiometric();
+    // refused or cancelled prompt changes nothing. Virtual so views' tests can stand in for the
+    // operating system's prompt.
+    virtual Task<void> signInWithBiometric();
     Task<void> enableBiometricWithPassword(QString password);
     Task<void> disableBiometric();
     Task<void> verifyPassword(QString password);

@@ -118,6 +118,9 @@ Task<bool> bootstrapNetworkAdapters(Ref& ref)
 
 bool OnlineStatus::build()
 {
+    // A client that never started is not online (views ask before start-up or in tests).
+    if (!SupabaseClientService::isInitialized())
+        return false;
     SupabaseClientService* service = ref().read(supabaseServiceProvider);
     auto subscription = std::make_shared<Subscription>(
         service->onlineStream().listen([this](const bool& online) { setState(online); }));

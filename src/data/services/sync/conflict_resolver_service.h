@@ -34,9 +34,12 @@ public:
 
     ConflictResolverService(std::shared_ptr<KeyManager> keys,
         std::shared_ptr<RemoteStrategyRepository> remote, Callbacks callbacks);
+    virtual ~ConflictResolverService() = default;
 
     // The play as it stands after keep local or keep cloud, or the new copy of keep both.
-    Task<std::optional<Strategy>> resolve(SyncConflict conflict, ConflictResolution resolution);
+    // Virtual for the conflict views' tests.
+    virtual Task<std::optional<Strategy>> resolve(
+        SyncConflict conflict, ConflictResolution resolution);
     Task<void> resolveKeepLocal(SyncConflict conflict);
     Task<void> resolveKeepCloud(SyncConflict conflict);
     Task<Strategy> resolveKeepBoth(SyncConflict conflict);

@@ -73,9 +73,9 @@ public:
     Task<SyncResult> performStartupSync();
     Task<SyncResult> performTemplateStartupSync();
     // A full sync from reset cursors after any running unified run, then the library check.
-    Task<SyncResult> performManualSync();
+    virtual Task<SyncResult> performManualSync();
     void emitItemEvent(const SyncItemEvent& event);
-    void clearConflict(const QString& strategyId);
+    virtual void clearConflict(const QString& strategyId);
     Task<void> uploadStrategy(Strategy strategy);
     Task<std::optional<Strategy>> downloadStrategy(QString strategyId);
     Task<std::optional<Strategy>> fetchStrategyPreview(QString strategyId);

@@ -6,6 +6,7 @@
 #include "core/errors/network_exceptions.h"
 #include "core/errors/storage_exceptions.h"
 #include "core/json.h"
+#include "core/platform_errors.h"
 #include "data/models/id_utils.h"
 #include "data/models/strategy_metadata.h"
 #include "data/repositories/remote/remote_strategy_repository.h"
@@ -94,12 +95,49 @@ Task<Strategy> SyncStrategyHandler::prepareUpload(Strategy strategy)
     co_return strategy;
 }
 
+Task<SyncStrategyHandler::Sealed> SyncStrategyHandler::seal(
+    std::shared_ptr<SyncEncodingHelper> encoding, Strategy strategy)
+{
+    // The failure is carried, not thrown: a seal made ahead may never be awaited.
+    Sealed out;
+    try {
+        Task<QByteArray> encoded = SyncEncodingHelper::encodeStrategy(strategy);
+        QByteArray payload = co_await encoded;
+        if (!encoding)
+            throw StateError(QStringLiteral("No encoding helper"));
+        Task<EncryptedRowFields> sealing = encoding->seal(std::move(payload));
+        out.fields = co_await sealing;
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    co_return out;
+}
+
+void SyncStrategyHandler::sealAhead(const Strategy& play)
+{
+    const std::optional<QString>& groupId = play.groupId();
+    if (!m_encoding || !IdUtils::isValidStrategyId(play.id()) || (groupId && !groupId->isEmpty()))
+        return;
+    if (m_sealAhead && m_sealAhead->play == play)
+        return;
+    m_sealAhead = SealAhead { play, seal(m_encoding, play) };
+}
+
+Task<EncryptedRowFields> SyncStrategyHandler::sealedPayload(Strategy strategy)
+{
+    std::optional<SealAhead> ahead = std::exchange(m_sealAhead, std::nullopt);
+    Task<Sealed> sealing
+        = ahead && ahead->play == strategy ? ahead->sealed : seal(m_encoding, strategy);
+    Sealed sealed = co_await sealing;
+    if (sealed.error)
+        std::rethrow_exception(sealed.error);
+    co_return sealed.fields;
+}
+
 Task<void> SyncStrategyHandler::writeUpload(Strategy strategy)
 {
     const SyncEngineContext::Storage& storage = m_context.storage();
-    Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(strategy);
-    QByteArray payload = co_await encoding;
-    Task<EncryptedRowFields> sealing = m_encoding->seal(std::move(payload));
+    Task<EncryptedRowFields> sealing = sealedPayload(strategy);
     EncryptedStrategyData record;
     static_cast<EncryptedRowFields&>(record) = co_await sealing;
     std::optional<QString> groupId = strategy.groupId();

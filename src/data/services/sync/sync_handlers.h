@@ -3,11 +3,13 @@
 #include "data/models/strategy.h"
 #include "data/models/strategy_group.h"
 #include "data/models/sync_models.h"
+#include "data/models/sync_remote_models.h"
 
 #include "core/async/task.h"
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -83,6 +85,12 @@ public:
     // Set by a manual sync; the next play pass reads and clears it.
     bool takeQuarantineBypass();
 
+    // Starts sealing a play the pass uploads next, so that its sealing runs while the current
+    // write waits for the backend; only a play that needs no preparation (a valid id, no
+    // folder) is sealed ahead. The next upload of exactly this play takes the result; any other
+    // upload drops it. Writes keep their order.
+    void sealAhead(const Strategy& play);
+
     // Seals and writes the folder under a version check (an invalid id moves to its migrated id
     // first) and stamps the local copy with the cloud's checksum, this device and the user.
     Task<void> uploadStrategyGroup(StrategyGroup group);
@@ -93,15 +101,29 @@ protected:
     SyncEngineContext& context() const { return m_context; }
 
 private:
+    struct Sealed {
+        EncryptedRowFields fields {};
+        std::exception_ptr error {};
+    };
+    struct SealAhead {
+        Strategy play;
+        Task<Sealed> sealed;
+    };
+
     // The play as it will be sent: under a valid id, filed only in a folder that exists here.
     Task<Strategy> prepareUpload(Strategy strategy);
     Task<void> writeUpload(Strategy strategy);
+    // The sealed payload of `strategy`: the one sealed ahead for this very play, else sealed now.
+    Task<EncryptedRowFields> sealedPayload(Strategy strategy);
+    // Holds the helper itself: a seal made ahead may outlive the handler.
+    static Task<Sealed> seal(std::shared_ptr<SyncEncodingHelper> encoding, Strategy strategy);
 
     GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>& groupPhase();
 
     SyncEngineContext& m_context;
     std::shared_ptr<SyncEncodingHelper> m_encoding;
     std::unique_ptr<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>> m_groupPhase;
+    std::optional<SealAhead> m_sealAhead;
     bool m_quarantineBypass = false;
 };
 

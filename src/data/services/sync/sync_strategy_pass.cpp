@@ -144,7 +144,16 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
 
         int64_t uploaded = 0, downloaded = 0, deleted = 0, conflicts = 0, failures = 0;
         bool first = true;
-        for (const StrategyComparisonResult& r : results) {
+        const auto uploads = [](const StrategyComparisonResult& result) {
+            return result.local
+                && (result.state == StrategySyncState::localOnly
+                    || result.state == StrategySyncState::localAhead);
+        };
+        for (std::size_t index = 0; index < results.size(); ++index) {
+            const StrategyComparisonResult& r = results[index];
+            // The next upload seals while this one is written.
+            if (uploads(r) && index + 1 < results.size() && uploads(results[index + 1]))
+                sealAhead(*results[index + 1].local);
             if (!first) {
                 Task<void> yielding = Scheduler::current().delay(std::chrono::milliseconds(0));
                 co_await yielding;

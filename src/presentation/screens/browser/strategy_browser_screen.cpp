@@ -274,7 +274,7 @@ void StrategyBrowserScreen::buildFrame(int initialTabIndex)
     plays->setSpacing(8);
 
     BrowserActionBar::Config bar = searchBarConfig("strategies.searchStrategiesHint");
-    bar.actions.push_back(new SyncStatusIndicator(container()));
+    bar.actions.push_back(new SyncStatusIndicator(container(), m_router));
     auto* createFolderButton = browserIconButton(
         BrowserIcons::createNewFolder, browserText("strategies.createFolder"), nullptr);
     createFolderButton->setObjectName(QStringLiteral("createFolder"));
@@ -366,7 +366,7 @@ QWidget* StrategyBrowserScreen::buildTemplatesTab()
     BrowserActionBar::Config bar = searchBarConfig("strategies.searchTemplatesHint");
     // The tour anchors on the plays tab's chip; this one keeps its own name.
     bar.chips.back()->setObjectName(QStringLiteral("templatesActivityFilter"));
-    bar.actions.push_back(new SyncStatusIndicator(container()));
+    bar.actions.push_back(new SyncStatusIndicator(container(), m_router));
     auto* newGroup = browserIconButton(
         BrowserIcons::createNewFolder, browserText("templates.newGroup"), nullptr);
     newGroup->setObjectName(QStringLiteral("newTemplateGroup"));

@@ -1,11 +1,15 @@
 #include "presentation/widgets/sync/sync_status_indicator.h"
 
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/network_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/services/sync/sync_engine_service.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/sync_conflict_dialog.h"
+#include "presentation/widgets/sync/sync_unlock.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,6 +24,7 @@ constexpr char32_t cloudDone = 0xE2BF;
 constexpr char32_t cloudOff = 0xE2C1;
 constexpr char32_t warning = 0xE002;
 constexpr char32_t syncProblem = 0xE629;
+constexpr char32_t lockOutline = 0xE899;
 constexpr int side = 40;
 
 SyncIndicatorFace faceOf(char32_t icon, QColor color, QString tooltip)
@@ -72,6 +77,19 @@ Task<void> manualSync(state::ProviderContainer* container)
     }
 }
 
+Task<void> openFirstConflict(QWidget* context, state::ProviderContainer* container)
+{
+    const std::vector<SyncConflict> conflicts = container->read(activeConflictsProvider);
+    if (conflicts.empty())
+        co_return;
+    try {
+        Task<void> showing = SyncConflictDialog::show(context, *container, conflicts.front());
+        co_await showing;
+    } catch (...) {
+        // Without a navigator over the indicator there is nowhere to show the dialog.
+    }
+}
+
 } // namespace
 
 QString syncRelativeTime(const DateTime& then, const DateTime& now)
@@ -87,6 +105,17 @@ QString syncRelativeTime(const DateTime& then, const DateTime& now)
     if (hours > 23)
         return QString::number(days) + QStringLiteral("d ago");
     return QString::number(hours) + QStringLiteral("h ago");
+}
+
+SyncIndicatorFace lockedSyncIndicatorFace()
+{
+    return faceOf(lockOutline, QColor(0xFFFF9800), browserText("auth.accountLockedTapToUnlock"));
+}
+
+SyncIndicatorState effectiveSyncIndicatorState(SyncState state, bool online)
+{
+    return !online && state == SyncState::idle ? SyncIndicatorState::offline
+                                               : indicatorStateOf(state);
 }
 
 SyncIndicatorFace syncIndicatorFace(
@@ -135,8 +164,10 @@ SyncIndicatorFace syncIndicatorFace(
     return face;
 }
 
-SyncStatusIndicator::SyncStatusIndicator(state::ProviderContainer& container, QWidget* parent)
+SyncStatusIndicator::SyncStatusIndicator(
+    state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent)
     : HolderWidget(container, parent)
+    , m_router(router)
 {
     setObjectName(QStringLiteral("syncStatusIndicator"));
     setCursor(Qt::PointingHandCursor);
@@ -153,9 +184,16 @@ void SyncStatusIndicator::rebuild()
 {
     unwatchAll();
     std::optional<SyncIndicatorFace> face;
-    if (watch(canSyncProvider)) {
+    const state::AsyncValue<AuthState> auth = watch(authProvider);
+    const bool canSync = watch(canSyncProvider);
+    m_locked = isSyncLocked(auth.hasValue() ? std::optional(*auth.value()) : std::nullopt);
+    if (m_locked) {
+        face = lockedSyncIndicatorFace();
+    } else if (canSync) {
         const SyncStatus status = watch(syncStatusProvider);
-        m_input.state = indicatorStateOf(status.state);
+        m_input.state = effectiveSyncIndicatorState(status.state, watch(onlineStatusProvider));
+        m_input.queuePending = watch(currentPendingSyncCountProvider);
+        m_input.conflicts = int64_t(watch(activeConflictsProvider).size());
         m_input.statusPending = status.pendingCount;
         m_input.lastSyncTime = status.lastSyncTime;
         m_input.errorMessage = status.errorMessage;
@@ -204,9 +242,16 @@ void SyncStatusIndicator::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!m_face || event->button() != Qt::LeftButton)
         return;
-    // Conflicts open their dialog once the conflict list reaches this view; a running sync is
-    // left alone.
-    if (m_input.conflicts > 0 || m_face->spins)
+    if (m_locked) {
+        m_lastSync = unlockSync(this, m_router, false);
+        return;
+    }
+    if (m_input.conflicts > 0) {
+        m_lastSync = openFirstConflict(this, &container());
+        return;
+    }
+    // A running sync is left alone.
+    if (m_face->spins)
         return;
     m_lastSync = manualSync(&container());
 }

@@ -184,6 +184,37 @@ TEST_F(StrategyTransferTest, AnUploadedPlayReachesTheOtherDeviceStampedAsTheClou
     EXPECT_EQ(there->events[0].id, id);
 }
 
+TEST_F(StrategyTransferTest, APlaySealedAheadGoesOutOnlyAsItWasSealed)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    auto second = newDevice(email, false);
+    auto there = sideOf(*second, QStringLiteral("device-there"));
+    const QString same = freshId();
+    const QString edited = freshId();
+    const QString filed = freshId();
+    here->plays = { playWith(same), playWith(edited),
+        playWith(filed, QStringLiteral("strategygroup_gone")) };
+    for (const Strategy& play : here->plays)
+        here->handler->sealAhead(play);
+    // Edited after its seal was started: the edit is what reaches the cloud.
+    const Strategy renamed
+        = here->plays[1].copyWith({ .name = QStringLiteral("Scrum move, wide") });
+    await(here->handler->uploadStrategyInternal(here->plays[0]));
+    await(here->handler->uploadStrategyInternal(renamed));
+    await(here->handler->uploadStrategyInternal(here->plays[2]));
+    const std::pair<QString, const char*> rows[]
+        = { { same, "Scrum move" }, { edited, "Scrum move, wide" }, { filed, "Scrum move" } };
+    for (const auto& [id, name] : rows) {
+        const auto downloaded = await(there->handler->downloadStrategy(id, false));
+        ASSERT_TRUE(downloaded) << name;
+        EXPECT_EQ(downloaded->name(), QString::fromLatin1(name));
+        const auto row = await(here->repository->fetchMetadata(id));
+        ASSERT_TRUE(row);
+        EXPECT_EQ(here->find(id)->checksum(), row->checksum) << name;
+    }
+    EXPECT_FALSE(here->find(filed)->groupId()) << "a play to prepare is sealed when it is sent";
+}
+
 TEST_F(StrategyTransferTest, APlayWithAnInvalidIdIsStoredAndUploadedUnderItsMigratedId)
 {
     auto here = sideOf(*device, QStringLiteral("device-here"));
@@ -463,6 +494,39 @@ TEST_F(StrategyPassTest, AFailedUploadCountsAndTheRestGoesOn)
     EXPECT_EQ(run.result.errorMessage,
         QStringLiteral("1 item(s) could not be synced and will be retried"));
     EXPECT_EQ(run.statuses.back().state, SyncState::partial);
+}
+
+TEST_F(StrategyPassTest, PlaysSealedWhileTheOneBeforeIsWrittenEachCarryTheirOwnContent)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    std::vector<QString> ids;
+    for (int i = 0; i < 6; ++i) {
+        ids.push_back(freshId());
+        here->plays.push_back(
+            playWith(ids.back())
+                .copyWith({ .name = QStringLiteral("Play %1").arg(i), .version = 1 + i }));
+    }
+    // The first write fails: the plays sealed behind it still go out as themselves.
+    fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/strategies" }, { "method", "POST" },
+        { "status", 400 }, { "body", "refused" }, { "count", 1 } });
+    const PassRun run = pass(*here);
+    EXPECT_EQ(run.result.uploaded, 5);
+    EXPECT_EQ(run.result.failed, 1);
+    auto other = newDevice(email, false);
+    auto there = sideOf(*other, QStringLiteral("device-there"));
+    for (int i = 0; i < 6; ++i) {
+        const auto row = await(here->repository->fetchMetadata(ids[i]));
+        if (!row)
+            continue;
+        const auto downloaded = await(there->handler->downloadStrategy(ids[i], false));
+        ASSERT_TRUE(downloaded) << i;
+        EXPECT_EQ(downloaded->name(), QStringLiteral("Play %1").arg(i));
+        EXPECT_EQ(downloaded->version(), 1 + i);
+        EXPECT_EQ(here->find(ids[i])->checksum(), row->checksum) << i;
+    }
+    pass(*here);
+    for (const QString& id : ids)
+        EXPECT_TRUE(await(here->repository->fetchMetadata(id))) << "the failed one goes next time";
 }
 
 TEST_F(StrategyPassTest, WithoutUserNetworkOrKeyThePassDoesNothing)

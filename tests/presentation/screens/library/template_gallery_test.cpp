@@ -1,5 +1,7 @@
 #include "library_fixture.h"
 
+#include "data/providers/network_providers.h"
+
 #include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
 #include "data/providers/content/default_content_providers.h"
@@ -697,6 +699,7 @@ TEST_F(TemplateGallery, TheTemplatesBarStartsWithTheSyncStateAndEndsWithHelp)
     EXPECT_FALSE(sync->face().has_value()) << "no room while the user cannot sync";
     EXPECT_EQ(sync->width(), 0);
     allowSync();
+    container().notifier(onlineStatusProvider)->setState(true);
     settle();
     ASSERT_TRUE(sync->face().has_value());
     EXPECT_EQ(sync->toolTip(), QStringLiteral("Tap to sync"));

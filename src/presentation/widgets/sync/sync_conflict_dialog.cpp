@@ -1,0 +1,441 @@
+#include "presentation/widgets/sync/sync_conflict_dialog.h"
+
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/services/sync/conflict_resolver_service.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/still_shown.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/network/error_text.h"
+#include "core/platform_errors.h"
+#include "core/state/provider_container.h"
+
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t warningGlyph = 0xE002;
+constexpr char32_t closeGlyph = 0xE5CD;
+constexpr char32_t deviceGlyph = 0xE32C;
+constexpr char32_t cloudGlyph = 0xE2BD;
+constexpr char32_t clockGlyph = 0xE8B5;
+constexpr char32_t framesGlyph = 0xE3B6;
+constexpr char32_t objectsGlyph = 0xE574;
+constexpr char32_t idGlyph = 0xE90D;
+constexpr char32_t errorGlyph = 0xE000;
+constexpr char32_t copyGlyph = 0xE14D;
+constexpr int kChipWidth = 170;
+constexpr int kPadding = 24;
+
+QString glyph(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+QLabel* iconLabel(char32_t code, int size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(glyph(code), parent);
+    label->setFont(iconFont(size));
+    label->setStyleSheet(QStringLiteral("color: %1").arg(color.name(QColor::HexArgb)));
+    return label;
+}
+
+// One line of a version card: a small mark and a text cut with an ellipsis.
+QWidget* infoChip(char32_t code, const QString& text, QWidget* parent)
+{
+    auto* chip = new QWidget(parent);
+    chip->setObjectName(QStringLiteral("infoChip"));
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const QColor muted = browserMutedColor();
+    row->addWidget(iconLabel(code, 14, muted, chip));
+    auto* label = new QLabel(chip);
+    label->setObjectName(QStringLiteral("chipText"));
+    label->setFont(currentTheme().texts.bodySmall.font());
+    label->setStyleSheet(QStringLiteral("color: %1").arg(muted.name(QColor::HexArgb)));
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, kChipWidth - 22));
+    label->setToolTip(text);
+    row->addWidget(label, 1);
+    chip->setFixedWidth(kChipWidth);
+    return chip;
+}
+
+QString nameFor(const char* key, const i18n::TextArg& value, const char* param)
+{
+    return browserText(key, { { QString::fromLatin1(param), value } });
+}
+
+} // namespace
+
+SyncConflictDialog::SyncConflictDialog(state::ProviderContainer& container, SyncConflict conflict,
+    std::function<void()> onResolved, QWidget* parent)
+    : QWidget(parent)
+    , m_container(&container)
+    , m_conflict(std::move(conflict))
+    , m_onResolved(std::move(onResolved))
+{
+    setObjectName(QStringLiteral("syncConflictDialog"));
+    setFixedWidth(kMaxWidth);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    QWidget* body = buildBody();
+    body->setAutoFillBackground(false);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    m_scroll = scroll;
+    setResolving(false);
+    setError(std::nullopt);
+    setFixedHeight(body->sizeHint().height());
+}
+
+SyncConflictDialog::~SyncConflictDialog() = default;
+
+QWidget* SyncConflictDialog::buildBody()
+{
+    const AppTheme& theme = currentTheme();
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    column->setSpacing(12);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    header->addWidget(iconLabel(warningGlyph, 24, QColor(0xFFFF9800), body));
+    auto* title = new QLabel(browserText("syncConflict.title"), body);
+    title->setObjectName(QStringLiteral("dialogTitle"));
+    title->setFont(theme.texts.titleLarge.font());
+    header->addWidget(title, 1);
+    m_close = new QToolButton(body);
+    m_close->setObjectName(QStringLiteral("closeConflict"));
+    m_close->setAutoRaise(true);
+    m_close->setFont(iconFont(20));
+    m_close->setText(glyph(closeGlyph));
+    m_close->setCursor(Qt::PointingHandCursor);
+    QObject::connect(m_close, &QToolButton::clicked, this, [this] {
+        if (!m_resolving)
+            popModalOf(this);
+    });
+    header->addWidget(m_close);
+    column->addLayout(header);
+
+    auto* name = new QLabel(body);
+    name->setObjectName(QStringLiteral("conflictPlayName"));
+    name->setFont(theme.texts.titleMedium.font());
+    name->setText(name->fontMetrics().elidedText(
+        m_conflict.strategyName, Qt::ElideRight, kMaxWidth - 2 * kPadding));
+    column->addWidget(name);
+    auto* explanation = new QLabel(browserText("syncConflict.multiDeviceModified"), body);
+    explanation->setWordWrap(true);
+    explanation->setStyleSheet(
+        QStringLiteral("color: %1").arg(browserMutedColor().name(QColor::HexArgb)));
+    column->addWidget(explanation);
+
+    column->addWidget(versionCard(true));
+    auto* divider = new QHBoxLayout;
+    const auto line = [body, &theme] {
+        auto* rule = new QFrame(body);
+        rule->setFixedHeight(1);
+        rule->setStyleSheet(
+            QStringLiteral("background: %1").arg(theme.scheme.outlineVariant.name()));
+        return rule;
+    };
+    divider->addWidget(line(), 1);
+    auto* versus = new QLabel(QStringLiteral("VS"), body);
+    versus->setFont(theme.texts.labelMedium.font());
+    versus->setStyleSheet(
+        QStringLiteral("color: %1").arg(browserMutedColor().name(QColor::HexArgb)));
+    divider->addWidget(versus);
+    divider->addWidget(line(), 1);
+    column->addLayout(divider);
+    column->addWidget(versionCard(false));
+
+    m_errorBox = new QFrame(body);
+    m_errorBox->setObjectName(QStringLiteral("conflictError"));
+    m_errorBox->setStyleSheet(
+        QStringLiteral("#conflictError { background: %1; border-radius: 8px; }")
+            .arg(Tones::container(theme.scheme.error, theme.baseSurface).name()));
+    auto* errorRow = new QHBoxLayout(m_errorBox);
+    errorRow->setContentsMargins(12, 8, 12, 8);
+    errorRow->addWidget(iconLabel(errorGlyph, 18, theme.scheme.error, m_errorBox), 0, Qt::AlignTop);
+    m_errorLabel = new QLabel(m_errorBox);
+    m_errorLabel->setObjectName(QStringLiteral("conflictErrorText"));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(QStringLiteral("color: %1").arg(theme.scheme.error.name()));
+    errorRow->addWidget(m_errorLabel, 1);
+    column->addWidget(m_errorBox);
+
+    m_buttons = new QWidget(body);
+    auto* buttons = new QVBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->setSpacing(8);
+    struct Choice {
+        const char* key;
+        const char* name;
+        char32_t mark;
+        ConflictResolution resolution;
+        const char* kind;
+    };
+    const Choice choices[] = {
+        { "syncConflict.keepMine", "keepMine", deviceGlyph, ConflictResolution::keepLocal,
+            "filled" },
+        { "syncConflict.keepCloud", "keepCloud", cloudGlyph, ConflictResolution::keepCloud,
+            "tonal" },
+        { "syncConflict.keepBoth", "keepBoth", copyGlyph, ConflictResolution::keepBoth,
+            "outlined" },
+    };
+    for (const Choice& choice : choices) {
+        auto* button = new QPushButton(
+            glyph(choice.mark) + QStringLiteral("  ") + browserText(choice.key), m_buttons);
+        button->setObjectName(QString::fromLatin1(choice.name));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setAutoDefault(false);
+        button->setMinimumHeight(40);
+        const QString kind = QString::fromLatin1(choice.kind);
+        if (kind == QLatin1String("filled"))
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; "
+                               "border-radius: 20px; }")
+                    .arg(theme.scheme.primary.name(), theme.scheme.onPrimary.name()));
+        else if (kind == QLatin1String("tonal"))
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 20px; }")
+                    .arg(Tones::container(theme.scheme.secondary, theme.baseSurface).name(),
+                        theme.scheme.onSurface.name()));
+        else
+            button->setStyleSheet(
+                QStringLiteral("QPushButton { background: transparent; color: "
+                               "%1; border: 1px solid %2; border-radius: 20px; }")
+                    .arg(theme.scheme.primary.name(), theme.scheme.outline.name()));
+        const ConflictResolution resolution = choice.resolution;
+        QObject::connect(button, &QPushButton::clicked, this, [this, resolution] {
+            Task<void> running = resolve(resolution);
+            (void)running;
+        });
+        buttons->addWidget(button);
+    }
+    column->addWidget(m_buttons);
+    m_progress = new ProgressMark(28, body);
+    m_progress->setObjectName(QStringLiteral("resolvingProgress"));
+    m_progress->setFixedHeight(48);
+    column->addWidget(m_progress);
+    return body;
+}
+
+QWidget* SyncConflictDialog::versionCard(bool local)
+{
+    const AppTheme& theme = currentTheme();
+    QColor accent = theme.scheme.primary;
+    if (!local)
+        accent = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
+    auto* card = new QFrame;
+    card->setObjectName(local ? QStringLiteral("localVersion") : QStringLiteral("cloudVersion"));
+    card->setProperty("accent", accent);
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; "
+                                       "border-radius: 12px; }")
+                            .arg(card->objectName(),
+                                Tones::container(accent, theme.baseSurface).name(), accent.name()));
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    top->addWidget(iconLabel(local ? deviceGlyph : cloudGlyph, 18, accent, card));
+    auto* label
+        = new QLabel(browserText(local ? "syncConflict.thisDevice" : "syncConflict.cloud"), card);
+    label->setFont(theme.texts.titleSmall.font());
+    label->setStyleSheet(
+        QStringLiteral("color: %1")
+            .arg(Tones::onContainer(accent, Tones::container(accent, theme.baseSurface)).name()));
+    top->addWidget(label, 1);
+    auto* badge = new QLabel(
+        QStringLiteral("v%1").arg(local ? m_conflict.localVersion : m_conflict.cloudVersion), card);
+    badge->setObjectName(QStringLiteral("versionBadge"));
+    badge->setFont(theme.texts.labelSmall.font());
+    badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; "
+                                        "padding: 1px 6px;")
+                             .arg(accent.name(), Tones::onColor(accent).name()));
+    top->addWidget(badge);
+    column->addLayout(top);
+
+    const DateTime now = DateTime::now();
+    std::vector<QWidget*> chips;
+    chips.push_back(infoChip(clockGlyph,
+        formatDate(local ? m_conflict.localModifiedAt : m_conflict.cloudModifiedAt, now), card));
+    if (local) {
+        chips.push_back(infoChip(framesGlyph,
+            browserText("syncConflict.frames") + QStringLiteral(": ")
+                + QString::number(m_conflict.localFrameCount),
+            card));
+        chips.push_back(infoChip(objectsGlyph,
+            browserText("syncConflict.objects") + QStringLiteral(": ")
+                + QString::number(m_conflict.localObjectCount),
+            card));
+    }
+    const QString device
+        = (local ? m_conflict.localDeviceId : m_conflict.cloudDeviceId).value_or(QString());
+    if (!device.isEmpty())
+        chips.push_back(infoChip(idGlyph, deviceIdText(device), card));
+    for (std::size_t i = 0; i < chips.size(); i += 2) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(chips[i]);
+        if (i + 1 < chips.size())
+            row->addWidget(chips[i + 1]);
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    return card;
+}
+
+void SyncConflictDialog::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Taller than the window, the body scrolls inside it.
+    const int wanted
+        = m_scroll ? static_cast<QScrollArea*>(m_scroll)->widget()->sizeHint().height() : height();
+    const int room = window() && window() != this ? window()->height() - 48 : wanted;
+    setFixedHeight(std::max(120, std::min(wanted, room)));
+}
+
+void SyncConflictDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(currentTheme().baseSurface);
+    painter.drawRoundedRect(QRectF(rect()), 28, 28);
+}
+
+void SyncConflictDialog::setResolving(bool resolving)
+{
+    m_resolving = resolving;
+    m_close->setEnabled(!resolving);
+    m_buttons->setVisible(!resolving);
+    m_progress->setVisible(resolving);
+    m_progress->setRunning(resolving);
+}
+
+void SyncConflictDialog::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    m_errorLabel->setText(m_error.value_or(QString()));
+    m_errorBox->setVisible(m_error.has_value());
+}
+
+Task<void> SyncConflictDialog::resolve(ConflictResolution choice)
+{
+    if (m_resolving)
+        co_return;
+    const StillShown shown(this);
+    state::ProviderContainer* container = m_container;
+    const SyncConflict conflict = m_conflict;
+    setResolving(true);
+    setError(std::nullopt);
+    // Captured now: the dialog is gone when the confirmation shows.
+    AppSnack snack = AppSnack::of(this);
+    std::exception_ptr failure;
+    try {
+        Task<std::shared_ptr<ConflictResolverService>> finding
+            = container->readFuture(activeConflictResolverProvider);
+        const std::shared_ptr<ConflictResolverService> resolver = co_await finding;
+        if (!resolver)
+            throw StateError(QStringLiteral("Conflict resolver not available"));
+        Task<std::optional<Strategy>> resolving = resolver->resolve(conflict, choice);
+        co_await resolving;
+        Task<std::shared_ptr<SyncEngineService>> engineReading
+            = container->readFuture(activeSyncEngineProvider);
+        const std::shared_ptr<SyncEngineService> engine = co_await engineReading;
+        if (engine)
+            engine->clearConflict(conflict.strategyId);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!shown)
+        co_return;
+    if (failure) {
+        setError(nameFor("syncConflict.failedToResolve", velmora::errorText(failure), "error"));
+        setResolving(false);
+        co_return;
+    }
+    const std::function<void()> onResolved = m_onResolved;
+    popModalOf(this);
+    snack.show(AppSnackKind::success,
+        nameFor("syncConflict.conflictResolved", resolutionMessage(choice), "message"), {},
+        Scheduler::Milliseconds(3000));
+    if (onResolved)
+        onResolved();
+}
+
+QString SyncConflictDialog::formatDate(const DateTime& time, const DateTime& now)
+{
+    const QDateTime at
+        = QDateTime::fromMSecsSinceEpoch(time.microsecondsSinceEpoch / 1000).toLocalTime();
+    const QDateTime today
+        = QDateTime::fromMSecsSinceEpoch(now.microsecondsSinceEpoch / 1000).toLocalTime();
+    const qint64 days = at.date().daysTo(today.date());
+    const QString clock = QString::number(at.time().hour()) + QLatin1Char(':')
+        + QStringLiteral("%1").arg(at.time().minute(), 2, 10, QLatin1Char('0'));
+    if (days == 0)
+        return browserText("syncConflict.today") + QLatin1Char(' ') + clock;
+    if (days == 1)
+        return browserText("syncConflict.yesterday") + QLatin1Char(' ') + clock;
+    if (days >= 2 && days <= 6)
+        return nameFor("general.daysAgo", days, "n");
+    return QStringLiteral("%1/%2 ").arg(at.date().day()).arg(at.date().month()) + clock;
+}
+
+QString SyncConflictDialog::deviceIdText(const QString& id)
+{
+    return id.size() > 12 ? id.left(12) + QStringLiteral("...") : id;
+}
+
+QString SyncConflictDialog::resolutionMessage(ConflictResolution choice)
+{
+    switch (choice) {
+    case ConflictResolution::keepLocal:
+        return browserText("syncConflict.keptYourVersion");
+    case ConflictResolution::keepCloud:
+        return browserText("syncConflict.keptCloudVersion");
+    case ConflictResolution::keepBoth:
+        break;
+    }
+    return browserText("syncConflict.keptBothVersions");
+}
+
+Task<void> SyncConflictDialog::show(QWidget* context, state::ProviderContainer& container,
+    SyncConflict conflict, std::function<void()> onResolved)
+{
+    routing::Navigator* navigator = navigatorOf(context);
+    if (!navigator)
+        throw StateError(QStringLiteral("No navigator shows the dialog's context"));
+    auto* dialog = new SyncConflictDialog(container, std::move(conflict), std::move(onResolved));
+    Task<std::any> shown = navigator->showModal(
+        routing::Navigator::ModalKind::dialog, QStringLiteral("syncConflict"), dialog, true);
+    co_await shown;
+}
+
+} // namespace velmora
