@@ -168,7 +168,7 @@ void RealtimeHub::onNewConnection()
 }
 
 void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-    const std::string& topic, const std::string& event, const Json& payload)
+    const std::string& topic, const std::string& event, Json payload)
 {
     const auto it = m_clients.find(socket);
     if (it == m_clients.end()) {
@@ -176,9 +176,10 @@ void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std
     }
     Json message;
     if (it->second.arrayForm) {
-        message = Json::array({ nullable(joinRef), nullable(ref), topic, event, payload });
+        message
+            = Json::array({ nullable(joinRef), nullable(ref), topic, event, std::move(payload) });
     } else {
-        message = { { "topic", topic }, { "event", event }, { "payload", payload },
+        message = { { "topic", topic }, { "event", event }, { "payload", std::move(payload) },
             { "ref", nullable(ref) }, { "join_ref", nullable(joinRef) } };
     }
     socket->sendTextMessage(QString::fromStdString(message.dump()));
@@ -487,15 +488,25 @@ void RealtimeHub::flushChanges()
             }
         }
     }
+    // Every identity's read in one round trip.
+    std::vector<PgStatementAs> statements;
+    std::vector<BurstRead*> asked;
     for (auto& [key, read] : reads) {
-        readBurst(read);
+        if (auto statement = burstStatement(read)) {
+            statements.push_back(std::move(*statement));
+            asked.push_back(&read);
+        }
+    }
+    const std::vector<PgResult> results = m_read.execBatchAs(statements);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        takeBurstRows(*asked[i], results[i]);
     }
     for (const Json& change : changes) {
         deliverChange(change, reads);
     }
 }
 
-void RealtimeHub::readBurst(BurstRead& read)
+std::optional<PgStatementAs> RealtimeHub::burstStatement(BurstRead& read)
 {
     // One statement per identity and table: the rows of the burst that the identity's row rules
     // let it see, with each filter of its bindings judged by the database.
@@ -509,7 +520,7 @@ void RealtimeHub::readBurst(BurstRead& read)
         const CatalogColumn* column = table.column(key);
         if (!column) {
             read.failed = true;
-            return;
+            return std::nullopt;
         }
         std::set<std::string> values;
         for (const Json& pk : read.pks) {
@@ -533,13 +544,17 @@ void RealtimeHub::readBurst(BurstRead& read)
             + ", false)";
     }
     sql += " FROM \"public\"." + quoteIdentifier(table.name) + " AS _t" + where;
-    const PgResult r = m_read.execAs({ read.role, read.claims, m_clockOffsetMs() }, sql, params);
+    return PgStatementAs { { read.role, read.claims, m_clockOffsetMs() }, sql, params };
+}
+
+void RealtimeHub::takeBurstRows(BurstRead& read, const PgResult& r)
+{
     if (!r.ok()) {
         // A filter value the column cannot take, say: each binding is then read on its own.
         read.failed = true;
         return;
     }
-    const int keyCount = static_cast<int>(table.primaryKey.size());
+    const int keyCount = static_cast<int>(read.table->primaryKey.size());
     for (int row = 0; row < r.rows(); ++row) {
         Json values = Json::array();
         for (int k = 0; k < keyCount; ++k) {
@@ -547,7 +562,7 @@ void RealtimeHub::readBurst(BurstRead& read)
         }
         BurstRow& out = read.rows[values.dump()];
         out.record = Json::parse(r.value(row, 0), nullptr, false);
-        for (size_t f = 0; f < filters.size(); ++f) {
+        for (size_t f = 0; f < read.filters.size(); ++f) {
             out.filterMatches.push_back(r.value(row, 1 + keyCount + static_cast<int>(f)) == "t");
         }
     }
@@ -654,13 +669,13 @@ void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstR
                 { "commit_timestamp", change.value("commit_timestamp", Json()) }, { "type", type },
                 { "columns", columns }, { "errors", Json() } };
             if (type != "DELETE") {
-                data["record"] = record;
+                data["record"] = std::move(record);
             }
             if (type != "INSERT") {
                 data["old_record"] = pk;
             }
             send(socket, channel.joinRef, {}, topic, "postgres_changes",
-                { { "ids", ids }, { "data", data } });
+                { { "ids", std::move(ids) }, { "data", std::move(data) } });
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin/caller.h"
+#include "standin/pg.h"
 
 #include <QObject>
 #include <functional>
@@ -94,7 +95,9 @@ private:
     static std::string identityOf(const Caller& caller);
     static std::string keyOf(const CatalogTable& table, const nlohmann::ordered_json& pk);
     void flushChanges();
-    void readBurst(BurstRead& read);
+    // The statement that reads a burst's rows as one identity sees them (none: unreadable).
+    std::optional<PgStatementAs> burstStatement(BurstRead& read);
+    void takeBurstRows(BurstRead& read, const PgResult& result);
     std::optional<nlohmann::ordered_json> readOne(const Caller& caller, const CatalogTable& table,
         const nlohmann::ordered_json& pk, const Binding& b);
     void deliverChange(
@@ -102,7 +105,7 @@ private:
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
     bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-        const std::string& topic, const std::string& event, const nlohmann::ordered_json& payload);
+        const std::string& topic, const std::string& event, nlohmann::ordered_json payload);
     void reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
         const std::string& topic, const std::string& status,
         const nlohmann::ordered_json& response);
