@@ -163,6 +163,31 @@ TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)
     EXPECT_FALSE(eavesdropper.hasMessage(isChange));
 }
 
+TEST_F(RealtimeTest, AChannelHearsOnlyChangesAfterItJoined)
+{
+    const Account a = client().signUp(uniqueEmail("late-listener"));
+    const auto insert = [&](const char* device) {
+        return client()
+            .rest("POST", "/device_sessions", &a,
+                { { "user_id", a.userId.toStdString() }, { "device_id", device },
+                    { "status", "active" } })
+            .status;
+    };
+    const Json all = Json::array({ { { "event", "*" }, { "schema", "public" },
+        { "table", "device_sessions" }, { "filter", "user_id=eq." + a.userId.toStdString() } } });
+    ChannelClient listener(*s_standin);
+    ASSERT_TRUE(listener.connected());
+    // The change is committed and on its way when the join comes, inside one burst's window.
+    ASSERT_EQ(insert("before-the-join"), 201);
+    ASSERT_TRUE(listener.join("realtime:late:" + a.userId.toStdString(), all, a.accessToken));
+    ASSERT_EQ(insert("after-the-join"), 201);
+    const auto isChange = [](const Json& m) { return m["event"] == "postgres_changes"; };
+    const auto heard = listener.next(isChange);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ((*heard)["payload"]["data"]["record"]["device_id"], "after-the-join");
+    EXPECT_FALSE(listener.next(isChange, 300));
+}
+
 TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
 {
     const Account a = client().signUp(uniqueEmail("refused"));

@@ -393,6 +393,9 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
         channel.bindings.push_back(std::move(b));
     }
     const bool hasChanges = !channel.bindings.empty();
+    // Changes already at the hub's socket came before the join: they are taken first.
+    onNotification();
+    channel.joinedAt = ++m_events;
     client.channels[topic] = std::move(channel);
     reply(socket, joinRef, ref, topic, "ok", { { "postgres_changes", accepted } });
     if (hasChanges) {
@@ -407,7 +410,7 @@ void RealtimeHub::onNotification()
     for (const std::string& payload : m_listen.consumeNotifications()) {
         Json change = Json::parse(payload, nullptr, false);
         if (change.is_object()) {
-            m_pending.push_back(std::move(change));
+            m_pending.emplace_back(++m_events, std::move(change));
         }
     }
     if (!m_pending.empty() && !m_flushScheduled) {
@@ -456,11 +459,11 @@ std::string RealtimeHub::keyOf(const CatalogTable& table, const Json& pk)
 void RealtimeHub::flushChanges()
 {
     m_flushScheduled = false;
-    std::vector<Json> changes;
+    std::vector<std::pair<long long, Json>> changes;
     changes.swap(m_pending);
     std::map<std::string, BurstRead> reads;
     // Which rows each subscriber identity needs again, and under which filters.
-    for (const Json& change : changes) {
+    for (const auto& [arrivedAt, change] : changes) {
         const std::string type = textOf(change.value("type", Json()));
         const CatalogTable* table = m_catalog.table(textOf(change.value("table", Json())));
         if (!table || type == "DELETE" || textOf(change.value("schema", Json())) != "public") {
@@ -469,6 +472,9 @@ void RealtimeHub::flushChanges()
         const Json pk = change.value("pk", Json::object());
         for (auto& [socket, client] : m_clients) {
             for (auto& [topic, channel] : client.channels) {
+                if (channel.joinedAt > arrivedAt) {
+                    continue;
+                }
                 for (const Binding& b : channel.bindings) {
                     if (b.table != table->name || (b.event != "*" && b.event != type)) {
                         continue;
@@ -501,8 +507,8 @@ void RealtimeHub::flushChanges()
     for (size_t i = 0; i < asked.size(); ++i) {
         takeBurstRows(*asked[i], results[i]);
     }
-    for (const Json& change : changes) {
-        deliverChange(change, reads);
+    for (const auto& [arrivedAt, change] : changes) {
+        deliverChange(arrivedAt, change, reads);
     }
 }
 
@@ -594,7 +600,8 @@ std::optional<Json> RealtimeHub::readOne(
     return std::nullopt;
 }
 
-void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstRead>& reads)
+void RealtimeHub::deliverChange(
+    long long arrivedAt, const Json& change, std::map<std::string, BurstRead>& reads)
 {
     const std::string tableName = textOf(change.value("table", Json()));
     const std::string type = textOf(change.value("type", Json()));
@@ -610,6 +617,9 @@ void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstR
     }
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
+            if (channel.joinedAt > arrivedAt) {
+                continue; // the change came before the channel
+            }
             Json ids = Json::array();
             Json record = Json::object();
             std::optional<bool> deleteVisible; // asked once per channel

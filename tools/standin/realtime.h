@@ -62,6 +62,7 @@ private:
         bool broadcastAck = false;
         std::vector<Binding> bindings;
         Caller caller;
+        long long joinedAt = 0; // on the hub's event count
     };
     struct Client {
         bool arrayForm = true;
@@ -100,8 +101,8 @@ private:
     void takeBurstRows(BurstRead& read, const PgResult& result);
     std::optional<nlohmann::ordered_json> readOne(const Caller& caller, const CatalogTable& table,
         const nlohmann::ordered_json& pk, const Binding& b);
-    void deliverChange(
-        const nlohmann::ordered_json& change, std::map<std::string, BurstRead>& reads);
+    void deliverChange(long long arrivedAt, const nlohmann::ordered_json& change,
+        std::map<std::string, BurstRead>& reads);
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
     bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
@@ -123,7 +124,10 @@ private:
     QWebSocketServer* m_server;
     QSocketNotifier* m_notifier = nullptr;
     std::map<QWebSocket*, Client> m_clients;
-    std::vector<nlohmann::ordered_json> m_pending; // changes not yet delivered
+    // Changes not yet delivered, each with its place on the event count: a channel hears only
+    // the changes that reached the hub after it joined.
+    std::vector<std::pair<long long, nlohmann::ordered_json>> m_pending;
+    long long m_events = 0;
     bool m_flushScheduled = false;
     long long m_nextBindingId = 1;
 };
