@@ -36,9 +36,15 @@ std::string textOf(const Json& v)
     return {};
 }
 
-Json nullable(const std::string& s)
+// A string as JSON text; most need no escaping and are only quoted.
+std::string jsonString(const std::string& s)
 {
-    return s.empty() ? Json() : Json(s);
+    for (const char c : s) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            return Json(s).dump();
+        }
+    }
+    return '"' + s + '"';
 }
 
 constexpr int kUserBroadcastPush = 3;
@@ -168,21 +174,35 @@ void RealtimeHub::onNewConnection()
 }
 
 void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-    const std::string& topic, const std::string& event, Json payload)
+    const std::string& topic, const std::string& event, const Json& payload)
+{
+    sendText(socket, joinRef, ref, topic, event, payload.dump());
+}
+
+void RealtimeHub::sendText(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+    const std::string& topic, const std::string& event, const std::string& payload)
 {
     const auto it = m_clients.find(socket);
     if (it == m_clients.end()) {
         return;
     }
-    Json message;
+    const std::string joinText = joinRef.empty() ? "null" : jsonString(joinRef);
+    const std::string refText = ref.empty() ? "null" : jsonString(ref);
+    const std::string topicText = jsonString(topic);
+    const std::string eventText = jsonString(event);
+    std::string message;
+    message.reserve(payload.size() + joinText.size() + refText.size() + topicText.size()
+        + eventText.size() + 64);
     if (it->second.arrayForm) {
-        message
-            = Json::array({ nullable(joinRef), nullable(ref), topic, event, std::move(payload) });
+        message.append("[").append(joinText).append(",").append(refText).append(",");
+        message.append(topicText).append(",").append(eventText).append(",");
+        message.append(payload).append("]");
     } else {
-        message = { { "topic", topic }, { "event", event }, { "payload", std::move(payload) },
-            { "ref", nullable(ref) }, { "join_ref", nullable(joinRef) } };
+        message.append("{\"topic\":").append(topicText).append(",\"event\":").append(eventText);
+        message.append(",\"payload\":").append(payload).append(",\"ref\":").append(refText);
+        message.append(",\"join_ref\":").append(joinText).append("}");
     }
-    socket->sendTextMessage(QString::fromStdString(message.dump()));
+    socket->sendTextMessage(QString::fromStdString(message));
 }
 
 void RealtimeHub::reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
@@ -470,6 +490,7 @@ void RealtimeHub::flushChanges()
             continue;
         }
         const Json pk = change.value("pk", Json::object());
+        const std::string rowKey = keyOf(*table, pk);
         for (auto& [socket, client] : m_clients) {
             for (auto& [topic, channel] : client.channels) {
                 if (channel.joinedAt > arrivedAt) {
@@ -483,7 +504,7 @@ void RealtimeHub::flushChanges()
                     read.role = channel.caller.role;
                     read.claims = channel.caller.claimsJson;
                     read.table = table;
-                    if (read.keys.insert(keyOf(*table, pk)).second) {
+                    if (read.keys.insert(rowKey).second) {
                         read.pks.push_back(pk);
                     }
                     if (!b.filterColumn.empty()) {
@@ -507,8 +528,9 @@ void RealtimeHub::flushChanges()
     for (size_t i = 0; i < asked.size(); ++i) {
         takeBurstRows(*asked[i], results[i]);
     }
+    std::map<const CatalogTable*, std::string> columns;
     for (const auto& [arrivedAt, change] : changes) {
-        deliverChange(arrivedAt, change, reads);
+        deliverChange(arrivedAt, change, reads, columns);
     }
 }
 
@@ -567,14 +589,14 @@ void RealtimeHub::takeBurstRows(BurstRead& read, const PgResult& r)
             values.push_back(Json::parse(r.value(row, 1 + k), nullptr, false));
         }
         BurstRow& out = read.rows[values.dump()];
-        out.record = Json::parse(r.value(row, 0), nullptr, false);
+        out.record = r.value(row, 0);
         for (size_t f = 0; f < read.filters.size(); ++f) {
             out.filterMatches.push_back(r.value(row, 1 + keyCount + static_cast<int>(f)) == "t");
         }
     }
 }
 
-std::optional<Json> RealtimeHub::readOne(
+std::optional<std::string> RealtimeHub::readOne(
     const Caller& caller, const CatalogTable& table, const Json& pk, const Binding& b)
 {
     std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"." + quoteIdentifier(table.name)
@@ -595,13 +617,13 @@ std::optional<Json> RealtimeHub::readOne(
     const PgResult r
         = m_read.execAs({ caller.role, caller.claimsJson, m_clockOffsetMs() }, sql, params);
     if (r.ok() && r.rows() == 1) {
-        return Json::parse(r.value(0, 0), nullptr, false);
+        return r.value(0, 0);
     }
     return std::nullopt;
 }
 
-void RealtimeHub::deliverChange(
-    long long arrivedAt, const Json& change, std::map<std::string, BurstRead>& reads)
+void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
+    std::map<std::string, BurstRead>& reads, std::map<const CatalogTable*, std::string>& columns)
 {
     const std::string tableName = textOf(change.value("table", Json()));
     const std::string type = textOf(change.value("type", Json()));
@@ -611,17 +633,34 @@ void RealtimeHub::deliverChange(
     }
     const Json pk = change.value("pk", Json::object());
     const std::string rowKey = keyOf(*table, pk);
-    Json columns = Json::array();
-    for (const auto& c : table->columns) {
-        columns.push_back({ { "name", c.name }, { "type", c.type } });
+    auto tableColumns = columns.find(table);
+    if (tableColumns == columns.end()) {
+        Json list = Json::array();
+        for (const auto& c : table->columns) {
+            list.push_back({ { "name", c.name }, { "type", c.type } });
+        }
+        tableColumns = columns.emplace(table, list.dump()).first;
     }
+    // The change's description is written once; each subscriber's message splices in its ids and
+    // the row as the database wrote it for that subscriber.
+    const std::string head = "{\"schema\":\"public\",\"table\":" + jsonString(tableName)
+        + ",\"commit_timestamp\":" + change.value("commit_timestamp", Json()).dump() + ",\"type\":"
+        + jsonString(type) + ",\"columns\":" + tableColumns->second + ",\"errors\":null";
+    const std::string tail = type != "INSERT" ? ",\"old_record\":" + pk.dump() + "}" : "}";
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
             if (channel.joinedAt > arrivedAt) {
                 continue; // the change came before the channel
             }
-            Json ids = Json::array();
-            Json record = Json::object();
+            std::string ids;
+            const std::string* record = nullptr;
+            std::optional<std::string> readAlone;
+            const auto addId = [&ids](long long id) {
+                if (!ids.empty()) {
+                    ids += ',';
+                }
+                ids += std::to_string(id);
+            };
             std::optional<bool> deleteVisible; // asked once per channel
             for (const Binding& b : channel.bindings) {
                 if (b.table != tableName || (b.event != "*" && b.event != type)) {
@@ -642,7 +681,7 @@ void RealtimeHub::deliverChange(
                             && this->deleteVisible(channel.caller, change);
                     }
                     if (*deleteVisible) {
-                        ids.push_back(b.id);
+                        addId(b.id);
                     }
                     continue;
                 }
@@ -652,8 +691,9 @@ void RealtimeHub::deliverChange(
                 }
                 if (read->second.failed) {
                     if (auto row = readOne(channel.caller, *table, pk, b)) {
-                        record = std::move(*row);
-                        ids.push_back(b.id);
+                        readAlone = std::move(row);
+                        record = &*readAlone;
+                        addId(b.id);
                     }
                     continue;
                 }
@@ -669,23 +709,20 @@ void RealtimeHub::deliverChange(
                         continue;
                     }
                 }
-                record = found->second.record;
-                ids.push_back(b.id);
+                record = &found->second.record;
+                addId(b.id);
             }
             if (ids.empty()) {
                 continue;
             }
-            Json data = { { "schema", "public" }, { "table", tableName },
-                { "commit_timestamp", change.value("commit_timestamp", Json()) }, { "type", type },
-                { "columns", columns }, { "errors", Json() } };
+            std::string payload;
+            payload.reserve(head.size() + tail.size() + (record ? record->size() : 2) + 64);
+            payload.append("{\"ids\":[").append(ids).append("],\"data\":").append(head);
             if (type != "DELETE") {
-                data["record"] = std::move(record);
+                payload.append(",\"record\":").append(record ? *record : std::string("{}"));
             }
-            if (type != "INSERT") {
-                data["old_record"] = pk;
-            }
-            send(socket, channel.joinRef, {}, topic, "postgres_changes",
-                { { "ids", std::move(ids) }, { "data", std::move(data) } });
+            payload.append(tail).append("}");
+            sendText(socket, channel.joinRef, {}, topic, "postgres_changes", payload);
         }
     }
 }

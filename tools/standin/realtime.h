@@ -79,7 +79,7 @@ private:
     void closeLapsedChannels();
     // The rows of one burst of changes as one subscriber identity reads them from one table.
     struct BurstRow {
-        nlohmann::ordered_json record;
+        std::string record; // the row's JSON as the database wrote it
         std::vector<bool> filterMatches; // by the index in BurstRead::filters
     };
     struct BurstRead {
@@ -99,14 +99,19 @@ private:
     // The statement that reads a burst's rows as one identity sees them (none: unreadable).
     std::optional<PgStatementAs> burstStatement(BurstRead& read);
     void takeBurstRows(BurstRead& read, const PgResult& result);
-    std::optional<nlohmann::ordered_json> readOne(const Caller& caller, const CatalogTable& table,
+    std::optional<std::string> readOne(const Caller& caller, const CatalogTable& table,
         const nlohmann::ordered_json& pk, const Binding& b);
+    // columns: each table's column list as JSON text, written once per burst.
     void deliverChange(long long arrivedAt, const nlohmann::ordered_json& change,
-        std::map<std::string, BurstRead>& reads);
+        std::map<std::string, BurstRead>& reads,
+        std::map<const CatalogTable*, std::string>& columns);
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
     bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
-        const std::string& topic, const std::string& event, nlohmann::ordered_json payload);
+        const std::string& topic, const std::string& event, const nlohmann::ordered_json& payload);
+    // The same with the payload given as JSON text, spliced into the message as it is.
+    void sendText(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+        const std::string& topic, const std::string& event, const std::string& payload);
     void reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
         const std::string& topic, const std::string& status,
         const nlohmann::ordered_json& response);
