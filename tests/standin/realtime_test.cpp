@@ -163,6 +163,85 @@ TEST_F(RealtimeTest, RowChangesAreFilteredAndReadUnderTheSubscribersRules)
     EXPECT_FALSE(eavesdropper.hasMessage(isChange));
 }
 
+TEST_F(RealtimeTest, AChangedRowArrivesWholeInBothMessageForms)
+{
+    const Account a = client().signUp(uniqueEmail("whole-row"));
+    ASSERT_EQ(client()
+                  .rest("POST", "/device_sessions", &a,
+                      { { "user_id", a.userId.toStdString() }, { "device_id", "dev-w" },
+                          { "status", "active" } })
+                  .status,
+        201);
+    const Json filter = Json::array({ { { "event", "UPDATE" }, { "schema", "public" },
+        { "table", "device_sessions" }, { "filter", "device_id=eq.dev-w" } } });
+    // Texts the row's JSON must carry through escaped, as they are.
+    const std::vector<std::string> names = { "quote \" and back \\ slash", "line\nbreak\ttab",
+        "\xc3\xbcml\xc3\xa4ut \xe2\x9c\x93 \xf0\x9f\x90\x9d", "{\"looks\": [\"like\", 1]}",
+        std::string("nul\x01"
+                    "ctl\x1f",
+            8) };
+    for (const bool arrayForm : { true, false }) {
+        SCOPED_TRACE(arrayForm ? "array form" : "object form");
+        ChannelClient listener(*s_standin, arrayForm);
+        const std::string topic = "realtime:whole:\"quoted\"";
+        const auto joined = listener.join(topic, filter, a.accessToken);
+        ASSERT_TRUE(joined);
+        ASSERT_EQ((*joined)["payload"]["status"], "ok") << joined->dump();
+        const long long bindingId = (*joined)["payload"]["response"]["postgres_changes"][0]["id"];
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            ASSERT_EQ(client()
+                          .rest("PATCH", "/device_sessions?device_id=eq.dev-w", &a,
+                              { { "device_name", name } })
+                          .status,
+                204);
+            const auto change = listener.next(isChange);
+            ASSERT_TRUE(change);
+            EXPECT_EQ((*change)["topic"], topic);
+            EXPECT_EQ((*change)["join_ref"], listener.joinRef(topic));
+            EXPECT_TRUE((*change)["ref"].is_null());
+            EXPECT_EQ((*change)["payload"]["ids"], Json::array({ bindingId }));
+            const Json data = (*change)["payload"]["data"];
+            EXPECT_EQ(data["schema"], "public");
+            EXPECT_EQ(data["table"], "device_sessions");
+            EXPECT_EQ(data["type"], "UPDATE");
+            EXPECT_TRUE(data["commit_timestamp"].is_string()) << data.dump();
+            EXPECT_TRUE(data["errors"].is_null());
+            ASSERT_TRUE(data["columns"].is_array() && !data["columns"].empty());
+            EXPECT_EQ(data["columns"][0], Json({ { "name", "id" }, { "type", "uuid" } }));
+            EXPECT_EQ(data["record"]["device_name"], name);
+            EXPECT_EQ(data["record"]["device_id"], "dev-w");
+            EXPECT_EQ(data["record"]["is_trusted"], false);
+            EXPECT_EQ(data["old_record"]["id"], data["record"]["id"]);
+        }
+    }
+}
+
+TEST_F(RealtimeTest, AChannelHearsOnlyChangesAfterItJoined)
+{
+    const Account a = client().signUp(uniqueEmail("late-listener"));
+    const auto insert = [&](const char* device) {
+        return client()
+            .rest("POST", "/device_sessions", &a,
+                { { "user_id", a.userId.toStdString() }, { "device_id", device },
+                    { "status", "active" } })
+            .status;
+    };
+    const Json all = Json::array({ { { "event", "*" }, { "schema", "public" },
+        { "table", "device_sessions" }, { "filter", "user_id=eq." + a.userId.toStdString() } } });
+    ChannelClient listener(*s_standin);
+    ASSERT_TRUE(listener.connected());
+    // The change is committed and on its way when the join comes, inside one burst's window.
+    ASSERT_EQ(insert("before-the-join"), 201);
+    ASSERT_TRUE(listener.join("realtime:late:" + a.userId.toStdString(), all, a.accessToken));
+    ASSERT_EQ(insert("after-the-join"), 201);
+    const auto isChange = [](const Json& m) { return m["event"] == "postgres_changes"; };
+    const auto heard = listener.next(isChange);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ((*heard)["payload"]["data"]["record"]["device_id"], "after-the-join");
+    EXPECT_FALSE(listener.next(isChange, 300));
+}
+
 TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)
 {
     const Account a = client().signUp(uniqueEmail("refused"));

@@ -108,6 +108,16 @@ TEST_F(RestTest, OrderRangeHeadersAndContentRange)
     EXPECT_EQ(r.json()["code"], "PGRST103");
     EXPECT_EQ(r.json()["details"], "An offset of 6 was requested, but there are only 5 rows.");
     EXPECT_EQ(r.header("Content-Range"), "*/5");
+
+    // HEAD asks for the count alone: the range and total, no rows.
+    r = client().rest(
+        "HEAD", "/strategies?select=id", &owner, nullptr, { { "Prefer", "count=exact" } });
+    EXPECT_EQ(r.status, 200);
+    EXPECT_TRUE(r.body.isEmpty());
+    EXPECT_EQ(r.header("Content-Range"), "0-4/5");
+    r = client().rest("HEAD", "/strategies?select=id&version=gte.3", &owner, nullptr,
+        { { "Prefer", "count=exact" } });
+    EXPECT_EQ(r.header("Content-Range"), "0-2/3");
 }
 
 // The row cap of the server holds for every read, whatever limit the caller asks for, and the

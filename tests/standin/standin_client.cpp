@@ -59,7 +59,9 @@ HttpResult StandinClient::send(const QByteArray& method, const QString& pathAndQ
     for (const auto& [name, value] : headers) {
         request.setRawHeader(name, value);
     }
-    QNetworkReply* reply = m_manager->sendCustomRequest(request, method, body);
+    // A HEAD answer names a length but carries no body: only head() expects none.
+    QNetworkReply* reply = method == "HEAD" ? m_manager->head(request)
+                                            : m_manager->sendCustomRequest(request, method, body);
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();

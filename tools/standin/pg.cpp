@@ -152,98 +152,183 @@ PgResult PgConnection::exec(const std::string& sql, const PgParams& params)
 PgResult PgConnection::execAs(
     const PgSession& session, const std::string& sql, const PgParams& params)
 {
-    if (!reconnectIfLost()) {
-        return PgResult::failure(errorOf(nullptr, m_conn));
+    return std::move(execBatchAs({ { session, sql, params } }).front());
+}
+
+std::vector<PgResult> PgConnection::execBatchAs(const std::vector<PgStatementAs>& batch)
+{
+    std::vector<PgResult> results(batch.size());
+    if (batch.empty()) {
+        return results;
     }
-    // Statements are prepared inside the request's transaction, after the role switch, so that
-    // the preparation is checked with the request role's rights; the plan cache re-checks
-    // rights and row rules when a later request runs it under another role.
+    if (!reconnectIfLost()) {
+        for (PgResult& r : results) {
+            r = PgResult::failure(errorOf(nullptr, m_conn));
+        }
+        return results;
+    }
     constexpr size_t kMaxPrepared = 2000; // guards against endless distinct statement shapes
-    if (m_prepared.size() >= kMaxPrepared) {
+    if (m_prepared.size() + batch.size() + 1 >= kMaxPrepared) {
         PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
         m_prepared.clear();
     }
-    const auto found = m_prepared.find(sql);
-    const bool known = found != m_prepared.end();
-    std::string name;
-    if (known) {
-        name = found->second;
-    } else {
-        name = std::to_string(m_preparedSerial++);
-        name.insert(0, 1, 's');
-    }
+    // Each statement runs in the implicit transaction that its pipeline sync ends: committed
+    // when all went well, rolled back otherwise, and the next statement of the batch starts
+    // afresh. The settings are transaction-local, so nothing of one caller reaches the next.
+    // Statements are prepared inside that transaction, after the role switch, so that the
+    // preparation is checked with the caller role's rights; the plan cache re-checks rights and
+    // row rules when a later caller runs it under another role.
+    static const std::string kSettings = "SELECT set_config('role', $1, true), "
+                                         "set_config('request.jwt.claims', $2, true), "
+                                         "set_config('standin.clock_offset_ms', $3, true)";
+    std::unordered_map<std::string, std::string> preparing; // this batch's new statements
+    auto nameFor = [&](const std::string& sql, bool* prepares) {
+        const auto known = m_prepared.find(sql);
+        if (known != m_prepared.end()) {
+            *prepares = false;
+            return known->second;
+        }
+        const auto planned = preparing.find(sql);
+        if (planned != preparing.end()) {
+            *prepares = false;
+            return planned->second;
+        }
+        std::string name = "s" + std::to_string(m_preparedSerial++);
+        preparing.emplace(sql, name);
+        *prepares = true;
+        return name;
+    };
+    enum class Step { PrepareSettings, Settings, Prepare, Main };
+    struct Plan {
+        std::vector<Step> steps;
+        std::string name;
+        std::optional<PgError> error;
+        bool preparedOk = false;
+    };
+    std::vector<Plan> plans(batch.size());
     if (PQenterPipelineMode(m_conn) != 1) {
-        return PgResult::failure(errorOf(nullptr, m_conn));
+        for (PgResult& r : results) {
+            r = PgResult::failure(errorOf(nullptr, m_conn));
+        }
+        return results;
     }
-    const std::string offset = std::to_string(session.clockOffsetMs);
-    const PgParams settings { session.role, session.claimsJson, offset };
-    ParamArrays sp(settings);
-    ParamArrays mp(params);
-    const int count = static_cast<int>(params.size());
-    bool sent = PQsendQueryParams(m_conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0)
-        && PQsendQueryParams(m_conn,
-            "SELECT set_config('role', $1, true), "
-            "set_config('request.jwt.claims', $2, true), "
-            "set_config('standin.clock_offset_ms', $3, true)",
-            3, nullptr, sp.values.data(), nullptr, nullptr, 0)
-        && (known || PQsendPrepare(m_conn, name.c_str(), sql.c_str(), count, nullptr))
-        && PQsendQueryPrepared(m_conn, name.c_str(), count, mp.values.data(), nullptr, nullptr, 0)
-        && PQsendQueryParams(m_conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0)
-        && PQpipelineSync(m_conn);
-    const int mainIndex = known ? 2 : 3;
-    std::optional<PgError> firstError;
-    PgResult mainResult;
-    bool preparedOk = false;
-    if (!sent) {
-        firstError = errorOf(nullptr, m_conn);
+    bool sent = true;
+    size_t sentCount = 0; // statements sent with their sync
+    for (size_t i = 0; i < batch.size() && sent; ++i) {
+        const PgStatementAs& statement = batch[i];
+        Plan& plan = plans[i];
+        bool prepareSettings = false;
+        const std::string settingsName = nameFor(kSettings, &prepareSettings);
+        bool prepareMain = false;
+        plan.name = nameFor(statement.sql, &prepareMain);
+        const std::string offset = std::to_string(statement.session.clockOffsetMs);
+        const PgParams settings { statement.session.role, statement.session.claimsJson, offset };
+        const ParamArrays sp(settings);
+        const ParamArrays mp(statement.params);
+        if (prepareSettings) {
+            plan.steps.push_back(Step::PrepareSettings);
+            sent = PQsendPrepare(m_conn, settingsName.c_str(), kSettings.c_str(), 3, nullptr);
+        }
+        plan.steps.push_back(Step::Settings);
+        sent = sent
+            && PQsendQueryPrepared(
+                m_conn, settingsName.c_str(), 3, sp.values.data(), nullptr, nullptr, 0);
+        if (prepareMain) {
+            plan.steps.push_back(Step::Prepare);
+            sent = sent
+                && PQsendPrepare(m_conn, plan.name.c_str(), statement.sql.c_str(),
+                    static_cast<int>(statement.params.size()), nullptr);
+        }
+        plan.steps.push_back(Step::Main);
+        sent = sent
+            && PQsendQueryPrepared(m_conn, plan.name.c_str(),
+                static_cast<int>(statement.params.size()), mp.values.data(), nullptr, nullptr, 0)
+            && PQpipelineSync(m_conn);
+        if (sent) {
+            ++sentCount;
+        }
     }
-    int index = 0;
-    for (;;) {
-        PGresult* r = PQgetResult(m_conn);
-        if (!r) {
-            // A dead connection yields no sync result, ever: without this check the loop spins.
-            if (!sent || PQstatus(m_conn) != CONNECTION_OK) {
-                if (!firstError) {
-                    firstError = errorOf(nullptr, m_conn);
-                }
-                break;
-            }
-            ++index;
+    bool settingsPrepared = false;
+    for (size_t i = 0; i < batch.size(); ++i) {
+        Plan& plan = plans[i];
+        if (i >= sentCount) {
+            plan.error = errorOf(nullptr, m_conn);
             continue;
         }
-        const auto status = PQresultStatus(r);
-        if (status == PGRES_PIPELINE_SYNC) {
-            PQclear(r);
+        size_t index = 0;
+        for (;;) {
+            PGresult* r = PQgetResult(m_conn);
+            if (!r) {
+                // A dead connection yields no sync result, ever: without this check the loop
+                // spins.
+                if (PQstatus(m_conn) != CONNECTION_OK) {
+                    if (!plan.error) {
+                        plan.error = errorOf(nullptr, m_conn);
+                    }
+                    break;
+                }
+                ++index;
+                continue;
+            }
+            const auto status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (status == PGRES_FATAL_ERROR && !plan.error) {
+                plan.error = errorOf(r, m_conn);
+            }
+            const Step step = index < plan.steps.size() ? plan.steps[index] : Step::Settings;
+            if (step == Step::PrepareSettings && status == PGRES_COMMAND_OK) {
+                settingsPrepared = true;
+            }
+            if (step == Step::Prepare && status == PGRES_COMMAND_OK) {
+                plan.preparedOk = true;
+            }
+            if (step == Step::Main && status != PGRES_PIPELINE_ABORTED
+                && status != PGRES_FATAL_ERROR) {
+                results[i] = PgResult(r);
+            } else {
+                PQclear(r);
+            }
+        }
+        if (PQstatus(m_conn) != CONNECTION_OK) {
             break;
         }
-        if (status == PGRES_FATAL_ERROR && !firstError) {
-            firstError = errorOf(r, m_conn);
-        }
-        if (!known && index == 2 && status == PGRES_COMMAND_OK) {
-            preparedOk = true;
-        }
-        if (index == mainIndex && status != PGRES_PIPELINE_ABORTED && status != PGRES_FATAL_ERROR) {
-            mainResult = PgResult(r);
-        } else {
-            PQclear(r);
-        }
     }
+    const auto failAll = [&] {
+        for (size_t i = 0; i < batch.size(); ++i) {
+            results[i]
+                = PgResult::failure(plans[i].error ? *plans[i].error : errorOf(nullptr, m_conn));
+        }
+        return results;
+    };
     if (PQstatus(m_conn) != CONNECTION_OK) {
         // The server-side statements died with the connection; the next request reconnects.
         m_prepared.clear();
-        return PgResult::failure(firstError ? *firstError : errorOf(nullptr, m_conn));
+        return failAll();
     }
-    PQexitPipelineMode(m_conn);
+    if (PQexitPipelineMode(m_conn) != 1) {
+        // A statement went out without its sync: start over on a fresh connection.
+        PQreset(m_conn);
+        m_prepared.clear();
+        return failAll();
+    }
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
-    if (preparedOk) {
-        m_prepared.emplace(sql, name);
+    if (settingsPrepared && preparing.count(kSettings)) {
+        m_prepared.emplace(kSettings, preparing.at(kSettings));
     }
-    if (firstError) {
-        return PgResult::failure(*firstError);
+    for (size_t i = 0; i < batch.size(); ++i) {
+        if (plans[i].preparedOk) {
+            m_prepared.emplace(batch[i].sql, plans[i].name);
+        }
+        if (plans[i].error) {
+            results[i] = PgResult::failure(*plans[i].error);
+        }
     }
-    return mainResult;
+    return results;
 }
 
 int PgConnection::socket() const

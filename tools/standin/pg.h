@@ -49,6 +49,13 @@ struct PgSession {
     long long clockOffsetMs = 0;
 };
 
+// One statement of a batch and the caller it runs for.
+struct PgStatementAs {
+    PgSession session;
+    std::string sql;
+    PgParams params;
+};
+
 // One connection to the database, owned by one thread (the server's event loop).
 class PgConnection {
 public:
@@ -72,6 +79,9 @@ public:
     // Runs sql inside one transaction as session.role with its claims set, in one round trip;
     // rolls back on any failure.
     PgResult execAs(const PgSession& session, const std::string& sql, const PgParams& params);
+    // Each statement as execAs runs it, each in a transaction of its own, all in one round trip;
+    // the results in the batch's order.
+    std::vector<PgResult> execBatchAs(const std::vector<PgStatementAs>& batch);
 
     // The socket for LISTEN/NOTIFY polling; consumeNotifications returns the payloads of
     // notifications that arrived on the given channel.

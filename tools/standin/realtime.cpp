@@ -36,9 +36,15 @@ std::string textOf(const Json& v)
     return {};
 }
 
-Json nullable(const std::string& s)
+// A string as JSON text; most need no escaping and are only quoted.
+std::string jsonString(const std::string& s)
 {
-    return s.empty() ? Json() : Json(s);
+    for (const char c : s) {
+        if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) {
+            return Json(s).dump();
+        }
+    }
+    return '"' + s + '"';
 }
 
 constexpr int kUserBroadcastPush = 3;
@@ -170,18 +176,33 @@ void RealtimeHub::onNewConnection()
 void RealtimeHub::send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
     const std::string& topic, const std::string& event, const Json& payload)
 {
+    sendText(socket, joinRef, ref, topic, event, payload.dump());
+}
+
+void RealtimeHub::sendText(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+    const std::string& topic, const std::string& event, const std::string& payload)
+{
     const auto it = m_clients.find(socket);
     if (it == m_clients.end()) {
         return;
     }
-    Json message;
+    const std::string joinText = joinRef.empty() ? "null" : jsonString(joinRef);
+    const std::string refText = ref.empty() ? "null" : jsonString(ref);
+    const std::string topicText = jsonString(topic);
+    const std::string eventText = jsonString(event);
+    std::string message;
+    message.reserve(payload.size() + joinText.size() + refText.size() + topicText.size()
+        + eventText.size() + 64);
     if (it->second.arrayForm) {
-        message = Json::array({ nullable(joinRef), nullable(ref), topic, event, payload });
+        message.append("[").append(joinText).append(",").append(refText).append(",");
+        message.append(topicText).append(",").append(eventText).append(",");
+        message.append(payload).append("]");
     } else {
-        message = { { "topic", topic }, { "event", event }, { "payload", payload },
-            { "ref", nullable(ref) }, { "join_ref", nullable(joinRef) } };
+        message.append("{\"topic\":").append(topicText).append(",\"event\":").append(eventText);
+        message.append(",\"payload\":").append(payload).append(",\"ref\":").append(refText);
+        message.append(",\"join_ref\":").append(joinText).append("}");
     }
-    socket->sendTextMessage(QString::fromStdString(message.dump()));
+    socket->sendTextMessage(QString::fromStdString(message));
 }
 
 void RealtimeHub::reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
@@ -392,6 +413,9 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
         channel.bindings.push_back(std::move(b));
     }
     const bool hasChanges = !channel.bindings.empty();
+    // Changes already at the hub's socket came before the join: they are taken first.
+    onNotification();
+    channel.joinedAt = ++m_events;
     client.channels[topic] = std::move(channel);
     reply(socket, joinRef, ref, topic, "ok", { { "postgres_changes", accepted } });
     if (hasChanges) {
@@ -406,7 +430,7 @@ void RealtimeHub::onNotification()
     for (const std::string& payload : m_listen.consumeNotifications()) {
         Json change = Json::parse(payload, nullptr, false);
         if (change.is_object()) {
-            m_pending.push_back(std::move(change));
+            m_pending.emplace_back(++m_events, std::move(change));
         }
     }
     if (!m_pending.empty() && !m_flushScheduled) {
@@ -455,19 +479,23 @@ std::string RealtimeHub::keyOf(const CatalogTable& table, const Json& pk)
 void RealtimeHub::flushChanges()
 {
     m_flushScheduled = false;
-    std::vector<Json> changes;
+    std::vector<std::pair<long long, Json>> changes;
     changes.swap(m_pending);
     std::map<std::string, BurstRead> reads;
     // Which rows each subscriber identity needs again, and under which filters.
-    for (const Json& change : changes) {
+    for (const auto& [arrivedAt, change] : changes) {
         const std::string type = textOf(change.value("type", Json()));
         const CatalogTable* table = m_catalog.table(textOf(change.value("table", Json())));
         if (!table || type == "DELETE" || textOf(change.value("schema", Json())) != "public") {
             continue;
         }
         const Json pk = change.value("pk", Json::object());
+        const std::string rowKey = keyOf(*table, pk);
         for (auto& [socket, client] : m_clients) {
             for (auto& [topic, channel] : client.channels) {
+                if (channel.joinedAt > arrivedAt) {
+                    continue;
+                }
                 for (const Binding& b : channel.bindings) {
                     if (b.table != table->name || (b.event != "*" && b.event != type)) {
                         continue;
@@ -476,7 +504,7 @@ void RealtimeHub::flushChanges()
                     read.role = channel.caller.role;
                     read.claims = channel.caller.claimsJson;
                     read.table = table;
-                    if (read.keys.insert(keyOf(*table, pk)).second) {
+                    if (read.keys.insert(rowKey).second) {
                         read.pks.push_back(pk);
                     }
                     if (!b.filterColumn.empty()) {
@@ -487,15 +515,26 @@ void RealtimeHub::flushChanges()
             }
         }
     }
+    // Every identity's read in one round trip.
+    std::vector<PgStatementAs> statements;
+    std::vector<BurstRead*> asked;
     for (auto& [key, read] : reads) {
-        readBurst(read);
+        if (auto statement = burstStatement(read)) {
+            statements.push_back(std::move(*statement));
+            asked.push_back(&read);
+        }
     }
-    for (const Json& change : changes) {
-        deliverChange(change, reads);
+    const std::vector<PgResult> results = m_read.execBatchAs(statements);
+    for (size_t i = 0; i < asked.size(); ++i) {
+        takeBurstRows(*asked[i], results[i]);
+    }
+    std::map<const CatalogTable*, std::string> columns;
+    for (const auto& [arrivedAt, change] : changes) {
+        deliverChange(arrivedAt, change, reads, columns);
     }
 }
 
-void RealtimeHub::readBurst(BurstRead& read)
+std::optional<PgStatementAs> RealtimeHub::burstStatement(BurstRead& read)
 {
     // One statement per identity and table: the rows of the burst that the identity's row rules
     // let it see, with each filter of its bindings judged by the database.
@@ -509,7 +548,7 @@ void RealtimeHub::readBurst(BurstRead& read)
         const CatalogColumn* column = table.column(key);
         if (!column) {
             read.failed = true;
-            return;
+            return std::nullopt;
         }
         std::set<std::string> values;
         for (const Json& pk : read.pks) {
@@ -533,27 +572,31 @@ void RealtimeHub::readBurst(BurstRead& read)
             + ", false)";
     }
     sql += " FROM \"public\"." + quoteIdentifier(table.name) + " AS _t" + where;
-    const PgResult r = m_read.execAs({ read.role, read.claims, m_clockOffsetMs() }, sql, params);
+    return PgStatementAs { { read.role, read.claims, m_clockOffsetMs() }, sql, params };
+}
+
+void RealtimeHub::takeBurstRows(BurstRead& read, const PgResult& r)
+{
     if (!r.ok()) {
         // A filter value the column cannot take, say: each binding is then read on its own.
         read.failed = true;
         return;
     }
-    const int keyCount = static_cast<int>(table.primaryKey.size());
+    const int keyCount = static_cast<int>(read.table->primaryKey.size());
     for (int row = 0; row < r.rows(); ++row) {
         Json values = Json::array();
         for (int k = 0; k < keyCount; ++k) {
             values.push_back(Json::parse(r.value(row, 1 + k), nullptr, false));
         }
         BurstRow& out = read.rows[values.dump()];
-        out.record = Json::parse(r.value(row, 0), nullptr, false);
-        for (size_t f = 0; f < filters.size(); ++f) {
+        out.record = r.value(row, 0);
+        for (size_t f = 0; f < read.filters.size(); ++f) {
             out.filterMatches.push_back(r.value(row, 1 + keyCount + static_cast<int>(f)) == "t");
         }
     }
 }
 
-std::optional<Json> RealtimeHub::readOne(
+std::optional<std::string> RealtimeHub::readOne(
     const Caller& caller, const CatalogTable& table, const Json& pk, const Binding& b)
 {
     std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"." + quoteIdentifier(table.name)
@@ -574,12 +617,13 @@ std::optional<Json> RealtimeHub::readOne(
     const PgResult r
         = m_read.execAs({ caller.role, caller.claimsJson, m_clockOffsetMs() }, sql, params);
     if (r.ok() && r.rows() == 1) {
-        return Json::parse(r.value(0, 0), nullptr, false);
+        return r.value(0, 0);
     }
     return std::nullopt;
 }
 
-void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstRead>& reads)
+void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
+    std::map<std::string, BurstRead>& reads, std::map<const CatalogTable*, std::string>& columns)
 {
     const std::string tableName = textOf(change.value("table", Json()));
     const std::string type = textOf(change.value("type", Json()));
@@ -589,14 +633,34 @@ void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstR
     }
     const Json pk = change.value("pk", Json::object());
     const std::string rowKey = keyOf(*table, pk);
-    Json columns = Json::array();
-    for (const auto& c : table->columns) {
-        columns.push_back({ { "name", c.name }, { "type", c.type } });
+    auto tableColumns = columns.find(table);
+    if (tableColumns == columns.end()) {
+        Json list = Json::array();
+        for (const auto& c : table->columns) {
+            list.push_back({ { "name", c.name }, { "type", c.type } });
+        }
+        tableColumns = columns.emplace(table, list.dump()).first;
     }
+    // The change's description is written once; each subscriber's message splices in its ids and
+    // the row as the database wrote it for that subscriber.
+    const std::string head = "{\"schema\":\"public\",\"table\":" + jsonString(tableName)
+        + ",\"commit_timestamp\":" + change.value("commit_timestamp", Json()).dump() + ",\"type\":"
+        + jsonString(type) + ",\"columns\":" + tableColumns->second + ",\"errors\":null";
+    const std::string tail = type != "INSERT" ? ",\"old_record\":" + pk.dump() + "}" : "}";
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
-            Json ids = Json::array();
-            Json record = Json::object();
+            if (channel.joinedAt > arrivedAt) {
+                continue; // the change came before the channel
+            }
+            std::string ids;
+            const std::string* record = nullptr;
+            std::optional<std::string> readAlone;
+            const auto addId = [&ids](long long id) {
+                if (!ids.empty()) {
+                    ids += ',';
+                }
+                ids += std::to_string(id);
+            };
             std::optional<bool> deleteVisible; // asked once per channel
             for (const Binding& b : channel.bindings) {
                 if (b.table != tableName || (b.event != "*" && b.event != type)) {
@@ -617,7 +681,7 @@ void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstR
                             && this->deleteVisible(channel.caller, change);
                     }
                     if (*deleteVisible) {
-                        ids.push_back(b.id);
+                        addId(b.id);
                     }
                     continue;
                 }
@@ -627,8 +691,9 @@ void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstR
                 }
                 if (read->second.failed) {
                     if (auto row = readOne(channel.caller, *table, pk, b)) {
-                        record = std::move(*row);
-                        ids.push_back(b.id);
+                        readAlone = std::move(row);
+                        record = &*readAlone;
+                        addId(b.id);
                     }
                     continue;
                 }
@@ -644,23 +709,20 @@ void RealtimeHub::deliverChange(const Json& change, std::map<std::string, BurstR
                         continue;
                     }
                 }
-                record = found->second.record;
-                ids.push_back(b.id);
+                record = &found->second.record;
+                addId(b.id);
             }
             if (ids.empty()) {
                 continue;
             }
-            Json data = { { "schema", "public" }, { "table", tableName },
-                { "commit_timestamp", change.value("commit_timestamp", Json()) }, { "type", type },
-                { "columns", columns }, { "errors", Json() } };
+            std::string payload;
+            payload.reserve(head.size() + tail.size() + (record ? record->size() : 2) + 64);
+            payload.append("{\"ids\":[").append(ids).append("],\"data\":").append(head);
             if (type != "DELETE") {
-                data["record"] = record;
+                payload.append(",\"record\":").append(record ? *record : std::string("{}"));
             }
-            if (type != "INSERT") {
-                data["old_record"] = pk;
-            }
-            send(socket, channel.joinRef, {}, topic, "postgres_changes",
-                { { "ids", ids }, { "data", data } });
+            payload.append(tail).append("}");
+            sendText(socket, channel.joinRef, {}, topic, "postgres_changes", payload);
         }
     }
 }

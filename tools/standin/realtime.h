@@ -1,6 +1,7 @@
 #pragma once
 
 #include "standin/caller.h"
+#include "standin/pg.h"
 
 #include <QObject>
 #include <functional>
@@ -61,6 +62,7 @@ private:
         bool broadcastAck = false;
         std::vector<Binding> bindings;
         Caller caller;
+        long long joinedAt = 0; // on the hub's event count
     };
     struct Client {
         bool arrayForm = true;
@@ -77,7 +79,7 @@ private:
     void closeLapsedChannels();
     // The rows of one burst of changes as one subscriber identity reads them from one table.
     struct BurstRow {
-        nlohmann::ordered_json record;
+        std::string record; // the row's JSON as the database wrote it
         std::vector<bool> filterMatches; // by the index in BurstRead::filters
     };
     struct BurstRead {
@@ -94,15 +96,22 @@ private:
     static std::string identityOf(const Caller& caller);
     static std::string keyOf(const CatalogTable& table, const nlohmann::ordered_json& pk);
     void flushChanges();
-    void readBurst(BurstRead& read);
-    std::optional<nlohmann::ordered_json> readOne(const Caller& caller, const CatalogTable& table,
+    // The statement that reads a burst's rows as one identity sees them (none: unreadable).
+    std::optional<PgStatementAs> burstStatement(BurstRead& read);
+    void takeBurstRows(BurstRead& read, const PgResult& result);
+    std::optional<std::string> readOne(const Caller& caller, const CatalogTable& table,
         const nlohmann::ordered_json& pk, const Binding& b);
-    void deliverChange(
-        const nlohmann::ordered_json& change, std::map<std::string, BurstRead>& reads);
+    // columns: each table's column list as JSON text, written once per burst.
+    void deliverChange(long long arrivedAt, const nlohmann::ordered_json& change,
+        std::map<std::string, BurstRead>& reads,
+        std::map<const CatalogTable*, std::string>& columns);
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
     bool deleteVisible(const Caller& caller, const nlohmann::ordered_json& change);
     void send(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
         const std::string& topic, const std::string& event, const nlohmann::ordered_json& payload);
+    // The same with the payload given as JSON text, spliced into the message as it is.
+    void sendText(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
+        const std::string& topic, const std::string& event, const std::string& payload);
     void reply(QWebSocket* socket, const std::string& joinRef, const std::string& ref,
         const std::string& topic, const std::string& status,
         const nlohmann::ordered_json& response);
@@ -120,7 +129,10 @@ private:
     QWebSocketServer* m_server;
     QSocketNotifier* m_notifier = nullptr;
     std::map<QWebSocket*, Client> m_clients;
-    std::vector<nlohmann::ordered_json> m_pending; // changes not yet delivered
+    // Changes not yet delivered, each with its place on the event count: a channel hears only
+    // the changes that reached the hub after it joined.
+    std::vector<std::pair<long long, nlohmann::ordered_json>> m_pending;
+    long long m_events = 0;
     bool m_flushScheduled = false;
     long long m_nextBindingId = 1;
 };

@@ -456,38 +456,54 @@ void Auth::publishCopy(const AuthState::Changes& changes)
     }
 }
 
+Task<void> Auth::runAccountAction(
+    std::optional<AuthState> before, bool signingIn, std::function<Task<void>()> action)
+{
+    publishLoading();
+    if (signingIn) {
+        m_signInInProgress = true;
+    }
+    std::exception_ptr failure;
+    try {
+        // The closure lives in this frame until the action's task has ended.
+        Task<void> running = action();
+        co_await running;
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (signingIn) {
+        m_signInInProgress = false;
+    }
+    publish(before.value_or(AuthState::signedOut()));
+    std::rethrow_exception(failure);
+}
+
 Task<void> Auth::signInWithEmail(QString email, QString password)
 {
     // The holder stays while its action runs, even if the container lets it go.
     const std::shared_ptr<const void> keep = keepAlive();
     requireServices();
-    const std::optional<AuthState> before = currentValue();
-    publishLoading();
-    m_signInInProgress = true;
-    std::exception_ptr failure;
-    try {
-        Task<AuthResult> signingIn = m_service->signInWithEmail(email, password);
-        const AuthResult result = co_await signingIn;
-        if (result.isSuccess()) {
-            Task<bool> checking = m_keys->hasConvenienceKey();
-            const bool convenienceKey = co_await checking;
-            publish(signedInState(backendUserOf(result.user).value(), convenienceKey));
-            ensureInitialized();
-            if (dekInMemory()) {
-                afterUnlock(true);
+    Task<void> signingIn = runAccountAction(
+        currentValue(), true, [this, email, password]() -> Task<void> {
+            Task<AuthResult> requesting = m_service->signInWithEmail(email, password);
+            const AuthResult result = co_await requesting;
+            if (result.isSuccess()) {
+                Task<bool> checking = m_keys->hasConvenienceKey();
+                const bool convenienceKey = co_await checking;
+                publish(signedInState(backendUserOf(result.user).value(), convenienceKey));
+                ensureInitialized();
+                if (dekInMemory()) {
+                    afterUnlock(true);
+                }
+                co_return;
             }
-            co_return;
-        }
-        if (result.requiresMfa) {
-            throw TwoFactorException(QStringLiteral("Two-factor authentication required"));
-        }
-        throw AuthenticationException(result.error.value_or(QStringLiteral("Sign in failed")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_signInInProgress = false;
-    publish(before.value_or(AuthState::signedOut()));
-    std::rethrow_exception(failure);
+            if (result.requiresMfa) {
+                throw TwoFactorException(QStringLiteral("Two-factor authentication required"));
+            }
+            throw AuthenticationException(result.error.value_or(QStringLiteral("Sign in failed")));
+        });
+    co_await signingIn;
 }
 
 Task<void> Auth::signUpWithEmail(std::optional<QString> displayName, QString email,
@@ -496,32 +512,25 @@ Task<void> Auth::signUpWithEmail(std::optional<QString> displayName, QString ema
     // The holder stays while its action runs, even if the container lets it go.
     const std::shared_ptr<const void> keep = keepAlive();
     requireServices();
-    const std::optional<AuthState> before = currentValue();
-    publishLoading();
     // The new session's signed-in event comes before the new DEK exists: it is ours.
-    m_signInInProgress = true;
-    std::exception_ptr failure;
-    try {
-        Task<AuthResult> signingUp
-            = m_service->signUpWithEmail(displayName, email, handle, password);
-        const AuthResult result = co_await signingUp;
-        m_signInInProgress = false;
-        if (result.isSuccess() && !result.session) {
-            publish(AuthState::signedOut());
-            co_return;
-        }
-        if (result.isSuccess()) {
+    Task<void> signingUp = runAccountAction(
+        currentValue(), true, [this, displayName, email, handle, password]() -> Task<void> {
+            Task<AuthResult> requesting
+                = m_service->signUpWithEmail(displayName, email, handle, password);
+            const AuthResult result = co_await requesting;
+            if (!result.isSuccess()) {
+                throw AuthenticationException(
+                    result.error.value_or(QStringLiteral("Sign up failed")));
+            }
+            m_signInInProgress = false;
+            if (!result.session) {
+                publish(AuthState::signedOut());
+                co_return;
+            }
             publish(signedInState(backendUserOf(result.user).value(), false));
             m_sessions->startTokenRefresh();
-            co_return;
-        }
-        throw AuthenticationException(result.error.value_or(QStringLiteral("Sign up failed")));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    m_signInInProgress = false;
-    publish(before.value_or(AuthState::signedOut()));
-    std::rethrow_exception(failure);
+        });
+    co_await signingUp;
 }
 
 Task<void> Auth::upgradeToEmail(std::optional<QString> displayName, QString email,
@@ -534,29 +543,24 @@ Task<void> Auth::upgradeToEmail(std::optional<QString> displayName, QString emai
         throw AuthenticationException(QStringLiteral("Not an anonymous user"));
     }
     requireServices();
-    publishLoading();
-    std::exception_ptr failure;
-    try {
-        Task<AuthResult> upgrading
-            = m_service->upgradeAnonymousToEmail(displayName, email, handle, password);
-        const AuthResult result = co_await upgrading;
-        if (result.isSuccess()) {
-            AuthState state;
-            state.status = AuthStatus::unverified;
-            state.user = backendUserOf(result.user);
-            state.hasEncryptionKeys = dekInMemory();
+    Task<void> upgrading = runAccountAction(
+        before, false, [this, displayName, email, handle, password]() -> Task<void> {
+            Task<AuthResult> requesting
+                = m_service->upgradeAnonymousToEmail(displayName, email, handle, password);
+            const AuthResult result = co_await requesting;
+            if (result.isSuccess()) {
+                AuthState state;
+                state.status = AuthStatus::unverified;
+                state.user = backendUserOf(result.user);
+                state.hasEncryptionKeys = dekInMemory();
+                publish(state);
+                co_return;
+            }
+            AuthState state = AuthState::signedOut();
+            state.errorMessage = result.error.value_or(QStringLiteral("Upgrade failed"));
             publish(state);
-            co_return;
-        }
-        AuthState state = AuthState::signedOut();
-        state.errorMessage = result.error.value_or(QStringLiteral("Upgrade failed"));
-        publish(state);
-        co_return;
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    publish(before.value_or(AuthState::signedOut()));
-    std::rethrow_exception(failure);
+        });
+    co_await upgrading;
 }
 
 Task<void> Auth::signInWithBiometric()

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -122,6 +123,10 @@ private:
     void tryAutoBiometricUnlock();
     void clearOfflineQueue();
     void afterUnlock(bool withHandleCheck);
+    // Shows loading while `action` runs (it publishes its own result); a failure puts back
+    // `before` and travels on. `signingIn` marks the session events that arrive meanwhile ours.
+    Task<void> runAccountAction(
+        std::optional<AuthState> before, bool signingIn, std::function<Task<void>()> action);
 
     // Publishes and always notifies.
     void publish(AuthState next);

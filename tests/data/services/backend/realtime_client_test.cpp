@@ -1,6 +1,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "data/services/backend/realtime_client.h"
+#include "data/services/backend/row_stream.h"
 
 #include "data/repositories/remote/standin_backend.h"
 
@@ -57,6 +58,25 @@ protected:
                   .execute());
     }
 };
+
+// The device ids of one delivery, in its order; "ordered" tells whether the ids of the rows ran
+// in key order.
+struct Delivery {
+    std::vector<std::string> devices;
+    bool ordered = true;
+};
+
+Delivery deliveryOf(const std::vector<Json>& rows)
+{
+    Delivery d;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        d.devices.push_back(rows[i].value("device_id", ""));
+        if (i > 0 && rows[i - 1].value("id", "") > rows[i].value("id", "")) {
+            d.ordered = false;
+        }
+    }
+    return d;
+}
 
 struct Heard {
     std::vector<Json> changes;
@@ -163,6 +183,100 @@ TEST_F(RealtimeClientTest, ANewTokenKeepsAJoinedChannelPastTheOldOnesExpiry)
     control("PUT", "/settings", Json { { "access_token_lifetime_seconds", 3600 } });
     EXPECT_TRUE(staleEnded);
     EXPECT_EQ(onRenewed.statuses, std::vector { RealtimeSubscribeStatus::subscribed });
+}
+
+// The rows of one account's devices, kept current by the stand-in's changes.
+class RowStreamTest : public RealtimeClientTest {
+protected:
+    std::vector<Delivery> deliveries;
+    std::vector<std::exception_ptr> errors;
+    std::unique_ptr<RealtimeClient> realtime;
+    std::unique_ptr<RowStream> rows;
+    Subscription listening;
+
+    void listen()
+    {
+        realtime = socketFor(*device);
+        rows = std::make_unique<RowStream>(*device->client, *realtime, "device_sessions", "id",
+            "user_id", device->userId.toStdString());
+        listening = rows->listen(
+            [this](const std::vector<Json>& r) { deliveries.push_back(deliveryOf(r)); },
+            [this](std::exception_ptr e) { errors.push_back(e); });
+    }
+    // Waits for a delivery whose devices, sorted, are `expected`.
+    bool heard(std::vector<std::string> expected)
+    {
+        std::sort(expected.begin(), expected.end());
+        return pumpUntil([&] {
+            if (deliveries.empty()) {
+                return false;
+            }
+            std::vector<std::string> last = deliveries.back().devices;
+            std::sort(last.begin(), last.end());
+            return last == expected;
+        });
+    }
+};
+
+TEST_F(RowStreamTest, TheFullListAtOnceAndAfterEveryChange)
+{
+    insertDevice(*device, "before");
+    listen();
+    ASSERT_TRUE(heard({ "before" })) << "the rows are read when the channel is joined";
+
+    const std::unique_ptr<Device> other = otherAccount();
+    insertDevice(*other, "someone-else");
+    insertDevice(*device, "added");
+    ASSERT_TRUE(heard({ "before", "added" }));
+    rename(*device, "before", "renamed");
+    ASSERT_TRUE(pumpUntil([&] { return deliveries.size() >= 3; }));
+    await(device->client->from("device_sessions").remove().eq("device_id", "added").execute());
+    ASSERT_TRUE(heard({ "before" })) << "a removed row leaves the list";
+
+    for (const Delivery& d : deliveries) {
+        EXPECT_TRUE(d.ordered) << "rows come in key order";
+        EXPECT_EQ(std::count(d.devices.begin(), d.devices.end(), "someone-else"), 0)
+            << "another account's rows never appear";
+    }
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(RowStreamTest, AFailedReadIsAnErrorAndTheNextChangeReadsAgain)
+{
+    fault(Json { { "kind", "status" }, { "status", 500 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/device_sessions" }, { "count", 1 } });
+    listen();
+    ASSERT_TRUE(pumpUntil([&] { return !errors.empty(); }));
+    EXPECT_TRUE(deliveries.empty());
+    insertDevice(*device, "after-the-failure");
+    EXPECT_TRUE(heard({ "after-the-failure" }));
+    EXPECT_EQ(errors.size(), 1u);
+}
+
+TEST_F(RowStreamTest, ABurstOfChangesEndsInOneListOfAllRows)
+{
+    listen();
+    ASSERT_TRUE(heard({})) << "no rows yet: an empty list";
+    std::vector<Task<RestResult>> writes;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 8; ++i) {
+        const std::string id = "burst-" + std::to_string(i);
+        expected.push_back(id);
+        writes.push_back(device->client->from("device_sessions")
+                             .insert(Json { { "user_id", device->userId.toStdString() },
+                                 { "device_id", id }, { "status", "active" } })
+                             .execute());
+    }
+    for (const auto& w : writes) {
+        await(w);
+    }
+    ASSERT_TRUE(heard(expected));
+    pumpFor(300);
+    // One read at a time: no older list overtakes a newer one.
+    EXPECT_EQ(deliveries.back().devices.size(), expected.size());
+    for (size_t i = 1; i < deliveries.size(); ++i) {
+        EXPECT_GE(deliveries[i].devices.size(), deliveries[i - 1].devices.size()) << i;
+    }
 }
 
 } // namespace
