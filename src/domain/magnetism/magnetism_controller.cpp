@@ -193,11 +193,10 @@ bool BallMagnetismControllerComponent::shouldUnlinkBall(
 }
 
 void BallMagnetismControllerComponent::updateObjectData(
-    const OrderedMap<QString, Position>& positions,
-    const OrderedMap<QString, StrategyObjectType>& types)
+    OrderedMap<QString, Position> positions, OrderedMap<QString, StrategyObjectType> types)
 {
-    m_positions = positions;
-    m_types = types;
+    m_positions = std::move(positions);
+    m_types = std::move(types);
     std::vector<QString> stale;
     for (const auto& [ballId, link] : m_links)
         if (!validate(ballId, link.playerId()))

@@ -72,9 +72,10 @@ public:
     // Strictly beyond 5 x objectScale (distance in field units x distanceScale).
     bool shouldUnlinkBall(const QString& ballId, const Position& position, double distanceScale,
         double objectScale) const;
-    // Replaces the known objects and drops every link that no longer validates.
-    void updateObjectData(const OrderedMap<QString, Position>& positions,
-        const OrderedMap<QString, StrategyObjectType>& types);
+    // Replaces the known objects and drops every link that no longer validates. Taken by value:
+    // a caller done with its maps moves them in (the canvas does on every drag repaint).
+    void updateObjectData(
+        OrderedMap<QString, Position> positions, OrderedMap<QString, StrategyObjectType> types);
 
     const MagnetismLinkMap& activeLinks() const { return m_links; }
     const OrderedMap<QString, Position>& objectPositions() const { return m_positions; }

@@ -45,8 +45,8 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
     in.objectStateManager = states;
     const auto controller = magnetism();
     {
-        const auto [positions, kinds] = magnetismObjects();
-        controller->updateObjectData(positions, kinds);
+        MagnetismObjects objects = magnetismObjects();
+        controller->updateObjectData(std::move(objects.positions), std::move(objects.kinds));
     }
     in.magnetismController = controller;
     in.linkVisualizations = std::make_shared<const std::vector<LinkVisualizationData>>(

@@ -275,14 +275,18 @@ void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint)
             return; // links and proximity show only around the selection
         const QSet<QString> selected = toSet(*in.selectedObjectIds);
         // Only the ends of the links and candidates drawn need a place (a play may hold a
-        // thousand objects; a drag repaints this on every update).
+        // thousand objects; a drag repaints this on every update). A link is drawn only when one
+        // of its ends is selected.
         QSet<QString> placed;
         MagnetismLinkMap links;
         if (in.linkVisualizations)
             for (const LinkVisualizationData& data : *in.linkVisualizations) {
                 links.set(data.link.ballId(), data.link);
-                placed.insert(data.link.ballId());
-                placed.insert(data.link.playerId());
+                if (selected.contains(data.link.ballId())
+                    || selected.contains(data.link.playerId())) {
+                    placed.insert(data.link.ballId());
+                    placed.insert(data.link.playerId());
+                }
             }
         QHash<QString, double> distances;
         if (in.proximityDistances)

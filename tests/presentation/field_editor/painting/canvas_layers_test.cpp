@@ -465,5 +465,41 @@ TEST(CanvasTrajectoryOverlay, AuthoredPathOfTheSelectionIntoTheCurrentKeyframe)
     }
 }
 
+TEST(CanvasMagnetismLinks, DrawnWhenEitherEndIsSelected)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<QString> selected;
+        bool first;
+        bool second;
+    };
+    const Case cases[] = {
+        { "the first link's player", { "p1" }, true, false },
+        { "the second link's ball", { "b2" }, false, true },
+        { "one end of each", { "p1", "b2" }, true, true },
+        { "an object on no link", { "p3" }, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PainterFixture f;
+        f.place(object("b1", StrategyObjectType::ball), { 0.2, 0.3 });
+        f.place(object("p1", StrategyObjectType::player), { 0.4, 0.3 });
+        f.place(object("b2", StrategyObjectType::ball), { 0.2, 0.7 });
+        f.place(object("p2", StrategyObjectType::player), { 0.4, 0.7 });
+        f.place(object("p3", StrategyObjectType::player), { 0.8, 0.5 });
+        f.select(c.selected);
+        auto in = f.inputs();
+        const QImage plain = f.paint(in);
+        in.linkVisualizations = std::make_shared<const std::vector<LinkVisualizationData>>(
+            std::vector<LinkVisualizationData> {
+                { MagnetismLink::possession("b1", "p1", { -0.2, 0 }) },
+                { MagnetismLink::possession("b2", "p2", { -0.2, 0 }) } });
+        const QImage image = f.paint(in);
+        // Half-way along each link, clear of both ends' own marks.
+        EXPECT_EQ(changedAround(image, plain, f.screen({ 0.3, 0.3 })) > 3, c.first);
+        EXPECT_EQ(changedAround(image, plain, f.screen({ 0.3, 0.7 })) > 3, c.second);
+    }
+}
+
 } // namespace
 } // namespace velmora
