@@ -279,24 +279,7 @@ EditorBody::EditorBody(
 {
     setObjectName(QStringLiteral("editor_body"));
     m_area->setObjectName(QStringLiteral("canvas_area"));
-    TimelineWidgetOptions strip;
-    strip.isReadOnly = state.readOnly();
-    strip.isQuickReaction = state.parameters().isQuickReaction;
-    strip.onBranchViewChanged = [this](bool) { applyState(); };
-    m_strip = new TimelineWidget(container, std::move(strip), m_area);
-    m_strip->setObjectName(QStringLiteral("timeline"));
-
-    TimelineHeaderCommands commands;
-    commands.isReadOnly = state.readOnly();
-    commands.isFullscreen = state.isFullscreen();
-    // The header's frame commands act through the mounted strip.
-    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreFailure); };
-    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreFailure); };
-    commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
-    commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
-    commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
-    m_header = new TimelineHeaderWidget(container, std::move(commands), m_area);
-    m_header->setObjectName(QStringLiteral("timeline_header"));
+    mountTimeline();
 
     m_railStrip = new RailStrip(state, this);
     LateralMenuWidget::Inputs rail;
@@ -356,6 +339,31 @@ void EditorBody::setAreaTop(int top)
     m_areaTop = top;
     layoutBody();
     m_state->publishChrome(editorChrome());
+}
+
+void EditorBody::mountTimeline()
+{
+    delete m_strip;
+    delete m_header;
+    m_timelineReadOnly = m_state->readOnly();
+    TimelineWidgetOptions strip;
+    strip.isReadOnly = m_timelineReadOnly;
+    strip.isQuickReaction = m_state->parameters().isQuickReaction;
+    strip.onBranchViewChanged = [this](bool) { applyState(); };
+    m_strip = new TimelineWidget(container(), std::move(strip), m_area);
+    m_strip->setObjectName(QStringLiteral("timeline"));
+
+    TimelineHeaderCommands commands;
+    commands.isReadOnly = m_timelineReadOnly;
+    commands.isFullscreen = m_state->isFullscreen();
+    // The header's frame commands act through the mounted strip.
+    commands.onDuplicateFrame = [this] { m_strip->duplicateFrame().then(ignoreFailure); };
+    commands.onDeleteFrame = [this] { m_strip->deleteFrame().then(ignoreFailure); };
+    commands.onToggleBranchView = [this] { m_strip->toggleBranchView(); };
+    commands.onToggleFullscreen = [this] { m_state->toggleFullscreenAnimation(); };
+    commands.onTogglePerspective = [this] { m_state->togglePerspectiveView(); };
+    m_header = new TimelineHeaderWidget(container(), std::move(commands), m_area);
+    m_header->setObjectName(QStringLiteral("timeline_header"));
 }
 
 void EditorBody::rebuild()
@@ -524,6 +532,10 @@ void EditorBody::applyState()
         }
     }
 
+    // The strip and the header take the read-only flag when made: presentation mode turned on
+    // or off makes them anew.
+    if (s.readOnly() != m_timelineReadOnly)
+        mountTimeline();
     m_header->setFullscreen(s.isFullscreen());
 
     LateralMenuWidget::Inputs rail = m_rail->inputs();
@@ -769,9 +781,15 @@ void EditorBody::layoutBody()
     } catch (...) {
     }
     const int sheetHeight = std::clamp(int(h * 0.45), 200, 420);
+    if (branchShown && m_branchView && m_branchViewReadOnly != m_state->readOnly()) {
+        delete m_branchView;
+        m_branchView = nullptr;
+    }
     if (branchShown && !m_branchView) {
         TimelineBranchViewOptions options;
-        options.isReadOnly = p.playerView();
+        // Read-only for a player and in presentation mode.
+        m_branchViewReadOnly = m_state->readOnly();
+        options.isReadOnly = m_branchViewReadOnly;
         options.onClose = [this] {
             try {
                 container().notifier(timelineControllerProvider)->setBranchView(false);

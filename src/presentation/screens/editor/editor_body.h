@@ -84,6 +84,8 @@ private:
     friend class HandleArea;
 
     QWidget* buildCanvas();
+    // (Re)makes the timeline strip and header for the screen's read-only flag of the moment.
+    void mountTimeline();
     QWidget* buildViewerFrameOutline();
     void updateLegend();
     void updatePanel();
@@ -101,8 +103,10 @@ private:
     QWidget* m_perspective = nullptr;
     QWidget* m_outline = nullptr;
     QString m_outlineFor;
-    TimelineWidget* m_strip;
-    TimelineHeaderWidget* m_header;
+    TimelineWidget* m_strip = nullptr;
+    TimelineHeaderWidget* m_header = nullptr;
+    bool m_timelineReadOnly = false;
+    bool m_branchViewReadOnly = false;
     RailStrip* m_railStrip;
     LateralMenuWidget* m_rail;
     EditorZoomMenu* m_zoom;

@@ -1,6 +1,7 @@
 #include "presentation/widgets/tutorial/tutorial_field_guide.h"
 
 #include "core/animation/curves.h"
+#include "presentation/theme/theme_host.h"
 
 #include <QLineF>
 #include <QPainter>
@@ -142,6 +143,7 @@ TutorialFieldGuide::TutorialFieldGuide(CueSource cue, QColor color, double radiu
     setObjectName(QStringLiteral("tutorial_field_guide"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
+    m_theme = ThemeHost::instance().addListener([this] { applyMotion(); });
 }
 
 TutorialFieldGuide::~TutorialFieldGuide()
@@ -152,6 +154,22 @@ TutorialFieldGuide::~TutorialFieldGuide()
 void TutorialFieldGuide::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    applyMotion();
+}
+
+void TutorialFieldGuide::applyMotion()
+{
+    if (!isVisible())
+        return;
+    if (ThemeContext::motion(currentTheme()).reduced) {
+        // A ticker would repaint a picture that never changes.
+        if (m_ticker.isActive()) {
+            m_ticker.cancel();
+            m_clock = stillClock;
+            update();
+        }
+        return;
+    }
     if (m_ticker.isActive())
         return;
     const double periodUs = double(std::chrono::microseconds(period).count());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/scheduler.h"
+#include "core/subscription.h"
 
 #include <QColor>
 #include <QPointF>
@@ -54,10 +55,14 @@ void paintGestureMark(QPainter& painter, const QRectF& square, const QColor& col
 // The lesson's hint over the field canvas: a pulsing ring where the user should act, a dashed
 // path with an arrowhead and a travelling dot for a drag, or a looping gesture mark. It asks for
 // its cue on every paint, so it follows the objects of the frame without being rebuilt, and runs
-// a 1600 ms clock while shown. Never takes pointer input. UI thread.
+// a 1600 ms clock while shown. With animations turned off the clock stands still (at 0.45 when it
+// was running, at 0 when it never ran) and no ticker runs; a theme change sets it up again.
+// Never takes pointer input. UI thread.
 class TutorialFieldGuide : public QWidget {
 public:
     static constexpr Scheduler::Milliseconds period { 1600 };
+    // Where a running clock stops when animations are turned off.
+    static constexpr double stillClock = 0.45;
 
     using CueSource = std::function<std::optional<TutorialFieldCue>()>;
     TutorialFieldGuide(CueSource cue, QColor color, double radius, QWidget* parent);
@@ -65,6 +70,7 @@ public:
 
     // The clock's value, 0 to 1.
     double clock() const { return m_clock; }
+    bool clockRunning() const { return m_ticker.isActive(); }
     // Paints the guide for clock value `t` (tests and the widget's own paint).
     void paintGuide(QPainter& painter, double t) const;
 
@@ -76,12 +82,15 @@ protected:
 private:
     void paintTarget(QPainter& painter, QPointF centre, bool withPath, double t) const;
     void paintDragPath(QPainter& painter, QPointF from, QPointF to, double t) const;
+    // Starts or stops the clock for the current motion setting while shown.
+    void applyMotion();
 
     CueSource m_cue;
     QColor m_color;
     double m_radius;
     double m_clock = 0.0;
     TimerHandle m_ticker;
+    Subscription m_theme;
 };
 
 } // namespace velmora

@@ -25,6 +25,8 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 
+#include <tuple>
+
 #include <gtest/gtest.h>
 
 namespace velmora::testing {
@@ -234,6 +236,37 @@ TEST_F(EditorBodyTest, TheCanvasTakesNoEditsWhilePresentingOrFraming)
     container().notifier(currentToolProvider)->setTool(QStringLiteral("player"));
     tap();
     EXPECT_EQ(objects(), before + 1) << "the same tap places a player again";
+}
+
+TEST_F(EditorBodyTest, TheTimelineAndTheBranchSheetTakeNoEditsWhilePresenting)
+{
+    show({});
+    const auto editable = [&] {
+        EditorBody& b = body();
+        const bool tile = b.timelineStrip()->addTile() != nullptr;
+        const bool frameCommands
+            = b.timelineHeader()->findChild<QWidget*>(QStringLiteral("duplicate_frame")) != nullptr;
+        const bool branchActions = b.branchView() && b.branchView()->actionsBar();
+        return std::tuple { tile, frameCommands, branchActions };
+    };
+    const auto branchView = [&](bool open) {
+        container().notifier(timelineControllerProvider)->setBranchView(open);
+        settleUi();
+    };
+    EXPECT_EQ(editable(), std::tuple(true, true, false));
+    branchView(true);
+    EXPECT_EQ(editable(), std::tuple(true, true, true));
+
+    // Turned on with the branch sheet open, then the sheet opened afresh, then turned off.
+    screen->editorState().togglePresentationMode();
+    settleUi();
+    EXPECT_EQ(editable(), std::tuple(false, false, false)) << "presenting, sheet open";
+    branchView(false);
+    branchView(true);
+    EXPECT_EQ(editable(), std::tuple(false, false, false)) << "presenting, sheet reopened";
+    screen->editorState().togglePresentationMode();
+    settleUi();
+    EXPECT_EQ(editable(), std::tuple(true, true, true)) << "editing again";
 }
 
 TEST_F(EditorBodyTest, ALowCanvasAreaDropsTheRailStripOnly)

@@ -1,4 +1,6 @@
 #include "core/json.h"
+#include "core/platform/platform_appearance.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/tutorial/tutorial_anchor_resolver.h"
 #include "presentation/widgets/tutorial/tutorial_field_guide.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -200,6 +202,77 @@ TEST_F(FieldGuidePaint, ATargetRingADragPathOrAGestureOnly)
     const TutorialFieldCue ring { c, std::nullopt, std::nullopt };
     EXPECT_FALSE(accentAt(ring, c + QPointF(45, 0), 0.999));
     EXPECT_TRUE(accentAt(ring, c + QPointF(45, 0), 0.5));
+}
+
+class FieldGuideClock : public velmora::testing::TutorialClockTest {
+protected:
+    class Appearance final : public PlatformAppearance {
+    public:
+        bool off = false;
+        bool animationsDisabled() const override { return off; }
+    };
+    FieldGuideClock() { PlatformAppearance::setInstance(appearance); }
+    ~FieldGuideClock() override
+    {
+        PlatformAppearance::setInstance(nullptr);
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    }
+    // The user's reduced-motion preference, as a theme change brings it.
+    static void reduceMotion(bool reduced)
+    {
+        AppTheme theme = AppTheme::getLightTheme();
+        theme.motion = MotionScale { reduced };
+        ThemeHost::instance().setTheme(theme, false);
+    }
+
+    std::shared_ptr<Appearance> appearance = std::make_shared<Appearance>();
+};
+
+TEST_F(FieldGuideClock, WithAnimationsOffTheClockStandsStillAndNoTickerRuns)
+{
+    struct Case {
+        const char* name;
+        bool platformOff;
+        bool reducedAtShow;
+        bool reducedLater;
+        double clockAtEnd;
+        bool running;
+    };
+    // Shown for 400 ms, then the preference may change, then 400 ms more.
+    const Case cases[] = {
+        { "animations on: one period is 1600 ms", false, false, false, 0.5, true },
+        { "reduced while running: held at 0.45", false, false, true, 0.45, false },
+        { "reduced from the start: stays at 0", false, true, true, 0.0, false },
+        { "allowed again: runs from then on", false, true, false, 0.25, true },
+        { "the system turns animations off: stays at 0", true, false, false, 0.0, false },
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        appearance->off = each.platformOff;
+        reduceMotion(each.reducedAtShow);
+        QWidget host;
+        host.resize(400, 400);
+        auto* guide = new TutorialFieldGuide(
+            [] {
+                return TutorialFieldCue { QPointF(200, 200), std::nullopt, std::nullopt };
+            },
+            QColor::fromRgba(0xFFE040FB), 26.0, &host);
+        guide->resize(400, 400);
+        host.show();
+        advance(std::chrono::milliseconds(400));
+        reduceMotion(each.reducedLater);
+        advance(std::chrono::milliseconds(400));
+        EXPECT_NEAR(guide->clock(), each.clockAtEnd, 0.011);
+        EXPECT_EQ(guide->clockRunning(), each.running);
+        if (!each.running) {
+            EXPECT_EQ(scheduler.pendingTimerCount(), 0) << "nothing left to tick";
+        }
+        // Hidden, nothing ticks whatever the setting.
+        host.hide();
+        EXPECT_FALSE(guide->clockRunning());
+        reduceMotion(false);
+        EXPECT_FALSE(guide->clockRunning());
+    }
 }
 
 TEST(TutorialLessonAnchors, FieldStepsCarryTheirAnchorsAndDestinations)

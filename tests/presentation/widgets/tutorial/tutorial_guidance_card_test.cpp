@@ -1,5 +1,7 @@
 #include "core/analytics/analytics_service.h"
+#include "data/providers/provider_test_support.h"
 #include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/user_role.h"
 #include "presentation/services/tutorial_completion.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
@@ -475,6 +477,59 @@ TEST(TutorialCompletionStored, FlagsOutliveTheSessionAndAFailedWriteChangesNothi
     EXPECT_TRUE(container.read(tutorialCompletionProvider).isEmpty());
     EXPECT_TRUE(store->flags.value(QStringLiteral("explore_strategy")))
         << "the player's flags stay";
+}
+
+// The flags in the metadata of a real library on disk, closed and opened again between runs.
+class TutorialCompletionOnDisk : public velmora::testing::ProviderTest {
+protected:
+    void open()
+    {
+        container()
+            .notifier(tutorialCompletionStoreProvider)
+            ->setState(metadataTutorialCompletionStore(container()));
+        startUp();
+        container().read(tutorialCompletionProvider);
+        for (int i = 0; i < 20; ++i)
+            drainMicrotasks();
+    }
+    QMap<QString, bool> completions() { return container().read(tutorialCompletionProvider); }
+    // Closes every box and starts again on the same files.
+    void reopen()
+    {
+        dropContainer();
+        restart();
+        open();
+    }
+    std::optional<bool> storedFlag(const char* key)
+    {
+        auto repository = storage();
+        return velmora::testing::await(
+            repository->metadata().getValue<bool>(QString::fromLatin1(key)));
+    }
+};
+
+TEST_F(TutorialCompletionOnDisk, AFinishedLessonIsFoundAfterTheLibraryIsReopenedAndAResetToo)
+{
+    open();
+    EXPECT_TRUE(completions().isEmpty());
+    auto guidance = container().notifier(tutorialGuidanceProvider);
+    guidance->startGuidance(QStringLiteral("drawing_tools"), { step(QStringLiteral("only")) });
+    guidance->nextStep();
+    for (int i = 0; i < 20; ++i)
+        drainMicrotasks();
+    ASSERT_TRUE(container().read(tutorialGuidanceProvider)->isCompleted());
+
+    reopen();
+    QMap<QString, bool> done;
+    done.insert(QStringLiteral("drawing_tools"), true);
+    EXPECT_EQ(completions(), done);
+
+    velmora::testing::await(container().notifier(tutorialCompletionProvider)->resetAll());
+    dropContainer();
+    restart();
+    EXPECT_EQ(storedFlag("tutorial_drawing_tools_completed"), std::nullopt);
+    open();
+    EXPECT_TRUE(completions().isEmpty()) << "a reset lasts too";
 }
 
 } // namespace

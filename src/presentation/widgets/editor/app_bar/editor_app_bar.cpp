@@ -47,8 +47,11 @@ void EditorAppBar::setReadOnly(bool readOnly)
     if (m_toolbar && m_readOnly == readOnly)
         return;
     m_readOnly = readOnly;
-    if (m_toolbar)
+    if (m_toolbar) {
+        // Gone only when the event loop comes round: until then it would paint under the new one.
+        m_toolbar->hide();
         m_toolbar->deleteLater();
+    }
     m_toolbar = new EditorToolbar(*m_container,
         readOnly ? EditorToolbar::Mode::viewControls : EditorToolbar::Mode::edit,
         m_callbacks.toolbar, this);

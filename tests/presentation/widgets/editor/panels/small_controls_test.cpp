@@ -11,6 +11,7 @@
 #include "presentation/widgets/timeline/timeline_branch_view.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -271,6 +272,31 @@ TEST_F(SmallControls, EachTurnButtonPressIsOneHistoryEntry)
     EXPECT_NEAR(facing(), 0, 1e-9);
     EXPECT_EQ(recorded(), before + 2);
     EXPECT_EQ(turns.button(2)->toolTip(), QStringLiteral("Turn around"));
+}
+
+TEST_F(SmallControls, TheAppBarShowsOneToolbarAtATimeAcrossReadOnlyChanges)
+{
+    EditorAppBar::Callbacks callbacks;
+    callbacks.toolbar.inputs = [] { return ToolbarInputs {}; };
+    auto* bar = new EditorAppBar(container, callbacks, host());
+    bar->setGeometry(0, 0, 900, 48);
+    bar->show();
+    settle();
+    const auto shown = [bar] {
+        std::vector<EditorToolbar::Mode> modes;
+        for (auto* toolbar : findWidgets<EditorToolbar>(bar))
+            if (toolbar->isVisible())
+                modes.push_back(toolbar->mode());
+        return modes;
+    };
+    using Mode = EditorToolbar::Mode;
+    EXPECT_EQ(shown(), std::vector { Mode::edit });
+    // Before the event loop has deleted the one replaced, as in the frame that follows.
+    for (const bool readOnly : { true, false, true }) {
+        SCOPED_TRACE(readOnly);
+        bar->setReadOnly(readOnly);
+        EXPECT_EQ(shown(), std::vector { readOnly ? Mode::viewControls : Mode::edit });
+    }
 }
 
 TEST_F(SmallControls, ClicksOnTheToolbarAndTheTimelineLeaveTheKeysWithTheCanvas)
