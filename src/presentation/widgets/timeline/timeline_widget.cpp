@@ -728,15 +728,30 @@ void TimelineWidget::resizeEvent(QResizeEvent* event)
 
 void TimelineWidget::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Painted with the strip on every playback step: the box is drawn again only when its size
+    // or colours change.
     const AppTheme& theme = currentTheme();
-    const QRectF body(0, headerOverlap, width(), height() - headerOverlap);
-    painter.fillRect(body, EditorChrome::editorFrameStripColor(theme));
-    const QRectF box = body.adjusted(itemGap + 0.5, itemGap + 0.5, -itemGap - 0.5, -itemGap - 0.5);
-    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.setBrush(theme.scheme.surface);
-    painter.drawRoundedRect(box, 12, 12);
+    const QColor stripColour = EditorChrome::editorFrameStripColor(theme);
+    const std::vector<QRgb> colours { stripColour.rgba(), theme.scheme.outlineVariant.rgba(),
+        theme.scheme.surface.rgba() };
+    const double ratio = devicePixelRatioF();
+    if (m_drawnBox.isNull() || m_drawnBox.devicePixelRatio() != ratio
+        || m_drawnBox.size() != size() * ratio || m_drawnBoxColours != colours) {
+        m_drawnBox = QPixmap(size() * ratio);
+        m_drawnBox.setDevicePixelRatio(ratio);
+        m_drawnBox.fill(Qt::transparent);
+        QPainter box(&m_drawnBox);
+        box.setRenderHint(QPainter::Antialiasing);
+        const QRectF body(0, headerOverlap, width(), height() - headerOverlap);
+        box.fillRect(body, stripColour);
+        box.setPen(QPen(theme.scheme.outlineVariant, 1));
+        box.setBrush(theme.scheme.surface);
+        box.drawRoundedRect(
+            body.adjusted(itemGap + 0.5, itemGap + 0.5, -itemGap - 0.5, -itemGap - 0.5), 12, 12);
+        m_drawnBoxColours = colours;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_drawnBox);
 }
 
 bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)

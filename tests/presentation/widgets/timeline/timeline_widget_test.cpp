@@ -393,14 +393,20 @@ TEST_F(StripTest, KeptDrawingsFollowTheSelectionTheThemeAndTheScroll)
     tap(strip->thumbnail(0));
     EXPECT_LE(channelDifference(picture(strip->thumbnail(1)), unselected), 1);
 
+    strip->resize(600, 150);
+    settle();
     ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
     settle();
     const QImage dark = picture(strip->thumbnail(1));
+    const QImage darkStrip = picture(strip);
     EXPECT_GT(channelDifference(dark, unselected), 8);
     delete strip;
-    makeStrip({}, 500);
+    makeStrip({}, 600);
     EXPECT_LE(channelDifference(dark, picture(strip->thumbnail(1))), 1) << "as drawn afresh";
+    EXPECT_LE(channelDifference(darkStrip, picture(strip)), 1) << "resized and restyled";
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    settle();
+    strip->resize(500, 150);
     settle();
 
     // The strip's bar against a stock one of the same style, size and values.
