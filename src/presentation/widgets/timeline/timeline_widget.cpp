@@ -26,9 +26,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -270,15 +272,41 @@ public:
             return;
         m_look.selected = selected;
         setProperty("selected", selected);
+        m_drawn = QPixmap();
         update();
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
+        // The whole strip is painted on every playback step while a thumbnail's look changes
+        // only with the current frame: the drawn tile is kept until its look or the theme does.
         const AppTheme& theme = currentTheme();
+        const double ratio = devicePixelRatioF();
+        if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio
+            || m_drawn.size() != size() * ratio || !(m_drawnScheme == theme.scheme)
+            || !(m_drawnLabel == theme.texts.labelSmall)) {
+            m_drawn = QPixmap(size() * ratio);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter tile(&m_drawn);
+            paintTile(tile, theme);
+            m_drawnScheme = theme.scheme;
+            m_drawnLabel = theme.texts.labelSmall;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_drawn);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
+            || event->type() == QEvent::StyleChange)
+            m_drawn = QPixmap();
+        QWidget::changeEvent(event);
+    }
+    void paintTile(QPainter& painter, const AppTheme& theme)
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
         const QColor accent = EditorChrome::accent(theme.scheme);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
         if (m_look.selected) {
@@ -344,6 +372,70 @@ private:
     std::function<void()> m_onTap;
     std::function<void()> m_onLongPress;
     PressTracker m_press;
+    QPixmap m_drawn;
+    ColorScheme m_drawnScheme;
+    TextStyle m_drawnLabel;
+};
+
+// The strip's bar is always shown and painted with the strip on every playback step, while
+// what it shows changes only with the row's scroll: at rest (no pointer on it, not dragged) its
+// drawing is kept until its value, range, size, state, palette or style changes.
+class RestingScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (underMouse() || isSliderDown() || QWidget::mouseGrabber() == this) {
+            m_drawn = QPixmap();
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        // As the stock bar draws itself with nothing pressed or hovered.
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        const Drawn drawn { option.rect, int(option.state), option.direction,
+            option.palette.cacheKey(), option.minimum, option.maximum, option.sliderPosition,
+            option.sliderValue, option.singleStep, option.pageStep, option.orientation,
+            option.upsideDown, style(), devicePixelRatioF() };
+        if (m_drawn.isNull() || !(drawn == m_key)) {
+            m_drawn = QPixmap(size() * drawn.ratio);
+            m_drawn.setDevicePixelRatio(drawn.ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter bar(&m_drawn);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bar, this);
+            m_key = drawn;
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_drawn);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        // A new style sheet keeps the style object: drop the drawing on any restyle.
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+            m_drawn = QPixmap();
+        QScrollBar::changeEvent(event);
+    }
+
+private:
+    struct Drawn {
+        QRect rect;
+        int state = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        qint64 palette = 0;
+        int minimum = 0, maximum = 0, sliderPosition = 0, sliderValue = 0;
+        int singleStep = 0, pageStep = 0;
+        Qt::Orientation orientation = Qt::Horizontal;
+        bool upsideDown = false;
+        const QStyle* style = nullptr;
+        double ratio = 1;
+        friend bool operator==(const Drawn&, const Drawn&) = default;
+    };
+    QPixmap m_drawn;
+    Drawn m_key;
 };
 
 // The narrow slot between two thumbnails where a branch forks.
@@ -453,6 +545,7 @@ TimelineWidget::TimelineWidget(
     m_scroller = new QScrollArea(this);
     m_scroller->setObjectName(QStringLiteral("frame_strip_scroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
+    m_scroller->setHorizontalScrollBar(new RestingScrollBar(Qt::Horizontal));
     m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setWidgetResizable(false);
@@ -635,15 +728,30 @@ void TimelineWidget::resizeEvent(QResizeEvent* event)
 
 void TimelineWidget::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+    // Painted with the strip on every playback step: the box is drawn again only when its size
+    // or colours change.
     const AppTheme& theme = currentTheme();
-    const QRectF body(0, headerOverlap, width(), height() - headerOverlap);
-    painter.fillRect(body, EditorChrome::editorFrameStripColor(theme));
-    const QRectF box = body.adjusted(itemGap + 0.5, itemGap + 0.5, -itemGap - 0.5, -itemGap - 0.5);
-    painter.setPen(QPen(theme.scheme.outlineVariant, 1));
-    painter.setBrush(theme.scheme.surface);
-    painter.drawRoundedRect(box, 12, 12);
+    const QColor stripColour = EditorChrome::editorFrameStripColor(theme);
+    const std::vector<QRgb> colours { stripColour.rgba(), theme.scheme.outlineVariant.rgba(),
+        theme.scheme.surface.rgba() };
+    const double ratio = devicePixelRatioF();
+    if (m_drawnBox.isNull() || m_drawnBox.devicePixelRatio() != ratio
+        || m_drawnBox.size() != size() * ratio || m_drawnBoxColours != colours) {
+        m_drawnBox = QPixmap(size() * ratio);
+        m_drawnBox.setDevicePixelRatio(ratio);
+        m_drawnBox.fill(Qt::transparent);
+        QPainter box(&m_drawnBox);
+        box.setRenderHint(QPainter::Antialiasing);
+        const QRectF body(0, headerOverlap, width(), height() - headerOverlap);
+        box.fillRect(body, stripColour);
+        box.setPen(QPen(theme.scheme.outlineVariant, 1));
+        box.setBrush(theme.scheme.surface);
+        box.drawRoundedRect(
+            body.adjusted(itemGap + 0.5, itemGap + 0.5, -itemGap - 0.5, -itemGap - 0.5), 12, 12);
+        m_drawnBoxColours = colours;
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_drawnBox);
 }
 
 bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)

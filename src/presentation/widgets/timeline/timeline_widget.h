@@ -4,6 +4,7 @@
 #include "core/async/task.h"
 #include "presentation/widgets/holder_widget.h"
 
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -97,6 +98,9 @@ private:
     // The thumbnails of the shown row by index; the row owns them.
     std::vector<QWidget*> m_thumbnails;
     bool m_sheetOpen = false;
+    // The strip box as last painted and the colours it was painted in.
+    QPixmap m_drawnBox;
+    std::vector<QRgb> m_drawnBoxColours;
 };
 
 } // namespace velmora

@@ -10,6 +10,7 @@
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
@@ -17,6 +18,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPointer>
@@ -358,6 +360,77 @@ TEST_F(StripTest, WheelScrollingStopsAtBothEnds)
     EXPECT_EQ(bar->value(), 0);
     wheel(-100000);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Largest difference of one colour channel; painting through a kept drawing may round by one.
+int channelDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return 256;
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int most = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            most = std::max({ most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+        }
+    }
+    return most;
+}
+
+TEST_F(StripTest, KeptDrawingsFollowTheSelectionTheThemeAndTheScroll)
+{
+    load(20);
+    makeStrip({}, 500);
+    const auto picture = [](QWidget* widget) { return widget->grab().toImage(); };
+    const QImage unselected = picture(strip->thumbnail(1));
+    tap(strip->thumbnail(1));
+    ASSERT_TRUE(strip->thumbnail(1)->property("selected").toBool());
+    EXPECT_GT(channelDifference(picture(strip->thumbnail(1)), unselected), 8);
+    tap(strip->thumbnail(0));
+    EXPECT_LE(channelDifference(picture(strip->thumbnail(1)), unselected), 1);
+
+    strip->resize(600, 150);
+    settle();
+    ThemeHost::instance().setTheme(AppTheme::getDarkTheme(), false);
+    settle();
+    const QImage dark = picture(strip->thumbnail(1));
+    const QImage darkStrip = picture(strip);
+    EXPECT_GT(channelDifference(dark, unselected), 8);
+    delete strip;
+    makeStrip({}, 600);
+    EXPECT_LE(channelDifference(dark, picture(strip->thumbnail(1))), 1) << "as drawn afresh";
+    EXPECT_LE(channelDifference(darkStrip, picture(strip)), 1) << "resized and restyled";
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    settle();
+    strip->resize(500, 150);
+    settle();
+
+    // The strip's bar against a stock one of the same style, size and values.
+    QScrollBar* bar = strip->scroller()->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QScrollBar stock(Qt::Horizontal, strip->scroller());
+    stock.setGeometry(QRect(QPoint(0, 0), bar->size()));
+    stock.setRange(bar->minimum(), bar->maximum());
+    stock.setPageStep(bar->pageStep());
+    stock.setSingleStep(bar->singleStep());
+    stock.show();
+    QImage first;
+    for (const int value : { 0, bar->maximum() / 2, bar->maximum() }) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        stock.setValue(value);
+        settle();
+        const QImage drawn = picture(bar);
+        EXPECT_LE(channelDifference(drawn, picture(&stock)), 1);
+        if (value == 0)
+            first = drawn;
+        else
+            EXPECT_GT(channelDifference(drawn, first), 8) << "the handle moved";
+    }
 }
 
 TEST_F(StripTest, DeleteAndDuplicateActOnTheCurrentFrame)
