@@ -132,12 +132,8 @@ int runBodyGroup(const QString& out, box_store::BoxStore& engine, const QString&
         }
         shots::settleScene(scheduler, 60);
 
-        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!window.grab().toImage().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!shots::writeShot(window, out, scene))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
         delete window.takeCentralWidget();
         shots::settleScene(scheduler, 4);
     }

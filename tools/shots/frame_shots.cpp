@@ -154,12 +154,8 @@ int runFrameGroup(const QString& out, box_store::BoxStore& engine, const QString
         scheduler.advance(std::chrono::milliseconds(4500));
         shots::settleScene(scheduler, 4);
 
-        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!window.grab().toImage().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!shots::writeShot(window, out, scene))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
         delete screen;
         shots::settleScene(scheduler, 4);
     }

@@ -432,12 +432,8 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         // The cards' pictures load their plays, paint and write their files in later steps.
         settle(scheduler);
         settle(scheduler);
-        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!window.grab().toImage().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!shots::writeShot(window, out, scene))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
         if (dragFrom) {
             // Let go where the drag began: nothing moves.
             const QPoint start = dragFrom->mapToGlobal(dragFrom->rect().center());

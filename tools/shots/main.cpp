@@ -138,12 +138,8 @@ int runRouterGroup(const QString& out, box_store::BoxStore& engine, const QStrin
         shots::settleFrames(scheduler);
         scheduler.advance(std::chrono::milliseconds(400));
         shots::settleFrames(scheduler);
-        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!window.grab().toImage().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!shots::writeShot(window, out, scene))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
         // Closes what the scene opened, so that every dialog's task ends with its answer
         // rather than being abandoned with the window.
         while (router.pop()) { }

@@ -294,12 +294,8 @@ int runPanelsGroup(const QString& out, box_store::BoxStore&, const QString&)
         shots::settleFrames(stage.scheduler, 6, true);
         stage.scheduler.advance(std::chrono::milliseconds(400));
         shots::settleFrames(stage.scheduler, 6, true);
-        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!stage.window.grab().toImage().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!shots::writeShot(stage.window, out, scene))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
     }
     return 0;
 }

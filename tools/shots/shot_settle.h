@@ -4,6 +4,10 @@
 #include "core/async/virtual_scheduler.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
+
+#include <cstdio>
 
 namespace velmora::shots {
 
@@ -30,6 +34,19 @@ inline void settleFrames(VirtualScheduler& scheduler, int rounds = 6, bool defer
         if (deferredDeletes)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Writes `window` as OUT/SCENE.png and prints its path; false (after saying why) when the file
+// cannot be written.
+inline bool writeShot(QWidget& window, const QString& out, const QString& scene)
+{
+    const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+    if (!window.grab().toImage().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
 }
 
 } // namespace velmora::shots

@@ -276,12 +276,8 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
         for (int i = 0; i < 30; ++i)
             scheduler.advance(std::chrono::milliseconds(16));
         shots::settleFrames(scheduler);
-        const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
-        if (!window.grab().toImage().save(path)) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        if (!shots::writeShot(window, out, scene))
             return 1;
-        }
-        std::printf("%s\n", qPrintable(path));
         delete window.takeCentralWidget();
         shots::settleFrames(scheduler);
     }
