@@ -176,14 +176,56 @@ bool HistoryManagerNotifier::redoneByComponentAlone(const HistoryAction& action)
         return flagAt(data, "wasDragLink");
     if (action.type() != HistoryActionType::objectMove)
         return false;
-    const auto next = state().component->getRedoActions(3);
-    const auto moved = textAt(data, "objectId");
-    if (next.size() < 2 || next[1].type() != HistoryActionType::magnetismLinkCreate || !moved
-        || textAt(next[1].actionData().json(), "ballId") != moved)
+    // The entry below the newest on the redo side, read in place.
+    const auto& redo = state().component->globalStack().redoQueue();
+    if (redo.size() < 2)
         return false;
-    const int64_t apart = next[1].timestamp().millisecondsSinceEpoch()
-        - action.timestamp().millisecondsSinceEpoch();
+    const HistoryAction& next = redo[redo.size() - 2];
+    if (next.type() != HistoryActionType::magnetismLinkCreate)
+        return false;
+    const auto moved = textAt(data, "objectId");
+    if (!moved || textAt(next.actionData().json(), "ballId") != moved)
+        return false;
+    const int64_t apart
+        = next.timestamp().millisecondsSinceEpoch() - action.timestamp().millisecondsSinceEpoch();
     return std::abs(apart) < 1000;
+}
+
+// ---- moves (the most common entry: applied without a task of their own)
+
+void HistoryManagerNotifier::followMove(const HistoryAction& action, bool undo)
+{
+    const Json& data = action.actionData().json();
+    const auto id = textAt(data, "objectId");
+    if (!undo) {
+        const Json* to = mapAt(data, "toPosition");
+        if (id && to)
+            ignoringFailures([&] { updateLinkedBallsAfterPlayerMove(*id, positionOf(*to, 0.0)); });
+        return;
+    }
+    const Json* from = mapAt(action.previousState().json(), "fromPosition");
+    // Only a player with links has balls to move: the live document is read for those alone.
+    if (!id || !from || !hasPlayerLinks(*id))
+        return;
+    bool player = true;
+    ignoringFailures([&] {
+        const auto held = ref().notifier(currentStrategyProvider)->documentMap();
+        const Json* objects = held ? mapAt(*held, "objects") : nullptr;
+        const Json* object = objects ? mapAt(*objects, id->toStdString().c_str()) : nullptr;
+        player = object && textAt(*object, "type") == QStringLiteral("player");
+    });
+    if (player)
+        updateLinkedBallsAfterPlayerMove(*id, positionOf(*from, 0.0));
+}
+
+void HistoryManagerNotifier::applyMove(const HistoryAction& action, bool undo)
+{
+    followMove(action, undo);
+    if (!mounted())
+        return;
+    const Json& side = undo ? action.previousState().json() : action.actionData().json();
+    if (const Json* anchors = at(side, undo ? "videoAnchorsBefore" : "videoAnchorsAfter"))
+        restoreAnchors(*anchors);
 }
 
 // ---- undo
@@ -197,22 +239,9 @@ Task<void> HistoryManagerNotifier::applyUndoAction(const HistoryAction& action)
     const auto timeline = ref().notifier(timelineControllerProvider);
     using T = HistoryActionType;
     switch (action.type()) {
-    case T::objectMove: {
-        const auto id = textAt(data, "objectId");
-        const Json* from = mapAt(previous, "fromPosition");
-        if (!id || !from)
-            break;
-        bool player = true;
-        ignoringFailures([&] {
-            const auto held = ref().notifier(currentStrategyProvider)->documentMap();
-            const Json* objects = held ? mapAt(*held, "objects") : nullptr;
-            const Json* object = objects ? mapAt(*objects, id->toStdString().c_str()) : nullptr;
-            player = object && textAt(*object, "type") == QStringLiteral("player");
-        });
-        if (player)
-            updateLinkedBallsAfterPlayerMove(*id, positionOf(*from, 0.0));
+    case T::objectMove:
+        followMove(action, true);
         break;
-    }
     case T::objectCreate: {
         const Json* object = mapAt(data, "object");
         if (const auto id = object ? textAt(*object, "id") : std::nullopt)
@@ -507,13 +536,9 @@ Task<void> HistoryManagerNotifier::applyRedoAction(const HistoryAction& action)
     const QString currentBranch = store->currentBranchId();
     using T = HistoryActionType;
     switch (action.type()) {
-    case T::objectMove: {
-        const auto id = textAt(data, "objectId");
-        const Json* to = mapAt(data, "toPosition");
-        if (id && to)
-            ignoringFailures([&] { updateLinkedBallsAfterPlayerMove(*id, positionOf(*to, 0.0)); });
+    case T::objectMove:
+        followMove(action, false);
         break;
-    }
     case T::objectCreate: {
         const Json* object = mapAt(data, "object");
         const auto doc = ref().notifier(currentStrategyProvider);
@@ -677,6 +702,17 @@ Task<void> HistoryManagerNotifier::redoFrameAdd(const Json& data)
 }
 
 // ---- shared steps
+
+bool HistoryManagerNotifier::hasPlayerLinks(const QString& playerId) const
+{
+    if (m_disposed || !mounted())
+        return false;
+    try {
+        return !ref().read(magnetismControllerProvider)->getPlayerLinks(playerId).empty();
+    } catch (...) {
+        return false;
+    }
+}
 
 void HistoryManagerNotifier::updateLinkedBallsAfterPlayerMove(
     const QString& playerId, const Position& position)

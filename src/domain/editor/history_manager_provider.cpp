@@ -86,6 +86,40 @@ private:
     std::shared_ptr<TimelineController> m_timeline;
 };
 
+// The adapter a hook made for the collaborator it found last, handed out again while the
+// container still holds that collaborator: undo and redo ask for each one at every step. The
+// adapter keeps its collaborator alive, so an equal address is the same collaborator.
+template<typename Interface> class KeptAdapter {
+public:
+    template<typename Target, typename Make>
+    std::shared_ptr<Interface> of(std::shared_ptr<Target> target, Make&& make)
+    {
+        if (!target)
+            return nullptr;
+        if (target.get() != m_target) {
+            m_target = target.get();
+            m_adapter = make(std::move(target));
+        }
+        return m_adapter;
+    }
+
+private:
+    const void* m_target = nullptr;
+    std::shared_ptr<Interface> m_adapter;
+};
+
+} // namespace
+
+struct HistoryManagerNotifier::HookAdapters {
+    KeptAdapter<HistoryMagnetismEditor> editor;
+    KeptAdapter<HistoryObjectStates> states;
+    KeptAdapter<HistoryStateComponent> component;
+    KeptAdapter<HistoryFrameStore> store;
+    KeptAdapter<HistoryTimeline> timeline;
+};
+
+namespace {
+
 // The editor's hook, forwarding to the history holder read at each call.
 class RecorderHook final : public EditorHistoryHook {
 public:
@@ -268,6 +302,8 @@ HistoryManagerState HistoryManagerNotifier::build()
     });
     ref().onDispose([this] {
         m_disposed = true;
+        // The collaborators of this play are let go with it.
+        m_adapters.reset();
         stateListener.reset();
     });
     // Another holder may not be written during a build: after the current step.
@@ -289,31 +325,41 @@ void HistoryManagerNotifier::publishAvailability()
 void HistoryManagerNotifier::installHooks()
 {
     const state::Ref ref = this->ref();
+    m_adapters = std::make_shared<HookAdapters>();
+    const std::weak_ptr<HookAdapters> kept = m_adapters;
     HistoryHooks hooks;
-    hooks.magnetismEditor = [ref]() -> std::shared_ptr<HistoryMagnetismEditor> {
-        if (!ref.mounted())
+    hooks.magnetismEditor = [ref, kept]() -> std::shared_ptr<HistoryMagnetismEditor> {
+        const auto adapters = kept.lock();
+        if (!adapters || !ref.mounted())
             return nullptr;
-        return historyMagnetismEditorOf(ref.read(magnetismEditorProvider));
+        return adapters->editor.of(ref.read(magnetismEditorProvider), historyMagnetismEditorOf);
     };
-    hooks.objectStateManagerRef = [ref]() -> std::shared_ptr<HistoryObjectStates> {
-        if (!ref.mounted())
+    hooks.objectStateManagerRef = [ref, kept]() -> std::shared_ptr<HistoryObjectStates> {
+        const auto adapters = kept.lock();
+        if (!adapters || !ref.mounted())
             return nullptr;
-        return std::make_shared<ObjectStatesAdapter>(ref.notifier(objectStateManagerProvider));
+        return adapters->states.of(ref.notifier(objectStateManagerProvider),
+            [](auto holder) { return std::make_shared<ObjectStatesAdapter>(std::move(holder)); });
     };
-    hooks.objectStateManagerComponentRef = [ref]() -> std::shared_ptr<HistoryStateComponent> {
-        if (!ref.mounted())
+    hooks.objectStateManagerComponentRef = [ref, kept]() -> std::shared_ptr<HistoryStateComponent> {
+        const auto adapters = kept.lock();
+        if (!adapters || !ref.mounted())
             return nullptr;
-        return historyStateComponentOf(ref.read(objectStateManagerProvider));
+        return adapters->component.of(
+            ref.read(objectStateManagerProvider), historyStateComponentOf);
     };
-    hooks.frameStoreRef = [ref]() -> std::shared_ptr<HistoryFrameStore> {
-        if (!ref.mounted())
+    hooks.frameStoreRef = [ref, kept]() -> std::shared_ptr<HistoryFrameStore> {
+        const auto adapters = kept.lock();
+        if (!adapters || !ref.mounted())
             return nullptr;
-        return historyFrameStoreOf(ref.read(frameStoreProvider));
+        return adapters->store.of(ref.read(frameStoreProvider), historyFrameStoreOf);
     };
-    hooks.timelineControllerRef = [ref]() -> std::shared_ptr<HistoryTimeline> {
-        if (!ref.mounted())
+    hooks.timelineControllerRef = [ref, kept]() -> std::shared_ptr<HistoryTimeline> {
+        const auto adapters = kept.lock();
+        if (!adapters || !ref.mounted())
             return nullptr;
-        return std::make_shared<TimelineAdapter>(ref.notifier(timelineControllerProvider));
+        return adapters->timeline.of(ref.notifier(timelineControllerProvider),
+            [](auto timeline) { return std::make_shared<TimelineAdapter>(std::move(timeline)); });
     };
     hooks.currentStrategyGetter = [ref]() -> std::optional<JsonMap> {
         if (!ref.mounted())
@@ -659,10 +705,14 @@ Task<bool> HistoryManagerNotifier::perform(bool undo)
             ok = co_await component->redoHoldingLock();
         if (!ok || !mounted())
             co_return false;
-        if (undo)
+        if (action->type() == HistoryActionType::objectMove) {
+            if (!componentOnly)
+                applyMove(*action, undo);
+        } else if (undo) {
             co_await applyUndoAction(*action);
-        else if (!componentOnly)
+        } else if (!componentOnly) {
             co_await applyRedoAction(*action);
+        }
         if (!mounted())
             co_return false;
         publishNewVersion();

@@ -112,18 +112,27 @@ private:
     void publishNewVersion();
     Task<bool> perform(bool undo);
     bool redoneByComponentAlone(const HistoryAction& action) const;
+    // The holder's side of an undone or redone move: linked balls, then recorded anchors.
+    void applyMove(const HistoryAction& action, bool undo);
+    void followMove(const HistoryAction& action, bool undo);
     Task<void> applyUndoAction(const HistoryAction& action);
     Task<void> applyRedoAction(const HistoryAction& action);
     Task<void> undoFrameAdd(const Json& data, const Json& previous);
     Task<void> undoFrameDelete(const Json& data);
     Task<void> undoBranchDelete(const Json& previous);
     Task<void> redoFrameAdd(const Json& data);
+    // Whether the link controller ties any ball to the player (false once disposed).
+    bool hasPlayerLinks(const QString& playerId) const;
     void updateLinkedBallsAfterPlayerMove(const QString& playerId, const Position& position);
     void restoreVideoReference(const Json& value);
     void restoreAnchors(const Json& value);
     std::optional<int64_t> currentFrameNumber() const;
 
+    struct HookAdapters;
+
     bool m_disposed = false;
+    // The adapters the installed hooks hand out; dropped with the holder.
+    std::shared_ptr<HookAdapters> m_adapters;
 };
 
 inline const state::NotifierProvider<HistoryManagerNotifier> historyManagerProvider {

@@ -127,17 +127,31 @@ std::optional<Trajectory> trajectoryAt(const Json& map, const char* key)
     return found ? TrajectoryConverter::fromJson(*found) : std::nullopt;
 }
 
-// The ball an entry concerns, for matching the entries of one gesture; never throws.
-QString ballOf(const HistoryAction& action)
-{
-    const Json& data = action.actionData().json();
-    const char* key = action.type() == HistoryActionType::objectMove ? "objectId" : "ballId";
-    if (!data.is_object())
-        return {};
-    const auto found = data.find(key);
-    return found != data.end() && found->is_string() ? toQString(found->get<std::string>())
-                                                     : QString();
-}
+// The ball an entry concerns ("ballId", or "objectId" for a move), read in place for matching
+// the entries of one gesture; empty when the entry names none. Never throws.
+class BallKey {
+public:
+    explicit BallKey(const HistoryAction& action)
+    {
+        const Json& data = action.actionData().json();
+        const char* key = action.type() == HistoryActionType::objectMove ? "objectId" : "ballId";
+        if (!data.is_object())
+            return;
+        const auto found = data.find(key);
+        if (found != data.end() && found->is_string())
+            m_text = &found->get_ref<const std::string&>();
+    }
+    std::string_view text() const
+    {
+        return m_text ? std::string_view(*m_text) : std::string_view();
+    }
+    bool isEmpty() const { return text().empty(); }
+    QString id() const { return m_text ? toQString(*m_text) : QString(); }
+
+private:
+    // Into the entry's own data, which the stacks keep alive while a replay runs.
+    const std::string* m_text = nullptr;
+};
 
 uint64_t gapMilliseconds(const HistoryAction& a, const HistoryAction& b)
 {
@@ -185,19 +199,86 @@ template<typename F> void ignoringFailures(F&& step)
     }
 }
 
-} // namespace
+// The timeline steps before a replayed move, each followed by the fixed wait: to the recorded
+// branch, then to the recorded keyframe. Only with a recorded branch or keyframe and both the
+// timeline and the frame store at hand; a failing step skips its wait and every later step.
+class MoveNavigation {
+public:
+    MoveNavigation(const HistoryHooks& hooks, const std::optional<QString>& branchId,
+        std::optional<int64_t> frameNumber)
+        : m_branchId(branchId)
+        , m_frameNumber(frameNumber)
+    {
+        if (!branchId && !frameNumber)
+            return;
+        m_timeline = hooks.timelineControllerRef ? hooks.timelineControllerRef() : nullptr;
+        m_store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
+        if (!m_timeline || !m_store)
+            return;
+        try {
+            m_notedBranch = m_store->currentBranchId();
+            m_notedIndex = m_store->currentFrameIndex();
+            m_ok = true;
+        } catch (...) {
+        }
+    }
 
-// ---- undo (chains of one ball gesture are taken back together)
+    // Each is true when its wait follows.
+    bool toBranch()
+    {
+        if (!m_ok || !m_branchId || *m_branchId == m_notedBranch)
+            return false;
+        try {
+            m_timeline->switchBranch(*m_branchId);
+        } catch (...) {
+            m_ok = false;
+        }
+        return m_ok;
+    }
+    // Also when the keyframe is already shown or not found.
+    bool toFrame()
+    {
+        if (!m_ok || !m_frameNumber)
+            return false;
+        try {
+            const auto index = indexOfFrameNumber(
+                m_store->getResolvedFrames(m_branchId.value_or(m_notedBranch)), *m_frameNumber);
+            if (index && *index != m_notedIndex)
+                m_timeline->setCurrentFrame(*index);
+        } catch (...) {
+            m_ok = false;
+        }
+        return m_ok;
+    }
 
-std::optional<HistoryAction> HistoryReplayer::takeNext(HistoryStack& stack, bool undoSide,
-    HistoryActionType type, const QString& ball, const HistoryAction& previous, int64_t withinMs)
+private:
+    std::optional<QString> m_branchId;
+    std::optional<int64_t> m_frameNumber;
+    std::shared_ptr<HistoryTimeline> m_timeline;
+    std::shared_ptr<HistoryFrameStore> m_store;
+    QString m_notedBranch;
+    int m_notedIndex = 0;
+    bool m_ok = false;
+};
+
+// Takes the entry that follows on the stack's undo (or redo) side when it continues the chain:
+// the given type, the same ball, and less than `withinMs` from the previous entry.
+std::optional<HistoryAction> takeNext(HistoryStack& stack, bool undoSide, HistoryActionType type,
+    const BallKey& ball, const HistoryAction& previous, int64_t withinMs)
 {
-    const std::optional<HistoryAction> next = undoSide ? stack.peekUndo() : stack.peekRedo();
-    if (!next || next->type() != type || ballOf(*next) != ball
-        || gapMilliseconds(previous, *next) >= static_cast<uint64_t>(withinMs))
+    const auto& queue = undoSide ? stack.undoQueue() : stack.redoQueue();
+    if (queue.empty())
+        return std::nullopt;
+    const HistoryAction& next = queue.back();
+    if (next.type() != type || BallKey(next).text() != ball.text()
+        || gapMilliseconds(previous, next) >= static_cast<uint64_t>(withinMs))
         return std::nullopt;
     return undoSide ? stack.popForUndo() : stack.popForRedo();
 }
+
+} // namespace
+
+// ---- undo (chains of one ball gesture are taken back together)
 
 void HistoryReplayer::setBallPosition(const QString& ballId, const Position& position)
 {
@@ -214,7 +295,7 @@ Task<bool> HistoryReplayer::undo()
     if (!stack || !stack->canUndo())
         co_return false;
     const HistoryAction a = *stack->popForUndo();
-    const QString ball = ballOf(a);
+    const BallKey ball(a);
     std::exception_ptr failure;
     try {
         using T = HistoryActionType;
@@ -237,7 +318,7 @@ Task<bool> HistoryReplayer::undo()
                 co_await replayAction(*creation, true);
                 if (const auto original
                     = positionAt(removal->previousState().json(), "originalBallPosition"))
-                    setBallPosition(ball, *original);
+                    setBallPosition(ball.id(), *original);
                 co_await replayAction(*removal, true);
                 mainLog(
                     QStringLiteral("Undo performed: Complete pass sequence (4 actions batched)"));
@@ -255,7 +336,7 @@ Task<bool> HistoryReplayer::undo()
                 co_await replayAction(entry, true);
             }
             if (target) {
-                setBallPosition(ball, *target);
+                setBallPosition(ball.id(), *target);
                 mainLog(
                     QStringLiteral("Undo (magnetism batch): Restored ball to original position"));
             } else {
@@ -283,7 +364,7 @@ Task<bool> HistoryReplayer::undo()
             if (const auto original
                 = positionAt(removal->previousState().json(), "originalBallPosition");
                 original && !ball.isEmpty())
-                setBallPosition(ball, *original);
+                setBallPosition(ball.id(), *original);
             co_await replayAction(*removal, true);
             mainLog(QStringLiteral("Undo performed: Complete ball pass sequence"));
             break;
@@ -339,7 +420,7 @@ Task<bool> HistoryReplayer::redo()
     if (!stack || !stack->canRedo())
         co_return false;
     const HistoryAction a = *stack->popForRedo();
-    const QString ball = ballOf(a);
+    const BallKey ball(a);
     std::exception_ptr failure;
     try {
         using T = HistoryActionType;
@@ -408,7 +489,23 @@ Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
     });
     std::exception_ptr failure;
     try {
-        co_await dispatch(action, undo);
+        // Moves and batches wait on the way; every other applier finishes at once, without a
+        // task of its own.
+        if (action.type() == HistoryActionType::objectMove) {
+            if (const auto move = ObjectMove::of(action, undo)) {
+                MoveNavigation navigation(c.m_hooks, move->branchId, move->frameNumber);
+                if (navigation.toBranch())
+                    co_await Scheduler::current().delay(navigationWait);
+                if (navigation.toFrame())
+                    co_await Scheduler::current().delay(navigationWait);
+                applyObjectMove(action, *move, undo);
+            }
+        } else if (action.type() == HistoryActionType::frameAdd
+            && BatchOperation::isBatchAction(action)) {
+            co_await replayBatch(action, undo);
+        } else {
+            dispatch(action, undo);
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -425,13 +522,10 @@ Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
     co_await Scheduler::current().delayMicroseconds(replayPause);
 }
 
-Task<void> HistoryReplayer::dispatch(const HistoryAction& action, bool undo)
+void HistoryReplayer::dispatch(const HistoryAction& action, bool undo)
 {
     using T = HistoryActionType;
     switch (action.type()) {
-    case T::objectMove:
-        co_await replayObjectMove(action, undo);
-        break;
     case T::objectCreate:
         replayObjectCreate(action, undo);
         break;
@@ -457,17 +551,13 @@ Task<void> HistoryReplayer::dispatch(const HistoryAction& action, bool undo)
         replayMagnetismPass(action, undo);
         break;
     case T::frameAdd:
-        if (BatchOperation::isBatchAction(action))
-            co_await replayBatch(action, undo);
-        else
-            replayFrameAction(action, undo);
-        break;
     case T::frameDelete:
     case T::frameReorder:
         replayFrameAction(action, undo);
         break;
     default:
-        // Branches, frame switches, durations and the video reference: the history holder.
+        // Moves and batches are replayed by replayAction; branches, frame switches, durations
+        // and the video reference by the history holder.
         break;
     }
 }
@@ -669,63 +759,33 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
     }
 }
 
-Task<void> HistoryReplayer::replayObjectMove(const HistoryAction& action, bool undo)
+std::optional<HistoryReplayer::ObjectMove> HistoryReplayer::ObjectMove::of(
+    const HistoryAction& action, bool undo)
+{
+    const Json& side = undo ? action.previousState().json() : action.actionData().json();
+    auto objectId = textAt(action.actionData().json(), "objectId");
+    const auto position = positionAt(side, undo ? "fromPosition" : "toPosition");
+    if (!objectId || !position)
+        return std::nullopt;
+    return ObjectMove { .objectId = std::move(*objectId),
+        .position = *position,
+        .branchId = textAt(side, "branchId"),
+        .frameNumber = intAt(side, "frameNumber") };
+}
+
+void HistoryReplayer::applyObjectMove(
+    const HistoryAction& action, const ObjectMove& move, bool undo)
 {
     const Json& data = action.actionData().json();
     const Json& previous = action.previousState().json();
     const Json& side = undo ? previous : data;
-    const auto objectId = textAt(data, "objectId");
-    const auto position = positionAt(side, undo ? "fromPosition" : "toPosition");
-    if (!objectId || !position)
-        co_return;
-    const auto branchId = textAt(side, "branchId");
-    const auto frameNumber = intAt(side, "frameNumber");
-
-    const HistoryHooks& hooks = c.m_hooks;
-    if (branchId || frameNumber) {
-        const auto timeline = hooks.timelineControllerRef ? hooks.timelineControllerRef() : nullptr;
-        const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
-        if (timeline && store) {
-            bool ok = true;
-            QString notedBranch;
-            int notedIndex = 0;
-            try {
-                notedBranch = store->currentBranchId();
-                notedIndex = store->currentFrameIndex();
-            } catch (...) {
-                ok = false;
-            }
-            if (ok && branchId && *branchId != notedBranch) {
-                try {
-                    timeline->switchBranch(*branchId);
-                } catch (...) {
-                    ok = false;
-                }
-                if (ok)
-                    co_await Scheduler::current().delay(navigationWait);
-            }
-            if (ok && frameNumber) {
-                try {
-                    const auto index = indexOfFrameNumber(
-                        store->getResolvedFrames(branchId.value_or(notedBranch)), *frameNumber);
-                    if (index && *index != notedIndex)
-                        timeline->setCurrentFrame(*index);
-                } catch (...) {
-                    ok = false;
-                }
-                if (ok)
-                    co_await Scheduler::current().delay(navigationWait);
-            }
-        }
-    }
-
     const bool setTrajectoryIn = has(data, "toTrajectoryIn") || has(previous, "fromTrajectoryIn");
     const Json* properties = mapAt(side, undo ? "fromCustomProperties" : "toCustomProperties");
-    applyObjectStateChange({ .objectId = *objectId,
-        .position = *position,
+    applyObjectStateChange({ .objectId = move.objectId,
+        .position = move.position,
         .customProperties
         = properties ? std::optional<JsonMap>(JsonMap(*properties)) : std::nullopt,
-        .frameNumber = frameNumber,
+        .frameNumber = move.frameNumber,
         .rotation = doubleAt(side, undo ? "fromRotation" : "toRotation"),
         .setTrajectoryIn = setTrajectoryIn,
         .trajectoryIn = setTrajectoryIn
@@ -735,10 +795,11 @@ Task<void> HistoryReplayer::replayObjectMove(const HistoryAction& action, bool u
     if (const Json* offset = mapAt(side, undo ? "oldLinkOffset" : "newLinkOffset")) {
         const LinkOffset linkOffset { doubleAt(*offset, "dx").value_or(0.0),
             doubleAt(*offset, "dy").value_or(0.0) };
+        const HistoryHooks& hooks = c.m_hooks;
         const auto store = hooks.frameStoreRef ? hooks.frameStoreRef() : nullptr;
         const auto editor = hooks.magnetismEditor ? hooks.magnetismEditor() : nullptr;
         if (store && editor)
-            ignoringFailures([&] { editor->updateLinkOffset(*objectId, linkOffset); });
+            ignoringFailures([&] { editor->updateLinkOffset(move.objectId, linkOffset); });
     }
 }
 

@@ -37,18 +37,26 @@ private:
         std::optional<Trajectory> trajectoryIn {};
     };
 
-    Task<void> dispatch(const HistoryAction& action, bool undo);
+    // What a replayed move writes, read from the side of its direction.
+    struct ObjectMove {
+        QString objectId;
+        Position position;
+        std::optional<QString> branchId {};
+        std::optional<int64_t> frameNumber {};
+        // Nothing without an object id or a position; a value of the wrong kind throws.
+        static std::optional<ObjectMove> of(const HistoryAction& action, bool undo);
+    };
+
+    // The appliers that finish at once (all but moves and batches).
+    void dispatch(const HistoryAction& action, bool undo);
     Task<void> replayBatch(const HistoryAction& action, bool undo);
     void replayFrameAction(const HistoryAction& action, bool undo);
-    // Takes the chain entries that follow on the stack's undo (or redo) side.
-    std::optional<HistoryAction> takeNext(HistoryStack& stack, bool undoSide,
-        HistoryActionType type, const QString& ball, const HistoryAction& previous,
-        int64_t withinMs);
     void setBallPosition(const QString& ballId, const Position& position);
 
     // objects
     void applyObjectStateChange(const StateChange& change);
-    Task<void> replayObjectMove(const HistoryAction& action, bool undo);
+    // A move once the timeline stands on its branch and keyframe.
+    void applyObjectMove(const HistoryAction& action, const ObjectMove& move, bool undo);
     void replayObjectCreate(const HistoryAction& action, bool undo);
     void replayObjectDelete(const HistoryAction& action, bool undo);
     void replayObjectModify(const HistoryAction& action, bool undo);
