@@ -195,6 +195,9 @@ bool HistoryManagerNotifier::redoneByComponentAlone(const HistoryAction& action)
 
 void HistoryManagerNotifier::followMove(const HistoryAction& action, bool undo)
 {
+    // Without any link in force no ball follows a player, in either direction.
+    if (!hasPlayerLinks(std::nullopt))
+        return;
     const Json& data = action.actionData().json();
     const auto id = textAt(data, "objectId");
     if (!undo) {
@@ -703,12 +706,14 @@ Task<void> HistoryManagerNotifier::redoFrameAdd(const Json& data)
 
 // ---- shared steps
 
-bool HistoryManagerNotifier::hasPlayerLinks(const QString& playerId) const
+bool HistoryManagerNotifier::hasPlayerLinks(const std::optional<QString>& playerId) const
 {
     if (m_disposed || !mounted())
         return false;
     try {
-        return !ref().read(magnetismControllerProvider)->getPlayerLinks(playerId).empty();
+        const auto controller = ref().read(magnetismControllerProvider);
+        return playerId ? !controller->getPlayerLinks(*playerId).empty()
+                        : !controller->activeLinks().isEmpty();
     } catch (...) {
         return false;
     }

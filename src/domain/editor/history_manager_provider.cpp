@@ -317,9 +317,12 @@ HistoryManagerState HistoryManagerNotifier::build()
 void HistoryManagerNotifier::publishAvailability()
 {
     const auto& component = *sharedHistoryComponent;
-    ref()
-        .notifier(historyAvailabilityProvider)
-        ->setState({ component.canUndo(), component.canRedo() });
+    const HistoryAvailability next { component.canUndo(), component.canRedo() };
+    const auto availability = ref().notifier(historyAvailabilityProvider);
+    // Most changes (an undo in a long history) leave both answers as they were.
+    if (availability->hasState() && availability->state() == next)
+        return;
+    availability->setState(next);
 }
 
 void HistoryManagerNotifier::installHooks()

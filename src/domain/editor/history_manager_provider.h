@@ -121,8 +121,9 @@ private:
     Task<void> undoFrameDelete(const Json& data);
     Task<void> undoBranchDelete(const Json& previous);
     Task<void> redoFrameAdd(const Json& data);
-    // Whether the link controller ties any ball to the player (false once disposed).
-    bool hasPlayerLinks(const QString& playerId) const;
+    // Whether the link controller ties any ball to the player, or to any player without one
+    // (false once disposed).
+    bool hasPlayerLinks(const std::optional<QString>& playerId) const;
     void updateLinkedBallsAfterPlayerMove(const QString& playerId, const Position& position);
     void restoreVideoReference(const Json& value);
     void restoreAnchors(const Json& value);

@@ -321,26 +321,29 @@ Task<bool> HistoryManagerComponent::redoHoldingLock()
 
 Task<bool> HistoryManagerComponent::runUndo()
 {
-    HistoryReplayer replayer(*this);
-    const int64_t started = steadyMicroseconds();
-    const bool done = co_await replayer.undo();
-    if (done) {
-        ++m_actionsUndone;
-        addDuration(m_undoDurations, steadyMicroseconds() - started);
-    }
-    co_return done;
+    return HistoryReplayer::undo(*this);
 }
 
 Task<bool> HistoryManagerComponent::runRedo()
 {
-    HistoryReplayer replayer(*this);
-    const int64_t started = steadyMicroseconds();
-    const bool done = co_await replayer.redo();
-    if (done) {
+    return HistoryReplayer::redo(*this);
+}
+
+void HistoryManagerComponent::countReplay(bool undo, int64_t startedMicroseconds)
+{
+    const int64_t took = steadyMicroseconds() - startedMicroseconds;
+    if (undo) {
+        ++m_actionsUndone;
+        addDuration(m_undoDurations, took);
+    } else {
         ++m_actionsRedone;
-        addDuration(m_redoDurations, steadyMicroseconds() - started);
+        addDuration(m_redoDurations, took);
     }
-    co_return done;
+}
+
+int64_t HistoryManagerComponent::steadyNowMicroseconds()
+{
+    return steadyMicroseconds();
 }
 
 Task<void> HistoryManagerComponent::replayAction(HistoryAction action, bool undo)

@@ -157,6 +157,9 @@ private:
     static void addDuration(std::deque<int64_t>& list, int64_t microseconds);
     Task<bool> runUndo();
     Task<bool> runRedo();
+    // One more undone (redone) action and the time it took from `startedMicroseconds` on.
+    void countReplay(bool undo, int64_t startedMicroseconds);
+    static int64_t steadyNowMicroseconds();
 
     Clock m_clock;
     HistoryHooks m_hooks;

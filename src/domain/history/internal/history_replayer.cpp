@@ -288,10 +288,12 @@ void HistoryReplayer::setBallPosition(const QString& ballId, const Position& pos
         ignoringFailures([&] { states->notifyListeners(); });
 }
 
-Task<bool> HistoryReplayer::undo()
+Task<bool> HistoryReplayer::undo(HistoryManagerComponent& component)
 {
-    ReplayFlags flags(c.m_isReplaying, c.m_chainInProgress);
-    HistoryStack* stack = c.stackForContext();
+    HistoryReplayer self(component);
+    const int64_t started = HistoryManagerComponent::steadyNowMicroseconds();
+    ReplayFlags flags(component.m_isReplaying, component.m_chainInProgress);
+    HistoryStack* stack = component.stackForContext();
     if (!stack || !stack->canUndo())
         co_return false;
     const HistoryAction a = *stack->popForUndo();
@@ -303,7 +305,7 @@ Task<bool> HistoryReplayer::undo()
         case T::objectMove: {
             const auto creation = takeNext(*stack, true, T::magnetismLinkCreate, ball, a, 500);
             if (!creation) {
-                co_await replayAction(a, true);
+                co_await self.replayAction(a, true);
                 mainLog.lazily([&] { return QStringLiteral("Undo performed: ") + label(a); });
                 break;
             }
@@ -314,12 +316,12 @@ Task<bool> HistoryReplayer::undo()
                 removal = takeNext(*stack, true, T::magnetismLinkRemove, ball, *earlier, 2000);
             }
             if (removal) {
-                c.m_chainInProgress = true;
-                co_await replayAction(*creation, true);
+                component.m_chainInProgress = true;
+                co_await self.replayAction(*creation, true);
                 if (const auto original
                     = positionAt(removal->previousState().json(), "originalBallPosition"))
-                    setBallPosition(ball.id(), *original);
-                co_await replayAction(*removal, true);
+                    self.setBallPosition(ball.id(), *original);
+                co_await self.replayAction(*removal, true);
                 mainLog(
                     QStringLiteral("Undo performed: Complete pass sequence (4 actions batched)"));
                 break;
@@ -333,10 +335,10 @@ Task<bool> HistoryReplayer::undo()
                 if (entry.type() != T::magnetismLinkCreate)
                     continue;
                 mainLog(QStringLiteral("Undo (magnetism batch): ") + label(entry));
-                co_await replayAction(entry, true);
+                co_await self.replayAction(entry, true);
             }
             if (target) {
-                setBallPosition(ball.id(), *target);
+                self.setBallPosition(ball.id(), *target);
                 mainLog(
                     QStringLiteral("Undo (magnetism batch): Restored ball to original position"));
             } else {
@@ -344,10 +346,10 @@ Task<bool> HistoryReplayer::undo()
                     if (entry.type() != T::objectMove)
                         continue;
                     mainLog(QStringLiteral("Undo (magnetism batch fallback): ") + label(entry));
-                    co_await replayAction(entry, true);
+                    co_await self.replayAction(entry, true);
                 }
             }
-            c.m_chainInProgress = true;
+            component.m_chainInProgress = true;
             mainLog(QStringLiteral("Undo performed: Complete magnetism sequence (%1 actions)")
                         .arg(chain.size()));
             break;
@@ -355,51 +357,51 @@ Task<bool> HistoryReplayer::undo()
         case T::magnetismLinkCreate: {
             const auto removal = takeNext(*stack, true, T::magnetismLinkRemove, ball, a, 2000);
             if (!removal) {
-                co_await replayAction(a, true);
+                co_await self.replayAction(a, true);
                 mainLog(QStringLiteral("Undo (magnetism partial): ") + label(a));
                 break;
             }
-            c.m_chainInProgress = true;
-            co_await replayAction(a, true);
+            component.m_chainInProgress = true;
+            co_await self.replayAction(a, true);
             if (const auto original
                 = positionAt(removal->previousState().json(), "originalBallPosition");
                 original && !ball.isEmpty())
-                setBallPosition(ball.id(), *original);
-            co_await replayAction(*removal, true);
+                self.setBallPosition(ball.id(), *original);
+            co_await self.replayAction(*removal, true);
             mainLog(QStringLiteral("Undo performed: Complete ball pass sequence"));
             break;
         }
         case T::magnetismLinkRemove: {
-            c.m_chainInProgress = true;
+            component.m_chainInProgress = true;
             std::vector<HistoryAction> entries;
             if (const auto move = takeNext(*stack, true, T::objectMove, ball, a, 1000))
                 entries.push_back(*move);
             entries.push_back(a);
             for (const HistoryAction& entry : entries) {
                 mainLog(QStringLiteral("Undo (magnetism unlink): ") + label(entry));
-                co_await replayAction(entry, true);
+                co_await self.replayAction(entry, true);
             }
             break;
         }
         case T::magnetismLinkModify: {
             const auto pass = takeNext(*stack, true, T::magnetismPass, ball, a, 2000);
             if (!pass) {
-                co_await replayAction(a, true);
+                co_await self.replayAction(a, true);
                 mainLog.lazily([&] { return QStringLiteral("Undo performed: ") + label(a); });
                 break;
             }
             // The creation of the same gesture only moves to the redo side.
             takeNext(*stack, true, T::magnetismLinkCreate, ball, *pass, 2000);
-            c.m_chainInProgress = true;
-            replayMagnetismPass(*pass, true);
+            component.m_chainInProgress = true;
+            self.replayMagnetismPass(*pass, true);
             break;
         }
         case T::magnetismPass:
-            c.m_chainInProgress = true;
-            co_await replayAction(a, true);
+            component.m_chainInProgress = true;
+            co_await self.replayAction(a, true);
             break;
         default:
-            co_await replayAction(a, true);
+            co_await self.replayAction(a, true);
             mainLog(QStringLiteral("Undo performed: ") + label(a));
             break;
         }
@@ -407,16 +409,19 @@ Task<bool> HistoryReplayer::undo()
         failure = std::current_exception();
     }
     // A chain that had started counts as undone even when one of its steps failed.
-    if (failure && !c.m_chainInProgress)
+    if (failure && !component.m_chainInProgress)
         throw operationFailed("Failed to perform undo operation", "UNDO_FAILED", failure);
-    c.notifyListeners();
+    component.notifyListeners();
+    component.countReplay(true, started);
     co_return true;
 }
 
-Task<bool> HistoryReplayer::redo()
+Task<bool> HistoryReplayer::redo(HistoryManagerComponent& component)
 {
-    ReplayFlags flags(c.m_isReplaying, c.m_chainInProgress);
-    HistoryStack* stack = c.stackForContext();
+    HistoryReplayer self(component);
+    const int64_t started = HistoryManagerComponent::steadyNowMicroseconds();
+    ReplayFlags flags(component.m_isReplaying, component.m_chainInProgress);
+    HistoryStack* stack = component.stackForContext();
     if (!stack || !stack->canRedo())
         co_return false;
     const HistoryAction a = *stack->popForRedo();
@@ -438,7 +443,7 @@ Task<bool> HistoryReplayer::redo()
             break;
         case T::magnetismLinkCreate:
             if (wasDragLink(a)) {
-                c.m_chainInProgress = true;
+                component.m_chainInProgress = true;
                 break;
             }
             prefix = "Redo (magnetism partial): ";
@@ -446,7 +451,7 @@ Task<bool> HistoryReplayer::redo()
                 chain.push_back(*move);
             break;
         case T::magnetismLinkRemove:
-            c.m_chainInProgress = true;
+            component.m_chainInProgress = true;
             prefix = "Redo (magnetism removal): ";
             if (const auto creation
                 = takeNext(*stack, false, T::magnetismLinkCreate, ball, a, 2000)) {
@@ -456,7 +461,7 @@ Task<bool> HistoryReplayer::redo()
             }
             break;
         case T::magnetismPass:
-            c.m_chainInProgress = true;
+            component.m_chainInProgress = true;
             break;
         default:
             break;
@@ -465,17 +470,20 @@ Task<bool> HistoryReplayer::redo()
             prefix = "Redo performed: ";
         for (const HistoryAction& entry : chain) {
             mainLog.lazily([&] { return QString::fromLatin1(prefix) + label(entry); });
-            co_await replayAction(entry, false);
+            co_await self.replayAction(entry, false);
         }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
-        if (c.m_chainInProgress)
+        if (component.m_chainInProgress) {
+            component.countReplay(false, started);
             co_return true;
+        }
         throw operationFailed("Failed to perform redo operation", "REDO_FAILED", failure);
     }
-    c.notifyListeners();
+    component.notifyListeners();
+    component.countReplay(false, started);
     co_return true;
 }
 

@@ -22,8 +22,9 @@ public:
     {
     }
 
-    Task<bool> undo();
-    Task<bool> redo();
+    // One undo (redo) of the component, counted there when done.
+    static Task<bool> undo(HistoryManagerComponent& component);
+    static Task<bool> redo(HistoryManagerComponent& component);
     Task<void> replayAction(HistoryAction action, bool undo);
 
 private:
