@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <utility>
 
 namespace velmora {
 
@@ -38,29 +39,6 @@ const NamedLog linkModifyLog(QStringLiteral("HistoryManager.MagnetismModify"));
 
 constexpr auto navigationWait = 50ms;
 constexpr auto replayPause = 100us;
-
-// Sets the component's replay flags for one undo or redo and clears both on every way out.
-class ReplayFlags {
-public:
-    ReplayFlags(bool& replaying, bool& chain)
-        : m_replaying(replaying)
-        , m_chain(chain)
-    {
-        m_chain = false;
-        m_replaying = true;
-    }
-    ~ReplayFlags()
-    {
-        m_replaying = false;
-        m_chain = false;
-    }
-    ReplayFlags(const ReplayFlags&) = delete;
-    ReplayFlags& operator=(const ReplayFlags&) = delete;
-
-private:
-    bool& m_replaying;
-    bool& m_chain;
-};
 
 BusinessRuleException operationFailed(
     const char* message, const char* code, const std::exception_ptr& error)
@@ -288,15 +266,82 @@ void HistoryReplayer::setBallPosition(const QString& ballId, const Position& pos
         ignoringFailures([&] { states->notifyListeners(); });
 }
 
+HistoryReplayer::ReplayFlags::ReplayFlags(bool& replaying, bool& chain)
+    : m_replaying(&replaying)
+    , m_chain(&chain)
+{
+    chain = false;
+    replaying = true;
+}
+
+HistoryReplayer::ReplayFlags::ReplayFlags(ReplayFlags&& other) noexcept
+    : m_replaying(std::exchange(other.m_replaying, nullptr))
+    , m_chain(std::exchange(other.m_chain, nullptr))
+{
+}
+
+HistoryReplayer::ReplayFlags::~ReplayFlags()
+{
+    if (m_replaying)
+        *m_replaying = false;
+    if (m_chain)
+        *m_chain = false;
+}
+
+bool HistoryReplayer::mayChain(const HistoryStack& stack, const HistoryAction& taken, bool undoSide)
+{
+    using T = HistoryActionType;
+    switch (taken.type()) {
+    case T::objectMove: {
+        // A move continues only into the link its gesture made.
+        const auto& queue = undoSide ? stack.undoQueue() : stack.redoQueue();
+        if (queue.empty())
+            return false;
+        const HistoryAction& next = queue.back();
+        return next.type() == T::magnetismLinkCreate
+            && BallKey(next).text() == BallKey(taken).text()
+            && gapMilliseconds(taken, next) < (undoSide ? 500u : 1000u);
+    }
+    case T::magnetismLinkCreate:
+    case T::magnetismLinkRemove:
+    case T::magnetismPass:
+        return true;
+    case T::magnetismLinkModify:
+        return undoSide;
+    default:
+        return false;
+    }
+}
+
 Task<bool> HistoryReplayer::undo(HistoryManagerComponent& component)
 {
-    HistoryReplayer self(component);
+    return takeNewest(component, true);
+}
+
+Task<bool> HistoryReplayer::redo(HistoryManagerComponent& component)
+{
+    return takeNewest(component, false);
+}
+
+Task<bool> HistoryReplayer::takeNewest(HistoryManagerComponent& component, bool undo)
+{
     const int64_t started = HistoryManagerComponent::steadyNowMicroseconds();
     ReplayFlags flags(component.m_isReplaying, component.m_chainInProgress);
     HistoryStack* stack = component.stackForContext();
-    if (!stack || !stack->canUndo())
-        co_return false;
-    const HistoryAction a = *stack->popForUndo();
+    if (!stack || !(undo ? stack->canUndo() : stack->canRedo()))
+        return Task<bool>::ready(false);
+    HistoryAction a = *(undo ? stack->popForUndo() : stack->popForRedo());
+    if (mayChain(*stack, a, undo))
+        return undo ? undoChain(component, std::move(a), std::move(flags), started)
+                    : redoChain(component, std::move(a), std::move(flags), started);
+    return replayStep(component, std::move(a), undo, Finish { std::move(flags), started });
+}
+
+Task<bool> HistoryReplayer::undoChain(HistoryManagerComponent& component, HistoryAction a,
+    [[maybe_unused]] ReplayFlags flags, int64_t started)
+{
+    HistoryReplayer self(component);
+    HistoryStack* stack = component.stackForContext();
     const BallKey ball(a);
     std::exception_ptr failure;
     try {
@@ -416,15 +461,11 @@ Task<bool> HistoryReplayer::undo(HistoryManagerComponent& component)
     co_return true;
 }
 
-Task<bool> HistoryReplayer::redo(HistoryManagerComponent& component)
+Task<bool> HistoryReplayer::redoChain(HistoryManagerComponent& component, HistoryAction a,
+    [[maybe_unused]] ReplayFlags flags, int64_t started)
 {
     HistoryReplayer self(component);
-    const int64_t started = HistoryManagerComponent::steadyNowMicroseconds();
-    ReplayFlags flags(component.m_isReplaying, component.m_chainInProgress);
     HistoryStack* stack = component.stackForContext();
-    if (!stack || !stack->canRedo())
-        co_return false;
-    const HistoryAction a = *stack->popForRedo();
     const BallKey ball(a);
     std::exception_ptr failure;
     try {
@@ -489,8 +530,17 @@ Task<bool> HistoryReplayer::redo(HistoryManagerComponent& component)
 
 // ---- dispatch
 
-Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
+Task<bool> HistoryReplayer::replayAction(HistoryAction action, bool undo)
 {
+    return replayStep(c, std::move(action), undo, std::nullopt);
+}
+
+Task<bool> HistoryReplayer::replayStep(HistoryManagerComponent& component, HistoryAction action,
+    bool undo, std::optional<Finish> finish)
+{
+    HistoryReplayer self(component);
+    if (finish && !undo)
+        mainLog.lazily([&] { return QStringLiteral("Redo performed: ") + label(action); });
     replayLog.lazily([&] {
         return QString::fromLatin1(undo ? "Undo" : "Redo") + QStringLiteral(" action: ")
             + label(action);
@@ -501,33 +551,56 @@ Task<void> HistoryReplayer::replayAction(HistoryAction action, bool undo)
         // task of its own.
         if (action.type() == HistoryActionType::objectMove) {
             if (const auto move = ObjectMove::of(action, undo)) {
-                MoveNavigation navigation(c.m_hooks, move->branchId, move->frameNumber);
+                MoveNavigation navigation(component.m_hooks, move->branchId, move->frameNumber);
                 if (navigation.toBranch())
                     co_await Scheduler::current().delay(navigationWait);
                 if (navigation.toFrame())
                     co_await Scheduler::current().delay(navigationWait);
-                applyObjectMove(action, *move, undo);
+                self.applyObjectMove(action, *move, undo);
             }
         } else if (action.type() == HistoryActionType::frameAdd
             && BatchOperation::isBatchAction(action)) {
-            co_await replayBatch(action, undo);
+            co_await self.replayBatch(action, undo);
         } else {
-            dispatch(action, undo);
+            self.dispatch(action, undo);
         }
     } catch (...) {
         failure = std::current_exception();
     }
+    // What the step throws: its applier's failure as ACTION_REPLAY_FAILED (none for a link
+    // made by a drag, which also skips the pause), or the pause's own.
+    std::exception_ptr stepFailure;
     if (failure) {
-        if (action.type() == HistoryActionType::magnetismLinkCreate && wasDragLink(action))
-            co_return;
-        throw BusinessRuleException(
-            QStringLiteral("Failed to replay action: ") + action.description(),
-            { .code = QStringLiteral("ACTION_REPLAY_FAILED"),
-                .cause = ErrorCause::of(failure),
-                .context = Json { { "action_id", toJson(action.id()) },
-                    { "action_type", toJson(enumText(action.type())) }, { "reverse", undo } } });
+        if (action.type() != HistoryActionType::magnetismLinkCreate || !wasDragLink(action))
+            stepFailure = std::make_exception_ptr(BusinessRuleException(
+                QStringLiteral("Failed to replay action: ") + action.description(),
+                { .code = QStringLiteral("ACTION_REPLAY_FAILED"),
+                    .cause = ErrorCause::of(failure),
+                    .context = Json { { "action_id", toJson(action.id()) },
+                        { "action_type", toJson(enumText(action.type())) },
+                        { "reverse", undo } } }));
+    } else {
+        try {
+            co_await Scheduler::current().delayMicroseconds(replayPause);
+        } catch (...) {
+            stepFailure = std::current_exception();
+        }
     }
-    co_await Scheduler::current().delayMicroseconds(replayPause);
+    if (!finish) {
+        if (stepFailure)
+            std::rethrow_exception(stepFailure);
+        co_return true;
+    }
+    // The entry was undone or redone alone.
+    if (stepFailure)
+        throw undo
+            ? operationFailed("Failed to perform undo operation", "UNDO_FAILED", stepFailure)
+            : operationFailed("Failed to perform redo operation", "REDO_FAILED", stepFailure);
+    if (undo)
+        mainLog.lazily([&] { return QStringLiteral("Undo performed: ") + label(action); });
+    component.notifyListeners();
+    component.countReplay(undo, finish->startedMicroseconds);
+    co_return true;
 }
 
 void HistoryReplayer::dispatch(const HistoryAction& action, bool undo)

@@ -25,9 +25,45 @@ public:
     // One undo (redo) of the component, counted there when done.
     static Task<bool> undo(HistoryManagerComponent& component);
     static Task<bool> redo(HistoryManagerComponent& component);
-    Task<void> replayAction(HistoryAction action, bool undo);
+    // Throws ACTION_REPLAY_FAILED; the value is always true.
+    Task<bool> replayAction(HistoryAction action, bool undo);
 
 private:
+    // Sets the component's replay flags for one undo or redo and clears both when it ends, on
+    // every way out. Movable into the task that ends it.
+    class ReplayFlags {
+    public:
+        ReplayFlags(bool& replaying, bool& chain);
+        ReplayFlags(ReplayFlags&& other) noexcept;
+        ReplayFlags(const ReplayFlags&) = delete;
+        ReplayFlags& operator=(const ReplayFlags&) = delete;
+        ReplayFlags& operator=(ReplayFlags&&) = delete;
+        ~ReplayFlags();
+
+    private:
+        bool* m_replaying;
+        bool* m_chain;
+    };
+    // How an undo or redo of one entry alone ends once that entry is replayed.
+    struct Finish {
+        ReplayFlags flags;
+        int64_t startedMicroseconds = 0;
+    };
+
+    // Whether the entry just taken begins a chain of one ball gesture (or may: the link entries
+    // are grouped by the chain code itself), rather than being undone or redone alone.
+    static bool mayChain(const HistoryStack& stack, const HistoryAction& taken, bool undoSide);
+    // Takes the newest entry of the side and undoes (redoes) it alone or with its chain.
+    static Task<bool> takeNewest(HistoryManagerComponent& component, bool undo);
+    static Task<bool> undoChain(
+        HistoryManagerComponent& component, HistoryAction a, ReplayFlags flags, int64_t started);
+    static Task<bool> redoChain(
+        HistoryManagerComponent& component, HistoryAction a, ReplayFlags flags, int64_t started);
+    // Replays one entry: its applier, then the pause. With `finish` it also ends the undo or
+    // redo of that entry alone (its log line, its failure, the listeners and the count).
+    static Task<bool> replayStep(HistoryManagerComponent& component, HistoryAction action,
+        bool undo, std::optional<Finish> finish);
+
     struct StateChange {
         QString objectId;
         Position position;
