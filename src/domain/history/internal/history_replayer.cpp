@@ -14,8 +14,10 @@
 #include "core/platform_errors.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <limits>
+#include <string_view>
 #include <utility>
 
 namespace velmora {
@@ -56,31 +58,66 @@ bool has(const Json& map, const char* key)
     return map.is_object() && map.contains(key);
 }
 
-const Json* mapAt(const Json& map, const char* key)
+// The member under `key`, also a null one; none when absent or when `map` is no object.
+const Json* memberAt(const Json& map, const char* key)
 {
     if (!map.is_object())
         return nullptr;
     const auto found = map.find(key);
-    if (found == map.end() || found->is_null())
+    return found == map.end() ? nullptr : &*found;
+}
+
+// Readers of a member found before (none, or null, is "none"; `key` names it in errors).
+const Json* mapOf(const Json* member, const char* key)
+{
+    if (!member || member->is_null())
         return nullptr;
-    if (!found->is_object())
+    if (!member->is_object())
         throw FormatError(QStringLiteral("Expected a map under \"%1\"").arg(QLatin1String(key)));
-    return &*found;
+    return member;
+}
+
+std::optional<QString> textOf(const Json* member, const char* key)
+{
+    return member && !member->is_null() ? std::optional<QString>(readString(*member, key))
+                                        : std::nullopt;
+}
+
+std::optional<int64_t> intOf(const Json* member, const char* key)
+{
+    return member && !member->is_null() ? std::optional<int64_t>(readInt(*member, key))
+                                        : std::nullopt;
+}
+
+std::optional<double> doubleOf(const Json* member, const char* key)
+{
+    return member && !member->is_null() ? std::optional<double>(readDouble(*member, key))
+                                        : std::nullopt;
+}
+
+std::optional<Trajectory> trajectoryOf(const Json* member)
+{
+    return member ? TrajectoryConverter::fromJson(*member) : std::nullopt;
+}
+
+const Json* mapAt(const Json& map, const char* key)
+{
+    return mapOf(memberAt(map, key), key);
 }
 
 std::optional<QString> textAt(const Json& map, const char* key)
 {
-    return map.is_object() ? readOptionalString(map, key) : std::nullopt;
+    return textOf(memberAt(map, key), key);
 }
 
 std::optional<int64_t> intAt(const Json& map, const char* key)
 {
-    return map.is_object() ? readOptionalInt(map, key) : std::nullopt;
+    return intOf(memberAt(map, key), key);
 }
 
 std::optional<double> doubleAt(const Json& map, const char* key)
 {
-    return map.is_object() ? readOptionalDouble(map, key) : std::nullopt;
+    return doubleOf(memberAt(map, key), key);
 }
 
 bool flagAt(const Json& map, const char* key)
@@ -101,8 +138,26 @@ std::optional<Position> positionAt(const Json& map, const char* key)
 
 std::optional<Trajectory> trajectoryAt(const Json& map, const char* key)
 {
-    const Json* found = map.is_object() && map.contains(key) ? &map.at(key) : nullptr;
-    return found ? TrajectoryConverter::fromJson(*found) : std::nullopt;
+    return trajectoryOf(memberAt(map, key));
+}
+
+// The members of `map` under `keys`, found in one pass (the first of equal keys); none for a
+// map that is no object.
+template<std::size_t N>
+std::array<const Json*, N> membersAt(const Json& map, const std::array<std::string_view, N>& keys)
+{
+    std::array<const Json*, N> found {};
+    if (!map.is_object())
+        return found;
+    for (const auto& [key, value] : map.get_ref<const Json::object_t&>()) {
+        for (std::size_t i = 0; i < N; ++i) {
+            if (!found[i] && key == keys[i]) {
+                found[i] = &value;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 // The ball an entry concerns ("ballId", or "objectId" for a move), read in place for matching
@@ -556,7 +611,7 @@ Task<bool> HistoryReplayer::replayStep(HistoryManagerComponent& component, Histo
                     co_await Scheduler::current().delay(navigationWait);
                 if (navigation.toFrame())
                     co_await Scheduler::current().delay(navigationWait);
-                self.applyObjectMove(action, *move, undo);
+                self.applyObjectMove(*move, undo);
             }
         } else if (action.type() == HistoryActionType::frameAdd
             && BatchOperation::isBatchAction(action)) {
@@ -843,37 +898,47 @@ void HistoryReplayer::applyObjectStateChange(const StateChange& change)
 std::optional<HistoryReplayer::ObjectMove> HistoryReplayer::ObjectMove::of(
     const HistoryAction& action, bool undo)
 {
-    const Json& side = undo ? action.previousState().json() : action.actionData().json();
-    auto objectId = textAt(action.actionData().json(), "objectId");
-    const auto position = positionAt(side, undo ? "fromPosition" : "toPosition");
-    if (!objectId || !position)
-        return std::nullopt;
-    return ObjectMove { .objectId = std::move(*objectId),
-        .position = *position,
-        .branchId = textAt(side, "branchId"),
-        .frameNumber = intAt(side, "frameNumber") };
-}
-
-void HistoryReplayer::applyObjectMove(
-    const HistoryAction& action, const ObjectMove& move, bool undo)
-{
     const Json& data = action.actionData().json();
     const Json& previous = action.previousState().json();
-    const Json& side = undo ? previous : data;
-    const bool setTrajectoryIn = has(data, "toTrajectoryIn") || has(previous, "fromTrajectoryIn");
-    const Json* properties = mapAt(side, undo ? "fromCustomProperties" : "toCustomProperties");
+    // Each map is read once; its values are converted where the move uses them.
+    const auto [id, position, branch, frame, properties, rotation, trajectory, offset]
+        = membersAt<8>(undo ? previous : data,
+            { "objectId", undo ? "fromPosition" : "toPosition", "branchId", "frameNumber",
+                undo ? "fromCustomProperties" : "toCustomProperties",
+                undo ? "fromRotation" : "toRotation", undo ? "fromTrajectoryIn" : "toTrajectoryIn",
+                undo ? "oldLinkOffset" : "newLinkOffset" });
+    // The id always comes from the redo side; a path on either side is written.
+    const auto [dataId, otherTrajectory] = membersAt<2>(
+        undo ? data : previous, { "objectId", undo ? "toTrajectoryIn" : "fromTrajectoryIn" });
+    auto objectId = textOf(undo ? dataId : id, "objectId");
+    const Json* at = mapOf(position, undo ? "fromPosition" : "toPosition");
+    if (!objectId || !at)
+        return std::nullopt;
+    return ObjectMove { .objectId = std::move(*objectId),
+        .position = positionOf(*at),
+        .branchId = textOf(branch, "branchId"),
+        .frameNumber = intOf(frame, "frameNumber"),
+        .customProperties = properties,
+        .rotation = rotation,
+        .trajectoryIn = trajectory,
+        .linkOffset = offset,
+        .setTrajectoryIn = trajectory || otherTrajectory };
+}
+
+void HistoryReplayer::applyObjectMove(const ObjectMove& move, bool undo)
+{
+    const Json* properties
+        = mapOf(move.customProperties, undo ? "fromCustomProperties" : "toCustomProperties");
     applyObjectStateChange({ .objectId = move.objectId,
         .position = move.position,
         .customProperties
         = properties ? std::optional<JsonMap>(JsonMap(*properties)) : std::nullopt,
         .frameNumber = move.frameNumber,
-        .rotation = doubleAt(side, undo ? "fromRotation" : "toRotation"),
-        .setTrajectoryIn = setTrajectoryIn,
-        .trajectoryIn = setTrajectoryIn
-            ? trajectoryAt(side, undo ? "fromTrajectoryIn" : "toTrajectoryIn")
-            : std::nullopt });
+        .rotation = doubleOf(move.rotation, undo ? "fromRotation" : "toRotation"),
+        .setTrajectoryIn = move.setTrajectoryIn,
+        .trajectoryIn = move.setTrajectoryIn ? trajectoryOf(move.trajectoryIn) : std::nullopt });
 
-    if (const Json* offset = mapAt(side, undo ? "oldLinkOffset" : "newLinkOffset")) {
+    if (const Json* offset = mapOf(move.linkOffset, undo ? "oldLinkOffset" : "newLinkOffset")) {
         const LinkOffset linkOffset { doubleAt(*offset, "dx").value_or(0.0),
             doubleAt(*offset, "dy").value_or(0.0) };
         const HistoryHooks& hooks = c.m_hooks;

@@ -80,6 +80,12 @@ private:
         Position position;
         std::optional<QString> branchId {};
         std::optional<int64_t> frameNumber {};
+        // The other members the move reads, in the entry's maps; converted where they are used.
+        const Json* customProperties = nullptr;
+        const Json* rotation = nullptr;
+        const Json* trajectoryIn = nullptr;
+        const Json* linkOffset = nullptr;
+        bool setTrajectoryIn = false;
         // Nothing without an object id or a position; a value of the wrong kind throws.
         static std::optional<ObjectMove> of(const HistoryAction& action, bool undo);
     };
@@ -93,7 +99,7 @@ private:
     // objects
     void applyObjectStateChange(const StateChange& change);
     // A move once the timeline stands on its branch and keyframe.
-    void applyObjectMove(const HistoryAction& action, const ObjectMove& move, bool undo);
+    void applyObjectMove(const ObjectMove& move, bool undo);
     void replayObjectCreate(const HistoryAction& action, bool undo);
     void replayObjectDelete(const HistoryAction& action, bool undo);
     void replayObjectModify(const HistoryAction& action, bool undo);
