@@ -27,6 +27,11 @@ public:
             , m_owner(owner)
         {
         }
+        Timer(Impl* owner, std::function<void()> callback)
+            : SchedulerTimer(std::move(callback))
+            , m_owner(owner)
+        {
+        }
         void start(std::chrono::milliseconds interval)
         {
             m_id = m_owner->startTimer(interval, Qt::PreciseTimer);
@@ -66,10 +71,9 @@ public:
         }
     }
 
-    TimerHandle start(std::chrono::milliseconds interval, bool periodic,
-        std::function<void(const TimerHandle&)> callback)
+    template<typename... Made> TimerHandle start(std::chrono::milliseconds interval, Made&&... made)
     {
-        auto timer = std::make_shared<Timer>(this, periodic, std::move(callback));
+        auto timer = std::make_shared<Timer>(this, std::forward<Made>(made)...);
         timer->start(interval);
         return TimerHandle(timer);
     }
@@ -132,8 +136,7 @@ QtScheduler::~QtScheduler() = default;
 
 TimerHandle QtScheduler::singleShot(Milliseconds delay, std::function<void()> callback)
 {
-    return m_impl->start(std::max(delay, Milliseconds(0)), false,
-        [callback = std::move(callback)](const TimerHandle&) { callback(); });
+    return m_impl->start(std::max(delay, Milliseconds(0)), std::move(callback));
 }
 
 TimerHandle QtScheduler::periodic(

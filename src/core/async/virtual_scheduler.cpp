@@ -19,6 +19,12 @@ public:
         , m_interval(interval)
     {
     }
+    Timer(VirtualScheduler* owner, std::function<void()> callback)
+        : SchedulerTimer(std::move(callback))
+        , m_owner(owner)
+        , m_interval(0)
+    {
+    }
     Milliseconds interval() const { return m_interval; }
     void setKey(Key key) { m_key = key; }
     void orphan() { m_owner = nullptr; }
@@ -62,8 +68,7 @@ VirtualScheduler::~VirtualScheduler()
 TimerHandle VirtualScheduler::singleShot(Milliseconds delay, std::function<void()> callback)
 {
     delay = std::max(delay, Milliseconds(0));
-    auto timer = std::make_shared<Timer>(
-        this, false, delay, [callback = std::move(callback)](const TimerHandle&) { callback(); });
+    auto timer = std::make_shared<Timer>(this, std::move(callback));
     arm(timer, m_now + delay);
     return TimerHandle(timer);
 }
@@ -72,8 +77,7 @@ TimerHandle VirtualScheduler::singleShotMicroseconds(
     Microseconds delay, std::function<void()> callback)
 {
     delay = std::max(delay, Microseconds(0));
-    auto timer = std::make_shared<Timer>(this, false, Milliseconds(0),
-        [callback = std::move(callback)](const TimerHandle&) { callback(); });
+    auto timer = std::make_shared<Timer>(this, std::move(callback));
     arm(timer, m_now + delay);
     return TimerHandle(timer);
 }

@@ -21,6 +21,12 @@ SchedulerTimer::SchedulerTimer(bool periodic, std::function<void(const TimerHand
 {
 }
 
+SchedulerTimer::SchedulerTimer(std::function<void()> callback)
+    : m_periodic(false)
+    , m_once(std::move(callback))
+{
+}
+
 void SchedulerTimer::cancel()
 {
     if (!m_active) {
@@ -29,7 +35,7 @@ void SchedulerTimer::cancel()
     m_active = false;
     detach();
     if (!m_firing) {
-        m_callback = nullptr;
+        release();
     }
 }
 
@@ -37,13 +43,19 @@ void SchedulerTimer::abandon()
 {
     m_active = false;
     if (!m_firing) {
-        m_callback = nullptr;
+        release();
     }
+}
+
+void SchedulerTimer::release()
+{
+    m_callback = nullptr;
+    m_once = nullptr;
 }
 
 void SchedulerTimer::fire()
 {
-    if (!m_active || !m_callback) {
+    if (!m_active || (!m_callback && !m_once)) {
         return;
     }
     const auto self = shared_from_this();
@@ -52,12 +64,16 @@ void SchedulerTimer::fire()
     }
     ++m_tick;
     m_firing = true;
-    const TimerHandle handle(self);
-    runGuarded([this, &handle] { m_callback(handle); });
+    if (m_once) {
+        runGuarded(m_once);
+    } else {
+        const TimerHandle handle(self);
+        runGuarded([this, &handle] { m_callback(handle); });
+    }
     m_firing = false;
     if (!m_active) {
         // Captures (a completer, a holder's state) are released as soon as the timer is done.
-        m_callback = nullptr;
+        release();
     }
 }
 

@@ -13,6 +13,8 @@ class SchedulerTimer : public TimerHandle::Record,
                        public std::enable_shared_from_this<SchedulerTimer> {
 public:
     SchedulerTimer(bool periodic, std::function<void(const TimerHandle&)> callback);
+    // A one-shot timer whose callback takes no handle (kept as given, without a wrapper).
+    explicit SchedulerTimer(std::function<void()> callback);
 
     void cancel() final;
     bool isActive() const final { return m_active; }
@@ -31,11 +33,14 @@ protected:
     virtual void detach() = 0;
 
 private:
+    void release();
+
     bool m_periodic;
     bool m_active = true;
     bool m_firing = false;
     int m_tick = 0;
     std::function<void(const TimerHandle&)> m_callback;
+    std::function<void()> m_once;
 };
 
 class FrameCallbacks {
