@@ -13,6 +13,8 @@
 #include "core/numbers.h"
 #include "core/platform_errors.h"
 
+#include <QAnyStringView>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -81,6 +83,16 @@ std::optional<QString> textOf(const Json* member, const char* key)
 {
     return member && !member->is_null() ? std::optional<QString>(readString(*member, key))
                                         : std::nullopt;
+}
+
+// The same text as stored, without decoding it.
+const std::string* storedTextOf(const Json* member, const char* key)
+{
+    if (!member || member->is_null())
+        return nullptr;
+    if (!member->is_string())
+        (void)readString(*member, key); // throws: not a text
+    return &member->get_ref<const std::string&>();
 }
 
 std::optional<int64_t> intOf(const Json* member, const char* key)
@@ -237,10 +249,10 @@ template<typename F> void ignoringFailures(F&& step)
 // timeline and the frame store at hand; a failing step skips its wait and every later step.
 class MoveNavigation {
 public:
-    MoveNavigation(const HistoryHooks& hooks, const std::optional<QString>& branchId,
-        std::optional<int64_t> frameNumber)
-        : m_branchId(branchId)
-        , m_frameNumber(frameNumber)
+    // `branchId` as stored in the entry (UTF-8).
+    MoveNavigation(
+        const HistoryHooks& hooks, const std::string* branchId, std::optional<int64_t> frameNumber)
+        : m_frameNumber(frameNumber)
     {
         if (!branchId && !frameNumber)
             return;
@@ -254,6 +266,11 @@ public:
             m_ok = true;
         } catch (...) {
         }
+        // Mostly the shown branch: its name is shared, not decoded again.
+        if (branchId)
+            m_branchId = QAnyStringView::equal(QUtf8StringView(*branchId), m_notedBranch)
+                ? m_notedBranch
+                : toQString(*branchId);
     }
 
     // Each is true when its wait follows.
@@ -916,7 +933,7 @@ std::optional<HistoryReplayer::ObjectMove> HistoryReplayer::ObjectMove::of(
         return std::nullopt;
     return ObjectMove { .objectId = std::move(*objectId),
         .position = positionOf(*at),
-        .branchId = textOf(branch, "branchId"),
+        .branchId = storedTextOf(branch, "branchId"),
         .frameNumber = intOf(frame, "frameNumber"),
         .customProperties = properties,
         .rotation = rotation,

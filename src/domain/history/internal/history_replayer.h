@@ -78,7 +78,7 @@ private:
     struct ObjectMove {
         QString objectId;
         Position position;
-        std::optional<QString> branchId {};
+        const std::string* branchId = nullptr; // as stored in the entry
         std::optional<int64_t> frameNumber {};
         // The other members the move reads, in the entry's maps; converted where they are used.
         const Json* customProperties = nullptr;
