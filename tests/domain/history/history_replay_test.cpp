@@ -393,6 +393,42 @@ TEST_F(HistoryReplayTest, UnrelatedOrLateCreationsAreNotChained)
     EXPECT_TRUE(log.lines[1].startsWith("Undo action: HistoryActionType.magnetismLinkRemove"));
 }
 
+// A move takes its ball's link along only within the gesture's gap: the link at most 499 ms
+// before it on undo, at most 999 ms after it on redo; at the limit the move goes alone.
+TEST_F(HistoryReplayTest, AMoveTakesItsLinkAlongOnlyWithinTheGap)
+{
+    struct Case {
+        bool undoing;
+        int64_t gap;
+        std::size_t taken;
+    };
+    for (const Case c : { Case { true, 499, 2 }, Case { true, 500, 1 }, Case { false, 999, 2 },
+             Case { false, 1000, 1 } }) {
+        history.clearAllHistory();
+        const HistoryAction moved = move("ball_1", Position(0.2, 0.2), Position(0.3, 0.3));
+        const HistoryAction linked = linkCreate("ball_1", "player_b");
+        if (c.undoing) {
+            history.recordGlobalAction(stampedAt(linked, 0));
+            history.recordGlobalAction(stampedAt(moved, c.gap));
+            ASSERT_TRUE(undo().result());
+            EXPECT_EQ(history.getRedoActions().size(), c.taken) << c.gap;
+            EXPECT_EQ(at("ball_1"), Position(0.2, 0.2)) << c.gap;
+        } else {
+            history.recordGlobalAction(stampedAt(moved, 0));
+            history.recordGlobalAction(stampedAt(linked, c.gap));
+            ASSERT_TRUE(undo().result());
+            ASSERT_TRUE(undo().result());
+            ASSERT_TRUE(redo().result());
+            EXPECT_EQ(history.getUndoActions().size(), c.taken) << c.gap;
+            // Alone, the move puts the ball back where it went (a redone link places it anew).
+            if (c.taken == 1) {
+                EXPECT_EQ(at("ball_1"), Position(0.3, 0.3)) << c.gap;
+            }
+        }
+        EXPECT_FALSE(history.isReplaying());
+    }
+}
+
 TEST_F(HistoryReplayTest, BatchesReplayNewestFirstOnUndoAndInOrderOnRedo)
 {
     const QString before = text();
