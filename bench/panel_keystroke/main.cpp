@@ -3,8 +3,8 @@
 // watching: the key goes through the field, the label write into the live document and every
 // synchronous rebuild it wakes (panel sync, layers, quick bar, canvas state); painting is left
 // out.
-// Floor, same run: building the same changed document map and handing it to the live document
-// with nothing watching. Prints:
+// Floor, same run: building the same changed document map and handing it over to the live
+// document with nothing watching, moved in as the panel's own write hands it. Prints:
 //   ratio panel_keystroke_vs_document_update <x>
 //   ms panel_keystroke <ms>
 
@@ -114,7 +114,8 @@ int main(int argc, char** argv)
     const ScopedCurrentScheduler scope(scheduler);
     const QString area = QStringLiteral("o2");
 
-    // Floor: the same new map, handed over with nothing watching.
+    // Floor: the same new map, handed over with nothing watching; the writer gives it up, as
+    // the panel's write does, so the hand-over copies nothing.
     double floor = 0;
     {
         state::ProviderContainer container;
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
                 next["objects"][area.toStdString()]["properties"]["labelText"]
                     = "Zone " + std::to_string(++n % 40);
                 next["modifiedAt"] = DateTime::now().toIso8601().toStdString();
-                live->updateStrategy(next);
+                live->updateStrategy(std::move(next));
                 drainMicrotasks();
             });
     }

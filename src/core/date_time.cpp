@@ -2,10 +2,10 @@
 
 #include "core/platform_errors.h"
 
-#include <QDateTime>
-
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <limits>
 
@@ -65,11 +65,27 @@ int daysInMonth(int64_t y, int m)
     return m == 2 && isLeapYear(y) ? 29 : days[m - 1];
 }
 
-// The local zone's offset from UTC in seconds at an instant.
+// The local zone's offset from UTC in seconds at an instant, from the C library's rules for
+// the machine's zone (TZ, else /etc/localtime), which hold every offset change, past and
+// planned. localtime_r reads the zone once and again only after tzset(); a zone read per call
+// (a stat of /etc/localtime each time) costs more than the rest of a date's text, so it is read
+// again at most once a minute, and a change of the machine's zone shows within that.
 int localOffsetSecondsAt(int64_t us)
 {
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(floorDiv(us, 1000), Qt::LocalTime);
-    return local.offsetFromUtc();
+    static std::atomic<int64_t> nextZoneRead { std::numeric_limits<int64_t>::min() };
+    const int64_t tick = std::chrono::steady_clock::now().time_since_epoch().count();
+    int64_t due = nextZoneRead.load(std::memory_order_relaxed);
+    if (tick >= due
+        && nextZoneRead.compare_exchange_strong(due,
+            tick + std::chrono::steady_clock::duration(std::chrono::minutes(1)).count(),
+            std::memory_order_relaxed))
+        tzset();
+    // Offsets change on whole seconds; every int64 count of microseconds fits a tm year.
+    const time_t seconds = static_cast<time_t>(floorDiv(us, kUsPerSecond));
+    std::tm local {};
+    if (!localtime_r(&seconds, &local))
+        return 0;
+    return static_cast<int>(local.tm_gmtoff);
 }
 
 int64_t offsetUsAt(int64_t us)
@@ -77,22 +93,26 @@ int64_t offsetUsAt(int64_t us)
     return int64_t(localOffsetSecondsAt(us)) * kUsPerSecond;
 }
 
-// The instant a local wall-clock time names. The zone's offset is first taken at the wall time
-// read as UTC and then at the instant that gives; near a change of offset the two differ. A
-// wall time that occurs twice (clocks set back) gives the later instant; one that never occurs
-// (clocks set forward) is read with the offset in effect before the change, so it lands as far
-// after the change as it was meant after the last valid time.
+// The instant a local wall-clock time names. The offsets a day either side of it hold the one
+// change of offset near it, if any; each is tried. A wall time that occurs twice (clocks set
+// back) gives the later instant; one that never occurs (clocks set forward) is read with the
+// offset in effect before the change, so it lands as far after the change as it was meant
+// after the last valid time.
 int64_t localWallToInstant(int64_t wallUs)
 {
-    const int64_t o1 = offsetUsAt(wallUs);
-    const int64_t t1 = wallUs - o1;
-    const int64_t o2 = offsetUsAt(t1);
-    if (o2 == o1)
-        return t1;
-    const int64_t t2 = wallUs - o2;
-    if (offsetUsAt(t2) == o2)
-        return t2;
-    return wallUs - offsetUsAt(std::min(t1, t2));
+    const int64_t before = offsetUsAt(wallUs - kUsPerDay);
+    const int64_t after = offsetUsAt(wallUs + kUsPerDay);
+    const int64_t early = wallUs - before;
+    if (before == after)
+        return early;
+    const int64_t late = wallUs - after;
+    const bool earlyHolds = offsetUsAt(early) == before;
+    const bool lateHolds = offsetUsAt(late) == after;
+    if (earlyHolds && lateHolds)
+        return std::max(early, late);
+    if (lateHolds)
+        return late;
+    return early;
 }
 
 void appendPadded(QString& out, int64_t value, int width)

@@ -130,7 +130,17 @@ public:
     {
         if (a.size() != b.size())
             return false;
-        for (const auto& [k, v] : a.m_entries) {
+        // Maps made from one another mostly hold their keys in the same places, and with one
+        // shared index always do: a key is looked up only where the two orders part.
+        const bool sameOrder = a.m_index == b.m_index;
+        for (std::size_t i = 0; i < a.m_entries.size(); ++i) {
+            const auto& [k, v] = a.m_entries[i];
+            const Entry& atSamePlace = b.m_entries[i];
+            if (sameOrder || atSamePlace.first == k) {
+                if (!(atSamePlace.second == v))
+                    return false;
+                continue;
+            }
             const V* other = b.find(k);
             if (!other || !(*other == v))
                 return false;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <optional>
 
@@ -192,6 +193,78 @@ TEST(ValuesDateTime, LocalTimesAroundOffsetChanges)
         QStringLiteral("2024-10-27T02:59:59.999999"));
     EXPECT_EQ(DateTime::parse(u"2024-10-27T02:59:59.999999"),
         DateTime({ autumnChange - 1 + 3600000000LL, false }));
+}
+
+TEST(ValuesDateTime, LocalTextsFollowEachZonesOffsetChanges)
+{
+    // Each row switches the zone, so a zone set between two calls is used at once. The rows sit
+    // on both sides of a change of offset: hour and half-hour changes, both hemispheres, zones
+    // behind UTC and with half-hour offsets.
+    const struct {
+        const char* zone;
+        int64_t us;
+        const char* text;
+        // 0, or for a wall time of the repeated hour how much later its twin, the one the text
+        // reads back as, falls
+        int64_t twinLater;
+    } cases[] = {
+        { "GMT0BST,M3.5.0/1,M10.5.0", 1711846800000000 - 1, "2024-03-31T00:59:59.999999", 0 },
+        { "GMT0BST,M3.5.0/1,M10.5.0", 1711846800000000, "2024-03-31T02:00:00.000", 0 },
+        { "GMT0BST,M3.5.0/1,M10.5.0", 1729990800000000 - 1, "2024-10-27T01:59:59.999999",
+            3600000000 },
+        { "GMT0BST,M3.5.0/1,M10.5.0", 1729990800000000, "2024-10-27T01:00:00.000", 0 },
+        { "EST5EDT,M3.2.0,M11.1.0", 1710054000000000 - 1, "2024-03-10T01:59:59.999999", 0 },
+        { "EST5EDT,M3.2.0,M11.1.0", 1710054000000000, "2024-03-10T03:00:00.000", 0 },
+        { "EST5EDT,M3.2.0,M11.1.0", 1730613600000000 - 1000, "2024-11-03T01:59:59.999",
+            3600000000 },
+        { "EST5EDT,M3.2.0,M11.1.0", 1730613600000000, "2024-11-03T01:00:00.000", 0 },
+        { "AEST-10AEDT,M10.1.0,M4.1.0/3", 1712419200000000 - 1, "2024-04-07T02:59:59.999999",
+            3600000000 },
+        { "AEST-10AEDT,M10.1.0,M4.1.0/3", 1712419200000000, "2024-04-07T02:00:00.000", 0 },
+        { "AEST-10AEDT,M10.1.0,M4.1.0/3", 1728144000000000 - 1, "2024-10-06T01:59:59.999999", 0 },
+        { "AEST-10AEDT,M10.1.0,M4.1.0/3", 1728144000000000, "2024-10-06T03:00:00.000", 0 },
+        { "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1712415600000000 - 1,
+            "2024-04-07T01:59:59.999999", 1800000000 },
+        { "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1712415600000000, "2024-04-07T01:30:00.000", 0 },
+        { "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1728142200000000 - 1,
+            "2024-10-06T01:59:59.999999", 0 },
+        { "<+1030>-10:30<+11>-11,M10.1.0,M4.1.0", 1728142200000000, "2024-10-06T02:30:00.000", 0 },
+        { "NST3:30NDT,M3.2.0,M11.1.0", 1710048600000000 - 1, "2024-03-10T01:59:59.999999", 0 },
+        { "NST3:30NDT,M3.2.0,M11.1.0", 1710048600000000, "2024-03-10T03:00:00.000", 0 },
+        { "NST3:30NDT,M3.2.0,M11.1.0", 1730608200000000, "2024-11-03T01:00:00.000", 0 },
+        // Far from today the zone's rule still holds.
+        { "CET-1CEST,M3.5.0,M10.5.0/3", 4118083200000000, "2100-07-01T02:00:00.000", 0 },
+        { "CET-1CEST,M3.5.0,M10.5.0/3", -2522880000000000, "1890-01-20T01:00:00.000", 0 },
+    };
+    for (const auto& c : cases) {
+        ScopedTimeZone zone(c.zone);
+        const DateTime local { c.us, false };
+        EXPECT_EQ(local.toIso8601(), QString::fromLatin1(c.text)) << c.zone << " " << c.us;
+        EXPECT_EQ(DateTime::parse(QString::fromLatin1(c.text)), local.addMicroseconds(c.twinLater))
+            << c.zone << " " << c.text;
+    }
+}
+
+TEST(ValuesDateTime, LocalTextsFollowTheZoneDatabasesHistory)
+{
+    // Offsets the zone database records for years whose rules differ from today's; a machine
+    // without the database has nothing to check here.
+    if (!std::ifstream("/usr/share/zoneinfo/Europe/London"))
+        GTEST_SKIP() << "no zone database";
+    ScopedTimeZone zone("Europe/London");
+    const struct {
+        int64_t us;
+        const char* text;
+    } cases[] = {
+        // British Standard Time: summer time all year from 1968 to 1971.
+        { -34560000000000, "1968-11-27T01:00:00.000" },
+        { 69818400000000, "1972-03-19T03:00:00.000" },
+        { 69818400000000 - 1, "1972-03-19T01:59:59.999999" },
+        { 1704164645006007, "2024-01-02T03:04:05.006007" },
+        { 4118083200000000, "2100-07-01T01:00:00.000" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DateTime({ c.us, false }).toIso8601(), QString::fromLatin1(c.text)) << c.us;
 }
 
 TEST(ValuesDateTime, ExtremeValuesWriteWithoutOverflow)

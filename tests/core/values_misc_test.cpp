@@ -53,6 +53,38 @@ TEST(ValuesOrderedMap, EqualityIgnoresOrderAndCopiesAreDeep)
     EXPECT_TRUE(copy.isEmpty());
 }
 
+// Equality reads in place where both maps hold a key at the same place: the result must not
+// depend on how far the two orders agree, nor on whether the maps share their keys.
+TEST(ValuesOrderedMap, EqualityAcrossPartlySharedOrders)
+{
+    using Map = OrderedMap<std::string, int>;
+    const Map base { { "w", 1 }, { "x", 2 }, { "y", 3 }, { "z", 4 } };
+    const struct {
+        const char* what;
+        Map other;
+        bool equal;
+    } cases[] = {
+        { "same order", { { "w", 1 }, { "x", 2 }, { "y", 3 }, { "z", 4 } }, true },
+        { "orders part in the middle", { { "w", 1 }, { "y", 3 }, { "x", 2 }, { "z", 4 } }, true },
+        { "reversed", { { "z", 4 }, { "y", 3 }, { "x", 2 }, { "w", 1 } }, true },
+        { "last value differs", { { "w", 1 }, { "x", 2 }, { "y", 3 }, { "z", 5 } }, false },
+        { "value differs after the orders part", { { "w", 1 }, { "y", 3 }, { "x", 7 }, { "z", 4 } },
+            false },
+        { "a key in place of another", { { "w", 1 }, { "x", 2 }, { "y", 3 }, { "v", 4 } }, false },
+        { "shared keys", Map::withKeysOf(base, { 1, 2, 3, 4 }), true },
+        { "shared keys, one value differs", Map::withKeysOf(base, { 1, 2, 0, 4 }), false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(base == c.other, c.equal) << c.what;
+        EXPECT_EQ(c.other == base, c.equal) << c.what;
+    }
+    Map copy = base;
+    copy.set("y", 30);
+    EXPECT_NE(copy, base);
+    copy.set("y", 3);
+    EXPECT_EQ(copy, base);
+}
+
 // Copies share their key index until one of them adds or removes a key: each side must then
 // still find exactly its own entries.
 TEST(ValuesOrderedMap, SharedKeysSplitWhenEitherSideChangesThem)
