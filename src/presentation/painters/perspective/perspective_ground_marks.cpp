@@ -439,11 +439,32 @@ void PerspectiveViewPainter::renderLining(
     const double width = std::clamp(numberProperty(properties, "lineWidth", 2.0) * 0.3
             * m_camera.focalLength(size) / std::max(depthFrom, depthTo),
         1.0, 8.0);
-    const QPen pen = strokePen(withOpacity(o.object->color(), opacity), width, Qt::FlatCap);
     const QString style = optionalText(properties, "lineStyle").value_or(QStringLiteral("solid"));
+    // Every part lies on one straight ground line, so its run in front of the near plane is a
+    // straight screen segment, and its butt-capped stroke the rectangle around it: filled as
+    // such, without a stroker, and left out where it misses the view (a dotted lining across a
+    // large field has thousands of dots, most of them beside or behind the eye).
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(withOpacity(o.object->color(), opacity));
+    // A part wholly beyond one side of the view by more than the stroke paints nothing there.
+    const auto outside = [&](QPointF a, QPointF b) {
+        return std::max(a.x(), b.x()) < -width || std::min(a.x(), b.x()) > size.width() + width
+            || std::max(a.y(), b.y()) < -width || std::min(a.y(), b.y()) > size.height() + width;
+    };
     for (const std::vector<Position>& part : liningDashes(
-             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX))
-        drawGroundPath(canvas, size, part, pen);
+             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
+        for (const QPolygonF& run : groundPathRuns(part, size)) {
+            const QPointF start = run.front();
+            const QPointF end = run.back();
+            const QPointF d = end - start;
+            const double length = std::hypot(d.x(), d.y());
+            if (!isSane(start) || !isSane(end) || !(length > 0) || outside(start, end))
+                continue;
+            const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
+            drawPolygonInBands(canvas,
+                QPolygonF({ start + across, end + across, end - across, start - across }), true);
+        }
+    }
 }
 
 void PerspectiveViewPainter::renderCrossMark(
