@@ -172,6 +172,57 @@ TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)
     }
 }
 
+TEST(PerspectiveGround, FarHatchingIsDrawnInItsShapeAndLeavesLaterShapesSmooth)
+{
+    // A crosshatched area 85 to 95 m ahead, faded to its floor, then a marker 10 m ahead that
+    // is painted after it.
+    const auto camera = cameraAt(0.0, 0.5);
+    const auto paintWith = [&](const char* pattern) {
+        Play play;
+        auto ground = std::make_shared<Perspective3DScene>();
+        ground->groundStyle.color = 0xFFFFFFFF;
+        play.scene = ground;
+        play.add(objectOf(StrategyObjectType::areaHighlight, "zone", 0xFF000000,
+                     Json { { "bounds",
+                                { { "left", 0.85 }, { "top", 0.35 }, { "width", 0.1 },
+                                    { "height", 0.3 } } },
+                         { "fillPattern", pattern } }),
+            stateAt(0.9, 0.5));
+        play.add(objectOf(StrategyObjectType::marker, "spot", 0xFF1565C0), stateAt(0.1, 0.45));
+        return paintOf(play.painter(camera));
+    };
+    const QImage solid = paintWith("solid");
+    const QImage hatched = paintWith("crosshatch");
+    const auto zoneTop = camera.projectToScreen(Position(0.95, 0.5), QSizeF(solid.size()));
+    const auto zoneBottom = camera.projectToScreen(Position(0.85, 0.5), QSizeF(solid.size()));
+    ASSERT_TRUE(zoneTop && zoneBottom);
+    // The hatching shows, and only on the rows of the zone and its outline.
+    int inside = 0;
+    for (int y = 0; y < solid.height(); ++y) {
+        for (int x = 0; x < solid.width(); ++x) {
+            if (solid.pixel(x, y) == hatched.pixel(x, y))
+                continue;
+            EXPECT_GE(y, zoneTop->screen.y() - 6) << x << ", " << y;
+            EXPECT_LE(y, zoneBottom->screen.y() + 6) << x << ", " << y;
+            ++inside;
+        }
+    }
+    EXPECT_GT(inside, 50);
+    // The marker's antialiased edge is the same either way.
+    const auto spot = camera.projectToScreen(Position(0.1, 0.45), QSizeF(solid.size()));
+    ASSERT_TRUE(spot);
+    const QRect box = QRect(spot->screen.toPoint(), QSize(1, 1)).adjusted(-40, -40, 40, 40);
+    int edge = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            EXPECT_EQ(solid.pixel(x, y), hatched.pixel(x, y)) << x << ", " << y;
+            const QColor c = hatched.pixelColor(x, y);
+            edge += c != QColor(255, 255, 255) && c.blue() > c.red() && c.blue() < 0xC0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(edge, 0); // blended edge pixels exist, so the disc was drawn smooth
+}
+
 TEST(PerspectiveFigures, FacetsLeaveNoSeams)
 {
     // A red figure on black ground, near (full detail) and far (fewer facets): along a row

@@ -28,6 +28,10 @@ constexpr double nearPlane = PerspectiveCamera::nearPlane;
 constexpr int maxHatchLines = 4096;
 // Hatching is cut line by line against outlines of up to this many vertices.
 constexpr std::size_t maxCutOutline = 256;
+// Hatching at no more than this alpha (a shape at 80 m and beyond) is filled without
+// antialiasing: a pixel filled whole or left out then differs from its antialiased value by at
+// most half the line's alpha, some 5 % of full scale for each line over it.
+constexpr double faintHatchAlpha = 0.1;
 
 // The parts of the segment a -> b inside a closed outline (even-odd), as fractions along it.
 std::vector<std::pair<double, double>> insideParts(
@@ -298,6 +302,17 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     const double half = pen.widthF() / 2;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(pen.brush());
+    // Far hatching crowds into a few rows near the horizon, nearly flat, where the antialiased
+    // rasteriser needs a fill per few dozen pixels of every line and spends most of a frame on
+    // them; faint enough, each line is one aliased fill.
+    const bool faint = pen.color().alphaF() <= faintHatchAlpha;
+    const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+    if (faint)
+        canvas.setRenderHint(QPainter::Antialiasing, false);
+    const auto outside = [&](QPointF p, QPointF q) {
+        return std::max(p.x(), q.x()) < -half || std::min(p.x(), q.x()) > size.width() + half
+            || std::max(p.y(), q.y()) < -half || std::min(p.y(), q.y()) > size.height() + half;
+    };
     for (int i = 1; i < n; ++i) {
         const double t = i * spacing;
         const double x0 = a + std::max(0.0, t - h);
@@ -312,13 +327,17 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
             const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
             const QPointF d = to - from;
             const double length = std::hypot(d.x(), d.y());
-            if (!isSane(from) || !isSane(to) || !(length > 0))
+            if (!isSane(from) || !isSane(to) || !(length > 0) || outside(from, to))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
-            drawPolygonInBands(canvas,
-                QPolygonF({ from + across, to + across, to - across, from - across }), true);
+            const QPolygonF strip({ from + across, to + across, to - across, from - across });
+            if (faint)
+                canvas.drawConvexPolygon(strip);
+            else
+                drawPolygonInBands(canvas, strip, true);
         }
     }
+    canvas.setRenderHint(QPainter::Antialiasing, smooth);
 }
 
 QString PerspectiveViewPainter::measureLabel(const QString& caption, double meters)
