@@ -42,6 +42,16 @@ QColor groundPixel(const QImage& image, const PerspectiveCamera& camera, double 
     return point ? image.pixelColor(point->screen.toPoint()) : QColor();
 }
 
+// A play on a plain white ground.
+Play onWhiteGround()
+{
+    Play play;
+    auto ground = std::make_shared<Perspective3DScene>();
+    ground->groundStyle.color = 0xFFFFFFFF;
+    play.scene = ground;
+    return play;
+}
+
 } // namespace
 
 TEST(PerspectiveGround, BandsMarginsAndSurroundingGrass)
@@ -152,10 +162,7 @@ TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)
             { { "x", 0.11 }, { "y", 0.6 } }, { { "x", 0.08 }, { "y", 0.6 } } });
     const auto camera = cameraAt(0.0, 0.5);
     const auto paintShape = [&](const char* pattern) {
-        Play play;
-        auto ground = std::make_shared<Perspective3DScene>();
-        ground->groundStyle.color = 0xFFFFFFFF;
-        play.scene = ground;
+        Play play = onWhiteGround();
         play.add(objectOf(StrategyObjectType::polygonAnnotation, "shape", 0xFF000000,
                      Json { { "vertices", vertices }, { "fillPattern", pattern } }),
             stateAt(0.11, 0.5));
@@ -178,10 +185,7 @@ TEST(PerspectiveGround, FarHatchingIsDrawnInItsShapeAndLeavesLaterShapesSmooth)
     // is painted after it.
     const auto camera = cameraAt(0.0, 0.5);
     const auto paintWith = [&](const char* pattern) {
-        Play play;
-        auto ground = std::make_shared<Perspective3DScene>();
-        ground->groundStyle.color = 0xFFFFFFFF;
-        play.scene = ground;
+        Play play = onWhiteGround();
         play.add(objectOf(StrategyObjectType::areaHighlight, "zone", 0xFF000000,
                      Json { { "bounds",
                                 { { "left", 0.85 }, { "top", 0.35 }, { "width", 0.1 },

@@ -309,10 +309,6 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
     if (faint)
         canvas.setRenderHint(QPainter::Antialiasing, false);
-    const auto outside = [&](QPointF p, QPointF q) {
-        return std::max(p.x(), q.x()) < -half || std::min(p.x(), q.x()) > size.width() + half
-            || std::max(p.y(), q.y()) < -half || std::min(p.y(), q.y()) > size.height() + half;
-    };
     for (int i = 1; i < n; ++i) {
         const double t = i * spacing;
         const double x0 = a + std::max(0.0, t - h);
@@ -327,7 +323,7 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
             const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
             const QPointF d = to - from;
             const double length = std::hypot(d.x(), d.y());
-            if (!isSane(from) || !isSane(to) || !(length > 0) || outside(from, to))
+            if (!isSane(from) || !isSane(to) || !(length > 0) || beyondView(from, to, size, half))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
             const QPolygonF strip({ from + across, to + across, to - across, from - across });
@@ -465,11 +461,6 @@ void PerspectiveViewPainter::renderLining(
     // large field has thousands of dots, most of them beside or behind the eye).
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(withOpacity(o.object->color(), opacity));
-    // A part wholly beyond one side of the view by more than the stroke paints nothing there.
-    const auto outside = [&](QPointF a, QPointF b) {
-        return std::max(a.x(), b.x()) < -width || std::min(a.x(), b.x()) > size.width() + width
-            || std::max(a.y(), b.y()) < -width || std::min(a.y(), b.y()) > size.height() + width;
-    };
     for (const std::vector<Position>& part : liningDashes(
              from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
         for (const QPolygonF& run : groundPathRuns(part, size)) {
@@ -477,7 +468,8 @@ void PerspectiveViewPainter::renderLining(
             const QPointF end = run.back();
             const QPointF d = end - start;
             const double length = std::hypot(d.x(), d.y());
-            if (!isSane(start) || !isSane(end) || !(length > 0) || outside(start, end))
+            if (!isSane(start) || !isSane(end) || !(length > 0)
+                || beyondView(start, end, size, width))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
             drawPolygonInBands(canvas,
