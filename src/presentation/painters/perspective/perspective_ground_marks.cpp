@@ -423,15 +423,18 @@ std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
         if (!(a < 1 - 1e-9))
             break;
         const double b = std::min(a + dash, 1.0);
-        std::vector<Position> part;
-        for (int j = 0; j <= 40; ++j) {
-            const double f = j / 40.0;
-            if (f >= a && f <= b)
-                part.push_back(samples[j]);
-        }
-        if (part.size() < 2)
-            part = { lerp(from, to, a), lerp(from, to, b) };
-        parts.push_back(std::move(part));
+        // The samples j / 40 within [a, b]: found from the nearest whole steps, not by a walk
+        // over all 41 (a dotted lining has thousands of dots).
+        int first = std::max(0, static_cast<int>(std::floor(a * 40)));
+        while (first <= 40 && first / 40.0 < a)
+            ++first;
+        int last = std::min(40, static_cast<int>(std::ceil(b * 40)));
+        while (last >= 0 && last / 40.0 > b)
+            --last;
+        if (last - first >= 1)
+            parts.emplace_back(samples.begin() + first, samples.begin() + last + 1);
+        else
+            parts.push_back({ lerp(from, to, a), lerp(from, to, b) });
     }
     return parts;
 }
@@ -463,18 +466,28 @@ void PerspectiveViewPainter::renderLining(
     canvas.setBrush(withOpacity(o.object->color(), opacity));
     for (const std::vector<Position>& part : liningDashes(
              from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
-        for (const QPolygonF& run : groundPathRuns(part, size)) {
-            const QPointF start = run.front();
-            const QPointF end = run.back();
-            const QPointF d = end - start;
-            const double length = std::hypot(d.x(), d.y());
-            if (!isSane(start) || !isSane(end) || !(length > 0)
-                || beyondView(start, end, size, width))
-                continue;
-            const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
-            drawPolygonInBands(canvas,
-                QPolygonF({ start + across, end + across, end - across, start - across }), true);
-        }
+        // Depth is affine along a ground line: the part in front of the near plane runs from
+        // its first point, or the crossing, to its last point, or the crossing.
+        const Position& first = part.front();
+        const Position& last = part.back();
+        const double depthA = m_camera.getPitchedForwardDepth(first, size);
+        const double depthB = m_camera.getPitchedForwardDepth(last, size);
+        if (!(depthA > nearPlane) && !(depthB > nearPlane))
+            continue;
+        const Position crossing = depthA > nearPlane && depthB > nearPlane
+            ? first
+            : lerp(first, last, (nearPlane - depthA) / (depthB - depthA));
+        const QPointF start
+            = m_camera.projectToScreenClamped(depthA > nearPlane ? first : crossing, size).screen;
+        const QPointF end
+            = m_camera.projectToScreenClamped(depthB > nearPlane ? last : crossing, size).screen;
+        const QPointF d = end - start;
+        const double length = std::hypot(d.x(), d.y());
+        if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
+            continue;
+        const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
+        drawPolygonInBands(canvas,
+            QPolygonF({ start + across, end + across, end - across, start - across }), true);
     }
 }
 
