@@ -42,6 +42,16 @@ QColor groundPixel(const QImage& image, const PerspectiveCamera& camera, double 
     return point ? image.pixelColor(point->screen.toPoint()) : QColor();
 }
 
+// A play on a plain white ground.
+Play onWhiteGround()
+{
+    Play play;
+    auto ground = std::make_shared<Perspective3DScene>();
+    ground->groundStyle.color = 0xFFFFFFFF;
+    play.scene = ground;
+    return play;
+}
+
 } // namespace
 
 TEST(PerspectiveGround, BandsMarginsAndSurroundingGrass)
@@ -152,10 +162,7 @@ TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)
             { { "x", 0.11 }, { "y", 0.6 } }, { { "x", 0.08 }, { "y", 0.6 } } });
     const auto camera = cameraAt(0.0, 0.5);
     const auto paintShape = [&](const char* pattern) {
-        Play play;
-        auto ground = std::make_shared<Perspective3DScene>();
-        ground->groundStyle.color = 0xFFFFFFFF;
-        play.scene = ground;
+        Play play = onWhiteGround();
         play.add(objectOf(StrategyObjectType::polygonAnnotation, "shape", 0xFF000000,
                      Json { { "vertices", vertices }, { "fillPattern", pattern } }),
             stateAt(0.11, 0.5));
@@ -170,6 +177,54 @@ TEST(PerspectiveGround, HatchingStaysInsideAConcaveShape)
         for (const auto& [x, y] : { std::pair(12.5, 38.5), std::pair(13.0, 40.0) })
             EXPECT_EQ(groundPixel(hatched, camera, x, y), QColor(255, 255, 255));
     }
+}
+
+TEST(PerspectiveGround, FarHatchingIsDrawnInItsShapeAndLeavesLaterShapesSmooth)
+{
+    // A crosshatched area 85 to 95 m ahead, faded to its floor, then a marker 10 m ahead that
+    // is painted after it.
+    const auto camera = cameraAt(0.0, 0.5);
+    const auto paintWith = [&](const char* pattern) {
+        Play play = onWhiteGround();
+        play.add(objectOf(StrategyObjectType::areaHighlight, "zone", 0xFF000000,
+                     Json { { "bounds",
+                                { { "left", 0.85 }, { "top", 0.35 }, { "width", 0.1 },
+                                    { "height", 0.3 } } },
+                         { "fillPattern", pattern } }),
+            stateAt(0.9, 0.5));
+        play.add(objectOf(StrategyObjectType::marker, "spot", 0xFF1565C0), stateAt(0.1, 0.45));
+        return paintOf(play.painter(camera));
+    };
+    const QImage solid = paintWith("solid");
+    const QImage hatched = paintWith("crosshatch");
+    const auto zoneTop = camera.projectToScreen(Position(0.95, 0.5), QSizeF(solid.size()));
+    const auto zoneBottom = camera.projectToScreen(Position(0.85, 0.5), QSizeF(solid.size()));
+    ASSERT_TRUE(zoneTop && zoneBottom);
+    // The hatching shows, and only on the rows of the zone and its outline.
+    int inside = 0;
+    for (int y = 0; y < solid.height(); ++y) {
+        for (int x = 0; x < solid.width(); ++x) {
+            if (solid.pixel(x, y) == hatched.pixel(x, y))
+                continue;
+            EXPECT_GE(y, zoneTop->screen.y() - 6) << x << ", " << y;
+            EXPECT_LE(y, zoneBottom->screen.y() + 6) << x << ", " << y;
+            ++inside;
+        }
+    }
+    EXPECT_GT(inside, 50);
+    // The marker's antialiased edge is the same either way.
+    const auto spot = camera.projectToScreen(Position(0.1, 0.45), QSizeF(solid.size()));
+    ASSERT_TRUE(spot);
+    const QRect box = QRect(spot->screen.toPoint(), QSize(1, 1)).adjusted(-40, -40, 40, 40);
+    int edge = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            EXPECT_EQ(solid.pixel(x, y), hatched.pixel(x, y)) << x << ", " << y;
+            const QColor c = hatched.pixelColor(x, y);
+            edge += c != QColor(255, 255, 255) && c.blue() > c.red() && c.blue() < 0xC0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(edge, 0); // blended edge pixels exist, so the disc was drawn smooth
 }
 
 TEST(PerspectiveFigures, FacetsLeaveNoSeams)

@@ -60,14 +60,48 @@ double PerspectiveCamera::basePitch(QSizeF size) const
     return std::atan2(0.15 * size.height(), focalLength(size));
 }
 
+const PerspectiveCamera::Basis& PerspectiveCamera::basis(QSizeF size) const
+{
+    Basis& b = m_basis;
+    if (b.yaw == yaw && b.lookOffsetYaw == lookOffsetYaw && b.fov == fov
+        && b.lookOffsetPitch == lookOffsetPitch && b.size.width() == size.width()
+        && b.size.height() == size.height())
+        return b;
+    // The very expressions of focalLength, totalPitch and toCameraSpace, so that a projection
+    // through the kept values gives the same bits.
+    const double t = yaw + lookOffsetYaw;
+    b.cosYaw = std::cos(t);
+    b.sinYaw = std::sin(t);
+    b.focal = focalLength(size, fov);
+    b.pitch = std::atan2(0.15 * size.height(), b.focal) + lookOffsetPitch;
+    b.cosPitch = std::cos(b.pitch);
+    b.sinPitch = std::sin(b.pitch);
+    b.yaw = yaw;
+    b.lookOffsetYaw = lookOffsetYaw;
+    b.fov = fov;
+    b.lookOffsetPitch = lookOffsetPitch;
+    b.size = size;
+    return b;
+}
+
+CameraSpacePoint PerspectiveCamera::toCameraSpace(
+    double dx, double dy, double height, const Basis& b) const
+{
+    const double ahead = b.cosYaw * dx + b.sinYaw * dy;
+    const double right = -b.sinYaw * dx + b.cosYaw * dy;
+    const double rel = height - eyeHeight;
+    return { right, b.sinPitch * ahead + b.cosPitch * rel, b.cosPitch * ahead - b.sinPitch * rel };
+}
+
 std::optional<ProjectedPoint> PerspectiveCamera::projectToScreen(
     const Position& position, QSizeF size, double elevation) const
 {
+    const Basis& b = basis(size);
     const CameraSpacePoint c = toCameraSpace((position.x() - eyePosition.x()) * metersPerUnitX,
-        (position.y() - eyePosition.y()) * metersPerUnitY, elevation, totalPitch(size));
+        (position.y() - eyePosition.y()) * metersPerUnitY, elevation, b);
     if (!(c.forward > nearPlane))
         return std::nullopt;
-    const double f = focalLength(size);
+    const double f = b.focal;
     const QPointF screen(
         size.width() / 2 + c.right * f / c.forward, size.height() / 2 - c.up * f / c.forward);
     const bool visible = -100 < screen.x() && screen.x() < size.width() + 100 && -100 < screen.y()
@@ -78,10 +112,11 @@ std::optional<ProjectedPoint> PerspectiveCamera::projectToScreen(
 ProjectedPoint PerspectiveCamera::projectToScreenClamped(
     const Position& position, QSizeF size, double elevation) const
 {
+    const Basis& b = basis(size);
     const CameraSpacePoint c = toCameraSpace((position.x() - eyePosition.x()) * metersPerUnitX,
-        (position.y() - eyePosition.y()) * metersPerUnitY, elevation, totalPitch(size));
+        (position.y() - eyePosition.y()) * metersPerUnitY, elevation, b);
     const double depth = c.forward > nearPlane ? c.forward : nearPlane;
-    const double f = focalLength(size);
+    const double f = b.focal;
     return { QPointF(size.width() / 2 + c.right * f / depth, size.height() / 2 - c.up * f / depth),
         depth, f / depth, true };
 }
@@ -89,7 +124,7 @@ ProjectedPoint PerspectiveCamera::projectToScreenClamped(
 double PerspectiveCamera::getPitchedForwardDepth(const Position& position, QSizeF size) const
 {
     return toCameraSpace((position.x() - eyePosition.x()) * metersPerUnitX,
-        (position.y() - eyePosition.y()) * metersPerUnitY, 0.0, totalPitch(size))
+        (position.y() - eyePosition.y()) * metersPerUnitY, 0.0, basis(size))
         .forward;
 }
 

@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <limits>
 #include <optional>
 
 namespace velmora {
@@ -50,7 +51,7 @@ struct PerspectiveCamera {
     static double onGroundOf(const JsonMap& customProperties);
 
     static double focalLength(QSizeF size, double fov);
-    double focalLength(QSizeF size) const { return focalLength(size, fov); }
+    double focalLength(QSizeF size) const { return basis(size).focal; }
     CameraSpacePoint toCameraSpace(double dx, double dy, double height, double pitch) const;
     double basePitch(QSizeF size) const;
     double totalPitch(QSizeF size) const { return basePitch(size) + lookOffsetPitch; }
@@ -65,6 +66,29 @@ struct PerspectiveCamera {
     static double getDistanceOpacity(double distance);
     // The fraction along a -> b from which the ground segment lies in front of the near plane.
     double clipNearPlanePitchedT(const Position& a, const Position& b, QSizeF size) const;
+
+private:
+    // The view's trigonometry for the last frame size asked: a frame projects thousands of
+    // points through the same angles, so they are worked out once and again only when an angle
+    // or the size changes (a NaN never matches, so it is always worked out afresh). Kept in the
+    // value, which is used on one thread only.
+    struct Basis {
+        double yaw = std::numeric_limits<double>::quiet_NaN();
+        double lookOffsetYaw = 0;
+        double fov = 0;
+        double lookOffsetPitch = 0;
+        QSizeF size;
+        double cosYaw = 1;
+        double sinYaw = 0;
+        double focal = 0;
+        double pitch = 0;
+        double cosPitch = 1;
+        double sinPitch = 0;
+    };
+    const Basis& basis(QSizeF size) const;
+    CameraSpacePoint toCameraSpace(double dx, double dy, double height, const Basis& b) const;
+
+    mutable Basis m_basis;
 };
 
 } // namespace velmora

@@ -28,6 +28,10 @@ constexpr double nearPlane = PerspectiveCamera::nearPlane;
 constexpr int maxHatchLines = 4096;
 // Hatching is cut line by line against outlines of up to this many vertices.
 constexpr std::size_t maxCutOutline = 256;
+// Hatching at no more than this alpha (a shape at 80 m and beyond) is filled without
+// antialiasing: a pixel filled whole or left out then differs from its antialiased value by at
+// most half the line's alpha, some 5 % of full scale for each line over it.
+constexpr double faintHatchAlpha = 0.1;
 
 // The parts of the segment a -> b inside a closed outline (even-odd), as fractions along it.
 std::vector<std::pair<double, double>> insideParts(
@@ -298,6 +302,13 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     const double half = pen.widthF() / 2;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(pen.brush());
+    // Far hatching crowds into a few rows near the horizon, nearly flat, where the antialiased
+    // rasteriser needs a fill per few dozen pixels of every line and spends most of a frame on
+    // them; faint enough, each line is one aliased fill.
+    const bool faint = pen.color().alphaF() <= faintHatchAlpha;
+    const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+    if (faint)
+        canvas.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 1; i < n; ++i) {
         const double t = i * spacing;
         const double x0 = a + std::max(0.0, t - h);
@@ -312,13 +323,17 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
             const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
             const QPointF d = to - from;
             const double length = std::hypot(d.x(), d.y());
-            if (!isSane(from) || !isSane(to) || !(length > 0))
+            if (!isSane(from) || !isSane(to) || !(length > 0) || beyondView(from, to, size, half))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
-            drawPolygonInBands(canvas,
-                QPolygonF({ from + across, to + across, to - across, from - across }), true);
+            const QPolygonF strip({ from + across, to + across, to - across, from - across });
+            if (faint)
+                canvas.drawConvexPolygon(strip);
+            else
+                drawPolygonInBands(canvas, strip, true);
         }
     }
+    canvas.setRenderHint(QPainter::Antialiasing, smooth);
 }
 
 QString PerspectiveViewPainter::measureLabel(const QString& caption, double meters)
@@ -408,15 +423,18 @@ std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
         if (!(a < 1 - 1e-9))
             break;
         const double b = std::min(a + dash, 1.0);
-        std::vector<Position> part;
-        for (int j = 0; j <= 40; ++j) {
-            const double f = j / 40.0;
-            if (f >= a && f <= b)
-                part.push_back(samples[j]);
-        }
-        if (part.size() < 2)
-            part = { lerp(from, to, a), lerp(from, to, b) };
-        parts.push_back(std::move(part));
+        // The samples j / 40 within [a, b]: found from the nearest whole steps, not by a walk
+        // over all 41 (a dotted lining has thousands of dots).
+        int first = std::max(0, static_cast<int>(std::floor(a * 40)));
+        while (first <= 40 && first / 40.0 < a)
+            ++first;
+        int last = std::min(40, static_cast<int>(std::ceil(b * 40)));
+        while (last >= 0 && last / 40.0 > b)
+            --last;
+        if (last - first >= 1)
+            parts.emplace_back(samples.begin() + first, samples.begin() + last + 1);
+        else
+            parts.push_back({ lerp(from, to, a), lerp(from, to, b) });
     }
     return parts;
 }
@@ -439,11 +457,38 @@ void PerspectiveViewPainter::renderLining(
     const double width = std::clamp(numberProperty(properties, "lineWidth", 2.0) * 0.3
             * m_camera.focalLength(size) / std::max(depthFrom, depthTo),
         1.0, 8.0);
-    const QPen pen = strokePen(withOpacity(o.object->color(), opacity), width, Qt::FlatCap);
     const QString style = optionalText(properties, "lineStyle").value_or(QStringLiteral("solid"));
+    // Every part lies on one straight ground line, so its run in front of the near plane is a
+    // straight screen segment, and its butt-capped stroke the rectangle around it: filled as
+    // such, without a stroker, and left out where it misses the view (a dotted lining across a
+    // large field has thousands of dots, most of them beside or behind the eye).
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(withOpacity(o.object->color(), opacity));
     for (const std::vector<Position>& part : liningDashes(
-             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX))
-        drawGroundPath(canvas, size, part, pen);
+             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
+        // Depth is affine along a ground line: the part in front of the near plane runs from
+        // its first point, or the crossing, to its last point, or the crossing.
+        const Position& first = part.front();
+        const Position& last = part.back();
+        const double depthA = m_camera.getPitchedForwardDepth(first, size);
+        const double depthB = m_camera.getPitchedForwardDepth(last, size);
+        if (!(depthA > nearPlane) && !(depthB > nearPlane))
+            continue;
+        const Position crossing = depthA > nearPlane && depthB > nearPlane
+            ? first
+            : lerp(first, last, (nearPlane - depthA) / (depthB - depthA));
+        const QPointF start
+            = m_camera.projectToScreenClamped(depthA > nearPlane ? first : crossing, size).screen;
+        const QPointF end
+            = m_camera.projectToScreenClamped(depthB > nearPlane ? last : crossing, size).screen;
+        const QPointF d = end - start;
+        const double length = std::hypot(d.x(), d.y());
+        if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
+            continue;
+        const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
+        drawPolygonInBands(canvas,
+            QPolygonF({ start + across, end + across, end - across, start - across }), true);
+    }
 }
 
 void PerspectiveViewPainter::renderCrossMark(

@@ -14,6 +14,7 @@
 #include <QPainterPathStroker>
 #include <QPen>
 #include <QPolygonF>
+#include <QSizeF>
 #include <QString>
 #include <QTransform>
 
@@ -39,6 +40,14 @@ inline bool isSane(QPointF p)
 inline bool isSane(const QPolygonF& polygon)
 {
     return std::all_of(polygon.begin(), polygon.end(), [](QPointF p) { return isSane(p); });
+}
+
+// True when the segment a -> b lies wholly beyond one side of a view of that size by more than
+// `margin`: a stroke of half that width along it paints nothing in the view.
+inline bool beyondView(QPointF a, QPointF b, QSizeF size, double margin)
+{
+    return std::max(a.x(), b.x()) < -margin || std::min(a.x(), b.x()) > size.width() + margin
+        || std::max(a.y(), b.y()) < -margin || std::min(a.y(), b.y()) > size.height() + margin;
 }
 
 inline Position lerp(const Position& a, const Position& b, double t)
