@@ -61,16 +61,25 @@ Task<QDBusMessage> callAsync(QDBusConnection bus, const QString& path, const QSt
 
 } // namespace
 
+FprintdLocalAuthentication::FprintdLocalAuthentication() = default;
+
 FprintdLocalAuthentication::FprintdLocalAuthentication(QDBusConnection bus, QString userName)
     : m_bus(std::move(bus))
     , m_userName(std::move(userName))
 {
 }
 
+QDBusConnection& FprintdLocalAuthentication::bus()
+{
+    if (!m_bus)
+        m_bus = QDBusConnection::systemBus();
+    return *m_bus;
+}
+
 Task<QString> FprintdLocalAuthentication::defaultDevice()
 {
     try {
-        Task<QDBusMessage> asking = callAsync(m_bus, kManagerPath, kManager, "GetDefaultDevice");
+        Task<QDBusMessage> asking = callAsync(bus(), kManagerPath, kManager, "GetDefaultDevice");
         const QDBusMessage reply = co_await asking;
         if (reply.arguments().isEmpty()) {
             co_return QString();
@@ -91,7 +100,7 @@ Task<bool> FprintdLocalAuthentication::canCheckBiometrics()
 Task<bool> FprintdLocalAuthentication::isDeviceSupported()
 {
     try {
-        Task<QDBusMessage> asking = callAsync(m_bus, kManagerPath, kManager, "GetDevices");
+        Task<QDBusMessage> asking = callAsync(bus(), kManagerPath, kManager, "GetDevices");
         co_await asking;
         co_return true;
     } catch (const LocalAuthError&) {
@@ -108,7 +117,7 @@ Task<std::vector<QString>> FprintdLocalAuthentication::getAvailableBiometrics()
     }
     try {
         Task<QDBusMessage> listing
-            = callAsync(m_bus, device, kDevice, "ListEnrolledFingers", { m_userName });
+            = callAsync(bus(), device, kDevice, "ListEnrolledFingers", { m_userName });
         const QDBusMessage reply = co_await listing;
         if (reply.arguments().isEmpty() || reply.arguments().first().toStringList().isEmpty()) {
             co_return {};
@@ -131,7 +140,7 @@ Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOpt
     if (device.isEmpty()) {
         throw LocalAuthError(QStringLiteral("notAvailable"), {});
     }
-    Task<QDBusMessage> claiming = callAsync(m_bus, device, kDevice, "Claim", { m_userName });
+    Task<QDBusMessage> claiming = callAsync(bus(), device, kDevice, "Claim", { m_userName });
     co_await claiming;
 
     Task<QString> waiting;
@@ -143,21 +152,21 @@ Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOpt
             [verdict](const QString& result) { verdict.complete(result); });
         waiting = verdict.task();
     }
-    m_bus.connect(kService, device, kDevice, QStringLiteral("VerifyStatus"), listener.get(),
+    bus().connect(kService, device, kDevice, QStringLiteral("VerifyStatus"), listener.get(),
         SLOT(onVerifyStatus(QString, bool)));
     std::exception_ptr failure;
     QString result;
     try {
         Task<QDBusMessage> starting
-            = callAsync(m_bus, device, kDevice, "VerifyStart", { QStringLiteral("any") });
+            = callAsync(bus(), device, kDevice, "VerifyStart", { QStringLiteral("any") });
         co_await starting;
         result = co_await waiting;
-        Task<QDBusMessage> stopping = callAsync(m_bus, device, kDevice, "VerifyStop");
+        Task<QDBusMessage> stopping = callAsync(bus(), device, kDevice, "VerifyStop");
         co_await stopping;
     } catch (...) {
         failure = std::current_exception();
     }
-    m_bus.disconnect(kService, device, kDevice, QStringLiteral("VerifyStatus"), listener.get(),
+    bus().disconnect(kService, device, kDevice, QStringLiteral("VerifyStatus"), listener.get(),
         SLOT(onVerifyStatus(QString, bool)));
     listener.reset();
     if (waiting.hasError()) {
@@ -165,7 +174,7 @@ Task<bool> FprintdLocalAuthentication::authenticate(QString reason, LocalAuthOpt
     }
     try {
         // The reader stays claimed by us otherwise, and nobody else could use it.
-        Task<QDBusMessage> releasing = callAsync(m_bus, device, kDevice, "Release");
+        Task<QDBusMessage> releasing = callAsync(bus(), device, kDevice, "Release");
         co_await releasing;
     } catch (...) {
     }

@@ -5,6 +5,8 @@
 #include <QDBusConnection>
 #include <QString>
 
+#include <optional>
+
 namespace velmora {
 
 // The user-presence check through the fingerprint daemon (fprintd) on the system D-Bus. No
@@ -12,10 +14,11 @@ namespace velmora {
 // the reason text is the caller's to show. UI thread.
 class FprintdLocalAuthentication final : public LocalAuthentication {
 public:
-    // `bus` is the system bus in the application; tests hand in a private one. `userName`
-    // empty means the user running the process.
-    explicit FprintdLocalAuthentication(
-        QDBusConnection bus = QDBusConnection::systemBus(), QString userName = {});
+    // Over the system bus, connected on the first check rather than at start-up.
+    FprintdLocalAuthentication();
+    // Over `bus` (tests hand in a private one). `userName` empty means the user running the
+    // process.
+    explicit FprintdLocalAuthentication(QDBusConnection bus, QString userName = {});
 
     Task<bool> canCheckBiometrics() override;
     Task<bool> isDeviceSupported() override;
@@ -26,7 +29,9 @@ private:
     // The default reader's object path; empty without daemon or reader.
     Task<QString> defaultDevice();
 
-    QDBusConnection m_bus;
+    QDBusConnection& bus();
+
+    std::optional<QDBusConnection> m_bus; // empty until the system bus is first needed
     QString m_userName;
 };
 

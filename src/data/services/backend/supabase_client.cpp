@@ -65,11 +65,20 @@ Task<SupabaseClientService*> SupabaseClientService::initialize(Options options)
     if (service->m_configured) {
         service->m_realtime = std::make_unique<RealtimeClient>(realtimeUrl(url), key);
     }
-    service->m_connectivity = options.connectivity ? options.connectivity
-                                                   : Connectivity::platform(isLoopbackBackend(url));
+    service->m_givenConnectivity = std::move(options.connectivity);
     SupabaseClientService* raw = service.get();
     slot() = std::move(service);
-    raw->initConnectivity();
+    raw->listenToAuth();
+    if (!options.trackingStart.isValid() || options.trackingStart.isReady()) {
+        raw->startTracking();
+    } else {
+        options.trackingStart.then([raw](const Task<void>& started) {
+            // A signal dropped unfinished: the process is ending.
+            if (!started.error() && slot().get() == raw) {
+                raw->startTracking();
+            }
+        });
+    }
     if (raw->m_configured) {
         // The signed-in session of the last run, so that nobody signs in at every start.
         try {
@@ -122,7 +131,7 @@ Json SupabaseClientService::currentUser() const
     return m_client->auth().currentUser();
 }
 
-void SupabaseClientService::initConnectivity()
+void SupabaseClientService::listenToAuth()
 {
     if (m_realtime) {
         // Joined channels carry the session's token from now on.
@@ -131,6 +140,22 @@ void SupabaseClientService::initConnectivity()
                   m_realtime->setAuth(change.session ? change.session->accessToken : QString());
               });
     }
+}
+
+const std::shared_ptr<Connectivity>& SupabaseClientService::connectivity()
+{
+    startTracking();
+    return m_connectivity;
+}
+
+void SupabaseClientService::startTracking()
+{
+    if (m_connectivity) {
+        return;
+    }
+    m_connectivity = m_givenConnectivity
+        ? m_givenConnectivity
+        : Connectivity::platform(isLoopbackBackend(m_client->baseUrl()));
     updateNetworkInterface(m_connectivity->current());
     m_interfaceChanges = m_connectivity->changes().listen(
         [this](const QStringList& kinds) { updateNetworkInterface(kinds); });

@@ -32,6 +32,11 @@ public:
     struct Options {
         std::shared_ptr<Connectivity> connectivity {}; // the platform's when none
         std::shared_ptr<SecureStorage> storage {}; // SecureStorage::instance() when none
+        // Connectivity tracking (the network-status source and the heartbeat channel) starts
+        // when this completes, at once when it is not valid; a failed one leaves the start to
+        // the first connectivity() call. Start-up hands in its first frame: loading the network
+        // and TLS plugins would hold that frame back.
+        Task<void> trackingStart {};
     };
 
     // Idempotent: a second call returns the existing instance.
@@ -56,12 +61,14 @@ public:
     bool isOnline() const { return m_isOnline; }
     Stream<bool> onlineStream() const { return m_online.stream(); }
     bool isConfigured() const { return m_configured; }
-    // The platform's network-status source the service follows.
-    const std::shared_ptr<Connectivity>& connectivity() const { return m_connectivity; }
+    // The platform's network-status source the service follows; asking for it starts the
+    // tracking if it has not started yet.
+    const std::shared_ptr<Connectivity>& connectivity();
 
 private:
     SupabaseClientService() = default;
-    void initConnectivity();
+    void listenToAuth();
+    void startTracking();
     void updateNetworkInterface(const QStringList& kinds);
     void setupHeartbeatChannel();
     void scheduleReconnect();
@@ -71,7 +78,8 @@ private:
     std::unique_ptr<ResilientHttpClient> m_http;
     std::unique_ptr<BackendClient> m_client;
     std::unique_ptr<RealtimeClient> m_realtime;
-    std::shared_ptr<Connectivity> m_connectivity;
+    std::shared_ptr<Connectivity> m_connectivity; // null until tracking starts
+    std::shared_ptr<Connectivity> m_givenConnectivity; // Options::connectivity
     Subscription m_interfaceChanges;
     Subscription m_authChanges;
     std::shared_ptr<RealtimeChannel> m_heartbeat;

@@ -122,7 +122,9 @@ public:
     {
         setObjectName(QStringLiteral("startup-veil"));
         setAccessibleName(QStringLiteral("Velmora"));
-        setAttribute(Qt::WA_OpaquePaintEvent, false);
+        // While covering, the layer paints every pixel with the opaque ground, so the screens
+        // below need not be painted at all: the first frame costs the ground and the mark only.
+        setAttribute(Qt::WA_OpaquePaintEvent, true);
     }
     QImage snapshot;
 
@@ -251,6 +253,7 @@ void StartupVeil::startReveal()
     m_phase = Phase::revealing;
     if (m_layer) {
         m_layer->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_layer->setAttribute(Qt::WA_OpaquePaintEvent, false);
         if (m_motion.reveal == StartupReveal::burst && m_child->isVisible())
             m_layer->snapshot = m_child->grab().toImage();
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 namespace velmora {
@@ -131,33 +132,33 @@ BrowserItemList browserFilterSort(const BrowserItemList& items, const BrowserIdS
 BrowserItemList browserReconcileFolders(
     const BrowserItemList& items, const std::vector<BrowserFolder>& folders)
 {
+    const BrowserItemList::Store& store = *items.m_store;
+    // Which of the folders the items name are gone: one lookup per folder, not one per item.
     const FolderIds known(folders);
-    const std::vector<BrowserItem>& stored = items.m_store->items;
-    const auto isDangling = [&known](const BrowserItem& item) {
-        return item.hasFolder() && !known.contains(item.folderKey(), item.folderHash());
-    };
-    const std::size_t count = items.size();
-    // A sorted list visits the stored items in a scattered order; when it shows most of them,
-    // one pass in stored order reads memory front to back instead.
-    std::vector<uint8_t> danglingAt;
-    if (items.m_order && count * 2 >= stored.size()) {
-        danglingAt.resize(stored.size());
-        for (std::size_t at = 0; at < stored.size(); ++at)
-            danglingAt[at] = isDangling(stored[at]);
+    std::vector<uint8_t> gone(store.folderIds.size());
+    bool anyGone = false;
+    for (std::size_t slot = 0; slot < gone.size(); ++slot) {
+        gone[slot] = !known.contains(store.folderIds[slot], store.folderHashes[slot]);
+        anyGone = anyGone || gone[slot] != 0;
     }
+    if (!anyGone)
+        return items;
+    const std::size_t count = items.size();
     std::shared_ptr<std::vector<uint32_t>> order;
     for (std::size_t at = 0; at < count; ++at) {
         const uint32_t position = items.position(at);
-        const bool dangling = position & BrowserItemList::atRootBit
-            ? false
-            : (danglingAt.empty() ? isDangling(stored[position]) : danglingAt[position] != 0);
-        if (!dangling)
+        if (position & BrowserItemList::atRootBit)
+            continue;
+        const uint32_t slot = store.folderSlots[position];
+        if (slot == BrowserItemList::noFolder || !gone[slot])
             continue;
         if (!order) {
-            order = std::make_shared<std::vector<uint32_t>>();
-            order->reserve(count);
-            for (std::size_t before = 0; before < count; ++before)
-                order->push_back(items.position(before));
+            if (items.m_order) {
+                order = std::make_shared<std::vector<uint32_t>>(*items.m_order);
+            } else {
+                order = std::make_shared<std::vector<uint32_t>>(count);
+                std::iota(order->begin(), order->end(), 0u);
+            }
         }
         (*order)[at] = position | BrowserItemList::atRootBit;
     }

@@ -1,6 +1,6 @@
 #include "presentation/widgets/browser/browser_item.h"
 
-#include <QHashFunctions>
+#include <QHash>
 
 namespace velmora {
 
@@ -45,11 +45,26 @@ BrowserItemList::BrowserItemList()
 
 BrowserItemList::BrowserItemList(std::vector<BrowserItem> items)
 {
-    Store store { std::move(items), {}, {} };
+    Store store { std::move(items), {}, {}, {}, {}, {} };
     store.keys.reserve(store.items.size());
-    for (const BrowserItem& item : store.items)
+    store.folderSlots.reserve(store.items.size());
+    // The views point into the items' bodies, which the store keeps.
+    QHash<QStringView, uint32_t> slots;
+    for (const BrowserItem& item : store.items) {
         store.keys.push_back(
             { item.modifiedKey(), item.createdKey(), item.activityHash(), item.isResolved() });
+        if (!item.hasFolder()) {
+            store.folderSlots.push_back(noFolder);
+            continue;
+        }
+        auto at = slots.constFind(item.folderKey());
+        if (at == slots.constEnd()) {
+            at = slots.insert(item.folderKey(), static_cast<uint32_t>(store.folderIds.size()));
+            store.folderIds.push_back(item.folderKey());
+            store.folderHashes.push_back(item.folderHash());
+        }
+        store.folderSlots.push_back(*at);
+    }
     m_store = std::make_shared<const Store>(std::move(store));
 }
 

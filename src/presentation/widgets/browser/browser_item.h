@@ -190,11 +190,18 @@ private:
         uint32_t activityHash;
         bool resolved;
     };
+    // No folder: the item sits at the root.
+    static constexpr uint32_t noFolder = 0xFFFF'FFFFu;
     struct Store {
         std::vector<BrowserItem> items;
         // The copies at the root, made when first shown (UI thread, so no lock).
         mutable std::vector<std::optional<BrowserItem>> atRoot;
         std::vector<Keys> keys; // by stored position; a copy at the root has its item's keys
+        // Each folder id the items name, once, with its hash; a reconcile looks up these few
+        // ids rather than one per item.
+        std::vector<QStringView> folderIds;
+        std::vector<uint32_t> folderHashes;
+        std::vector<uint32_t> folderSlots; // by stored position: index into folderIds or noFolder
     };
     BrowserItemList(
         std::shared_ptr<const Store> store, std::shared_ptr<const std::vector<uint32_t>> order)

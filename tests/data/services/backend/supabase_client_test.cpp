@@ -78,12 +78,15 @@ protected:
         qunsetenv("SUPABASE_ANON_KEY");
         VirtualTimeTest::TearDown();
     }
-    SupabaseClientService& start(const QString& url)
+    SupabaseClientService& start(const QString& url, Task<void> trackingStart = {})
     {
         qputenv("SUPABASE_URL", url.toUtf8());
         qputenv("SUPABASE_ANON_KEY", "sb_publishable_test");
-        Task<SupabaseClientService*> init = SupabaseClientService::initialize(
-            { .connectivity = connectivity, .storage = std::make_shared<MemorySecureStorage>() });
+        Task<SupabaseClientService*> init = SupabaseClientService::initialize({
+            .connectivity = connectivity,
+            .storage = std::make_shared<MemorySecureStorage>(),
+            .trackingStart = std::move(trackingStart),
+        });
         drainMicrotasks();
         EXPECT_TRUE(init.isReady());
         return *init.result();
@@ -167,6 +170,40 @@ TEST_F(SupabaseClientServiceTest, AJoinThatTimesOutIsRetriedFiveSecondsLater)
     scheduler().advance(5s);
     ASSERT_TRUE(pumpUntil([&] { return service.isOnline(); }));
     EXPECT_GT(realtime.joins, afterTimeout);
+}
+
+// Start-up holds the heartbeat back until its first frame: nothing joins before the signal, the
+// client itself is ready at once.
+TEST_F(SupabaseClientServiceTest, TrackingWaitsForItsStartSignal)
+{
+    FakeRealtime realtime;
+    Completer<void> shown;
+    SupabaseClientService& service = start(realtime.url(), shown.task());
+    EXPECT_TRUE(SupabaseClientService::isInitialized());
+    pump(200);
+    EXPECT_EQ(realtime.joins, 0);
+    EXPECT_FALSE(service.isOnline());
+    shown.complete();
+    ASSERT_TRUE(pumpUntil([&] { return service.isOnline(); }));
+    EXPECT_EQ(realtime.joins, 1);
+    EXPECT_EQ(service.connectivity(), connectivity);
+}
+
+// A signal that fails (its window went) starts nothing; whoever asks for the connectivity
+// source first starts the tracking.
+TEST_F(SupabaseClientServiceTest, AFailedStartSignalLeavesTheStartToTheFirstReader)
+{
+    FakeRealtime realtime;
+    SupabaseClientService* service = nullptr;
+    {
+        Completer<void> dropped;
+        service = &start(realtime.url(), dropped.task());
+    }
+    pump(200);
+    EXPECT_EQ(realtime.joins, 0);
+    EXPECT_EQ(service->connectivity(), connectivity);
+    ASSERT_TRUE(pumpUntil([&] { return service->isOnline(); }));
+    EXPECT_EQ(realtime.joins, 1);
 }
 
 } // namespace

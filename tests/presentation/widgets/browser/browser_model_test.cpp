@@ -171,6 +171,53 @@ TEST(BrowserReconcileFolders, ClearsOnlyDanglingReferences)
     EXPECT_TRUE(browserReconcileFolders(again, folders).isSameAs(again));
 }
 
+// Folder ids are compared exactly (case included), each item on its own however many share a
+// folder, and wherever a sort or filter has put it.
+TEST(BrowserReconcileFolders, ClearsEveryItemOfAMissingFolderWhereverItStands)
+{
+    const std::vector<BrowserFolder> folders = { { .id = "f1", .name = "One" } };
+    const BrowserItemList items = list({ { "a", "A", "soccer", 5, 0, "f1" },
+        { "b", "B", "soccer", 9, 0, "F1" }, { "c", "C", "soccer", 1, 0, "gone" },
+        { "d", "D", "rugby", 7, 0, "f1" }, { "e", "E", "soccer", 3, 0, "gone" },
+        { "f", "F", "soccer", 8, 0, nullptr }, { "g", nullptr, "", 6, 0, "gone" } });
+    struct Case {
+        const char* label;
+        BrowserItemList input;
+        const char* order;
+        const char* cleared; // the ids whose folder is gone after the reconcile
+    };
+    BrowserIdSet soccer;
+    soccer.insert(QStringLiteral("soccer"));
+    const Case cases[] = {
+        { "stored order", items, "a b c d e f g", "b c e g" },
+        { "newest first", browserFilterSort(items, {}, {}, BrowserSortOption::dateModified),
+            "b f d g a e c", "b c e g" },
+        { "filtered", browserFilterSort(items, soccer, {}, BrowserSortOption::name), "a b c e f g",
+            "b c e g" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const BrowserItemList reconciled = browserReconcileFolders(c.input, folders);
+        ASSERT_EQ(ids(reconciled), QString::fromUtf8(c.order));
+        QStringList cleared;
+        for (const BrowserItem& item : reconciled) {
+            if (item.id() == QStringLiteral("f")) {
+                EXPECT_FALSE(item.hasFolder());
+            } else if (!item.hasFolder()) {
+                cleared.append(item.id());
+            } else {
+                EXPECT_EQ(item.folderId(), QStringLiteral("f1")) << item.id().toStdString();
+            }
+        }
+        cleared.sort();
+        EXPECT_EQ(cleared.join(QLatin1Char(' ')), QString::fromUtf8(c.cleared));
+    }
+    // Every folder there: the very same list, sorted or not.
+    const std::vector<BrowserFolder> all = { { .id = "f1" }, { .id = "F1" }, { .id = "gone" } };
+    EXPECT_TRUE(browserReconcileFolders(items, all).isSameAs(items));
+    EXPECT_TRUE(browserReconcileFolders(cases[1].input, all).isSameAs(cases[1].input));
+}
+
 TEST(BrowserSelection, BatchesAndCarriedItems)
 {
     const BrowserSelection none;
