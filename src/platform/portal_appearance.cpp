@@ -78,12 +78,13 @@ PlatformBrightness PortalAppearance::brightness() const
 
 void PortalAppearance::read(const QString& group, const QString& key)
 {
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
+    QDBusMessage call
+        = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("Read"));
     call << group << key;
     auto* watcher
         = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kReplyTimeoutMs), m_receiver.get());
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, m_receiver.get(),
-        [this, watcher, group, key] {
+    QObject::connect(
+        watcher, &QDBusPendingCallWatcher::finished, m_receiver.get(), [this, watcher, group, key] {
             watcher->deleteLater();
             // A missing portal or setting leaves the fallback in place.
             const QDBusPendingReply<QDBusVariant> reply = *watcher;

@@ -28,8 +28,8 @@ public:
     void releaseHeld(const QDBusConnection& bus)
     {
         for (const QDBusMessage& call : held) {
-            const QString setting
-                = call.arguments().value(0).toString() + u'/' + call.arguments().value(1).toString();
+            const QString setting = call.arguments().value(0).toString() + u'/'
+                + call.arguments().value(1).toString();
             bus.send(answer(call, setting));
         }
         held.clear();
@@ -53,7 +53,8 @@ private:
         if (found == settings.constEnd())
             return call.createErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"),
                 QStringLiteral("Requested setting not found"));
-        return call.createReply(QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(*found)))));
+        return call.createReply(
+            QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(*found)))));
     }
 };
 

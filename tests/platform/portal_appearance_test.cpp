@@ -18,8 +18,8 @@
 using namespace velmora;
 using velmora::testing::FakeSettingsPortal;
 using velmora::testing::PrivateSessionBus;
-using velmora::testing::SettingChangedCounter;
 using velmora::testing::pumpUntil;
+using velmora::testing::SettingChangedCounter;
 
 namespace {
 
@@ -30,7 +30,6 @@ const char* name(PlatformBrightness brightness)
 {
     return brightness == PlatformBrightness::dark ? "dark" : "light";
 }
-
 
 } // namespace
 
@@ -88,7 +87,8 @@ protected:
     {
         if (!m_counter) {
             m_counter = std::make_unique<SettingChangedCounter>();
-            ASSERT_TRUE(m_client->connect(QString(), QStringLiteral("/org/freedesktop/portal/desktop"),
+            ASSERT_TRUE(m_client->connect(QString(),
+                QStringLiteral("/org/freedesktop/portal/desktop"),
                 QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("SettingChanged"),
                 m_counter.get(), SLOT(settingChanged(QString, QString, QDBusVariant))));
         }
@@ -162,8 +162,7 @@ TEST_F(PortalAppearanceTest, TheFirstAnswersComeFromThePortalElseFromTheDesktopP
         EXPECT_EQ(m_clock.now().count(), 0) << "settled by the replies, not the limit";
         EXPECT_STREQ(name(appearance->brightness()), name(row.brightness));
         EXPECT_EQ(appearance->animationsDisabled(), row.animationsDisabled);
-        EXPECT_EQ(m_told,
-            int(row.brightness != row.palette) + int(row.animationsDisabled))
+        EXPECT_EQ(m_told, int(row.brightness != row.palette) + int(row.animationsDisabled))
             << "told of each answer that changed what the fallback said";
     }
 }
