@@ -10,11 +10,15 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace velmora::testing {
 namespace {
@@ -107,6 +111,21 @@ TEST_F(ActivitySelectionTest, ATapStoresTheActivityShowsItChosenAndLeavesAfterTh
     EXPECT_EQ(location(), QStringLiteral("/"));
     EXPECT_EQ(stored(), QStringLiteral("soccer"));
     EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(ActivitySelectionTest, TheCardsScrollUnderFadesOfThePageBackground)
+{
+    open();
+    auto* hint = findWidget<EdgeFadeScrollHint>(screen());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isAncestorOf(screen()->grid()));
+    EXPECT_FALSE(hint->showsStart());
+    EXPECT_TRUE(hint->showsEnd()) << "sixteen cards run past a 1280 x 800 window";
+    hint->scrollable()->verticalScrollBar()->setValue(
+        hint->scrollable()->verticalScrollBar()->maximum());
+    advance(200ms);
+    EXPECT_TRUE(hint->showsStart());
+    EXPECT_FALSE(hint->showsEnd());
 }
 
 TEST_F(ActivitySelectionTest, SkippingStoresRugbyAndLeavesWithoutThePause)
