@@ -34,6 +34,7 @@
 #include "platform/fprintd_local_authentication.h"
 #include "platform/local_crash_reporting.h"
 #include "platform/local_single_instance.h"
+#include "platform/portal_appearance.h"
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/painting/thumbnail_service.h"
@@ -284,6 +285,9 @@ int runApplication(int argc, char** argv)
             std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));
         CrashReporting::instance()->setCollectionEnabled(false);
         LocalAuthentication::setInstance(std::make_shared<FprintdLocalAuthentication>());
+        // Asked now, answered while storage opens; made before our theme replaces the palette
+        // it falls back on.
+        PlatformAppearance::setInstance(std::make_shared<PortalAppearance>());
         AppVersion::init();
         // The backend client; when it cannot start, the system runs offline.
         SupabaseClientService::initialize().then(

@@ -262,6 +262,23 @@ TEST_F(StartupProcessTest, StartLinkOpensOverHomeAndForwardedLinksFollow)
     first->waitForFinished(5000);
 }
 
+TEST_F(StartupProcessTest, AFreshLibraryLandsOnActivitySelection)
+{
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("VELMORA_REPORT_ROUTES"), QStringLiteral("1"));
+    const auto process = start({}, env);
+    QStringList seen;
+    for (QString routes = readRoutes(*process); !routes.isEmpty(); routes = readRoutes(*process)) {
+        seen.append(routes);
+        if (routes == QStringLiteral("routes activity-selection"))
+            break;
+    }
+    // The first route is on the stack before the report starts; the change replaces it.
+    EXPECT_EQ(seen.join(QStringLiteral(" | ")).toStdString(), "routes activity-selection");
+    process->kill();
+    process->waitForFinished(5000);
+}
+
 TEST(InstallerHook, FirstMatchingArgumentWins)
 {
     EXPECT_EQ(app::installerHook({ QStringLiteral("a"), QStringLiteral("--veloapp-updated"),

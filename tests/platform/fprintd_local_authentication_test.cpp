@@ -1,6 +1,7 @@
 #include "platform/fprintd_local_authentication.h"
 
 #include "fake_fprintd.h"
+#include "private_session_bus.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -8,10 +9,8 @@
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
-#include <QElapsedTimer>
 #include <QMetaObject>
 #include <QObject>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -25,11 +24,7 @@ namespace {
 
 template<typename T> bool pump(const Task<T>& task)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (!task.isReady() && timer.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return task.isReady();
+    return velmora::testing::pumpUntil([&task] { return task.isReady(); });
 }
 
 // A private message bus with a scripted daemon on it.
@@ -37,22 +32,14 @@ class FprintdTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        bus.start(QStringLiteral("dbus-daemon"),
-            { QStringLiteral("--session"), QStringLiteral("--nofork"),
-                QStringLiteral("--print-address") });
-        ASSERT_TRUE(bus.waitForStarted());
-        ASSERT_TRUE(bus.waitForReadyRead(5000));
-        address = QString::fromUtf8(bus.readLine()).trimmed();
-        daemon.emplace(QDBusConnection::connectToBus(address, QStringLiteral("fake-fprintd")));
+        ASSERT_TRUE(bus.start());
+        daemon.emplace(bus.connect(QStringLiteral("fake-fprintd")));
         ASSERT_TRUE(daemon->isConnected());
     }
     void TearDown() override
     {
         daemon.reset();
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-fprintd"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fprintd-client"));
-        bus.kill();
-        bus.waitForFinished();
+        bus.stop();
     }
     void serve()
     {
@@ -64,8 +51,7 @@ protected:
     }
     FprintdLocalAuthentication client()
     {
-        return FprintdLocalAuthentication(
-            QDBusConnection::connectToBus(address, QStringLiteral("fprintd-client")));
+        return FprintdLocalAuthentication(bus.connect(QStringLiteral("fprintd-client")));
     }
     template<typename T> T value(Task<T> task)
     {
@@ -83,8 +69,7 @@ protected:
         return QStringLiteral("no error");
     }
 
-    QProcess bus;
-    QString address;
+    velmora::testing::PrivateSessionBus bus;
     std::optional<QDBusConnection> daemon;
     FakeManager manager;
     FakeDevice device;

@@ -3,6 +3,9 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <map>
+#include <vector>
+
 namespace velmora {
 
 namespace {
@@ -10,6 +13,17 @@ std::shared_ptr<PlatformAppearance>& installed()
 {
     static std::shared_ptr<PlatformAppearance> appearance;
     return appearance;
+}
+
+struct Listeners {
+    int nextId = 0;
+    std::map<int, std::function<void()>> byId;
+};
+
+Listeners& listeners()
+{
+    static Listeners all;
+    return all;
 }
 } // namespace
 
@@ -32,6 +46,30 @@ std::shared_ptr<PlatformAppearance> PlatformAppearance::instance()
 void PlatformAppearance::setInstance(std::shared_ptr<PlatformAppearance> appearance)
 {
     installed() = std::move(appearance);
+}
+
+Subscription PlatformAppearance::listen(std::function<void()> listener)
+{
+    const int id = listeners().nextId++;
+    listeners().byId.emplace(id, std::move(listener));
+    return Subscription([id] { listeners().byId.erase(id); });
+}
+
+void PlatformAppearance::notifyChanged() const
+{
+    if (installed().get() != this)
+        return;
+    // A listener may end its own registration, or add one, while being told.
+    std::vector<int> ids;
+    for (const auto& [id, listener] : listeners().byId)
+        ids.push_back(id);
+    for (const int id : ids) {
+        const auto found = listeners().byId.find(id);
+        if (found == listeners().byId.end())
+            continue;
+        const std::function<void()> listener = found->second;
+        listener();
+    }
 }
 
 } // namespace velmora

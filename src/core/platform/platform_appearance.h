@@ -1,5 +1,9 @@
 #pragma once
 
+#include "core/async/task.h"
+#include "core/subscription.h"
+
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -14,10 +18,19 @@ public:
     virtual ~PlatformAppearance() = default;
     virtual PlatformBrightness brightness() const;
     virtual bool animationsDisabled() const { return false; }
+    // Completes once the first answers are in, or once waiting for them is given up; never
+    // fails. Until then both answers are the fallback's. The default knows them at once.
+    virtual Task<void> settled() { return Task<void>::ready(); }
 
     static std::shared_ptr<PlatformAppearance> instance();
     // Null restores the default.
     static void setInstance(std::shared_ptr<PlatformAppearance> appearance);
+    // Called after either answer of the installed appearance changes, whichever is installed.
+    static Subscription listen(std::function<void()> listener);
+
+protected:
+    // Tells the listeners, when this is the installed appearance.
+    void notifyChanged() const;
 };
 
 } // namespace velmora

@@ -17,18 +17,16 @@
 
 namespace velmora {
 
-namespace {
-QIcon activityIcon(const QString& id)
+QIcon activityIcon(const QString& activityId, int size)
 {
-    const FilterIcon icon = activityFilterIcon(id);
-    QPixmap pixmap(20, 20);
+    const FilterIcon icon = activityFilterIcon(activityId);
+    QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     if (icon)
-        icon(painter, QRectF(0, 0, 20, 20));
+        icon(painter, QRectF(0, 0, size, size));
     return QIcon(pixmap);
 }
-} // namespace
 
 bool activitySupportsHalfField(const QString& activityId)
 {

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QComboBox;
+class QIcon;
 
 namespace velmora {
 
@@ -11,6 +12,9 @@ class ToggleSwitch;
 
 // Whether the activity's field can be drawn as half a field; false for an unknown id.
 bool activitySupportsHalfField(const QString& activityId);
+
+// The activity's filter icon drawn `size` pixels square; empty for an unknown id.
+QIcon activityIcon(const QString& activityId, int size = 20);
 
 // A drop-down of every registered activity in registration order (icon and name, the id as
 // data), starting at `selected`.

@@ -8,6 +8,7 @@
 #include "i18n/error_texts.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -265,7 +266,9 @@ ActivitySelectionScreen::ActivitySelectionScreen(
         m_grid->setMaximumWidth(kMaxGridWidth);
         centred->addWidget(m_grid);
         m_scroll->setWidget(holder);
-        column->addWidget(m_scroll, 1);
+        column->addWidget(new EdgeFadeScrollHint(
+                              m_scroll, { theme.scaffoldBackground, Qt::Vertical, 24, 0 }, this),
+            1);
     } else {
         auto* empty = new QWidget(this);
         auto* lines = new QVBoxLayout(empty);

@@ -13,6 +13,8 @@ ThemeBinding::ThemeBinding(state::ProviderContainer& container)
         [this](const auto&, const state::AsyncValue<ThemeState>&) { update(true); });
     auto held = std::make_shared<decltype(subscription)>(std::move(subscription));
     m_close = [held] { held->close(); };
+    // `system` follows the desktop when it changes its brightness at run time.
+    m_appearance = PlatformAppearance::listen([this] { update(true); });
     update(false);
 }
 

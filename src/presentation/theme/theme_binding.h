@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/state/provider_container.h"
+#include "core/subscription.h"
 #include "presentation/theme/app_theme.h"
 
 #include <functional>
@@ -9,7 +10,8 @@ namespace velmora {
 
 // The root view's binding of the appearance preferences to the application's theme: both
 // themes from the published preferences (defaults while loading), the mode picking one
-// (`system`, also while loading, follows the operating system). Lives as long as the root view.
+// (`system`, also while loading, follows the operating system, changes at run time included). Lives
+// as long as the root view.
 class ThemeBinding {
 public:
     explicit ThemeBinding(state::ProviderContainer& container);
@@ -25,6 +27,7 @@ private:
     AppTheme m_light;
     AppTheme m_dark;
     std::function<void()> m_close;
+    Subscription m_appearance;
 };
 
 } // namespace velmora

@@ -46,6 +46,10 @@ Task<ThemeState> ThemeManager::build()
 Task<ThemeState> ThemeManager::load()
 {
     const Ref ref = this->ref();
+    // At start-up the desktop's answer may still be on its way; the mode's fallback needs it.
+    if (const Task<void> appearance = PlatformAppearance::instance()->settled();
+        !appearance.isReady())
+        co_await appearance;
     const PlatformBrightness brightness = ref.watch(devicePlatformBrightnessProvider);
     const std::shared_ptr<StorageRepository> storage
         = co_await ref.watchFuture(storageRepositoryProvider);

@@ -237,6 +237,29 @@ TEST_F(RouterTest, ErrorPageNamesThePathAndGoesHome)
     EXPECT_EQ(router->navigator()->currentName(), QStringLiteral("role-selection"));
 }
 
+TEST_F(RouterTest, TheErrorPageAndScreenViewsHoldNoQueryOrFragmentOfTheLocation)
+{
+    start();
+    QStringList recorded;
+    const AnalyticsSink previous = setAnalyticsSink([&recorded](const AnalyticsEvent& event) {
+        recorded.append(event.name + QLatin1Char(' ')
+            + QString::fromStdString(event.properties ? event.properties->dump() : std::string()));
+    });
+    router->go(QStringLiteral("/main-menu?t=invite-token#share-key"));
+    settle();
+    EXPECT_EQ(topText(), QStringLiteral("Page not found: /main-menu"));
+    EXPECT_FALSE(router->navigator()->currentLocation().contains(QStringLiteral("share-key")));
+    router->go(QStringLiteral("/join?t=invite-token#share-key"));
+    settle();
+    setAnalyticsSink(previous);
+    ASSERT_EQ(recorded, QStringList { QStringLiteral("screen_view {\"screen\":\"team-join\"}") })
+        << "the error page is no screen; the join screen is named, not its link";
+    for (const QString& event : std::as_const(recorded)) {
+        EXPECT_FALSE(event.contains(QStringLiteral("invite-token"))) << event.toStdString();
+        EXPECT_FALSE(event.contains(QStringLiteral("share-key"))) << event.toStdString();
+    }
+}
+
 TEST_F(RouterTest, RedirectsEndOnTheErrorPageBeyondTheLimit)
 {
     start();

@@ -1,6 +1,6 @@
 #include "presentation/screens/role_selection_screen.h"
 
-#include "data/providers/provider_test_support.h"
+#include "routed_screen_fixture.h"
 
 #include "core/analytics/analytics_service.h"
 #include "data/providers/auth_provider.h"
@@ -34,11 +34,11 @@ public:
     bool inFlight = true;
 };
 
-class RoleSelectionTest : public ProviderTest {
+class RoleSelectionTest : public RoutedScreenTest {
 protected:
     void SetUp() override
     {
-        ProviderTest::SetUp();
+        RoutedScreenTest::SetUp();
         AppRouter::clearScreenFactoriesForTesting();
         RoleSelectionScreen::registerRoute();
         m_previousSink = setAnalyticsSink([this](const AnalyticsEvent& event) {
@@ -82,20 +82,16 @@ protected:
             if (auto* dialog = dynamic_cast<AnalyticsConsentDialog*>(top))
                 delete dialog;
         }
-        router.reset();
-        host.reset();
-        settle();
+        closeWindow();
         AppRouter::clearScreenFactoriesForTesting();
         setAnalyticsSink(m_previousSink);
-        ProviderTest::TearDown();
+        RoutedScreenTest::TearDown();
     }
 
     // Closes the window and the container; the next open() starts afresh.
     void restart()
     {
-        router.reset();
-        host.reset();
-        settle();
+        closeWindow();
         dropContainer();
         addOverrides();
     }
@@ -106,40 +102,17 @@ protected:
             advance(1ms);
         ASSERT_TRUE(done());
     }
-    // Opens the library and shows "/" in a 1280 x 800 window.
+    // Opens the library and shows "/".
     void open(bool withStorage = true)
     {
-        if (withStorage)
-            startUp();
-        host = std::make_unique<QWidget>();
-        host->resize(1280, 800);
-        router = std::make_unique<AppRouter>(container());
-        router->navigator(host.get())->resize(1280, 800);
-        host->show();
-        router->go(QStringLiteral("/"));
-        settle();
+        showAt(QStringLiteral("/"), withStorage);
         ASSERT_NE(screen(), nullptr);
-    }
-    void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            drainMicrotasks();
-            scheduler().runFrame();
-            QApplication::processEvents();
-        }
-        drainMicrotasks();
-    }
-    void advance(std::chrono::milliseconds time)
-    {
-        scheduler().advance(time);
-        settle();
     }
     RoleSelectionScreen* screen()
     {
         return dynamic_cast<RoleSelectionScreen*>(router->navigator()->topPage());
     }
     CardStackWithGestures& stack() { return *screen()->cardStack(); }
-    QString location() { return router->navigator()->currentLocation(); }
     std::optional<QString> storedRole()
     {
         return await(valueOf(storageRepositoryProvider)
@@ -186,8 +159,6 @@ protected:
 
     std::shared_ptr<bool> consentAsked = std::make_shared<bool>(true);
     std::vector<QString> events;
-    std::unique_ptr<QWidget> host;
-    std::unique_ptr<AppRouter> router;
 
 private:
     AnalyticsSink m_previousSink;

@@ -2,6 +2,8 @@
 #include "data/providers/storage_providers.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "presentation/theme/theme_binding.h"
+#include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
 
 #include "data/providers/provider_test_support.h"
@@ -12,7 +14,16 @@ namespace {
 class FixedAppearance : public PlatformAppearance {
 public:
     PlatformBrightness value = PlatformBrightness::light;
+    // While set, the desktop's first answer is still on its way.
+    std::optional<Completer<void>> answering;
+
     PlatformBrightness brightness() const override { return value; }
+    Task<void> settled() override { return answering ? answering->task() : Task<void>::ready(); }
+    void change(PlatformBrightness to)
+    {
+        value = to;
+        notifyChanged();
+    }
 };
 
 class ThemeManagerTest : public ProviderTest {
@@ -164,6 +175,61 @@ TEST_F(ThemeManagerTest, WithoutStorageTheLoadFallsBackAndSettersStillPublish)
     EXPECT_EQ(state.effectiveThemeMode, AppThemeMode::system);
     await(manager()->setHighContrast(true));
     EXPECT_TRUE(container().read(themeManagerProvider).value()->preferences.highContrast);
+}
+
+TEST_F(ThemeManagerTest, TheLoadWaitsForTheDesktopsFirstAnswer)
+{
+    appearance->answering.emplace();
+    startUp();
+    EXPECT_TRUE(container().read(themeManagerProvider).isLoading());
+    // The portal answers after storage has opened: an empty box still follows it.
+    appearance->value = PlatformBrightness::dark;
+    appearance->answering->complete();
+    const ThemeState state = valueOf(themeManagerProvider);
+    EXPECT_EQ(state.preferences.themeMode, AppThemeMode::dark);
+    EXPECT_EQ(state.effectiveThemeMode, AppThemeMode::dark);
+}
+
+TEST_F(ThemeManagerTest, OnlyTheSystemModeFollowsTheDesktopAtRunTime)
+{
+    struct Case {
+        const char* what;
+        std::optional<QString> storedMode;
+        bool opensStorage;
+        bool followsDesktop;
+    };
+    const Case cases[] = {
+        { "system", QStringLiteral("system"), true, true },
+        { "still loading", std::nullopt, false, true },
+        { "light", QStringLiteral("light"), true, false },
+        { "dark", QStringLiteral("dark"), true, false },
+        // Read from the desktop once at load, then kept as the user's light or dark.
+        { "nothing stored", std::nullopt, true, false },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        appearance->value = PlatformBrightness::light;
+        seed(theme_keys::themeMode,
+            row.storedMode ? std::optional<std::variant<QString, bool>>(*row.storedMode)
+                           : std::nullopt);
+        if (row.opensStorage)
+            loaded();
+        const bool darkAtFirst = row.storedMode == QStringLiteral("dark");
+        {
+            ThemeBinding binding(container());
+            const auto shows = [&binding](bool dark) {
+                return ThemeHost::instance().target()
+                    == (dark ? binding.darkTheme() : binding.lightTheme());
+            };
+            EXPECT_TRUE(shows(darkAtFirst));
+            appearance->change(PlatformBrightness::dark);
+            EXPECT_TRUE(shows(row.followsDesktop || darkAtFirst));
+            appearance->change(PlatformBrightness::light);
+            EXPECT_TRUE(shows(darkAtFirst));
+            scheduler().advance(ThemeHost::kChangeDuration * 2);
+        }
+        dropContainer();
+    }
 }
 
 } // namespace

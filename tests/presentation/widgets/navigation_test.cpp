@@ -1,9 +1,13 @@
+#include "../screens/routed_screen_fixture.h"
+
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/providers/activity_preference_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
@@ -11,7 +15,11 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -147,3 +155,154 @@ TEST(ActivitySelectionColumns, ByScreenWidth)
 }
 
 } // namespace
+
+namespace velmora::testing {
+namespace {
+
+// The bar on the pages of a real library, with the flows it starts recorded.
+class BottomNavFlowsTest : public RoutedScreenTest {
+protected:
+    void SetUp() override
+    {
+        RoutedScreenTest::SetUp();
+        if (!ActivityRegistry::instance().isNotEmpty())
+            registerAllActivities();
+        routing::AppRouter::clearScreenFactoriesForTesting();
+        registerNavHostRoutes();
+    }
+    void TearDown() override
+    {
+        AppBottomNav::setActions({});
+        closeWindow();
+        routing::AppRouter::clearScreenFactoriesForTesting();
+        RoutedScreenTest::TearDown();
+    }
+    // Records what the bar starts instead of starting it.
+    void recordActions(bool keepQuickReaction)
+    {
+        AppBottomNav::Actions actions;
+        actions.createStrategy = [this] { started.append(QStringLiteral("new play")); };
+        actions.createTemplate = [this] { started.append(QStringLiteral("new template")); };
+        actions.importStrategy = [this](UserRole role) {
+            started.append(QStringLiteral("import as ") + userRoleName(role));
+        };
+        if (!keepQuickReaction) {
+            actions.quickReaction = [this](const QString& sport) {
+                started.append(QStringLiteral("quick reaction ") + sport);
+            };
+        }
+        AppBottomNav::setActions(actions);
+    }
+    AppBottomNav* bar() { return findWidget<AppBottomNav>(host.get()); }
+    // Shows `location` over the library chooseRole opened.
+    AppBottomNav* openAt(const QString& location)
+    {
+        showAt(location, false);
+        advance(400ms);
+        return bar();
+    }
+    void chooseRole(UserRole role)
+    {
+        startUp();
+        await(container().notifier(userRoleManagerProvider)->setRole(role));
+    }
+
+    QStringList started;
+};
+
+TEST_F(BottomNavFlowsTest, ThePlayersButtonImportsAtOnceAndACoachsCreateFollowsTheTab)
+{
+    recordActions(false);
+    chooseRole(UserRole::player);
+    AppBottomNav* nav = openAt(QStringLiteral("/player"));
+    ASSERT_NE(nav, nullptr);
+    nav->pressCenter();
+    settle();
+    EXPECT_FALSE(nav->isExpanded());
+    EXPECT_EQ(nav->menu(), nullptr) << "a player's button never opens the menu";
+    EXPECT_EQ(started, QStringList { QStringLiteral("import as player") });
+    closeWindow();
+    dropContainer();
+
+    struct Case {
+        int tab;
+        const char* started;
+    };
+    const Case cases[] = { { 0, "new play" }, { 1, "new template" } };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.tab);
+        started.clear();
+        chooseRole(UserRole::coach);
+        container().notifier(strategyBrowserTabIndexProvider)->set(row.tab);
+        nav = openAt(QStringLiteral("/strategy-browser"));
+        ASSERT_NE(nav, nullptr);
+        nav->pressCenter();
+        settle();
+        nav->pressMenuButton(QStringLiteral("create"));
+        settle();
+        EXPECT_EQ(started, QStringList { QString::fromLatin1(row.started) });
+        closeWindow();
+        dropContainer();
+    }
+}
+
+TEST_F(BottomNavFlowsTest, TheQuickReactionTakesTheOneFilteredActivityElseAsks)
+{
+    recordActions(true);
+    chooseRole(UserRole::coach);
+    auto& preferences = *container().notifier(activityPreferenceProvider);
+    const auto react = [this] {
+        AppBottomNav* nav = openAt(QStringLiteral("/help"));
+        ASSERT_NE(nav, nullptr);
+        nav->pressCenter();
+        settle();
+        nav->pressMenuButton(QStringLiteral("quickReaction"));
+        settle();
+    };
+
+    await(preferences.setCommunityActivityFilter({ QStringLiteral("volleyball") }));
+    react();
+    EXPECT_EQ(location(), QStringLiteral("/quick-reaction?sport=volleyball"));
+    EXPECT_EQ(host->findChild<QPushButton*>(QStringLiteral("reactFor:rugby")), nullptr)
+        << "no dialog for one filtered activity";
+    closeWindow();
+
+    // Two in the filter, or none: "React for..." lists every activity in registration order.
+    for (const QStringList& filter :
+        { QStringList { QStringLiteral("rugby"), QStringLiteral("tennis") }, QStringList {} }) {
+        SCOPED_TRACE(filter.join(u',').toStdString());
+        await(preferences.setCommunityActivityFilter(filter));
+        react();
+        EXPECT_EQ(location(), QStringLiteral("/help"));
+        const auto rows
+            = host->findChildren<QPushButton*>(QRegularExpression(QStringLiteral("^reactFor:")));
+        QStringList ids;
+        for (const QPushButton* row : rows)
+            ids.append(row->objectName().mid(9));
+        EXPECT_EQ(ids, ActivityRegistry::instance().ids());
+        auto* title = host->findChild<QLabel*>(QStringLiteral("dialogTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->text(), QStringLiteral("React for..."));
+        host->findChild<QPushButton*>(QStringLiteral("reactFor:tennis"))->click();
+        settle();
+        EXPECT_EQ(location(), QStringLiteral("/quick-reaction?sport=tennis"));
+        closeWindow();
+    }
+}
+
+TEST_F(BottomNavFlowsTest, TheMenuGoesWithTheScreenThatHostsIt)
+{
+    chooseRole(UserRole::coach);
+    AppBottomNav* nav = openAt(QStringLiteral("/coach"));
+    ASSERT_NE(nav, nullptr);
+    nav->pressCenter();
+    settle();
+    const QPointer<QWidget> menu = nav->menu();
+    ASSERT_TRUE(menu);
+    router->go(QStringLiteral("/settings"));
+    settle();
+    EXPECT_FALSE(menu) << "the overlay of a closed screen is gone";
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -24,6 +24,7 @@
 #include "presentation/services/create_strategy_flow.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -32,6 +33,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
@@ -70,6 +72,32 @@ AppBottomNav::Actions& installedActions()
 QString text(const char* key)
 {
     return i18n::currentText(QString::fromLatin1(key));
+}
+
+// "React for...": one row per registered activity, in registration order; the id of the one
+// chosen, none when the dialog is dismissed.
+Task<std::optional<QString>> chooseReactionActivity(QWidget* context)
+{
+    const AppTheme& theme = currentTheme();
+    auto* dialog = new BrowserDialogFrame(text("community.reactFor"), 320);
+    if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle")))
+        title->setFont(theme.texts.titleMedium.font());
+    for (const auto& activity : ActivityRegistry::instance().getAllActivities()) {
+        auto* row = new QPushButton(activityIcon(activity->id(), 24), activity->displayName());
+        row->setObjectName(QStringLiteral("reactFor:") + activity->id());
+        row->setProperty("buttonKind", QStringLiteral("text"));
+        row->setIconSize(QSize(24, 24));
+        row->setStyleSheet(QStringLiteral("text-align: left; padding-left: 0;"));
+        row->setCursor(Qt::PointingHandCursor);
+        QObject::connect(row, &QPushButton::clicked, dialog,
+            [dialog, id = activity->id()] { dialog->finish(id); });
+        dialog->column()->addWidget(row);
+    }
+    const std::any chosen
+        = co_await showBrowserDialog(context, QStringLiteral("react-for"), dialog);
+    if (const auto* id = std::any_cast<QString>(&chosen))
+        co_return *id;
+    co_return std::nullopt;
 }
 
 std::vector<NavDestination> destinations(const QString& home)
@@ -395,7 +423,7 @@ void AppBottomNav::runAction(const QString& name)
         if (actions.importStrategy)
             actions.importStrategy(UserRole::coach);
     } else if (name == QStringLiteral("quickReaction")) {
-        navigateToQuickReaction();
+        navigateToQuickReaction().then([](const Task<void>& done) { (void)done.error(); });
     }
 }
 
@@ -458,23 +486,35 @@ Task<void> AppBottomNav::createNewTemplate()
     }
 }
 
-void AppBottomNav::navigateToQuickReaction()
+Task<void> AppBottomNav::navigateToQuickReaction()
 {
-    QString sport;
+    const auto alive = m_alive;
+    const QPointer<QWidget> context = this;
+    state::ProviderContainer& held = container();
+    routing::AppRouter* router = m_router;
+    std::optional<QStringList> filtered;
+    try {
+        filtered = co_await held.notifier(activityPreferenceProvider)->getCommunityActivityFilter();
+    } catch (...) {
+        // An unreadable filter counts as none: the user is asked.
+    }
+    std::optional<QString> sport;
     const QStringList& registered = ActivityRegistry::instance().ids();
-    if (registered.size() == 1)
+    if (filtered && filtered->size() == 1)
+        sport = filtered->front();
+    else if (registered.size() == 1)
         sport = registered.front();
-    else if (const auto chosen = container().read(selectedActivityProvider))
-        sport = *chosen;
-    else if (!registered.isEmpty())
-        sport = registered.front();
+    else if (*alive && context)
+        sport = co_await chooseReactionActivity(context);
+    if (!sport || !*alive || !context)
+        co_return;
     if (installedActions().quickReaction) {
-        installedActions().quickReaction(sport);
-        return;
+        installedActions().quickReaction(*sport);
+        co_return;
     }
     QUrlQuery query;
-    query.addQueryItem(QStringLiteral("sport"), sport);
-    m_router->push(QStringLiteral("/quick-reaction?") + query.toString(QUrl::FullyEncoded));
+    query.addQueryItem(QStringLiteral("sport"), *sport);
+    router->push(QStringLiteral("/quick-reaction?") + query.toString(QUrl::FullyEncoded));
 }
 
 void AppBottomNav::paintEvent(QPaintEvent*)

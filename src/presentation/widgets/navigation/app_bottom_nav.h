@@ -112,7 +112,7 @@ private:
     void showOverlay();
     void removeOverlay();
     void runAction(const QString& name);
-    void navigateToQuickReaction();
+    Task<void> navigateToQuickReaction();
     Task<void> createNewTemplate();
 
     routing::AppRouter* m_router;

@@ -34,6 +34,8 @@ Task<std::optional<bool>> storedFlag(BoxMetadataRepository& metadata, QString ke
 Task<OnboardingFlags> OnboardingState::build()
 {
     const state::Ref r = ref();
+    // Each role has its own flags: a new role reads them again.
+    r.watch(userRoleManagerProvider);
     const std::optional<UserRole> role = co_await r.readFuture(userRoleManagerProvider);
     OnboardingFlags flags;
     if (!role)

@@ -17,8 +17,8 @@ struct OnboardingFlags {
 };
 
 // The stored onboarding flags ("onboarding_<role>_completed", "onboarding_<role>_browser") of
-// the current role, read from the open storage's metadata. Unreadable entries count as
-// absent. UI thread.
+// the current role, read from the open storage's metadata and again whenever the role changes.
+// Unreadable entries count as absent. UI thread.
 class OnboardingState : public state::AsyncNotifier<OnboardingFlags> {
 public:
     Task<OnboardingFlags> build() override;

@@ -217,6 +217,54 @@ TEST_F(SmallControls, TextInputFixFiltersCharactersAndLength)
     EXPECT_EQ(changes.size(), 3u) << "the caller's own writes are not reported";
 }
 
+TEST_F(SmallControls, TextInputFixLeavesTheEditingKeysToTheFieldAndReportsOnlyEdits)
+{
+    struct Case {
+        const char* what;
+        int start;
+        int selected;
+        int code;
+        const char* text;
+        int caret;
+        bool reported;
+    };
+    // On "abc"; a selection deletes itself alone, never the character before it as well.
+    const Case cases[] = {
+        { "backspace after b", 2, 0, Qt::Key_Backspace, "ac", 1, true },
+        { "backspace over bc", 1, 2, Qt::Key_Backspace, "a", 1, true },
+        { "backspace at the start", 0, 0, Qt::Key_Backspace, "abc", 0, false },
+        { "delete before b", 1, 0, Qt::Key_Delete, "ac", 1, true },
+        { "delete at the end", 3, 0, Qt::Key_Delete, "abc", 3, false },
+        { "left", 2, 0, Qt::Key_Left, "abc", 1, false },
+        { "left at the start", 0, 0, Qt::Key_Left, "abc", 0, false },
+        { "right", 1, 0, Qt::Key_Right, "abc", 2, false },
+        { "right at the end", 3, 0, Qt::Key_Right, "abc", 3, false },
+        { "home", 2, 0, Qt::Key_Home, "abc", 0, false },
+        { "end", 1, 0, Qt::Key_End, "abc", 3, false },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        QLineEdit field(host());
+        field.show();
+        field.setFocus();
+        std::vector<QString> changes;
+        TextInputFix::attach(&field,
+            { .maxLength = 3, .onChanged = [&](const QString& t) { changes.push_back(t); } });
+        field.setText(QStringLiteral("abc"));
+        if (row.selected > 0)
+            field.setSelection(row.start, row.selected);
+        else
+            field.setCursorPosition(row.start);
+        key(&field, row.code);
+        EXPECT_EQ(field.text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(field.cursorPosition(), row.caret);
+        EXPECT_FALSE(field.hasSelectedText());
+        EXPECT_EQ(changes,
+            row.reported ? std::vector<QString> { QString::fromLatin1(row.text) }
+                         : std::vector<QString> {});
+    }
+}
+
 TEST_F(SmallControls, TextCardAddsTrimmedTextAndStaysOpenForBlanks)
 {
     std::vector<QString> submitted;

@@ -1,0 +1,59 @@
+#include "data/providers/storage_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/widgets/tutorial/onboarding_state.h"
+
+#include "data/providers/provider_test_support.h"
+
+namespace velmora::testing {
+namespace {
+
+class OnboardingStateTest : public ProviderTest {
+protected:
+    OnboardingFlags flags() { return valueOf(onboardingStateProvider); }
+    OnboardingState& onboarding() { return *container().notifier(onboardingStateProvider); }
+    std::optional<bool> stored(const char* key)
+    {
+        return await(valueOf(storageRepositoryProvider)
+                         ->metadata()
+                         .getValue<bool>(QString::fromLatin1(key)));
+    }
+    void chooseRole(UserRole role)
+    {
+        await(container().notifier(userRoleManagerProvider)->setRole(role));
+        drainMicrotasks();
+    }
+};
+
+TEST_F(OnboardingStateTest, WithoutARoleOneEntryAndCompletingTheTourDoesNothing)
+{
+    startUp();
+    EXPECT_EQ(flags(), (OnboardingFlags { false, std::nullopt }));
+    await(onboarding().completeTour());
+    EXPECT_EQ(flags(), (OnboardingFlags { false, std::nullopt }));
+    for (const char* key : { "onboarding_coach_browser", "onboarding_player_browser",
+             "onboarding_coach_completed", "onboarding_player_completed" })
+        EXPECT_EQ(stored(key), std::nullopt) << key;
+}
+
+TEST_F(OnboardingStateTest, TheRolesFlagsFollowTheRoleAndTheCompletedTour)
+{
+    startUp();
+    // Read once before any role is chosen, as a screen watching it would.
+    EXPECT_EQ(flags(), (OnboardingFlags { false, std::nullopt }));
+
+    chooseRole(UserRole::player);
+    EXPECT_EQ(flags(), (OnboardingFlags { true, false })) << "a player who has not seen the tour";
+    await(onboarding().completeTour());
+    EXPECT_EQ(flags(), (OnboardingFlags { false, true }));
+    EXPECT_EQ(stored("onboarding_player_completed"), true);
+
+    // The tour counts for both roles; onboarding only for the role that finished it.
+    chooseRole(UserRole::coach);
+    EXPECT_EQ(flags(), (OnboardingFlags { true, true }));
+    EXPECT_EQ(stored("onboarding_coach_completed"), std::nullopt);
+}
+
+} // namespace
+} // namespace velmora::testing
