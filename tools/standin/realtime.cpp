@@ -433,18 +433,26 @@ void RealtimeHub::onNotification()
             m_pending.emplace_back(++m_events, std::move(change));
         }
     }
-    if (!m_pending.empty() && !m_flushScheduled) {
-        // Changes that come close together go out together, each subscriber identity reading the
-        // burst's rows once rather than each binding each row.
-        m_flushScheduled = true;
-        QTimer::singleShot(kBurstMs, this, [this] { guarded([this] { flushChanges(); }); });
-    }
-    if (!m_listen.connected()) {
-        // A closed socket stays readable: watching it would spin. The token timer reconnects.
+    // Changes that come close together go out together, each subscriber identity reading the
+    // burst's rows once rather than each binding each row.
+    scheduleFlush(kBurstMs);
+    if (!m_listen.connected() && m_notifier) {
+        // A closed socket stays readable: watching it would spin. The token timer reconnects
+        // (a join may get here after the notifier went).
         m_notifier->setEnabled(false);
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
+}
+
+void RealtimeHub::scheduleFlush(int delayMs)
+{
+    // A burst in flight takes the next one up when it lands.
+    if (m_pending.empty() || m_flushScheduled || m_flight) {
+        return;
+    }
+    m_flushScheduled = true;
+    QTimer::singleShot(delayMs, this, [this] { guarded([this] { flushChanges(); }); });
 }
 
 bool RealtimeHub::deleteVisible(const Caller& caller, const Json& change)
@@ -479,9 +487,14 @@ std::string RealtimeHub::keyOf(const CatalogTable& table, const Json& pk)
 void RealtimeHub::flushChanges()
 {
     m_flushScheduled = false;
-    std::vector<std::pair<long long, Json>> changes;
+    if (m_flight) {
+        return;
+    }
+    auto owned = std::make_unique<Flight>();
+    Flight& flight = *owned;
+    auto& changes = flight.changes;
     changes.swap(m_pending);
-    std::map<std::string, BurstRead> reads;
+    auto& reads = flight.reads;
     // Which rows each subscriber identity needs again, and under which filters.
     for (const auto& [arrivedAt, change] : changes) {
         const std::string type = textOf(change.value("type", Json()));
@@ -515,23 +528,51 @@ void RealtimeHub::flushChanges()
             }
         }
     }
-    // Every identity's read in one round trip.
+    // Every identity's read in one round trip, answered while the server goes on.
     std::vector<PgStatementAs> statements;
-    std::vector<BurstRead*> asked;
     for (auto& [key, read] : reads) {
         if (auto statement = burstStatement(read)) {
             statements.push_back(std::move(*statement));
-            asked.push_back(&read);
+            flight.asked.push_back(&read);
         }
     }
-    const std::vector<PgResult> results = m_read.execBatchAs(statements);
-    for (size_t i = 0; i < asked.size(); ++i) {
-        takeBurstRows(*asked[i], results[i]);
+    flight.batch = m_read.sendBatchAs(statements);
+    m_flight = std::move(owned);
+    if (flight.batch.complete()) {
+        landFlight();
+        return;
+    }
+    flight.readable = new QSocketNotifier(m_read.socket(), QSocketNotifier::Read, this);
+    connect(flight.readable, &QSocketNotifier::activated, this, [this] {
+        guarded([this] {
+            if (!m_flight) {
+                return;
+            }
+            m_read.readBatch(m_flight->batch);
+            if (m_flight->batch.complete()) {
+                landFlight();
+            }
+        });
+    });
+}
+
+void RealtimeHub::landFlight()
+{
+    // Taken off the hub first: whatever delivering throws, the next burst can start.
+    const std::unique_ptr<Flight> flight = std::move(m_flight);
+    if (flight->readable) {
+        flight->readable->setEnabled(false);
+        flight->readable->deleteLater();
+    }
+    const std::vector<PgResult> results = m_read.finishBatch(flight->batch);
+    for (size_t i = 0; i < flight->asked.size(); ++i) {
+        takeBurstRows(*flight->asked[i], results[i]);
     }
     std::map<const CatalogTable*, std::string> columns;
-    for (const auto& [arrivedAt, change] : changes) {
-        deliverChange(arrivedAt, change, reads, columns);
+    for (const auto& [arrivedAt, change] : flight->changes) {
+        deliverChange(arrivedAt, change, flight->reads, columns);
     }
+    scheduleFlush(kBurstMs);
 }
 
 std::optional<PgStatementAs> RealtimeHub::burstStatement(BurstRead& read)

@@ -92,10 +92,21 @@ private:
         std::map<std::string, BurstRow> rows; // by keyOf
         bool failed = false;
     };
+    // A burst whose rows the database is reading again: the server goes on serving requests
+    // meanwhile, and the burst is delivered when the last result is in.
+    struct Flight {
+        std::vector<std::pair<long long, nlohmann::ordered_json>> changes;
+        std::map<std::string, BurstRead> reads;
+        std::vector<BurstRead*> asked; // in the batch's order
+        PgBatch batch;
+        QSocketNotifier* readable = nullptr;
+    };
     static constexpr int kBurstMs = 25;
     static std::string identityOf(const Caller& caller);
     static std::string keyOf(const CatalogTable& table, const nlohmann::ordered_json& pk);
     void flushChanges();
+    void landFlight();
+    void scheduleFlush(int delayMs);
     // The statement that reads a burst's rows as one identity sees them (none: unreadable).
     std::optional<PgStatementAs> burstStatement(BurstRead& read);
     void takeBurstRows(BurstRead& read, const PgResult& result);
@@ -134,6 +145,7 @@ private:
     std::vector<std::pair<long long, nlohmann::ordered_json>> m_pending;
     long long m_events = 0;
     bool m_flushScheduled = false;
+    std::unique_ptr<Flight> m_flight; // at most one burst is read at a time
     long long m_nextBindingId = 1;
 };
 

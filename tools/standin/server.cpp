@@ -59,6 +59,7 @@ StandinServer::StandinServer(StandinSettings settings, QObject* parent)
     , m_restDb(std::make_unique<PgConnection>())
     , m_authDb(std::make_unique<PgConnection>())
     , m_listenDb(std::make_unique<PgConnection>())
+    , m_realtimeDb(std::make_unique<PgConnection>())
     , m_catalog(std::make_unique<Catalog>())
     , m_faults(std::make_unique<Faults>())
 {
@@ -91,8 +92,12 @@ bool StandinServer::start(std::string* error)
     }
     if (!m_restDb->open(m_settings.socketDir, m_settings.database, m_settings.restUser, error)
         || !m_authDb->open(m_settings.socketDir, m_settings.database, m_settings.authUser, error)
-        || !m_listenDb->open(
-            m_settings.socketDir, m_settings.database, m_settings.authUser, error)) {
+        || !m_listenDb->open(m_settings.socketDir, m_settings.database, m_settings.authUser, error)
+        // Its statements only look rows up by primary key. A table that grew since it was last
+        // analysed looks small to the planner, which then scans all of it for each burst: the
+        // key's index is always the way here.
+        || !m_realtimeDb->open(m_settings.socketDir, m_settings.database, m_settings.restUser,
+            error, "-c plan_cache_mode=force_generic_plan -c enable_seqscan=off")) {
         return false;
     }
     if (!m_catalog->load(*m_authDb, error)) {
@@ -105,7 +110,7 @@ bool StandinServer::start(std::string* error)
         m_settings, *m_authDb, *m_faults, [this] { return nowMs(); },
         [this] { return publicUrl(); });
     m_realtime = new RealtimeHub(
-        m_settings, *m_catalog, *m_restDb, *m_listenDb,
+        m_settings, *m_catalog, *m_realtimeDb, *m_listenDb,
         [this](const std::string& token, Caller& caller) {
             CallerProblem problem = CallerProblem::None;
             return resolveToken(token, caller, &problem);

@@ -55,6 +55,7 @@ private:
     std::unique_ptr<PgConnection> m_restDb;
     std::unique_ptr<PgConnection> m_authDb;
     std::unique_ptr<PgConnection> m_listenDb;
+    std::unique_ptr<PgConnection> m_realtimeDb; // reads changed rows again for subscribers
     std::unique_ptr<PgConnection> m_ownerDb; // opened at the first seed statement
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<Faults> m_faults;
