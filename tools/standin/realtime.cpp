@@ -413,9 +413,16 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
         channel.bindings.push_back(std::move(b));
     }
     const bool hasChanges = !channel.bindings.empty();
-    // Changes already at the hub's socket came before the join: they are taken first.
+    // Changes already at the hub's socket came before the join: they are taken first. Those
+    // committed before it may still be on their way: the database's snapshot tells them apart.
     onNotification();
     channel.joinedAt = ++m_events;
+    if (m_listen.connected()) {
+        const PgResult now = m_listen.exec("SELECT pg_catalog.pg_current_snapshot()::text");
+        if (now.ok() && now.rows() == 1) {
+            channel.joinedSnapshot = Snapshot::parse(now.value(0, 0));
+        }
+    }
     client.channels[topic] = std::move(channel);
     reply(socket, joinRef, ref, topic, "ok", { { "postgres_changes", accepted } });
     if (hasChanges) {
@@ -423,6 +430,45 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
             { { "channel", topic.substr(9) }, { "extension", "postgres_changes" },
                 { "message", "Subscribed to PostgreSQL" }, { "status", "ok" } });
     }
+}
+
+std::optional<RealtimeHub::Snapshot> RealtimeHub::Snapshot::parse(const std::string& text)
+{
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        Snapshot s;
+        s.xmin = std::stoull(text.substr(0, first));
+        s.xmax = std::stoull(text.substr(first + 1, second - first - 1));
+        for (size_t at = second + 1; at < text.size();) {
+            const size_t comma = std::min(text.find(',', at), text.size());
+            s.inProgress.insert(std::stoull(text.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return s;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool RealtimeHub::Snapshot::sees(unsigned long long xid) const
+{
+    return xid < xmin || (xid < xmax && !inProgress.count(xid));
+}
+
+bool RealtimeHub::Channel::hears(long long arrivedAt, const Json& change) const
+{
+    const std::string xid = textOf(change.value("xid", Json()));
+    if (joinedSnapshot && !xid.empty()) {
+        try {
+            return !joinedSnapshot->sees(std::stoull(xid));
+        } catch (const std::exception&) {
+        }
+    }
+    return joinedAt <= arrivedAt;
 }
 
 void RealtimeHub::onNotification()
@@ -506,7 +552,7 @@ void RealtimeHub::flushChanges()
         const std::string rowKey = keyOf(*table, pk);
         for (auto& [socket, client] : m_clients) {
             for (auto& [topic, channel] : client.channels) {
-                if (channel.joinedAt > arrivedAt) {
+                if (!channel.hears(arrivedAt, change)) {
                     continue;
                 }
                 for (const Binding& b : channel.bindings) {
@@ -690,7 +736,7 @@ void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
     const std::string tail = type != "INSERT" ? ",\"old_record\":" + pk.dump() + "}" : "}";
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
-            if (channel.joinedAt > arrivedAt) {
+            if (!channel.hears(arrivedAt, change)) {
                 continue; // the change came before the channel
             }
             std::string ids;

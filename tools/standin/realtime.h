@@ -55,6 +55,15 @@ private:
         std::string filterValue;
         nlohmann::ordered_json original;
     };
+    // The transactions a snapshot sees as committed ("xmin:xmax:xip,..." of
+    // pg_current_snapshot()).
+    struct Snapshot {
+        unsigned long long xmin = 0;
+        unsigned long long xmax = 0;
+        std::set<unsigned long long> inProgress;
+        static std::optional<Snapshot> parse(const std::string& text);
+        bool sees(unsigned long long xid) const;
+    };
     struct Channel {
         std::string topic;
         std::string joinRef;
@@ -63,6 +72,9 @@ private:
         std::vector<Binding> bindings;
         Caller caller;
         long long joinedAt = 0; // on the hub's event count
+        std::optional<Snapshot> joinedSnapshot; // the database's at the join
+        // Whether the channel hears a change: one committed after it joined.
+        bool hears(long long arrivedAt, const nlohmann::ordered_json& change) const;
     };
     struct Client {
         bool arrayForm = true;
