@@ -3,6 +3,8 @@
 
 #include <QCoreApplication>
 
+#include <poll.h>
+
 namespace velmora::test {
 namespace {
 
@@ -108,6 +110,46 @@ TEST_F(PgBatchTest, OneStatementForSeveralCallersIsPreparedOnceAndKept)
         EXPECT_EQ(results[2].value(0, 0), "0") << round;
     }
     EXPECT_TRUE(db.execBatchAs({}).empty());
+}
+
+// The halves of a batch: sent, then taken as its results arrive, without ever waiting for the
+// database; the results are those the whole call gives.
+TEST_F(PgBatchTest, ASentBatchIsTakenAsItArrivesWithoutWaiting)
+{
+    const PgSession anon { "anon", "{}", 0 };
+    const std::vector<PgStatementAs> batch {
+        { asOwner(), "SELECT pg_sleep(0.2)::text", {} },
+        { anon, "SELECT 1 / 0", {} },
+        { asOwner(), insertRow(prefix + "-late"), {} },
+    };
+    standin::PgBatch sent = db.sendBatchAs(batch);
+    ASSERT_FALSE(sent.complete());
+    db.readBatch(sent);
+    EXPECT_FALSE(sent.complete()) << "the first statement still sleeps";
+    int reads = 1;
+    while (!sent.complete() && reads < 1000) {
+        pollfd readable { db.socket(), POLLIN, 0 };
+        ASSERT_GE(::poll(&readable, 1, 5000), 0);
+        db.readBatch(sent);
+        ++reads;
+    }
+    ASSERT_TRUE(sent.complete());
+    const std::vector<PgResult> results = db.finishBatch(sent);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_TRUE(results[0].ok()) << results[0].error().message;
+    ASSERT_FALSE(results[1].ok());
+    EXPECT_EQ(results[1].error().sqlState, "22012");
+    ASSERT_TRUE(results[2].ok()) << results[2].error().message;
+    EXPECT_EQ(results[2].value(0, 0), prefix + "-late");
+    // The connection is itself again: statements of either kind run on it.
+    EXPECT_EQ(ownRows(), 1);
+    const PgResult after = db.exec("SELECT current_user::text");
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(after.value(0, 0), "authenticator");
+
+    standin::PgBatch none = db.sendBatchAs({});
+    EXPECT_TRUE(none.complete());
+    EXPECT_TRUE(db.finishBatch(none).empty());
 }
 
 } // namespace

@@ -229,17 +229,26 @@ TEST_F(RealtimeTest, AChannelHearsOnlyChangesAfterItJoined)
     };
     const Json all = Json::array({ { { "event", "*" }, { "schema", "public" },
         { "table", "device_sessions" }, { "filter", "user_id=eq." + a.userId.toStdString() } } });
-    ChannelClient listener(*s_standin);
-    ASSERT_TRUE(listener.connected());
-    // The change is committed and on its way when the join comes, inside one burst's window.
-    ASSERT_EQ(insert("before-the-join"), 201);
-    ASSERT_TRUE(listener.join("realtime:late:" + a.userId.toStdString(), all, a.accessToken));
-    ASSERT_EQ(insert("after-the-join"), 201);
     const auto isChange = [](const Json& m) { return m["event"] == "postgres_changes"; };
-    const auto heard = listener.next(isChange);
-    ASSERT_TRUE(heard);
-    EXPECT_EQ((*heard)["payload"]["data"]["record"]["device_id"], "after-the-join");
-    EXPECT_FALSE(listener.next(isChange, 300));
+    // The change is committed and on its way when the join comes, inside one burst's window;
+    // its notification may reach the server before the join or after it. Several rounds, so
+    // that both orders come up.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ChannelClient listener(*s_standin);
+        ASSERT_TRUE(listener.connected());
+        const std::string before = "before-the-join-" + std::to_string(round);
+        const std::string after = "after-the-join-" + std::to_string(round);
+        ASSERT_EQ(insert(before.c_str()), 201);
+        ASSERT_TRUE(
+            listener.join("realtime:late" + std::to_string(round) + ":" + a.userId.toStdString(),
+                all, a.accessToken));
+        ASSERT_EQ(insert(after.c_str()), 201);
+        const auto heard = listener.next(isChange);
+        ASSERT_TRUE(heard);
+        EXPECT_EQ((*heard)["payload"]["data"]["record"]["device_id"], after);
+        EXPECT_FALSE(listener.next(isChange, 300));
+    }
 }
 
 TEST_F(RealtimeTest, UnservableSubscriptionsAreRefused)

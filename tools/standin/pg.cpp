@@ -26,6 +26,11 @@ PgError errorOf(const PGresult* result, const PGconn* conn)
     return e;
 }
 
+// The caller's settings, run before each statement of a batch.
+const std::string kSettings = "SELECT set_config('role', $1, true), "
+                              "set_config('request.jwt.claims', $2, true), "
+                              "set_config('standin.clock_offset_ms', $3, true)";
+
 struct ParamArrays {
     std::vector<const char*> values;
     explicit ParamArrays(const PgParams& params)
@@ -99,12 +104,12 @@ PgConnection::~PgConnection()
 }
 
 bool PgConnection::open(const std::string& socketDir, const std::string& database,
-    const std::string& user, std::string* error)
+    const std::string& user, std::string* error, const std::string& options)
 {
     const char* keys[]
-        = { "host", "dbname", "user", "application_name", "client_encoding", nullptr };
-    const char* values[]
-        = { socketDir.c_str(), database.c_str(), user.c_str(), "velmora-standin", "UTF8", nullptr };
+        = { "host", "dbname", "user", "application_name", "client_encoding", "options", nullptr };
+    const char* values[] = { socketDir.c_str(), database.c_str(), user.c_str(), "velmora-standin",
+        "UTF8", options.c_str(), nullptr };
     m_conn = PQconnectdbParams(keys, values, 0);
     if (PQstatus(m_conn) != CONNECTION_OK) {
         if (error) {
@@ -157,15 +162,29 @@ PgResult PgConnection::execAs(
 
 std::vector<PgResult> PgConnection::execBatchAs(const std::vector<PgStatementAs>& batch)
 {
-    std::vector<PgResult> results(batch.size());
-    if (batch.empty()) {
-        return results;
-    }
-    if (!reconnectIfLost()) {
-        for (PgResult& r : results) {
+    PgBatch sent = sendBatchAs(batch);
+    takeResults(sent, true);
+    return finishBatch(sent);
+}
+
+PgBatch PgConnection::sendBatchAs(const std::vector<PgStatementAs>& batch)
+{
+    PgBatch out;
+    out.m_plans.resize(batch.size());
+    out.m_results.resize(batch.size());
+    const auto failed = [&] {
+        for (PgResult& r : out.m_results) {
             r = PgResult::failure(errorOf(nullptr, m_conn));
         }
-        return results;
+        out.m_complete = true;
+        return std::move(out);
+    };
+    if (batch.empty()) {
+        out.m_complete = true;
+        return out;
+    }
+    if (!reconnectIfLost()) {
+        return failed();
     }
     constexpr size_t kMaxPrepared = 2000; // guards against endless distinct statement shapes
     if (m_prepared.size() + batch.size() + 1 >= kMaxPrepared) {
@@ -178,45 +197,32 @@ std::vector<PgResult> PgConnection::execBatchAs(const std::vector<PgStatementAs>
     // Statements are prepared inside that transaction, after the role switch, so that the
     // preparation is checked with the caller role's rights; the plan cache re-checks rights and
     // row rules when a later caller runs it under another role.
-    static const std::string kSettings = "SELECT set_config('role', $1, true), "
-                                         "set_config('request.jwt.claims', $2, true), "
-                                         "set_config('standin.clock_offset_ms', $3, true)";
-    std::unordered_map<std::string, std::string> preparing; // this batch's new statements
     auto nameFor = [&](const std::string& sql, bool* prepares) {
         const auto known = m_prepared.find(sql);
         if (known != m_prepared.end()) {
             *prepares = false;
             return known->second;
         }
-        const auto planned = preparing.find(sql);
-        if (planned != preparing.end()) {
+        const auto planned = out.m_preparing.find(sql);
+        if (planned != out.m_preparing.end()) {
             *prepares = false;
             return planned->second;
         }
         std::string name = "s" + std::to_string(m_preparedSerial++);
-        preparing.emplace(sql, name);
+        out.m_preparing.emplace(sql, name);
         *prepares = true;
         return name;
     };
-    enum class Step { PrepareSettings, Settings, Prepare, Main };
-    struct Plan {
-        std::vector<Step> steps;
-        std::string name;
-        std::optional<PgError> error;
-        bool preparedOk = false;
-    };
-    std::vector<Plan> plans(batch.size());
     if (PQenterPipelineMode(m_conn) != 1) {
-        for (PgResult& r : results) {
-            r = PgResult::failure(errorOf(nullptr, m_conn));
-        }
-        return results;
+        return failed();
     }
+    out.m_inPipeline = true;
+    using Step = PgBatch::Step;
     bool sent = true;
-    size_t sentCount = 0; // statements sent with their sync
     for (size_t i = 0; i < batch.size() && sent; ++i) {
         const PgStatementAs& statement = batch[i];
-        Plan& plan = plans[i];
+        PgBatch::Plan& plan = out.m_plans[i];
+        plan.sql = statement.sql;
         bool prepareSettings = false;
         const std::string settingsName = nameFor(kSettings, &prepareSettings);
         bool prepareMain = false;
@@ -245,63 +251,90 @@ std::vector<PgResult> PgConnection::execBatchAs(const std::vector<PgStatementAs>
                 static_cast<int>(statement.params.size()), mp.values.data(), nullptr, nullptr, 0)
             && PQpipelineSync(m_conn);
         if (sent) {
-            ++sentCount;
+            ++out.m_sent;
         }
     }
-    bool settingsPrepared = false;
-    for (size_t i = 0; i < batch.size(); ++i) {
-        Plan& plan = plans[i];
-        if (i >= sentCount) {
-            plan.error = errorOf(nullptr, m_conn);
+    for (size_t i = out.m_sent; i < batch.size(); ++i) {
+        out.m_plans[i].error = errorOf(nullptr, m_conn);
+    }
+    out.m_complete = out.m_sent == 0;
+    return out;
+}
+
+void PgConnection::readBatch(PgBatch& batch)
+{
+    if (!batch.m_complete && PQconsumeInput(m_conn) != 1) {
+        batch.m_complete = true; // the connection is gone; finishBatch tells each statement
+        return;
+    }
+    takeResults(batch, false);
+}
+
+void PgConnection::takeResults(PgBatch& batch, bool wait)
+{
+    using Step = PgBatch::Step;
+    while (!batch.m_complete) {
+        if (batch.m_current >= batch.m_sent || PQstatus(m_conn) != CONNECTION_OK) {
+            batch.m_complete = true;
+            return;
+        }
+        if (!wait && PQisBusy(m_conn)) {
+            return; // the rest comes in a later read
+        }
+        PgBatch::Plan& plan = batch.m_plans[batch.m_current];
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            // A dead connection yields no sync result, ever: without this check the loop
+            // spins.
+            if (PQstatus(m_conn) != CONNECTION_OK) {
+                if (!plan.error) {
+                    plan.error = errorOf(nullptr, m_conn);
+                }
+                batch.m_complete = true;
+                return;
+            }
+            ++batch.m_step;
             continue;
         }
-        size_t index = 0;
-        for (;;) {
-            PGresult* r = PQgetResult(m_conn);
-            if (!r) {
-                // A dead connection yields no sync result, ever: without this check the loop
-                // spins.
-                if (PQstatus(m_conn) != CONNECTION_OK) {
-                    if (!plan.error) {
-                        plan.error = errorOf(nullptr, m_conn);
-                    }
-                    break;
-                }
-                ++index;
-                continue;
-            }
-            const auto status = PQresultStatus(r);
-            if (status == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
-                break;
-            }
-            if (status == PGRES_FATAL_ERROR && !plan.error) {
-                plan.error = errorOf(r, m_conn);
-            }
-            const Step step = index < plan.steps.size() ? plan.steps[index] : Step::Settings;
-            if (step == Step::PrepareSettings && status == PGRES_COMMAND_OK) {
-                settingsPrepared = true;
-            }
-            if (step == Step::Prepare && status == PGRES_COMMAND_OK) {
-                plan.preparedOk = true;
-            }
-            if (step == Step::Main && status != PGRES_PIPELINE_ABORTED
-                && status != PGRES_FATAL_ERROR) {
-                results[i] = PgResult(r);
-            } else {
-                PQclear(r);
-            }
+        const auto status = PQresultStatus(r);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(r);
+            ++batch.m_current;
+            batch.m_step = 0;
+            continue;
         }
-        if (PQstatus(m_conn) != CONNECTION_OK) {
-            break;
+        if (status == PGRES_FATAL_ERROR && !plan.error) {
+            plan.error = errorOf(r, m_conn);
+        }
+        const Step step
+            = batch.m_step < plan.steps.size() ? plan.steps[batch.m_step] : Step::Settings;
+        if (step == Step::PrepareSettings && status == PGRES_COMMAND_OK) {
+            batch.m_settingsPrepared = true;
+        }
+        if (step == Step::Prepare && status == PGRES_COMMAND_OK) {
+            plan.preparedOk = true;
+        }
+        if (step == Step::Main && status != PGRES_PIPELINE_ABORTED && status != PGRES_FATAL_ERROR) {
+            batch.m_results[batch.m_current] = PgResult(r);
+        } else {
+            PQclear(r);
         }
     }
+}
+
+std::vector<PgResult> PgConnection::finishBatch(PgBatch& batch)
+{
+    std::vector<PgResult> results = std::move(batch.m_results);
+    if (!batch.m_inPipeline) {
+        return results; // failed before anything was sent
+    }
+    batch.m_inPipeline = false;
     const auto failAll = [&] {
-        for (size_t i = 0; i < batch.size(); ++i) {
-            results[i]
-                = PgResult::failure(plans[i].error ? *plans[i].error : errorOf(nullptr, m_conn));
+        for (size_t i = 0; i < results.size(); ++i) {
+            results[i] = PgResult::failure(
+                batch.m_plans[i].error ? *batch.m_plans[i].error : errorOf(nullptr, m_conn));
         }
-        return results;
+        return std::move(results);
     };
     if (PQstatus(m_conn) != CONNECTION_OK) {
         // The server-side statements died with the connection; the next request reconnects.
@@ -317,15 +350,16 @@ std::vector<PgResult> PgConnection::execBatchAs(const std::vector<PgStatementAs>
     if (PQtransactionStatus(m_conn) != PQTRANS_IDLE) {
         PQclear(PQexec(m_conn, "ROLLBACK"));
     }
-    if (settingsPrepared && preparing.count(kSettings)) {
-        m_prepared.emplace(kSettings, preparing.at(kSettings));
+    const auto settings = batch.m_preparing.find(kSettings);
+    if (batch.m_settingsPrepared && settings != batch.m_preparing.end()) {
+        m_prepared.emplace(kSettings, settings->second);
     }
-    for (size_t i = 0; i < batch.size(); ++i) {
-        if (plans[i].preparedOk) {
-            m_prepared.emplace(batch[i].sql, plans[i].name);
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (batch.m_plans[i].preparedOk) {
+            m_prepared.emplace(batch.m_plans[i].sql, batch.m_plans[i].name);
         }
-        if (plans[i].error) {
-            results[i] = PgResult::failure(*plans[i].error);
+        if (batch.m_plans[i].error) {
+            results[i] = PgResult::failure(*batch.m_plans[i].error);
         }
     }
     return results;

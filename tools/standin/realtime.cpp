@@ -413,9 +413,16 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
         channel.bindings.push_back(std::move(b));
     }
     const bool hasChanges = !channel.bindings.empty();
-    // Changes already at the hub's socket came before the join: they are taken first.
+    // Changes already at the hub's socket came before the join: they are taken first. Those
+    // committed before it may still be on their way: the database's snapshot tells them apart.
     onNotification();
     channel.joinedAt = ++m_events;
+    if (m_listen.connected()) {
+        const PgResult now = m_listen.exec("SELECT pg_catalog.pg_current_snapshot()::text");
+        if (now.ok() && now.rows() == 1) {
+            channel.joinedSnapshot = Snapshot::parse(now.value(0, 0));
+        }
+    }
     client.channels[topic] = std::move(channel);
     reply(socket, joinRef, ref, topic, "ok", { { "postgres_changes", accepted } });
     if (hasChanges) {
@@ -423,6 +430,45 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
             { { "channel", topic.substr(9) }, { "extension", "postgres_changes" },
                 { "message", "Subscribed to PostgreSQL" }, { "status", "ok" } });
     }
+}
+
+std::optional<RealtimeHub::Snapshot> RealtimeHub::Snapshot::parse(const std::string& text)
+{
+    const size_t first = text.find(':');
+    const size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        Snapshot s;
+        s.xmin = std::stoull(text.substr(0, first));
+        s.xmax = std::stoull(text.substr(first + 1, second - first - 1));
+        for (size_t at = second + 1; at < text.size();) {
+            const size_t comma = std::min(text.find(',', at), text.size());
+            s.inProgress.insert(std::stoull(text.substr(at, comma - at)));
+            at = comma + 1;
+        }
+        return s;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+bool RealtimeHub::Snapshot::sees(unsigned long long xid) const
+{
+    return xid < xmin || (xid < xmax && !inProgress.count(xid));
+}
+
+bool RealtimeHub::Channel::hears(long long arrivedAt, const Json& change) const
+{
+    const std::string xid = textOf(change.value("xid", Json()));
+    if (joinedSnapshot && !xid.empty()) {
+        try {
+            return !joinedSnapshot->sees(std::stoull(xid));
+        } catch (const std::exception&) {
+        }
+    }
+    return joinedAt <= arrivedAt;
 }
 
 void RealtimeHub::onNotification()
@@ -433,18 +479,26 @@ void RealtimeHub::onNotification()
             m_pending.emplace_back(++m_events, std::move(change));
         }
     }
-    if (!m_pending.empty() && !m_flushScheduled) {
-        // Changes that come close together go out together, each subscriber identity reading the
-        // burst's rows once rather than each binding each row.
-        m_flushScheduled = true;
-        QTimer::singleShot(kBurstMs, this, [this] { guarded([this] { flushChanges(); }); });
-    }
-    if (!m_listen.connected()) {
-        // A closed socket stays readable: watching it would spin. The token timer reconnects.
+    // Changes that come close together go out together, each subscriber identity reading the
+    // burst's rows once rather than each binding each row.
+    scheduleFlush(kBurstMs);
+    if (!m_listen.connected() && m_notifier) {
+        // A closed socket stays readable: watching it would spin. The token timer reconnects
+        // (a join may get here after the notifier went).
         m_notifier->setEnabled(false);
         m_notifier->deleteLater();
         m_notifier = nullptr;
     }
+}
+
+void RealtimeHub::scheduleFlush(int delayMs)
+{
+    // A burst in flight takes the next one up when it lands.
+    if (m_pending.empty() || m_flushScheduled || m_flight) {
+        return;
+    }
+    m_flushScheduled = true;
+    QTimer::singleShot(delayMs, this, [this] { guarded([this] { flushChanges(); }); });
 }
 
 bool RealtimeHub::deleteVisible(const Caller& caller, const Json& change)
@@ -479,9 +533,14 @@ std::string RealtimeHub::keyOf(const CatalogTable& table, const Json& pk)
 void RealtimeHub::flushChanges()
 {
     m_flushScheduled = false;
-    std::vector<std::pair<long long, Json>> changes;
+    if (m_flight) {
+        return;
+    }
+    auto owned = std::make_unique<Flight>();
+    Flight& flight = *owned;
+    auto& changes = flight.changes;
     changes.swap(m_pending);
-    std::map<std::string, BurstRead> reads;
+    auto& reads = flight.reads;
     // Which rows each subscriber identity needs again, and under which filters.
     for (const auto& [arrivedAt, change] : changes) {
         const std::string type = textOf(change.value("type", Json()));
@@ -493,7 +552,7 @@ void RealtimeHub::flushChanges()
         const std::string rowKey = keyOf(*table, pk);
         for (auto& [socket, client] : m_clients) {
             for (auto& [topic, channel] : client.channels) {
-                if (channel.joinedAt > arrivedAt) {
+                if (!channel.hears(arrivedAt, change)) {
                     continue;
                 }
                 for (const Binding& b : channel.bindings) {
@@ -515,23 +574,51 @@ void RealtimeHub::flushChanges()
             }
         }
     }
-    // Every identity's read in one round trip.
+    // Every identity's read in one round trip, answered while the server goes on.
     std::vector<PgStatementAs> statements;
-    std::vector<BurstRead*> asked;
     for (auto& [key, read] : reads) {
         if (auto statement = burstStatement(read)) {
             statements.push_back(std::move(*statement));
-            asked.push_back(&read);
+            flight.asked.push_back(&read);
         }
     }
-    const std::vector<PgResult> results = m_read.execBatchAs(statements);
-    for (size_t i = 0; i < asked.size(); ++i) {
-        takeBurstRows(*asked[i], results[i]);
+    flight.batch = m_read.sendBatchAs(statements);
+    m_flight = std::move(owned);
+    if (flight.batch.complete()) {
+        landFlight();
+        return;
+    }
+    flight.readable = new QSocketNotifier(m_read.socket(), QSocketNotifier::Read, this);
+    connect(flight.readable, &QSocketNotifier::activated, this, [this] {
+        guarded([this] {
+            if (!m_flight) {
+                return;
+            }
+            m_read.readBatch(m_flight->batch);
+            if (m_flight->batch.complete()) {
+                landFlight();
+            }
+        });
+    });
+}
+
+void RealtimeHub::landFlight()
+{
+    // Taken off the hub first: whatever delivering throws, the next burst can start.
+    const std::unique_ptr<Flight> flight = std::move(m_flight);
+    if (flight->readable) {
+        flight->readable->setEnabled(false);
+        flight->readable->deleteLater();
+    }
+    const std::vector<PgResult> results = m_read.finishBatch(flight->batch);
+    for (size_t i = 0; i < flight->asked.size(); ++i) {
+        takeBurstRows(*flight->asked[i], results[i]);
     }
     std::map<const CatalogTable*, std::string> columns;
-    for (const auto& [arrivedAt, change] : changes) {
-        deliverChange(arrivedAt, change, reads, columns);
+    for (const auto& [arrivedAt, change] : flight->changes) {
+        deliverChange(arrivedAt, change, flight->reads, columns);
     }
+    scheduleFlush(kBurstMs);
 }
 
 std::optional<PgStatementAs> RealtimeHub::burstStatement(BurstRead& read)
@@ -649,7 +736,7 @@ void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
     const std::string tail = type != "INSERT" ? ",\"old_record\":" + pk.dump() + "}" : "}";
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
-            if (channel.joinedAt > arrivedAt) {
+            if (!channel.hears(arrivedAt, change)) {
                 continue; // the change came before the channel
             }
             std::string ids;

@@ -55,6 +55,15 @@ private:
         std::string filterValue;
         nlohmann::ordered_json original;
     };
+    // The transactions a snapshot sees as committed ("xmin:xmax:xip,..." of
+    // pg_current_snapshot()).
+    struct Snapshot {
+        unsigned long long xmin = 0;
+        unsigned long long xmax = 0;
+        std::set<unsigned long long> inProgress;
+        static std::optional<Snapshot> parse(const std::string& text);
+        bool sees(unsigned long long xid) const;
+    };
     struct Channel {
         std::string topic;
         std::string joinRef;
@@ -63,6 +72,9 @@ private:
         std::vector<Binding> bindings;
         Caller caller;
         long long joinedAt = 0; // on the hub's event count
+        std::optional<Snapshot> joinedSnapshot; // the database's at the join
+        // Whether the channel hears a change: one committed after it joined.
+        bool hears(long long arrivedAt, const nlohmann::ordered_json& change) const;
     };
     struct Client {
         bool arrayForm = true;
@@ -92,10 +104,21 @@ private:
         std::map<std::string, BurstRow> rows; // by keyOf
         bool failed = false;
     };
+    // A burst whose rows the database is reading again: the server goes on serving requests
+    // meanwhile, and the burst is delivered when the last result is in.
+    struct Flight {
+        std::vector<std::pair<long long, nlohmann::ordered_json>> changes;
+        std::map<std::string, BurstRead> reads;
+        std::vector<BurstRead*> asked; // in the batch's order
+        PgBatch batch;
+        QSocketNotifier* readable = nullptr;
+    };
     static constexpr int kBurstMs = 25;
     static std::string identityOf(const Caller& caller);
     static std::string keyOf(const CatalogTable& table, const nlohmann::ordered_json& pk);
     void flushChanges();
+    void landFlight();
+    void scheduleFlush(int delayMs);
     // The statement that reads a burst's rows as one identity sees them (none: unreadable).
     std::optional<PgStatementAs> burstStatement(BurstRead& read);
     void takeBurstRows(BurstRead& read, const PgResult& result);
@@ -134,6 +157,7 @@ private:
     std::vector<std::pair<long long, nlohmann::ordered_json>> m_pending;
     long long m_events = 0;
     bool m_flushScheduled = false;
+    std::unique_ptr<Flight> m_flight; // at most one burst is read at a time
     long long m_nextBindingId = 1;
 };
 

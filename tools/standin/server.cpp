@@ -59,6 +59,7 @@ StandinServer::StandinServer(StandinSettings settings, QObject* parent)
     , m_restDb(std::make_unique<PgConnection>())
     , m_authDb(std::make_unique<PgConnection>())
     , m_listenDb(std::make_unique<PgConnection>())
+    , m_realtimeDb(std::make_unique<PgConnection>())
     , m_catalog(std::make_unique<Catalog>())
     , m_faults(std::make_unique<Faults>())
 {
@@ -91,8 +92,12 @@ bool StandinServer::start(std::string* error)
     }
     if (!m_restDb->open(m_settings.socketDir, m_settings.database, m_settings.restUser, error)
         || !m_authDb->open(m_settings.socketDir, m_settings.database, m_settings.authUser, error)
-        || !m_listenDb->open(
-            m_settings.socketDir, m_settings.database, m_settings.authUser, error)) {
+        || !m_listenDb->open(m_settings.socketDir, m_settings.database, m_settings.authUser, error)
+        // Its statements only look rows up by primary key. A table that grew since it was last
+        // analysed looks small to the planner, which then scans all of it for each burst: the
+        // key's index is always the way here.
+        || !m_realtimeDb->open(m_settings.socketDir, m_settings.database, m_settings.restUser,
+            error, "-c plan_cache_mode=force_generic_plan -c enable_seqscan=off")) {
         return false;
     }
     if (!m_catalog->load(*m_authDb, error)) {
@@ -105,7 +110,7 @@ bool StandinServer::start(std::string* error)
         m_settings, *m_authDb, *m_faults, [this] { return nowMs(); },
         [this] { return publicUrl(); });
     m_realtime = new RealtimeHub(
-        m_settings, *m_catalog, *m_restDb, *m_listenDb,
+        m_settings, *m_catalog, *m_realtimeDb, *m_listenDb,
         [this](const std::string& token, Caller& caller) {
             CallerProblem problem = CallerProblem::None;
             return resolveToken(token, caller, &problem);
@@ -162,30 +167,46 @@ unsigned short StandinServer::controlPort() const
 bool StandinServer::resolveToken(
     const std::string& token, Caller& caller, CallerProblem* problem) const
 {
-    std::string claimsText;
-    const JwtCheck check = verifyJwt(m_settings.jwtSecret, token, nowMs() / 1000, &claimsText);
-    if (check == JwtCheck::Expired) {
+    const long long nowSeconds = nowMs() / 1000;
+    auto verified = m_verifiedTokens.find(token);
+    if (verified == m_verifiedTokens.end()) {
+        std::string claimsText;
+        const JwtCheck check = verifyJwt(m_settings.jwtSecret, token, nowSeconds, &claimsText);
+        if (check == JwtCheck::Expired) {
+            *problem = CallerProblem::Expired;
+            return false;
+        }
+        if (check != JwtCheck::Valid) {
+            *problem = CallerProblem::BadToken;
+            return false;
+        }
+        const Json claims = Json::parse(claimsText, nullptr, false);
+        const std::string role = claims.value("role", "");
+        if (role != "authenticated" && role != "anon") {
+            *problem = CallerProblem::BadToken;
+            return false;
+        }
+        VerifiedToken entry;
+        Caller& c = entry.caller;
+        c.role = role;
+        c.claimsJson = claimsText;
+        c.userId = claims.value("sub", "");
+        c.sessionId = claims.value("session_id", "");
+        c.accessToken = token;
+        c.issuedAt = claims.value("iat", 0LL);
+        entry.expiresAt = claims.value("exp", 0.0);
+        entry.serial = claims.value("standin_seq", 0LL);
+        constexpr size_t kKeptTokens = 4096; // a test run's sessions, a bound for any other
+        if (m_verifiedTokens.size() >= kKeptTokens) {
+            m_verifiedTokens.clear();
+        }
+        verified = m_verifiedTokens.emplace(token, std::move(entry)).first;
+    } else if (verified->second.expiresAt <= static_cast<double>(nowSeconds)) {
         *problem = CallerProblem::Expired;
         return false;
     }
-    if (check != JwtCheck::Valid) {
-        *problem = CallerProblem::BadToken;
-        return false;
-    }
-    const Json claims = Json::parse(claimsText, nullptr, false);
-    const std::string role = claims.value("role", "");
-    if (role != "authenticated" && role != "anon") {
-        *problem = CallerProblem::BadToken;
-        return false;
-    }
-    Caller c;
-    c.role = role;
-    c.claimsJson = claimsText;
-    c.userId = claims.value("sub", "");
-    c.sessionId = claims.value("session_id", "");
-    c.accessToken = token;
-    c.issuedAt = claims.value("iat", 0LL);
-    const long long serial = claims.value("standin_seq", 0LL);
+    const Caller& c = verified->second.caller;
+    const long long serial = verified->second.serial;
     const auto bySession = m_faults->sessionsExpiredAt.find(c.sessionId);
     const auto byUser = m_faults->usersExpiredAt.find(c.userId);
     if ((bySession != m_faults->sessionsExpiredAt.end() && serial <= bySession->second)
@@ -197,7 +218,7 @@ bool StandinServer::resolveToken(
         *problem = CallerProblem::Revoked;
         return false;
     }
-    caller = std::move(c);
+    caller = c;
     *problem = CallerProblem::None;
     return true;
 }

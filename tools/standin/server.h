@@ -6,6 +6,7 @@
 #include <QObject>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace velmora::standin {
 
@@ -51,10 +52,20 @@ private:
     void setOffline(bool offline);
     std::string publicUrl() const;
 
+    // A token whose signature and claims were checked, by its text: a client sends the same one
+    // with every request until it refreshes. Its expiry is judged again at each use.
+    struct VerifiedToken {
+        Caller caller;
+        double expiresAt = 0; // seconds
+        long long serial = 0;
+    };
+
     StandinSettings m_settings;
+    mutable std::unordered_map<std::string, VerifiedToken> m_verifiedTokens;
     std::unique_ptr<PgConnection> m_restDb;
     std::unique_ptr<PgConnection> m_authDb;
     std::unique_ptr<PgConnection> m_listenDb;
+    std::unique_ptr<PgConnection> m_realtimeDb; // reads changed rows again for subscribers
     std::unique_ptr<PgConnection> m_ownerDb; // opened at the first seed statement
     std::unique_ptr<Catalog> m_catalog;
     std::unique_ptr<Faults> m_faults;
