@@ -22,6 +22,8 @@
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -165,43 +167,27 @@ std::set<int64_t> markerNumbers(const BranchAwareFrameStore& store, const QStrin
     return out;
 }
 
-// The arrival-time pill of a thumbnail; taps pass through to the thumbnail.
-class FrameTempoPill : public QWidget {
-public:
-    FrameTempoPill(
-        int64_t frameNumber, int64_t arrivalMs, bool isEditable, bool pacedByVideo, QWidget* parent)
-        : QWidget(parent)
-        , m_label(FrameTempo::formatTempoSeconds(arrivalMs) + QStringLiteral("s"))
-        , m_paced(pacedByVideo)
+// What the arrival-time pill in a thumbnail's top right corner shows and announces.
+struct TempoPill {
+    QString label;
+    QString accessibleName;
+    // The open hint, for an editable strip.
+    QString hint;
+    QRectF rect;
+
+    TempoPill(int64_t frameNumber, int64_t arrivalMs, bool isEditable, bool pacedByVideo)
+        : label(FrameTempo::formatTempoSeconds(arrivalMs) + QStringLiteral("s"))
+        , accessibleName(text("timeline.tempo.reachedIn",
+              { { QStringLiteral("n"), frameNumber },
+                  { QStringLiteral("seconds"), FrameTempo::formatTempoSeconds(arrivalMs) } }))
     {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        QString accessible = text("timeline.tempo.reachedIn",
-            { { QStringLiteral("n"), frameNumber },
-                { QStringLiteral("seconds"), FrameTempo::formatTempoSeconds(arrivalMs) } });
         if (pacedByVideo)
-            accessible += QStringLiteral(", ") + text("timeline.tempo.setByVideo");
-        setAccessibleName(accessible);
+            accessibleName += QStringLiteral(", ") + text("timeline.tempo.setByVideo");
         if (isEditable)
-            setToolTip(text("timeline.tempo.openHint"));
-        const QRectF rect = plateRect(m_label, { 0, 0 }, false);
-        setFixedSize(int(std::ceil(rect.width())), int(rect.height()));
+            hint = text("timeline.tempo.openHint");
+        const double width = std::ceil(plateRect(label, { 0, 0 }, false).width());
+        rect = QRectF(TimelineWidget::thumbnailWidth - width - 4, 4, width, 16);
     }
-    QString label() const { return m_label; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        std::optional<QColor> tint;
-        if (m_paced)
-            tint = EditorChrome::accent(currentTheme().scheme);
-        paintPlate(painter, rect(), m_label, tint);
-    }
-
-private:
-    QString m_label;
-    bool m_paced;
 };
 
 struct ThumbnailLook {
@@ -212,6 +198,7 @@ struct ThumbnailLook {
     bool hasVideoTimestamp = false;
     char32_t icon = Icons::sportsRugby;
     std::optional<int64_t> arrivalMs;
+    bool isEditable = false;
     bool markerAfter = false;
     friend bool operator==(const ThumbnailLook&, const ThumbnailLook&) = default;
 };
@@ -258,6 +245,8 @@ public:
         , m_onTap(std::move(onTap))
         , m_onLongPress(std::move(onLongPress))
     {
+        if (look.arrivalMs)
+            m_pill.emplace(look.label, *look.arrivalMs, look.isEditable, false);
         setObjectName(QStringLiteral("frame_thumbnail_%1").arg(look.index));
         setFixedSize(TimelineWidget::thumbnailWidth, TimelineWidget::thumbnailHeight);
         setCursor(Qt::PointingHandCursor);
@@ -275,6 +264,7 @@ public:
         m_drawn = QPixmap();
         update();
     }
+    const std::optional<TempoPill>& pill() const { return m_pill; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -333,6 +323,10 @@ protected:
             painter.drawEllipse(badge);
             paintIcon(painter, badge, Icons::videocam, Qt::white, 11);
         }
+        // Painted here rather than as a widget of its own: the strip paints every visible
+        // thumbnail on each playback step, and the kept tile then holds the pill too.
+        if (m_pill)
+            paintPlate(painter, m_pill->rect, m_pill->label, std::nullopt);
     }
     void mousePressEvent(QMouseEvent* event) override
     {
@@ -371,15 +365,118 @@ private:
     ThumbnailLook m_look;
     std::function<void()> m_onTap;
     std::function<void()> m_onLongPress;
+    std::optional<TempoPill> m_pill;
     PressTracker m_press;
     QPixmap m_drawn;
     ColorScheme m_drawnScheme;
     TextStyle m_drawnLabel;
 };
 
-// The strip's bar is always shown and painted with the strip on every playback step, while
-// what it shows changes only with the row's scroll: at rest (no pointer on it, not dragged) its
-// drawing is kept until its value, range, size, state, palette or style changes.
+// The pill painted on a thumbnail, announced as the thumbnail's one child: its name replaces
+// what the plate shows, its description is the open hint of an editable strip.
+class TempoPillAccessible final : public QAccessibleInterface {
+public:
+    explicit TempoPillAccessible(FrameThumbnail* thumbnail)
+        : m_thumbnail(thumbnail)
+    {
+    }
+    bool isValid() const override { return m_thumbnail && m_thumbnail->pill(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return m_thumbnail ? m_thumbnail->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface* parent() const override
+    {
+        return m_thumbnail ? QAccessible::queryAccessibleInterface(m_thumbnail.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (!isValid())
+            return {};
+        if (kind == QAccessible::Name)
+            return m_thumbnail->pill()->accessibleName;
+        if (kind == QAccessible::Description)
+            return m_thumbnail->pill()->hint;
+        return {};
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_thumbnail->pill()->rect.toAlignedRect();
+        return QRect(m_thumbnail->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::StaticText; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        state.invisible = !m_thumbnail || !m_thumbnail->isVisible();
+        return state;
+    }
+
+private:
+    QPointer<FrameThumbnail> m_thumbnail;
+};
+
+class ThumbnailAccessible final : public QAccessibleWidget {
+public:
+    explicit ThumbnailAccessible(FrameThumbnail* thumbnail)
+        : QAccessibleWidget(thumbnail)
+        , m_thumbnail(thumbnail)
+    {
+    }
+    ~ThumbnailAccessible() override
+    {
+        if (m_pillId)
+            QAccessible::deleteAccessibleInterface(m_pillId);
+    }
+    int childCount() const override { return m_thumbnail && m_thumbnail->pill() ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        if (index != 0 || childCount() == 0)
+            return nullptr;
+        if (!m_pillId)
+            m_pillId
+                = QAccessible::registerAccessibleInterface(new TempoPillAccessible(m_thumbnail));
+        return QAccessible::accessibleInterface(m_pillId);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child && m_pillId && child == QAccessible::accessibleInterface(m_pillId) ? 0 : -1;
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        QAccessibleInterface* pill = child(0);
+        return pill && pill->rect().contains(x, y) ? pill : nullptr;
+    }
+
+private:
+    FrameThumbnail* m_thumbnail;
+    mutable QAccessible::Id m_pillId = 0;
+};
+
+QAccessibleInterface* thumbnailAccessibleFactory(const QString&, QObject* object)
+{
+    if (auto* thumbnail = dynamic_cast<FrameThumbnail*>(object))
+        return new ThumbnailAccessible(thumbnail);
+    return nullptr;
+}
+
+// The strip's bar, shown while the row overflows, is painted with the strip on every playback
+// step, while what it shows changes only with the row's scroll: at rest (no pointer on it, not
+// dragged) its drawing is kept until its value, range, size, state, palette or style changes.
 class RestingScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
@@ -542,11 +639,17 @@ TimelineWidget::TimelineWidget(
     , m_options(std::move(options))
 {
     setObjectName(QStringLiteral("TimelineWidget"));
+    static const bool accessible = [] {
+        QAccessible::installFactory(thumbnailAccessibleFactory);
+        return true;
+    }();
+    (void)accessible;
     m_scroller = new QScrollArea(this);
     m_scroller->setObjectName(QStringLiteral("frame_strip_scroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setHorizontalScrollBar(new RestingScrollBar(Qt::Horizontal));
-    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Never faded out while there is something to scroll, and no bar where nothing can.
+    m_scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroller->setWidgetResizable(false);
     m_scroller->viewport()->setAutoFillBackground(false);
@@ -623,6 +726,7 @@ void TimelineWidget::rebuild()
         }
         if (frame) {
             thumb.arrivalMs = FrameTempo::arrivalOf(paced, index);
+            thumb.isEditable = !m_options.isReadOnly;
             thumb.markerAfter = markers.count(frame->frameNumber()) > 0;
         }
         look->thumbnails.push_back(thumb);
@@ -679,14 +783,8 @@ void TimelineWidget::buildRow()
                     self->openTempoSheet(index);
             },
             m_row);
-        if (look.arrivalMs) {
-            auto* pill = new FrameTempoPill(
-                look.label, *look.arrivalMs, !m_options.isReadOnly, false, thumb);
-            pill->setObjectName(QStringLiteral("tempo_pill_%1").arg(index));
-            pill->move(thumb->width() - pill->width() - 4, 4);
-            if (!m_options.isReadOnly)
-                thumb->setAccessibleDescription(text("timeline.tempo.openHint"));
-        }
+        if (look.arrivalMs && !m_options.isReadOnly)
+            thumb->setAccessibleDescription(text("timeline.tempo.openHint"));
         QStringList targets;
         if (index == 0)
             targets << QStringLiteral("first_frame");

@@ -37,9 +37,11 @@ struct TimelineWidgetOptions {
 //     auto* strip = new TimelineWidget(container, { .onBranchViewChanged = ... }, parent);
 //     header commands: strip->duplicateFrame(), strip->deleteFrame(), strip->toggleBranchView()
 //
-// Children carry object names: "frame_thumbnail_<i>", "tempo_pill_<i>", "branch_marker",
-// "add_frame_tile"; tutorial targets are listed in the property `tutorialTargetsProperty`
-// ("add_frame", "first_frame", "second_frame", "last_frame"). UI thread.
+// Children carry object names: "frame_thumbnail_<i>", "branch_marker", "add_frame_tile"; a
+// thumbnail paints its arrival pill and announces it as its one accessible child. Tutorial
+// targets are listed in the property `tutorialTargetsProperty` ("add_frame", "first_frame",
+// "second_frame", "last_frame"). The row's scroll bar shows, and stays shown, while the row
+// overflows. UI thread.
 class TimelineWidget : public HolderWidget {
 public:
     static constexpr int thumbnailWidth = 80;

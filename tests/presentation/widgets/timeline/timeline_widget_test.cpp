@@ -16,6 +16,7 @@
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -141,7 +142,7 @@ TEST_F(StripTest, ANewPlayShowsOneFrameZeroWithoutPillThatOpensNoSheet)
     EXPECT_EQ(items(), (std::vector<std::string> { "frame_thumbnail_0", "add_frame_tile" }));
     QWidget* first = strip->thumbnail(0);
     EXPECT_EQ(first->accessibleName(), QStringLiteral("0"));
-    EXPECT_EQ(first->findChild<QWidget*>(QStringLiteral("tempo_pill_0")), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->childCount(), 0) << "no pill";
     EXPECT_EQ(targets(first), (QStringList { "first_frame", "last_frame" }));
     EXPECT_EQ(targets(strip->addTile()), QStringList { "add_frame" });
     send(first, QEvent::MouseButtonPress, { 40, 30 }, Qt::LeftButton, Qt::LeftButton);
@@ -158,11 +159,88 @@ TEST_F(StripTest, LaterFramesCarryTheirArrivalPill)
 {
     load(3);
     makeStrip();
-    QWidget* pill = strip->thumbnail(1)->findChild<QWidget*>(QStringLiteral("tempo_pill_1"));
-    ASSERT_NE(pill, nullptr);
-    EXPECT_EQ(pill->accessibleName(), QStringLiteral("Frame 1, reached in 1.0 s"));
+    struct Case {
+        int index;
+        const char* name; // none: no pill
+    };
+    const Case cases[] = {
+        { 0, nullptr },
+        { 1, "Frame 1, reached in 1.0 s" },
+        { 2, "Frame 2, reached in 1.0 s" },
+    };
+    // The left padding of the plate where frame 1 announces its pill: dark where one is painted.
+    QAccessibleInterface* second = QAccessible::queryAccessibleInterface(strip->thumbnail(1));
+    ASSERT_EQ(second->childCount(), 1);
+    const QPoint padding
+        = strip->thumbnail(1)->mapFromGlobal(second->child(0)->rect().topLeft()) + QPoint(2, 8);
+    const auto plateShade = [&](int index) {
+        return qGray(strip->thumbnail(index)->grab().toImage().pixel(padding));
+    };
+    const int bare = plateShade(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        QAccessibleInterface* thumbnail
+            = QAccessible::queryAccessibleInterface(strip->thumbnail(c.index));
+        ASSERT_NE(thumbnail, nullptr);
+        if (!c.name) {
+            EXPECT_EQ(thumbnail->childCount(), 0);
+            continue;
+        }
+        ASSERT_EQ(thumbnail->childCount(), 1);
+        QAccessibleInterface* pill = thumbnail->child(0);
+        ASSERT_NE(pill, nullptr);
+        EXPECT_EQ(pill->text(QAccessible::Name), QString::fromUtf8(c.name));
+        EXPECT_EQ(pill->text(QAccessible::Description),
+            QStringLiteral("Long-press or right-click to set the pace"));
+        EXPECT_EQ(pill->parent(), thumbnail);
+        EXPECT_EQ(thumbnail->indexOfChild(pill), 0);
+        const QRect corner(strip->thumbnail(c.index)->mapToGlobal(QPoint(40, 0)), QSize(40, 24));
+        EXPECT_TRUE(corner.contains(pill->rect())) << "in the top right corner";
+        EXPECT_LT(plateShade(c.index), bare - 60) << "the plate is painted";
+    }
     EXPECT_EQ(targets(strip->thumbnail(1)), QStringList { "second_frame" });
     EXPECT_EQ(targets(strip->thumbnail(2)), QStringList { "last_frame" });
+
+    delete strip;
+    makeStrip(mode(true));
+    QAccessibleInterface* readOnly = QAccessible::queryAccessibleInterface(strip->thumbnail(1));
+    ASSERT_EQ(readOnly->childCount(), 1);
+    EXPECT_EQ(
+        readOnly->child(0)->text(QAccessible::Name), QStringLiteral("Frame 1, reached in 1.0 s"));
+    EXPECT_EQ(readOnly->child(0)->text(QAccessible::Description), QString()) << "no hint";
+}
+
+TEST_F(StripTest, TheScrollBarShowsOnlyWhileTheRowOverflows)
+{
+    struct Case {
+        const char* name;
+        int frames;
+        int width;
+        bool shown;
+    };
+    const Case cases[] = {
+        { "one frame", 1, 1000, false },
+        { "four frames", 4, 1000, false },
+        { "twenty frames", 20, 1000, true },
+        { "four frames, narrow", 4, 300, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->clear();
+        delete strip;
+        load(c.frames);
+        makeStrip({}, c.width);
+        QScrollBar* bar = strip->scroller()->horizontalScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.shown);
+        EXPECT_EQ(bar->maximum() > 0, c.shown);
+    }
+    // Widened until the row fits, the bar goes; narrowed again, it comes back.
+    strip->resize(2000, 150);
+    settle();
+    EXPECT_FALSE(strip->scroller()->horizontalScrollBar()->isVisible());
+    strip->resize(300, 150);
+    settle();
+    EXPECT_TRUE(strip->scroller()->horizontalScrollBar()->isVisible());
 }
 
 TEST_F(StripTest, TheAddTileFollowsQuickReactionPresetAndReadOnly)
