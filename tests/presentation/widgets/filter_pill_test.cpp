@@ -3,8 +3,11 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/activity_dropdown.h"
 #include "presentation/widgets/common/filter_pill/filter_pill.h"
+#include "presentation/widgets/widget_lookup.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -287,6 +290,15 @@ TEST_F(FilterMenuRouteTest, SelectedRowBelowTheViewIsRevealedCentred)
     const int viewport = panel->scrollArea()->viewport()->height();
     EXPECT_GT(bar->value(), 0);
     EXPECT_NEAR(panel->rowRect(15).center().y() - bar->value(), viewport / 2, 2);
+    // The long list fades 66 deep into the menu's surface at both ends once it is scrolled.
+    const auto* fades = findWidget<EdgeFadeScrollHint>(panel);
+    ASSERT_NE(fades, nullptr);
+    EXPECT_EQ(fades->scrollable(), panel->scrollArea());
+    EXPECT_EQ(fades->options().depth, 66);
+    EXPECT_EQ(fades->options().outset, 0);
+    EXPECT_EQ(fades->options().color, currentTheme().scheme.surface);
+    EXPECT_TRUE(fades->showsStart());
+    EXPECT_TRUE(fades->showsEnd());
 
     auto* near = new FilterPill<int>(many, 1, {}, true, host);
     near->move(300, 40);

@@ -63,6 +63,30 @@ TEST(LayoutInfoTest, ContentColumnPadsByTheWidthItIsGiven)
     EXPECT_EQ(bare.childRectFor(QSize(1000, 400)).width(), 1000);
 }
 
+TEST(LayoutInfoTest, ScrolledContentIsInsetByTheScreensClassAndTheExtentBeyondItsWidth)
+{
+    struct Row {
+        WidthClass screen;
+        double extent;
+        double inset;
+    };
+    const Row rows[] = {
+        { WidthClass::expanded, 1000, 164 },
+        { WidthClass::medium, 700, 16 },
+        { WidthClass::compact, 720, 16 },
+        { WidthClass::large, 1400, 364 },
+        // The screen decides the padding, not the scroll view's own width.
+        { WidthClass::compact, 1000, 156 },
+    };
+    for (const Row& row : rows) {
+        EXPECT_DOUBLE_EQ(scrollContentInset(row.screen, row.extent), row.inset) << row.extent;
+        if (row.extent > 720) {
+            EXPECT_DOUBLE_EQ(row.extent - 2 * row.inset, 720 - 2 * sidePaddingFor(row.screen))
+                << "as wide as a padded column of 720";
+        }
+    }
+}
+
 // A window with a navigator on virtual time.
 class ShellWidgetTest : public ::testing::Test {
 protected:

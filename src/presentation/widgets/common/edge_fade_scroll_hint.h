@@ -35,6 +35,7 @@ public:
     ~EdgeFadeScrollHint() override;
 
     QAbstractScrollArea* scrollable() const { return m_scrollable; }
+    const Options& options() const { return m_options; }
     bool showsStart() const { return m_showStart; }
     bool showsEnd() const { return m_showEnd; }
     // The strips' current opacity, 0 to 1.

@@ -56,6 +56,11 @@ double sidePaddingFor(WidthClass widthClass)
     return widthClass == WidthClass::expanded || widthClass == WidthClass::large ? 24 : 16;
 }
 
+double scrollContentInset(WidthClass screenClass, double extent, double maxWidth)
+{
+    return sidePaddingFor(screenClass) + (extent > maxWidth ? (extent - maxWidth) / 2 : 0.0);
+}
+
 ContentColumn::ContentColumn(QWidget* child, double maxWidth, bool padded, QWidget* parent)
     : QWidget(parent)
     , m_child(child)

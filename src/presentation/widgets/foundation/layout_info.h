@@ -24,6 +24,11 @@ struct LayoutInfo {
 // Side padding by width class: 24 for expanded and large, 16 for compact and medium.
 double sidePaddingFor(WidthClass widthClass);
 
+// The left and right inset of a list's content in a scroll view `extent` wide, the width class
+// taken from the screen: the side padding, and half of what the extent exceeds `maxWidth` by,
+// so that the content is as wide as in a padded ContentColumn of `maxWidth`.
+double scrollContentInset(WidthClass screenClass, double extent, double maxWidth = 720);
+
 // A centred column at most `maxWidth` wide (its side padding included) with side padding by
 // the width class of the width it is given. Owns its child.
 class ContentColumn : public QWidget {

@@ -28,16 +28,19 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -74,25 +77,51 @@ QString text(const char* key)
     return i18n::currentText(QString::fromLatin1(key));
 }
 
-// "React for...": one row per registered activity, in registration order; the id of the one
-// chosen, none when the dialog is dismissed.
+// "React for...": one row per registered activity, in registration order, scrolling when the
+// window is short; the id of the one chosen, none when the dialog is dismissed.
 Task<std::optional<QString>> chooseReactionActivity(QWidget* context)
 {
     const AppTheme& theme = currentTheme();
     auto* dialog = new BrowserDialogFrame(text("community.reactFor"), 320);
     if (auto* title = dialog->findChild<QLabel*>(QStringLiteral("dialogTitle")))
         title->setFont(theme.texts.titleMedium.font());
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
     for (const auto& activity : ActivityRegistry::instance().getAllActivities()) {
-        auto* row = new QPushButton(activityIcon(activity->id(), 24), activity->displayName());
+        auto* row = new QPushButton(list);
         row->setObjectName(QStringLiteral("reactFor:") + activity->id());
         row->setProperty("buttonKind", QStringLiteral("text"));
-        row->setIconSize(QSize(24, 24));
-        row->setStyleSheet(QStringLiteral("text-align: left; padding-left: 0;"));
+        row->setFlat(true);
         row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(44);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 0, 8, 0);
+        line->setSpacing(12);
+        auto* icon = new QLabel(row);
+        icon->setPixmap(activityIcon(activity->id(), 24).pixmap(24, 24));
+        auto* name = new QLabel(activity->displayName(), row);
+        name->setTextFormat(Qt::PlainText);
+        name->setFont(theme.texts.bodyLarge.font());
+        for (QWidget* part : { static_cast<QWidget*>(icon), static_cast<QWidget*>(name) })
+            part->setAttribute(Qt::WA_TransparentForMouseEvents);
+        line->addWidget(icon);
+        line->addWidget(name, 1);
         QObject::connect(row, &QPushButton::clicked, dialog,
             [dialog, id = activity->id()] { dialog->finish(id); });
-        dialog->column()->addWidget(row);
+        rows->addWidget(row);
     }
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(list);
+    const int room = context->window() ? context->window()->height() * 6 / 10 : 420;
+    scroll->setFixedHeight(std::min(list->sizeHint().height(), std::max(room, 120)));
+    dialog->column()->addWidget(scroll);
     const std::any chosen
         = co_await showBrowserDialog(context, QStringLiteral("react-for"), dialog);
     if (const auto* id = std::any_cast<QString>(&chosen))

@@ -1,5 +1,6 @@
 #include "presentation/widgets/common/filter_pill/filter_pill_menu.h"
 
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/filter_pill/selection_fade.h"
 
 #include "presentation/routing/navigator.h"
@@ -147,6 +148,8 @@ FilterMenuPanel::FilterMenuPanel(std::vector<FilterMenuRow> rows,
     m_list->setMinimumHeight(contentHeight());
     m_scroll->setWidget(m_list);
     m_scroll->viewport()->setAutoFillBackground(false);
+    m_fades = new EdgeFadeScrollHint(
+        m_scroll, { currentTheme().scheme.surface, Qt::Vertical, 66, 0 }, this);
 }
 
 QRect FilterMenuPanel::placement(QSize screen, QRect anchor, int contentHeight)
@@ -220,7 +223,7 @@ void FilterMenuPanel::paintEvent(QPaintEvent*)
 
 void FilterMenuPanel::resizeEvent(QResizeEvent*)
 {
-    m_scroll->setGeometry(QRect(4, 2, width() - 8, height() - 10));
+    m_fades->setGeometry(QRect(4, 2, width() - 8, height() - 10));
 }
 
 void FilterMenuPanel::mousePressEvent(QMouseEvent* event)

@@ -62,6 +62,7 @@ private:
     std::function<bool(int)> m_isSelected;
     std::function<void(int)> m_onTap;
     QScrollArea* m_scroll;
+    QWidget* m_fades;
     Rows* m_list;
 };
 
