@@ -492,5 +492,71 @@ TEST(PerspectiveObjects, TextShadowsAreBlurredOnce)
     EXPECT_GT(darkening, 15);
 }
 
+TEST(PerspectiveObjects, TextHalosAreStrokedOnceAndLandWhereAStrokeWould)
+{
+    TextShadowCache& cache = TextShadowCache::instance();
+    cache.clear();
+    const PerspectiveTextStyle style { .fontSize = 24, .fontWeight = 600, .lineHeight = 1.15 };
+    const QString text = QStringLiteral("Pass \u00B7 12.3 m");
+    const TextBlockPtr block = layOutPerspectiveText(text, style);
+    const auto canvasOf = [] {
+        QImage image(240, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(0xD2, 0xB4, 0x8C));
+        return image;
+    };
+    // The largest difference of any channel between two images.
+    const auto largest = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                most = std::max({ most, std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+            }
+        return most;
+    };
+    const struct {
+        QPointF at;
+        double alpha;
+        QTransform transform;
+        int tolerance;
+    } cases[] = {
+        { QPointF(10.25, 20.5), 1.0, QTransform(), 1 }, // on the quarter-pixel grid
+        { QPointF(10.25, 20.5), 0.45, QTransform(), 2 }, // faded
+        { QPointF(10.25, 20.5), 1.0, QTransform::fromScale(2, 2).translate(-5, -10), 1 },
+        // An eighth of a pixel off at most: only edge pixels move, by a third of the contrast.
+        { QPointF(10.4, 20.1), 1.0, QTransform(), 60 },
+        { QPointF(10.4, 20.1), 1.0, QTransform().rotate(3), 0 }, // rotated: stroked as ever
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.at.x() << ", " << c.at.y() << " alpha " << c.alpha);
+        QColor color(0x26, 0x32, 0x38);
+        color.setAlphaF(static_cast<float>(c.alpha));
+        QImage stroked = canvasOf();
+        QImage cached = canvasOf();
+        {
+            QPainter p(&stroked);
+            p.setTransform(c.transform);
+            block->paintHalo(p, c.at, color, 3.5);
+        }
+        const std::size_t before = cache.haloCount();
+        for (int i = 0; i < 2; ++i) {
+            QImage again = canvasOf();
+            QPainter p(&again);
+            p.setTransform(c.transform);
+            cache.paintHalo(p, *block, text, style, c.at, color, 3.5);
+            p.end();
+            if (i == 0)
+                cached = again;
+            else
+                EXPECT_EQ(differingPixels(cached, again), 0);
+        }
+        EXPECT_LE(cache.haloCount() - before, 1u); // kept after the first
+        EXPECT_GT(differingPixels(stroked, canvasOf()), 300); // there is a halo
+        EXPECT_LE(largest(stroked, cached), c.tolerance);
+    }
+}
+
 } // namespace
 } // namespace velmora

@@ -394,7 +394,7 @@ void PerspectiveViewPainter::renderMeasure(
     const TextBlockPtr block = layOutPerspectiveText(text, style);
     const QPointF topLeft = at - QPointF(block->width() / 2, block->height() / 2);
     // The text stands on an outline of the plate colour, legible on any ground.
-    block->paintHalo(canvas, topLeft,
+    TextShadowCache::instance().paintHalo(canvas, *block, text, style, topLeft,
         withOpacity(LabelPlates::plateColor(LabelPlates::forInk(color)), opacity), 3.5 * r);
     block->paint(canvas, topLeft, withOpacity(color, opacity));
 }

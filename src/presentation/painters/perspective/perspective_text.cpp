@@ -46,8 +46,8 @@ void TextShadowCache::paint(QPainter& canvas, const TextBlock& block, const QStr
                             style.maxWidth, style.letterSpacing, style.lineHeight)
         + u'|' + QString::number(shadow.color) + u'|' + formatDouble(sigma) + u'|'
         + formatDouble(scale);
-    auto found = m_index.find(key);
-    if (found == m_index.end()) {
+    const Image* entry = find(key);
+    if (entry == nullptr) {
         const double margin = std::ceil(3.0 * sigma) + 1.0;
         const int w
             = std::max(1, static_cast<int>(std::ceil((block.width() + 2 * margin) * scale)));
@@ -72,20 +72,85 @@ void TextShadowCache::paint(QPainter& canvas, const TextBlock& block, const QStr
             p.drawImage(0, 0, blurred);
         }
         ++m_blurCount;
-        if (m_entries.size() >= capacity) {
-            m_index.remove(m_entries.front().first);
-            m_entries.pop_front();
-        }
-        m_entries.emplace_back(key, Image { image, QPointF(-margin, -margin), scale });
-        found = m_index.insert(key, std::prev(m_entries.end()));
-    } else {
-        m_entries.splice(m_entries.end(), m_entries, found.value());
+        entry = &insert(key, Image { image, QPointF(-margin, -margin), scale });
     }
-    const Image& entry = found.value()->second;
     canvas.drawImage(
-        QRectF(topLeft + entry.offset,
-            QSizeF(entry.image.width() / entry.scale, entry.image.height() / entry.scale)),
-        entry.image);
+        QRectF(topLeft + entry->offset,
+            QSizeF(entry->image.width() / entry->scale, entry->image.height() / entry->scale)),
+        entry->image);
+}
+
+const TextShadowCache::Image* TextShadowCache::find(const QString& key)
+{
+    const auto found = m_index.find(key);
+    if (found == m_index.end())
+        return nullptr;
+    m_entries.splice(m_entries.end(), m_entries, found.value());
+    return &found.value()->second;
+}
+
+const TextShadowCache::Image& TextShadowCache::insert(const QString& key, Image image)
+{
+    if (m_entries.size() >= capacity) {
+        m_index.remove(m_entries.front().first);
+        m_entries.pop_front();
+    }
+    m_entries.emplace_back(key, std::move(image));
+    m_index.insert(key, std::prev(m_entries.end()));
+    return m_entries.back().second;
+}
+
+void TextShadowCache::paintHalo(QPainter& canvas, const TextBlock& block, const QString& text,
+    const PerspectiveTextStyle& style, QPointF topLeft, const QColor& color, double width)
+{
+    if (color.alpha() == 0 || !(width > 0) || text.isEmpty() || !(block.width() > 0)
+        || !(block.height() > 0))
+        return;
+    const QTransform t = canvas.combinedTransform();
+    const QPointF device = t.map(topLeft);
+    if (t.type() > QTransform::TxScale || !(t.m11() > 0) || !(t.m22() > 0)
+        || !perspective::isSane(device)) {
+        block.paintHalo(canvas, topLeft, color, width);
+        return;
+    }
+    // The image's pixels are the device's.
+    const double sx = t.m11();
+    const double sy = t.m22();
+    // The block's device position as whole pixels and a phase in quarter pixels.
+    const QPointF whole(std::floor(device.x()), std::floor(device.y()));
+    const QPoint quarters((device - whole).x() * 4 + 0.5, (device - whole).y() * 4 + 0.5);
+    const QRgb rgb = color.rgb();
+    const QString key = TextPainterCache::keyOf(text, style.fontSize, 0, style.fontWeight,
+                            style.maxWidth, style.letterSpacing, style.lineHeight)
+        + QStringLiteral("|halo|") + QString::number(rgb) + u'|' + formatDouble(width) + u'|'
+        + formatDouble(sx) + u',' + formatDouble(sy) + u'|' + QString::number(quarters.x()) + u','
+        + QString::number(quarters.y());
+    const Image* entry = find(key);
+    if (entry == nullptr) {
+        const int margin = static_cast<int>(std::ceil(width * std::max(sx, sy) / 2)) + 2;
+        const int w = static_cast<int>(std::ceil(block.width() * sx)) + 2 * margin + 1;
+        const int h = static_cast<int>(std::ceil(block.height() * sy)) + 2 * margin + 1;
+        QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter p(&image);
+            p.translate(margin + quarters.x() / 4.0, margin + quarters.y() / 4.0);
+            p.scale(sx, sy);
+            block.paintHalo(p, QPointF(0, 0), QColor::fromRgb(rgb), width);
+        }
+        ++m_haloCount;
+        entry = &insert(key, Image { image, QPointF(-margin, -margin), 1.0 });
+    }
+    // The image is opaque in the colour; laid down at the colour's alpha it blends as the
+    // stroke would. Its pixels fall on whole device pixels.
+    const QPointF corner = whole + entry->offset;
+    canvas.save();
+    canvas.setOpacity(canvas.opacity() * color.alphaF());
+    canvas.drawImage(
+        QRectF(QPointF((corner.x() - t.dx()) / t.m11(), (corner.y() - t.dy()) / t.m22()),
+            QSizeF(entry->image.width() / t.m11(), entry->image.height() / t.m22())),
+        entry->image);
+    canvas.restore();
 }
 
 TextBlockPtr layOutPerspectiveText(const QString& text, const PerspectiveTextStyle& style)

@@ -34,10 +34,10 @@ struct PerspectiveTextStyle {
     std::optional<double> maxWidth {};
 };
 
-// The blurred shadows of the 3D view's texts: the text drawn into a small image, blurred with the
-// painters' one Gaussian blur and coloured, kept per text, style, shadow and device scale so a
-// text that only moves is blurred once. Process-wide, UI thread only; least recently used
-// entries leave first.
+// The blurred shadows and the halos of the 3D view's texts: the text drawn into a small image,
+// blurred with the painters' one Gaussian blur and coloured, or its glyph outlines stroked, kept
+// per text, style, look and device scale so a text that only moves is drawn once. Process-wide,
+// UI thread only; least recently used entries leave first.
 class TextShadowCache {
 public:
     static constexpr std::size_t capacity = 512;
@@ -49,9 +49,19 @@ public:
     void paint(QPainter& canvas, const TextBlock& block, const QString& text,
         const PerspectiveTextStyle& style, QPointF topLeft, const TextShadow& shadow);
 
+    // Paints the halo of the block, as TextBlock::paintHalo would: its glyph outlines stroked
+    // `width` wide in `color`. Stroking the outlines of a text costs far more than laying down
+    // its image; the image is kept per quarter pixel of the block's position, so it lands within
+    // an eighth of a pixel of where a stroke would. Under a rotating or shearing canvas the halo
+    // is stroked directly.
+    void paintHalo(QPainter& canvas, const TextBlock& block, const QString& text,
+        const PerspectiveTextStyle& style, QPointF topLeft, const QColor& color, double width);
+
     std::size_t size() const { return m_entries.size(); }
     // How many shadow images have been blurred since start.
     std::size_t blurCount() const { return m_blurCount; }
+    // How many halo images have been stroked since start.
+    std::size_t haloCount() const { return m_haloCount; }
     void clear();
 
 private:
@@ -64,6 +74,10 @@ private:
     std::list<Entry> m_entries;
     QHash<QString, std::list<Entry>::iterator> m_index;
     std::size_t m_blurCount = 0;
+    std::size_t m_haloCount = 0;
+
+    const Image* find(const QString& key);
+    const Image& insert(const QString& key, Image image);
 };
 
 // The laid-out block of a text of the 3D view (shared through the text layout cache).

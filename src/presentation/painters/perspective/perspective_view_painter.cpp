@@ -316,9 +316,15 @@ struct FieldLayer {
     bool matches(const std::shared_ptr<const Perspective3DScene>& s, const PerspectiveCamera& c,
         QSizeF frame, double deviceScale) const
     {
+        return !image.isNull() && sameView(s, c, frame, deviceScale);
+    }
+
+    bool sameView(const std::shared_ptr<const Perspective3DScene>& s, const PerspectiveCamera& c,
+        QSizeF frame, double deviceScale) const
+    {
         const bool sameScene = !scene.expired() && !scene.owner_before(s) && !s.owner_before(scene);
         // Exact comparisons: a NaN never matches, so it is drawn afresh.
-        return sameScene && !image.isNull() && frame == size && deviceScale == scale
+        return sameScene && frame == size && deviceScale == scale
             && c.eyePosition.x() == camera.eyePosition.x()
             && c.eyePosition.y() == camera.eyePosition.y() && c.yaw == camera.yaw
             && c.fov == camera.fov && c.eyeHeight == camera.eyeHeight
@@ -359,6 +365,18 @@ void PerspectiveViewPainter::paintField(QPainter& canvas, QSizeF size) const
     }
     thread_local FieldLayer layer;
     if (!layer.matches(m_scene, m_camera, size, scale)) {
+        if (!layer.sameView(m_scene, m_camera, size, scale)) {
+            // A camera met for the first time mostly belongs to a moving view (a viewpoint that
+            // walks with the play, a turn of the head), where keeping its pixels would only add
+            // a layer and a copy of the whole frame: its field is drawn straight onto the canvas,
+            // and kept once the next frame asks for the same camera.
+            layer = FieldLayer { m_scene, m_camera, size, scale, QImage() };
+            paintSky(canvas, size);
+            paintGround(canvas, size);
+            paintGroundZones(canvas, size);
+            paintFieldLines(canvas, size);
+            return;
+        }
         const bool opaque = isOpaque(m_scene->environment.skyTopColor)
             && isOpaque(m_scene->environment.skyBottomColor)
             && isOpaque(m_scene->groundStyle.color);
