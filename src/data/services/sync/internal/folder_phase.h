@@ -48,9 +48,8 @@ typename GroupSyncPhase<Group, Metadata>::Config configFor(SyncEngineContext& co
               return (context.services().*remote)->fetchMetadataSince(userId, since);
           };
     config.readCursor = [&context, cursor = kind.cursor] { return (context.*cursor)(); };
-    config.writeCursor = [&context, setCursor = kind.setCursor](std::optional<DateTime> time) {
-        (context.*setCursor)(time);
-    };
+    config.writeCursor = [&context, setCursor = kind.setCursor](
+                             std::optional<DateTime> time) { (context.*setCursor)(time); };
     config.upload = std::move(upload);
     config.reidentify = [&context, reidentify = kind.reidentify](Group group) -> Task<Group> {
         SyncReidentifier reidentifier(context);
