@@ -43,8 +43,25 @@ void HolderWidget::scheduleRebuild()
         if (!*alive)
             return;
         m_rebuildPending = false;
-        rebuild();
+        rebuildNow();
     });
+}
+
+void HolderWidget::rebuildNow()
+{
+    if (m_rebuilding) {
+        m_rebuildAgain = true;
+        return;
+    }
+    m_rebuilding = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done { m_rebuilding };
+    do {
+        m_rebuildAgain = false;
+        rebuild();
+    } while (m_rebuildAgain);
 }
 
 } // namespace velmora

@@ -26,6 +26,11 @@ public:
 protected:
     // Called after each change of a watched holder; the default does nothing.
     virtual void rebuild() { }
+    // Runs rebuild() now. A rebuild asked for while one runs waits until that one has ended:
+    // the widget calls of a rebuild deliver events, and an event delivered outside any other
+    // (code run before the event loop, a test's body) runs the queued work, a rebuild among it,
+    // which the rest of the running one would then overwrite with the state it read before.
+    void rebuildNow();
 
     // The holder's current state, listening to it from now on.
     template<state::ProviderLike P> typename P::State watch(const P& provider)
@@ -58,6 +63,8 @@ private:
     std::vector<std::function<void()>> m_listens;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_rebuildPending = false;
+    bool m_rebuilding = false;
+    bool m_rebuildAgain = false;
 };
 
 } // namespace velmora

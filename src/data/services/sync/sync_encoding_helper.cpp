@@ -12,9 +12,9 @@ namespace velmora {
 
 namespace {
 
-QByteArray encodeOnWorker(const Json& play)
+QByteArray encodeOnWorker(const Strategy& play)
 {
-    return StrategyEncoderService().encodeStrategyForCloudSync(Strategy::fromJson(play));
+    return StrategyEncoderService().encodeStrategyForCloudSync(play);
 }
 
 } // namespace
@@ -62,7 +62,9 @@ Task<QByteArray> SyncEncodingHelper::open(EncryptedRowFields row) const
 
 Task<QByteArray> SyncEncodingHelper::encodeStrategy(const Strategy& strategy)
 {
-    return runOffThread(encodeOnWorker, strategy.toJson());
+    // A play is immutable and its copies share their collections by atomic counts, so the
+    // worker reads the play itself: turning it into JSON once is the encoder's part, there.
+    return runOffThread(encodeOnWorker, strategy);
 }
 
 Strategy SyncEncodingHelper::decodeStrategy(const QByteArray& payload)

@@ -7,6 +7,7 @@
 #include "data/repositories/remote/remote_group_repositories.h"
 #include "data/services/sharing/group_binary_encoder.h"
 #include "data/services/sync/group_sync_phase.h"
+#include "data/services/sync/internal/folder_phase.h"
 #include "data/services/sync/internal/folder_transfer.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_encoding_helper.h"
@@ -20,6 +21,17 @@ namespace velmora {
 namespace {
 
 const QString kGroupPrefix = QStringLiteral("strategygroup_");
+
+const folder_phase::Kind<StrategyGroup, RemoteStrategyGroupMetadata, RemoteStrategyGroupRepository>
+    kPlayFolders {
+        .loadLocal = &SyncEngineContext::Storage::getLocalStrategyGroups,
+        .save = &SyncEngineContext::Storage::saveLocalStrategyGroup,
+        .removeLocal = &SyncEngineContext::Storage::deleteLocalStrategyGroup,
+        .remote = &SyncEngineContext::Services::strategyGroups,
+        .cursor = &SyncEngineContext::getLastStrategyGroupSync,
+        .setCursor = &SyncEngineContext::setLastStrategyGroupSync,
+        .reidentify = &SyncReidentifier::strategyGroup,
+    };
 
 // Moves each folder whose parent is not among `folders` to the root, one version up, saves it
 // and queues its update. Stops at the first failure.
@@ -51,34 +63,12 @@ Task<void> repairKind(std::vector<Group> folders, SyncEntityType kind,
 
 GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>& SyncStrategyHandler::groupPhase()
 {
-    if (m_groupPhase)
-        return *m_groupPhase;
-    SyncEngineContext& context = m_context;
-    const SyncEngineContext::Storage& storage = context.storage();
-    GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>::Config config;
-    config.prefix = kGroupPrefix;
-    config.loadLocal = storage.getLocalStrategyGroups;
-    config.fetchRemoteSince = [&context](QString userId, std::optional<DateTime> since) {
-        return context.services().strategyGroups->fetchMetadataSince(userId, since);
-    };
-    config.readCursor = [&context] { return context.getLastStrategyGroupSync(); };
-    config.writeCursor
-        = [&context](std::optional<DateTime> time) { context.setLastStrategyGroupSync(time); };
-    config.upload = [this](StrategyGroup group) { return uploadStrategyGroup(std::move(group)); };
-    config.reidentify = [&context](StrategyGroup group) -> Task<StrategyGroup> {
-        SyncReidentifier reidentifier(context);
-        Task<StrategyGroup> moving = reidentifier.strategyGroup(std::move(group));
-        co_return co_await moving;
-    };
-    config.stampOwner = [&context](StrategyGroup group, QString owner) {
-        StrategyGroup::Changes changes;
-        changes.ownerUserId = owner;
-        return context.storage().saveLocalStrategyGroup(group.copyWith(changes));
-    };
-    config.download = [this](QString id) { return downloadStrategyGroup(std::move(id)); };
-    config.deleteLocal = storage.deleteLocalStrategyGroup;
-    m_groupPhase = std::make_unique<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>>(
-        std::move(config));
+    if (!m_groupPhase)
+        m_groupPhase = std::make_unique<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>>(
+            folder_phase::configFor(
+                m_context, kPlayFolders, kGroupPrefix,
+                [this](StrategyGroup group) { return uploadStrategyGroup(std::move(group)); },
+                [this](QString id) { return downloadStrategyGroup(std::move(id)); }));
     return *m_groupPhase;
 }
 

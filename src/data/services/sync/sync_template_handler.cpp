@@ -7,6 +7,7 @@
 #include "data/services/sharing/group_binary_encoder.h"
 #include "data/services/sharing/strategy_encoder_service.h"
 #include "data/services/sync/group_sync_phase.h"
+#include "data/services/sync/internal/folder_phase.h"
 #include "data/services/sync/internal/folder_transfer.h"
 #include "data/services/sync/sync_cursor.h"
 #include "data/services/sync/sync_encoding_helper.h"
@@ -28,6 +29,17 @@ namespace {
 
 const QString kTemplatePrefix = QStringLiteral("template_");
 const QString kGroupPrefix = QStringLiteral("templategroup_");
+
+const folder_phase::Kind<TemplateGroup, RemoteTemplateGroupMetadata, RemoteTemplateGroupRepository>
+    kTemplateFolders {
+        .loadLocal = &SyncEngineContext::Storage::getLocalTemplateGroups,
+        .save = &SyncEngineContext::Storage::saveLocalTemplateGroup,
+        .removeLocal = &SyncEngineContext::Storage::deleteLocalTemplateGroup,
+        .remote = &SyncEngineContext::Services::templateGroups,
+        .cursor = &SyncEngineContext::getLastTemplateGroupSync,
+        .setCursor = &SyncEngineContext::setLastTemplateGroupSync,
+        .reidentify = &SyncReidentifier::templateGroup,
+    };
 const QString kAnotherAccount = QStringLiteral("another-account");
 
 QString stripped(const QString& id, const QString& prefix)
@@ -484,30 +496,10 @@ GroupSyncPhase<TemplateGroup, RemoteTemplateGroupMetadata>& SyncTemplateHandler:
 {
     if (m_groupPhase)
         return *m_groupPhase;
-    SyncEngineContext& context = m_context;
-    const SyncEngineContext::Storage& storage = context.storage();
-    GroupSyncPhase<TemplateGroup, RemoteTemplateGroupMetadata>::Config config;
-    config.prefix = kGroupPrefix;
-    config.loadLocal = storage.getLocalTemplateGroups;
-    config.fetchRemoteSince = [&context](QString userId, std::optional<DateTime> since) {
-        return context.services().templateGroups->fetchMetadataSince(userId, since);
-    };
-    config.readCursor = [&context] { return context.getLastTemplateGroupSync(); };
-    config.writeCursor
-        = [&context](std::optional<DateTime> time) { context.setLastTemplateGroupSync(time); };
-    config.upload = [this](TemplateGroup group) { return uploadTemplateGroup(std::move(group)); };
-    config.reidentify = [&context](TemplateGroup group) -> Task<TemplateGroup> {
-        SyncReidentifier reidentifier(context);
-        Task<TemplateGroup> moving = reidentifier.templateGroup(std::move(group));
-        co_return co_await moving;
-    };
-    config.stampOwner = [&context](TemplateGroup group, QString owner) {
-        TemplateGroup::Changes changes;
-        changes.ownerUserId = owner;
-        return context.storage().saveLocalTemplateGroup(group.copyWith(changes));
-    };
-    config.download = [this](QString id) { return downloadTemplateGroup(std::move(id)); };
-    config.deleteLocal = storage.deleteLocalTemplateGroup;
+    auto config = folder_phase::configFor(
+        m_context, kTemplateFolders, kGroupPrefix,
+        [this](TemplateGroup group) { return uploadTemplateGroup(std::move(group)); },
+        [this](QString id) { return downloadTemplateGroup(std::move(id)); });
     config.afterPhase = [this] { return repairChildGroupIds(); };
     m_groupPhase = std::make_unique<GroupSyncPhase<TemplateGroup, RemoteTemplateGroupMetadata>>(
         std::move(config));

@@ -347,7 +347,7 @@ PendingChangesScreen::PendingChangesScreen(state::ProviderContainer& container, 
     column->addLayout(m_bodyLayout, 1);
     // Held for the screen's life, so that a rebuild's fresh watch finds the list it built.
     listen(enrichedPendingOperationsProvider, [](const auto&, const auto&) {});
-    rebuild();
+    rebuildNow();
 }
 
 void PendingChangesScreen::rebuild()

@@ -109,7 +109,7 @@ SyncConflictDialog::SyncConflictDialog(state::ProviderContainer& container, Sync
     m_scroll = scroll;
     setResolving(false);
     setError(std::nullopt);
-    setFixedHeight(body->sizeHint().height());
+    fitHeight();
 }
 
 SyncConflictDialog::~SyncConflictDialog() = default;
@@ -314,9 +314,16 @@ QWidget* SyncConflictDialog::versionCard(bool local)
 void SyncConflictDialog::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Taller than the window, the body scrolls inside it.
+    fitHeight();
+}
+
+void SyncConflictDialog::fitHeight()
+{
+    // As tall as the body at the dialog's width (the error box and the progress change it);
+    // taller than the window, the body scrolls inside it.
+    QWidget* body = static_cast<QScrollArea*>(m_scroll)->widget();
     const int wanted
-        = m_scroll ? static_cast<QScrollArea*>(m_scroll)->widget()->sizeHint().height() : height();
+        = body->hasHeightForWidth() ? body->heightForWidth(kMaxWidth) : body->sizeHint().height();
     const int room = window() && window() != this ? window()->height() - 48 : wanted;
     setFixedHeight(std::max(120, std::min(wanted, room)));
 }
@@ -337,6 +344,7 @@ void SyncConflictDialog::setResolving(bool resolving)
     m_buttons->setVisible(!resolving);
     m_progress->setVisible(resolving);
     m_progress->setRunning(resolving);
+    fitHeight();
 }
 
 void SyncConflictDialog::setError(std::optional<QString> error)
@@ -344,6 +352,7 @@ void SyncConflictDialog::setError(std::optional<QString> error)
     m_error = std::move(error);
     m_errorLabel->setText(m_error.value_or(QString()));
     m_errorBox->setVisible(m_error.has_value());
+    fitHeight();
 }
 
 Task<void> SyncConflictDialog::resolve(ConflictResolution choice)

@@ -63,6 +63,7 @@ private:
     QWidget* versionCard(bool local);
     void setResolving(bool resolving);
     void setError(std::optional<QString> error);
+    void fitHeight();
 
     state::ProviderContainer* m_container;
     SyncConflict m_conflict;

@@ -185,6 +185,69 @@ TEST_F(SyncConvergenceTest, TwoDevicesConvergeAndAFailedUploadIsSentByTheNextPas
     EXPECT_EQ(b->plays.size(), 3u);
 }
 
+// Each fault through the control port hits the first insert of a pass; the pass after it, with
+// the server well again, leaves every play once in the cloud, stamped here and on the other
+// device, whatever the faulted pass managed.
+TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayOnce)
+{
+    a = deviceOf(*device, "device-a");
+    second = newDevice(email, false);
+    b = deviceOf(*second, "device-b");
+    const auto onFirstInsert = [](Json rule) {
+        rule["path_prefix"] = "/rest/v1/strategies";
+        rule["method"] = "POST";
+        rule["count"] = 1;
+        return rule;
+    };
+    struct Case {
+        const char* name;
+        Json rule; // none: the server goes offline
+    };
+    const Case cases[] = {
+        // The insert commits and its answer is lost: the retry meets the row and takes it as
+        // its own.
+        { "lost answer", onFirstInsert({ { "kind", "lose_answer" } }) },
+        { "dropped connection", onFirstInsert({ { "kind", "drop" } }) },
+        { "server error", onFirstInsert({ { "kind", "status" }, { "status", 500 } }) },
+        // No answer until the client gives up on the request.
+        { "hang", onFirstInsert({ { "kind", "hang" } }) },
+        { "offline", nullptr },
+    };
+    size_t plays = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->plays.push_back(playNamed(c.name));
+        const QString id = a->plays.back().id();
+        ++plays;
+        control("DELETE", "/journal");
+        if (c.rule.is_null())
+            control("PUT", "/offline", Json { { "offline", true } });
+        else
+            fault(c.rule);
+        sync(*a);
+        if (!c.rule.is_null()) {
+            const std::vector<Json> inserts = journal("/rest/v1/strategies", "POST");
+            ASSERT_FALSE(inserts.empty());
+            EXPECT_EQ(inserts.front().value("fault", ""), c.rule["kind"].get<std::string>())
+                << "the fault met the pass's first insert";
+        }
+        control("DELETE", "/faults");
+        control("PUT", "/offline", Json { { "offline", false } });
+
+        const SyncResult again = sync(*a);
+        EXPECT_TRUE(again.success) << again.toString().toStdString();
+        ASSERT_TRUE(a->play(id));
+        EXPECT_TRUE(a->play(id)->checksum()) << "stamped";
+        EXPECT_EQ(cloudRows(), plays) << "every play once in the cloud";
+        const SyncResult other = sync(*b);
+        EXPECT_TRUE(other.success) << other.toString().toStdString();
+        ASSERT_TRUE(b->play(id));
+        EXPECT_EQ(b->play(id)->checksum(), a->play(id)->checksum());
+        EXPECT_EQ(a->plays.size(), plays);
+        EXPECT_EQ(b->plays.size(), plays);
+    }
+}
+
 TEST_F(SyncConvergenceTest, TemplatesAndTheirFoldersReachTheOtherDevice)
 {
     a = deviceOf(*device, "device-a");

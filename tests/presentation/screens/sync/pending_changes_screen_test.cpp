@@ -63,6 +63,8 @@ public:
     void TearDown() override
     {
         screen = nullptr;
+        onlineWatch.close();
+        syncStatusWatch.close();
         LibraryScreenTest::TearDown();
         await(queue->dispose());
     }
@@ -77,6 +79,10 @@ public:
     }
     PendingChangesScreen& open(bool online = true, SyncState state = SyncState::idle)
     {
+        // Watched elsewhere in the window (the sync indicator), the flags keep what they are set
+        // to; unwatched, they would go after this step and start afresh.
+        onlineWatch = container().listen(onlineStatusProvider, [](const auto&, const auto&) {});
+        syncStatusWatch = container().listen(syncStatusProvider, [](const auto&, const auto&) {});
         container().notifier(onlineStatusProvider)->setState(online);
         SyncStatus status;
         status.state = state;
@@ -90,6 +96,8 @@ public:
     std::shared_ptr<QueueDrainingEngine> drainer = std::make_shared<QueueDrainingEngine>();
     std::shared_ptr<SyncEngineService> engine;
     PendingChangesScreen* screen = nullptr;
+    state::ProviderSubscription<bool> onlineWatch;
+    state::ProviderSubscription<SyncStatus> syncStatusWatch;
 };
 
 TEST_F(PendingChanges, QueuedChangesAreNamedFromTheRolesLibraryInQueueOrder)
@@ -128,9 +136,7 @@ TEST_F(PendingChanges, QueuedChangesAreNamedFromTheRolesLibraryInQueueOrder)
     }
 }
 
-// Held back: the screen shows the list one build late under this fixture (the empty state only
-// after a second change, the online flag of open() not seen); the cause is not found yet.
-TEST_F(PendingChanges, DISABLED_TheHeaderCountsAndTheSyncButtonFollowsTheConnection)
+TEST_F(PendingChanges, TheHeaderCountsAndTheSyncButtonFollowsTheConnection)
 {
     open();
     EXPECT_EQ(screen->body(), PendingChangesScreen::Body::empty);
@@ -178,9 +184,7 @@ TEST_F(PendingChanges, DISABLED_TheHeaderCountsAndTheSyncButtonFollowsTheConnect
     }
 }
 
-// Held back: the screen shows the list one build late under this fixture (the empty state only
-// after a second change, the online flag of open() not seen); the cause is not found yet.
-TEST_F(PendingChanges, DISABLED_EachCardShowsItsOperationAgeRetriesAndDetails)
+TEST_F(PendingChanges, EachCardShowsItsOperationAgeRetriesAndDetails)
 {
     const QString play = addPlay(QStringLiteral("Low block"));
     using K = SyncEntityType;
@@ -194,40 +198,40 @@ TEST_F(PendingChanges, DISABLED_EachCardShowsItsOperationAgeRetriesAndDetails)
     open();
     const std::vector<PendingOperationTile*> tiles = screen->tiles();
     ASSERT_EQ(tiles.size(), 5u);
+    // Queue order is oldest first, whatever the order they were queued in.
     const QStringList subtitles[] = {
         { QStringLiteral("UPDATE"), QStringLiteral("6 days ago") },
-        { QStringLiteral("CREATE"), QStringLiteral("1 hours ago"), QStringLiteral("1 retry") },
-        { QStringLiteral("DELETE"), QStringLiteral("Just now"), QStringLiteral("2 retries") },
         { QStringLiteral("Restore"), QStringLiteral("1 days ago") },
+        { QStringLiteral("CREATE"), QStringLiteral("1 hours ago"), QStringLiteral("1 retry") },
         { QStringLiteral("Delete Forever"), QStringLiteral("30 minutes ago") },
+        { QStringLiteral("DELETE"), QStringLiteral("Just now"), QStringLiteral("2 retries") },
     };
-    // Queue order is oldest first.
     EXPECT_EQ(tiles[0]->item().operation.entityId, play);
     for (std::size_t i = 0; i < tiles.size(); ++i)
         EXPECT_EQ(tiles[i]->subtitleTexts(), subtitles[i]) << i;
 
-    const QString queued
-        = PendingOperationTile::formatDateTime(tiles[1]->item().operation.queuedAt);
-    EXPECT_EQ(tiles[1]->detailTexts(),
+    PendingOperationTile* failed = tiles[2];
+    const QString queued = PendingOperationTile::formatDateTime(failed->item().operation.queuedAt);
+    EXPECT_EQ(failed->detailTexts(),
         (QStringList { QStringLiteral("Entity Type: Template"),
             QStringLiteral("Entity ID: template_t"), QStringLiteral("Version: v3"),
             QStringLiteral("Queued: ") + queued, QStringLiteral("Last Error: Server said 500") }));
-    EXPECT_NE(tiles[1]->findChild<QWidget*>(QStringLiteral("failedMark")), nullptr);
+    EXPECT_NE(failed->findChild<QWidget*>(QStringLiteral("failedMark")), nullptr);
     EXPECT_EQ(tiles[0]->findChild<QWidget*>(QStringLiteral("failedMark")), nullptr);
     // The play has an empty description: no description row.
     EXPECT_EQ(tiles[0]->detailTexts().size(), 4);
 
-    QWidget* details = tiles[1]->findChild<QWidget*>(QStringLiteral("operationDetails"));
+    QWidget* details = failed->findChild<QWidget*>(QStringLiteral("operationDetails"));
     EXPECT_FALSE(details->isVisible());
     const QPointF at(20, 20);
-    QMouseEvent press(QEvent::MouseButtonPress, at, tiles[1]->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent press(QEvent::MouseButtonPress, at, failed->mapToGlobal(at), Qt::LeftButton,
         Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, tiles[1]->mapToGlobal(at), Qt::LeftButton,
+    QMouseEvent release(QEvent::MouseButtonRelease, at, failed->mapToGlobal(at), Qt::LeftButton,
         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(tiles[1], &press);
-    QApplication::sendEvent(tiles[1], &release);
+    QApplication::sendEvent(failed, &press);
+    QApplication::sendEvent(failed, &release);
     settle();
-    EXPECT_TRUE(tiles[1]->isExpanded());
+    EXPECT_TRUE(failed->isExpanded());
     EXPECT_TRUE(details->isVisible());
 }
 
@@ -250,9 +254,7 @@ TEST(PendingOperationTexts, AgesAndQueuedTimesFromTheirOwnFields)
         QStringLiteral("987-12-31 23:59"));
 }
 
-// Held back: the screen shows the list one build late under this fixture (the empty state only
-// after a second change, the online flag of open() not seen); the cause is not found yet.
-TEST_F(PendingChanges, DISABLED_SyncNowReloadsTheListOrSaysWhyItFailed)
+TEST_F(PendingChanges, SyncNowReloadsTheListOrSaysWhyItFailed)
 {
     enqueue(operation(
         QStringLiteral("strategy_a"), SyncEntityType::strategy, SyncOperationType::create, 5));

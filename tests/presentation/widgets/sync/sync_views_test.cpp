@@ -432,6 +432,11 @@ TEST_F(SyncViews, AFailedChoiceStaysInTheDialogAndMayBeTriedAgain)
     EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("conflictError"))->isVisible());
     EXPECT_TRUE(dialog->findChild<QPushButton*>(QStringLiteral("keepMine"))->isVisible());
     EXPECT_TRUE(engine->cleared.empty()) << "the conflict stays open";
+    // The error box makes the dialog taller: every choice is still wholly in view.
+    for (const char* name : { "keepMine", "keepCloud", "keepBoth" }) {
+        QPushButton* choice = dialog->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_EQ(choice->visibleRegion().boundingRect(), choice->rect()) << name;
+    }
 
     resolver->gate.reset();
     resolver->failWith.reset();
