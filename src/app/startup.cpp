@@ -206,19 +206,21 @@ void reportFirstFrame(QWidget& window)
     window.installEventFilter(filter);
 }
 
-// Runs `then` once, just after the window's first paint, or after a second when the window is
-// not painted by then (shown minimised, or not mapped yet).
-void afterFirstFrame(QWidget& window, std::function<void()> then)
+// Runs `then` once, just after the next paint of the window or of anything in it, or after a
+// second when nothing is painted by then (a window shown minimised, or not mapped yet).
+void afterNextFrame(QWidget& window, std::function<void()> then)
 {
-    class FirstPaint final : public QObject {
+    class NextPaint final : public QObject {
     public:
-        FirstPaint(QWidget& window, std::function<void()> then)
+        NextPaint(QWidget& window, std::function<void()> then)
             : QObject(&window)
+            , m_window(window)
             , m_then(std::move(then))
         {
             m_fallback = Scheduler::current().singleShot(1s, [this] { run(); });
+            qApp->installEventFilter(this);
         }
-        ~FirstPaint() override
+        ~NextPaint() override
         {
             m_fallback.cancel();
             m_soon.cancel();
@@ -226,7 +228,8 @@ void afterFirstFrame(QWidget& window, std::function<void()> then)
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             // The filter sees the paint before the widget does: `then` waits for the frame.
-            if (event->type() == QEvent::Paint && !m_soon.isActive() && m_then)
+            if (event->type() == QEvent::Paint && !m_soon.isActive() && m_then
+                && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &m_window)
                 m_soon = Scheduler::current().singleShot(0ms, [this] { run(); });
             return QObject::eventFilter(watched, event);
         }
@@ -238,19 +241,18 @@ void afterFirstFrame(QWidget& window, std::function<void()> then)
             m_soon.cancel();
             if (!m_then)
                 return;
+            qApp->removeEventFilter(this);
             auto then = std::move(m_then);
             m_then = nullptr;
             deleteLater();
             then();
         }
+        QWidget& m_window;
         std::function<void()> m_then;
         TimerHandle m_fallback;
         TimerHandle m_soon;
     };
-    auto* filter = new FirstPaint(window, std::move(then));
-    for (QWidget* child : window.findChildren<QWidget*>())
-        child->installEventFilter(filter);
-    window.installEventFilter(filter);
+    new NextPaint(window, std::move(then));
 }
 
 // With VELMORA_REPORT_ROUTES=1 the process prints "routes " and the names of the routes on the
@@ -420,12 +422,13 @@ int runApplication(int argc, char** argv)
         hooks.dispatchPendingLinks
             = [&container] { container.read(deepLinkDispatcherProvider)->dispatchPending(); };
         // The window shows the start-up ground (the veil's colour, what the root view shows
-        // while storage opens) at once; the root view builds its first frame after that one.
+        // while storage opens) at once; the root view builds its first frame after that one,
+        // and the backend client's tracking starts after the root view's.
         window->setCentralWidget(new StartupGround());
         reportFirstFrame(*window);
-        afterFirstFrame(*window, [&container, &hooks, &window, windowShown]() mutable {
-            windowShown.complete();
+        afterNextFrame(*window, [&container, &hooks, &window, windowShown] {
             window->setCentralWidget(new VelmoraApp(container, std::move(hooks)));
+            afterNextFrame(*window, [windowShown] { windowShown.complete(); });
         });
         window->show();
         const int code = application.exec();
