@@ -53,6 +53,7 @@
 #include "presentation/services/tutorial_completion.h"
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/common/startup_style.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 
@@ -206,6 +207,55 @@ void reportFirstFrame(QWidget& window)
     window.installEventFilter(filter);
 }
 
+// Runs `then` once, just after the next paint of the window or of anything in it, or after a
+// second when nothing is painted by then (a window shown minimised, or not mapped yet).
+void afterNextFrame(QWidget& window, std::function<void()> then)
+{
+    class NextPaint final : public QObject {
+    public:
+        NextPaint(QWidget& window, std::function<void()> then)
+            : QObject(&window)
+            , m_window(window)
+            , m_then(std::move(then))
+        {
+            m_fallback = Scheduler::current().singleShot(1s, [this] { run(); });
+            qApp->installEventFilter(this);
+        }
+        ~NextPaint() override
+        {
+            m_fallback.cancel();
+            m_soon.cancel();
+        }
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            // The filter sees the paint before the widget does: `then` waits for the frame.
+            if (event->type() == QEvent::Paint && !m_soon.isActive() && m_then
+                && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == &m_window)
+                m_soon = Scheduler::current().singleShot(0ms, [this] { run(); });
+            return QObject::eventFilter(watched, event);
+        }
+
+    private:
+        void run()
+        {
+            m_fallback.cancel();
+            m_soon.cancel();
+            if (!m_then)
+                return;
+            qApp->removeEventFilter(this);
+            auto then = std::move(m_then);
+            m_then = nullptr;
+            deleteLater();
+            then();
+        }
+        QWidget& m_window;
+        std::function<void()> m_then;
+        TimerHandle m_fallback;
+        TimerHandle m_soon;
+    };
+    new NextPaint(window, std::move(then));
+}
+
 // With VELMORA_REPORT_ROUTES=1 the process prints "routes " and the names of the routes on the
 // stack, bottom first, after each change (names only: locations may hold outside ids).
 void reportRoutes(routing::Navigator& navigator)
@@ -284,14 +334,17 @@ int runApplication(int argc, char** argv)
         CrashReporting::setInstance(
             std::make_shared<LocalCrashReporting>(LocalCrashReporting::defaultOutbox()));
         CrashReporting::instance()->setCollectionEnabled(false);
+        // The system bus is connected on the first fingerprint check.
         LocalAuthentication::setInstance(std::make_shared<FprintdLocalAuthentication>());
         // Asked now, answered while storage opens; made before our theme replaces the palette
         // it falls back on.
         PlatformAppearance::setInstance(std::make_shared<PortalAppearance>());
         AppVersion::init();
-        // The backend client; when it cannot start, the system runs offline.
-        SupabaseClientService::initialize().then(
-            [](const Task<SupabaseClientService*>& done) { (void)done.error(); });
+        // The backend client; when it cannot start, the system runs offline. Its connectivity
+        // tracking loads the network and TLS plugins: it starts once the window has shown.
+        Completer<void> windowShown;
+        SupabaseClientService::initialize({ .trackingStart = windowShown.task() })
+            .then([](const Task<SupabaseClientService*>& done) { (void)done.error(); });
 
         XdgUrlScheme().registerScheme();
         DeeplinkManager::setSource(std::make_shared<CommandLineLinkSource>(arguments));
@@ -372,9 +425,15 @@ int runApplication(int argc, char** argv)
         };
         hooks.dispatchPendingLinks
             = [&container] { container.read(deepLinkDispatcherProvider)->dispatchPending(); };
-        auto* root = new VelmoraApp(container, std::move(hooks));
-        window->setCentralWidget(root);
+        // The window shows the start-up ground (the veil's colour, what the root view shows
+        // while storage opens) at once; the root view builds its first frame after that one,
+        // and the backend client's tracking starts after the root view's.
+        window->setCentralWidget(new StartupGround());
         reportFirstFrame(*window);
+        afterNextFrame(*window, [&container, &hooks, &window, windowShown] {
+            window->setCentralWidget(new VelmoraApp(container, std::move(hooks)));
+            afterNextFrame(*window, [windowShown] { windowShown.complete(); });
+        });
         window->show();
         const int code = application.exec();
         window.reset();

@@ -112,6 +112,22 @@ struct LanguageTable::KeyIndex {
     }
 };
 
+std::vector<TextEntry> unpackTextEntries(
+    const char16_t* text, std::span<const PackedTextEntry> packed)
+{
+    const auto view = [text](PackedText at) {
+        return at.size == PackedText::kAbsent ? std::u16string_view()
+                                              : std::u16string_view(text + at.at, at.size);
+    };
+    std::vector<TextEntry> entries;
+    entries.reserve(packed.size());
+    for (const PackedTextEntry& entry : packed)
+        entries.push_back({ view(entry.key), entry.kind,
+            { view(entry.forms[0]), view(entry.forms[1]), view(entry.forms[2]) },
+            view(entry.params), entry.present });
+    return entries;
+}
+
 LanguageTable::LanguageTable(
     AppLocale locale, PluralRule rule, std::vector<std::span<const TextEntry>> chunks)
     : m_locale(locale)

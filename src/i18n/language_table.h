@@ -29,6 +29,25 @@ struct TextEntry {
     uint8_t present;
 };
 
+// How the generated tables store an entry: its texts as places in one UTF-16 array of the chunk
+// rather than as pointers, so that the tables need no relocation when the program loads and the
+// languages nobody reads are never paged in. A default PackedText is an absent text.
+struct PackedText {
+    static constexpr uint32_t kAbsent = 0xFFFF'FFFFu;
+    uint32_t at = 0;
+    uint32_t size = kAbsent;
+};
+struct PackedTextEntry {
+    PackedText key;
+    EntryKind kind;
+    PackedText forms[3];
+    PackedText params;
+    uint8_t present;
+};
+// The entries with their texts as views into `text`, which lives as long as the process.
+std::vector<TextEntry> unpackTextEntries(
+    const char16_t* text, std::span<const PackedTextEntry> packed);
+
 inline constexpr char16_t kPlaceholderBase = 0xE000;
 
 // A text of a table as a QString that shares the table's storage (the tables live as long as

@@ -550,13 +550,31 @@ void writeTree(const Model& m, const fs::path& includeDir, const fs::path& sourc
     }
 }
 
-std::string entryInitialiser(const FlatKey& f)
+// The texts of one chunk as one UTF-16 array, each entry naming its texts by offset and length:
+// a table of offsets needs no relocation when the program loads, so the tables of languages
+// nobody reads are never paged in.
+struct TextBlob {
+    std::ostringstream literals;
+    uint32_t size = 0;
+
+    // The text's place in the blob as a PackedText initialiser.
+    std::string add(const std::vector<char32_t>& text)
+    {
+        const uint32_t at = size;
+        for (char32_t c : text)
+            size += c >= 0x10000 ? 2 : 1;
+        if (!text.empty())
+            literals << "    " << u16Literal(text) << "\n";
+        return "{" + std::to_string(at) + ", " + std::to_string(size - at) + "}";
+    }
+};
+
+std::string entryInitialiser(const FlatKey& f, TextBlob& blob)
 {
     const Entry& e = *f.entry;
     std::ostringstream o;
-    auto lit = [&](const std::string& text) {
-        return u16Literal(encodeTemplate(text, e.params, f.path));
-    };
+    auto lit
+        = [&](const std::string& text) { return blob.add(encodeTemplate(text, e.params, f.path)); };
     std::string kind, zero = "{}", one = "{}", other;
     int present = 0;
     switch (e.kind) {
@@ -589,9 +607,9 @@ std::string entryInitialiser(const FlatKey& f)
         break;
     }
     std::vector<std::string> names(e.params.begin(), e.params.end());
-    o << "    {" << u16Literal(decodeUtf8(f.path)) << ", EntryKind::" << kind << ", {" << zero
-      << ", " << one << ", " << other << "}, " << u16Literal(decodeUtf8(join(names, ","))) << ", "
-      << present << "},\n";
+    const std::string key = blob.add(decodeUtf8(f.path));
+    o << "    {" << key << ", EntryKind::" << kind << ", {" << zero << ", " << one << ", " << other
+      << "}, " << blob.add(decodeUtf8(join(names, ","))) << ", " << present << "},\n";
     return o.str();
 }
 
@@ -604,17 +622,22 @@ void writeData(const Model& m, const fs::path& sourceDir, int chunks)
           << "namespace velmora::i18n::generated {\n\n";
     for (int c = 0; c < chunks; ++c) {
         size_t from = std::min(m.flat.size(), c * per), to = std::min(m.flat.size(), from + per);
-        std::ostringstream o;
-        o << kHeaderNote << "\n#include \"i18n/language_table.h\"\n\n#include <span>\n\n"
-          << "namespace velmora::i18n::generated {\n\nnamespace {\n\nconst TextEntry kEntries[] = "
-             "{\n";
+        TextBlob blob;
+        std::ostringstream entries;
         for (size_t i = from; i < to; ++i)
-            o << entryInitialiser(m.flat[i]);
+            entries << entryInitialiser(m.flat[i], blob);
         if (from == to)
-            o << "    {u\"\", EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
-        o << "};\n\n} // namespace\n\nstd::span<const TextEntry> " << m.lang << "Chunk" << c
-          << "()\n{\n    return std::span<const TextEntry>(kEntries).first(" << (to - from)
-          << ");\n}\n\n} // namespace velmora::i18n::generated\n";
+            entries << "    {{}, EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
+        std::ostringstream o;
+        o << kHeaderNote
+          << "\n#include \"i18n/language_table.h\"\n\n#include <span>\n#include <vector>\n\n"
+          << "namespace velmora::i18n::generated {\n\nnamespace {\n\nconst char16_t kText[] = {\n"
+          << blob.literals.str() << "    u\"\"};\n\nconst PackedTextEntry kPacked[] = {\n"
+          << entries.str() << "};\n\n} // namespace\n\nstd::span<const TextEntry> " << m.lang
+          << "Chunk" << c << "()\n{\n    static const std::vector<TextEntry> entries\n"
+          << "        = unpackTextEntries(kText, std::span<const PackedTextEntry>(kPacked).first("
+          << (to - from)
+          << "));\n    return entries;\n}\n\n} // namespace velmora::i18n::generated\n";
         writeIfChanged(
             sourceDir / ("strings_" + m.lang + "_data_" + std::to_string(c) + ".cpp"), o.str());
         table << "std::span<const TextEntry> " << m.lang << "Chunk" << c << "();\n";

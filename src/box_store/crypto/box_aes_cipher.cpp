@@ -116,7 +116,14 @@ size_t BoxAesCipher::decrypt(const uint8_t* input, size_t length, uint8_t* outpu
     EVP_CIPHER_CTX* ctx = m_contexts->decrypt;
     int written = 0;
     const int body = static_cast<int>(length - kBlock);
-    if (EVP_DecryptInit_ex(ctx, nullptr, nullptr, nullptr, input) != 1
+    // CBC opens a block with the ciphertext block before it. The running context is handed the
+    // vector as one block more: what that block opens to is of no use, and the body then opens
+    // against the vector. This spares a re-initialisation per value, in which the library looks
+    // its parameters up by name.
+    uint8_t skipped[kBlock];
+    int skippedLength = 0;
+    if (EVP_DecryptUpdate(ctx, skipped, &skippedLength, input, static_cast<int>(kBlock)) != 1
+        || skippedLength != static_cast<int>(kBlock)
         || EVP_DecryptUpdate(ctx, output, &written, input + kBlock, body) != 1 || written != body)
         cryptoFailed();
     const uint8_t pad = output[written - 1];
