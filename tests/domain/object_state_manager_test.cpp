@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -171,6 +173,62 @@ TEST_F(ObjectStateManagerTest, ABatchWritesEachTouchedKeyframeOnceAndNotifiesOnc
         *store->getFrame(QStringLiteral("main"), 0)->objectStates().find(QStringLiteral("p1")),
         at(0.7, 0.7));
     EXPECT_EQ(notified, notifiedBefore + 2);
+}
+
+// A view that read the states at some revision learns the ids written to the current keyframe
+// since, and that it must read everything again after any other change.
+TEST_F(ObjectStateManagerTest, WritesSinceARevisionNameTheIdsOrSayReadAll)
+{
+    using Ids = std::vector<QString>;
+    manager.setObjectState("a", at(0.1, 0.1));
+    const std::uint64_t read = manager.revision();
+    EXPECT_EQ(manager.currentFrameWritesSince(read), Ids {});
+    manager.setObjectState("b", at(0.2, 0.2));
+    manager.setObjectState("b", at(0.2, 0.2)); // equal: no write
+    manager.setObjectStateForFrame("c", at(0.3, 0.3), 2); // another keyframe: not shown
+    manager.setObjectState("a", at(0.4, 0.4));
+    EXPECT_GT(manager.revision(), read);
+    EXPECT_EQ(manager.currentFrameWritesSince(read), (Ids { "b", "a" }));
+    {
+        ObjectStateManagerComponent::WriteBatch batch(manager);
+        manager.setObjectState("d", at(0.5, 0.5));
+    }
+    EXPECT_EQ(manager.currentFrameWritesSince(read), (Ids { "b", "a", "d" }));
+    EXPECT_FALSE(manager.currentFrameWritesSince(manager.revision() + 1));
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Case> wholeChanges {
+        { "removal", [&] { manager.removeObject("a", 0); } },
+        { "keyframe switch", [&] { manager.setCurrentFrame(1); } },
+        { "keyframe cleared", [&] { manager.clearFrameStates(2); } },
+        { "all cleared", [&] { manager.clearAllStates(); } },
+        { "keyframes shifted", [&] { manager.shiftFrameStatesAfterDeletion(1); } },
+    };
+    double y = 0.0;
+    for (const Case& c : wholeChanges) {
+        SCOPED_TRACE(c.name);
+        y += 0.1; // every write below changes a state
+        manager.setObjectState("a", at(0.6, y));
+        const std::uint64_t before = manager.revision();
+        c.change();
+        EXPECT_FALSE(manager.currentFrameWritesSince(before));
+        // Reading again after the change starts a fresh record.
+        const std::uint64_t after = manager.revision();
+        manager.setObjectState("e", at(0.7, y));
+        EXPECT_EQ(manager.currentFrameWritesSince(after), Ids { "e" });
+    }
+
+    // A record that no longer reaches back says so.
+    const std::uint64_t old = manager.revision();
+    for (int i = 0; i < 300; ++i)
+        manager.setObjectState(QStringLiteral("n%1").arg(i), at(0.5, 0.001 * i));
+    EXPECT_FALSE(manager.currentFrameWritesSince(old));
+    const std::uint64_t recent = manager.revision();
+    manager.setObjectState("n0", at(0.9, 0.9));
+    EXPECT_EQ(manager.currentFrameWritesSince(recent), Ids { "n0" });
 }
 
 TEST_F(ObjectStateManagerTest, ChangesAreClassifiedFirstMatchWins)

@@ -177,6 +177,44 @@ TEST(SpatialIndex, RemoveInsertCyclesDoNotGrowTheTree)
     }
 }
 
+// Moving entries about (across quadrant borders, beyond the root, to unknown ids) leaves the
+// index answering as one built afresh, and each id's own answer is the query's.
+TEST(SpatialIndex, MovesAnswerAsARebuildAndReportsAgreeWithQueries)
+{
+    QRandomGenerator random(23);
+    const auto anyRect = [&] {
+        const double x = random.generateDouble() * 1.8 - 0.4;
+        const double y = random.generateDouble() * 1.8 - 0.4;
+        return QRectF(x, y, 0.02 + random.generateDouble() * 0.3, random.generateDouble() * 0.2);
+    };
+    OrderedMap<QString, QRectF> rects;
+    for (int i = 0; i < 120; ++i)
+        rects.set(id(i), anyRect());
+    SpatialIndex moved;
+    moved.rebuild(rects);
+    for (int step = 0; step < 600; ++step) {
+        const QString victim = id(random.bounded(130)); // ids past 119 are new
+        const QRectF rect = anyRect();
+        rects.set(victim, rect);
+        moved.move(victim, rect);
+    }
+    SpatialIndex fresh;
+    fresh.rebuild(rects);
+    EXPECT_EQ(moved.length(), rects.size());
+    for (int q = 0; q < 100; ++q) {
+        const QRectF query = anyRect().adjusted(0, 0, 0.3, 0.3);
+        const std::vector<QString> expected = sorted(fresh.query(query));
+        ASSERT_EQ(sorted(moved.query(query)), expected) << q;
+        std::vector<QString> reported;
+        for (const auto& [key, rect] : rects)
+            if (moved.reports(key, query))
+                reported.push_back(key);
+        std::sort(reported.begin(), reported.end());
+        ASSERT_EQ(reported, expected) << q;
+    }
+    EXPECT_FALSE(moved.reports("never inserted", QRectF(-1, -1, 3, 3)));
+}
+
 TEST(SpatialIndex, QueriesMatchAScanAcrossQuadrantBordersAndBeyondTheRoot)
 {
     QRandomGenerator random(5);

@@ -3,7 +3,9 @@
 #include "activities/core/field_renderer_base.h"
 
 #include <QPainter>
+#include <QRegion>
 
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -121,6 +123,29 @@ void BandedImage::draw(QPainter& canvas, QPointF origin) const
         copy(band.top, band.rows, band.paintedLeft, band.opaqueLeft);
         copy(band.top, band.rows, band.opaqueRight, band.paintedRight);
     }
+}
+
+void BandedImage::fillAround(
+    QPainter& canvas, QPointF origin, const QRectF& area, const QColor& color) const
+{
+    QRegion rest(area.toAlignedRect());
+    const qreal ratio = m_image.isNull() ? 1.0 : m_image.devicePixelRatio();
+    for (const Band& band : m_bands) {
+        if (band.opaqueLeft >= band.opaqueRight)
+            continue;
+        // Whole logical pixels well inside the copied run, however the copy rounds: a pixel
+        // filled and then copied over costs a little, one left unfilled would show.
+        const QPointF from = origin + QPointF(band.opaqueLeft, band.top) / ratio;
+        const QPointF to = origin + QPointF(band.opaqueRight, band.top + band.rows) / ratio;
+        const int left = static_cast<int>(std::ceil(from.x())) + 1;
+        const int top = static_cast<int>(std::ceil(from.y())) + 1;
+        const int right = static_cast<int>(std::floor(to.x())) - 1;
+        const int bottom = static_cast<int>(std::floor(to.y())) - 1;
+        if (left < right && top < bottom)
+            rest -= QRect(left, top, right - left, bottom - top);
+    }
+    for (const QRect& rect : rest)
+        canvas.fillRect(QRectF(rect).intersected(area), color);
 }
 
 } // namespace velmora

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPointF>
+#include <QRectF>
 
 #include <vector>
 
@@ -26,6 +28,11 @@ public:
     // Draws the image with its top-left corner at `origin` of the painter's coordinates, as
     // source-over drawing would; the painter's transform must be a plain translation.
     void draw(QPainter& canvas, QPointF origin) const;
+    // Fills `area` with `color` as it would lie under the image drawn at `origin` (same
+    // coordinates as draw), sparing (a pixel inside of) what draw copies opaquely: a ground
+    // painted once per pixel instead of twice.
+    void fillAround(
+        QPainter& canvas, QPointF origin, const QRectF& area, const QColor& color) const;
 
 private:
     // A run of rows sharing their layout: transparent up to `paintedLeft`, partly covered up to

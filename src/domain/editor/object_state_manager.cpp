@@ -58,6 +58,12 @@ std::optional<ObjectState> ObjectStateManagerComponent::getObjectState(
     return it->second.value(objectId);
 }
 
+const ObjectState* ObjectStateManagerComponent::findObjectState(const QString& objectId) const
+{
+    const auto it = m_frameStates.find(m_currentFrame);
+    return it == m_frameStates.end() ? nullptr : it->second.find(objectId);
+}
+
 ObjectStateMap ObjectStateManagerComponent::getFrameStates(std::optional<int> frameIndex) const
 {
     auto it = m_frameStates.find(frameIndex.value_or(m_currentFrame));
@@ -92,6 +98,27 @@ void ObjectStateManagerComponent::ensureFrame(int frameIndex)
 {
     m_frameStates.try_emplace(frameIndex);
     m_stateChanges.try_emplace(frameIndex);
+    changedWhole();
+}
+
+void ObjectStateManagerComponent::changedWhole()
+{
+    m_wholeChangeRevision = ++m_revision;
+    m_currentWrites.clear();
+}
+
+std::optional<std::vector<QString>> ObjectStateManagerComponent::currentFrameWritesSince(
+    std::uint64_t revision) const
+{
+    // Every write after `revision` must still be on record.
+    if (revision > m_revision || revision < m_wholeChangeRevision || revision < m_forgottenWrite)
+        return std::nullopt;
+    std::vector<QString> ids;
+    for (auto it = m_currentWrites.rbegin(); it != m_currentWrites.rend() && it->first > revision;
+         ++it)
+        ids.push_back(it->second);
+    std::reverse(ids.begin(), ids.end());
+    return ids;
 }
 
 bool ObjectStateManagerComponent::setObjectStateForFrame(
@@ -115,6 +142,14 @@ bool ObjectStateManagerComponent::setObjectStateForFrame(
         return false;
     const StateChangeType type = classify(previous, state);
     states.set(objectId, state);
+    ++m_revision;
+    if (frameIndex == m_currentFrame) {
+        if (m_currentWrites.size() == maxRecordedWrites) {
+            m_forgottenWrite = m_currentWrites.front().first;
+            m_currentWrites.pop_front();
+        }
+        m_currentWrites.emplace_back(m_revision, objectId);
+    }
     if (recordHistory)
         log({ type, objectId, frameIndex });
     if (m_batchDepth > 0) {
@@ -212,6 +247,7 @@ bool ObjectStateManagerComponent::removeObject(const QString& objectId, int fram
     auto it = m_frameStates.find(frameIndex);
     if (it == m_frameStates.end() || !it->second.erase(objectId))
         return false;
+    changedWhole();
     log({ StateChangeType::objectRemoved, objectId, frameIndex });
     if (frameIndex == m_currentFrame)
         notifyListeners();
@@ -229,6 +265,7 @@ void ObjectStateManagerComponent::setCurrentFrame(int frameIndex, bool createIfN
         ensureFrame(frameIndex);
     if (frameIndex != m_currentFrame) {
         m_currentFrame = frameIndex;
+        changedWhole();
         notifyListeners();
     }
 }
@@ -237,6 +274,7 @@ void ObjectStateManagerComponent::clearFrameStates(int frameIndex)
 {
     m_frameStates.erase(frameIndex);
     m_stateChanges.erase(frameIndex);
+    changedWhole();
     if (frameIndex == m_currentFrame)
         notifyListeners();
 }
@@ -246,6 +284,7 @@ void ObjectStateManagerComponent::clearAllStates()
     m_frameStates.clear();
     m_stateChanges.clear();
     m_currentFrame = 0;
+    changedWhole();
     notifyListeners();
 }
 
@@ -263,6 +302,7 @@ void ObjectStateManagerComponent::shiftFrameStatesAfterDeletion(int deletedIndex
     };
     shift(m_frameStates);
     shift(m_stateChanges);
+    changedWhole();
     for (auto& [index, changes] : m_stateChanges)
         for (auto& change : changes)
             change.frameNumber = index;

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -82,6 +83,15 @@ public:
 
     std::optional<ObjectState> getObjectState(
         const QString& objectId, std::optional<int> frameIndex = std::nullopt) const;
+    // The same state without a copy, or null; valid until the next write to the component.
+    const ObjectState* findObjectState(const QString& objectId) const;
+    // Grows with every change of any keyframe's states and of the current keyframe.
+    std::uint64_t revision() const { return m_revision; }
+    // The ids whose state in the current keyframe was set after `revision` (oldest first,
+    // possibly repeated); none when the current keyframe changed in any other way since
+    // (switched, cleared, states removed, keyframes shifted) or the record of writes no longer
+    // reaches back that far. For views that follow the states without reading them all.
+    std::optional<std::vector<QString>> currentFrameWritesSince(std::uint64_t revision) const;
     // A copy; empty for a keyframe without an entry.
     ObjectStateMap getFrameStates(std::optional<int> frameIndex = std::nullopt) const;
     ObjectStateMap currentFrameStates() const { return getFrameStates(); }
@@ -134,6 +144,8 @@ public:
 
 private:
     void ensureFrame(int frameIndex);
+    // A change other than a write of one state to the current keyframe.
+    void changedWhole();
     void log(const StateChangeNotification& notification);
     void writeThrough(const OrderedSet<QString>& objectIds, int frameIndex);
     void closeBatch();
@@ -152,6 +164,14 @@ private:
     std::map<int, OrderedSet<QString>> m_batchWrites;
     bool m_batchNotify = false;
     QString m_fallbackBranchId = QStringLiteral("main");
+    static constexpr std::size_t maxRecordedWrites = 256;
+    std::uint64_t m_revision = 0;
+    // The revision of the last change other than a write to the current keyframe.
+    std::uint64_t m_wholeChangeRevision = 0;
+    // The latest writes to the current keyframe with their revisions, oldest first, and the
+    // revision of the last one dropped from that record.
+    std::deque<std::pair<std::uint64_t, QString>> m_currentWrites;
+    std::uint64_t m_forgottenWrite = 0;
 };
 
 } // namespace velmora

@@ -51,6 +51,17 @@ void SpatialIndex::remove(const QString& id)
     m_root.remove(id, *rect);
 }
 
+void SpatialIndex::move(const QString& id, const QRectF& rect)
+{
+    if (QRectF* present = m_rects.find(id)) {
+        m_root.remove(id, *present);
+        *present = rect;
+    } else {
+        m_rects.set(id, rect);
+    }
+    m_root.insert({ id, rect });
+}
+
 SpatialIndex::NodeView SpatialIndex::snapshot() const
 {
     return m_root.view();
@@ -114,17 +125,45 @@ void SpatialIndex::Node::query(
         return;
     }
     for (const Entry& e : entries) {
-        if (!overlaps(e.rect, rect))
-            continue;
-        // An entry sits in every leaf it overlaps; only the leaf holding the top-left corner of
-        // its overlap with the query (kept inside the root) reports it, so the set sees each id
-        // once. That leaf always holds the entry and is always walked, since both rectangles
-        // strictly overlap it.
-        const double x = std::max({ e.rect.left(), rect.left(), root.left });
-        const double y = std::max({ e.rect.top(), rect.top(), root.top });
-        if (bounds.left <= x && x < bounds.right && bounds.top <= y && y < bounds.bottom)
+        if (reportsHere(e, rect, root))
             results.insert(e.id);
     }
+}
+
+bool SpatialIndex::Node::reportsHere(const Entry& e, const QRectF& rect, const Bounds& root) const
+{
+    if (!overlaps(e.rect, rect))
+        return false;
+    // An entry sits in every leaf it overlaps; only the leaf holding the top-left corner of its
+    // overlap with the query (kept inside the root) reports it, so the set sees each id once.
+    // That leaf always holds the entry and is always walked, since both rectangles strictly
+    // overlap it.
+    const double x = std::max({ e.rect.left(), rect.left(), root.left });
+    const double y = std::max({ e.rect.top(), rect.top(), root.top });
+    return bounds.left <= x && x < bounds.right && bounds.top <= y && y < bounds.bottom;
+}
+
+bool SpatialIndex::reports(const QString& id, const QRectF& rect) const
+{
+    const QRectF* stored = m_rects.find(id);
+    return stored && m_root.reports({ id, *stored }, rect, m_root.bounds);
+}
+
+bool SpatialIndex::Node::reports(const Entry& entry, const QRectF& rect, const Bounds& root) const
+{
+    // Only the nodes the query walks and the entry is stored in.
+    if (!overlaps(rect, bounds) || !overlaps(entry.rect, bounds))
+        return false;
+    if (children) {
+        for (const Node& child : *children)
+            if (child.reports(entry, rect, root))
+                return true;
+        return false;
+    }
+    for (const Entry& e : entries)
+        if (e.id == entry.id && reportsHere(e, rect, root))
+            return true;
+    return false;
 }
 
 void SpatialIndex::Node::remove(const QString& id, const QRectF& rect)

@@ -33,8 +33,13 @@ public:
     // The ids whose rectangles overlap `rect`, once each. The set is the index's own and is
     // emptied by the next query: copy it to keep it.
     const OrderedSet<QString>& query(const QRectF& rect);
+    // Whether query(rect) would hold the id, found without a query: one object's culling.
+    bool reports(const QString& id, const QRectF& rect) const;
     // Drops the id from the map and the tree; nothing for an unknown id.
     void remove(const QString& id);
+    // Gives the id a new rectangle (inserts it when unknown): a remove and an insert, without
+    // renumbering the map's other ids.
+    void move(const QString& id, const QRectF& rect);
     std::size_t length() const { return m_rects.size(); }
 
     // Shape of the tree, for tests and diagnostics.
@@ -73,6 +78,10 @@ private:
         void subdivide();
         void clear();
         void query(const QRectF& rect, const Bounds& root, OrderedSet<QString>& results) const;
+        // Whether `query` reports `entry` (held with that rectangle) from this node down.
+        bool reports(const Entry& entry, const QRectF& rect, const Bounds& root) const;
+        // Whether this leaf is the one that reports its entry `e` to a query of `rect`.
+        bool reportsHere(const Entry& e, const QRectF& rect, const Bounds& root) const;
         void remove(const QString& id, const QRectF& rect);
         void collectAll(std::vector<Entry>& out) const;
         NodeView view() const;

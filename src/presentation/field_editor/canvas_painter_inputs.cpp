@@ -33,6 +33,7 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
     const PaintedObjects painted = paintedObjects();
     in.objects = painted.objects;
     in.frameStates = painted.states;
+    in.objectRevisions = painted.revisions;
     in.objectsSource = parsedObjects();
     in.spatialIndex = &m_spatialIndex;
     in.transformState = transform()->state();

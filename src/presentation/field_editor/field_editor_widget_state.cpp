@@ -253,31 +253,57 @@ std::vector<StrategyObject> FieldEditorWidgetState::getObjectsListFromStrategy(
     return objects;
 }
 
+namespace {
+
+std::uint64_t nextObjectRevision()
+{
+    static std::uint64_t last = 0; // UI thread only, like the canvases
+    return ++last;
+}
+
+} // namespace
+
 struct FieldEditorWidgetState::ObjectReadCache {
     // The document read last and its edit count then; held so that its address is not reused.
     std::shared_ptr<const Json> document;
     int editCount = -1;
     std::shared_ptr<const std::vector<StrategyObject>> objects;
     // The document's players and balls in its own order, with their kind: all the magnetism
-    // looks at.
-    std::vector<std::pair<QString, StrategyObjectType>> documentOrder;
+    // looks at. `positionKeys` holds the same keys (at no particular position), so that the
+    // positions of all of them make a map without hashing a key.
+    OrderedMap<QString, StrategyObjectType> documentKinds;
+    OrderedMap<QString, Position> positionKeys;
 
     struct Shown {
         ObjectState state;
-        StrategyObject object;
+        StrategyObject object; // at the state's position
         QRectF bounds;
         bool hasState = true; // false: shown at its live drag position only
+        // Unique to this entry: no other entry of any canvas had it before.
+        std::uint64_t revision = 0;
     };
-    // Valid for `objects` at one zoom, object scale and field size.
+    // By place in `objects`; valid for that list at one zoom, object scale and field size.
     const void* shownFor = nullptr;
+    // Where each id of `objects` sits in it; when ids repeat, every read reads all.
+    QHash<QString, std::size_t> placeOf;
+    bool idsRepeat = false;
+    // The state component and its revision `shown` was read from, whether some object was
+    // shown at its live drag position only, the painted places and the painted position of
+    // each place (SIZE_MAX: not painted).
+    std::weak_ptr<const ObjectStateManagerComponent> shownStates;
+    std::uint64_t shownRevision = 0;
+    bool livePlacedShown = false;
+    std::vector<std::size_t> paintedAt;
+    std::vector<std::size_t> paintedPos;
     double zoom = 0.0;
     double objectScale = 0.0;
     QSizeF field;
-    QHash<QString, Shown> shown;
-    // The painted list last handed out, its ids and the states of those with one, in step
-    // with `shown`.
+    std::vector<std::optional<Shown>> shown;
+    // The painted list last handed out, its ids, the revisions of its entries and the states
+    // of those with one, in step with `shown`.
     std::shared_ptr<std::vector<StrategyObject>> painted;
     std::vector<QString> paintedIds;
+    std::shared_ptr<std::vector<std::uint64_t>> paintedRevisions;
     std::shared_ptr<ObjectStateMap> paintedStates;
 };
 
@@ -294,18 +320,22 @@ std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parse
             getObjectsListFromStrategy(p.get()));
         cache.document = p;
         cache.editCount = edits;
-        cache.documentOrder.clear();
+        cache.documentKinds.clear();
         if (p && p->contains("objects") && (*p)["objects"].is_object()) {
             for (const auto& [key, object] : (*p)["objects"].items()) {
                 // A type of the wrong kind names no player or ball.
                 const auto type = object.is_object() ? object.find("type") : object.end();
                 if (type != object.end() && *type == "player")
-                    cache.documentOrder.emplace_back(
+                    cache.documentKinds.set(
                         QString::fromStdString(key), StrategyObjectType::player);
                 else if (type != object.end() && *type == "ball")
-                    cache.documentOrder.emplace_back(
-                        QString::fromStdString(key), StrategyObjectType::ball);
+                    cache.documentKinds.set(QString::fromStdString(key), StrategyObjectType::ball);
             }
+        }
+        cache.positionKeys.clear();
+        for (const auto& [id, kind] : cache.documentKinds) {
+            (void)kind;
+            cache.positionKeys.set(id, Position());
         }
     }
     return cache.objects;
@@ -313,11 +343,26 @@ std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parse
 
 FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObjects() const
 {
-    MagnetismObjects out;
     parsedObjects();
+    const ObjectReadCache& cache = *m_objectCache;
     const auto states = objectStates();
-    for (const auto& [id, kind] : m_objectCache->documentOrder) {
-        const auto state = states->getObjectState(id);
+    std::vector<Position> positions;
+    positions.reserve(cache.documentKinds.size());
+    for (const auto& [id, kind] : cache.documentKinds) {
+        (void)kind;
+        const ObjectState* state = states->findObjectState(id);
+        if (!state)
+            break;
+        positions.push_back(state->position());
+    }
+    // Every player and ball placed (the usual case): the cached keys serve as they are.
+    if (positions.size() == cache.documentKinds.size())
+        return { OrderedMap<QString, Position>::withKeysOf(
+                     cache.positionKeys, std::move(positions)),
+            cache.documentKinds };
+    MagnetismObjects out;
+    for (const auto& [id, kind] : cache.documentKinds) {
+        const ObjectState* state = states->findObjectState(id);
         if (!state)
             continue;
         out.positions.set(id, state->position());
@@ -1240,112 +1285,191 @@ FieldEditorWidgetState::PaintedObjects FieldEditorWidgetState::paintedObjects()
     if (cache.shownFor != objects.get() || !(cache.zoom == zoom)
         || !(cache.objectScale == objectScale) || cache.field != field) {
         cache.shown.clear();
+        cache.shownStates.reset();
+        if (cache.shownFor != objects.get()) {
+            cache.placeOf.clear();
+            cache.placeOf.reserve(static_cast<qsizetype>(objects->size()));
+            for (std::size_t i = 0; i < objects->size(); ++i)
+                cache.placeOf.insert((*objects)[i].id(), i);
+            cache.idsRepeat = cache.placeOf.size() != static_cast<qsizetype>(objects->size());
+        }
         cache.shownFor = objects.get();
         cache.zoom = zoom;
         cache.objectScale = objectScale;
         cache.field = field;
     }
+    cache.shown.resize(objects->size());
     std::optional<FieldConfiguration> configuration;
-    // The painted ids in order (pointers into `objects`, held above), and the moved ones with
-    // their place in that order.
-    std::vector<const QString*> ids;
-    ids.reserve(objects->size());
-    std::vector<std::pair<std::size_t, const QString*>> moved;
-    const std::vector<QString>* indexed = m.indexedObjectIds ? &*m.indexedObjectIds : nullptr;
-    bool sameIndexed = indexed != nullptr;
-    bool samePainted = cache.painted != nullptr;
-    for (const StrategyObject& object : *objects) {
-        std::optional<ObjectState> state = states->getObjectState(object.id());
-        const bool hasState = state.has_value();
-        if (!state && m.draggedObjectId) {
-            if (const Position* live = m.dragLivePositions.find(object.id()))
-                state = ObjectState::atPosition(*live);
-        }
-        if (!state)
-            continue;
-        const std::size_t at = ids.size();
-        ids.push_back(&object.id());
-        sameIndexed = sameIndexed && at < indexed->size() && (*indexed)[at] == object.id();
-        samePainted
-            = samePainted && at < cache.paintedIds.size() && cache.paintedIds[at] == object.id();
-        const auto found = cache.shown.constFind(object.id());
-        if (found != cache.shown.cend() && found->state == *state && found->hasState == hasState)
-            continue;
+    // Shows the object at `i` in `state` anew; false when it was shown so already.
+    const auto reshow = [&](std::size_t i, const ObjectState& state, bool hasState) {
+        std::optional<ObjectReadCache::Shown>& shown = cache.shown[i];
+        if (shown && shown->state == state && shown->hasState == hasState)
+            return false;
+        const StrategyObject& object = (*objects)[i];
         Json properties = object.properties().json();
         if (!properties.is_object())
             properties = Json::object();
-        properties["position"] = positionJson(state->position());
-        const StrategyObject shown = object.copyWith({ .properties = JsonMap(properties) });
+        properties["position"] = positionJson(state.position());
+        StrategyObject placed = object.copyWith({ .properties = JsonMap(properties) });
         if (!configuration)
             configuration = getFieldConfiguration();
-        const ObjectGeometry geometry = ObjectGeometryService::calculateGeometry(field,
-            *configuration, shown, *state, objectScale, zoom, activitySizeMultiplier(shown.type()));
+        const ObjectGeometry geometry
+            = ObjectGeometryService::calculateGeometry(field, *configuration, placed, state,
+                objectScale, zoom, activitySizeMultiplier(placed.type()));
         const auto core = geometry.selectionCoreBoundsNormalized();
-        const QRectF rect
-            = core ? *core : QRectF(state->position().x(), state->position().y(), 0, 0);
-        cache.shown.insert(object.id(), { *state, shown, rect, hasState });
-        moved.emplace_back(at, &object.id());
+        const QRectF rect = core ? *core : QRectF(state.position().x(), state.position().y(), 0, 0);
+        shown = ObjectReadCache::Shown { state, std::move(placed), rect, hasState,
+            nextObjectRevision() };
+        return true;
+    };
+    // The painted objects in order (their places in `objects`, held above), and the moved ones
+    // with their place in that order.
+    std::vector<std::size_t> painted;
+    std::vector<std::pair<std::size_t, std::size_t>> moved;
+    bool sameIndexed = false;
+    bool samePainted = false;
+    // The ids written since the last read when those say all that changed, else none.
+    const auto writesSinceShown = [&]() -> std::optional<std::vector<QString>> {
+        if (cache.shownStates.lock() != states || cache.livePlacedShown || cache.idsRepeat
+            || !cache.painted || !cache.paintedStates || !cache.paintedRevisions
+            || cache.paintedPos.size() != objects->size())
+            return std::nullopt;
+        // An object without a state of its own would now show at its live drag position.
+        if (m.draggedObjectId)
+            for (const auto& [id, position] : m.dragLivePositions) {
+                (void)position;
+                if (!states->findObjectState(id))
+                    return std::nullopt;
+            }
+        auto writes = states->currentFrameWritesSince(cache.shownRevision);
+        if (!writes)
+            return std::nullopt;
+        // A state for an object not painted last time changes which objects are painted.
+        for (const QString& id : *writes) {
+            const auto place = cache.placeOf.constFind(id);
+            if (place != cache.placeOf.cend() && cache.paintedPos[*place] == SIZE_MAX)
+                return std::nullopt;
+        }
+        return writes;
+    };
+    if (const auto writes = writesSinceShown()) {
+        // Only the states written since the last read can have changed.
+        painted = cache.paintedAt;
+        sameIndexed = m.indexedObjectIds && m.indexedObjectIds->size() == painted.size();
+        samePainted = true;
+        for (const QString& id : *writes) {
+            const auto place = cache.placeOf.constFind(id);
+            if (place == cache.placeOf.cend())
+                continue; // no object of the play
+            const std::size_t i = *place;
+            const ObjectState* state = states->findObjectState(id); // written, never removed
+            if (state && reshow(i, *state, true))
+                moved.emplace_back(cache.paintedPos[i], i);
+        }
+    } else {
+        painted.reserve(objects->size());
+        const std::vector<QString>* indexed = m.indexedObjectIds ? &*m.indexedObjectIds : nullptr;
+        sameIndexed = indexed != nullptr;
+        samePainted = cache.painted != nullptr;
+        cache.livePlacedShown = false;
+        cache.paintedPos.assign(objects->size(), SIZE_MAX);
+        std::optional<ObjectState> livePlaced;
+        for (std::size_t i = 0; i < objects->size(); ++i) {
+            const StrategyObject& object = (*objects)[i];
+            // Read in place: only the objects whose state changed are copied.
+            const ObjectState* state = states->findObjectState(object.id());
+            const bool hasState = state != nullptr;
+            if (!state && m.draggedObjectId) {
+                if (const Position* live = m.dragLivePositions.find(object.id())) {
+                    state = &livePlaced.emplace(ObjectState::atPosition(*live));
+                    cache.livePlacedShown = true;
+                }
+            }
+            if (!state)
+                continue;
+            const std::size_t at = painted.size();
+            painted.push_back(i);
+            cache.paintedPos[i] = at;
+            sameIndexed = sameIndexed && at < indexed->size() && (*indexed)[at] == object.id();
+            samePainted = samePainted && at < cache.paintedIds.size()
+                && cache.paintedIds[at] == object.id();
+            if (reshow(i, *state, hasState))
+                moved.emplace_back(at, i);
+        }
+        sameIndexed = sameIndexed && painted.size() == indexed->size();
+        samePainted = samePainted && painted.size() == cache.paintedIds.size();
+        cache.paintedAt = painted;
     }
-    sameIndexed = sameIndexed && ids.size() == indexed->size();
-    samePainted = samePainted && ids.size() == cache.paintedIds.size();
-    const auto idList = [&ids] {
+    cache.shownStates = states;
+    cache.shownRevision = states->revision();
+    const auto shownAt
+        = [&](std::size_t i) -> const ObjectReadCache::Shown& { return *cache.shown[i]; };
+    const auto idList = [&] {
         std::vector<QString> out;
-        out.reserve(ids.size());
-        for (const QString* id : ids)
-            out.push_back(*id);
+        out.reserve(painted.size());
+        for (const std::size_t i : painted)
+            out.push_back((*objects)[i].id());
         return out;
     };
 
-    // Nothing moved, or nobody else holds the list: it stays, rewritten where it changed.
-    if (samePainted && (moved.empty() || cache.painted.use_count() == 1)) {
-        for (const auto& [at, id] : moved)
-            (*cache.painted)[at] = cache.shown.constFind(*id)->object;
+    // Nothing moved, or nobody else holds the lists: they stay, rewritten where they changed.
+    if (samePainted && cache.paintedRevisions
+        && (moved.empty()
+            || (cache.painted.use_count() == 1 && cache.paintedRevisions.use_count() == 1))) {
+        for (const auto& [at, i] : moved) {
+            (*cache.painted)[at] = shownAt(i).object;
+            (*cache.paintedRevisions)[at] = shownAt(i).revision;
+        }
     } else {
-        auto painted = std::make_shared<std::vector<StrategyObject>>();
-        painted->reserve(ids.size());
-        for (const QString* id : ids)
-            painted->push_back(cache.shown.constFind(*id)->object);
-        cache.painted = std::move(painted);
+        auto list = std::make_shared<std::vector<StrategyObject>>();
+        auto revisions = std::make_shared<std::vector<std::uint64_t>>();
+        list->reserve(painted.size());
+        revisions->reserve(painted.size());
+        for (const std::size_t i : painted) {
+            list->push_back(shownAt(i).object);
+            revisions->push_back(shownAt(i).revision);
+        }
+        cache.painted = std::move(list);
+        cache.paintedRevisions = std::move(revisions);
         cache.paintedIds = idList();
     }
     // In place only while every moved object keeps its entry, so the map stays in paint order.
-    const auto keepsEntry = [&](const std::pair<std::size_t, const QString*>& entry) {
-        return cache.shown.constFind(*entry.second)->hasState
-            && cache.paintedStates->contains(*entry.second);
+    const auto keepsEntry = [&](const std::pair<std::size_t, std::size_t>& entry) {
+        const ObjectReadCache::Shown& shown = shownAt(entry.second);
+        return shown.hasState && cache.paintedStates->contains(shown.object.id());
     };
     if (samePainted && cache.paintedStates
         && (moved.empty()
             || (cache.paintedStates.use_count() == 1
                 && std::all_of(moved.begin(), moved.end(), keepsEntry)))) {
-        for (const auto& [at, id] : moved) {
+        for (const auto& [at, i] : moved) {
             (void)at;
-            cache.paintedStates->set(*id, cache.shown.constFind(*id)->state);
+            cache.paintedStates->set(shownAt(i).object.id(), shownAt(i).state);
         }
     } else {
-        auto painted = std::make_shared<ObjectStateMap>();
-        for (const QString* id : ids) {
-            const auto& shown = *cache.shown.constFind(*id);
+        auto states = std::make_shared<ObjectStateMap>();
+        for (const std::size_t i : painted) {
+            const ObjectReadCache::Shown& shown = shownAt(i);
             if (shown.hasState)
-                painted->set(*id, shown.state);
+                states->set(shown.object.id(), shown.state);
         }
-        cache.paintedStates = std::move(painted);
+        cache.paintedStates = std::move(states);
     }
 
-    if (sameIndexed && moved.size() * 2 < ids.size()) {
+    if (sameIndexed && moved.size() * 2 < painted.size()) {
         // The same objects: only the moved ones change their place in the index.
-        for (const auto& [at, id] : moved) {
+        for (const auto& [at, i] : moved) {
             (void)at;
-            m_spatialIndex.remove(*id);
-            m_spatialIndex.insert(*id, cache.shown.constFind(*id)->bounds);
+            m_spatialIndex.move(shownAt(i).object.id(), shownAt(i).bounds);
         }
     } else {
         OrderedMap<QString, QRectF> bounds;
-        for (const QString* id : ids)
-            bounds.set(*id, cache.shown.constFind(*id)->bounds);
+        for (const std::size_t i : painted)
+            bounds.set(shownAt(i).object.id(), shownAt(i).bounds);
         m_spatialIndex.rebuild(bounds);
         m.indexedObjectIds = idList();
     }
-    return { cache.painted, cache.paintedStates };
+    return { cache.painted, cache.paintedStates, cache.paintedRevisions };
 }
 
 } // namespace velmora

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -206,6 +207,8 @@ public:
     struct PaintedObjects {
         std::shared_ptr<const std::vector<StrategyObject>> objects;
         std::shared_ptr<const ObjectStateMap> states;
+        // Per object, a number that changes whenever its object or state does.
+        std::shared_ptr<const std::vector<std::uint64_t>> revisions;
     };
     PaintedObjects paintedObjects();
     // The play's objects as currentObjects reads them, read again only when the live document

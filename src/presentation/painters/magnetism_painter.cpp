@@ -3,6 +3,7 @@
 #include "domain/editor/text_block.h"
 #include "presentation/painting/blur_cache.h"
 #include "presentation/painting/dash_walker.h"
+#include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/argb_color.h"
 
@@ -62,10 +63,17 @@ QPainterPath dashedLine(QPointF a, QPointF b, const std::vector<double>& dashes)
     return DashWalker::dashed(QPolygonF { a, b }, dashes);
 }
 
+// Laid out once per text, size and weight: a drag repaints the same icons and warnings on
+// every update.
+TextBlockPtr laidOut(const QString& text, double size, int weight)
+{
+    return TextPainterCache::instance().get(0xFF000000, text, size, weight);
+}
+
 void drawCentredText(QPainter& canvas, const QString& text, QPointF centre, double size, int weight,
     const QColor& color)
 {
-    const TextBlockPtr block = TextBlock::layOut(text, TextStyle { size, weight });
+    const TextBlockPtr block = laidOut(text, size, weight);
     block->paint(canvas, centre - QPointF(block->width() / 2, block->height() / 2), color);
 }
 
@@ -98,7 +106,7 @@ void drawBreakingWarning(QPainter& canvas, QPointF b, QPointF p, double ratio)
     const QString text = (std::isfinite(percent) ? QString::number(static_cast<qint64>(percent))
                                                  : QStringLiteral("0"))
         + u'%';
-    const TextBlockPtr block = TextBlock::layOut(text, TextStyle { 10, 700 });
+    const TextBlockPtr block = laidOut(text, 10, 700);
     block->paint(canvas, QPointF(m.x() - block->width() / 2, m.y() + 14), argbColor(redColor));
 }
 

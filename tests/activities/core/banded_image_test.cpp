@@ -79,6 +79,49 @@ TEST(BandedImage, DrawsThePixelsOfABlendedDraw)
     }
 }
 
+// A ground laid around the layer and then the layer give the pixels of the ground laid whole
+// under it: no pixel is left with what the target held before (a stale frame), wherever the
+// layer sits, at whole or half pixels and at a pixel ratio of 2.
+TEST(BandedImage, AGroundLaidAroundItMatchesAGroundLaidWhole)
+{
+    const QColor ground(0xFF1A1A2E);
+    const auto field = [](QPainter& p) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(6, 4, 100, 70), 12, 12);
+        p.fillPath(outline, QColor(0xFF2E7D32));
+        p.setBrush(QColor(0xFFC62828));
+        p.drawEllipse(QPointF(100, 70), 15, 15);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(50, 20, 8, 30), QColor(255, 255, 0, 90));
+    };
+    for (const qreal ratio : { 1.0, 2.0 }) {
+        QImage image
+            = layer(QSize(120, 80) * ratio, QImage::Format_ARGB32_Premultiplied, [&](QPainter& p) {
+                  p.scale(ratio, ratio);
+                  field(p);
+              });
+        image.setDevicePixelRatio(ratio);
+        const BandedImage banded(image);
+        for (const QPointF origin : { QPointF(0, 0), QPointF(17, 9), QPointF(-30.5, 12.5) }) {
+            const QRectF area(-origin, QSizeF(150, 100));
+            const auto onto = [&](bool around) {
+                QImage target(150, 100, QImage::Format_ARGB32_Premultiplied);
+                target.fill(Qt::magenta);
+                QPainter painter(&target);
+                painter.translate(origin);
+                if (around)
+                    banded.fillAround(painter, QPointF(), area, ground);
+                else
+                    painter.fillRect(area, ground);
+                banded.draw(painter, QPointF());
+                return target;
+            };
+            EXPECT_TRUE(onto(true) == onto(false))
+                << "ratio " << ratio << " at " << origin.x() << ", " << origin.y();
+        }
+    }
+}
+
 TEST(BandedImage, ReleaseHandsThePixelsBackAndLeavesNothingToDraw)
 {
     BandedImage banded(layer({ 40, 30 }, QImage::Format_ARGB32_Premultiplied,

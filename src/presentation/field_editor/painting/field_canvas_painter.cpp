@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 
 namespace velmora {
 
@@ -94,6 +95,121 @@ const std::vector<StrategyObject>& emptyObjects()
     return none;
 }
 
+bool sameState(const ObjectState* state, const std::optional<ObjectState>& shown)
+{
+    return state ? shown && *shown == *state : !shown;
+}
+
+// Whether the still layer shows every object it holds as this paint has them (and leaves out
+// every moved one); then `live` gets the objects to draw over it, those in view or selected.
+bool reuseStillLayer(const FieldCanvasPainterInputs& in, const CanvasStillLayer& layer,
+    const std::vector<StrategyObject>& drawable, const ObjectStateMap& frameStates,
+    const QRectF& viewport, std::vector<const StrategyObject*>& live)
+{
+    if (layer.entries.size() != drawable.size())
+        return false;
+    for (const QString& id : in.movingObjectIds)
+        if (!layer.excluded.contains(id))
+            return false;
+    const bool cullsByIndex = in.spatialIndex && in.spatialIndex->length() > 0;
+    const auto addLive = [&](const StrategyObject& object) {
+        if (!cullsByIndex || in.spatialIndex->reports(object.id(), viewport)
+            || (in.selectedObjectIds && in.selectedObjectIds->contains(object.id())))
+            live.push_back(&object);
+    };
+    live.clear();
+    // The host's revisions show a changed object without a look at its state.
+    const std::vector<std::uint64_t>* revisions = in.objectRevisions.get();
+    if (revisions && &frameStates == in.frameStates.get()
+        && layer.revisions.size() == drawable.size() && revisions->size() == drawable.size()) {
+        for (std::size_t i = 0; i < drawable.size(); ++i)
+            if (layer.revisions[i] != (*revisions)[i]
+                && layer.revisions[i] != CanvasStillLayer::liveRevision)
+                return false;
+        for (const std::size_t i : layer.liveAt) {
+            if (drawable[i].id() != layer.entries[i].id)
+                return false;
+            addLive(drawable[i]);
+        }
+        return true;
+    }
+    // The host hands the states in the objects' order: each is then found without a lookup.
+    const auto& stored = frameStates.entries();
+    std::size_t next = 0;
+    const auto stateOf = [&](const QString& id) -> const ObjectState* {
+        if (next < stored.size() && stored[next].first == id)
+            return &stored[next++].second;
+        return frameStates.find(id);
+    };
+    for (std::size_t i = 0; i < drawable.size(); ++i) {
+        const StrategyObject& object = drawable[i];
+        const CanvasStillLayer::Entry& entry = layer.entries[i];
+        if (entry.id != object.id())
+            return false;
+        const ObjectState* state = stateOf(entry.id);
+        if (entry.live)
+            addLive(object);
+        else if (!sameState(state, entry.state))
+            return false;
+    }
+    return true;
+}
+
+// Paints the still layer anew for the culled objects `toDraw`; `live` gets those left out of
+// it, to be drawn over it: the moved ones and, in the same view, those that changed since the
+// last image was made (they are drawn live from now on, so that they do not repaint the image
+// on every update).
+void rebuildStillLayer(const FieldCanvasPainterInputs& in, CanvasStillLayer& layer,
+    const CanvasStillLayer::Key& key, bool sameView, const std::vector<StrategyObject>& drawable,
+    const std::vector<const StrategyObject*>& toDraw, const ObjectStateMap& frameStates,
+    std::vector<const StrategyObject*>& live,
+    const std::function<void(QImage&, const std::vector<const StrategyObject*>&)>& paintStill)
+{
+    QSet<QString> excluded = in.movingObjectIds;
+    if (sameView) {
+        excluded.unite(layer.excluded);
+        for (const CanvasStillLayer::Entry& entry : layer.entries)
+            if (!entry.live && !sameState(frameStates.find(entry.id), entry.state))
+                excluded.insert(entry.id);
+    }
+    live.clear();
+    std::vector<const StrategyObject*> still;
+    still.reserve(toDraw.size());
+    for (const StrategyObject* object : toDraw)
+        (excluded.contains(object->id()) ? live : still).push_back(object);
+    const double ratio = key.devicePixelRatio;
+    const QSize pixels = (key.paintSize * ratio).toSize();
+    // The last image's pixels are painted anew where they fit.
+    QImage image = layer.image.release();
+    if (image.size() != pixels)
+        image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    paintStill(image, still);
+    layer.image = BandedImage(std::move(image));
+    layer.key = key;
+    layer.entries.clear();
+    layer.entries.reserve(drawable.size());
+    layer.liveAt.clear();
+    const std::vector<std::uint64_t>* revisions = in.objectRevisions.get();
+    const bool revised
+        = revisions && &frameStates == in.frameStates.get() && revisions->size() == drawable.size();
+    layer.revisions.clear();
+    for (std::size_t i = 0; i < drawable.size(); ++i) {
+        const StrategyObject& object = drawable[i];
+        const bool isLive = excluded.contains(object.id());
+        const ObjectState* state = isLive ? nullptr : frameStates.find(object.id());
+        layer.entries.push_back(
+            { object.id(), isLive, state ? std::optional<ObjectState>(*state) : std::nullopt });
+        if (isLive)
+            layer.liveAt.push_back(i);
+        if (revised)
+            layer.revisions.push_back(isLive ? CanvasStillLayer::liveRevision : (*revisions)[i]);
+    }
+    layer.excluded = std::move(excluded);
+    ++layer.builds;
+}
+
 } // namespace
 
 bool FieldCanvasPainter::shouldRepaint(const FieldCanvasPainter& oldPainter) const
@@ -149,9 +265,12 @@ bool FieldCanvasPainter::shouldRepaint(const FieldCanvasPainter& oldPainter) con
 
 void FieldCanvasPainter::paint(QPainter& canvas, QSizeF size)
 {
+    bool groundPainted = false;
     try {
-        paintLayers(canvas, size);
+        paintLayers(canvas, size, groundPainted);
     } catch (...) {
+        if (m_inputs.backdrop && !groundPainted)
+            canvas.fillRect(m_inputs.backdrop->rect, m_inputs.backdrop->color);
         CanvasLayers::reportLayerFailure(
             QStringLiteral("Canvas painting failed: "), std::current_exception());
         // Every layer restores what it saved on the way out, so the canvas is back in screen
@@ -160,7 +279,7 @@ void FieldCanvasPainter::paint(QPainter& canvas, QSizeF size)
     }
 }
 
-void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
+void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size, bool& groundPainted)
 {
     using namespace CanvasLayers;
     const FieldCanvasPainterInputs& in = m_inputs;
@@ -198,6 +317,9 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
         if (!stillKey) {
             if (in.stillLayer)
                 in.stillLayer->key.reset();
+            if (in.backdrop)
+                canvas.fillRect(in.backdrop->rect, in.backdrop->color);
+            groundPainted = true;
             toFieldSpace(canvas);
             in.fieldRenderer->paint(canvas, canvasSize);
             if (in.showGrid)
@@ -230,22 +352,29 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
         }
         const ObjectStateMap& frameStates = *states;
 
+        const auto isSelected = [&](const QString& id) {
+            return in.selectedObjectIds && in.selectedObjectIds->contains(id);
+        };
+        const bool cullsByIndex = in.spatialIndex && in.spatialIndex->length() > 0;
+        const QRectF viewport
+            = cullsByIndex ? computeViewportRect(t, in.viewSize, canvasSize) : QRectF();
         std::vector<const StrategyObject*> toDraw;
-        toDraw.reserve(drawable.size());
         bool culled = false;
-        if (in.spatialIndex && in.spatialIndex->length() > 0) {
-            const QRectF viewport = computeViewportRect(t, in.viewSize, canvasSize);
-            const OrderedSet<QString>& visible = in.spatialIndex->query(viewport);
-            for (const StrategyObject& object : drawable) {
-                if (visible.contains(object.id())
-                    || (in.selectedObjectIds && in.selectedObjectIds->contains(object.id())))
+        // The objects in view and the selected ones, in their order.
+        const auto cull = [&] {
+            toDraw.reserve(drawable.size());
+            if (cullsByIndex) {
+                const OrderedSet<QString>& visible = in.spatialIndex->query(viewport);
+                for (const StrategyObject& object : drawable) {
+                    if (visible.contains(object.id()) || isSelected(object.id()))
+                        toDraw.push_back(&object);
+                }
+                culled = true;
+            } else {
+                for (const StrategyObject& object : drawable)
                     toDraw.push_back(&object);
             }
-            culled = true;
-        } else {
-            for (const StrategyObject& object : drawable)
-                toDraw.push_back(&object);
-        }
+        };
 
         const auto paintStill
             = [&](QPainter& target, const std::vector<const StrategyObject*>& still) {
@@ -268,67 +397,27 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size)
         if (stillKey) {
             CanvasStillLayer& layer = *in.stillLayer;
             const bool sameView = layer.key && *layer.key == *stillKey;
-            std::vector<const StrategyObject*> still;
-            std::vector<const StrategyObject*> moving;
-            QSet<QString> changed;
-            std::size_t shownStill = 0;
-            for (const StrategyObject* object : toDraw) {
-                const QString& id = object->id();
-                if (in.movingObjectIds.contains(id) || (sameView && layer.excluded.contains(id))) {
-                    moving.push_back(object);
-                    continue;
-                }
-                const ObjectState* state = frameStates.find(id);
-                const auto shown = layer.states.constFind(id);
-                if (shown == layer.states.cend() ? state != nullptr
-                                                 : (!state || !(*state == shown.value())))
-                    changed.insert(id);
-                if (shown != layer.states.cend())
-                    ++shownStill;
-                still.push_back(object);
+            std::vector<const StrategyObject*> live;
+            if (!sameView || !reuseStillLayer(in, layer, drawable, frameStates, viewport, live)) {
+                cull();
+                rebuildStillLayer(in, layer, *stillKey, sameView, drawable, toDraw, frameStates,
+                    live, [&](QImage& image, const std::vector<const StrategyObject*>& still) {
+                        QPainter target(&image);
+                        target.setRenderHints(canvas.renderHints());
+                        target.setFont(canvas.font());
+                        paintStill(target, still);
+                    });
             }
-            const bool valid = sameView && changed.isEmpty()
-                && shownStill == static_cast<std::size_t>(layer.states.size());
-            if (!valid) {
-                // Objects that moved since the image was made are drawn live from now on.
-                QSet<QString> excluded = in.movingObjectIds;
-                if (sameView)
-                    excluded.unite(layer.excluded).unite(changed);
-                std::vector<const StrategyObject*> keep;
-                keep.reserve(still.size());
-                for (const StrategyObject* object : still) {
-                    if (excluded.contains(object->id()))
-                        moving.push_back(object);
-                    else
-                        keep.push_back(object);
-                }
-                still = std::move(keep);
-                const double ratio = stillKey->devicePixelRatio;
-                // The last image's pixels are painted anew where they fit.
-                QImage image = layer.image.release();
-                if (image.size() != (size * ratio).toSize())
-                    image = QImage((size * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-                image.setDevicePixelRatio(ratio);
-                image.fill(Qt::transparent);
-                {
-                    QPainter target(&image);
-                    target.setRenderHints(canvas.renderHints());
-                    target.setFont(canvas.font());
-                    paintStill(target, still);
-                }
-                layer.image = BandedImage(std::move(image));
-                layer.key = stillKey;
-                layer.excluded = std::move(excluded);
-                layer.states.clear();
-                for (const StrategyObject* object : still)
-                    if (const ObjectState* state = frameStates.find(object->id()))
-                        layer.states.insert(object->id(), *state);
-                ++layer.builds;
-            }
+            if (in.backdrop)
+                layer.image.fillAround(
+                    canvas, QPointF(0, 0), in.backdrop->rect, in.backdrop->color);
+            groundPainted = true;
             layer.image.draw(canvas, QPointF(0, 0));
-            toDraw = std::move(moving);
+            toDraw = std::move(live);
             culled = true; // the order cache only knows whole lists
             toFieldSpace(canvas);
+        } else {
+            cull();
         }
 
         renderAnimationGlows(canvas, paint);
@@ -406,6 +495,7 @@ std::optional<CanvasStillLayer::Key> FieldCanvasPainter::stillLayerKey(
         return std::nullopt;
     return CanvasStillLayer::Key { .matrix = in.transformState.combinedMatrix,
         .paintSize = size,
+        .viewSize = in.viewSize,
         .devicePixelRatio = canvas.device()->devicePixelRatioF(),
         .objectsSource = in.objectsSource.get(),
         .fieldRenderer = in.fieldRenderer.get(),

@@ -18,6 +18,7 @@
 #include "core/ordered_map.h"
 #include "core/ordered_set.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QPointF>
@@ -48,6 +49,8 @@ struct CanvasStillLayer {
     struct Key {
         QTransform matrix;
         QSizeF paintSize;
+        // What the culling of the image's objects saw.
+        QSizeF viewSize;
         double devicePixelRatio = 1.0;
         const void* objectsSource = nullptr;
         const void* fieldRenderer = nullptr;
@@ -59,14 +62,33 @@ struct CanvasStillLayer {
         QString activeBranchId;
         friend bool operator==(const Key&, const Key&) = default;
     };
+    // One per object the image was made for, in paint order.
+    struct Entry {
+        QString id;
+        // Left out of the image (in `excluded`): drawn live on every paint.
+        bool live = false;
+        // The state the image shows the object in, or was culled in; none without one.
+        std::optional<ObjectState> state;
+    };
+    // The value of `revisions` for an object drawn live.
+    static constexpr std::uint64_t liveRevision = UINT64_MAX;
     std::optional<Key> key;
     BandedImage image;
     // Left out of the image: drawn live on every paint.
     QSet<QString> excluded;
-    // The states the image shows its objects in.
-    QHash<QString, ObjectState> states;
+    std::vector<Entry> entries;
+    // The places of the live entries.
+    std::vector<std::size_t> liveAt;
+    // The objects' revisions the image was made with (empty when the host gave none).
+    std::vector<std::uint64_t> revisions;
     // How often the image was painted (for tests).
     int builds = 0;
+};
+
+// The ground of the view around and under the field.
+struct CanvasBackdrop {
+    QRectF rect; // paint-area coordinates
+    QColor color;
 };
 
 // Everything one paint of the editor canvas shows, as the canvas host hands it in on each build.
@@ -102,6 +124,10 @@ struct FieldCanvasPainterInputs {
     // animation tick or `interpolatedStates` is given (none: each is asked of
     // `objectStateManager`).
     std::shared_ptr<const ObjectStateMap> frameStates;
+    // Optional, one per object of `objects`: a number that changes whenever the object or its
+    // state in `frameStates` does. The still layer then sees that nothing it shows has changed
+    // without comparing states.
+    std::shared_ptr<const std::vector<std::uint64_t>> objectRevisions;
     std::shared_ptr<const std::vector<Position>> arrowPreviewPoints;
     std::optional<int64_t> arrowPreviewColor;
     std::optional<double> arrowStrokeWidth;
@@ -158,6 +184,9 @@ struct FieldCanvasPainterInputs {
     std::shared_ptr<CanvasStillLayer> stillLayer;
     // The list the objects were read from; a different one means the objects changed.
     std::shared_ptr<const void> objectsSource;
+    // When given, the paint first fills the backdrop (where the still layer covers it opaquely,
+    // the layer's own pixels stand in for it).
+    std::optional<CanvasBackdrop> backdrop;
 };
 
 // The painter of the editor canvas: the field, the optional grid, the objects with their paths
@@ -187,7 +216,8 @@ public:
 private:
     struct RenderOrderCache;
 
-    void paintLayers(QPainter& canvas, QSizeF size);
+    // `groundPainted` is set once the backdrop is down.
+    void paintLayers(QPainter& canvas, QSizeF size, bool& groundPainted);
     // The still layer's key for this paint, or none when the layer does not apply to it.
     std::optional<CanvasStillLayer::Key> stillLayerKey(
         const QPainter& canvas, QSizeF size, bool isObjectsItself) const;

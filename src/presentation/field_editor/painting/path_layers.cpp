@@ -281,9 +281,10 @@ void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint)
         MagnetismLinkMap links;
         if (in.linkVisualizations)
             for (const LinkVisualizationData& data : *in.linkVisualizations) {
-                links.set(data.link.ballId(), data.link);
+                // The magnetism painter draws no other link.
                 if (selected.contains(data.link.ballId())
                     || selected.contains(data.link.playerId())) {
+                    links.set(data.link.ballId(), data.link);
                     placed.insert(data.link.ballId());
                     placed.insert(data.link.playerId());
                 }
@@ -302,14 +303,15 @@ void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint)
             }
         QHash<QString, Position> positions;
         QHash<QString, double> scales;
-        for (const StrategyObject& object : paint.objects()) {
-            if (!placed.contains(object.id()))
+        for (const QString& id : placed) {
+            // Only objects get a place; every id the frame states hold is one.
+            if (!(paint.frameStates && paint.frameStates->contains(id)) && !paint.objectById(id))
                 continue;
-            const auto state = paint.liveState(object.id());
+            const auto state = paint.liveState(id);
             if (!state)
                 continue;
-            positions.insert(object.id(), state->position());
-            scales.insert(object.id(), in.globalObjectScale);
+            positions.insert(id, state->position());
+            scales.insert(id, in.globalObjectScale);
         }
         MagnetismPainter::paintMagnetismEffects(canvas,
             MagnetismPainter::Inputs { .links = &links,

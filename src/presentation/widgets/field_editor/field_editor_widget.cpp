@@ -154,12 +154,15 @@ void FieldEditorWidget::resizeEvent(QResizeEvent* event)
 void FieldEditorWidget::paintCanvas(QPainter& painter)
 {
     const QSizeF view = size();
-    painter.fillRect(QRectF(QPointF(), view), QColor::fromRgba(backdropColor));
-    // The painter's area is the field's render canvas, centred in the view.
+    // The painter's area is the field's render canvas, centred in the view; the painter lays
+    // the backdrop under it.
     const QSizeF area = m_state->renderCanvasSize();
+    const QPointF offset((view.width() - area.width()) / 2, (view.height() - area.height()) / 2);
+    FieldCanvasPainterInputs inputs = m_state->painterInputs();
+    inputs.backdrop = CanvasBackdrop { QRectF(-offset, view), QColor::fromRgba(backdropColor) };
     painter.save();
-    painter.translate((view.width() - area.width()) / 2, (view.height() - area.height()) / 2);
-    FieldCanvasPainter(m_state->painterInputs()).paint(painter, area);
+    painter.translate(offset);
+    FieldCanvasPainter(std::move(inputs)).paint(painter, area);
     painter.restore();
     if (const auto& message = m_state->fields().errorMessage) {
         const QRectF banner(16, 16, view.width() - 32, 40);

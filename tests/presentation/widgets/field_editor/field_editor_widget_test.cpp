@@ -278,33 +278,50 @@ int differingPixels(const QImage& a, const QImage& b)
     return count;
 }
 
+// The canvas at `size`, shown at `zoom`.
+void showAt(WidgetFixture& f, QSize size, double zoom)
+{
+    f.widget->resize(size);
+    f.settle();
+    f.container.read(transformManagerProvider)->setZoomLevel(zoom, QPointF());
+}
+
+// How a paint of the canvas is made: as the widget paints, the same with the still layer told
+// nothing of the host's revisions (it compares states instead), or whole without the layer.
+enum class CanvasPaintMode { asPainted, layerWithoutRevisions, whole };
+
+QImage paintOf(WidgetFixture& f, CanvasPaintMode mode)
+{
+    QImage image(f.widget->size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    if (mode == CanvasPaintMode::asPainted) {
+        f.widget->paintCanvas(painter);
+        return image;
+    }
+    FieldCanvasPainterInputs in = f.widget->canvasState().painterInputs();
+    EXPECT_TRUE(in.stillLayer);
+    if (mode == CanvasPaintMode::whole)
+        in.stillLayer = nullptr;
+    in.objectRevisions = nullptr;
+    painter.fillRect(image.rect(), QColor(0xFF1A1A2E));
+    const QSizeF area = f.widget->canvasState().renderCanvasSize();
+    painter.translate((image.width() - area.width()) / 2, (image.height() - area.height()) / 2);
+    FieldCanvasPainter(std::move(in)).paint(painter, area);
+    return image;
+}
+
 // While a drag runs, the canvas paints what it would paint without its still layer, also when
 // an object the drag does not move changes under it; the layer is painted once per drag.
 TEST(FieldEditorWidget, DragRepaintsMatchAFullPaintAndReuseTheStillLayer)
 {
     WidgetFixture f;
-    f.widget->resize(1000, 700);
-    f.settle();
-    f.container.read(transformManagerProvider)->setZoomLevel(0.5, QPointF());
+    showAt(f, { 1000, 700 }, 0.5);
     const QString dragged = f.placePlayer(0.3, 0.5, "1");
     const QString other = f.placePlayer(0.7, 0.3, "2");
     f.placeBall(0.5, 0.8);
     f.select({ dragged });
     const auto paint = [&](bool withLayer) {
-        QImage image(f.widget->size(), QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&image);
-        if (withLayer) {
-            f.widget->paintCanvas(painter);
-        } else {
-            FieldCanvasPainterInputs in = f.widget->canvasState().painterInputs();
-            EXPECT_TRUE(in.stillLayer);
-            in.stillLayer = nullptr;
-            painter.fillRect(image.rect(), QColor(0xFF1A1A2E));
-            const QSizeF area = f.widget->canvasState().renderCanvasSize();
-            painter.translate((1000 - area.width()) / 2, (700 - area.height()) / 2);
-            FieldCanvasPainter(std::move(in)).paint(painter, area);
-        }
-        return image;
+        return paintOf(f, withLayer ? CanvasPaintMode::asPainted : CanvasPaintMode::whole);
     };
     const auto toWidget = [&](double x, double y) {
         return f.widget->canvasState().fieldProjection().toCanvas({ x, y });
@@ -332,6 +349,39 @@ TEST(FieldEditorWidget, DragRepaintsMatchAFullPaintAndReuseTheStillLayer)
     EXPECT_LT(differingPixels(afterChange, paint(false)), 20);
     f.mouse(QEvent::MouseButtonRelease, from + QPointF(70, 45), Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(f.widget->canvasState().painterInputs().stillLayer);
+}
+
+// An object out of view when the still layer was made (so culled from it) shows once it moves
+// into view during the drag, whether the layer learns of the change from the host's revisions
+// or from the states.
+TEST(FieldEditorWidget, AnObjectMovingIntoViewDuringADragShows)
+{
+    for (const CanvasPaintMode mode :
+        { CanvasPaintMode::asPainted, CanvasPaintMode::layerWithoutRevisions }) {
+        SCOPED_TRACE(mode == CanvasPaintMode::asPainted ? "as painted" : "without revisions");
+        WidgetFixture f;
+        showAt(f, { 1000, 700 }, 2.0);
+        const QString dragged = f.placePlayer(0.5, 0.5, "1");
+        const QString away = f.placePlayer(0.05, 0.05, "2");
+        f.select({ dragged });
+        const auto toWidget = [&](double x, double y) {
+            return f.widget->canvasState().fieldProjection().toCanvas({ x, y });
+        };
+        ASSERT_FALSE(QRectF(0, 0, 1000, 700).contains(toWidget(0.05, 0.05)));
+        f.scheduler.advance(100ms);
+        const QPointF from = toWidget(0.5, 0.5);
+        f.mouse(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        f.mouse(QEvent::MouseMove, from + QPointF(20, 10), Qt::NoButton, Qt::LeftButton);
+        const QImage before = paintOf(f, mode);
+        f.container.notifier(objectStateManagerProvider)
+            ->updateObjectState(away, ObjectState::atPosition({ 0.45, 0.45 }), true);
+        f.mouse(QEvent::MouseMove, from + QPointF(30, 15), Qt::NoButton, Qt::LeftButton);
+        const QImage after = paintOf(f, mode);
+        const QPoint arrived = toWidget(0.45, 0.45).toPoint();
+        EXPECT_NE(after.pixel(arrived), before.pixel(arrived)); // the player is in sight
+        EXPECT_LT(differingPixels(after, paintOf(f, CanvasPaintMode::whole)), 20);
+        f.mouse(QEvent::MouseButtonRelease, from + QPointF(30, 15), Qt::LeftButton, Qt::NoButton);
+    }
 }
 
 // The canvas inside a window, laid out once and then moved and resized there (as a banner or a
