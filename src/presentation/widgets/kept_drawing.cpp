@@ -40,18 +40,17 @@ template<typename Fits> std::pair<int, int> runThrough(const QImage& image, int 
     return { left, right };
 }
 
-// A large rectangle around the centre of `image` whose pixels all `fits`: grown row by row
-// from the centre while it keeps nine tenths of the centre row's width.
-template<typename Fits> QRect coreOf(const QImage& image, Fits fits)
+// A large rectangle around `seed` whose pixels all `fits`: grown row by row from the seed's
+// row while it keeps nine tenths of that row's width.
+template<typename Fits> QRect coreOf(const QImage& image, QPoint seed, Fits fits)
 {
-    const int cx = image.width() / 2;
-    const int cy = image.height() / 2;
-    auto [left, right] = runThrough(image, cy, cx, fits);
+    const int cx = seed.x();
+    auto [left, right] = runThrough(image, seed.y(), cx, fits);
     if (right < left)
         return {};
     const int least = (right - left + 1) * 9 / 10;
-    int top = cy;
-    int bottom = cy;
+    int top = seed.y();
+    int bottom = seed.y();
     const auto grow = [&](int y) {
         const auto [l, r] = runThrough(image, y, cx, fits);
         const int newLeft = std::max(left, l);
@@ -67,6 +66,25 @@ template<typename Fits> QRect coreOf(const QImage& image, Fits fits)
     while (bottom + 1 < image.height() && grow(bottom + 1))
         ++bottom;
     return QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+// The bounds of the pixels with any paint, and of the opaque ones.
+std::pair<QRect, QRect> inkOf(const QImage& image)
+{
+    QRect ink;
+    QRect solid;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int alpha = qAlpha(row[x]);
+            if (alpha == 0)
+                continue;
+            ink |= QRect(x, y, 1, 1);
+            if (alpha == 255)
+                solid |= QRect(x, y, 1, 1);
+        }
+    }
+    return { ink, solid };
 }
 
 } // namespace
@@ -95,23 +113,27 @@ void KeptDrawing::paint(QPainter& painter, QSize size, double ratio, const QByte
         findCore();
     }
     // The pieces meet without seams only at whole device pixels.
-    if (m_core.isEmpty() || painter.deviceTransform().type() > QTransform::TxTranslate
+    if (!m_split || painter.deviceTransform().type() > QTransform::TxTranslate
         || painter.opacity() != 1.0
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver) {
         painter.drawPixmap(0, 0, m_picture);
         return;
     }
-    // The core without blending, the frame around it from the picture.
+    if (m_core.isEmpty()) {
+        if (!m_ink.isEmpty())
+            painter.drawPixmap(m_ink.topLeft(), m_picture, m_ink);
+        return;
+    }
+    // The core without blending, the rest of the paint around it from the picture.
     if (m_coreImage.isNull())
         painter.fillRect(m_core, m_coreColour);
     else
         painter.drawImage(m_core.topLeft(), m_coreImage);
-    const int w = m_picture.width();
-    const int h = m_picture.height();
-    const QRect frame[] = { QRect(0, 0, w, m_core.top()),
-        QRect(0, m_core.bottom() + 1, w, h - m_core.bottom() - 1),
-        QRect(0, m_core.top(), m_core.left(), m_core.height()),
-        QRect(m_core.right() + 1, m_core.top(), w - m_core.right() - 1, m_core.height()) };
+    const QRect& ink = m_ink;
+    const QRect frame[] = { QRect(ink.left(), ink.top(), ink.width(), m_core.top() - ink.top()),
+        QRect(ink.left(), m_core.bottom() + 1, ink.width(), ink.bottom() - m_core.bottom()),
+        QRect(ink.left(), m_core.top(), m_core.left() - ink.left(), m_core.height()),
+        QRect(m_core.right() + 1, m_core.top(), ink.right() - m_core.right(), m_core.height()) };
     for (const QRect& part : frame) {
         if (!part.isEmpty())
             painter.drawPixmap(part.topLeft(), m_picture, part);
@@ -120,6 +142,7 @@ void KeptDrawing::paint(QPainter& painter, QSize size, double ratio, const QByte
 
 void KeptDrawing::findCore()
 {
+    m_split = false;
     m_core = QRect();
     m_coreImage = QImage();
     // Split only where picture and device pixels are the same.
@@ -127,22 +150,29 @@ void KeptDrawing::findCore()
         || qint64(m_picture.width()) * m_picture.height() < splitPixels)
         return;
     const QImage image = m_picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRgb centre = image.pixel(image.width() / 2, image.height() / 2);
+    const auto [ink, solid] = inkOf(image);
+    m_split = true;
+    m_ink = ink;
+    if (ink.isEmpty())
+        return;
     QRect core;
-    if (qAlpha(centre) == 255) {
-        core = coreOf(image, [](QRgb p) { return qAlpha(p) == 255; });
+    bool opaqueCore = false;
+    if (!solid.isEmpty() && qAlpha(image.pixel(solid.center())) == 255) {
+        core = coreOf(image, solid.center(), [](QRgb p) { return qAlpha(p) == 255; });
+        opaqueCore = true;
     } else {
         // A translucent plain fill: painted as the same colour, if it reads back exactly.
+        const QRgb centre = image.pixel(ink.center());
         const QColor colour = QColor::fromRgba(qUnpremultiply(centre));
-        if (qPremultiply(colour.rgba()) != centre)
+        if (qAlpha(centre) == 0 || qPremultiply(colour.rgba()) != centre)
             return;
-        core = coreOf(image, [centre](QRgb p) { return p == centre; });
+        core = coreOf(image, ink.center(), [centre](QRgb p) { return p == centre; });
         m_coreColour = colour;
     }
-    if (qint64(core.width()) * core.height() * 2 < qint64(image.width()) * image.height())
+    if (qint64(core.width()) * core.height() * 2 < qint64(ink.width()) * ink.height())
         return;
     m_core = core;
-    if (qAlpha(centre) == 255)
+    if (opaqueCore)
         m_coreImage = image.copy(core).convertToFormat(QImage::Format_RGB32);
 }
 

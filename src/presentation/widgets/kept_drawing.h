@@ -45,6 +45,9 @@ private:
     void findCore();
 
     QPixmap m_picture;
+    // Whether the picture is painted in pieces: the paint within `m_ink`, its core apart.
+    bool m_split = false;
+    QRect m_ink;
     QRect m_core;
     QImage m_coreImage; // the opaque core; null: a plain fill of `m_coreColour`
     QColor m_coreColour;

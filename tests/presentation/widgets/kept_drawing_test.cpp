@@ -17,7 +17,6 @@ using velmora::test_support::channelDifference;
 
 namespace {
 
-
 // A busy ground, so that every wrongly blended or missing pixel shows.
 QImage ground()
 {
@@ -39,8 +38,7 @@ struct Case {
 };
 
 const Case cases[] = {
-    { "opaque middle in a translucent band",
-        { 600, 150 },
+    { "opaque middle in a translucent band", { 600, 150 },
         [](QPainter& p, QSize s) {
             p.setRenderHint(QPainter::Antialiasing);
             p.fillRect(QRect(QPoint(0, 23), s), QColor(40, 60, 90, 240));
@@ -50,8 +48,7 @@ const Case cases[] = {
             p.setPen(Qt::black);
             p.drawText(QRectF(20, 40, 200, 30), Qt::AlignLeft, QStringLiteral("Frame 1"));
         } },
-    { "plain translucent bar with rounded top corners",
-        { 640, 48 },
+    { "plain translucent bar with rounded top corners", { 640, 48 },
         [](QPainter& p, QSize s) {
             p.setRenderHint(QPainter::Antialiasing);
             QPainterPath path;
@@ -59,16 +56,21 @@ const Case cases[] = {
             p.fillPath(path, QColor(230, 236, 240, 240));
             p.strokePath(path, QPen(QColor(90, 90, 90), 1.0));
         } },
-    { "no plain middle",
-        { 300, 100 },
+    { "opaque panel over empty space", { 200, 190 },
+        [](QPainter& p, QSize s) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(Qt::NoPen);
+            p.setBrush(QColor(236, 240, 244));
+            p.drawRoundedRect(QRectF(-16, 0, s.width() + 16, 90), 16, 16);
+        } },
+    { "no plain middle", { 300, 100 },
         [](QPainter& p, QSize s) {
             QLinearGradient gradient(0, 0, s.width(), 0);
             gradient.setColorAt(0, QColor(0, 0, 255, 200));
             gradient.setColorAt(1, QColor(0, 255, 0, 90));
             p.fillRect(QRect(QPoint(), s), gradient);
         } },
-    { "small tile",
-        { 80, 60 },
+    { "small tile", { 80, 60 },
         [](QPainter& p, QSize s) {
             p.setRenderHint(QPainter::Antialiasing);
             p.setBrush(QColor(255, 255, 255));
