@@ -33,6 +33,7 @@
 #include "core/state/state.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QMainWindow>
 #include <QPainter>
@@ -49,12 +50,15 @@ constexpr int height = 1080;
 constexpr int warmUpRuns = 5;
 constexpr int measuredRuns = 41;
 
+// As the event loop would: processEvents alone never deletes what deleteLater left (the
+// toolbars the app bar replaced while the play was set up), and the window would carry them.
 void settle(VirtualScheduler& scheduler, int rounds = 12)
 {
     for (int i = 0; i < rounds; ++i) {
         drainMicrotasks();
         scheduler.runFrame();
         QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     drainMicrotasks();
 }

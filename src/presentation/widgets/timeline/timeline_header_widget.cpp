@@ -23,6 +23,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -109,7 +110,13 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        m_drawing.paint(*this, lookKey(m_icon, m_color, m_strong, text()),
+            [this](QPainter& painter) { paintChip(painter); });
+    }
+
+private:
+    void paintChip(QPainter& painter)
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         if (m_boxed) {
@@ -129,8 +136,6 @@ protected:
         painter.drawText(QRectF(iconRect.right() + 4, 0, width(), height()),
             Qt::AlignVCenter | Qt::AlignLeft, text());
     }
-
-private:
     int iconSize() const { return m_compact ? 12 : 16; }
     int padding() const { return m_boxed ? (m_compact ? 6 : 10) : 2; }
     QFont labelFont() const
@@ -146,18 +151,40 @@ private:
     bool m_strong = false;
     char32_t m_icon = 0;
     QColor m_color;
+    KeptDrawing m_drawing;
 };
 
-QFrame* verticalDivider(QWidget* parent)
+// A 1 px line in the accent colour that fades out towards both ends.
+class VerticalDivider : public QWidget {
+public:
+    explicit VerticalDivider(QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("divider"));
+        setFixedSize(1, 20);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        m_drawing.paint(*this, {}, [this](QPainter& painter) {
+            QColor accent = EditorChrome::accent(currentTheme().scheme);
+            accent.setAlpha(255);
+            QLinearGradient gradient(0, 0, 0, height());
+            gradient.setColorAt(0, Qt::transparent);
+            gradient.setColorAt(0.5, accent);
+            gradient.setColorAt(1, Qt::transparent);
+            painter.fillRect(rect(), gradient);
+        });
+    }
+
+private:
+    KeptDrawing m_drawing;
+};
+
+QWidget* verticalDivider(QWidget* parent)
 {
-    auto* line = new QFrame(parent);
-    line->setObjectName(QStringLiteral("divider"));
-    line->setFixedSize(1, 20);
-    const QColor color = EditorChrome::accent(currentTheme().scheme);
-    line->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-                                       "stop:0 transparent, stop:0.5 %1, stop:1 transparent);")
-                            .arg(color.name()));
-    return line;
+    return new VerticalDivider(parent);
 }
 
 IconTextChip* chipOf(QWidget* widget)
@@ -445,22 +472,25 @@ void TimelineHeaderWidget::placeFades()
 
 void TimelineHeaderWidget::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = rect();
-    QPainterPath path;
-    const double r = 12.0;
-    path.moveTo(box.bottomLeft());
-    path.lineTo(box.left(), box.top() + r);
-    path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
-    path.lineTo(box.right() - r, box.top());
-    path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
-    path.lineTo(box.bottomRight());
-    path.closeSubpath();
-    const AppTheme& theme = currentTheme();
-    painter.fillPath(path, EditorChrome::editorTimelineColor(theme));
-    // The panel shadow has no room above the bar; a hairline keeps its edge readable.
-    painter.strokePath(path, QPen(EditorChrome::editorStructureLineColor(theme), 1.0));
+    // Painted with the window on every playback step: the bar is drawn again only when its size
+    // or the theme changes.
+    m_drawing.paint(*this, {}, [this](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = rect();
+        QPainterPath path;
+        const double r = 12.0;
+        path.moveTo(box.bottomLeft());
+        path.lineTo(box.left(), box.top() + r);
+        path.quadTo(box.topLeft(), QPointF(box.left() + r, box.top()));
+        path.lineTo(box.right() - r, box.top());
+        path.quadTo(box.topRight(), QPointF(box.right(), box.top() + r));
+        path.lineTo(box.bottomRight());
+        path.closeSubpath();
+        const AppTheme& theme = currentTheme();
+        painter.fillPath(path, EditorChrome::editorTimelineColor(theme));
+        // The panel shadow has no room above the bar; a hairline keeps its edge readable.
+        painter.strokePath(path, QPen(EditorChrome::editorStructureLineColor(theme), 1.0));
+    });
 }
 
 void TimelineHeaderWidget::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,7 @@
 #include "core/subscription.h"
 #include "presentation/widgets/editor/toolbars/scrolling_button_row.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include <functional>
 #include <optional>
@@ -106,6 +107,7 @@ private:
     Controls m_collapsed;
     QToolButton* m_duplicate = nullptr;
     QToolButton* m_delete = nullptr;
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

@@ -19,6 +19,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 
@@ -261,7 +262,6 @@ public:
             return;
         m_look.selected = selected;
         setProperty("selected", selected);
-        m_drawn = QPixmap();
         update();
     }
     const std::optional<TempoPill>& pill() const { return m_pill; }
@@ -271,27 +271,25 @@ protected:
     {
         // The whole strip is painted on every playback step while a thumbnail's look changes
         // only with the current frame: the drawn tile is kept until its look or the theme does.
+        // It always lies on the strip box's opaque surface, so the kept tile is drawn on that
+        // surface and copied without blending.
         const AppTheme& theme = currentTheme();
-        const double ratio = devicePixelRatioF();
-        if (m_drawn.isNull() || m_drawn.devicePixelRatio() != ratio
-            || m_drawn.size() != size() * ratio || !(m_drawnScheme == theme.scheme)
-            || !(m_drawnLabel == theme.texts.labelSmall)) {
-            m_drawn = QPixmap(size() * ratio);
-            m_drawn.setDevicePixelRatio(ratio);
-            m_drawn.fill(Qt::transparent);
-            QPainter tile(&m_drawn);
-            paintTile(tile, theme);
-            m_drawnScheme = theme.scheme;
-            m_drawnLabel = theme.texts.labelSmall;
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_drawn);
+        const QColor ground = theme.scheme.surface;
+        const bool opaque = ground.alpha() == 255;
+        m_drawing.paint(
+            *this, lookKey(m_look.selected, ground),
+            [&](QPainter& tile) {
+                if (opaque)
+                    tile.fillRect(rect(), ground);
+                paintTile(tile, theme);
+            },
+            opaque);
     }
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
             || event->type() == QEvent::StyleChange)
-            m_drawn = QPixmap();
+            m_drawing.clear();
         QWidget::changeEvent(event);
     }
     void paintTile(QPainter& painter, const AppTheme& theme)
@@ -367,9 +365,7 @@ private:
     std::function<void()> m_onLongPress;
     std::optional<TempoPill> m_pill;
     PressTracker m_press;
-    QPixmap m_drawn;
-    ColorScheme m_drawnScheme;
-    TextStyle m_drawnLabel;
+    KeptDrawing m_drawing;
 };
 
 // The pill painted on a thumbnail, announced as the thumbnail's one child: its name replaces
@@ -549,7 +545,12 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
+        m_drawing.paint(*this, {}, [this](QPainter& painter) { paintMarker(painter); });
+    }
+
+private:
+    void paintMarker(QPainter& painter)
+    {
         painter.setRenderHint(QPainter::Antialiasing);
         const AppTheme& theme = currentTheme();
         const double cy = height() / 2.0;
@@ -562,6 +563,8 @@ protected:
         painter.rotate(90);
         paintIcon(painter, QRectF(-6, -6, 12, 12), Icons::callSplit, Qt::white, 12);
     }
+
+    KeptDrawing m_drawing;
 };
 
 class AddFrameTile : public QWidget {
@@ -830,15 +833,8 @@ void TimelineWidget::paintEvent(QPaintEvent*)
     // or colours change.
     const AppTheme& theme = currentTheme();
     const QColor stripColour = EditorChrome::editorFrameStripColor(theme);
-    const std::vector<QRgb> colours { stripColour.rgba(), theme.scheme.outlineVariant.rgba(),
-        theme.scheme.surface.rgba() };
-    const double ratio = devicePixelRatioF();
-    if (m_drawnBox.isNull() || m_drawnBox.devicePixelRatio() != ratio
-        || m_drawnBox.size() != size() * ratio || m_drawnBoxColours != colours) {
-        m_drawnBox = QPixmap(size() * ratio);
-        m_drawnBox.setDevicePixelRatio(ratio);
-        m_drawnBox.fill(Qt::transparent);
-        QPainter box(&m_drawnBox);
+    const QByteArray look = lookKey(stripColour, theme.scheme.outlineVariant, theme.scheme.surface);
+    m_drawing.paint(*this, look, [&](QPainter& box) {
         box.setRenderHint(QPainter::Antialiasing);
         const QRectF body(0, headerOverlap, width(), height() - headerOverlap);
         box.fillRect(body, stripColour);
@@ -846,10 +842,7 @@ void TimelineWidget::paintEvent(QPaintEvent*)
         box.setBrush(theme.scheme.surface);
         box.drawRoundedRect(
             body.adjusted(itemGap + 0.5, itemGap + 0.5, -itemGap - 0.5, -itemGap - 0.5), 12, 12);
-        m_drawnBoxColours = colours;
-    }
-    QPainter painter(this);
-    painter.drawPixmap(0, 0, m_drawnBox);
+    });
 }
 
 bool TimelineWidget::eventFilter(QObject* watched, QEvent* event)

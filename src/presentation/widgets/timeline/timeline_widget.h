@@ -3,6 +3,7 @@
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include <QPixmap>
 #include <QString>
@@ -100,9 +101,7 @@ private:
     // The thumbnails of the shown row by index; the row owns them.
     std::vector<QWidget*> m_thumbnails;
     bool m_sheetOpen = false;
-    // The strip box as last painted and the colours it was painted in.
-    QPixmap m_drawnBox;
-    std::vector<QRgb> m_drawnBoxColours;
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

@@ -15,6 +15,7 @@
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/timeline_widget.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/image_difference.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmora;
+using velmora::test_support::channelDifference;
 using namespace std::chrono_literals;
 
 namespace {
@@ -438,25 +440,6 @@ TEST_F(StripTest, WheelScrollingStopsAtBothEnds)
     EXPECT_EQ(bar->value(), 0);
     wheel(-100000);
     EXPECT_EQ(bar->value(), bar->maximum());
-}
-
-// Largest difference of one colour channel; painting through a kept drawing may round by one.
-int channelDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size())
-        return 256;
-    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
-    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
-    int most = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            most = std::max({ most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
-        }
-    }
-    return most;
 }
 
 TEST_F(StripTest, KeptDrawingsFollowTheSelectionTheThemeAndTheScroll)

@@ -99,7 +99,13 @@ void EditorAppBar::resizeEvent(QResizeEvent* event)
 
 void EditorAppBar::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
+    // Painted with the window on every playback step: drawn again only when its size or the
+    // theme changes.
+    m_drawing.paint(*this, {}, [this](QPainter& painter) { paintBar(painter); });
+}
+
+void EditorAppBar::paintBar(QPainter& painter)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = currentTheme();
     QPainterPath panel;

@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/editor/toolbars/editor_toolbar.h"
 #include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include "core/state/provider_container.h"
 
@@ -49,6 +50,7 @@ protected:
 private:
     void layoutChildren();
     void refreshMenu();
+    void paintBar(QPainter& painter);
 
     state::ProviderContainer* m_container;
     Callbacks m_callbacks;
@@ -56,6 +58,7 @@ private:
     EditorToolbar* m_toolbar = nullptr;
     ItemActionsButton* m_menu;
     bool m_readOnly = false;
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

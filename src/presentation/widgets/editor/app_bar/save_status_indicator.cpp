@@ -117,10 +117,14 @@ QString SaveStatusIndicator::statusText() const
 
 void SaveStatusIndicator::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(m_opacity);
-    paintIcon(painter, QRectF(rect()), glyph(), glyphColor(), 20);
+    // The app bar is painted with the window on every playback step.
+    const char32_t shown = glyph();
+    const QColor colour = glyphColor();
+    m_drawing.paint(*this, lookKey(shown, colour, m_opacity), [&](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(m_opacity);
+        paintIcon(painter, QRectF(rect()), shown, colour, 20);
+    });
 }
 
 } // namespace velmora

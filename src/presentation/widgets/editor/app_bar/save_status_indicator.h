@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include "domain/document/save_status.h"
 
@@ -33,6 +34,7 @@ private:
 
     SaveState m_state;
     double m_opacity = 1.0;
+    KeptDrawing m_drawing;
     TimerHandle m_refresh;
     TimerHandle m_fade;
 };

@@ -3,6 +3,7 @@
 #include "presentation/widgets/editor/chrome/chrome_accessibility.h"
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include "presentation/painting/blur_cache.h"
 #include "presentation/theme/theme_host.h"
@@ -86,18 +87,22 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        const AppTheme& theme = currentTheme();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(0.75, 0.75, width() - 1.5, height() - 1.5), 9.25, 9.25);
-        painter.fillPath(shape, m_handle.pillFill());
-        painter.strokePath(shape, QPen(EditorChrome::editorHandleOutline(theme), 1.5));
-        paintIcon(painter, rect(), m_handle.m_icon, EditorChrome::editorPanelAccent(theme), 16);
+        // Painted with the window on every playback step; its fill changes only with the hover.
+        const QColor fill = m_handle.pillFill();
+        m_drawing.paint(*this, lookKey(fill, m_handle.m_icon), [this, fill](QPainter& painter) {
+            const AppTheme& theme = currentTheme();
+            painter.setRenderHint(QPainter::Antialiasing);
+            QPainterPath shape;
+            shape.addRoundedRect(QRectF(0.75, 0.75, width() - 1.5, height() - 1.5), 9.25, 9.25);
+            painter.fillPath(shape, fill);
+            painter.strokePath(shape, QPen(EditorChrome::editorHandleOutline(theme), 1.5));
+            paintIcon(painter, rect(), m_handle.m_icon, EditorChrome::editorPanelAccent(theme), 16);
+        });
     }
 
 private:
     EditorPanelHandle& m_handle;
+    KeptDrawing m_drawing;
 };
 
 EditorPanelHandle::EditorPanelHandle(char32_t icon, std::function<void()> onTap,

@@ -47,9 +47,18 @@ void ToolRailHeader::applyFields()
 
 void ToolRailHeader::paintEvent(QPaintEvent*)
 {
+    // The rail is painted with the window on every playback step.
+    const QMargins& in = m_fields.insets;
+    m_drawing.paint(*this,
+        lookKey(m_fields.isExpanded, m_fields.isHovered, m_fields.title, m_fields.titleFontSize,
+            in.left(), in.top(), in.right(), in.bottom()),
+        [this](QPainter& painter) { paintHeader(painter); });
+}
+
+void ToolRailHeader::paintHeader(QPainter& painter)
+{
     const AppTheme& theme = currentTheme();
     const QColor accent = EditorChrome::editorPanelAccent(theme);
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF face(0, 0, width(), 39);
     if (m_fields.isHovered) {

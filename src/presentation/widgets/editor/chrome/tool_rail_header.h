@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "presentation/widgets/kept_drawing.h"
+
 #include <functional>
 
 namespace velmora {
@@ -45,8 +47,10 @@ protected:
 
 private:
     void applyFields();
+    void paintHeader(QPainter& painter);
 
     Fields m_fields;
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

@@ -502,11 +502,17 @@ void LateralMenuWidget::paintEvent(QPaintEvent*)
 {
     if (m_inputs.menuState == LateralMenuState::hidden)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const int top = 0;
     const int content = (m_header ? m_header->sizeHint().height() : 0)
         + (m_scroll ? m_scroll->maximumHeight() : 0);
+    // Painted with the window on every playback step.
+    m_drawing.paint(*this, lookKey(content),
+        [this, content](QPainter& painter) { paintPanel(painter, content); });
+}
+
+void LateralMenuWidget::paintPanel(QPainter& painter, int content)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int top = 0;
     const QRectF panel(0, top, width(), std::min(height(), content));
     QPainterPath path;
     // Rounded on the right only: the rail leans on the window's left edge.

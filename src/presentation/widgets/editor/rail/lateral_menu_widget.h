@@ -3,6 +3,7 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/widgets/editor/rail/rail_model.h"
 #include "presentation/widgets/holder_widget.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include "core/async/scheduler.h"
 #include "core/async/task.h"
@@ -96,6 +97,7 @@ private:
     void refreshMarks();
     void updateScrollFades();
     void placeFades();
+    void paintPanel(QPainter& painter, int content);
     void removePopup();
     Task<void> clearAllDrawings();
     void addSection(QVBoxLayout* layout, const char* titleKey, const RailDimensions& d);
@@ -117,6 +119,7 @@ private:
     QSize m_builtFor;
     std::optional<Task<void>> m_clearing;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

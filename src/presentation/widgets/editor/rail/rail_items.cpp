@@ -185,10 +185,17 @@ QRectF RailItem::arrowRect() const
 
 void RailItem::paintEvent(QPaintEvent*)
 {
+    // The rail is painted with the window on every playback step; an item looks different
+    // only after its marks or the theme changed.
+    m_drawing.paint(*this, lookKey(m_displayed, m_selected, m_hovered),
+        [this](QPainter& painter) { paintItem(painter); });
+}
+
+void RailItem::paintItem(QPainter& painter)
+{
     const AppTheme& theme = currentTheme();
     const QColor accent = editorAccent(theme);
     const QColor onSurface = theme.scheme.onSurface;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF mark = markRect();
     const QColor foreground = m_selected ? accent : onSurface;

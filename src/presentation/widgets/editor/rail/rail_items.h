@@ -3,6 +3,7 @@
 #include "presentation/widgets/editor/rail/rail_model.h"
 
 #include "core/async/scheduler.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include <QWidget>
 
@@ -44,6 +45,7 @@ protected:
 private:
     QRectF markRect() const;
     void updateTooltip();
+    void paintItem(QPainter& painter);
 
     LateralMenuWidget* m_rail;
     std::vector<ToolOption> m_options;
@@ -55,6 +57,7 @@ private:
     bool m_hovered = false;
     bool m_longPressed = false;
     TimerHandle m_longPress;
+    KeptDrawing m_drawing;
 };
 
 // Paints one option's icon (custom view or glyph) centred in `square`.

@@ -24,13 +24,20 @@ void EditorIconButton::setGlyphColor(const QColor& color)
 
 void EditorIconButton::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
+    // The app bar is painted with the window on every playback step.
+    const bool hovered = underMouse() && isEnabled();
+    m_drawing.paint(*this, lookKey(m_glyph, m_color.isValid(), m_color, isEnabled(), hovered),
+        [this, hovered](QPainter& painter) { paintButton(painter, hovered); });
+}
+
+void EditorIconButton::paintButton(QPainter& painter, bool hovered)
+{
     painter.setRenderHint(QPainter::Antialiasing);
     const AppTheme& theme = currentTheme();
     QColor color = m_color.isValid() ? m_color : theme.scheme.onSurface;
     if (!isEnabled())
         color.setAlphaF(0.38);
-    if (underMouse() && isEnabled()) {
+    if (hovered) {
         QColor hover = theme.scheme.onSurface;
         hover.setAlphaF(0.08);
         painter.setPen(Qt::NoPen);

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QColor>
 
+#include "presentation/widgets/kept_drawing.h"
+
 namespace velmora {
 
 // A small icon button of the editor's toolbars: one 20 px glyph in a 36 px square, in the
@@ -20,8 +22,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintButton(QPainter& painter, bool hovered);
+
     char32_t m_glyph;
     QColor m_color;
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

@@ -9,6 +9,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "domain/editor/history_manager_provider.h"
@@ -60,14 +61,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        const QColor accent = editorAccent(currentTheme());
-        gradient.setColorAt(0, withAlpha(accent, 0));
-        gradient.setColorAt(0.5, withAlpha(accent, 0.3));
-        gradient.setColorAt(1, withAlpha(accent, 0));
-        painter.fillRect(QRectF(8, 0, 1, height()), gradient);
+        m_drawing.paint(*this, {}, [this](QPainter& painter) {
+            QLinearGradient gradient(0, 0, 0, height());
+            const QColor accent = editorAccent(currentTheme());
+            gradient.setColorAt(0, withAlpha(accent, 0));
+            gradient.setColorAt(0.5, withAlpha(accent, 0.3));
+            gradient.setColorAt(1, withAlpha(accent, 0));
+            painter.fillRect(QRectF(8, 0, 1, height()), gradient);
+        });
     }
+
+private:
+    KeptDrawing m_drawing;
 };
 
 // A button with a leading picture and a drop-down arrow: the colour swatch or the brush and

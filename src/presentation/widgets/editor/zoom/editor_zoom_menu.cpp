@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include "i18n/error_texts.h"
 
@@ -53,14 +54,18 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (underMouse()) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(currentTheme().scheme.onSurface, 0.08));
-            painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-        }
-        paintIcon(painter, QRectF(rect()), m_glyph, m_color, static_cast<int>(std::lround(m_icon)));
+        // The menu is painted with the window on every playback step.
+        const bool hovered = underMouse();
+        m_drawing.paint(*this, lookKey(hovered), [this, hovered](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (hovered) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(withAlpha(currentTheme().scheme.onSurface, 0.08));
+                painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+            }
+            paintIcon(
+                painter, QRectF(rect()), m_glyph, m_color, static_cast<int>(std::lround(m_icon)));
+        });
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -74,6 +79,7 @@ private:
     QColor m_color;
     double m_icon;
     std::function<void()> m_onPress;
+    KeptDrawing m_drawing;
 };
 
 // The accent rule between buttons; across the column or upright in the row.
@@ -93,15 +99,17 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        const QRectF line = m_upright ? QRectF(2, (height() - m_length) / 2, 1, m_length)
-                                      : QRectF(8, 0, m_length, 1);
-        paintAccentRule(painter, line, editorAccent(currentTheme()));
+        m_drawing.paint(*this, {}, [this](QPainter& painter) {
+            const QRectF line = m_upright ? QRectF(2, (height() - m_length) / 2, 1, m_length)
+                                          : QRectF(8, 0, m_length, 1);
+            paintAccentRule(painter, line, editorAccent(currentTheme()));
+        });
     }
 
 private:
     bool m_upright;
     double m_length;
+    KeptDrawing m_drawing;
 };
 
 } // namespace
@@ -257,11 +265,12 @@ void EditorZoomMenu::paintEvent(QPaintEvent*)
 {
     if (m_form == Form::nothing)
         return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(panelFill(currentTheme()));
-    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    m_drawing.paint(*this, lookKey(m_radius), [this](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(panelFill(currentTheme()));
+        painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    });
 }
 
 } // namespace velmora

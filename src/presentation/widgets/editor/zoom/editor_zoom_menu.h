@@ -3,6 +3,8 @@
 #include <QSizeF>
 #include <QWidget>
 
+#include "presentation/widgets/kept_drawing.h"
+
 #include <functional>
 
 namespace velmora {
@@ -64,6 +66,7 @@ private:
     bool m_showMore = false;
     Form m_form = Form::nothing;
     double m_radius = 0;
+    KeptDrawing m_drawing;
     QSize m_hint;
     bool m_placed = false;
 };
