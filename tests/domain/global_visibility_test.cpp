@@ -111,6 +111,54 @@ TEST_F(GlobalVisibilityTest, EachDocumentEditReachesTheFlagsInTheDocumentsOrder)
     EXPECT_EQ(shown(), (QStringList { "o3=v", "o2=h", "bad=v" }));
 }
 
+// Hand-overs that name their objects are read for those alone; the flags must still be those a
+// manager reading the whole map finds, also when the map was edited in place before.
+TEST_F(GlobalVisibilityTest, NamedEditsGiveTheFlagsOfAWholeRead)
+{
+    const auto flagsOf = [](const GlobalVisibility& visibility) {
+        QStringList out;
+        for (const auto& [id, visible] : visibility)
+            out << id + (visible ? QStringLiteral("=v") : QStringLiteral("=h"));
+        return out;
+    };
+    const auto wholeRead = [&] {
+        state::ProviderContainer fresh;
+        fresh.notifier(currentStrategyProvider)->updateStrategy(document(), true);
+        return flagsOf(fresh.read(globalVisibilityManagerProvider));
+    };
+    struct Step {
+        const char* what;
+        const char* named;
+        std::function<void(Json&)> change;
+        bool inPlace = false; // the held map is changed first and marked edited
+    } steps[] = {
+        { "a flag", "o2", [](Json& p) { p["objects"]["o2"]["isGloballyVisible"] = true; } },
+        { "back", "o2", [](Json& p) { p["objects"]["o2"]["isGloballyVisible"] = false; } },
+        { "another field", "o1", [](Json& p) { p["objects"]["o1"]["name"] = "P9"; } },
+        { "no longer reads", "o1", [](Json& p) { p["objects"]["o1"] = "broken"; } },
+        { "reads again", "o1",
+            [](Json& p) {
+                p["objects"]["o1"] = p["objects"]["o2"];
+                p["objects"]["o1"]["id"] = "o1";
+            } },
+        { "edited in place before", "o2",
+            [](Json& p) { p["objects"]["o1"]["isGloballyVisible"] = true; }, true },
+        { "unknown to the objects", "o9", [](Json& p) { p["name"] = "m"; } },
+    };
+    for (const Step& step : steps) {
+        if (step.inPlace) {
+            (*doc()->document())["objects"]["o2"]["isGloballyVisible"] = true;
+            doc()->markEdited();
+        }
+        Json next = document();
+        step.change(next);
+        doc()->updateStrategy(std::move(next), DocumentEdit { { step.named } });
+        drainMicrotasks();
+        EXPECT_EQ(flagsOf(visibility()), wholeRead()) << step.what;
+    }
+    EXPECT_EQ(flagsOf(visibility()), (QStringList { "o1=v", "o2=v", "bad=v" }));
+}
+
 TEST_F(GlobalVisibilityTest, ToggleWithoutAndWithAnActivePreset)
 {
     manager()->toggleObject(QStringLiteral("o1"));

@@ -40,11 +40,55 @@ void LiveDocumentNotifier::updateStrategy(const Json& map, bool skipAutoSave)
 
 void LiveDocumentNotifier::updateStrategy(Json&& map, bool skipAutoSave)
 {
+    hold(std::move(map), std::nullopt, skipAutoSave);
+}
+
+void LiveDocumentNotifier::updateStrategy(Json&& map, DocumentEdit edit, bool skipAutoSave)
+{
+    hold(std::move(map), std::move(edit), skipAutoSave);
+}
+
+void LiveDocumentNotifier::hold(Json&& map, std::optional<DocumentEdit> edit, bool skipAutoSave)
+{
     auto held = std::make_shared<Json>(std::move(map));
-    setState(state::AsyncValue<std::shared_ptr<Json>>::data(held));
+    const DocumentStamp before = stamp();
     ++m_editCount;
+    // Told before the watchers wake: they ask what changed while they are told.
+    m_lastEdit.reset();
+    if (edit && before.map.lock())
+        m_lastEdit = LastEdit { before, { held, m_editCount }, std::move(edit->changedObjects) };
+    setState(state::AsyncValue<std::shared_ptr<Json>>::data(held));
     if (!skipAutoSave)
         scheduleSaveFor(held);
+}
+
+DocumentStamp LiveDocumentNotifier::stamp() const
+{
+    return { document(), m_editCount };
+}
+
+namespace {
+
+// The same map, even after it went: a stamp's weak pointer keeps the map's control block, so no
+// later map can take its place.
+bool sameMap(const std::weak_ptr<const Json>& a, const std::weak_ptr<const Json>& b)
+{
+    return !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+const std::vector<std::string>* LiveDocumentNotifier::objectsChangedSince(
+    const DocumentStamp& since) const
+{
+    if (!m_lastEdit || m_lastEdit->after.editCount != m_editCount
+        || m_lastEdit->before.editCount != since.editCount
+        || !sameMap(m_lastEdit->before.map, since.map))
+        return nullptr;
+    const std::shared_ptr<const Json> held = document();
+    if (!held || !sameMap(m_lastEdit->after.map, std::weak_ptr<const Json>(held)))
+        return nullptr;
+    return &m_lastEdit->changedObjects;
 }
 
 void LiveDocumentNotifier::markEdited()

@@ -8,8 +8,24 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace velmora {
+
+// What a writer knows it changed in the map it hands over: the entries of "objects" named here,
+// each there before and in the same place, hold new values, and "modifiedAt" may be new; every
+// other part of the map is as it was.
+struct DocumentEdit {
+    std::vector<std::string> changedObjects;
+};
+
+// The map held at one moment, as a reader keeps it to ask later what changed since. It keeps
+// nothing alive.
+struct DocumentStamp {
+    std::weak_ptr<const Json> map;
+    int editCount = -1;
+};
 
 // The live document of the open play as every editing path sees it: one mutable JSON map held
 // by pointer (none until a play is loaded). Identity matters: handing the very map already held
@@ -34,11 +50,22 @@ public:
     void updateStrategy(const Json& map, bool skipAutoSave = false);
     // As above for a map the caller gives up: it is held without a copy.
     void updateStrategy(Json&& map, bool skipAutoSave = false);
+    // As above, with what the new map changes against the one held now, so that readers of the
+    // objects can read only those again.
+    void updateStrategy(Json&& map, DocumentEdit edit, bool skipAutoSave = false);
     // After an in-place change of the held map: one more edit, the revision advances and a save
     // is scheduled. Nothing without a map.
     void markEdited();
 
     int editCount() const { return m_editCount; }
+
+    // The held map now. Watchers are told of a new map after it is stamped.
+    DocumentStamp stamp() const;
+    // The objects whose entries differ between the map stamped `since` and the one held now,
+    // when a hand-over with a DocumentEdit replaced exactly that map and nothing changed after:
+    // the keys of "objects" and their order are then the same. Nothing when that is not known
+    // (another hand-over, an edit in place, another map): read the whole map again.
+    const std::vector<std::string>* objectsChangedSince(const DocumentStamp& since) const;
 
     // The hooks through which the editor steers the save pipeline; the in-memory document has
     // nothing to steer.
@@ -68,9 +95,17 @@ protected:
     virtual void onDisposed() { }
 
 private:
+    struct LastEdit {
+        DocumentStamp before;
+        DocumentStamp after;
+        std::vector<std::string> changedObjects;
+    };
+
     void advanceRevision();
+    void hold(Json&& map, std::optional<DocumentEdit> edit, bool skipAutoSave);
 
     int m_editCount = 0;
+    std::optional<LastEdit> m_lastEdit;
 };
 
 inline const state::AsyncNotifierProvider<LiveDocumentNotifier> currentStrategyProvider {

@@ -6,6 +6,8 @@
 
 #include "core/date_time.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -42,9 +44,38 @@ GlobalVisibility GlobalVisibilityManager::build()
             return true;
         }
     };
-    // After an edit of one object the ids are those of the last build, in the same order: the
-    // flags go into a map with the published map's keys, so no id is converted or hashed.
+    const auto live = ref().notifier(currentStrategyProvider);
+    const DocumentStamp readFrom = live->stamp();
+    const auto flagsOfRead = [&] {
+        m_readFrom = readFrom;
+        std::vector<bool> flags;
+        flags.reserve(m_read.size());
+        for (const ReadFlag& known : m_read)
+            flags.push_back(known.visible);
+        return GlobalVisibility::withKeysOf(state(), std::move(flags));
+    };
     bool sameIds = hasState() && state().size() == m_read.size() && objects.size() == m_read.size();
+    // After an edit that names its objects, only those are read again; the ids are those of the
+    // last build, in the same order.
+    if (const auto* changed = sameIds ? live->objectsChangedSince(m_readFrom) : nullptr) {
+        bool found = true;
+        for (const std::string& id : *changed) {
+            const auto entry = objects.find(id);
+            const auto known = std::find_if(
+                m_read.begin(), m_read.end(), [&](const ReadFlag& read) { return read.id == id; });
+            if (entry == objects.end() || known == m_read.end()) {
+                found = false;
+                break;
+            }
+            known->entry = *entry;
+            known->visible = readFlag(*entry);
+        }
+        if (found)
+            return flagsOfRead();
+    }
+    // After any other edit of one object the ids are still mostly those of the last build, in
+    // the same order: the flags go into a map with the published map's keys, so no id is
+    // converted or hashed.
     if (sameIds) {
         std::size_t i = 0;
         for (const auto& [id, object] : objects.items()) {
@@ -55,8 +86,6 @@ GlobalVisibility GlobalVisibilityManager::build()
         }
     }
     if (sameIds) {
-        std::vector<bool> flags;
-        flags.reserve(m_read.size());
         std::size_t i = 0;
         for (const auto& [id, object] : objects.items()) {
             ReadFlag& known = m_read[i++];
@@ -64,9 +93,8 @@ GlobalVisibility GlobalVisibilityManager::build()
                 known.entry = object;
                 known.visible = readFlag(object);
             }
-            flags.push_back(known.visible);
         }
-        return GlobalVisibility::withKeysOf(state(), std::move(flags));
+        return flagsOfRead();
     }
     std::unordered_map<std::string, std::size_t> known;
     for (std::size_t i = 0; i < m_read.size(); ++i)
@@ -86,6 +114,7 @@ GlobalVisibility GlobalVisibilityManager::build()
         read.push_back(ReadFlag { id, object, visible });
     }
     m_read = std::move(read);
+    m_readFrom = readFrom;
     return visibility;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "domain/document/live_document.h"
+
 #include "data/models/strategy_object.h"
 #include "data/models/visibility_preset.h"
 
@@ -56,6 +58,8 @@ private:
         bool visible = true;
     };
     std::vector<ReadFlag> m_read;
+    // The map `m_read` was read from.
+    DocumentStamp m_readFrom;
 };
 
 inline const state::NotifierProvider<GlobalVisibilityManager> globalVisibilityManagerProvider {

@@ -71,6 +71,67 @@ TEST_F(LiveDocumentTest, AMapGivenUpIsHeldWithoutACopy)
     EXPECT_EQ(container.read(strategyRevisionProvider), 0) << "a new map does not bump";
 }
 
+// A reader may trust a hand-over's named objects only for the map it replaced, unchanged since
+// the reader read it, and only while nothing else has changed the document after it.
+TEST_F(LiveDocumentTest, NamedObjectsHoldOnlyAgainstTheMapTheyReplaced)
+{
+    auto revision = container.listen(strategyRevisionProvider, [](const auto&, const auto&) {});
+    const auto play = [](int label) {
+        return parseJson(R"({"id": "s", "objects": {"a": {"v": 0}, "b": {"v": )"
+            + std::to_string(label) + "}}}");
+    };
+    const auto named
+        = [&](int label) { doc()->updateStrategy(play(label), DocumentEdit { { "b" } }); };
+    const std::vector<std::string> b { "b" };
+
+    EXPECT_EQ(doc()->objectsChangedSince({}), nullptr) << "nothing held";
+    named(0);
+    EXPECT_EQ(doc()->objectsChangedSince({}), nullptr) << "no map before the first";
+    const DocumentStamp first = doc()->stamp();
+    EXPECT_EQ(doc()->objectsChangedSince(first), nullptr) << "no hand-over since";
+
+    named(1);
+    ASSERT_NE(doc()->objectsChangedSince(first), nullptr);
+    EXPECT_EQ(*doc()->objectsChangedSince(first), b);
+    const DocumentStamp second = doc()->stamp();
+
+    named(2);
+    EXPECT_EQ(doc()->objectsChangedSince(first), nullptr) << "two hand-overs ago";
+    ASSERT_NE(doc()->objectsChangedSince(second), nullptr);
+
+    // An edit in place after the hand-over, or of the replaced map before it, hides what else
+    // changed.
+    doc()->markEdited();
+    EXPECT_EQ(doc()->objectsChangedSince(second), nullptr);
+    const DocumentStamp edited = doc()->stamp();
+    named(3);
+    EXPECT_NE(doc()->objectsChangedSince(edited), nullptr);
+    const DocumentStamp third = doc()->stamp();
+    (*doc()->document())["objects"]["a"]["v"] = 9;
+    doc()->markEdited();
+    named(4);
+    EXPECT_EQ(doc()->objectsChangedSince(third), nullptr);
+
+    // A hand-over that names nothing, and the very map handed over again, tell nothing.
+    const DocumentStamp fourth = doc()->stamp();
+    doc()->updateStrategy(play(5));
+    EXPECT_EQ(doc()->objectsChangedSince(fourth), nullptr);
+    const DocumentStamp fifth = doc()->stamp();
+    named(6);
+    doc()->updateStrategy(doc()->document());
+    EXPECT_EQ(doc()->objectsChangedSince(fifth), nullptr);
+
+    // Watchers woken by a named hand-over already see it.
+    const DocumentStamp before = doc()->stamp();
+    std::optional<std::vector<std::string>> seen;
+    auto watcher = container.listen(currentStrategyProvider, [&](const auto&, const auto&) {
+        if (const auto* changed = doc()->objectsChangedSince(before))
+            seen = *changed;
+    });
+    named(7);
+    EXPECT_EQ(seen, b);
+}
+
 TEST(SaveStatusNotifier, EachChangeReplacesTheWholeState)
 {
     state::ProviderContainer container;

@@ -357,28 +357,33 @@ QString LayersPanel::displayName(const StrategyObject& object)
     }
 }
 
+struct LayersPanel::DecodedEntry {
+    Json source;
+    std::shared_ptr<const StrategyObject> object; // none: the entry cannot be read
+    QString id;
+    QString shown; // the row label
+    QString rowKey; // what the row shows apart from its label, and what it is sorted by
+    bool isVisible = true;
+    unsigned pass = 0;
+    std::size_t at = 0; // the place among the document's objects
+};
+
 struct LayersPanel::DecodedObjects {
-    struct Entry {
-        Json source;
-        std::shared_ptr<const StrategyObject> object; // none: the entry cannot be read
-        QString id;
-        QString shown; // the row label
-        QString rowKey; // what the row shows apart from its label, and what it is sorted by
-        bool isVisible = true;
-        unsigned pass = 0;
-    };
     // Node-based: the pointers below stay valid while other entries come and go.
-    std::unordered_map<std::string, Entry> byId;
+    std::unordered_map<std::string, DecodedEntry> byId;
     // This pass: the readable entries in document order, and those read again.
-    std::vector<const Entry*> order;
-    std::vector<const Entry*> reread;
+    std::vector<DecodedEntry*> order;
+    std::vector<DecodedEntry*> reread;
     // The rows as the last pass built them, and whether this pass changed any.
-    std::vector<const Entry*> lastOrder;
+    std::vector<DecodedEntry*> lastOrder;
     bool rowsChanged = true;
     unsigned pass = 0;
     bool hasPresets = false;
     Json presetSource;
     std::vector<VisibilityPreset> presets;
+    // The map this was read from, and the flags then.
+    DocumentStamp readFrom;
+    OrderedMap<QString, bool> flags;
 };
 
 namespace {
@@ -452,8 +457,43 @@ std::map<StrategyObjectType, std::vector<ObjectListItem>> LayersPanel::groupObje
     return groups;
 }
 
-QString LayersPanel::refreshDecoded(
-    const Json* document, const OrderedMap<QString, bool>& visibility)
+namespace {
+
+// The flag of the object at `at` in the document: found at its own place, and hashed only when
+// the orders differ.
+bool flagOf(const OrderedMap<QString, bool>& visibility, std::size_t at, const QString& id)
+{
+    const auto& flags = visibility.entries();
+    return at < flags.size() && flags[at].first == id ? flags[at].second
+                                                      : visibility.valueOr(id, true);
+}
+
+std::shared_ptr<const StrategyObject> readShared(const Json& entry)
+{
+    // The panels that show the same object share one read of it.
+    try {
+        return readStrategyObject(entry);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void LayersPanel::takeRead(DecodedEntry& known, const Json& entry,
+    std::shared_ptr<const StrategyObject> object, bool& rowsChanged)
+{
+    known.source = entry;
+    known.object = std::move(object);
+    if (!known.object)
+        return;
+    known.shown = displayName(*known.object);
+    QString rowKey = rowKeyOf(known.id, *known.object);
+    rowsChanged = rowsChanged || rowKey != known.rowKey;
+    known.rowKey = std::move(rowKey);
+}
+
+void LayersPanel::readAllObjects(const Json* document, const OrderedMap<QString, bool>& visibility)
 {
     DecodedObjects& d = *m_decoded;
     ++d.pass;
@@ -461,40 +501,23 @@ QString LayersPanel::refreshDecoded(
     d.order.clear();
     d.reread.clear();
     bool rowsChanged = false;
-    // The flags follow the document's order: a flag is found at its object's place, and hashed
-    // only when the orders differ.
-    const auto& flags = visibility.entries();
     std::size_t at = 0;
     if (const Json* objects = objectsOf(document)) {
         for (const auto& [key, entry] : objects->items()) {
             auto [found, added] = d.byId.try_emplace(key);
-            DecodedObjects::Entry& known = found->second;
+            DecodedEntry& known = found->second;
             // Comparing an entry costs far less than reading and naming it again.
-            if (added || !(known.source == entry)) {
-                known.source = entry;
-                if (added) {
-                    known.object = readObject(entry);
-                    known.id = QString::fromStdString(key);
-                } else {
-                    // The panels that show the same object share one read of it.
-                    try {
-                        known.object = readStrategyObject(entry);
-                    } catch (...) {
-                        known.object = nullptr;
-                    }
-                    d.reread.push_back(&known);
-                }
-                if (known.object) {
-                    known.shown = displayName(*known.object);
-                    QString rowKey = rowKeyOf(known.id, *known.object);
-                    rowsChanged = rowsChanged || added || rowKey != known.rowKey;
-                    known.rowKey = std::move(rowKey);
-                }
+            if (added) {
+                known.id = QString::fromStdString(key);
+                takeRead(known, entry, readObject(entry), rowsChanged);
+                rowsChanged = rowsChanged || known.object;
+            } else if (!(known.source == entry)) {
+                takeRead(known, entry, readShared(entry), rowsChanged);
+                d.reread.push_back(&known);
             }
             known.pass = d.pass;
-            const bool visible = at < flags.size() && flags[at].first == known.id
-                ? flags[at].second
-                : visibility.valueOr(known.id, true);
+            known.at = at;
+            const bool visible = flagOf(visibility, at, known.id);
             rowsChanged = rowsChanged || visible != known.isVisible;
             known.isVisible = visible;
             ++at;
@@ -505,8 +528,70 @@ QString LayersPanel::refreshDecoded(
     // Entries that went or came, and rows that moved, show in the order of the readable ones.
     std::erase_if(d.byId, [&](const auto& entry) { return entry.second.pass != d.pass; });
     d.rowsChanged = rowsChanged || d.order != d.lastOrder;
+    d.flags = visibility;
+}
 
-    if (!m_isTemplate) {
+bool LayersPanel::readNamedObjects(const Json* document,
+    const OrderedMap<QString, bool>& visibility, const std::vector<std::string>& changed)
+{
+    DecodedObjects& d = *m_decoded;
+    const Json* objects = objectsOf(document);
+    if (!objects)
+        return false;
+    struct Named {
+        DecodedEntry* known;
+        const Json* entry;
+        std::shared_ptr<const StrategyObject> object;
+    };
+    std::vector<Named> named;
+    for (const std::string& id : changed) {
+        const auto known = d.byId.find(id);
+        const auto entry = objects->find(id);
+        if (known == d.byId.end() || entry == objects->end())
+            return false;
+        if (known->second.source == *entry)
+            continue;
+        auto object = readShared(*entry);
+        // An entry that becomes readable or unreadable adds or takes a row: all is read again.
+        if ((object != nullptr) != (known->second.object != nullptr))
+            return false;
+        named.push_back({ &known->second, &*entry, std::move(object) });
+    }
+    d.reread.clear();
+    bool rowsChanged = false;
+    for (Named& read : named) {
+        takeRead(*read.known, *read.entry, std::move(read.object), rowsChanged);
+        d.reread.push_back(read.known);
+    }
+    // The flags change apart from the document too; equal flags share their keys, so telling
+    // them equal reads no key.
+    if (!(visibility == d.flags)) {
+        for (auto& [id, known] : d.byId) {
+            const bool visible = flagOf(visibility, known.at, known.id);
+            rowsChanged = rowsChanged || visible != known.isVisible;
+            known.isVisible = visible;
+        }
+        d.flags = visibility;
+    }
+    d.rowsChanged = rowsChanged;
+    return true;
+}
+
+QString LayersPanel::refreshDecoded(
+    const Json* document, const OrderedMap<QString, bool>& visibility)
+{
+    DecodedObjects& d = *m_decoded;
+    const auto live = container().notifier(currentStrategyProvider);
+    const DocumentStamp readFrom = live->stamp();
+    // After an edit that names its objects only those are read again: the other objects, the
+    // keys and their order, and the presets are as they were.
+    const std::vector<std::string>* changed = live->objectsChangedSince(d.readFrom);
+    const bool named = changed && readNamedObjects(document, visibility, *changed);
+    if (!named)
+        readAllObjects(document, visibility);
+    d.readFrom = readFrom;
+
+    if (!m_isTemplate && !(named && d.hasPresets)) {
         static const Json none;
         const Json* stored
             = document && document->is_object() && document->contains("visibilityPresets")
@@ -538,7 +623,7 @@ QString LayersPanel::refreshDecoded(
 LayersPanel::Groups LayersPanel::decodedGroups() const
 {
     Groups groups;
-    for (const DecodedObjects::Entry* entry : m_decoded->order)
+    for (const DecodedEntry* entry : m_decoded->order)
         groups[entry->object->type()].push_back({ entry->id, entry->object, entry->isVisible });
     sortGroups(groups);
     return groups;
@@ -702,7 +787,7 @@ void LayersPanel::rebuild()
 
 void LayersPanel::renameChangedRows()
 {
-    for (const DecodedObjects::Entry* entry : m_decoded->reread) {
+    for (const DecodedEntry* entry : m_decoded->reread) {
         const auto found = m_rows.find(entry->id);
         if (found == m_rows.end())
             continue; // a folded group shows no rows

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -54,6 +55,7 @@ public:
         const Json* document, const OrderedMap<QString, bool>& visibility);
     // The objects read last time with their entries, row labels and row keys: an edit changes
     // one object, so a rebuild reads, names and compares only that one again.
+    struct DecodedEntry;
     struct DecodedObjects;
     // What the panel shows, one line per element: "buttons", "presets-header",
     // "preset <name>[ active]", "more <text>", "no-presets", "empty",
@@ -79,6 +81,14 @@ private:
     // apart from their labels, and gives what the rest of the panel is built from: equal keys
     // and unchanged rows let a rebuild only rename the rows read again.
     QString refreshDecoded(const Json* document, const OrderedMap<QString, bool>& visibility);
+    // Every entry, compared with the one read last.
+    void readAllObjects(const Json* document, const OrderedMap<QString, bool>& visibility);
+    // Only the entries `changed` names; false, with nothing read, when these cannot stand for
+    // the whole document (an entry unknown, or one that becomes readable or unreadable).
+    bool readNamedObjects(const Json* document, const OrderedMap<QString, bool>& visibility,
+        const std::vector<std::string>& changed);
+    static void takeRead(DecodedEntry& known, const Json& entry,
+        std::shared_ptr<const StrategyObject> object, bool& rowsChanged);
     Groups decodedGroups() const;
     void renameChangedRows();
 

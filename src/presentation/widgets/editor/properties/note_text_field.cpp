@@ -175,11 +175,17 @@ void NoteTextField::fitHeight()
     int lines = 0;
     for (QTextBlock block = m_input->document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
-    // Up to four lines the field grows; only beyond them does it scroll.
-    m_input->setVerticalScrollBarPolicy(lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    // Up to four lines the field grows; only beyond them does it scroll. Setting a policy lays
+    // the field's scroll bars out again even when it stays the same, so a key that keeps the
+    // line count sets nothing.
+    const Qt::ScrollBarPolicy policy = lines > 4 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (m_input->verticalScrollBarPolicy() != policy)
+        m_input->setVerticalScrollBarPolicy(policy);
     lines = std::clamp(lines, 1, 4);
     const int frame = 2 * (m_options.isDense ? 4 : 8) + 2 * m_input->frameWidth() + 6;
-    m_input->setFixedHeight(lines * metrics.lineSpacing() + frame);
+    const int height = lines * metrics.lineSpacing() + frame;
+    if (m_input->minimumHeight() != height || m_input->maximumHeight() != height)
+        m_input->setFixedHeight(height);
 }
 
 } // namespace velmora

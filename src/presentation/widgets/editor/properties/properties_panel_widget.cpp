@@ -208,6 +208,13 @@ PropertiesPanelWidget::PropertiesPanelWidget(
     outer->addWidget(m_tabs);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
     tabFocusOnlyControls(this);
+    // Watched once for the panel's life: a watch made afresh on every key costs more than the
+    // card's refresh.
+    watch(selectionManagerProvider);
+    watch(currentStrategyProvider);
+    watch(objectStateManagerProvider);
+    watch(currentTimelineFrameProvider);
+    watch(videoReferenceProvider);
     rebuild();
 }
 
@@ -227,12 +234,7 @@ bool PropertiesPanelWidget::eventFilter(QObject* watched, QEvent* event)
 
 void PropertiesPanelWidget::rebuild()
 {
-    clearWatches();
-    watch(selectionManagerProvider);
-    watch(currentStrategyProvider);
-    watch(objectStateManagerProvider);
-    watch(currentTimelineFrameProvider);
-    const auto video = watch(videoReferenceProvider);
+    const auto video = container().read(videoReferenceProvider);
     if (window() != m_watchedWindow) {
         if (m_watchedWindow)
             m_watchedWindow->removeEventFilter(this);

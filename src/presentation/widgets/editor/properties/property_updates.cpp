@@ -69,9 +69,16 @@ void PropertyUpdates::store(const StrategyObject& object)
     Json next = *live->documentMap();
     if (!next.contains("objects") || !next["objects"].is_object())
         next["objects"] = Json::object();
-    next["objects"][object.id().toStdString()] = object.toJson();
+    const std::string id = object.id().toStdString();
+    Json& entry = next["objects"][id];
+    // An object already there keeps its place, and the panels read only it again.
+    const bool replaced = !entry.is_null();
+    entry = object.toJson();
     next["modifiedAt"] = object.modifiedAt()->toIso8601().toStdString();
-    live->updateStrategy(std::move(next));
+    if (replaced)
+        live->updateStrategy(std::move(next), DocumentEdit { { id } });
+    else
+        live->updateStrategy(std::move(next));
 }
 
 void PropertyUpdates::report(const QString& value, const QString& objectId)

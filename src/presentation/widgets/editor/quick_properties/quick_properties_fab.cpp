@@ -200,6 +200,10 @@ QuickPropertiesFab::QuickPropertiesFab(
     m_strip->row = new QHBoxLayout(this);
     m_strip->row->setSpacing(0);
     tabFocusOnlyControls(this);
+    // Watched once for the control's life, not again on every key.
+    watch(currentStrategyProvider);
+    watch(currentTimelineFrameProvider);
+    watch(objectStateManagerProvider);
     rebuild();
 }
 
@@ -238,11 +242,9 @@ double QuickPropertiesFab::cornerRadius(FabCornerPosition corner) const
 
 void QuickPropertiesFab::rebuild()
 {
-    clearWatches();
     const double s = m_fields.scaleFactor;
-    const auto document = watch(currentStrategyProvider);
-    const int frame = watch(currentTimelineFrameProvider);
-    watch(objectStateManagerProvider);
+    const auto document = container().read(currentStrategyProvider);
+    const int frame = container().read(currentTimelineFrameProvider);
     const std::shared_ptr<Json> map = container().notifier(currentStrategyProvider)->documentMap();
     const auto states = container().read(objectStateManagerProvider);
     Strip& strip = *m_strip;

@@ -6,6 +6,7 @@
 #include "presentation/widgets/widget_lookup.h"
 
 #include "domain/document/live_document.h"
+#include "domain/editor/global_visibility_manager.h"
 #include "domain/editor/selection_manager.h"
 
 #include "data/models/visibility_preset.h"
@@ -59,6 +60,7 @@ protected:
                 out << line;
         return out;
     }
+    void loadPlayerAreasAndCone();
     LayersPanel* panel = nullptr;
 };
 
@@ -155,13 +157,17 @@ Json presets(int count)
     return out;
 }
 
-TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
+Json label(const char* text)
 {
-    const auto label = [](const char* text) {
-        Json properties = Json::object();
-        properties["labelText"] = text;
-        return properties;
-    };
+    Json properties = Json::object();
+    properties["labelText"] = text;
+    return properties;
+}
+
+// Player 7, areas Alpha and Beta, cone c1, one preset: the play the edit tables start from,
+// and a panel showing it.
+void LayersPanelTest::loadPlayerAreasAndCone()
+{
     Json objects = Json::object();
     objects["p1"]
         = object("p1", StrategyObjectType::player, parseJson(R"({"jerseyNumber":"7"})"), 1);
@@ -170,6 +176,11 @@ TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
     objects["c1"] = object("c1", StrategyObjectType::cone, Json::object(), 1, true, "c1");
     load(objects, presets(1));
     make();
+}
+
+TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
+{
+    loadPlayerAreasAndCone();
     const auto edit = [&](const std::function<void(Json&)>& change) {
         Json next = *container.notifier(currentStrategyProvider)->documentMap();
         change(next);
@@ -248,6 +259,70 @@ TEST_F(LayersPanelTest, EachEditOfThePlayReachesTheRows)
     test::click(header);
     settle();
     EXPECT_EQ(only("row"), (QStringList { "row Player 9", "row Echo", "row c1", "row c2" }));
+}
+
+// Hand-overs that name their objects are read for those alone: after each, the panel must show
+// what a panel reading the whole play shows, also when the play was changed otherwise between.
+TEST_F(LayersPanelTest, NamedEditsShowWhatAWholeReadShows)
+{
+    loadPlayerAreasAndCone();
+    const auto live = container.notifier(currentStrategyProvider);
+    const auto wholeRead = [&] {
+        LayersPanel fresh(container, false, host());
+        fresh.setGeometry(0, 0, 300, 700);
+        return fresh.lines();
+    };
+    using Change = std::function<void(Json&)>;
+    struct Step {
+        const char* what;
+        const char* named;
+        Change change;
+        Change inPlaceBefore = {}; // applied to the held map, marked edited, before the hand-over
+    } steps[] = {
+        { "a label", "a1",
+            [](Json& p) { p["objects"]["a1"]["properties"]["labelText"] = "Gamma"; } },
+        { "a colour reorders its group", "a1", [](Json& p) { p["objects"]["a1"]["color"] = 3; } },
+        { "a number", "p1",
+            [](Json& p) { p["objects"]["p1"]["properties"]["jerseyNumber"] = "9"; } },
+        { "no longer reads", "a1", [](Json& p) { p["objects"]["a1"] = "broken"; } },
+        { "reads again", "a1",
+            [&](Json& p) {
+                p["objects"]["a1"]
+                    = object("a1", StrategyObjectType::areaHighlight, label("Delta"), 1);
+            } },
+        { "hidden", "c1", [](Json& p) { p["objects"]["c1"]["isGloballyVisible"] = false; } },
+        { "another object renamed in place before", "p1",
+            [](Json& p) { p["objects"]["p1"]["properties"]["jerseyNumber"] = "4"; },
+            [](Json& p) { p["objects"]["a2"]["properties"]["labelText"] = "Zeta"; } },
+        { "a preset renamed in place before", "a1",
+            [](Json& p) { p["objects"]["a1"]["properties"]["labelText"] = "Eta"; },
+            [](Json& p) { p["visibilityPresets"]["v0"]["name"] = "Q"; } },
+        { "an object unknown to the panel", "c9", [](Json& p) { p["name"] = "m"; } },
+    };
+    for (const Step& step : steps) {
+        QWidget* untouched = panel->widgetFor(QStringLiteral("row c1"));
+        if (step.inPlaceBefore) {
+            step.inPlaceBefore(*live->documentMap());
+            live->markEdited();
+        }
+        Json next = *live->documentMap();
+        step.change(next);
+        live->updateStrategy(std::move(next), DocumentEdit { { step.named } });
+        settle();
+        EXPECT_EQ(panel->lines(), wholeRead()) << step.what;
+        if (QString::fromLatin1(step.what) == u"a label") {
+            EXPECT_EQ(panel->widgetFor(QStringLiteral("row c1")), untouched) << "only renamed";
+        }
+    }
+    EXPECT_EQ(
+        only("row"), (QStringList { "row Player 4", "row Eta", "row Zeta", "row c1 hidden" }));
+    EXPECT_EQ(only("preset "), QStringList { "preset Q" });
+
+    // A flag the visibility holder changes alone shows as well.
+    container.notifier(globalVisibilityManagerProvider)->toggleObject(QStringLiteral("c1"));
+    settle();
+    EXPECT_EQ(panel->lines(), wholeRead());
+    EXPECT_EQ(only("row c1"), QStringList { "row c1" });
 }
 
 TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
