@@ -273,6 +273,10 @@ struct FieldEditorWidgetState::ObjectReadCache {
     // positions of all of them make a map without hashing a key.
     OrderedMap<QString, StrategyObjectType> documentKinds;
     OrderedMap<QString, Position> positionKeys;
+    // The magnetism objects last read, and the state component and revision they were read at.
+    std::optional<MagnetismObjects> magnetism;
+    std::weak_ptr<const ObjectStateManagerComponent> magnetismStates;
+    std::uint64_t magnetismRevision = 0;
 
     struct Shown {
         ObjectState state;
@@ -332,6 +336,7 @@ std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parse
                     cache.documentKinds.set(QString::fromStdString(key), StrategyObjectType::ball);
             }
         }
+        cache.magnetism.reset();
         cache.positionKeys.clear();
         for (const auto& [id, kind] : cache.documentKinds) {
             (void)kind;
@@ -344,31 +349,57 @@ std::shared_ptr<const std::vector<StrategyObject>> FieldEditorWidgetState::parse
 FieldEditorWidgetState::MagnetismObjects FieldEditorWidgetState::magnetismObjects() const
 {
     parsedObjects();
-    const ObjectReadCache& cache = *m_objectCache;
+    ObjectReadCache& cache = *m_objectCache;
     const auto states = objectStates();
-    std::vector<Position> positions;
-    positions.reserve(cache.documentKinds.size());
-    for (const auto& [id, kind] : cache.documentKinds) {
-        (void)kind;
-        const ObjectState* state = states->findObjectState(id);
-        if (!state)
-            break;
-        positions.push_back(state->position());
+    // Since the last read, only the positions written may have moved.
+    if (cache.magnetism && cache.magnetismStates.lock() == states) {
+        if (const auto writes = states->currentFrameWritesSince(cache.magnetismRevision)) {
+            bool placed = true;
+            for (const QString& id : *writes) {
+                if (!cache.documentKinds.contains(id))
+                    continue;
+                Position* at = cache.magnetism->positions.find(id);
+                const ObjectState* state = states->findObjectState(id);
+                if (!at || !state) {
+                    placed = false; // newly placed: read all
+                    break;
+                }
+                *at = state->position();
+            }
+            if (placed) {
+                cache.magnetismRevision = states->revision();
+                return *cache.magnetism;
+            }
+        }
     }
-    // Every player and ball placed (the usual case): the cached keys serve as they are.
-    if (positions.size() == cache.documentKinds.size())
-        return { OrderedMap<QString, Position>::withKeysOf(
-                     cache.positionKeys, std::move(positions)),
-            cache.documentKinds };
-    MagnetismObjects out;
-    for (const auto& [id, kind] : cache.documentKinds) {
-        const ObjectState* state = states->findObjectState(id);
-        if (!state)
-            continue;
-        out.positions.set(id, state->position());
-        out.kinds.set(id, kind);
-    }
-    return out;
+    cache.magnetism = [&]() -> MagnetismObjects {
+        std::vector<Position> positions;
+        positions.reserve(cache.documentKinds.size());
+        for (const auto& [id, kind] : cache.documentKinds) {
+            (void)kind;
+            const ObjectState* state = states->findObjectState(id);
+            if (!state)
+                break;
+            positions.push_back(state->position());
+        }
+        // Every player and ball placed (the usual case): the cached keys serve as they are.
+        if (positions.size() == cache.documentKinds.size())
+            return { OrderedMap<QString, Position>::withKeysOf(
+                         cache.positionKeys, std::move(positions)),
+                cache.documentKinds };
+        MagnetismObjects out;
+        for (const auto& [id, kind] : cache.documentKinds) {
+            const ObjectState* state = states->findObjectState(id);
+            if (!state)
+                continue;
+            out.positions.set(id, state->position());
+            out.kinds.set(id, kind);
+        }
+        return out;
+    }();
+    cache.magnetismStates = states;
+    cache.magnetismRevision = states->revision();
+    return *cache.magnetism;
 }
 
 std::vector<StrategyObject> FieldEditorWidgetState::currentObjects() const
