@@ -159,6 +159,44 @@ TEST_F(GlobalVisibilityTest, NamedEditsGiveTheFlagsOfAWholeRead)
     EXPECT_EQ(flagsOf(visibility()), (QStringList { "o1=v", "o2=v", "bad=v" }));
 }
 
+TEST_F(GlobalVisibilityTest, NamedEditsWakeWatchersOnlyWhenAFlagChanges)
+{
+    int wakes = 0;
+    const auto counted = container.listen(
+        globalVisibilityManagerProvider, [&](const auto&, const auto&) { ++wakes; });
+    struct Step {
+        const char* what;
+        std::function<void(Json&)> change;
+        int wakes;
+    } steps[] = {
+        { "a name", [](Json& p) { p["objects"]["o1"]["name"] = "P9"; }, 0 },
+        { "a flag", [](Json& p) { p["objects"]["o1"]["isGloballyVisible"] = false; }, 1 },
+        { "the same flag again", [](Json& p) { p["objects"]["o1"]["isGloballyVisible"] = false; },
+            0 },
+    };
+    for (const Step& step : steps) {
+        wakes = 0;
+        Json next = document();
+        step.change(next);
+        doc()->updateStrategy(std::move(next), DocumentEdit { { "o1" } });
+        drainMicrotasks();
+        EXPECT_EQ(wakes, step.wakes) << step.what;
+    }
+    EXPECT_EQ(visibility().value(QStringLiteral("o1")), false);
+}
+
+TEST_F(GlobalVisibilityTest, AFlagSetAheadOfAFailedWriteGoesBackOnTheNextNamedEdit)
+{
+    // "bad" does not read, so its write fails and only the state holds the flip.
+    manager()->toggleObject(QStringLiteral("bad"));
+    ASSERT_EQ(visibility().value(QStringLiteral("bad")), false);
+    Json next = document();
+    next["objects"]["o1"]["name"] = "P9";
+    doc()->updateStrategy(std::move(next), DocumentEdit { { "o1" } });
+    drainMicrotasks();
+    EXPECT_EQ(visibility().value(QStringLiteral("bad")), true);
+}
+
 TEST_F(GlobalVisibilityTest, ToggleWithoutAndWithAnActivePreset)
 {
     manager()->toggleObject(QStringLiteral("o1"));

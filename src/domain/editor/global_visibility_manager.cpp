@@ -7,6 +7,7 @@
 #include "core/date_time.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmora {
 
@@ -27,8 +28,24 @@ Json nowText()
 
 GlobalVisibility GlobalVisibilityManager::build()
 {
+    // Followed by listening, not watching: a key typed into a label replaces the document, and
+    // the flags, all unchanged, are then left as they are instead of being built afresh.
+    ref().listen(currentStrategyProvider,
+        [this](const auto&, const state::AsyncValue<std::shared_ptr<Json>>& document) {
+            if (auto next = read(document, true))
+                setState(std::move(*next));
+        });
+    m_stateIsRead = false;
+    return *read(ref().read(currentStrategyProvider), false);
+}
+
+std::optional<GlobalVisibility> GlobalVisibilityManager::read(
+    const state::AsyncValue<std::shared_ptr<Json>>& document, bool keepUnchanged)
+{
     GlobalVisibility visibility;
-    const state::AsyncValue<std::shared_ptr<Json>> document = ref().watch(currentStrategyProvider);
+    // A flag set ahead of its write may differ from what the document holds: only a state
+    // that was read can be kept as it is.
+    const bool stateWasRead = std::exchange(m_stateIsRead, true);
     if (document.isLoading() || document.hasError() || !document.value() || !*document.value())
         return visibility;
     const Json& map = **document.value();
@@ -59,6 +76,7 @@ GlobalVisibility GlobalVisibilityManager::build()
     // last build, in the same order.
     if (const auto* changed = sameIds ? live->objectsChangedSince(m_readFrom) : nullptr) {
         bool found = true;
+        bool flagChanged = false;
         for (const std::string& id : *changed) {
             const auto entry = objects.find(id);
             const auto known = std::find_if(
@@ -68,7 +86,13 @@ GlobalVisibility GlobalVisibilityManager::build()
                 break;
             }
             known->entry = *entry;
-            known->visible = readFlag(*entry);
+            const bool visible = readFlag(*entry);
+            flagChanged = flagChanged || visible != known->visible;
+            known->visible = visible;
+        }
+        if (found && !flagChanged && keepUnchanged && stateWasRead) {
+            m_readFrom = readFrom;
+            return std::nullopt;
         }
         if (found)
             return flagsOfRead();
@@ -124,6 +148,7 @@ Task<void> GlobalVisibilityManager::toggleObject(QString objectId)
     GlobalVisibility updated = state();
     updated.set(objectId, next);
     setState(updated);
+    m_stateIsRead = false;
     GlobalVisibility change;
     change.set(objectId, next);
     writeObjects(change, false);
@@ -179,6 +204,7 @@ void GlobalVisibilityManager::setMultipleVisibility(
         changes.set(id, visible);
     }
     setState(updated);
+    m_stateIsRead = false;
     writeObjects(changes, true, foldIntoActivePreset);
 }
 

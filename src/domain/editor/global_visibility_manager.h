@@ -24,7 +24,7 @@ namespace velmora {
 using GlobalVisibility = OrderedMap<QString, bool>;
 
 // Whether each object of the open play is shown at all (its `isGloballyVisible`), derived from
-// the live document and rebuilt with it; changes are written into the document and, while a
+// the live document and following it; changes are written into the document and, while a
 // visibility preset is active, into that preset. Failures never reach the user: an object that
 // cannot be read counts as visible, a failed write leaves the document as it was. Disposed when
 // unwatched. UI thread only.
@@ -49,6 +49,10 @@ public:
 
 private:
     void writeObjects(const GlobalVisibility& changes, bool onlyDiffering, bool fold = true);
+    // The flags of `document`; nothing when `keepUnchanged` and an edit that names its objects
+    // changed none of them, so the state stays as it is.
+    std::optional<GlobalVisibility> read(
+        const state::AsyncValue<std::shared_ptr<Json>>& document, bool keepUnchanged);
 
     // Each object's flag with the entry it was read from, in the document's order: an edit
     // changes one object, so a rebuild reads only that one again.
@@ -60,6 +64,8 @@ private:
     std::vector<ReadFlag> m_read;
     // The map `m_read` was read from.
     DocumentStamp m_readFrom;
+    // Whether the state is the last one read, not one set ahead of a write.
+    bool m_stateIsRead = false;
 };
 
 inline const state::NotifierProvider<GlobalVisibilityManager> globalVisibilityManagerProvider {
