@@ -11,27 +11,43 @@ namespace velmora {
 
 namespace {
 
-std::shared_ptr<const FieldRendererComponent> rendererFor(const LiveDocument& document,
-    const CoordinateSystemPtr& coordinates, const TransformManagerPtr& manager)
-{
+// What the field drawing is made from. A key in a panel replaces the document without touching
+// either, so the drawing is kept.
+struct FieldSource {
     QString activityId;
-    std::optional<FieldConfiguration> configuration;
-    if (document && document->is_object()) {
+    Json field; // null when absent or not a map
+    bool operator==(const FieldSource&) const = default;
+};
+
+const state::Provider<FieldSource> fieldSourceProvider { state::Lifetime::autoDispose,
+    [](state::Ref& ref) {
+        FieldSource source;
+        const LiveDocument document = watchLiveDocument(ref);
+        if (!document || !document->is_object())
+            return source;
         const auto id = document->find("activityId");
         if (id != document->end() && id->is_string())
-            activityId = toQString(id->get<std::string>());
+            source.activityId = toQString(id->get<std::string>());
         const auto field = document->find("fieldConfiguration");
-        if (field != document->end() && field->is_object()) {
-            // A field map that does not read falls back to the activity's default instead of
-            // leaving the canvas without a field.
-            try {
-                configuration = FieldConfiguration::fromJson(*field);
-            } catch (const std::exception&) {
-            }
+        if (field != document->end() && field->is_object())
+            source.field = *field;
+        return source;
+    } };
+
+std::shared_ptr<const FieldRendererComponent> rendererFor(const FieldSource& source,
+    const CoordinateSystemPtr& coordinates, const TransformManagerPtr& manager)
+{
+    std::optional<FieldConfiguration> configuration;
+    if (source.field.is_object()) {
+        // A field map that does not read falls back to the activity's default instead of
+        // leaving the canvas without a field.
+        try {
+            configuration = FieldConfiguration::fromJson(source.field);
+        } catch (const std::exception&) {
         }
     }
     const ActivityLookup& lookup = ActivityLookup::instance();
-    std::shared_ptr<const Activity> activity = lookup.tryGet(activityId);
+    std::shared_ptr<const Activity> activity = lookup.tryGet(source.activityId);
     if (!activity)
         activity = lookup.tryGet(u"rugby");
     if (!activity)
@@ -53,8 +69,7 @@ const state::Provider<std::shared_ptr<const FieldRendererComponent>> editorField
     [](state::Ref& ref) {
         const CoordinateSystemPtr coordinates = ref.watch(coordinateSystemProvider);
         const TransformManagerPtr manager = ref.watch(transformManagerProvider);
-        const LiveDocument document = watchLiveDocument(ref);
-        return rendererFor(document, coordinates, manager);
+        return rendererFor(ref.watch(fieldSourceProvider), coordinates, manager);
     }
 };
 

@@ -175,5 +175,52 @@ TEST(EditorFieldRenderer, FallsBackToRugbyAndTheActivityDefaultField)
     }
 }
 
+TEST(EditorFieldRenderer, IsKeptUntilTheActivityOrTheFieldChanges)
+{
+    test::EditorFixture f;
+    const auto live = f.container.notifier(currentStrategyProvider);
+    live->updateStrategy(parseJson(R"({"activityId":"soccer","objects":{"o1":{"id":"o1"}}})"));
+    const auto keep
+        = f.container.listen(editorFieldRendererProvider, [](const auto&, const auto&) {});
+    struct Step {
+        const char* what;
+        const char* key;
+        const char* value;
+        bool kept;
+        FieldType fieldType;
+        double length;
+    } steps[] = {
+        { "an object", "objects", R"({"o1":{"id":"o1","name":"x"}})", true, FieldType::soccer, -1 },
+        { "the name", "name", R"("Press")", true, FieldType::soccer, -1 },
+        { "the activity", "activityId", R"("rugby")", false, FieldType::rugby, -1 },
+        { "the field", "fieldConfiguration", R"({"fieldType":"soccer","length":50.0,"width":30.0})",
+            false, FieldType::soccer, 50 },
+        { "the same field again", "fieldConfiguration",
+            R"({"fieldType":"soccer","length":50.0,"width":30.0})", true, FieldType::soccer, 50 },
+        { "another length", "fieldConfiguration",
+            R"({"fieldType":"soccer","length":60.0,"width":30.0})", false, FieldType::soccer, 60 },
+    };
+    for (const Step& step : steps) {
+        const auto before = f.container.read(editorFieldRendererProvider);
+        Json next = *live->documentMap();
+        next[step.key] = parseJson(step.value);
+        live->updateStrategy(std::move(next));
+        const auto after = f.container.read(editorFieldRendererProvider);
+        ASSERT_TRUE(after) << step.what;
+        EXPECT_EQ(after == before, step.kept) << step.what;
+        EXPECT_EQ(after->fieldConfiguration().fieldType(), step.fieldType) << step.what;
+        if (step.length > 0) {
+            EXPECT_EQ(after->fieldConfiguration().length(), step.length) << step.what;
+        }
+    }
+    // An edit in place is followed too.
+    (*live->documentMap())["activityId"] = "soccer";
+    live->markEdited();
+    EXPECT_EQ(f.container.read(editorFieldRendererProvider)->fieldConfiguration().length(), 60);
+    (*live->documentMap()).erase("fieldConfiguration");
+    live->markEdited();
+    EXPECT_NE(f.container.read(editorFieldRendererProvider)->fieldConfiguration().length(), 60);
+}
+
 } // namespace
 } // namespace velmora
