@@ -58,10 +58,10 @@
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QUrlQuery>
 
 #include <cstdio>
+#include <optional>
 
 namespace velmora::app {
 
@@ -176,49 +176,22 @@ void bindLifecycle(QApplication& application)
         [] { AppLifecycle::instance().notify(AppLifecycleState::detached); });
 }
 
-// With VELMORA_REPORT_FIRST_FRAME=1 the process prints "first-frame" once its window has
-// painted, and quits.
-void reportFirstFrame(QWidget& window)
-{
-    if (qEnvironmentVariable("VELMORA_REPORT_FIRST_FRAME") != QStringLiteral("1"))
-        return;
-    class FirstPaint final : public QObject {
-    public:
-        using QObject::QObject;
-        bool eventFilter(QObject* watched, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && !m_done) {
-                m_done = true;
-                QTimer::singleShot(0, [] {
-                    std::fprintf(stdout, "first-frame\n");
-                    std::fflush(stdout);
-                    QCoreApplication::exit(0);
-                });
-            }
-            return QObject::eventFilter(watched, event);
-        }
-
-    private:
-        bool m_done = false;
-    };
-    auto* filter = new FirstPaint(&window);
-    for (QWidget* child : window.findChildren<QWidget*>())
-        child->installEventFilter(filter);
-    window.installEventFilter(filter);
-}
-
-// Runs `then` once, just after the next paint of the window or of anything in it, or after a
-// second when nothing is painted by then (a window shown minimised, or not mapped yet).
-void afterNextFrame(QWidget& window, std::function<void()> then)
+// Runs `then` once, just after the next paint of the window or of anything in it; with a
+// `fallback`, after that long when nothing is painted by then (a window shown minimised, or not
+// mapped yet).
+void afterNextFrame(QWidget& window, std::function<void()> then,
+    std::optional<std::chrono::milliseconds> fallback = 1s)
 {
     class NextPaint final : public QObject {
     public:
-        NextPaint(QWidget& window, std::function<void()> then)
+        NextPaint(QWidget& window, std::function<void()> then,
+            std::optional<std::chrono::milliseconds> fallback)
             : QObject(&window)
             , m_window(window)
             , m_then(std::move(then))
         {
-            m_fallback = Scheduler::current().singleShot(1s, [this] { run(); });
+            if (fallback)
+                m_fallback = Scheduler::current().singleShot(*fallback, [this] { run(); });
             qApp->installEventFilter(this);
         }
         ~NextPaint() override
@@ -253,7 +226,23 @@ void afterNextFrame(QWidget& window, std::function<void()> then)
         TimerHandle m_fallback;
         TimerHandle m_soon;
     };
-    new NextPaint(window, std::move(then));
+    new NextPaint(window, std::move(then), fallback);
+}
+
+// With VELMORA_REPORT_FIRST_FRAME=1 the process prints "first-frame" once its window has
+// painted, and quits.
+void reportFirstFrame(QWidget& window)
+{
+    if (qEnvironmentVariable("VELMORA_REPORT_FIRST_FRAME") != QStringLiteral("1"))
+        return;
+    afterNextFrame(
+        window,
+        [] {
+            std::fprintf(stdout, "first-frame\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        },
+        std::nullopt);
 }
 
 // With VELMORA_REPORT_ROUTES=1 the process prints "routes " and the names of the routes on the
