@@ -34,6 +34,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -622,22 +623,46 @@ void writeData(const Model& m, const fs::path& sourceDir, int chunks)
           << "namespace velmora::i18n::generated {\n\n";
     for (int c = 0; c < chunks; ++c) {
         size_t from = std::min(m.flat.size(), c * per), to = std::min(m.flat.size(), from + per);
-        TextBlob blob;
-        std::ostringstream entries;
-        for (size_t i = from; i < to; ++i)
-            entries << entryInitialiser(m.flat[i], blob);
-        if (from == to)
-            entries << "    {{}, EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
+        // A chunk's texts are split into arrays of bounded size: one string literal may hold at
+        // most 65536 code units in a conforming compiler, and clang enforces it.
+        constexpr uint32_t kPartUnits = 30000;
+        struct Part {
+            TextBlob blob;
+            std::ostringstream entries;
+            size_t count = 0;
+        };
+        std::vector<std::unique_ptr<Part>> parts;
+        parts.push_back(std::make_unique<Part>());
+        for (size_t i = from; i < to; ++i) {
+            if (parts.back()->blob.size >= kPartUnits)
+                parts.push_back(std::make_unique<Part>());
+            Part& part = *parts.back();
+            part.entries << entryInitialiser(m.flat[i], part.blob);
+            ++part.count;
+        }
         std::ostringstream o;
         o << kHeaderNote
           << "\n#include \"i18n/language_table.h\"\n\n#include <span>\n#include <vector>\n\n"
-          << "namespace velmora::i18n::generated {\n\nnamespace {\n\nconst char16_t kText[] = {\n"
-          << blob.literals.str() << "    u\"\"};\n\nconst PackedTextEntry kPacked[] = {\n"
-          << entries.str() << "};\n\n} // namespace\n\nstd::span<const TextEntry> " << m.lang
-          << "Chunk" << c << "()\n{\n    static const std::vector<TextEntry> entries\n"
-          << "        = unpackTextEntries(kText, std::span<const PackedTextEntry>(kPacked).first("
-          << (to - from)
-          << "));\n    return entries;\n}\n\n} // namespace velmora::i18n::generated\n";
+          << "namespace velmora::i18n::generated {\n\nnamespace {\n\n";
+        for (size_t k = 0; k < parts.size(); ++k) {
+            Part& part = *parts[k];
+            if (part.count == 0)
+                part.entries << "    {{}, EntryKind::Plain, {{}, {}, {}}, {}, 0},\n";
+            o << "const char16_t kText" << k << "[] = {\n"
+              << part.blob.literals.str() << "    u\"\"};\n\nconst PackedTextEntry kPacked" << k
+              << "[] = {\n"
+              << part.entries.str() << "};\n\n";
+        }
+        o << "std::vector<TextEntry> unpackAll()\n{\n    std::vector<TextEntry> entries;\n"
+          << "    entries.reserve(" << std::max<size_t>(to - from, 1) << ");\n";
+        for (size_t k = 0; k < parts.size(); ++k)
+            o << "    for (const TextEntry& entry : unpackTextEntries(kText" << k
+              << ", std::span<const PackedTextEntry>(kPacked" << k << ").first(" << parts[k]->count
+              << ")))\n        entries.push_back(entry);\n";
+        o << "    return entries;\n}\n\n} // namespace\n\nstd::span<const TextEntry> " << m.lang
+          << "Chunk" << c
+          << "()\n{\n    static const std::vector<TextEntry> entries = unpackAll();\n"
+          << "    return entries;\n}\n\n} // namespace velmora::i18n::generated\n";
         writeIfChanged(
             sourceDir / ("strings_" + m.lang + "_data_" + std::to_string(c) + ".cpp"), o.str());
         table << "std::span<const TextEntry> " << m.lang << "Chunk" << c << "();\n";
