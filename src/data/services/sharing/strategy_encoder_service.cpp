@@ -53,11 +53,10 @@ void ensureProperConversion(Json& map)
     }
     const auto frames = map.find("frames");
     if (frames != map.end() && frames->is_array()) {
-        Json kept = Json::array();
-        for (const Json& frame : *frames)
-            if (frame.is_object())
-                kept.push_back(frame);
-        *frames = std::move(kept);
+        // In place: a play's frames are the bulk of its map, and copying them cost more than
+        // the payload writing itself.
+        auto& list = frames->get_ref<Json::array_t&>();
+        std::erase_if(list, [](const Json& frame) { return !frame.is_object(); });
     }
 }
 
