@@ -176,9 +176,12 @@ Task<std::pair<Strategy, bool>> StrategyEncoderService::decodeFromDeepLink(
 QByteArray StrategyEncoderService::encodeStrategyForCloudSync(const Strategy& strategy) const
 {
     try {
-        Json map = strategy.toJson();
+        // The frames, the bulk of a play, are written from the records themselves.
+        Strategy::Changes withoutFrames;
+        withoutFrames.frames = std::vector<TimelineFrame> {};
+        Json map = strategy.copyWith(withoutFrames).toJson();
         ensureProperConversion(map);
-        return sharing::encodeToBinary(map, PayloadKind::archive);
+        return sharing::encodeToBinary(map, PayloadKind::archive, &strategy.frames());
     } catch (const std::exception& error) {
         const ErrorCause cause = ErrorCause::of(error);
         throw EncodingException(
