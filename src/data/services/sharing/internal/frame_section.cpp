@@ -64,10 +64,12 @@ public:
     // `id` must outlive the next write().
     void add(const std::string& id, const CarriedState& state)
     {
-        const auto it = m_record.find(id);
-        if (it != m_record.end() && it->second == state)
-            return;
-        m_record[id] = state;
+        const auto [it, added] = m_record.try_emplace(id, state);
+        if (!added) {
+            if (it->second == state)
+                return;
+            it->second = state;
+        }
         m_written.emplace_back(&id, state);
     }
 
