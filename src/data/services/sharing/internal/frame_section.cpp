@@ -234,24 +234,28 @@ void encodeFrames(ByteWriter& out, const std::vector<TimelineFrame>& frames)
 {
     out.writeVarint(static_cast<int64_t>(frames.size()));
     FrameStateWriter written;
-    std::vector<std::string> ids;
+    // Each object's id in UTF-8, made once for all frames.
+    std::unordered_map<QString, std::string> names;
+    std::vector<const std::string*> keys;
     std::vector<TrajectoryEntry> trajectories;
     for (const TimelineFrame& frame : frames) {
         out.writeVarint(frame.frameNumber());
         out.writeVarint(frame.duration());
         out.writeString(frame.branchId() ? *frame.branchId() : QStringLiteral("main"));
         const ObjectStateMap& states = frame.objectStates();
-        ids.clear();
-        ids.reserve(states.size());
+        keys.clear();
         for (const auto& [id, state] : states) {
-            ids.push_back(utf8String(id));
-            written.add(ids.back(), carriedState(state));
+            const auto [name, added] = names.try_emplace(id);
+            if (added)
+                name->second = utf8String(id);
+            keys.push_back(&name->second);
+            written.add(name->second, carriedState(state));
         }
         written.write(out);
         trajectories.clear();
         std::size_t index = 0;
         for (const auto& [id, state] : states) {
-            const std::string& key = ids[index++];
+            const std::string& key = *keys[index++];
             const std::optional<Trajectory>& trajectory = state.trajectoryIn();
             if (!trajectory || trajectory->knots().size() < 2)
                 continue;
