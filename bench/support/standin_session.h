@@ -24,7 +24,9 @@ namespace velmora::bench {
 template<typename Done> void pumpUntil(Done done)
 {
     while (!done()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        // Without a time limit: the limited overload never waits, and a busy pump would share
+        // the core with the stand-in it waits for.
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         drainMicrotasks();
     }
 }

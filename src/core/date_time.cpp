@@ -115,9 +115,21 @@ int64_t localWallToInstant(int64_t wallUs)
     return early;
 }
 
-void appendPadded(QString& out, int64_t value, int width)
+// Writes `value` (not negative) as at least `width` decimal digits, zero-padded, and returns the
+// position after them.
+char16_t* writePadded(char16_t* out, int64_t value, int width)
 {
-    out += QString::number(value).rightJustified(width, QLatin1Char('0'));
+    char16_t digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char16_t(u'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    for (int i = count; i < width; ++i)
+        *out++ = u'0';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
 }
 
 // A cursor over the text with the few reads the ISO-8601 grammar needs.
@@ -302,35 +314,37 @@ QString DateTime::toIso8601() const
         inDay += kUsPerDay;
     const CivilDate date = civilFromDays(days);
 
-    QString out;
-    out.reserve(30);
+    // Written into a buffer: the text is made for every stamp a record carries, and a QString
+    // per field cost more than the date arithmetic.
+    char16_t text[40];
+    char16_t* out = text;
     if (date.year < 0 || date.year > 9999) {
         // The expanded form for years outside 0..9999.
-        out += date.year < 0 ? QLatin1Char('-') : QLatin1Char('+');
-        appendPadded(out, date.year < 0 ? -date.year : date.year,
+        *out++ = date.year < 0 ? u'-' : u'+';
+        out = writePadded(out, date.year < 0 ? -date.year : date.year,
             date.year < -9999 || date.year > 9999 ? 6 : 4);
     } else {
-        appendPadded(out, date.year, 4);
+        out = writePadded(out, date.year, 4);
     }
-    out += QLatin1Char('-');
-    appendPadded(out, date.month, 2);
-    out += QLatin1Char('-');
-    appendPadded(out, date.day, 2);
-    out += QLatin1Char('T');
+    *out++ = u'-';
+    out = writePadded(out, date.month, 2);
+    *out++ = u'-';
+    out = writePadded(out, date.day, 2);
+    *out++ = u'T';
     const int64_t seconds = inDay / kUsPerSecond;
-    appendPadded(out, seconds / 3600, 2);
-    out += QLatin1Char(':');
-    appendPadded(out, seconds / 60 % 60, 2);
-    out += QLatin1Char(':');
-    appendPadded(out, seconds % 60, 2);
-    out += QLatin1Char('.');
+    out = writePadded(out, seconds / 3600, 2);
+    *out++ = u':';
+    out = writePadded(out, seconds / 60 % 60, 2);
+    *out++ = u':';
+    out = writePadded(out, seconds % 60, 2);
+    *out++ = u'.';
     const int64_t micros = inDay % kUsPerSecond;
-    appendPadded(out, micros / 1000, 3);
+    out = writePadded(out, micros / 1000, 3);
     if (micros % 1000 != 0)
-        appendPadded(out, micros % 1000, 3);
+        out = writePadded(out, micros % 1000, 3);
     if (isUtc)
-        out += QLatin1Char('Z');
-    return out;
+        *out++ = u'Z';
+    return QString(reinterpret_cast<const QChar*>(text), out - text);
 }
 
 std::optional<DateTime> DateTime::tryParse(QStringView text)

@@ -72,4 +72,16 @@ QString decodeUtf8Strict(QByteArrayView bytes, int64_t baseOffset)
     return text;
 }
 
+std::string utf8String(const QString& text)
+{
+    std::string out(static_cast<std::size_t>(text.size()), '\0');
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x80)
+            return text.toStdString();
+        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
+    }
+    return out;
+}
+
 } // namespace velmora

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 namespace velmora {
 
@@ -12,5 +13,9 @@ namespace velmora {
 // "Invalid UTF-8 at offset <n>", n being `baseOffset` plus the index of the sequence's first
 // byte (so a reader can name the offset in its whole payload).
 QString decodeUtf8Strict(QByteArrayView bytes, int64_t baseOffset = 0);
+
+// The UTF-8 bytes of `text` as QString::toStdString gives them, in one allocation when the text
+// is ASCII (ids, names and dates nearly always are).
+std::string utf8String(const QString& text);
 
 } // namespace velmora

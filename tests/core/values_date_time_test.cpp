@@ -299,6 +299,43 @@ TEST(ValuesDateTime, RoundTripsBothFlags)
         }
 }
 
+TEST(ValuesDateTime, FarYearsWriteAndReadBackInBothForms)
+{
+    // Years before 1000 keep four digits; outside 0..9999 the sign and six digits. The local
+    // text is a wall time an hour ahead (winter) or two (summer); it can cross into another
+    // year.
+    ScopedTimeZone zone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const struct {
+        int64_t us;
+        const char* utc;
+        const char* local;
+    } cases[] = {
+        { -30610224000001000, "0999-12-31T23:59:59.999Z", "1000-01-01T00:59:59.999" },
+        { -30610224000000001, "0999-12-31T23:59:59.999999Z", "1000-01-01T00:59:59.999999" },
+        { -62004268799999999, "0005-03-01T00:00:00.000001Z", "0005-03-01T01:00:00.000001" },
+        { -62162121600000000, "0000-02-29T00:00:00.000Z", "0000-02-29T01:00:00.000" },
+        { -62288308799999500, "-0004-02-29T12:00:00.000500Z", "-0004-02-29T13:00:00.000500" },
+        { -377736739200000000, "-010000-01-01T00:00:00.000Z", "-010000-01-01T01:00:00.000" },
+        { 253402300800123456, "+010000-01-01T00:00:00.123456Z", "+010000-01-01T01:00:00.123456" },
+        { 3833744202611012000, "+123456-07-08T09:10:11.012Z", "+123456-07-08T11:10:11.012" },
+    };
+    for (const auto& c : cases) {
+        const DateTime utc { c.us, true };
+        const DateTime local { c.us, false };
+        EXPECT_EQ(utc.toIso8601(), QString::fromLatin1(c.utc)) << c.us;
+        EXPECT_EQ(local.toIso8601(), QString::fromLatin1(c.local)) << c.us;
+        EXPECT_EQ(DateTime::tryParse(QString::fromLatin1(c.utc)), utc) << c.utc;
+        EXPECT_EQ(DateTime::tryParse(QString::fromLatin1(c.local)), local) << c.local;
+    }
+    // The same instants with numeric offsets, and far dates that do not exist.
+    EXPECT_EQ(DateTime::tryParse(u"+010000-01-01T02:00:00.123456+02:00"),
+        DateTime({ 253402300800123456, true }));
+    EXPECT_EQ(DateTime::tryParse(u"-0004-02-29T06:30:00.0005-05:30"),
+        DateTime({ -62288308799999500, true }));
+    for (const char16_t* text : { u"-0001-02-29T00:00:00Z", u"+010000-13-01", u"+1234567-01-01" })
+        EXPECT_FALSE(DateTime::tryParse(text)) << QString::fromUtf16(text).toStdString();
+}
+
 TEST(ValuesDateTime, EqualityNeedsBothFields)
 {
     const DateTime utc { kSample, true };

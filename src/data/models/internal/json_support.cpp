@@ -1,6 +1,7 @@
 #include "data/models/internal/json_support.h"
 
 #include "core/platform_errors.h"
+#include "core/utf8.h"
 
 namespace velmora::models_internal {
 
@@ -169,16 +170,7 @@ QString keyText(const std::string& key)
 
 std::string utf8(const QString& text)
 {
-    // Ids, names and dates are nearly always ASCII: one allocation instead of two.
-    std::string out;
-    out.resize(static_cast<std::size_t>(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (c >= 0x80)
-            return text.toStdString();
-        out[static_cast<std::size_t>(i)] = static_cast<char>(c);
-    }
-    return out;
+    return utf8String(text);
 }
 
 Json jsonText(const QString& text)

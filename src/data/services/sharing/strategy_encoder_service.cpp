@@ -53,11 +53,10 @@ void ensureProperConversion(Json& map)
     }
     const auto frames = map.find("frames");
     if (frames != map.end() && frames->is_array()) {
-        Json kept = Json::array();
-        for (const Json& frame : *frames)
-            if (frame.is_object())
-                kept.push_back(frame);
-        *frames = std::move(kept);
+        // In place: a play's frames are the bulk of its map, and copying them cost more than
+        // the payload writing itself.
+        auto& list = frames->get_ref<Json::array_t&>();
+        std::erase_if(list, [](const Json& frame) { return !frame.is_object(); });
     }
 }
 
@@ -177,9 +176,12 @@ Task<std::pair<Strategy, bool>> StrategyEncoderService::decodeFromDeepLink(
 QByteArray StrategyEncoderService::encodeStrategyForCloudSync(const Strategy& strategy) const
 {
     try {
-        Json map = strategy.toJson();
+        // The frames, the bulk of a play, are written from the records themselves.
+        Strategy::Changes withoutFrames;
+        withoutFrames.frames = std::vector<TimelineFrame> {};
+        Json map = strategy.copyWith(withoutFrames).toJson();
         ensureProperConversion(map);
-        return sharing::encodeToBinary(map, PayloadKind::archive);
+        return sharing::encodeToBinary(map, PayloadKind::archive, &strategy.frames());
     } catch (const std::exception& error) {
         const ErrorCause cause = ErrorCause::of(error);
         throw EncodingException(

@@ -14,6 +14,8 @@
 #include "data/services/sync/sync_encoding_helper.h"
 #include "data/services/sync/sync_reidentifier.h"
 
+#include <algorithm>
+
 namespace velmora {
 
 SyncStrategyHandler::SyncStrategyHandler(
@@ -64,6 +66,13 @@ Strategy migrated(const Strategy& play)
     changes.id = IdUtils::migrateStrategyId(play.id());
     changes.metadata = JsonMap(std::move(metadata));
     return play.copyWith(changes);
+}
+
+// The seal made ahead for the play with this id.
+template<typename Seals> auto sealOf(Seals& seals, const QString& id)
+{
+    return std::find_if(
+        seals.begin(), seals.end(), [&](const auto& ahead) { return ahead.play.id() == id; });
 }
 
 } // namespace
@@ -118,14 +127,25 @@ void SyncStrategyHandler::sealAhead(const Strategy& play)
     const std::optional<QString>& groupId = play.groupId();
     if (!m_encoding || !IdUtils::isValidStrategyId(play.id()) || (groupId && !groupId->isEmpty()))
         return;
-    if (m_sealAhead && m_sealAhead->play == play)
-        return;
-    m_sealAhead = SealAhead { play, seal(m_encoding, play) };
+    const auto same = sealOf(m_sealsAhead, play.id());
+    if (same != m_sealsAhead.end()) {
+        if (same->play == play)
+            return;
+        m_sealsAhead.erase(same);
+    }
+    if (m_sealsAhead.size() == 2)
+        m_sealsAhead.erase(m_sealsAhead.begin());
+    m_sealsAhead.push_back(SealAhead { play, seal(m_encoding, play) });
 }
 
 Task<EncryptedRowFields> SyncStrategyHandler::sealedPayload(Strategy strategy)
 {
-    std::optional<SealAhead> ahead = std::exchange(m_sealAhead, std::nullopt);
+    std::optional<SealAhead> ahead;
+    const auto same = sealOf(m_sealsAhead, strategy.id());
+    if (same != m_sealsAhead.end()) {
+        ahead = std::move(*same);
+        m_sealsAhead.erase(same);
+    }
     Task<Sealed> sealing
         = ahead && ahead->play == strategy ? ahead->sealed : seal(m_encoding, strategy);
     Sealed sealed = co_await sealing;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -87,8 +88,9 @@ public:
 
     // Starts sealing a play the pass uploads next, so that its sealing runs while the current
     // write waits for the backend; only a play that needs no preparation (a valid id, no
-    // folder) is sealed ahead. The next upload of exactly this play takes the result; any other
-    // upload drops it. Writes keep their order.
+    // folder) is sealed ahead. An upload of exactly this play takes the result; one of the same
+    // id with other content drops it. The last two seals made ahead are kept, so the pass can
+    // start the next one before the current upload takes its own. Writes keep their order.
     void sealAhead(const Strategy& play);
 
     // Seals and writes the folder under a version check (an invalid id moves to its migrated id
@@ -123,7 +125,7 @@ private:
     SyncEngineContext& m_context;
     std::shared_ptr<SyncEncodingHelper> m_encoding;
     std::unique_ptr<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>> m_groupPhase;
-    std::optional<SealAhead> m_sealAhead;
+    std::vector<SealAhead> m_sealsAhead;
     bool m_quarantineBypass = false;
 };
 

@@ -399,6 +399,58 @@ TEST(StrategyEncoderServiceRoundTrips, VersionRulePerKind)
                     ->syncPace());
 }
 
+TEST(StrategyEncoderServiceRoundTrips, CloudPayloadFramesAreTheBytesTheirMapsGive)
+{
+    // The cloud payload writes frames from the records; the link payload writes them from the
+    // play's map. Each row changes the golden play's frames; both ways must give one payload.
+    const auto state = [](Json& map, int frame, const char* id) -> Json& {
+        return map["frames"][frame]["objectStates"][id];
+    };
+    const std::function<void(Json&)> changes[] = {
+        [](Json&) {},
+        [&](Json& map) {
+            state(map, 0, "player_Ab3dE6g0")["customProperties"] = { { "onGround", true } };
+            state(map, 1, "ball_Ab3dE6g1")["customProperties"]
+                = { { "inAir", false }, { "onGround", true } };
+            state(map, 2, "ball_Ab3dE6g1")["customProperties"] = { { "inAir", "yes" } };
+        },
+        [&](Json& map) {
+            // One knot is no trajectory; more than 256 are cut.
+            state(map, 1, "player_Ab3dE6g0")["trajectoryIn"]["knots"] = { 0.1, 0.2 };
+            Json knots = Json::array();
+            for (int i = 0; i < 300; ++i) {
+                knots.push_back(i / 300.0);
+                knots.push_back(1 - i / 300.0);
+            }
+            state(map, 2, "cone_Ab3dE6g5")["trajectoryIn"]
+                = { { "knots", knots }, { "kind", "polyline" } };
+        },
+        [&](Json& map) {
+            map["frames"][0].erase("branchId");
+            map["frames"][1]["branchId"] = "";
+            map["frames"][2]["duration"] = 0;
+            map["frames"][2]["frameNumber"] = 7;
+        },
+        [&](Json& map) {
+            // The same state again is left out; a state of an id the play does not hold, with
+            // a name beyond ASCII, is written like any other.
+            map["frames"][1]["objectStates"] = map["frames"][0]["objectStates"];
+            state(map, 2, "ghost_\u00e9\u4e2d") = state(map, 0, "marker_Ab3dE6g4");
+            state(map, 2, "marker_Ab3dE6g4")["position"] = { { "x", -3.5 }, { "y", 1e6 } };
+            state(map, 2, "lining_Ab3dE6g11")["scale"] = 0.001;
+            state(map, 2, "lining_Ab3dE6g11")["isVisible"] = false;
+        },
+    };
+    int row = 0;
+    for (const auto& change : changes) {
+        const Strategy play = withChanges(goldenPlay(), change);
+        EXPECT_EQ(testing::hexOf(service.encodeStrategyForCloudSync(play)),
+            testing::hexOf(sharing::encodeToBinary(play.toJson(), sharing::PayloadKind::archive)))
+            << "row " << row;
+        ++row;
+    }
+}
+
 TEST(StrategyEncoderServiceRoundTrips, EncodingOffThreadGivesTheSameBytes)
 {
     const Strategy play = goldenPlay();

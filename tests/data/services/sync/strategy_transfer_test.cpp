@@ -215,6 +215,30 @@ TEST_F(StrategyTransferTest, APlaySealedAheadGoesOutOnlyAsItWasSealed)
     EXPECT_FALSE(here->find(filed)->groupId()) << "a play to prepare is sealed when it is sent";
 }
 
+TEST_F(StrategyTransferTest, InThePassOrderEachPlayGoesOutAsItWasSealedAhead)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    auto second = newDevice(email, false);
+    auto there = sideOf(*second, QStringLiteral("device-there"));
+    for (int i = 0; i < 3; ++i)
+        here->plays.push_back(
+            playWith(freshId()).copyWith({ .name = QStringLiteral("Play %1").arg(i) }));
+    // As the pass goes: the next play's seal starts before the current upload takes its own.
+    here->handler->sealAhead(here->plays[1]);
+    await(here->handler->uploadStrategyInternal(here->plays[0]));
+    here->handler->sealAhead(here->plays[2]);
+    // A seal holds the key it was made with: play 1's was made before the key changed, so the
+    // other device, with the first key, opens play 1 only if its seal ahead was the one sent.
+    keys->setActiveDek(QByteArray(32, 'b'));
+    await(here->handler->uploadStrategyInternal(here->plays[1]));
+    keys->setActiveDek(QByteArray(32, 'a'));
+    const QString id = here->plays[1].id();
+    const auto downloaded = await(there->handler->downloadStrategy(id, false));
+    ASSERT_TRUE(downloaded);
+    EXPECT_EQ(downloaded->name(), QStringLiteral("Play 1"));
+    EXPECT_EQ(here->find(id)->checksum(), await(here->repository->fetchMetadata(id))->checksum);
+}
+
 TEST_F(StrategyTransferTest, APlayWithAnInvalidIdIsStoredAndUploadedUnderItsMigratedId)
 {
     auto here = sideOf(*device, QStringLiteral("device-here"));

@@ -1,6 +1,9 @@
 #include "data/services/sharing/internal/strategy_binary.h"
 
+#include "data/models/timeline_frame.h"
+
 #include "core/platform_errors.h"
+#include "core/utf8.h"
 
 #include <array>
 #include <unordered_map>
@@ -39,6 +42,76 @@ CarriedState carriedState(const Json& state)
     const Json& custom = mapOrEmpty(state, "customProperties");
     s.motion = isTrue(custom, "inAir") ? 1 : isTrue(custom, "onGround") ? 2 : 0;
     return s;
+}
+
+CarriedState carriedState(const ObjectState& state)
+{
+    CarriedState s;
+    s.x = state.position().x();
+    s.y = state.position().y();
+    s.rotation = state.rotation();
+    s.scale = state.scale();
+    s.visible = state.isVisible();
+    const Json& custom = state.customProperties().json();
+    s.motion = isTrue(custom, "inAir") ? 1 : isTrue(custom, "onGround") ? 2 : 0;
+    return s;
+}
+
+// The states of one frame that differ from what was last written for their object, across
+// all frames in list order.
+class FrameStateWriter {
+public:
+    // `id` must outlive the next write().
+    void add(const std::string& id, const CarriedState& state)
+    {
+        const auto [it, added] = m_record.try_emplace(id, state);
+        if (!added) {
+            if (it->second == state)
+                return;
+            it->second = state;
+        }
+        m_written.emplace_back(&id, state);
+    }
+
+    void write(ByteWriter& out)
+    {
+        out.writeVarint(static_cast<int64_t>(m_written.size()));
+        for (const auto& [id, s] : m_written) {
+            out.writeUtf8(*id);
+            out.writeFloat16(s.x);
+            out.writeFloat16(s.y);
+            out.writeFloat16(s.rotation);
+            out.writeFloat16(s.scale);
+            out.writeByte(s.visible ? 1 : 0);
+            out.writeByte(s.motion);
+        }
+        m_written.clear();
+    }
+
+private:
+    std::unordered_map<std::string, CarriedState> m_record;
+    std::vector<std::pair<const std::string*, CarriedState>> m_written;
+};
+
+struct TrajectoryEntry {
+    const std::string* id;
+    bool catmullRom;
+    std::vector<std::pair<double, double>> knots;
+};
+
+void writeTrajectories(ByteWriter& out, const std::vector<TrajectoryEntry>& entries)
+{
+    out.writeVarint(static_cast<int64_t>(entries.size()));
+    for (const TrajectoryEntry& e : entries) {
+        out.writeUtf8(*e.id);
+        out.writeByte(e.catmullRom ? 1 : 0);
+        const std::size_t count = std::min<std::size_t>(e.knots.size(), kMaxTrajectoryKnots);
+        out.writeVarint(static_cast<int64_t>(count));
+        for (std::size_t i = 0; i < count; ++i) {
+            out.writeFloat16(e.knots[i].first);
+            out.writeFloat16(e.knots[i].second);
+        }
+    }
 }
 
 Json motionMap(int flag)
@@ -100,12 +173,7 @@ std::vector<std::pair<double, double>> knotsFromJson(const Json& knots)
 
 void encodeFrameTrajectories(ByteWriter& out, const Json& objectStates)
 {
-    struct Entry {
-        const std::string* id;
-        bool catmullRom;
-        std::vector<std::pair<double, double>> knots;
-    };
-    std::vector<Entry> entries;
+    std::vector<TrajectoryEntry> entries;
     for (const auto& [id, state] : objectStates.items()) {
         const Json* trajectory = state.is_object() ? member(state, "trajectoryIn") : nullptr;
         if (!trajectory || !trajectory->is_object())
@@ -117,17 +185,7 @@ void encodeFrameTrajectories(ByteWriter& out, const Json& objectStates)
         const Json* kind = member(*trajectory, "kind");
         entries.push_back({ &id, kind && *kind == "catmullRom", std::move(list) });
     }
-    out.writeVarint(static_cast<int64_t>(entries.size()));
-    for (const Entry& e : entries) {
-        out.writeUtf8(*e.id);
-        out.writeByte(e.catmullRom ? 1 : 0);
-        const std::size_t count = std::min<std::size_t>(e.knots.size(), kMaxTrajectoryKnots);
-        out.writeVarint(static_cast<int64_t>(count));
-        for (std::size_t i = 0; i < count; ++i) {
-            out.writeFloat16(e.knots[i].first);
-            out.writeFloat16(e.knots[i].second);
-        }
-    }
+    writeTrajectories(out, entries);
 }
 
 Json readFrameTrajectories(ByteReader& in)
@@ -157,8 +215,7 @@ Json readFrameTrajectories(ByteReader& in)
 void encodeFrames(ByteWriter& out, const Json& frames)
 {
     out.writeVarint(static_cast<int64_t>(frames.size()));
-    // The last state written per object, across all frames and branches in list order.
-    std::unordered_map<std::string, CarriedState> record;
+    FrameStateWriter written;
     for (const Json& frame : frames) {
         if (!frame.is_object())
             throw FormatError(QStringLiteral("Expected a map for a frame"));
@@ -166,26 +223,50 @@ void encodeFrames(ByteWriter& out, const Json& frames)
         out.writeVarint(integerOr(frame, "duration", 1000));
         out.writeString(textOr(frame, "branchId", QStringLiteral("main")));
         const Json& states = mapOrEmpty(frame, "objectStates");
-        std::vector<std::pair<const std::string*, CarriedState>> written;
-        for (const auto& [id, state] : states.items()) {
-            const CarriedState carried = carriedState(state);
-            const auto it = record.find(id);
-            if (it != record.end() && it->second == carried)
-                continue;
-            record[id] = carried;
-            written.emplace_back(&id, carried);
-        }
-        out.writeVarint(static_cast<int64_t>(written.size()));
-        for (const auto& [id, s] : written) {
-            out.writeUtf8(*id);
-            out.writeFloat16(s.x);
-            out.writeFloat16(s.y);
-            out.writeFloat16(s.rotation);
-            out.writeFloat16(s.scale);
-            out.writeByte(s.visible ? 1 : 0);
-            out.writeByte(s.motion);
-        }
+        for (const auto& [id, state] : states.items())
+            written.add(id, carriedState(state));
+        written.write(out);
         encodeFrameTrajectories(out, states);
+    }
+}
+
+void encodeFrames(ByteWriter& out, const std::vector<TimelineFrame>& frames)
+{
+    out.writeVarint(static_cast<int64_t>(frames.size()));
+    FrameStateWriter written;
+    // Each object's id in UTF-8, made once for all frames.
+    std::unordered_map<QString, std::string> names;
+    std::vector<const std::string*> keys;
+    std::vector<TrajectoryEntry> trajectories;
+    for (const TimelineFrame& frame : frames) {
+        out.writeVarint(frame.frameNumber());
+        out.writeVarint(frame.duration());
+        out.writeString(frame.branchId() ? *frame.branchId() : QStringLiteral("main"));
+        const ObjectStateMap& states = frame.objectStates();
+        keys.clear();
+        for (const auto& [id, state] : states) {
+            const auto [name, added] = names.try_emplace(id);
+            if (added)
+                name->second = utf8String(id);
+            keys.push_back(&name->second);
+            written.add(name->second, carriedState(state));
+        }
+        written.write(out);
+        trajectories.clear();
+        std::size_t index = 0;
+        for (const auto& [id, state] : states) {
+            const std::string& key = *keys[index++];
+            const std::optional<Trajectory>& trajectory = state.trajectoryIn();
+            if (!trajectory || trajectory->knots().size() < 2)
+                continue;
+            std::vector<std::pair<double, double>> knots;
+            knots.reserve(trajectory->knots().size());
+            for (const Position& knot : trajectory->knots())
+                knots.emplace_back(knot.x(), knot.y());
+            trajectories.push_back(
+                { &key, trajectory->kind() == TrajectoryKind::catmullRom, std::move(knots) });
+        }
+        writeTrajectories(out, trajectories);
     }
 }
 

@@ -304,7 +304,8 @@ void mergeActivityDefaults(Json& fieldConfiguration, const QString& activityId)
     fieldConfiguration["sportSpecificProperties"] = std::move(properties);
 }
 
-QByteArray encodeToBinary(const Json& strategy, PayloadKind kind)
+QByteArray encodeToBinary(
+    const Json& strategy, PayloadKind kind, const std::vector<TimelineFrame>* frames)
 {
     if (!strategy.is_object())
         throw ArgumentError(QStringLiteral("A play map is needed"));
@@ -321,7 +322,10 @@ QByteArray encodeToBinary(const Json& strategy, PayloadKind kind)
     encodeFieldConfig(
         out, requireMember(strategy, "fieldConfiguration", &Json::is_object, "a map"));
     encodeObjects(out, requireMember(strategy, "objects", &Json::is_object, "a map"), version);
-    encodeFrames(out, requireMember(strategy, "frames", &Json::is_array, "a list"));
+    if (frames)
+        encodeFrames(out, *frames);
+    else
+        encodeFrames(out, requireMember(strategy, "frames", &Json::is_array, "a list"));
     const Json* branches = member(strategy, "branches");
     encodeBranches(out, branches ? *branches : Json());
     const Json* metadata = member(strategy, "metadata");

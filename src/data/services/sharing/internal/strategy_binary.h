@@ -16,6 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace velmora {
+class TimelineFrame;
+}
+
 namespace velmora::sharing {
 
 // Link payloads are shared as QR codes and links; archive payloads are stored by the cloud.
@@ -57,7 +61,10 @@ int chooseFormatVersion(const Json& strategy, PayloadKind kind);
 
 // The payload of a normalised play map. Throws (FormatError, ArgumentError) on a missing or
 // wrongly typed value the format needs; nothing is returned then.
-QByteArray encodeToBinary(const Json& strategy, PayloadKind kind);
+// With `frames`, the frames are written from these records and the map's own "frames" are not
+// read: the same bytes as from their maps, without building them.
+QByteArray encodeToBinary(
+    const Json& strategy, PayloadKind kind, const std::vector<TimelineFrame>* frames = nullptr);
 // The play map of a payload of any version 1 to 17, with the reader's defaults and the
 // activity's field defaults. Throws DecodingException UNSUPPORTED_VERSION, RangeError for a
 // payload that ends early, FormatError for bad UTF-8 or a payload that decodes too large.
@@ -72,6 +79,7 @@ void encodeObjects(ByteWriter& out, const Json& objects, int version);
 Json decodeObjects(ByteReader& in, int version);
 
 void encodeFrames(ByteWriter& out, const Json& frames);
+void encodeFrames(ByteWriter& out, const std::vector<TimelineFrame>& frames);
 Json decodeFrames(ByteReader& in, int version);
 void encodeFrameTrajectories(ByteWriter& out, const Json& objectStates);
 Json readFrameTrajectories(ByteReader& in);
