@@ -381,6 +381,8 @@ struct LayersPanel::DecodedObjects {
     bool hasPresets = false;
     Json presetSource;
     std::vector<VisibilityPreset> presets;
+    // The part of the structure key the presets make, kept with them.
+    QString presetsKey;
     // The map this was read from, and the flags then.
     DocumentStamp readFrom;
     OrderedMap<QString, bool> flags;
@@ -544,18 +546,26 @@ bool LayersPanel::readNamedObjects(const Json* document,
         std::shared_ptr<const StrategyObject> object;
     };
     std::vector<Named> named;
+    const Json::object_t& entries = objects->get_ref<const Json::object_t&>();
     for (const std::string& id : changed) {
         const auto known = d.byId.find(id);
-        const auto entry = objects->find(id);
-        if (known == d.byId.end() || entry == objects->end())
+        if (known == d.byId.end())
             return false;
+        // A named entry keeps its place, so it is found there without a search by key.
+        const std::size_t at = known->second.at;
+        const auto place = at < entries.size() ? entries.begin() + static_cast<std::ptrdiff_t>(at)
+                                               : entries.end();
+        const auto found = place != entries.end() && place->first == id ? place : entries.find(id);
+        if (found == entries.end())
+            return false;
+        const Json* entry = &found->second;
         if (known->second.source == *entry)
             continue;
         auto object = readShared(*entry);
         // An entry that becomes readable or unreadable adds or takes a row: all is read again.
         if ((object != nullptr) != (known->second.object != nullptr))
             return false;
-        named.push_back({ &known->second, &*entry, std::move(object) });
+        named.push_back({ &known->second, entry, std::move(object) });
     }
     d.reread.clear();
     bool rowsChanged = false;
@@ -563,9 +573,9 @@ bool LayersPanel::readNamedObjects(const Json* document,
         takeRead(*read.known, *read.entry, std::move(read.object), rowsChanged);
         d.reread.push_back(read.known);
     }
-    // The flags change apart from the document too; equal flags share their keys, so telling
-    // them equal reads no key.
-    if (!(visibility == d.flags)) {
+    // The flags change apart from the document too; unless they told of a change since the
+    // last read they are as read then, which spares walking every object's flag per key.
+    if (m_flagsMayDiffer && !(visibility == d.flags)) {
         for (auto& [id, known] : d.byId) {
             const bool visible = flagOf(visibility, known.at, known.id);
             rowsChanged = rowsChanged || visible != known.isVisible;
@@ -590,6 +600,7 @@ QString LayersPanel::refreshDecoded(
     if (!named)
         readAllObjects(document, visibility);
     d.readFrom = readFrom;
+    m_flagsMayDiffer = false;
 
     if (!m_isTemplate && !(named && d.hasPresets)) {
         static const Json none;
@@ -601,6 +612,10 @@ QString LayersPanel::refreshDecoded(
             d.presetSource = *stored;
             d.presets = presetsOf(document);
             d.hasPresets = true;
+            d.presetsKey.clear();
+            for (const VisibilityPreset& preset : d.presets)
+                d.presetsKey
+                    += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
         }
     }
 
@@ -610,10 +625,8 @@ QString LayersPanel::refreshDecoded(
     if (const auto active = container().read(visibilityPresetManagerProvider))
         key += *active;
     key += u'|';
-    if (!m_isTemplate) {
-        for (const VisibilityPreset& preset : d.presets)
-            key += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
-    }
+    if (!m_isTemplate)
+        key += d.presetsKey;
     key += ballIconOf(document).name + u'|';
     for (const auto& [title, collapsed] : m_collapsed)
         key += title + (collapsed ? u'+' : u'-');
@@ -648,6 +661,10 @@ LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, Q
     outer->addWidget(scroll);
     watch(currentStrategyProvider);
     watch(globalVisibilityManagerProvider);
+    listen(globalVisibilityManagerProvider,
+        [this](const std::optional<GlobalVisibility>&, const GlobalVisibility&) {
+            m_flagsMayDiffer = true;
+        });
     watch(visibilityPresetManagerProvider);
     rebuild();
 }

@@ -112,6 +112,8 @@ private:
     std::optional<Task<void>> m_deletion;
     int m_builtWidth = 0;
     std::unique_ptr<DecodedObjects> m_decoded;
+    // Whether the global visibility told of a change since the flags were last read.
+    bool m_flagsMayDiffer = true;
 };
 
 } // namespace velmora

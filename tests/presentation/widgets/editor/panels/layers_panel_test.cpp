@@ -323,6 +323,26 @@ TEST_F(LayersPanelTest, NamedEditsShowWhatAWholeReadShows)
     settle();
     EXPECT_EQ(panel->lines(), wholeRead());
     EXPECT_EQ(only("row c1"), QStringList { "row c1" });
+
+    // Flags and named edits in turn: each shows, whichever came last.
+    const auto rename = [&](const char* id, const char* name) {
+        Json next = *live->documentMap();
+        next["objects"][id]["name"] = name;
+        live->updateStrategy(std::move(next), DocumentEdit { { id } });
+        settle();
+    };
+    rename("c1", "Cone");
+    EXPECT_EQ(only("row Cone"), QStringList { "row Cone" });
+    container.notifier(globalVisibilityManagerProvider)->toggleObject(QStringLiteral("c1"));
+    settle();
+    EXPECT_EQ(only("row Cone"), QStringList { "row Cone hidden" });
+    rename("c1", "Flag");
+    EXPECT_EQ(panel->lines(), wholeRead());
+    EXPECT_EQ(only("row Flag"), QStringList { "row Flag hidden" });
+    container.notifier(globalVisibilityManagerProvider)->showAll();
+    settle();
+    EXPECT_EQ(panel->lines(), wholeRead());
+    EXPECT_EQ(only("row Flag"), QStringList { "row Flag" });
 }
 
 TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)
