@@ -114,6 +114,24 @@ QLabel* label(const QString& content, int pixelSize, int weight, const char* rol
     return shown;
 }
 
+// An object's name cut to its row. The layers panels of one editor show the same object alike,
+// so the last cut is kept for the next panel that shows it.
+QString rowLabelText(const QLabel& label, const QString& name)
+{
+    struct Cut {
+        QString fontKey;
+        QString name;
+        QString shown;
+    };
+    static Cut last;
+    const QFont font = label.font();
+    QString fontKey = font.key();
+    if (last.name != name || last.fontKey != fontKey)
+        last = { std::move(fontKey), name,
+            QFontMetrics(font).elidedText(name, Qt::ElideRight, 150) };
+    return last.shown;
+}
+
 QString roleStyleSheet(const AppTheme& theme)
 {
     const QColor onSurface = theme.scheme.onSurface;
@@ -814,7 +832,7 @@ void LayersPanel::renameChangedRows()
         row.shown = entry->shown;
         const QString described = QStringLiteral("row ") + row.shown
             + (row.isVisible ? QString() : QStringLiteral(" hidden"));
-        row.label->setText(row.label->fontMetrics().elidedText(row.shown, Qt::ElideRight, 150));
+        row.label->setText(rowLabelText(*row.label, row.shown));
         m_lines[row.line] = described;
         m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
         m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
@@ -888,7 +906,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         const QString shown = displayName(*item.object);
         auto* text = label(shown, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
-        text->setText(text->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
+        text->setText(rowLabelText(*text, shown));
         line->addWidget(text, 1);
         auto* rowEye = iconButton(item.isVisible ? visibilityGlyph : visibilityOffGlyph,
             item.isVisible ? accent : dimmed, {}, objectRow);
