@@ -119,17 +119,16 @@ QLabel* label(const QString& content, int pixelSize, int weight, const char* rol
 QString rowLabelText(const QLabel& label, const QString& name)
 {
     struct Cut {
-        QString fontKey;
+        QFont font;
         QString name;
         QString shown;
     };
-    static Cut last;
-    const QFont font = label.font();
-    QString fontKey = font.key();
-    if (last.name != name || last.fontKey != fontKey)
-        last = { std::move(fontKey), name,
-            QFontMetrics(font).elidedText(name, Qt::ElideRight, 150) };
-    return last.shown;
+    // Never freed: a font must not outlive the application's font engines.
+    static Cut* const last = new Cut;
+    const QFont& font = label.font();
+    if (last->name != name || !(last->font == font))
+        *last = { font, name, QFontMetrics(font).elidedText(name, Qt::ElideRight, 150) };
+    return last->shown;
 }
 
 QString roleStyleSheet(const AppTheme& theme)
