@@ -712,8 +712,21 @@ void LayersPanel::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
+void LayersPanel::setVisible(bool visible)
+{
+    HolderWidget::setVisible(visible);
+    if (visible && m_behind)
+        rebuildNow();
+}
+
 void LayersPanel::rebuild()
 {
+    // Out of sight (a tab not shown) the panel catches up when it shows again, not per edit.
+    if (m_decoded && isHidden()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     // The holders were watched once when the panel was made; the visibilities are read in place
     // (a copy of them per keystroke costs more than the rows it renames).
     const auto visibilities = container().notifier(globalVisibilityManagerProvider);
