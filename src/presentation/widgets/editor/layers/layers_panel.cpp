@@ -114,6 +114,23 @@ QLabel* label(const QString& content, int pixelSize, int weight, const char* rol
     return shown;
 }
 
+// An object's name cut to its row. The layers panels of one editor show the same object alike,
+// so the last cut is kept for the next panel that shows it.
+QString rowLabelText(const QLabel& label, const QString& name)
+{
+    struct Cut {
+        QFont font;
+        QString name;
+        QString shown;
+    };
+    // Never freed: a font must not outlive the application's font engines.
+    static Cut* const last = new Cut;
+    const QFont& font = label.font();
+    if (last->name != name || !(last->font == font))
+        *last = { font, name, QFontMetrics(font).elidedText(name, Qt::ElideRight, 150) };
+    return last->shown;
+}
+
 QString roleStyleSheet(const AppTheme& theme)
 {
     const QColor onSurface = theme.scheme.onSurface;
@@ -381,6 +398,8 @@ struct LayersPanel::DecodedObjects {
     bool hasPresets = false;
     Json presetSource;
     std::vector<VisibilityPreset> presets;
+    // The part of the structure key the presets make, kept with them.
+    QString presetsKey;
     // The map this was read from, and the flags then.
     DocumentStamp readFrom;
     OrderedMap<QString, bool> flags;
@@ -544,18 +563,26 @@ bool LayersPanel::readNamedObjects(const Json* document,
         std::shared_ptr<const StrategyObject> object;
     };
     std::vector<Named> named;
+    const Json::object_t& entries = objects->get_ref<const Json::object_t&>();
     for (const std::string& id : changed) {
         const auto known = d.byId.find(id);
-        const auto entry = objects->find(id);
-        if (known == d.byId.end() || entry == objects->end())
+        if (known == d.byId.end())
             return false;
+        // A named entry keeps its place, so it is found there without a search by key.
+        const std::size_t at = known->second.at;
+        const auto place = at < entries.size() ? entries.begin() + static_cast<std::ptrdiff_t>(at)
+                                               : entries.end();
+        const auto found = place != entries.end() && place->first == id ? place : entries.find(id);
+        if (found == entries.end())
+            return false;
+        const Json* entry = &found->second;
         if (known->second.source == *entry)
             continue;
         auto object = readShared(*entry);
         // An entry that becomes readable or unreadable adds or takes a row: all is read again.
         if ((object != nullptr) != (known->second.object != nullptr))
             return false;
-        named.push_back({ &known->second, &*entry, std::move(object) });
+        named.push_back({ &known->second, entry, std::move(object) });
     }
     d.reread.clear();
     bool rowsChanged = false;
@@ -563,9 +590,9 @@ bool LayersPanel::readNamedObjects(const Json* document,
         takeRead(*read.known, *read.entry, std::move(read.object), rowsChanged);
         d.reread.push_back(read.known);
     }
-    // The flags change apart from the document too; equal flags share their keys, so telling
-    // them equal reads no key.
-    if (!(visibility == d.flags)) {
+    // The flags change apart from the document too; unless they told of a change since the
+    // last read they are as read then, which spares walking every object's flag per key.
+    if (m_flagsMayDiffer && !(visibility == d.flags)) {
         for (auto& [id, known] : d.byId) {
             const bool visible = flagOf(visibility, known.at, known.id);
             rowsChanged = rowsChanged || visible != known.isVisible;
@@ -590,6 +617,7 @@ QString LayersPanel::refreshDecoded(
     if (!named)
         readAllObjects(document, visibility);
     d.readFrom = readFrom;
+    m_flagsMayDiffer = false;
 
     if (!m_isTemplate && !(named && d.hasPresets)) {
         static const Json none;
@@ -601,6 +629,10 @@ QString LayersPanel::refreshDecoded(
             d.presetSource = *stored;
             d.presets = presetsOf(document);
             d.hasPresets = true;
+            d.presetsKey.clear();
+            for (const VisibilityPreset& preset : d.presets)
+                d.presetsKey
+                    += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
         }
     }
 
@@ -610,10 +642,8 @@ QString LayersPanel::refreshDecoded(
     if (const auto active = container().read(visibilityPresetManagerProvider))
         key += *active;
     key += u'|';
-    if (!m_isTemplate) {
-        for (const VisibilityPreset& preset : d.presets)
-            key += preset.id() + u'/' + preset.name() + u'/' + preset.description() + u'|';
-    }
+    if (!m_isTemplate)
+        key += d.presetsKey;
     key += ballIconOf(document).name + u'|';
     for (const auto& [title, collapsed] : m_collapsed)
         key += title + (collapsed ? u'+' : u'-');
@@ -648,6 +678,10 @@ LayersPanel::LayersPanel(state::ProviderContainer& container, bool isTemplate, Q
     outer->addWidget(scroll);
     watch(currentStrategyProvider);
     watch(globalVisibilityManagerProvider);
+    listen(globalVisibilityManagerProvider,
+        [this](const std::optional<GlobalVisibility>&, const GlobalVisibility&) {
+            m_flagsMayDiffer = true;
+        });
     watch(visibilityPresetManagerProvider);
     rebuild();
 }
@@ -678,8 +712,21 @@ void LayersPanel::resizeEvent(QResizeEvent* event)
         rebuild();
 }
 
+void LayersPanel::setVisible(bool visible)
+{
+    HolderWidget::setVisible(visible);
+    if (visible && m_behind)
+        rebuildNow();
+}
+
 void LayersPanel::rebuild()
 {
+    // Out of sight (a tab not shown) the panel catches up when it shows again, not per edit.
+    if (m_decoded && isHidden()) {
+        m_behind = true;
+        return;
+    }
+    m_behind = false;
     // The holders were watched once when the panel was made; the visibilities are read in place
     // (a copy of them per keystroke costs more than the rows it renames).
     const auto visibilities = container().notifier(globalVisibilityManagerProvider);
@@ -797,7 +844,7 @@ void LayersPanel::renameChangedRows()
         row.shown = entry->shown;
         const QString described = QStringLiteral("row ") + row.shown
             + (row.isVisible ? QString() : QStringLiteral(" hidden"));
-        row.label->setText(row.label->fontMetrics().elidedText(row.shown, Qt::ElideRight, 150));
+        row.label->setText(rowLabelText(*row.label, row.shown));
         m_lines[row.line] = described;
         m_widgets[static_cast<std::size_t>(row.rowWidget)].first = described;
         m_widgets[static_cast<std::size_t>(row.eyeWidget)].first
@@ -871,7 +918,7 @@ void LayersPanel::addGroup(const QString& title, char32_t glyph,
         const QString shown = displayName(*item.object);
         auto* text = label(shown, 13, 400, item.isVisible ? "normal" : "dim");
         text->setMinimumWidth(10);
-        text->setText(text->fontMetrics().elidedText(shown, Qt::ElideRight, 150));
+        text->setText(rowLabelText(*text, shown));
         line->addWidget(text, 1);
         auto* rowEye = iconButton(item.isVisible ? visibilityGlyph : visibilityOffGlyph,
             item.isVisible ? accent : dimmed, {}, objectRow);

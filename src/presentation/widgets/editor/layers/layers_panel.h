@@ -66,6 +66,8 @@ public:
     // A running deletion (tests await it).
     const std::optional<Task<void>>& deletion() const { return m_deletion; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void rebuild() override;
     void resizeEvent(QResizeEvent* event) override;
@@ -112,6 +114,10 @@ private:
     std::optional<Task<void>> m_deletion;
     int m_builtWidth = 0;
     std::unique_ptr<DecodedObjects> m_decoded;
+    // Whether the global visibility told of a change since the flags were last read.
+    bool m_flagsMayDiffer = true;
+    // Whether a rebuild was skipped while the panel was hidden.
+    bool m_behind = false;
 };
 
 } // namespace velmora

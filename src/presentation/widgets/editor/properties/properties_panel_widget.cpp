@@ -243,14 +243,17 @@ void PropertiesPanelWidget::rebuild()
     }
     const bool narrow = window()->width() < narrowWidth;
     const bool showVideo = !narrow && (!m_isReadOnly || video.has_value());
-    QStringList ids { QStringLiteral("properties"), QStringLiteral("layers") };
-    if (!m_isReadOnly)
-        ids << QStringLiteral("history");
-    if (showVideo)
-        ids << QStringLiteral("video");
-    if (ids.size() != m_tabIds.size())
+    // The read-only flag is fixed, so the number of tabs tells the tabs.
+    const qsizetype tabCount = 2 + (m_isReadOnly ? 0 : 1) + (showVideo ? 1 : 0);
+    if (tabCount != m_tabIds.size()) {
+        QStringList ids { QStringLiteral("properties"), QStringLiteral("layers") };
+        if (!m_isReadOnly)
+            ids << QStringLiteral("history");
+        if (showVideo)
+            ids << QStringLiteral("video");
         rebuildTabs(ids);
-    m_tabIds = ids;
+        m_tabIds = ids;
+    }
     fillPropertiesTab();
 }
 

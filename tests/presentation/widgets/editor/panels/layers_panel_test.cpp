@@ -323,6 +323,58 @@ TEST_F(LayersPanelTest, NamedEditsShowWhatAWholeReadShows)
     settle();
     EXPECT_EQ(panel->lines(), wholeRead());
     EXPECT_EQ(only("row c1"), QStringList { "row c1" });
+
+    // Flags and named edits in turn: each shows, whichever came last.
+    const auto rename = [&](const char* id, const char* name) {
+        Json next = *live->documentMap();
+        next["objects"][id]["name"] = name;
+        live->updateStrategy(std::move(next), DocumentEdit { { id } });
+        settle();
+    };
+    rename("c1", "Cone");
+    EXPECT_EQ(only("row Cone"), QStringList { "row Cone" });
+    container.notifier(globalVisibilityManagerProvider)->toggleObject(QStringLiteral("c1"));
+    settle();
+    EXPECT_EQ(only("row Cone"), QStringList { "row Cone hidden" });
+    rename("c1", "Flag");
+    EXPECT_EQ(panel->lines(), wholeRead());
+    EXPECT_EQ(only("row Flag"), QStringList { "row Flag hidden" });
+    container.notifier(globalVisibilityManagerProvider)->showAll();
+    settle();
+    EXPECT_EQ(panel->lines(), wholeRead());
+    EXPECT_EQ(only("row Flag"), QStringList { "row Flag" });
+}
+
+// A hidden panel (a tab not shown) leaves its rows as they were and shows every edit made
+// meanwhile, named or not, once it shows again.
+TEST_F(LayersPanelTest, AHiddenPanelCatchesUpWhenShown)
+{
+    loadPlayerAreasAndCone();
+    const auto live = container.notifier(currentStrategyProvider);
+    QWidget* untouched = panel->widgetFor(QStringLiteral("row c1"));
+    panel->hide();
+    for (const char* text : { "Gamma", "Delta" }) {
+        Json next = *live->documentMap();
+        next["objects"]["a1"]["properties"]["labelText"] = text;
+        live->updateStrategy(std::move(next), DocumentEdit { { "a1" } });
+        settle();
+    }
+    container.notifier(globalVisibilityManagerProvider)->toggleObject(QStringLiteral("c1"));
+    settle();
+    EXPECT_EQ(only("row"), (QStringList { "row Player 7", "row Alpha", "row Beta", "row c1" }));
+
+    panel->show();
+    EXPECT_EQ(
+        only("row"), (QStringList { "row Player 7", "row Delta", "row Beta", "row c1 hidden" }));
+    EXPECT_NE(panel->widgetFor(QStringLiteral("row c1 hidden")), untouched);
+
+    // Shown, it follows each edit again.
+    Json next = *live->documentMap();
+    next["objects"]["a2"]["properties"]["labelText"] = "Echo";
+    live->updateStrategy(std::move(next), DocumentEdit { { "a2" } });
+    settle();
+    EXPECT_EQ(
+        only("row"), (QStringList { "row Player 7", "row Delta", "row Echo", "row c1 hidden" }));
 }
 
 TEST_F(LayersPanelTest, PresetsShowTheFiveNewestAndTemplatesNone)

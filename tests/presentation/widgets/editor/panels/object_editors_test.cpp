@@ -1,5 +1,6 @@
 #include "panel_fixture.h"
 
+#include "presentation/widgets/editor/layers/layers_panel.h"
 #include "presentation/widgets/editor/properties/group_properties_section.h"
 #include "presentation/widgets/editor/properties/group_selection.h"
 #include "presentation/widgets/editor/properties/object_properties_card.h"
@@ -24,7 +25,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSlider>
+#include <QTabWidget>
 
 #include <cmath>
 #include <limits>
@@ -133,6 +136,58 @@ TEST_F(ObjectEditorsTest, TypingIntoTheJerseyFieldKeepsItsCaretAndItsCharacters)
     settle();
     EXPECT_EQ(jersey->cursorPosition(), 1) << "an edit in the middle keeps the caret there";
     EXPECT_EQ(property("p", "jerseyNumber"), "A+");
+}
+
+// A label typed into the panel renames its row in a layers list in sight and nothing else
+// there; the panel's own Layers tab, out of sight meanwhile, shows it once chosen.
+TEST_F(ObjectEditorsTest, ALabelTypedInThePanelRenamesOnlyItsLayersRow)
+{
+    PropertiesPanelWidget* panel = panelFor({ QStringLiteral("a2") });
+    auto* layers = new LayersPanel(container, false, host());
+    layers->setGeometry(400, 0, 320, 760);
+    layers->show();
+    settle();
+    const auto rowsOf = [](const LayersPanel& shown) {
+        QStringList rows;
+        for (const QString& line : shown.lines())
+            if (line.startsWith(u"row "))
+                rows << line;
+        return rows;
+    };
+    auto* field = panel->findChild<QPlainTextEdit*>(QStringLiteral("label.input"));
+    ASSERT_NE(field, nullptr);
+    auto* tab
+        = panel->findChild<LayersPanel*>(QString::fromLatin1(PropertiesPanelWidget::layersTabKey));
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isHidden()) << "the Properties tab shows";
+    // A first key gives the area a label of its own (two areas without one read alike).
+    type(field, Qt::Key_Z, QStringLiteral("Z"));
+    settle();
+    const QStringList before = rowsOf(*layers);
+    ASSERT_TRUE(before.contains(QStringLiteral("row Z"))) << before.join(u'|').toStdString();
+    std::vector<QWidget*> rowWidgets;
+    for (const QString& row : before)
+        rowWidgets.push_back(layers->widgetFor(row));
+
+    type(field, Qt::Key_O, QStringLiteral("o"));
+    settle();
+    EXPECT_EQ(property("a2", "labelText"), "Zo");
+    const QStringList after = rowsOf(*layers);
+    ASSERT_EQ(after.size(), before.size());
+    int renamed = 0;
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        // The rows keep their widgets: only the label of the renamed one changes.
+        EXPECT_EQ(layers->widgetFor(after[i]), rowWidgets[static_cast<std::size_t>(i)]) << i;
+        if (after[i] != before[i]) {
+            ++renamed;
+            EXPECT_EQ(after[i], QStringLiteral("row Zo"));
+        }
+    }
+    EXPECT_EQ(renamed, 1);
+
+    panel->findChild<QTabWidget*>()->setCurrentWidget(tab);
+    settle();
+    EXPECT_EQ(rowsOf(*tab), after);
 }
 
 TEST_F(ObjectEditorsTest, AChangeFromElsewhereRefillsTheFields)
