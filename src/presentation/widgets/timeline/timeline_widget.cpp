@@ -19,6 +19,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
@@ -626,7 +627,7 @@ TimelineWidget::TimelineWidget(
         return true;
     }();
     (void)accessible;
-    m_scroller = new QScrollArea(this);
+    m_scroller = new FramelessScrollArea(this);
     m_scroller->setObjectName(QStringLiteral("frame_strip_scroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setHorizontalScrollBar(new RestingScrollBar(Qt::Horizontal));

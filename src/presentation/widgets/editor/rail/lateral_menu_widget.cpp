@@ -8,6 +8,7 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/frameless_scroll_area.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -243,7 +244,7 @@ void LateralMenuWidget::buildLayout()
         m_header->setObjectName(headerKey);
     outer->addWidget(m_header);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new FramelessScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
