@@ -58,8 +58,8 @@ void KeptToolButton::paintEvent(QPaintEvent* event)
             flags |= Qt::TextHideMnemonic;
         takeWidgetLook(picture, *this);
         picture.setFont(option.font);
-        style()->drawItemText(&picture, label, flags, option.palette,
-            state & QStyle::State_Enabled, option.text, QPalette::ButtonText);
+        style()->drawItemText(&picture, label, flags, option.palette, state & QStyle::State_Enabled,
+            option.text, QPalette::ButtonText);
     });
 }
 

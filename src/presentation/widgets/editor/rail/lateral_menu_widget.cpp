@@ -9,6 +9,7 @@
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/frameless_scroll_area.h"
+#include "presentation/widgets/kept_text_style.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -157,6 +158,10 @@ void LateralMenuWidget::addSection(
     QVBoxLayout* layout, const char* titleKey, const RailDimensions& d)
 {
     auto* title = new QLabel(i18n::currentText(QString::fromLatin1(titleKey)));
+    // Painted with the rail on every playback step: its text is kept as pixels.
+    auto* textStyle = new KeptTextStyle;
+    textStyle->setParent(title);
+    title->setStyle(textStyle);
     QFont font;
     font.setPixelSize(static_cast<int>(d.sectionFontSize));
     font.setWeight(QFont::DemiBold);
