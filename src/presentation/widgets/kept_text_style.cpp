@@ -30,8 +30,8 @@ void KeptTextStyle::drawItemText(QPainter* painter, const QRect& rect, int flags
             picture.setPen(pen);
             picture.setLayoutDirection(painter->layoutDirection());
             picture.setRenderHints(painter->renderHints());
-            QProxyStyle::drawItemText(&picture, QRect(QPoint(), rect.size()), flags, palette,
-                enabled, text, textRole);
+            QProxyStyle::drawItemText(
+                &picture, QRect(QPoint(), rect.size()), flags, palette, enabled, text, textRole);
         });
     painter->restore();
 }
