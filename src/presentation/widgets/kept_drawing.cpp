@@ -22,37 +22,40 @@ int themeRevision()
     return revision;
 }
 
-// Pictures smaller than this are copied whole: splitting them saves less than it costs.
+// Pictures smaller than this are not split around a middle.
 constexpr qint64 splitPixels = 8192;
 
-// The longest run of row `y` through column `x` whose pixels `fits`, as [left, right].
-template<typename Fits> std::pair<int, int> runThrough(const QImage& image, int y, int x, Fits fits)
+// The longest run of row `y` through column `x` within `bounds` whose pixels `fits`, as
+// [left, right].
+template<typename Fits>
+std::pair<int, int> runThrough(const QImage& image, const QRect& bounds, int y, int x, Fits fits)
 {
     const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
     if (!fits(row[x]))
         return { x, x - 1 };
     int left = x;
-    while (left > 0 && fits(row[left - 1]))
+    while (left > bounds.left() && fits(row[left - 1]))
         --left;
     int right = x;
-    while (right + 1 < image.width() && fits(row[right + 1]))
+    while (right < bounds.right() && fits(row[right + 1]))
         ++right;
     return { left, right };
 }
 
-// A large rectangle around `seed` whose pixels all `fits`: grown row by row from the seed's
-// row while it keeps nine tenths of that row's width.
-template<typename Fits> QRect coreOf(const QImage& image, QPoint seed, Fits fits)
+// A large rectangle within `bounds` around `seed` whose pixels all `fits`: grown row by row from
+// the seed's row while it keeps nine tenths of that row's width.
+template<typename Fits>
+QRect coreOf(const QImage& image, const QRect& bounds, QPoint seed, Fits fits)
 {
     const int cx = seed.x();
-    auto [left, right] = runThrough(image, seed.y(), cx, fits);
+    auto [left, right] = runThrough(image, bounds, seed.y(), cx, fits);
     if (right < left)
         return {};
     const int least = (right - left + 1) * 9 / 10;
     int top = seed.y();
     int bottom = seed.y();
     const auto grow = [&](int y) {
-        const auto [l, r] = runThrough(image, y, cx, fits);
+        const auto [l, r] = runThrough(image, bounds, y, cx, fits);
         const int newLeft = std::max(left, l);
         const int newRight = std::min(right, r);
         if (newRight - newLeft + 1 < least)
@@ -61,9 +64,9 @@ template<typename Fits> QRect coreOf(const QImage& image, QPoint seed, Fits fits
         right = newRight;
         return true;
     };
-    while (top > 0 && grow(top - 1))
+    while (top > bounds.top() && grow(top - 1))
         --top;
-    while (bottom + 1 < image.height() && grow(bottom + 1))
+    while (bottom < bounds.bottom() && grow(bottom + 1))
         ++bottom;
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
@@ -119,61 +122,78 @@ void KeptDrawing::paint(QPainter& painter, QSize size, double ratio, const QByte
         painter.drawPixmap(0, 0, m_picture);
         return;
     }
-    if (m_core.isEmpty()) {
-        if (!m_ink.isEmpty())
-            painter.drawPixmap(m_ink.topLeft(), m_picture, m_ink);
-        return;
-    }
-    // The core without blending, the rest of the paint around it from the picture.
-    if (m_coreImage.isNull())
-        painter.fillRect(m_core, m_coreColour);
-    else
-        painter.drawImage(m_core.topLeft(), m_coreImage);
-    const QRect& ink = m_ink;
-    const QRect frame[] = { QRect(ink.left(), ink.top(), ink.width(), m_core.top() - ink.top()),
-        QRect(ink.left(), m_core.bottom() + 1, ink.width(), ink.bottom() - m_core.bottom()),
-        QRect(ink.left(), m_core.top(), m_core.left() - ink.left(), m_core.height()),
-        QRect(m_core.right() + 1, m_core.top(), ink.right() - m_core.right(), m_core.height()) };
-    for (const QRect& part : frame) {
-        if (!part.isEmpty())
-            painter.drawPixmap(part.topLeft(), m_picture, part);
+    for (const Piece& piece : m_pieces) {
+        switch (piece.kind) {
+        case Piece::Kind::picture:
+            painter.drawPixmap(piece.rect.topLeft(), m_picture, piece.rect);
+            break;
+        case Piece::Kind::opaque:
+            painter.drawImage(piece.rect.topLeft(), piece.image);
+            break;
+        case Piece::Kind::plain:
+            painter.fillRect(piece.rect, piece.colour);
+            break;
+        case Piece::Kind::empty:
+            break;
+        }
     }
 }
 
 void KeptDrawing::findCore()
 {
     m_split = false;
-    m_core = QRect();
-    m_coreImage = QImage();
+    m_pieces.clear();
     // Split only where picture and device pixels are the same.
-    if (m_opaque || m_picture.devicePixelRatio() != 1.0
-        || qint64(m_picture.width()) * m_picture.height() < splitPixels)
+    if (m_opaque || m_picture.devicePixelRatio() != 1.0)
         return;
     const QImage image = m_picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const auto [ink, solid] = inkOf(image);
     m_split = true;
-    m_ink = ink;
     if (ink.isEmpty())
         return;
-    QRect core;
-    bool opaqueCore = false;
-    if (!solid.isEmpty() && qAlpha(image.pixel(solid.center())) == 255) {
-        core = coreOf(image, solid.center(), [](QRgb p) { return qAlpha(p) == 255; });
-        opaqueCore = true;
+    // The opaque middle is sought first, from the middle of the opaque paint.
+    const QPoint seed = !solid.isEmpty() && qAlpha(image.pixel(solid.center())) == 255
+        ? solid.center()
+        : ink.center();
+    splitArea(image, ink, seed, 0);
+}
+
+void KeptDrawing::splitArea(const QImage& image, const QRect& area, QPoint seed, int depth)
+{
+    const auto whole = [&] { m_pieces.push_back({ area, Piece::Kind::picture, {}, {} }); };
+    // A small area is copied whole: a middle apart saves less than it costs.
+    if (qint64(area.width()) * area.height() < splitPixels || depth > 1)
+        return whole();
+    const QRgb centre = image.pixel(seed);
+    Piece core { {}, Piece::Kind::plain, {}, {} };
+    if (qAlpha(centre) == 255) {
+        core.kind = Piece::Kind::opaque;
+        core.rect = coreOf(image, area, seed, [](QRgb p) { return qAlpha(p) == 255; });
+    } else if (qAlpha(centre) == 0) {
+        core.kind = Piece::Kind::empty;
+        core.rect = coreOf(image, area, seed, [](QRgb p) { return qAlpha(p) == 0; });
     } else {
         // A translucent plain fill: painted as the same colour, if it reads back exactly.
-        const QRgb centre = image.pixel(ink.center());
-        const QColor colour = QColor::fromRgba(qUnpremultiply(centre));
-        if (qAlpha(centre) == 0 || qPremultiply(colour.rgba()) != centre)
-            return;
-        core = coreOf(image, ink.center(), [centre](QRgb p) { return p == centre; });
-        m_coreColour = colour;
+        core.colour = QColor::fromRgba(qUnpremultiply(centre));
+        if (qPremultiply(core.colour.rgba()) != centre)
+            return whole();
+        core.rect = coreOf(image, area, seed, [centre](QRgb p) { return p == centre; });
     }
-    if (qint64(core.width()) * core.height() * 2 < qint64(ink.width()) * ink.height())
-        return;
-    m_core = core;
-    if (opaqueCore)
-        m_coreImage = image.copy(core).convertToFormat(QImage::Format_RGB32);
+    if (qint64(core.rect.width()) * core.rect.height() * 2 < qint64(area.width()) * area.height())
+        return whole();
+    if (core.kind == Piece::Kind::opaque)
+        core.image = image.copy(core.rect).convertToFormat(QImage::Format_RGB32);
+    const QRect inner = core.rect;
+    m_pieces.push_back(std::move(core));
+    // The rest of the paint around the middle, each part split again around its own.
+    const QRect frame[] = { QRect(area.left(), area.top(), area.width(), inner.top() - area.top()),
+        QRect(area.left(), inner.bottom() + 1, area.width(), area.bottom() - inner.bottom()),
+        QRect(area.left(), inner.top(), inner.left() - area.left(), inner.height()),
+        QRect(inner.right() + 1, inner.top(), area.right() - inner.right(), inner.height()) };
+    for (const QRect& part : frame) {
+        if (!part.isEmpty())
+            splitArea(image, part, part.center(), depth + 1);
+    }
 }
 
 void KeptDrawing::paint(QWidget& widget, const QByteArray& look,
@@ -181,6 +201,14 @@ void KeptDrawing::paint(QWidget& widget, const QByteArray& look,
 {
     QPainter painter(&widget);
     paint(painter, widget.size(), widget.devicePixelRatioF(), look, draw, opaque);
+}
+
+void takeWidgetLook(QPainter& painter, const QWidget& widget)
+{
+    painter.setLayoutDirection(widget.layoutDirection());
+    painter.setPen(widget.palette().color(widget.foregroundRole()));
+    painter.setBackground(widget.palette().brush(widget.backgroundRole()));
+    painter.setFont(widget.font());
 }
 
 namespace kept_drawing_internal {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 class QPainter;
 class QWidget;
@@ -40,21 +41,32 @@ public:
     bool isKept() const { return !m_picture.isNull(); }
 
 private:
-    // Finds the large plain or opaque middle of a big picture, which is painted without
-    // blending it pixel by pixel.
+    // A part of the picture and how it is painted.
+    struct Piece {
+        enum class Kind { picture, opaque, plain, empty };
+        QRect rect;
+        Kind kind = Kind::picture;
+        QImage image; // opaque: the part's pixels without alpha
+        QColor colour; // plain: the one colour of every pixel
+    };
+    // Cuts the painted bounds of a big picture into pieces: its large opaque, plain or empty
+    // middle, which is painted without blending it pixel by pixel, and the parts around it, each
+    // cut once more around its own middle.
     void findCore();
+    void splitArea(const QImage& image, const QRect& area, QPoint seed, int depth);
 
     QPixmap m_picture;
-    // Whether the picture is painted in pieces: the paint within `m_ink`, its core apart.
+    // Whether the picture is painted as `m_pieces`.
     bool m_split = false;
-    QRect m_ink;
-    QRect m_core;
-    QImage m_coreImage; // the opaque core; null: a plain fill of `m_coreColour`
-    QColor m_coreColour;
+    std::vector<Piece> m_pieces;
     QByteArray m_look;
     int m_theme = -1;
     bool m_opaque = false;
 };
+
+// Sets `painter` up as a painter opened on `widget` would be (its font, text colour, background
+// and direction), for a kept picture of a stock widget's own drawing.
+void takeWidgetLook(QPainter& painter, const QWidget& widget);
 
 namespace kept_drawing_internal {
 void append(QByteArray& key, int64_t value);

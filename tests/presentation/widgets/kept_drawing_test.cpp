@@ -70,6 +70,23 @@ const Case cases[] = {
             gradient.setColorAt(1, QColor(0, 255, 0, 90));
             p.fillRect(QRect(QPoint(), s), gradient);
         } },
+    { "translucent frame around an empty middle", { 500, 120 },
+        [](QPainter& p, QSize s) {
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(QColor(20, 120, 60, 200), 9));
+            p.setBrush(Qt::NoBrush);
+            p.drawRoundedRect(QRectF(4.5, 4.5, s.width() - 9, s.height() - 9), 14, 14);
+        } },
+    { "opaque middle with plain and shaded bands", { 640, 140 },
+        [](QPainter& p, QSize s) {
+            p.fillRect(QRect(0, 0, s.width(), 12), QColor(90, 30, 30, 200));
+            QLinearGradient shade(0, s.height() - 20, 0, s.height());
+            shade.setColorAt(0, QColor(0, 0, 0, 120));
+            shade.setColorAt(1, Qt::transparent);
+            p.fillRect(QRect(0, s.height() - 20, s.width(), 20), shade);
+            p.fillRect(QRect(0, 12, s.width(), s.height() - 32), QColor(240, 240, 230));
+            p.fillRect(QRect(0, 12, 30, s.height() - 32), QColor(60, 90, 200, 150));
+        } },
     { "small tile", { 80, 60 },
         [](QPainter& p, QSize s) {
             p.setRenderHint(QPainter::Antialiasing);

@@ -255,20 +255,23 @@ QMenu* ItemActionsButton::openMenu()
 
 void ItemActionsButton::paintEvent(QPaintEvent*)
 {
-    const ColorScheme& scheme = currentTheme().scheme;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (m_compact) {
-        QColor ground = scheme.onSurface;
-        ground.setAlphaF(0.08);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(ground);
-        painter.drawEllipse(QRectF(rect()));
-        paintIcon(painter, QRectF(rect()), kMoreVert,
-            scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface, 16);
-        return;
-    }
-    paintIcon(painter, QRectF(rect()), kMoreVert, scheme.onSurface, 24);
+    // Chrome such as the editor's app bar is painted on every playback step: the drawing is
+    // kept until the size, the form or the theme changes.
+    m_drawing.paint(*this, lookKey(m_compact), [this](QPainter& painter) {
+        const ColorScheme& scheme = currentTheme().scheme;
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (m_compact) {
+            QColor ground = scheme.onSurface;
+            ground.setAlphaF(0.08);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(ground);
+            painter.drawEllipse(QRectF(rect()));
+            paintIcon(painter, QRectF(rect()), kMoreVert,
+                scheme.onSurfaceVariant.isValid() ? scheme.onSurfaceVariant : scheme.onSurface, 16);
+            return;
+        }
+        paintIcon(painter, QRectF(rect()), kMoreVert, scheme.onSurface, 24);
+    });
 }
 
 void ItemActionsButton::mouseReleaseEvent(QMouseEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/foundation/item_action.h"
+#include "presentation/widgets/kept_drawing.h"
 
 #include <QPointer>
 #include <QString>
@@ -70,6 +71,7 @@ private:
     std::function<void(const QString&)> m_onSelected;
     std::function<void()> m_onOpened;
     std::function<void()> m_onCancelled;
+    KeptDrawing m_drawing;
 };
 
 } // namespace velmora

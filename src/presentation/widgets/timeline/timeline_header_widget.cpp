@@ -15,6 +15,7 @@
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_tool_button.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 #include "presentation/widgets/timeline/internal/timeline_facts.h"
@@ -64,7 +65,7 @@ QString glyph(char32_t codePoint)
 
 QToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new KeptToolButton(parent);
     button->setObjectName(name);
     button->setAutoRaise(true);
     button->setFont(iconFont(size));

@@ -19,6 +19,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/kept_drawing.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
@@ -481,7 +482,7 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         if (underMouse() || isSliderDown() || QWidget::mouseGrabber() == this) {
-            m_drawn = QPixmap();
+            m_drawing.clear();
             QScrollBar::paintEvent(event);
             return;
         }
@@ -490,45 +491,24 @@ protected:
         initStyleOption(&option);
         option.subControls = QStyle::SC_All;
         option.activeSubControls = QStyle::SC_None;
-        const Drawn drawn { option.rect, int(option.state), option.direction,
-            option.palette.cacheKey(), option.minimum, option.maximum, option.sliderPosition,
-            option.sliderValue, option.singleStep, option.pageStep, option.orientation,
-            option.upsideDown, style(), devicePixelRatioF() };
-        if (m_drawn.isNull() || !(drawn == m_key)) {
-            m_drawn = QPixmap(size() * drawn.ratio);
-            m_drawn.setDevicePixelRatio(drawn.ratio);
-            m_drawn.fill(Qt::transparent);
-            QPainter bar(&m_drawn);
+        const QByteArray look = lookKey(option.rect.x(), option.rect.y(), int(option.state),
+            option.direction, option.palette.cacheKey(), option.minimum, option.maximum,
+            option.sliderPosition, option.sliderValue, option.singleStep, option.pageStep,
+            option.orientation, option.upsideDown, qint64(quintptr(style())));
+        m_drawing.paint(*this, look, [&](QPainter& bar) {
             style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &bar, this);
-            m_key = drawn;
-        }
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, m_drawn);
+        });
     }
     void changeEvent(QEvent* event) override
     {
         // A new style sheet keeps the style object: drop the drawing on any restyle.
         if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
-            m_drawn = QPixmap();
+            m_drawing.clear();
         QScrollBar::changeEvent(event);
     }
 
 private:
-    struct Drawn {
-        QRect rect;
-        int state = 0;
-        Qt::LayoutDirection direction = Qt::LeftToRight;
-        qint64 palette = 0;
-        int minimum = 0, maximum = 0, sliderPosition = 0, sliderValue = 0;
-        int singleStep = 0, pageStep = 0;
-        Qt::Orientation orientation = Qt::Horizontal;
-        bool upsideDown = false;
-        const QStyle* style = nullptr;
-        double ratio = 1;
-        friend bool operator==(const Drawn&, const Drawn&) = default;
-    };
-    QPixmap m_drawn;
-    Drawn m_key;
+    KeptDrawing m_drawing;
 };
 
 // The narrow slot between two thumbnails where a branch forks.
@@ -647,7 +627,7 @@ TimelineWidget::TimelineWidget(
         return true;
     }();
     (void)accessible;
-    m_scroller = new QScrollArea(this);
+    m_scroller = new FramelessScrollArea(this);
     m_scroller->setObjectName(QStringLiteral("frame_strip_scroller"));
     m_scroller->setFrameShape(QFrame::NoFrame);
     m_scroller->setHorizontalScrollBar(new RestingScrollBar(Qt::Horizontal));

@@ -56,21 +56,24 @@ protected:
     }
     void paintEvent(QPaintEvent*) override
     {
-        // The pill's shadow: offset (0, 1), blur 4.
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const EditorShadow shadow = EditorChrome::editorPanelShadow(QPointF(0, 1), 4.0).front();
-        QPainterPath shape;
-        const QRectF pill = QRectF(QPointF(), QSizeF(pillSize))
-                                .translated((width() - pillSize.width()) / 2.0,
-                                    (height() - pillSize.height()) / 2.0)
-                                .translated(shadow.offset);
-        shape.addRoundedRect(pill, 10, 10);
-        BlurCache::instance().fill(painter, shape, shadow.color, shadow.blurRadius / 2);
+        // The pill's shadow: offset (0, 1), blur 4. Painted with the window on every playback
+        // step, it changes only with the size and the theme.
+        m_drawing.paint(*this, {}, [this](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const EditorShadow shadow = EditorChrome::editorPanelShadow(QPointF(0, 1), 4.0).front();
+            QPainterPath shape;
+            const QRectF pill = QRectF(QPointF(), QSizeF(pillSize))
+                                    .translated((width() - pillSize.width()) / 2.0,
+                                        (height() - pillSize.height()) / 2.0)
+                                    .translated(shadow.offset);
+            shape.addRoundedRect(pill, 10, 10);
+            BlurCache::instance().fill(painter, shape, shadow.color, shadow.blurRadius / 2);
+        });
     }
 
 private:
     EditorPanelHandle& m_handle;
+    KeptDrawing m_drawing;
 };
 
 class EditorPanelHandle::Pill : public QWidget {

@@ -8,6 +8,8 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/frameless_scroll_area.h"
+#include "presentation/widgets/kept_text_style.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -156,6 +158,10 @@ void LateralMenuWidget::addSection(
     QVBoxLayout* layout, const char* titleKey, const RailDimensions& d)
 {
     auto* title = new QLabel(i18n::currentText(QString::fromLatin1(titleKey)));
+    // Painted with the rail on every playback step: its text is kept as pixels.
+    auto* textStyle = new KeptTextStyle;
+    textStyle->setParent(title);
+    title->setStyle(textStyle);
     QFont font;
     font.setPixelSize(static_cast<int>(d.sectionFontSize));
     font.setWeight(QFont::DemiBold);
@@ -243,7 +249,7 @@ void LateralMenuWidget::buildLayout()
         m_header->setObjectName(headerKey);
     outer->addWidget(m_header);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new FramelessScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

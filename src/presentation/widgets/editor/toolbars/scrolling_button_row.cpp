@@ -1,5 +1,7 @@
 #include "presentation/widgets/editor/toolbars/scrolling_button_row.h"
 
+#include "presentation/widgets/frameless_scroll_area.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QScrollArea>
@@ -42,7 +44,7 @@ private:
 
 ScrollingButtonRow::ScrollingButtonRow(
     QWidget* owner, std::function<QColor()> edgeColor, bool rowResizable)
-    : m_scroller(new QScrollArea(owner))
+    : m_scroller(new FramelessScrollArea(owner))
     , m_row(new QWidget)
     , m_layout(new QHBoxLayout(m_row))
     , m_leftFade(new EdgeFade(true, edgeColor, owner))

@@ -82,34 +82,30 @@ private:
     KeptDrawing m_drawing;
 };
 
-// The accent rule between buttons; across the column or upright in the row.
-class Rule : public QWidget {
+// The accent rule between buttons; across the column or upright in the row. It takes its place
+// in the layout and is painted with the menu's own drawing: the menu is painted on every
+// playback step, and a widget of its own would cost a paint of its own each time.
+class Rule : public QSpacerItem {
 public:
-    Rule(bool upright, double extent, QWidget* parent)
-        : QWidget(parent)
+    Rule(bool upright, double extent)
+        : QSpacerItem(upright ? 5 : int(std::lround(extent)),
+            upright ? int(std::lround(extent)) : 1, QSizePolicy::Fixed, QSizePolicy::Fixed)
         , m_upright(upright)
+        , m_length(upright ? 0.6 * extent : extent - 16)
     {
-        if (upright)
-            setFixedSize(5, static_cast<int>(std::lround(extent)));
-        else
-            setFixedSize(static_cast<int>(std::lround(extent)), 1);
-        m_length = upright ? 0.6 * extent : extent - 16;
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    // The line within the menu, at the rule's place.
+    QRectF line() const
     {
-        m_drawing.paint(*this, {}, [this](QPainter& painter) {
-            const QRectF line = m_upright ? QRectF(2, (height() - m_length) / 2, 1, m_length)
-                                          : QRectF(8, 0, m_length, 1);
-            paintAccentRule(painter, line, editorAccent(currentTheme()));
-        });
+        const QRectF box = geometry();
+        return m_upright
+            ? QRectF(box.left() + 2, box.top() + (box.height() - m_length) / 2, 1, m_length)
+            : QRectF(box.left() + 8, box.top(), m_length, 1);
     }
 
 private:
     bool m_upright;
     double m_length;
-    KeptDrawing m_drawing;
 };
 
 } // namespace
@@ -216,13 +212,13 @@ void EditorZoomMenu::build()
         box = new QVBoxLayout(this);
         box->setSpacing(0);
         box->addWidget(make(addGlyph, "fieldEditor.zoomIn", m_inputs.onZoomIn));
-        box->addWidget(new Rule(false, extent, this));
+        box->addItem(new Rule(false, extent));
         box->addWidget(lock());
-        box->addWidget(new Rule(false, extent, this));
+        box->addItem(new Rule(false, extent));
         box->addWidget(make(rotateRightGlyph, "fieldEditor.rotateField", m_inputs.onRotate));
-        box->addWidget(new Rule(false, extent, this));
+        box->addItem(new Rule(false, extent));
         box->addWidget(make(fitScreenGlyph, "fieldEditor.fitToScreen", m_inputs.onFit));
-        box->addWidget(new Rule(false, extent, this));
+        box->addItem(new Rule(false, extent));
         box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
     } else {
         box = new QHBoxLayout(this);
@@ -237,12 +233,12 @@ void EditorZoomMenu::build()
                                         build();
                                     }));
         if (m_showMore) {
-            box->addWidget(new Rule(true, extent, this));
+            box->addItem(new Rule(true, extent));
             box->addWidget(lock());
             box->addWidget(make(rotateRightGlyph, "fieldEditor.rotateField", m_inputs.onRotate));
             box->addWidget(make(fitScreenGlyph, "fieldEditor.fitToScreen", m_inputs.onFit));
         }
-        box->addWidget(new Rule(true, extent, this));
+        box->addItem(new Rule(true, extent));
         box->addWidget(make(addGlyph, "fieldEditor.zoomIn", m_inputs.onZoomIn));
         box->addWidget(make(removeGlyph, "fieldEditor.zoomOut", m_inputs.onZoomOut));
     }
@@ -265,11 +261,26 @@ void EditorZoomMenu::paintEvent(QPaintEvent*)
 {
     if (m_form == Form::nothing)
         return;
-    m_drawing.paint(*this, lookKey(m_radius), [this](QPainter& painter) {
+    std::vector<QRectF> rules;
+    if (QLayout* box = layout()) {
+        for (int i = 0; i < box->count(); ++i) {
+            if (const auto* rule = dynamic_cast<const Rule*>(box->itemAt(i)))
+                rules.push_back(rule->line());
+        }
+    }
+    QByteArray look = lookKey(m_radius);
+    for (const QRectF& line : rules)
+        look += lookKey(line.x(), line.y(), line.width(), line.height());
+    m_drawing.paint(*this, look, [&](QPainter& painter) {
+        const AppTheme& theme = currentTheme();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(panelFill(currentTheme()));
+        painter.setBrush(panelFill(theme));
         painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+        // Drawn as a rule widget would be: snapped to whole pixels.
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        for (const QRectF& line : rules)
+            paintAccentRule(painter, line, editorAccent(theme));
     });
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "presentation/widgets/kept_drawing.h"
+
+#include <QToolButton>
+
+namespace velmora {
+
+// A raised-on-hover text tool button (the timeline header's glyph buttons) whose label is kept
+// as pixels between paints: the editor's chrome is painted with the whole window on every
+// playback step while such a button changes only with its text, colour, font, size or state. At
+// rest it draws its label as the common style does; hovered, pressed, checked or focused, or
+// with an icon, arrow or menu, it paints as a QToolButton every time. For buttons no style sheet
+// rule styles (such a rule is followed by the stock drawing alone). UI thread.
+class KeptToolButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    KeptDrawing m_drawing;
+};
+
+} // namespace velmora
