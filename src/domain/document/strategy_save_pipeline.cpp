@@ -175,7 +175,8 @@ private:
 // its stamps, version, folder, trash mark, device, view keys and keyframe stamps. The text is
 // written straight from the form and hashed a piece at a time, so the form is neither copied
 // nor held whole as text.
-QString playChecksum(const Json& map)
+QString playChecksum(
+    const Json& map, const std::vector<std::shared_ptr<const Json>>* sharedFrames = nullptr)
 {
     std::string text;
     Sha256Stream digest;
@@ -191,7 +192,17 @@ QString playChecksum(const Json& map)
         out.value(map);
     } else {
         out.object(map, strippedPlayKeys, [&](const std::string& key, const Json& v) {
-            if (key == "frames" && v.is_array()) {
+            if (key == "frames" && sharedFrames) {
+                text += '[';
+                for (std::size_t i = 0; i < sharedFrames->size(); ++i) {
+                    if (i > 0)
+                        text += ',';
+                    const auto& frame = (*sharedFrames)[i];
+                    out.frame(frame ? *frame : Json());
+                    handOverLarge();
+                }
+                text += ']';
+            } else if (key == "frames" && v.is_array()) {
                 text += '[';
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     if (i > 0)
@@ -226,6 +237,16 @@ QString StrategyFingerprint::snapshotChecksum(const Json& map)
     return contentChecksum(Strategy::fromJson(canonicalSnapshot(map)));
 }
 
+QString StrategyFingerprint::baselineChecksum(const SaveBaseline& baseline)
+{
+    // As computeStrategySave reads a request with shared keyframes: the map without them goes
+    // through the play's own form, the keyframes are summed as they are kept.
+    Json snapshot = canonicalSnapshot(baseline.head);
+    if (snapshot.is_object())
+        snapshot["frames"] = Json::array();
+    return playChecksum(Strategy::fromJson(snapshot).toJson(), &baseline.frames);
+}
+
 QString StrategyFingerprint::viewSignature(const Json& metadata)
 {
     Json view = Json::object();
@@ -254,8 +275,11 @@ StrategySaveRequest saveRequestOf(const Json& liveMap,
     // The keyframes are most of a play: only the rest is copied, an empty list keeping their
     // place among the keys.
     request.liveJson = Json::object();
+    auto& entries = request.liveJson.get_ref<Json::object_t&>();
+    // Reserved up front: a growing object would copy each value already in it.
+    entries.reserve(liveMap.size());
     for (const auto& [key, value] : liveMap.items())
-        request.liveJson[key] = key == "frames" ? Json::array() : value;
+        entries.emplace_back(key, key == "frames" ? Json::array() : value);
     return request;
 }
 
@@ -293,6 +317,13 @@ StrategySaveResult stampedSave(
 
 StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
 {
+    if (!request.baselineChecksum && request.baseline) {
+        try {
+            request.baselineChecksum = StrategyFingerprint::baselineChecksum(*request.baseline);
+        } catch (...) {
+            // A baseline that is not a play is none: the save counts as a change.
+        }
+    }
     // The worker owns its copy of the request, so the snapshot is made in place.
     Json snapshot = std::move(request.liveJson);
     if (snapshot.is_object()) {
