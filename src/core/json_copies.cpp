@@ -16,6 +16,21 @@ Json copyObjectWithRoom(const Json& object, std::size_t extraKeys)
     return copy;
 }
 
+void releaseJson(Json& value)
+{
+    if (value.is_object()) {
+        auto& entries = value.get_ref<Json::object_t&>();
+        for (auto& entry : entries)
+            releaseJson(entry.second);
+        entries.clear();
+    } else if (value.is_array()) {
+        auto& elements = value.get_ref<Json::array_t&>();
+        for (Json& element : elements)
+            releaseJson(element);
+        elements.clear();
+    }
+}
+
 bool identicalJson(const Json& a, const Json& b)
 {
     if (a.type() != b.type())

@@ -11,6 +11,10 @@ namespace velmora {
 // for a play's map means copying the whole play again.
 Json copyObjectWithRoom(const Json& object, std::size_t extraKeys);
 
+// Empties a JSON tree leaves first, which frees a large tree several times faster than the
+// library's own destruction (that first moves every node onto a stack of its own).
+void releaseJson(Json& value);
+
 // The very same value, as it is held: kinds (a double is not an integer), key order and the bits
 // of doubles all match, so both give the same text.
 bool identicalJson(const Json& a, const Json& b);

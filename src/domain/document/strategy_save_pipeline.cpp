@@ -4,6 +4,7 @@
 
 #include "core/crypto/sha256.h"
 #include "core/date_time.h"
+#include "core/json_copies.h"
 #include "core/json_text.h"
 #include "core/platform_errors.h"
 
@@ -102,21 +103,6 @@ Json canonicalSnapshot(const Json& map)
 }
 
 namespace {
-
-// Empties a JSON tree leaves first, which frees a large tree several times faster than the
-// library's own destruction (that first moves every node onto a stack of its own).
-void release(Json& value)
-{
-    if (value.is_object()) {
-        for (auto& [key, member] : value.items())
-            release(member);
-        value.get_ref<Json::object_t&>().clear();
-    } else if (value.is_array()) {
-        for (Json& element : value)
-            release(element);
-        value.get_ref<Json::array_t&>().clear();
-    }
-}
 
 bool listed(const std::string& key, std::span<const char* const> keys)
 {
@@ -332,7 +318,7 @@ StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
     }
     if (!request.frames) {
         const Strategy play = Strategy::fromJson(snapshot);
-        release(snapshot);
+        releaseJson(snapshot);
         // One JSON form serves both the checksum and the stored map: the stored map is the same
         // form with the stamp, version and sync fields of the saved play.
         Json persisted = play.toJson();

@@ -504,6 +504,16 @@ void FrameOrchestratorNotifier::createDefaultFrames(bool writeBack)
 
 Task<void> FrameOrchestratorNotifier::reloadFrames()
 {
+    return reloadFrom(std::nullopt);
+}
+
+Task<void> FrameOrchestratorNotifier::reloadFrames(Strategy handedOver)
+{
+    return reloadFrom(std::move(handedOver));
+}
+
+Task<void> FrameOrchestratorNotifier::reloadFrom(std::optional<Strategy> handedOver)
+{
     const auto alive = keepAlive();
     sideStep([&] { store()->clear(); });
     const auto held = ref().notifier(currentStrategyProvider)->document();
@@ -514,13 +524,13 @@ Task<void> FrameOrchestratorNotifier::reloadFrames()
         return frames != held->end() && frames->is_array() && !frames->empty();
     }();
     if (hasFrames) {
-        co_await loadFramesFromStrategy();
+        co_await loadFramesFromStrategy(std::move(handedOver));
         co_return;
     }
     createDefaultFrames(true);
 }
 
-Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy()
+Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strategy> handedOver)
 {
     const auto alive = keepAlive();
     setLoadingFlags(true);
@@ -533,7 +543,7 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy()
         const auto held = doc->document();
         std::optional<Strategy> play;
         if (held && held->is_object())
-            play = Strategy::tryFromJson(*held);
+            play = handedOver ? std::move(handedOver) : Strategy::tryFromJson(*held);
         if (!play) {
             // Keyframes that cannot be read stay as they are in the document: the stand-in lives
             // in the store only, and the play is not saved over.

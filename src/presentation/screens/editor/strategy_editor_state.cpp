@@ -306,7 +306,7 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         }
         m_initializationState = InitializationState::loadingFrames;
         changed();
-        co_await m_container->notifier(frameOrchestratorProvider)->reloadFrames();
+        co_await m_container->notifier(frameOrchestratorProvider)->reloadFrames(play);
         if (token.expired() || !stillHere())
             co_return;
         if (m_container->read(frameStoreProvider)->currentBranchFrameCount() == 0)
