@@ -2,6 +2,8 @@
 
 #include "domain/document/save_status.h"
 
+#include "core/json_copies.h"
+
 namespace velmora {
 
 Task<std::shared_ptr<Json>> LiveDocumentNotifier::build()
@@ -57,7 +59,13 @@ void LiveDocumentNotifier::hold(Json&& map, std::optional<DocumentEdit> edit, bo
     m_lastEdit.reset();
     if (edit && before.map.lock())
         m_lastEdit = LastEdit { before, { held, m_editCount }, std::move(edit->changedObjects) };
+    std::shared_ptr<Json> previous = document();
     setState(state::AsyncValue<std::shared_ptr<Json>>::data(held));
+    // The map handed over last is a whole play: when nobody kept it, it is taken apart here,
+    // faster than its own destruction would.
+    if (previous && previous.use_count() == 1)
+        releaseJson(*previous);
+    previous.reset();
     if (!skipAutoSave)
         scheduleSaveFor(held);
 }

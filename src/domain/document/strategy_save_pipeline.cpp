@@ -4,6 +4,7 @@
 
 #include "core/crypto/sha256.h"
 #include "core/date_time.h"
+#include "core/json_copies.h"
 #include "core/json_text.h"
 #include "core/platform_errors.h"
 
@@ -103,21 +104,6 @@ Json canonicalSnapshot(const Json& map)
 
 namespace {
 
-// Empties a JSON tree leaves first, which frees a large tree several times faster than the
-// library's own destruction (that first moves every node onto a stack of its own).
-void release(Json& value)
-{
-    if (value.is_object()) {
-        for (auto& [key, member] : value.items())
-            release(member);
-        value.get_ref<Json::object_t&>().clear();
-    } else if (value.is_array()) {
-        for (Json& element : value)
-            release(element);
-        value.get_ref<Json::array_t&>().clear();
-    }
-}
-
 bool listed(const std::string& key, std::span<const char* const> keys)
 {
     return std::any_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; });
@@ -175,7 +161,8 @@ private:
 // its stamps, version, folder, trash mark, device, view keys and keyframe stamps. The text is
 // written straight from the form and hashed a piece at a time, so the form is neither copied
 // nor held whole as text.
-QString playChecksum(const Json& map)
+QString playChecksum(
+    const Json& map, const std::vector<std::shared_ptr<const Json>>* sharedFrames = nullptr)
 {
     std::string text;
     Sha256Stream digest;
@@ -191,7 +178,17 @@ QString playChecksum(const Json& map)
         out.value(map);
     } else {
         out.object(map, strippedPlayKeys, [&](const std::string& key, const Json& v) {
-            if (key == "frames" && v.is_array()) {
+            if (key == "frames" && sharedFrames) {
+                text += '[';
+                for (std::size_t i = 0; i < sharedFrames->size(); ++i) {
+                    if (i > 0)
+                        text += ',';
+                    const auto& frame = (*sharedFrames)[i];
+                    out.frame(frame ? *frame : Json());
+                    handOverLarge();
+                }
+                text += ']';
+            } else if (key == "frames" && v.is_array()) {
                 text += '[';
                 for (std::size_t i = 0; i < v.size(); ++i) {
                     if (i > 0)
@@ -226,6 +223,16 @@ QString StrategyFingerprint::snapshotChecksum(const Json& map)
     return contentChecksum(Strategy::fromJson(canonicalSnapshot(map)));
 }
 
+QString StrategyFingerprint::baselineChecksum(const SaveBaseline& baseline)
+{
+    // As computeStrategySave reads a request with shared keyframes: the map without them goes
+    // through the play's own form, the keyframes are summed as they are kept.
+    Json snapshot = canonicalSnapshot(baseline.head);
+    if (snapshot.is_object())
+        snapshot["frames"] = Json::array();
+    return playChecksum(Strategy::fromJson(snapshot).toJson(), &baseline.frames);
+}
+
 QString StrategyFingerprint::viewSignature(const Json& metadata)
 {
     Json view = Json::object();
@@ -254,8 +261,11 @@ StrategySaveRequest saveRequestOf(const Json& liveMap,
     // The keyframes are most of a play: only the rest is copied, an empty list keeping their
     // place among the keys.
     request.liveJson = Json::object();
+    auto& entries = request.liveJson.get_ref<Json::object_t&>();
+    // Reserved up front: a growing object would copy each value already in it.
+    entries.reserve(liveMap.size());
     for (const auto& [key, value] : liveMap.items())
-        request.liveJson[key] = key == "frames" ? Json::array() : value;
+        entries.emplace_back(key, key == "frames" ? Json::array() : value);
     return request;
 }
 
@@ -293,6 +303,13 @@ StrategySaveResult stampedSave(
 
 StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
 {
+    if (!request.baselineChecksum && request.baseline) {
+        try {
+            request.baselineChecksum = StrategyFingerprint::baselineChecksum(*request.baseline);
+        } catch (...) {
+            // A baseline that is not a play is none: the save counts as a change.
+        }
+    }
     // The worker owns its copy of the request, so the snapshot is made in place.
     Json snapshot = std::move(request.liveJson);
     if (snapshot.is_object()) {
@@ -301,7 +318,7 @@ StrategySaveResult computeStrategySave(StrategySaveRequest&& request)
     }
     if (!request.frames) {
         const Strategy play = Strategy::fromJson(snapshot);
-        release(snapshot);
+        releaseJson(snapshot);
         // One JSON form serves both the checksum and the stored map: the stored map is the same
         // form with the stamp, version and sync fields of the saved play.
         Json persisted = play.toJson();

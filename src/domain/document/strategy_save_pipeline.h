@@ -18,6 +18,14 @@ namespace velmora {
 // checksum, the stamped play and the two maps the library stores. Nothing here touches storage,
 // timers or state holders, so `computeStrategySave` runs on a background worker.
 
+// The document as it stood when the save baseline was set, kept as a save request keeps it: the
+// map without its keyframes, and the keyframes' stored maps, shared and never changed. Its
+// checksum is worked out only when a save first compares against it, on the worker.
+struct SaveBaseline {
+    Json head;
+    std::vector<std::shared_ptr<const Json>> frames;
+};
+
 // The message sent to the worker: the live document as it was when sent.
 struct StrategySaveRequest {
     StrategySaveRequest() = default;
@@ -35,6 +43,9 @@ struct StrategySaveRequest {
     // (TimelineFrame::toJson), shared with the document and never changed, so the worker reads
     // them where they are. When given they stand for liveJson's "frames".
     std::optional<std::vector<std::shared_ptr<const Json>>> frames;
+    // Without a baseline checksum: the baseline whose checksum stands for it (none when it is
+    // not a play).
+    std::shared_ptr<const SaveBaseline> baseline;
 };
 
 // The request for a live map whose keyframes are `frames`: the map is copied without them.
@@ -75,6 +86,9 @@ struct StrategyFingerprint {
     // contentChecksum of the play read from canonicalSnapshot(map); throws for a map that is not
     // a play.
     static QString snapshotChecksum(const Json& map);
+    // The checksum a save of the baseline's document gives (its keyframes read as they are
+    // kept); throws for a map that is not a play.
+    static QString baselineChecksum(const SaveBaseline& baseline);
     // The JSON text of the view keys present in `metadata` (null values included), in the fixed
     // order of viewKeys. A value that is not an object gives "{}".
     static QString viewSignature(const Json& metadata);

@@ -15,6 +15,7 @@
 #include "core/errors/business_exceptions.h"
 #include "core/errors/error_cause.h"
 #include "core/json.h"
+#include "core/json_copies.h"
 
 #include <algorithm>
 #include <set>
@@ -308,7 +309,7 @@ Task<void> TimelineController::ensureStrategyDataAfterBranch()
     const auto held = doc->document();
     if (!held)
         co_return;
-    Json copy = held->is_object() ? *held : Json::object();
+    Json copy = held->is_object() ? copyObjectWithRoom(*held, 2) : Json::object();
     copy["activeBranchId"] = toJson(s->currentBranchId());
     TimelineBranchMap kept;
     for (const auto& [id, record] : state().branches()) {
@@ -316,7 +317,7 @@ Task<void> TimelineController::ensureStrategyDataAfterBranch()
             kept.set(id, record);
     }
     copy["branches"] = TimelineBranchMapConverter::toJson(kept);
-    doc->updateStrategy(copy);
+    doc->updateStrategy(std::move(copy));
     branchLog(QStringLiteral("Updated strategy data for branch ") + s->currentBranchId());
 }
 

@@ -263,20 +263,33 @@ Json goldenPlay()
     return parseJson(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
 }
 
-// The live document hands the worker its keyframes as the stored maps it keeps: the save must
-// store and digest exactly what it does for a plain copy of the play.
-TEST(ComputeStrategySave, SharedKeyframesGiveTheSameStoredMapChecksumAndPlay)
+// The small play, the golden one and one with an active preset.
+std::vector<Json> sharedFramePlays()
 {
     Json paced = samplePlay();
     paced["activePresetId"] = "preset_1";
     paced["defaultVisibilityMap"] = Json { { "o1", false } };
-    for (const Json& map : { samplePlay(), goldenPlay(), paced }) {
+    return { samplePlay(), goldenPlay(), paced };
+}
+
+// The keyframes of a play map as the live document keeps them.
+std::vector<std::shared_ptr<const Json>> sharedFramesOf(const Strategy& play)
+{
+    std::vector<std::shared_ptr<const Json>> frames;
+    for (const TimelineFrame& frame : play.frames())
+        frames.push_back(std::make_shared<const Json>(frame.toJson()));
+    return frames;
+}
+
+// The live document hands the worker its keyframes as the stored maps it keeps: the save must
+// store and digest exactly what it does for a plain copy of the play.
+TEST(ComputeStrategySave, SharedKeyframesGiveTheSameStoredMapChecksumAndPlay)
+{
+    for (const Json& map : sharedFramePlays()) {
         ASSERT_TRUE(map.is_object());
         SCOPED_TRACE(map["name"].get<std::string>());
-        std::vector<std::shared_ptr<const Json>> frames;
         const Strategy play = Strategy::fromJson(canonicalSnapshot(map));
-        for (const TimelineFrame& frame : play.frames())
-            frames.push_back(std::make_shared<const Json>(frame.toJson()));
+        const std::vector<std::shared_ptr<const Json>> frames = sharedFramesOf(play);
 
         const StrategySaveRequest request = saveRequestOf(map, frames, std::nullopt);
         EXPECT_EQ(request.liveJson["frames"], Json::array()) << "the keyframes are not copied";
@@ -310,6 +323,52 @@ TEST(ComputeStrategySave, SharedKeyframesGiveTheSameStoredMapChecksumAndPlay)
             std::vector(broken.begin() + (keep - 1), broken.begin() + keep), std::nullopt)));
     }
     EXPECT_ANY_THROW(computeStrategySave(saveRequestOf(parseJson("[]"), {}, std::nullopt)));
+}
+
+// The baseline of an opened play is kept as a save request keeps the map and summed by the first
+// save: an untouched play must count as unchanged, any content edit as a change.
+TEST(ComputeStrategySave, AKeptBaselineSumsAsASaveOfTheSameMap)
+{
+    for (const Json& map : sharedFramePlays()) {
+        ASSERT_TRUE(map.is_object());
+        SCOPED_TRACE(map["name"].get<std::string>());
+        const auto frames = sharedFramesOf(Strategy::fromJson(canonicalSnapshot(map)));
+        StrategySaveRequest kept = saveRequestOf(map, frames, std::nullopt);
+        const auto baseline
+            = std::make_shared<const SaveBaseline>(SaveBaseline { kept.liveJson, *kept.frames });
+        EXPECT_EQ(StrategyFingerprint::baselineChecksum(*baseline), checksumOf(map));
+
+        StrategySaveRequest same = saveRequestOf(map, frames, std::nullopt);
+        same.baseline = baseline;
+        const StrategySaveResult unchanged = computeStrategySave(same);
+        EXPECT_FALSE(unchanged.changed);
+        EXPECT_EQ(unchanged.newChecksum, StrategyFingerprint::baselineChecksum(*baseline));
+
+        Json renamed = map;
+        renamed["name"] = "Renamed";
+        StrategySaveRequest edited = saveRequestOf(renamed, frames, std::nullopt);
+        edited.baseline = baseline;
+        EXPECT_TRUE(computeStrategySave(edited).changed);
+
+        auto moved = frames;
+        Json frame = *moved.back();
+        frame["duration"] = 1234;
+        moved.back() = std::make_shared<const Json>(frame);
+        StrategySaveRequest retimed = saveRequestOf(map, moved, std::nullopt);
+        retimed.baseline = baseline;
+        EXPECT_TRUE(computeStrategySave(retimed).changed) << "a keyframe edit is a change";
+
+        // A checksum already known is what the save compares against.
+        StrategySaveRequest known = saveRequestOf(map, frames, QStringLiteral("0"));
+        known.baseline = baseline;
+        EXPECT_TRUE(computeStrategySave(known).changed);
+    }
+
+    // A baseline that is no play is none: the save goes ahead as a change.
+    StrategySaveRequest request = saveRequestOf(samplePlay(), {}, std::nullopt);
+    request.baseline
+        = std::make_shared<const SaveBaseline>(SaveBaseline { parseJson(R"({"id": 1})"), {} });
+    EXPECT_TRUE(computeStrategySave(request).changed);
 }
 
 TEST(SaveFingerprint, GoldenPlayDigest)

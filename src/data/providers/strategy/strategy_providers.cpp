@@ -22,6 +22,7 @@
 #include "core/async/run_off_thread.h"
 #include "core/errors/error_cause.h"
 #include "core/errors/storage_quota.h"
+#include "core/json_copies.h"
 #include "core/platform_errors.h"
 
 #include <unordered_set>
@@ -249,6 +250,7 @@ void CurrentStrategy::beginLoading()
     m_saveHeldBack = false;
     m_interactionActive = false;
     m_baselineChecksum.reset();
+    m_pendingBaseline.reset();
     m_baselineViewSignature.reset();
     m_frameJsonCache.clear();
     m_lastContentSave.reset();
@@ -275,10 +277,11 @@ void CurrentStrategy::initializeSaveBaseline()
     const auto map = documentMap();
     if (!map)
         return;
+    m_baselineChecksum.reset();
+    m_pendingBaseline.reset();
     if (m_loadFailed) {
         // The store holds a stand-in for keyframes that could not be read: writing it back (or
         // saving it) would replace the stored play's keyframes.
-        m_baselineChecksum.reset();
         m_baselineViewSignature.reset();
         m_saveHeldBack = false;
         return;
@@ -286,10 +289,14 @@ void CurrentStrategy::initializeSaveBaseline()
     try {
         if (!syncLiveState(*map))
             throw StateError(QStringLiteral("frame store is empty"));
-        m_baselineChecksum = StrategyFingerprint::snapshotChecksum(*map);
+        // Summing the whole play here would hold the first frames of the opened play; the first
+        // save sums it on the worker instead, from this copy (the keyframes shared, not copied).
+        StrategySaveRequest kept = saveRequestOf(*map, m_syncedFrames, std::nullopt);
+        m_pendingBaseline = std::make_shared<const SaveBaseline>(
+            SaveBaseline { std::move(kept.liveJson), std::move(*kept.frames) });
         m_baselineViewSignature = StrategyFingerprint::viewSignature(metadataOf(*map));
     } catch (...) {
-        m_baselineChecksum.reset();
+        m_pendingBaseline.reset();
         m_baselineViewSignature.reset();
     }
     m_autoSaveDisabled = false;
@@ -380,8 +387,11 @@ Task<void> CurrentStrategy::performSave(bool force, std::optional<int> generatio
 
         // The worker gets its own copy, the keyframes as the cache's unchanging maps: edits
         // made meanwhile do not reach this save.
-        Task<StrategySaveResult> computing
-            = m_worker(saveRequestOf(*map, std::exchange(m_syncedFrames, {}), m_baselineChecksum));
+        StrategySaveRequest request
+            = saveRequestOf(*map, std::exchange(m_syncedFrames, {}), m_baselineChecksum);
+        if (!m_baselineChecksum)
+            request.baseline = m_pendingBaseline;
+        Task<StrategySaveResult> computing = m_worker(std::move(request));
         StrategySaveResult result = co_await computing;
         if (!mounted())
             co_return;
@@ -402,6 +412,7 @@ Task<void> CurrentStrategy::performSave(bool force, std::optional<int> generatio
             }
         }
         m_baselineChecksum = result.newChecksum;
+        m_pendingBaseline.reset();
         m_baselineViewSignature = signature;
         if (editCount() == editsBefore)
             setStatus([](SaveStatusNotifier& status) { status.setSaved(); });
@@ -550,17 +561,25 @@ bool CurrentStrategy::syncLiveState(Json& map)
     if (frames.empty() && storedCount > 0)
         return false;
 
-    Json list = Json::array();
+    // A keyframe the map already holds as the store gives it is kept, not copied again: after
+    // an open or between saves most of them are.
+    Json& list = map["frames"];
+    if (!list.is_array())
+        list = Json::array();
     std::unordered_set<QString> ids;
     m_syncedFrames.clear();
     m_syncedFrames.reserve(frames.size());
-    for (const FrameData& frame : frames) {
-        const std::shared_ptr<const Json>& json = m_frameJsonCache.jsonFor(frame);
-        list.push_back(*json);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::shared_ptr<const Json>& json = m_frameJsonCache.jsonFor(frames[i]);
+        if (i >= list.size())
+            list.push_back(*json);
+        else if (!identicalJson(list[i], *json))
+            list[i] = *json;
         m_syncedFrames.push_back(json);
-        ids.insert(frame.id());
+        ids.insert(frames[i].id());
     }
-    map["frames"] = std::move(list);
+    auto& held = list.get_ref<Json::array_t&>();
+    held.erase(held.begin() + static_cast<std::ptrdiff_t>(frames.size()), held.end());
     m_frameJsonCache.retainOnly(ids);
 
     const Strategy encoded = StrategyCodec::encode(

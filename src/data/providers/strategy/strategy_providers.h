@@ -105,6 +105,8 @@ private:
     // The keyframes syncLiveState last wrote into the map, as the cache holds them.
     std::vector<std::shared_ptr<const Json>> m_syncedFrames;
     std::optional<QString> m_baselineChecksum;
+    // The loaded document, until a save has worked out its checksum (m_baselineChecksum none).
+    std::shared_ptr<const SaveBaseline> m_pendingBaseline;
     std::optional<QString> m_baselineViewSignature;
     bool m_autoSaveDisabled = true;
     int m_saveGeneration = 0;

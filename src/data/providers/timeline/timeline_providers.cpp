@@ -504,19 +504,33 @@ void FrameOrchestratorNotifier::createDefaultFrames(bool writeBack)
 
 Task<void> FrameOrchestratorNotifier::reloadFrames()
 {
+    return reloadFrom(std::nullopt);
+}
+
+Task<void> FrameOrchestratorNotifier::reloadFrames(Strategy handedOver)
+{
+    return reloadFrom(std::move(handedOver));
+}
+
+Task<void> FrameOrchestratorNotifier::reloadFrom(std::optional<Strategy> handedOver)
+{
     const auto alive = keepAlive();
     sideStep([&] { store()->clear(); });
     const auto held = ref().notifier(currentStrategyProvider)->document();
-    const Json map = held && held->is_object() ? *held : Json::object();
-    const auto frames = map.find("frames");
-    if (held && frames != map.end() && frames->is_array() && !frames->empty()) {
-        co_await loadFramesFromStrategy();
+    const bool hasFrames = [&held] {
+        if (!held || !held->is_object())
+            return false;
+        const auto frames = held->find("frames");
+        return frames != held->end() && frames->is_array() && !frames->empty();
+    }();
+    if (hasFrames) {
+        co_await loadFramesFromStrategy(std::move(handedOver));
         co_return;
     }
     createDefaultFrames(true);
 }
 
-Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy()
+Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy(std::optional<Strategy> handedOver)
 {
     const auto alive = keepAlive();
     setLoadingFlags(true);
@@ -528,8 +542,8 @@ Task<void> FrameOrchestratorNotifier::loadFramesFromStrategy()
         const auto doc = ref().notifier(currentStrategyProvider);
         const auto held = doc->document();
         std::optional<Strategy> play;
-        if (held)
-            play = Strategy::tryFromJson(held->is_object() ? *held : Json::object());
+        if (held && held->is_object())
+            play = handedOver ? std::move(handedOver) : Strategy::tryFromJson(*held);
         if (!play) {
             // Keyframes that cannot be read stay as they are in the document: the stand-in lives
             // in the store only, and the play is not saved over.

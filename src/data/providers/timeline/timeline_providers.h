@@ -25,6 +25,7 @@ namespace velmora {
 
 class BranchAwareFrameStore;
 class EditorHistoryHook;
+class Strategy;
 
 // True while keyframes are loaded from the document.
 inline const state::StateProvider<bool> frameLoadingStateProvider { state::Lifetime::kept, false };
@@ -62,12 +63,16 @@ public:
     // keyframe, written into the document. Keyframes that cannot be read are replaced by one
     // empty keyframe in the store only, and the play is kept from being saved.
     Task<void> reloadFrames();
+    // The same right after `handedOver` went to the live document as its map (the editor's
+    // open): its keyframes are read from that play instead of decoding the map again.
+    Task<void> reloadFrames(Strategy handedOver);
 
 private:
+    Task<void> reloadFrom(std::optional<Strategy> handedOver);
     std::shared_ptr<BranchAwareFrameStore> store() const;
     void writeFramesBack();
     void record(const std::function<void(EditorHistoryHook&)>& recorder);
-    Task<void> loadFramesFromStrategy();
+    Task<void> loadFramesFromStrategy(std::optional<Strategy> handedOver);
     void createDefaultFrames(bool writeBack);
     void setLoadingFlags(bool loading);
     std::pair<std::optional<std::vector<VideoTimestamp>>,

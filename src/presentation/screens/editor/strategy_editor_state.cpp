@@ -297,8 +297,7 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
             co_return;
         m_initializationState = InitializationState::syncingProviders;
         changed();
-        const Json map = play.toJson();
-        live()->updateStrategy(map, true);
+        live()->updateStrategy(play.toJson(), true);
         m_container->notifier(activeFieldConfigurationProvider)->set(play.fieldConfiguration());
         try {
             m_container->read(viewportControllerProvider)->setViewLock(false);
@@ -307,7 +306,7 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         }
         m_initializationState = InitializationState::loadingFrames;
         changed();
-        co_await m_container->notifier(frameOrchestratorProvider)->reloadFrames();
+        co_await m_container->notifier(frameOrchestratorProvider)->reloadFrames(play);
         if (token.expired() || !stillHere())
             co_return;
         if (m_container->read(frameStoreProvider)->currentBranchFrameCount() == 0)
@@ -319,10 +318,10 @@ Task<void> StrategyEditorState::initializeStrategy(StrategyLoadConfig config)
         changed();
         // Team view tracking and a player's last opened play start with the team screens; a
         // play opened here records neither.
-        Scheduler::current().addPostFrameCallback([this, token, config] {
+        Scheduler::current().addPostFrameCallback([this, token, config, play] {
             if (token.expired() || !stillHere())
                 return;
-            afterFirstReadyFrame(config);
+            afterFirstReadyFrame(config, play);
         });
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
@@ -522,14 +521,13 @@ Task<Strategy> StrategyEditorState::createFromTemplate(
     co_return play;
 }
 
-void StrategyEditorState::afterFirstReadyFrame(StrategyLoadConfig config)
+void StrategyEditorState::afterFirstReadyFrame(
+    const StrategyLoadConfig& config, const Strategy& play)
 {
-    const auto map = document();
-    std::optional<Strategy> play = map ? Strategy::tryFromJson(*map) : std::nullopt;
-    if (play) {
-        restoreObjectScale(*play, config.mode);
-        restoreView(*play, config.mode);
-    }
+    // The view is the loaded play's: the document holds the same metadata, and decoding it
+    // again would read every keyframe for a few view entries.
+    restoreObjectScale(play, config.mode);
+    restoreView(play, config.mode);
     try {
         live()->initializeSaveBaseline();
         if (m_parameters.isQuickReaction || m_parameters.sandbox || m_parameters.playerView())

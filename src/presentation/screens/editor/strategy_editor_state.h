@@ -233,7 +233,7 @@ private:
     // so a library that never opens ends the load too.
     Task<std::optional<Strategy>> readStoredPlay(QString id);
     Task<QString> storePlay(Strategy play);
-    void afterFirstReadyFrame(StrategyLoadConfig config);
+    void afterFirstReadyFrame(const StrategyLoadConfig& config, const Strategy& play);
     void restoreObjectScale(const Strategy& play, StrategyLoadMode mode);
     void restoreView(const Strategy& play, StrategyLoadMode mode);
     // Fits the whole field into the part of the canvas the chrome leaves clear.

@@ -250,6 +250,56 @@ TEST_F(CurrentStrategyTest, UnchangedSaveWritesNothingButEndsSaved)
     EXPECT_EQ(status().status, SaveStatus::saved);
 }
 
+// The first save after an open works out the opened play's checksum: whatever way an edit
+// reaches the document right after the open, it is a change and is stored under a new version.
+TEST_F(CurrentStrategyTest, AnEditRightAfterOpeningIsStoredAsAChange)
+{
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+        std::function<void(const Strategy&)> check;
+    } cases[] = {
+        { "a new map", [this] { rename(QStringLiteral("Handed")); },
+            [](const Strategy& saved) { EXPECT_EQ(saved.name(), QStringLiteral("Handed")); } },
+        { "the held map changed in place",
+            [this] {
+                (*doc().document())["name"] = "In place";
+                doc().markEdited();
+            },
+            [](const Strategy& saved) { EXPECT_EQ(saved.name(), QStringLiteral("In place")); } },
+        { "an object moved in the current keyframe",
+            [this] {
+                container()
+                    .read(objectStateManagerProvider)
+                    ->setObjectState(
+                        QStringLiteral("p1"), ObjectState::atPosition(Position(0.9, 0.1)));
+                doc().markEdited();
+            },
+            [](const Strategy& saved) {
+                EXPECT_EQ(saved.frames()[0].objectStates().value(QStringLiteral("p1"))->position(),
+                    Position(0.9, 0.1));
+            } },
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString id = QStringLiteral("strategy_edit_%1").arg(++round);
+        open(playMap(id));
+        c.edit();
+        await(doc().saveImmediately());
+        const auto saved = stored(id);
+        ASSERT_TRUE(saved);
+        c.check(*saved);
+        EXPECT_EQ(saved->version(), 2);
+        EXPECT_EQ((*doc().document())["version"], 2);
+
+        // The save's checksum is the baseline now: saving again changes nothing.
+        await(doc().saveImmediately());
+        EXPECT_EQ(stored(id)->version(), 2);
+        EXPECT_EQ(status().status, SaveStatus::saved);
+    }
+}
+
 TEST_F(CurrentStrategyTest, EditsBeforeTheBaselineScheduleNothing)
 {
     doc().beginLoading();

@@ -1,0 +1,63 @@
+#include "core/json_copies.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace velmora;
+
+namespace {
+
+Json j(const char* text)
+{
+    return parseJson(text);
+}
+
+} // namespace
+
+TEST(JsonCopies, IdenticalMeansTheSameValueAsHeld)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        Json a;
+        Json b;
+        bool identical;
+    } cases[] = {
+        { j(R"({"a":1,"b":[1,{"x":true,"y":null}]})"), j(R"({"a":1,"b":[1,{"x":true,"y":null}]})"),
+            true },
+        { j(R"({"a":1,"b":2})"), j(R"({"b":2,"a":1})"), false },
+        { j(R"({"o":{"p":{"q":1,"r":2}}})"), j(R"({"o":{"p":{"r":2,"q":1}}})"), false },
+        { j(R"({"a":1})"), j(R"({"a":1,"b":2})"), false },
+        { j(R"({"a":1})"), j(R"({"b":1})"), false },
+        { j("[1,2]"), j("[1,2,3]"), false },
+        { j("[]"), j("{}"), false },
+        { j("1"), j("1.0"), false },
+        { j("0.0"), j("-0.0"), false },
+        { j("0.5"), j("0.5"), true },
+        { Json(uint64_t(5)), Json(int64_t(5)), false },
+        { Json(nan), Json(nan), true },
+        { j("\"x\""), j("\"x\""), true },
+        { j("null"), j("null"), true },
+        { j("true"), j("false"), false },
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(identicalJson(c.a, c.b), c.identical) << c.a.dump() << " vs " << c.b.dump();
+        EXPECT_EQ(identicalJson(c.b, c.a), c.identical) << c.b.dump() << " vs " << c.a.dump();
+    }
+}
+
+TEST(JsonCopies, ACopyWithRoomTakesNewKeysWithoutMovingItsValues)
+{
+    const Json source = j(R"({"z":{"deep":[1,2,{"k":"v"}]},"a":2.5,"m":null})");
+    Json copy = copyObjectWithRoom(source, 2);
+    EXPECT_TRUE(identicalJson(copy, source)) << "same keys, order and values";
+
+    const Json* deep = &copy["z"];
+    copy["added"] = 1;
+    copy["another"] = Json::array();
+    EXPECT_EQ(&copy["z"], deep) << "the values stayed where they were";
+    EXPECT_EQ(copy.size(), 5u);
+    EXPECT_EQ(source.size(), 3u) << "the source is left as it was";
+
+    EXPECT_TRUE(identicalJson(copyObjectWithRoom(Json::object(), 0), Json::object()));
+}
