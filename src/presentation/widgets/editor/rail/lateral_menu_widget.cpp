@@ -166,9 +166,9 @@ void LateralMenuWidget::addSection(
     font.setPixelSize(static_cast<int>(d.sectionFontSize));
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    QPalette palette = title->palette();
-    palette.setColor(QPalette::WindowText, editorAccent(currentTheme()));
-    title->setPalette(palette);
+    // Its own rule: the application's label colour would otherwise win over the accent.
+    title->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
+                             .arg(editorAccent(currentTheme()).name(QColor::HexArgb)));
     title->setContentsMargins(static_cast<int>(d.padding * 0.85), 0, 0, 0);
     layout->addWidget(title);
     layout->addSpacing(static_cast<int>(d.spacing));

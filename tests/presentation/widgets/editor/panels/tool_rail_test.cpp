@@ -16,6 +16,11 @@
 #include "core/platform_errors.h"
 #include "core/subscription.h"
 
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/editor/editor_style.h"
+
+#include <QApplication>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -426,6 +431,29 @@ TEST_F(ToolRail, LeavingTheRailClearsTheHoverMark)
     QApplication::sendEvent(m_rail, &leave);
     EXPECT_FALSE(player->isHovered());
     EXPECT_TRUE(m_rail->hoveredToolId().isEmpty());
+}
+
+TEST_F(ToolRail, SectionTitlesShowTheAccentUnderTheApplicationsStyleSheet)
+{
+    // The application's sheet colours every label; a title must keep the rail's accent.
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    ASSERT_FALSE(qApp->styleSheet().isEmpty());
+    make();
+    const QColor accent = editorAccent(currentTheme());
+    int titles = 0;
+    for (QLabel* label : m_rail->findChildren<QLabel*>()) {
+        if (label->text() != QStringLiteral("Objects"))
+            continue;
+        ++titles;
+        const QImage image = label->grab().toImage();
+        int accentPixels = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                accentPixels += image.pixelColor(x, y).rgb() == accent.rgb();
+        EXPECT_GT(accentPixels, 5);
+    }
+    qApp->setStyleSheet(QString());
+    EXPECT_EQ(titles, 1);
 }
 
 } // namespace
