@@ -108,8 +108,8 @@ std::vector<QPolygonF> PerspectiveViewPainter::groundPathRuns(
     return runs;
 }
 
-void PerspectiveViewPainter::drawGroundPath(
-    QPainter& canvas, QSizeF size, const std::vector<Position>& points, const QPen& pen) const
+void PerspectiveViewPainter::drawGroundPath(QPainter& canvas, QSizeF size,
+    const std::vector<Position>& points, const QPen& pen, const LaterCovers& hidden) const
 {
     QPainterPath path;
     for (const QPolygonF& run : groundPathRuns(points, size)) {
@@ -119,11 +119,11 @@ void PerspectiveViewPainter::drawGroundPath(
         for (qsizetype i = 1; i < run.size(); ++i)
             path.lineTo(run[i]);
     }
-    strokePath(canvas, path, pen);
+    strokePath(canvas, path, pen, hidden);
 }
 
-void PerspectiveViewPainter::renderDrawing(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderDrawing(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -151,13 +151,13 @@ void PerspectiveViewPainter::renderDrawing(
             * m_camera.focalLength(size) / meanDepth,
         1.0, 8.0);
     const QPen pen = strokePen(withOpacity(stroke, opacity), width, Qt::RoundCap, Qt::RoundJoin);
-    drawGroundPath(canvas, size, polyline, pen);
+    drawGroundPath(canvas, size, polyline, pen, hidden);
     if (textProperty(properties, "drawingType") == QLatin1String("arrow"))
-        drawArrowHead(canvas, size, points[points.size() - 2], points.back(), pen);
+        drawArrowHead(canvas, size, points[points.size() - 2], points.back(), pen, hidden);
 }
 
-void PerspectiveViewPainter::drawArrowHead(
-    QPainter& canvas, QSizeF size, const Position& base, const Position& tip, const QPen& pen) const
+void PerspectiveViewPainter::drawArrowHead(QPainter& canvas, QSizeF size, const Position& base,
+    const Position& tip, const QPen& pen, const LaterCovers& hidden) const
 {
     if (!(m_camera.getPitchedForwardDepth(tip, size) > nearPlane))
         return;
@@ -174,11 +174,11 @@ void PerspectiveViewPainter::drawArrowHead(
     path.lineTo(t - length * QPointF(std::cos(a - half), std::sin(a - half)));
     path.moveTo(t);
     path.lineTo(t - length * QPointF(std::cos(a + half), std::sin(a + half)));
-    strokePath(canvas, path, pen);
+    strokePath(canvas, path, pen, hidden);
 }
 
-void PerspectiveViewPainter::renderAreaHighlight(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderAreaHighlight(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const Json* bounds = property(o.object->properties(), "bounds");
     if (!bounds || !bounds->is_object())
@@ -204,11 +204,11 @@ void PerspectiveViewPainter::renderAreaHighlight(
         }
     }
     renderGroundShape(canvas, size, o, outline, QRectF(left, top, width, height),
-        Position(left + width / 2, top + height / 2));
+        Position(left + width / 2, top + height / 2), hidden);
 }
 
-void PerspectiveViewPainter::renderPolygonAnnotation(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderPolygonAnnotation(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const std::vector<Position> vertices = pointsProperty(o.object->properties(), "vertices");
     if (vertices.size() < 3)
@@ -229,12 +229,12 @@ void PerspectiveViewPainter::renderPolygonAnnotation(
     }
     const double n = static_cast<double>(vertices.size());
     renderGroundShape(canvas, size, o, vertices, QRectF(minX, minY, maxX - minX, maxY - minY),
-        Position(sumX / n, sumY / n));
+        Position(sumX / n, sumY / n), hidden);
 }
 
 void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const PerspectiveProjectedObject& o, const std::vector<Position>& outline, const QRectF& box,
-    const Position& labelAt) const
+    const Position& labelAt, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -250,7 +250,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const int64_t fill = colorProperty(properties, "fillColor").value_or(o.object->color());
     const int64_t stroke = colorProperty(properties, "strokeColor").value_or(fill);
     const QPainterPath path = closedPath(polygon);
-    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity));
+    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity), hidden);
 
     const QString pattern = textProperty(properties, "fillPattern");
     const bool cross = pattern == QLatin1String("crosshatch");
@@ -265,14 +265,16 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
         if (!cut)
             canvas.setClipPath(path, Qt::IntersectClip);
         const std::vector<Position> none;
-        drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, 1);
+        drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, 1, hidden);
         if (cross)
-            drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, -1);
+            drawDiagonalPattern(
+                canvas, size, hatch, box, cut ? outline : none, spacing, -1, hidden);
         canvas.restore();
     }
     strokePath(canvas, path,
         strokePen(withOpacity(stroke, 0.6 * opacity),
-            2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin));
+            2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin),
+        hidden);
 
     const QString label = textProperty(properties, "labelText");
     if (label.isEmpty())
@@ -288,7 +290,8 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
 }
 
 void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen,
-    const QRectF& box, const std::vector<Position>& outline, double spacing, int direction) const
+    const QRectF& box, const std::vector<Position>& outline, double spacing, int direction,
+    const LaterCovers& hidden) const
 {
     const double a = box.left();
     const double b = box.top();
@@ -327,10 +330,12 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
             const QPolygonF strip({ from + across, to + across, to - across, from - across });
+            if (!hidden.empty() && hidden.hide(strip.boundingRect()))
+                continue;
             if (faint)
                 canvas.drawConvexPolygon(strip);
             else
-                drawPolygonInBands(canvas, strip, true);
+                drawPolygonInBands(canvas, strip, true, Qt::OddEvenFill, hidden);
         }
     }
     canvas.setRenderHint(QPainter::Antialiasing, smooth);
@@ -343,8 +348,8 @@ QString PerspectiveViewPainter::measureLabel(const QString& caption, double mete
     return trimmed.isEmpty() ? length : trimmed + QStringLiteral(" \u00B7 ") + length;
 }
 
-void PerspectiveViewPainter::renderMeasure(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderMeasure(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -365,7 +370,7 @@ void PerspectiveViewPainter::renderMeasure(
     segment.reserve(25);
     for (int i = 0; i <= 24; ++i)
         segment.push_back(lerp(a, b, i / 24.0));
-    drawGroundPath(canvas, size, segment, pen);
+    drawGroundPath(canvas, size, segment, pen, hidden);
     const double L = m_camera.metersPerUnitX;
     const double W = m_camera.metersPerUnitY;
     const double meters = std::hypot(endDx * L, endDy * W);
@@ -377,7 +382,7 @@ void PerspectiveViewPainter::renderMeasure(
             circle.emplace_back(
                 a.x() + std::cos(theta) * meters / L, a.y() + std::sin(theta) * meters / W);
         }
-        drawGroundPath(canvas, size, circle, pen);
+        drawGroundPath(canvas, size, circle, pen, hidden);
     }
     const Position middle = lerp(a, b, 0.5);
     if (!(m_camera.getPitchedForwardDepth(middle, size) > nearPlane))
@@ -439,8 +444,8 @@ std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
     return parts;
 }
 
-void PerspectiveViewPainter::renderLining(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -487,12 +492,13 @@ void PerspectiveViewPainter::renderLining(
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
         drawPolygonInBands(canvas,
-            QPolygonF({ start + across, end + across, end - across, start - across }), true);
+            QPolygonF({ start + across, end + across, end - across, start - across }), true,
+            Qt::OddEvenFill, hidden);
     }
 }
 
-void PerspectiveViewPainter::renderCrossMark(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderCrossMark(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const Position& a = o.state.position();
@@ -511,7 +517,7 @@ void PerspectiveViewPainter::renderCrossMark(
         if (!anyInFront || !isSane(bar))
             continue;
         fillAndStrokePolygon(canvas, bar, withOpacity(o.object->color(), opacity),
-            strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0));
+            strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0), hidden);
     }
 }
 

@@ -22,6 +22,8 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace velmora::perspective {
 
@@ -110,6 +112,80 @@ inline QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap = Q
     return pen;
 }
 
+// A part of the screen that an opaque figure is sure to paint over whatever lies under it: a
+// convex outline, counted only below a given row.
+class OpaqueCover {
+public:
+    OpaqueCover(QPolygonF hull, double below)
+        : m_hull(std::move(hull))
+        , m_below(below)
+    {
+        const qsizetype n = m_hull.size();
+        const double side = windingSign(m_hull);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QPointF a = m_hull[i];
+            const QPointF b = m_hull[(i + 1) % n];
+            const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (!(length > 0))
+                continue;
+            const QPointF inward = QPointF(a.y() - b.y(), b.x() - a.x()) * (side / length);
+            m_edges.push_back({ inward, inward.x() * a.x() + inward.y() * a.y() });
+        }
+        m_bounds = m_hull.boundingRect();
+    }
+
+    const QPolygonF& hull() const { return m_hull; }
+
+    // True when the rectangle lies inside the outline, clear of its antialiased edge, and below
+    // the row.
+    bool covers(const QRectF& rect) const
+    {
+        constexpr double margin = 1.5;
+        if (m_hull.size() < 3 || !(rect.top() > m_below + margin)
+            || !(rect.left() >= m_bounds.left() + margin)
+            || !(rect.right() <= m_bounds.right() - margin)
+            || !(rect.bottom() <= m_bounds.bottom() - margin))
+            return false;
+        // Against each edge only the corner nearest to it counts.
+        for (const Edge& edge : m_edges) {
+            const double x = edge.inward.x() >= 0 ? rect.left() : rect.right();
+            const double y = edge.inward.y() >= 0 ? rect.top() : rect.bottom();
+            if (!(edge.inward.x() * x + edge.inward.y() * y - edge.offset >= margin))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Edge {
+        QPointF inward; // unit normal into the outline
+        double offset; // inside where inward . p >= offset
+    };
+    QPolygonF m_hull;
+    double m_below;
+    QRectF m_bounds;
+    std::vector<Edge> m_edges;
+};
+
+// The covers of what is painted after a shape, and one more of its own figure: a fill wholly
+// under any of them would not show, so it is left out.
+struct LaterCovers {
+    std::span<const OpaqueCover> covers;
+    const OpaqueCover* own = nullptr;
+
+    LaterCovers withOwn(const OpaqueCover* cover) const { return { covers, cover }; }
+
+    bool hide(const QRectF& rect) const
+    {
+        if (own && own->covers(rect))
+            return true;
+        return std::any_of(covers.begin(), covers.end(),
+            [&rect](const OpaqueCover& cover) { return cover.covers(rect); });
+    }
+
+    bool empty() const { return covers.empty() && own == nullptr; }
+};
+
 // The part of a polygon between two rows, or between two columns when `columns` is set
 // (Sutherland-Hodgman against each bound in turn).
 inline QPolygonF clipToBand(const QPolygonF& polygon, double low, double high, bool columns = false)
@@ -170,12 +246,15 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
 // would cost more fills than the hand-over saves are left to it. The cuts are made on the
 // shape's device points, so a scaled canvas (a screen of another pixel ratio, a layer drawn at
 // device scale) is cut on its own rows too.
-inline void drawPolygonInBands(
-    QPainter& canvas, const QPolygonF& polygon, bool convex, Qt::FillRule rule = Qt::OddEvenFill)
+// Parts of the shape under `hidden` are left out, down to a band of rows.
+inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool convex,
+    Qt::FillRule rule = Qt::OddEvenFill, const LaterCovers& hidden = {})
 {
     constexpr double spanBudget = 90;
     constexpr int tallestBand = 32;
     constexpr int lowestBand = 4;
+    if (!hidden.empty() && hidden.hide(polygon.boundingRect()))
+        return;
     const auto drawWhole = [&] {
         if (convex)
             canvas.drawConvexPolygon(polygon);
@@ -194,7 +273,16 @@ inline void drawPolygonInBands(
     const double dx = t.dx();
     const double dy = t.dy();
     // A part cut on device rows goes back through the canvas's own transform.
+    // A device rectangle in the canvas's own coordinates, where the covers lie.
+    const auto hiddenPart = [&](const QRectF& rect) {
+        return !hidden.empty()
+            && hidden.hide(QRectF(QPointF((rect.left() - dx) / sx, (rect.top() - dy) / sy),
+                QPointF((rect.right() - dx) / sx, (rect.bottom() - dy) / sy))
+                               .normalized());
+    };
     const auto drawPart = [&](const QPolygonF& part) {
+        if (hiddenPart(part.boundingRect()))
+            return;
         QPolygonF logical(part.size());
         for (qsizetype i = 0; i < part.size(); ++i)
             logical[i] = QPointF((part[i].x() - dx) / sx, (part[i].y() - dy) / sy);
@@ -227,8 +315,14 @@ inline void drawPolygonInBands(
     }
     const int top = static_cast<int>(std::floor(rows.top()));
     const int bottom = static_cast<int>(std::ceil(rows.bottom()));
+    const QRectF across = shape.boundingRect();
     for (int y = top; y < bottom;) {
         int height = std::min(tallestBand, bottom - y);
+        // A band wholly under a cover needs no cutting.
+        if (hiddenPart(QRectF(across.left(), y, across.width(), height))) {
+            y += height;
+            continue;
+        }
         QPolygonF part = clipToBand(shape, y, y + height);
         double spans = spanEstimate(part, y, y + height);
         while (height > lowestBand && spans >= spanBudget) {
@@ -261,26 +355,36 @@ inline void drawPolygonInBands(
     }
 }
 
-inline void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
+inline void fillPolygon(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden = {})
 {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    drawPolygonInBands(canvas, polygon, false);
+    drawPolygonInBands(canvas, polygon, false, Qt::OddEvenFill, hidden);
 }
 
 // Fills a path as polygons (overlapping parts filled once), in bands when tall.
-inline void fillPath(QPainter& canvas, const QPainterPath& path, const QBrush& brush)
+inline void fillPath(
+    QPainter& canvas, const QPainterPath& path, const QBrush& brush, const LaterCovers& hidden = {})
 {
+    if (!hidden.empty() && hidden.hide(path.controlPointRect()))
+        return;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(brush);
     for (const QPolygonF& polygon : path.toFillPolygons())
-        drawPolygonInBands(canvas, polygon, false, path.fillRule());
+        drawPolygonInBands(canvas, polygon, false, path.fillRule(), hidden);
 }
 
 // Strokes a path as the fill of its outline (made once), in bands when tall.
-inline void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& pen)
+inline void strokePath(
+    QPainter& canvas, const QPainterPath& path, const QPen& pen, const LaterCovers& hidden = {})
 {
     if (pen.style() == Qt::NoPen || path.isEmpty())
+        return;
+    // A mitre reaches out to the pen's width at the default limit.
+    const double reach = pen.widthF();
+    if (!hidden.empty()
+        && hidden.hide(path.controlPointRect().adjusted(-reach, -reach, reach, reach)))
         return;
     if (pen.isCosmetic() || !(pen.widthF() > 0)) {
         canvas.setPen(pen);
@@ -289,31 +393,33 @@ inline void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& p
         return;
     }
     QPainterPathStroker stroker(pen);
-    fillPath(canvas, stroker.createStroke(path), pen.brush());
+    fillPath(canvas, stroker.createStroke(path), pen.brush(), hidden);
 }
 
 // Fills a closed polygon and strokes its outline, as drawPolygon with a brush and a pen would.
-inline void fillAndStrokePolygon(
-    QPainter& canvas, const QPolygonF& polygon, const QBrush& brush, const QPen& pen)
+inline void fillAndStrokePolygon(QPainter& canvas, const QPolygonF& polygon, const QBrush& brush,
+    const QPen& pen, const LaterCovers& hidden = {})
 {
     QPainterPath path;
     path.addPolygon(polygon);
     path.closeSubpath();
-    fillPath(canvas, path, brush);
-    strokePath(canvas, path, pen);
+    fillPath(canvas, path, brush, hidden);
+    strokePath(canvas, path, pen, hidden);
 }
 
 // Fills an ellipse, in bands when tall.
-inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, const QBrush& brush)
+inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, const QBrush& brush,
+    const LaterCovers& hidden = {})
 {
     QPainterPath path;
     path.addEllipse(centre, rx, ry);
-    fillPath(canvas, path, brush);
+    fillPath(canvas, path, brush, hidden);
 }
 
 // Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
 // its neighbours and no hairline of what lies behind shows between them.
-inline void fillFacet(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
+inline void fillFacet(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden = {})
 {
     constexpr double grow = 0.5;
     const qsizetype n = polygon.size();
@@ -341,7 +447,7 @@ inline void fillFacet(QPainter& canvas, const QPolygonF& polygon, const QColor& 
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    drawPolygonInBands(canvas, grown, true);
+    drawPolygonInBands(canvas, grown, true, Qt::OddEvenFill, hidden);
 }
 
 inline const Json* property(const JsonMap& properties, const char* key)
