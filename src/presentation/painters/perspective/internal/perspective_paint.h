@@ -17,6 +17,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -186,46 +187,46 @@ struct LaterCovers {
     bool empty() const { return covers.empty() && own == nullptr; }
 };
 
+// Points of a polygon being cut: the facets and strips of this view have a handful, kept off
+// the heap.
+using BandPoints = QVarLengthArray<QPointF, 24>;
+
 // The part of a polygon between two rows, or between two columns when `columns` is set
-// (Sutherland-Hodgman against each bound in turn).
-inline QPolygonF clipToBand(const QPolygonF& polygon, double low, double high, bool columns = false)
+// (Sutherland-Hodgman against each bound in turn), written to `out`.
+inline void clipToBand(
+    const QPointF* points, qsizetype n, double low, double high, bool columns, BandPoints& out)
 {
     const auto along = [columns](QPointF p) { return columns ? p.x() : p.y(); };
-    const auto clip = [&](const QPolygonF& in, double bound, bool keepAbove) {
-        const qsizetype n = in.size();
-        // A polygon wholly on the kept side comes back as it is (shared, not copied).
-        if (std::all_of(in.begin(), in.end(),
-                [&](QPointF p) { return keepAbove ? along(p) >= bound : along(p) <= bound; }))
-            return in;
-        QPolygonF out;
-        out.reserve(n + 2);
-        for (qsizetype i = 0; i < n; ++i) {
+    const auto clip = [&](const QPointF* in, qsizetype count, double bound, bool keepAbove,
+                          BandPoints& result) {
+        result.clear();
+        for (qsizetype i = 0; i < count; ++i) {
             const QPointF a = in[i];
-            const QPointF b = in[(i + 1) % n];
+            const QPointF b = in[i + 1 == count ? 0 : i + 1];
             const bool aIn = keepAbove ? along(a) >= bound : along(a) <= bound;
             const bool bIn = keepAbove ? along(b) >= bound : along(b) <= bound;
             if (aIn)
-                out << a;
+                result.append(a);
             if (aIn != bIn) {
                 const double t = (bound - along(a)) / (along(b) - along(a));
                 const QPointF c = a + (b - a) * t;
-                out << (columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
+                result.append(columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
             }
         }
-        return out;
     };
-    return clip(clip(polygon, low, true), high, false);
+    BandPoints first;
+    clip(points, n, low, true, first);
+    clip(first.constData(), first.size(), high, false, out);
 }
 
 // About how many spans the antialiased rasteriser makes for a polygon lying between two rows:
 // one inside each row, and along each edge one per pixel it passes and one per row it crosses.
-inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
+inline double spanEstimate(const QPointF* points, qsizetype n, double top, double bottom)
 {
     double spans = bottom - top;
-    const qsizetype n = polygon.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QPointF a = polygon[i];
-        const QPointF b = polygon[(i + 1) % n];
+        const QPointF a = points[i];
+        const QPointF b = points[i + 1 == n ? 0 : i + 1];
         const double y0 = std::max(std::min(a.y(), b.y()), top);
         const double y1 = std::min(std::max(a.y(), b.y()), bottom);
         if (y1 < y0)
@@ -237,6 +238,23 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
     return spans;
 }
 
+inline QRectF boundsOf(const BandPoints& points)
+{
+    if (points.isEmpty())
+        return {};
+    double left = points[0].x();
+    double right = left;
+    double top = points[0].y();
+    double bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 // Fills a polygon in the current brush, a large one in bands of rows. The raster engine hands
 // every fill of more than about a hundred spans to its thread pool and waits for it; for the
 // small shapes of this view that hand-over costs far more than the filling, and on a busy
@@ -245,8 +263,8 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
 // flat edge crossing a band makes a span per pixel it passes). Shapes so large that more cuts
 // would cost more fills than the hand-over saves are left to it. The cuts are made on the
 // shape's device points, so a scaled canvas (a screen of another pixel ratio, a layer drawn at
-// device scale) is cut on its own rows too.
-// Parts of the shape under `hidden` are left out, down to a band of rows.
+// device scale) is cut on its own rows too. Parts of the shape under `hidden` are left out,
+// down to a band of rows.
 inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool convex,
     Qt::FillRule rule = Qt::OddEvenFill, const LaterCovers& hidden = {})
 {
@@ -272,7 +290,7 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
     }
     const double dx = t.dx();
     const double dy = t.dy();
-    // A part cut on device rows goes back through the canvas's own transform.
+    const bool identity = t.type() == QTransform::TxNone;
     // A device rectangle in the canvas's own coordinates, where the covers lie.
     const auto hiddenPart = [&](const QRectF& rect) {
         return !hidden.empty()
@@ -280,21 +298,27 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
                 QPointF((rect.right() - dx) / sx, (rect.bottom() - dy) / sy))
                                .normalized());
     };
-    const auto drawPart = [&](const QPolygonF& part) {
-        if (hiddenPart(part.boundingRect()))
+    // A part cut on device rows goes back through the canvas's own transform.
+    BandPoints logical;
+    const auto drawPart = [&](const BandPoints& part) {
+        if (hiddenPart(boundsOf(part)))
             return;
-        QPolygonF logical(part.size());
-        for (qsizetype i = 0; i < part.size(); ++i)
-            logical[i] = QPointF((part[i].x() - dx) / sx, (part[i].y() - dy) / sy);
+        const QPointF* points = part.constData();
+        if (!identity) {
+            logical.resize(part.size());
+            for (qsizetype i = 0; i < part.size(); ++i)
+                logical[i] = QPointF((part[i].x() - dx) / sx, (part[i].y() - dy) / sy);
+            points = logical.constData();
+        }
         if (convex)
-            canvas.drawConvexPolygon(logical);
+            canvas.drawConvexPolygon(points, static_cast<int>(part.size()));
         else
-            canvas.drawPolygon(logical, rule);
+            canvas.drawPolygon(points, static_cast<int>(part.size()), rule);
     };
-    QPolygonF points(polygon.size());
+    BandPoints points(polygon.size());
     for (qsizetype i = 0; i < polygon.size(); ++i)
         points[i] = QPointF(polygon[i].x() * sx + dx, polygon[i].y() * sy + dy);
-    const QRectF bounds = points.boundingRect();
+    const QRectF bounds = boundsOf(points);
     // Only the pixels of the target are cut: a shape reaching far off it costs no more bands. A
     // widget gives its size in logical pixels, an image in device pixels: the larger reading
     // covers both.
@@ -306,16 +330,21 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
         return;
     }
     // What lies beside the target makes no spans.
-    const QPolygonF shape = bounds.left() < target.left() || bounds.right() > target.right()
-        ? clipToBand(points, target.left(), target.right(), true)
-        : points;
-    if (spanEstimate(shape, rows.top(), rows.bottom()) < spanBudget) {
+    BandPoints shape;
+    if (bounds.left() < target.left() || bounds.right() > target.right())
+        clipToBand(points.constData(), points.size(), target.left(), target.right(), true, shape);
+    else
+        shape = points;
+    if (spanEstimate(shape.constData(), shape.size(), rows.top(), rows.bottom()) < spanBudget) {
         drawWhole();
         return;
     }
     const int top = static_cast<int>(std::floor(rows.top()));
     const int bottom = static_cast<int>(std::ceil(rows.bottom()));
-    const QRectF across = shape.boundingRect();
+    const QRectF across = boundsOf(shape);
+    BandPoints part;
+    BandPoints lower;
+    BandPoints tile;
     for (int y = top; y < bottom;) {
         int height = std::min(tallestBand, bottom - y);
         // A band wholly under a cover needs no cutting.
@@ -323,28 +352,29 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
             y += height;
             continue;
         }
-        QPolygonF part = clipToBand(shape, y, y + height);
-        double spans = spanEstimate(part, y, y + height);
+        clipToBand(shape.constData(), shape.size(), y, y + height, false, part);
+        double spans = spanEstimate(part.constData(), part.size(), y, y + height);
         while (height > lowestBand && spans >= spanBudget) {
             // Lowered to the spans it makes per row, with room for the edges' own: as few bands
             // as the count allows.
             const int fitted = static_cast<int>(height * 0.9 * spanBudget / spans);
             height = std::max(lowestBand, std::min(height / 2 + height / 4, fitted));
-            part = clipToBand(part, y, y + height);
-            spans = spanEstimate(part, y, y + height);
+            clipToBand(part.constData(), part.size(), y, y + height, false, lower);
+            part = lower;
+            spans = spanEstimate(part.constData(), part.size(), y, y + height);
         }
         if (part.size() < 3)
             spans = 0;
         if (spans >= spanBudget && spans < 16 * spanBudget) {
             // A band crossed by an edge that runs nearly flat: cut across as well, into a few
             // columns of whole pixels.
-            const QRectF extent = part.boundingRect() & target;
+            const QRectF extent = boundsOf(part) & target;
             const int left = static_cast<int>(std::floor(extent.left()));
             const int right = static_cast<int>(std::ceil(extent.right()));
             const int columns = static_cast<int>(std::ceil(spans / (0.75 * spanBudget)));
             const int width = std::max(1, (right - left + columns - 1) / columns);
             for (int x = left; x < right; x += width) {
-                const QPolygonF tile = clipToBand(part, x, x + width, true);
+                clipToBand(part.constData(), part.size(), x, x + width, true, tile);
                 if (tile.size() >= 3)
                     drawPart(tile);
             }
