@@ -268,7 +268,8 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
 {
     // Each shape filled in bands matches the same shape filled at once: nothing lost or doubled
     // where the bands meet, whatever the edges' slopes, on a plain canvas and on scaled ones
-    // (another pixel ratio, a layer off whole pixels), where the bands are cut on device rows.
+    // (another pixel ratio, a layer off whole pixels), where the bands are cut on device rows,
+    // antialiased or not (taller bands).
     const struct {
         const char* name;
         QPolygonF polygon;
@@ -299,39 +300,59 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
     } canvases[] = { { 1, 0, 0 }, { 2, -300, -200 }, { 1.5, -100.25, -50.5 }, { 0.75, 3.3, 7.6 } };
     for (const auto& shape : shapes) {
         for (const auto& view : canvases) {
-            SCOPED_TRACE(::testing::Message() << shape.name << " at scale " << view.scale);
-            QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
-            banded.fill(Qt::black);
-            QImage whole = banded;
-            const auto prepare = [&view](QPainter& canvas) {
-                canvas.setRenderHint(QPainter::Antialiasing);
-                canvas.translate(view.dx, view.dy);
-                canvas.scale(view.scale, view.scale);
-                canvas.setPen(Qt::NoPen);
-                canvas.setBrush(QColor(255, 255, 255, 200));
-            };
-            {
-                QPainter canvas(&banded);
-                prepare(canvas);
-                perspective::drawPolygonInBands(canvas, shape.polygon, shape.convex, shape.rule);
-            }
-            {
-                QPainter canvas(&whole);
-                prepare(canvas);
-                canvas.drawPolygon(shape.polygon, shape.rule);
-            }
-            int worst = 0;
-            int filled = 0;
-            for (int y = 0; y < whole.height(); ++y) {
-                for (int x = 0; x < whole.width(); ++x) {
-                    worst = std::max(
-                        worst, std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y))));
-                    filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+            for (const bool smooth : { true, false }) {
+                SCOPED_TRACE(::testing::Message() << shape.name << " at scale " << view.scale
+                                                  << (smooth ? "" : " without antialiasing"));
+                QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
+                banded.fill(Qt::black);
+                QImage whole = banded;
+                const auto prepare = [&view, smooth](QPainter& canvas) {
+                    canvas.setRenderHint(QPainter::Antialiasing, smooth);
+                    canvas.translate(view.dx, view.dy);
+                    canvas.scale(view.scale, view.scale);
+                    canvas.setPen(Qt::NoPen);
+                    canvas.setBrush(QColor(255, 255, 255, 200));
+                };
+                {
+                    QPainter canvas(&banded);
+                    prepare(canvas);
+                    perspective::drawPolygonInBands(
+                        canvas, shape.polygon, shape.convex, shape.rule);
+                }
+                {
+                    QPainter canvas(&whole);
+                    prepare(canvas);
+                    canvas.drawPolygon(shape.polygon, shape.rule);
+                }
+                int worst = 0;
+                int filled = 0;
+                int flipped = 0;
+                int worstRow = 0;
+                for (int y = 0; y < whole.height(); ++y) {
+                    int inRow = 0;
+                    for (int x = 0; x < whole.width(); ++x) {
+                        const int difference
+                            = std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y)));
+                        worst = std::max(worst, difference);
+                        inRow += difference > 8 ? 1 : 0;
+                        filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+                    }
+                    flipped += inRow;
+                    worstRow = std::max(worstRow, inRow);
+                }
+                EXPECT_GT(filled, 1000);
+                if (smooth) {
+                    // Rounding of a level or so where bands meet; a gap or a doubled row is far
+                    // more.
+                    EXPECT_LE(worst, 8);
+                } else {
+                    // A pixel whose centre lies on an edge may go either way where a cut ends the
+                    // edge on a rounded point: a few pixels at a band's first row, never a row
+                    // or a run along an edge.
+                    EXPECT_LE(worstRow, 2);
+                    EXPECT_LE(flipped, 40) << "of " << filled;
                 }
             }
-            // Rounding of a level or so where bands meet; a gap or a doubled row is far more.
-            EXPECT_LE(worst, 8);
-            EXPECT_GT(filled, 1000);
         }
     }
 }

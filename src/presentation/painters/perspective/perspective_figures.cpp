@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velmora {
 
@@ -26,6 +27,9 @@ struct Facet {
     QPolygonF polygon;
     double depth;
     double shade;
+    // The side towards the previous or next facet borders a facet left out (facing away).
+    bool outerStart = false;
+    bool outerEnd = false;
 };
 
 void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t color, double opacity,
@@ -35,6 +39,137 @@ void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t co
         [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
     for (const Facet& facet : facets)
         fillFacet(canvas, facet.polygon, shaded(color, facet.shade, opacity), hidden);
+}
+
+// A side of a polygon moved along its outward normal: a point on it and its direction.
+struct MovedEdge {
+    QPointF point;
+    QPointF direction;
+};
+
+MovedEdge movedEdge(const QPolygonF& polygon, int i, double side, double by)
+{
+    const QPointF a = polygon[i];
+    const QPointF d = polygon[(i + 1) % polygon.size()] - a;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF normal = length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF();
+    return { a + normal * by, d };
+}
+
+std::optional<QPointF> meeting(const MovedEdge& a, const MovedEdge& b)
+{
+    const double denominator
+        = a.direction.x() * b.direction.y() - a.direction.y() * b.direction.x();
+    const double lengths = std::hypot(a.direction.x(), a.direction.y())
+        * std::hypot(b.direction.x(), b.direction.y());
+    // Sides within a few degrees of parallel meet too far off to be trusted.
+    if (!(std::fabs(denominator) > 0.1 * lengths))
+        return std::nullopt;
+    const QPointF ab = b.point - a.point;
+    const double t = (ab.x() * b.direction.y() - ab.y() * b.direction.x()) / denominator;
+    return a.point + a.direction * t;
+}
+
+// The quad with each side moved out by its own amount (in by a negative one); none where two
+// neighbouring sides run nearly parallel or the quad would turn inside out.
+std::optional<QPolygonF> movedQuad(const QPolygonF& quad, const std::array<double, 4>& by)
+{
+    const double side = windingSign(quad);
+    std::array<MovedEdge, 4> edges;
+    for (int i = 0; i < 4; ++i)
+        edges[i] = movedEdge(quad, i, side, by[i]);
+    QPolygonF moved(4);
+    for (int i = 0; i < 4; ++i) {
+        const auto corner = meeting(edges[(i + 3) % 4], edges[i]);
+        if (!corner)
+            return std::nullopt;
+        moved[i] = *corner;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (cross(moved[i], moved[(i + 1) % 4], moved[(i + 2) % 4]) * side <= 0)
+            return std::nullopt;
+    }
+    return moved;
+}
+
+// Below this many pixels a side of a body facet is filled antialiased whole.
+constexpr double splitFacetWidth = 8;
+constexpr double splitFacetHeight = 40;
+
+// The body's sides of an opaque figure near the eye, which are tall and many: their insides
+// are filled without antialiasing (one span per row, a third of the fills when cut in bands),
+// and only the edges that meet what lies behind the figure, its bottom and the outer side of
+// an outermost facet, in antialiased strips of their own colour. A facet's top lies under the
+// cap, which is painted next. Facets too small to split are filled whole as before.
+void paintOpaqueBody(
+    QPainter& canvas, std::vector<Facet>& facets, int64_t color, const LaterCovers& hidden)
+{
+    // Strips reach this far in from an edge; the inside stops short of the edge by `inset`.
+    constexpr double strip = 2.0;
+    constexpr double inset = 1.0;
+    constexpr double grow = 0.5;
+    std::stable_sort(facets.begin(), facets.end(),
+        [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
+    struct Split {
+        QColor color;
+        std::optional<QPolygonF> inside;
+        std::vector<QPolygonF> strips;
+    };
+    std::vector<Split> splits;
+    splits.reserve(facets.size());
+    for (const Facet& facet : facets) {
+        Split split { shaded(color, facet.shade, 1.0), std::nullopt, {} };
+        const QPolygonF& q = facet.polygon; // top k, top n, bottom n, bottom k
+        const QRectF box = q.boundingRect();
+        if (box.width() >= splitFacetWidth && box.height() >= splitFacetHeight) {
+            // Sides 0 top, 1 towards n, 2 bottom, 3 towards k.
+            const std::array<bool, 4> outline { true, facet.outerEnd, true, facet.outerStart };
+            std::array<double, 4> by {};
+            for (int i = 0; i < 4; ++i)
+                by[i] = outline[i] ? -inset : grow;
+            split.inside = movedQuad(q, by);
+            if (split.inside) {
+                for (int i = 0; i < 4; ++i) {
+                    if (!outline[i])
+                        continue;
+                    // The strip between the side and a line `strip` inside it, across the
+                    // facet between its two neighbouring sides.
+                    std::array<double, 4> in {};
+                    in[i] = -strip;
+                    const auto inner = movedQuad(q, in);
+                    if (!inner) {
+                        split.inside.reset();
+                        break;
+                    }
+                    const int j = (i + 1) % 4;
+                    split.strips.push_back(QPolygonF({ q[i], q[j], (*inner)[j], (*inner)[i] }));
+                }
+            }
+        }
+        if (!split.inside)
+            split.strips.clear();
+        splits.push_back(std::move(split));
+    }
+    // Far to near as the facets are: the insides without antialiasing and the whole facets
+    // with it, so that a nearer facet overlaps its neighbour as before; then the strips, which
+    // lie on the outline only.
+    const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        const Split& split = splits[i];
+        canvas.setRenderHint(QPainter::Antialiasing, smooth && !split.inside);
+        if (split.inside) {
+            canvas.setPen(Qt::NoPen);
+            canvas.setBrush(split.color);
+            drawPolygonInBands(canvas, *split.inside, true, Qt::OddEvenFill, hidden);
+        } else {
+            fillFacet(canvas, facets[i].polygon, split.color, hidden);
+        }
+    }
+    canvas.setRenderHint(QPainter::Antialiasing, smooth);
+    for (const Split& split : splits) {
+        for (const QPolygonF& part : split.strips)
+            fillFacet(canvas, part, split.color, hidden);
+    }
 }
 
 // 1 for a facet whose middle at angle phi faces the viewer squarely, 0.3 edge-on.
@@ -391,18 +526,27 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     }
 
     const QPointF view = viewDirection(m_camera, p);
-    std::vector<Facet> faces;
+    std::array<bool, maxBodySegments> drawn {};
     for (int k = 0; k < segments; ++k) {
         const int n = (k + 1) % segments;
-        const double c = cross(top[k].screen, top[n].screen, bottom[k].screen);
-        if (c > 0)
+        drawn[k] = !(cross(top[k].screen, top[n].screen, bottom[k].screen) > 0);
+    }
+    std::vector<Facet> faces;
+    for (int k = 0; k < segments; ++k) {
+        if (!drawn[k])
             continue;
+        const int n = (k + 1) % segments;
         faces.push_back(
             { QPolygonF({ top[k].screen, top[n].screen, bottom[n].screen, bottom[k].screen }),
                 (top[k].depth + top[n].depth + bottom[n].depth + bottom[k].depth) / 4,
-                facetShade((k + 0.5) / segments * twoPi, view) });
+                facetShade((k + 0.5) / segments * twoPi, view),
+                !drawn[(k + segments - 1) % segments], !drawn[n] });
     }
-    paintFarthestFirst(canvas, faces, color, opacity, hidden);
+    // Only an opaque body fully in front of the eye's near plane has a known outline.
+    if (cover)
+        paintOpaqueBody(canvas, faces, color, hidden);
+    else
+        paintFarthestFirst(canvas, faces, color, opacity, hidden);
     QPolygonF cap;
     for (int k = 0; k < segments; ++k)
         cap << top[k].screen;

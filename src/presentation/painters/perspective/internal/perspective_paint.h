@@ -219,11 +219,15 @@ inline void clipToBand(
     clip(first.constData(), first.size(), high, false, out);
 }
 
-// About how many spans the antialiased rasteriser makes for a polygon lying between two rows:
+// About how many spans the rasteriser makes for a polygon lying between two rows. Antialiased:
 // one inside each row, and along each edge one per pixel it passes and one per row it crosses.
-inline double spanEstimate(const QPointF* points, qsizetype n, double top, double bottom)
+// A convex polygon filled without antialiasing makes one per row.
+inline double spanEstimate(
+    const QPointF* points, qsizetype n, double top, double bottom, bool smooth = true)
 {
     double spans = bottom - top;
+    if (!smooth)
+        return spans;
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF a = points[i];
         const QPointF b = points[i + 1 == n ? 0 : i + 1];
@@ -270,6 +274,8 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
 {
     constexpr double spanBudget = 90;
     constexpr int tallestBand = 32;
+    // Without antialiasing a convex shape makes one span per row.
+    constexpr int tallestAliasedBand = 88;
     constexpr int lowestBand = 4;
     if (!hidden.empty() && hidden.hide(polygon.boundingRect()))
         return;
@@ -291,6 +297,8 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
     const double dx = t.dx();
     const double dy = t.dy();
     const bool identity = t.type() == QTransform::TxNone;
+    // Counted as antialiased unless one span per row is sure.
+    const bool smoothFill = !convex || canvas.testRenderHint(QPainter::Antialiasing);
     // A device rectangle in the canvas's own coordinates, where the covers lie.
     const auto hiddenPart = [&](const QRectF& rect) {
         return !hidden.empty()
@@ -335,7 +343,8 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
         clipToBand(points.constData(), points.size(), target.left(), target.right(), true, shape);
     else
         shape = points;
-    if (spanEstimate(shape.constData(), shape.size(), rows.top(), rows.bottom()) < spanBudget) {
+    if (spanEstimate(shape.constData(), shape.size(), rows.top(), rows.bottom(), smoothFill)
+        < spanBudget) {
         drawWhole();
         return;
     }
@@ -346,14 +355,14 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
     BandPoints lower;
     BandPoints tile;
     for (int y = top; y < bottom;) {
-        int height = std::min(tallestBand, bottom - y);
+        int height = std::min(smoothFill ? tallestBand : tallestAliasedBand, bottom - y);
         // A band wholly under a cover needs no cutting.
         if (hiddenPart(QRectF(across.left(), y, across.width(), height))) {
             y += height;
             continue;
         }
         clipToBand(shape.constData(), shape.size(), y, y + height, false, part);
-        double spans = spanEstimate(part.constData(), part.size(), y, y + height);
+        double spans = spanEstimate(part.constData(), part.size(), y, y + height, smoothFill);
         while (height > lowestBand && spans >= spanBudget) {
             // Lowered to the spans it makes per row, with room for the edges' own: as few bands
             // as the count allows.
@@ -361,7 +370,7 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
             height = std::max(lowestBand, std::min(height / 2 + height / 4, fitted));
             clipToBand(part.constData(), part.size(), y, y + height, false, lower);
             part = lower;
-            spans = spanEstimate(part.constData(), part.size(), y, y + height);
+            spans = spanEstimate(part.constData(), part.size(), y, y + height, smoothFill);
         }
         if (part.size() < 3)
             spans = 0;
