@@ -343,19 +343,28 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
         clipToBand(points.constData(), points.size(), target.left(), target.right(), true, shape);
     else
         shape = points;
-    if (spanEstimate(shape.constData(), shape.size(), rows.top(), rows.bottom(), smoothFill)
-        < spanBudget) {
+    const double allSpans
+        = spanEstimate(shape.constData(), shape.size(), rows.top(), rows.bottom(), smoothFill);
+    if (allSpans < spanBudget) {
         drawWhole();
         return;
     }
     const int top = static_cast<int>(std::floor(rows.top()));
     const int bottom = static_cast<int>(std::ceil(rows.bottom()));
     const QRectF across = boundsOf(shape);
+    const int tallest = smoothFill ? tallestBand : tallestAliasedBand;
+    // Each band starts at the height its neighbour above fitted, the first at the shape's mean
+    // spans per row, so that a band is seldom cut twice.
+    const auto fittedTo = [&](double spansPerRow) {
+        return std::clamp(
+            static_cast<int>(0.9 * spanBudget / std::max(spansPerRow, 1e-9)), lowestBand, tallest);
+    };
+    int start = fittedTo(allSpans / std::max(1.0, rows.height()));
     BandPoints part;
     BandPoints lower;
     BandPoints tile;
     for (int y = top; y < bottom;) {
-        int height = std::min(smoothFill ? tallestBand : tallestAliasedBand, bottom - y);
+        int height = std::min(start, bottom - y);
         // A band wholly under a cover needs no cutting.
         if (hiddenPart(QRectF(across.left(), y, across.width(), height))) {
             y += height;
@@ -372,6 +381,8 @@ inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool 
             part = lower;
             spans = spanEstimate(part.constData(), part.size(), y, y + height, smoothFill);
         }
+        // The next band may grow back where this one runs out of spans.
+        start = spans > 0 ? std::max(height, fittedTo(spans / height)) : tallest;
         if (part.size() < 3)
             spans = 0;
         if (spans >= spanBudget && spans < 16 * spanBudget) {
