@@ -24,6 +24,8 @@ namespace {
 
 constexpr double nearPlane = PerspectiveCamera::nearPlane;
 
+// Small shapes of one colour are gathered into fills of up to this many spans.
+constexpr double smallFillSpans = 80;
 // Hatching of an absurdly large or finely spaced box stops at this many lines per direction.
 constexpr int maxHatchLines = 4096;
 // Hatching is cut line by line against outlines of up to this many vertices.
@@ -467,8 +469,24 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
     // straight screen segment, and its butt-capped stroke the rectangle around it: filled as
     // such, without a stroker, and left out where it misses the view (a dotted lining across a
     // large field has thousands of dots, most of them beside or behind the eye).
+    // A dotted lining across a large field has thousands of dots, each too small to be worth a
+    // fill of its own: all of them are filled at once.
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(withOpacity(o.object->color(), opacity));
+    // Dashes are gathered in fills of a few dozen spans, under the count the raster engine
+    // would hand to its threads.
+    QPolygonF chunk;
+    double chunkSpans = 0;
+    int chunkDashes = 0;
+    const auto flush = [&] {
+        if (chunkDashes == 1)
+            canvas.drawConvexPolygon(chunk.constData(), 4);
+        else if (chunkDashes > 1)
+            canvas.drawPolygon(chunk, Qt::WindingFill);
+        chunk.clear();
+        chunkSpans = 0;
+        chunkDashes = 0;
+    };
     for (const std::vector<Position>& part : liningDashes(
              from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
         // Depth is affine along a ground line: the part in front of the near plane runs from
@@ -491,10 +509,24 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
         if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
-        drawPolygonInBands(canvas,
-            QPolygonF({ start + across, end + across, end - across, start - across }), true,
-            Qt::OddEvenFill, hidden);
+        const QPolygonF dash({ start + across, end + across, end - across, start - across });
+        const QRectF box = dash.boundingRect();
+        if (!hidden.empty() && hidden.hide(box))
+            continue;
+        const double spans = spanEstimate(dash.constData(), 4, box.top(), box.bottom());
+        if (spans >= smallFillSpans) {
+            drawPolygonInBands(canvas, dash, true, Qt::OddEvenFill, hidden);
+            continue;
+        }
+        if (chunkSpans + spans >= smallFillSpans)
+            flush();
+        // Each dash a closed ring of one polygon: the rings never overlap, and the steps from one
+        // to the next run along the line and back, enclosing nothing.
+        chunk << dash << dash.front();
+        chunkSpans += spans;
+        ++chunkDashes;
     }
+    flush();
 }
 
 void PerspectiveViewPainter::renderCrossMark(QPainter& canvas, QSizeF size,
