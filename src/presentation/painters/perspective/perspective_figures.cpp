@@ -749,17 +749,30 @@ void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
     fillPolygon(canvas, shadow,
         withOpacity(0xFF000000, (lift > 0 ? (1 - 0.6 * lift) * 0.15 : 0.15) * opacity), hidden);
     const QPointF view = viewDirection(m_camera, a);
-    std::vector<Facet> sides;
+    std::array<bool, facets> drawn {};
+    bool inFront = true;
     for (int i = 0; i < facets; ++i) {
         const int n = (i + 1) % facets;
-        if (cross(top[i].screen, top[n].screen, bottom[i].screen) > 0)
+        drawn[i] = !(cross(top[i].screen, top[n].screen, bottom[i].screen) > 0);
+        inFront = inFront && bottom[i].depth > PerspectiveCamera::nearPlane
+            && top[i].depth > PerspectiveCamera::nearPlane;
+    }
+    std::vector<Facet> sides;
+    for (int i = 0; i < facets; ++i) {
+        if (!drawn[i])
             continue;
+        const int n = (i + 1) % facets;
         sides.push_back(
             { QPolygonF({ top[i].screen, top[n].screen, bottom[n].screen, bottom[i].screen }),
                 (top[i].depth + top[n].depth + bottom[n].depth + bottom[i].depth) / 4,
-                facetShade((i + 0.5) / facets * twoPi, view) });
+                facetShade((i + 0.5) / facets * twoPi, view), !drawn[(i + facets - 1) % facets],
+                !drawn[n] });
     }
-    paintFarthestFirst(canvas, sides, color, opacity, hidden);
+    // An opaque bag wholly in front of the eye is painted as an opaque figure's body is.
+    if (opacity >= 1 && inFront)
+        paintOpaqueBody(canvas, sides, color, hidden);
+    else
+        paintFarthestFirst(canvas, sides, color, opacity, hidden);
     // The top shows only when the eye is above it.
     if (!(cross(top[0].screen, top[1].screen, top[2].screen) > 0))
         return;
