@@ -191,32 +191,51 @@ struct LaterCovers {
 // the heap.
 using BandPoints = QVarLengthArray<QPointF, 24>;
 
-// The part of a polygon between two rows, or between two columns when `columns` is set
-// (Sutherland-Hodgman against each bound in turn), written to `out`.
+// The part of a polygon on one side of a row (or a column when `columns` is set), written to
+// `out` (Sutherland-Hodgman).
+template<bool columns>
+inline void clipToSide(
+    const QPointF* in, qsizetype n, double bound, bool keepAbove, BandPoints& out)
+{
+    out.clear();
+    if (n == 0)
+        return;
+    const auto along = [](QPointF p) { return columns ? p.x() : p.y(); };
+    const auto inside
+        = [&](QPointF p) { return keepAbove ? along(p) >= bound : along(p) <= bound; };
+    // Each point's side is found once; the edges run from each point to the next, the last back
+    // to the first.
+    const bool firstIn = inside(in[0]);
+    QPointF a = in[0];
+    bool aIn = firstIn;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF b = in[i + 1 == n ? 0 : i + 1];
+        const bool bIn = i + 1 == n ? firstIn : inside(b);
+        if (aIn)
+            out.append(a);
+        if (aIn != bIn) {
+            const double t = (bound - along(a)) / (along(b) - along(a));
+            const QPointF c = a + (b - a) * t;
+            out.append(columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
+        }
+        a = b;
+        aIn = bIn;
+    }
+}
+
+// The part of a polygon between two rows, or between two columns when `columns` is set,
+// written to `out`.
 inline void clipToBand(
     const QPointF* points, qsizetype n, double low, double high, bool columns, BandPoints& out)
 {
-    const auto along = [columns](QPointF p) { return columns ? p.x() : p.y(); };
-    const auto clip = [&](const QPointF* in, qsizetype count, double bound, bool keepAbove,
-                          BandPoints& result) {
-        result.clear();
-        for (qsizetype i = 0; i < count; ++i) {
-            const QPointF a = in[i];
-            const QPointF b = in[i + 1 == count ? 0 : i + 1];
-            const bool aIn = keepAbove ? along(a) >= bound : along(a) <= bound;
-            const bool bIn = keepAbove ? along(b) >= bound : along(b) <= bound;
-            if (aIn)
-                result.append(a);
-            if (aIn != bIn) {
-                const double t = (bound - along(a)) / (along(b) - along(a));
-                const QPointF c = a + (b - a) * t;
-                result.append(columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
-            }
-        }
-    };
     BandPoints first;
-    clip(points, n, low, true, first);
-    clip(first.constData(), first.size(), high, false, out);
+    if (columns) {
+        clipToSide<true>(points, n, low, true, first);
+        clipToSide<true>(first.constData(), first.size(), high, false, out);
+    } else {
+        clipToSide<false>(points, n, low, true, first);
+        clipToSide<false>(first.constData(), first.size(), high, false, out);
+    }
 }
 
 // About how many spans the rasteriser makes for a polygon lying between two rows. Antialiased:
