@@ -268,7 +268,8 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
 {
     // Each shape filled in bands matches the same shape filled at once: nothing lost or doubled
     // where the bands meet, whatever the edges' slopes, on a plain canvas and on scaled ones
-    // (another pixel ratio, a layer off whole pixels), where the bands are cut on device rows.
+    // (another pixel ratio, a layer off whole pixels), where the bands are cut on device rows,
+    // antialiased or not (taller bands).
     const struct {
         const char* name;
         QPolygonF polygon;
@@ -299,40 +300,145 @@ TEST(PerspectiveFills, BandsGiveThePixelsOfOneFill)
     } canvases[] = { { 1, 0, 0 }, { 2, -300, -200 }, { 1.5, -100.25, -50.5 }, { 0.75, 3.3, 7.6 } };
     for (const auto& shape : shapes) {
         for (const auto& view : canvases) {
-            SCOPED_TRACE(::testing::Message() << shape.name << " at scale " << view.scale);
-            QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
-            banded.fill(Qt::black);
-            QImage whole = banded;
-            const auto prepare = [&view](QPainter& canvas) {
-                canvas.setRenderHint(QPainter::Antialiasing);
-                canvas.translate(view.dx, view.dy);
-                canvas.scale(view.scale, view.scale);
-                canvas.setPen(Qt::NoPen);
-                canvas.setBrush(QColor(255, 255, 255, 200));
-            };
-            {
-                QPainter canvas(&banded);
-                prepare(canvas);
-                perspective::drawPolygonInBands(canvas, shape.polygon, shape.convex, shape.rule);
-            }
-            {
-                QPainter canvas(&whole);
-                prepare(canvas);
-                canvas.drawPolygon(shape.polygon, shape.rule);
-            }
-            int worst = 0;
-            int filled = 0;
-            for (int y = 0; y < whole.height(); ++y) {
-                for (int x = 0; x < whole.width(); ++x) {
-                    worst = std::max(
-                        worst, std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y))));
-                    filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+            for (const bool smooth : { true, false }) {
+                SCOPED_TRACE(::testing::Message() << shape.name << " at scale " << view.scale
+                                                  << (smooth ? "" : " without antialiasing"));
+                QImage banded(800, 600, QImage::Format_ARGB32_Premultiplied);
+                banded.fill(Qt::black);
+                QImage whole = banded;
+                const auto prepare = [&view, smooth](QPainter& canvas) {
+                    canvas.setRenderHint(QPainter::Antialiasing, smooth);
+                    canvas.translate(view.dx, view.dy);
+                    canvas.scale(view.scale, view.scale);
+                    canvas.setPen(Qt::NoPen);
+                    canvas.setBrush(QColor(255, 255, 255, 200));
+                };
+                {
+                    QPainter canvas(&banded);
+                    prepare(canvas);
+                    perspective::drawPolygonInBands(
+                        canvas, shape.polygon, shape.convex, shape.rule);
+                }
+                {
+                    QPainter canvas(&whole);
+                    prepare(canvas);
+                    canvas.drawPolygon(shape.polygon, shape.rule);
+                }
+                int worst = 0;
+                int filled = 0;
+                int flipped = 0;
+                int worstRow = 0;
+                for (int y = 0; y < whole.height(); ++y) {
+                    int inRow = 0;
+                    for (int x = 0; x < whole.width(); ++x) {
+                        const int difference
+                            = std::abs(qRed(whole.pixel(x, y)) - qRed(banded.pixel(x, y)));
+                        worst = std::max(worst, difference);
+                        inRow += difference > 8 ? 1 : 0;
+                        filled += qRed(banded.pixel(x, y)) > 0 ? 1 : 0;
+                    }
+                    flipped += inRow;
+                    worstRow = std::max(worstRow, inRow);
+                }
+                EXPECT_GT(filled, 1000);
+                if (smooth) {
+                    // Rounding of a level or so where bands meet; a gap or a doubled row is far
+                    // more.
+                    EXPECT_LE(worst, 8);
+                } else {
+                    // A pixel whose centre lies on an edge may go either way where a cut ends the
+                    // edge on a rounded point: a few pixels at a band's first row, never a row
+                    // or a run along an edge.
+                    EXPECT_LE(worstRow, 2);
+                    EXPECT_LE(flipped, 40) << "of " << filled;
                 }
             }
-            // Rounding of a level or so where bands meet; a gap or a doubled row is far more.
-            EXPECT_LE(worst, 8);
-            EXPECT_GT(filled, 1000);
         }
+    }
+}
+
+TEST(PerspectiveFills, ACoverHidesOnlyWhatLiesWhollyInsideItBelowItsRow)
+{
+    // A diamond, counted below row 150: a rectangle is hidden only when it lies inside the
+    // outline by the antialiased edge's margin and starts below that row.
+    const perspective::OpaqueCover diamond(
+        QPolygonF({ { 200, 100 }, { 300, 200 }, { 200, 300 }, { 100, 200 } }), 150);
+    const struct {
+        const char* name;
+        QRectF rect;
+        bool hidden;
+    } cases[] = {
+        { "in the middle", QRectF(180, 180, 40, 40), true },
+        { "a corner poking out past a slanted edge", QRectF(230, 230, 30, 30), false },
+        { "inside the bounds, outside the outline", QRectF(105, 105, 10, 10), false },
+        { "a pixel clear of a slanted edge", QRectF(140.5, 160.9, 10, 10), false },
+        { "two pixels clear of it", QRectF(142.5, 160.9, 10, 10), true },
+        { "starting at the row", QRectF(190, 150.5, 20, 20), false },
+        { "starting below the row", QRectF(195, 160, 10, 10), true },
+        { "reaching past the bottom", QRectF(195, 250, 10, 60), false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(diamond.covers(c.rect), c.hidden);
+        const perspective::LaterCovers later { std::span(&diamond, 1) };
+        EXPECT_EQ(later.hide(c.rect), c.hidden);
+        EXPECT_EQ(perspective::LaterCovers {}.withOwn(&diamond).hide(c.rect), c.hidden);
+    }
+    EXPECT_FALSE(perspective::LaterCovers {}.hide(QRectF(180, 180, 40, 40)));
+}
+
+TEST(PerspectiveFills, WhatACoverLeavesOutIsPaintedOverByIt)
+{
+    // A shape filled with a cover that is painted opaque right after looks as it does filled
+    // whole and then covered: only bands wholly under the cover are left out.
+    const QPolygonF cover({ { 250, 150 }, { 450, 130 }, { 520, 420 }, { 300, 560 }, { 200, 400 } });
+    const perspective::OpaqueCover opaque(cover, 160);
+    const perspective::LaterCovers later { std::span(&opaque, 1) };
+    const struct {
+        const char* name;
+        QPolygonF polygon;
+        bool convex;
+    } shapes[] = {
+        { "tall facet crossing the cover",
+            QPolygonF({ { 300.2, 10.4 }, { 340.7, 14.1 }, { 338.9, 590.3 }, { 301.5, 586.6 } }),
+            true },
+        { "facet wholly under it",
+            QPolygonF({ { 320.2, 220.4 }, { 360.7, 224.1 }, { 358.9, 400.3 }, { 321.5, 396.6 } }),
+            true },
+        { "concave shape reaching out of it",
+            QPolygonF(
+                { { 100, 100 }, { 500, 120.5 }, { 480, 400 }, { 300.5, 250 }, { 120, 420.25 } }),
+            false },
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        QImage culled(800, 600, QImage::Format_ARGB32_Premultiplied);
+        culled.fill(Qt::black);
+        QImage whole = culled;
+        const auto paint = [&](QImage& image, const perspective::LaterCovers& hidden) {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.setPen(Qt::NoPen);
+            canvas.setBrush(QColor(255, 255, 255, 200));
+            perspective::drawPolygonInBands(
+                canvas, shape.polygon, shape.convex, Qt::OddEvenFill, hidden);
+            canvas.setBrush(QColor(0, 0, 255));
+            canvas.drawPolygon(cover);
+        };
+        paint(culled, later);
+        paint(whole, {});
+        int worst = 0;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const QRgb a = whole.pixel(x, y);
+                const QRgb b = culled.pixel(x, y);
+                worst = std::max(
+                    { worst, std::abs(qRed(a) - qRed(b)), std::abs(qBlue(a) - qBlue(b)) });
+            }
+        }
+        // Bands meeting elsewhere round by a level or so; a band left out where it shows is far
+        // more.
+        EXPECT_LE(worst, 8);
     }
 }
 

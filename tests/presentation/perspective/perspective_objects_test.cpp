@@ -350,6 +350,54 @@ TEST(PerspectiveObjects, MeasureLabelsAndLiningDashes)
     EXPECT_EQ(solid[0].size(), 41u);
 }
 
+TEST(PerspectiveObjects, LiningDashesKeepTheirGapsAndNothingBesideThem)
+{
+    // A thin lining (2 px) across the field 6 m ahead, on a black ground: along the row through
+    // it the dashes alternate with gaps of ground, and the rows a little above and below stay
+    // ground.
+    // 0.6 m dashes with 0.2 m gaps, 5 cm dots with 5 cm gaps, over some 8 m in view.
+    const struct {
+        const char* style;
+        int least;
+        double gaps;
+    } styles[] = { { "dashed", 8, 0.15 }, { "dotted", 50, 0.3 } };
+    for (const auto& [style, least, gaps] : styles) {
+        SCOPED_TRACE(style);
+        Play play;
+        auto ground = std::make_shared<Perspective3DScene>();
+        ground->groundStyle.color = 0xFF000000;
+        play.scene = ground;
+        play.add(objectOf(StrategyObjectType::lining, "lining", 0xFFFFFFFF,
+                     Json { { "orientation", "horizontal" }, { "lineStyle", style },
+                         { "lineWidth", 0.035 } }),
+            stateAt(6 / fieldLength, 0.5));
+        const auto camera = cameraAt(0, 0.5);
+        const QImage image = paintOf(play.painter(camera), QSize(1600, 900));
+        const int y = camera.projectToScreen(Position(6 / fieldLength, 0.5), { 1600, 900 })
+                          ->screen.toPoint()
+                          .y();
+        int dashes = 0;
+        int dark = 0;
+        bool inDash = false;
+        for (int x = 0; x < image.width(); ++x) {
+            const int red = image.pixelColor(x, y).red();
+            const bool lit = red > 128;
+            dashes += lit && !inDash ? 1 : 0;
+            dark += red < 64 ? 1 : 0;
+            inDash = lit;
+        }
+        EXPECT_GE(dashes, least);
+        // A quarter of a dashed lining is gap, half of a dotted one.
+        EXPECT_GE(dark, image.width() * gaps) << dark;
+        for (const int off : { -4, 4 }) {
+            int stray = 0;
+            for (int x = 0; x < image.width(); ++x)
+                stray += image.pixelColor(x, y + off).red() > 8 ? 1 : 0;
+            EXPECT_EQ(stray, 0) << "row " << y + off;
+        }
+    }
+}
+
 TEST(PerspectiveObjects, ArmsFollowTheCamerasSide)
 {
     Play play;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace velmora {
 
@@ -26,14 +27,149 @@ struct Facet {
     QPolygonF polygon;
     double depth;
     double shade;
+    // The side towards the previous or next facet borders a facet left out (facing away).
+    bool outerStart = false;
+    bool outerEnd = false;
 };
 
-void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t color, double opacity)
+void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t color, double opacity,
+    const LaterCovers& hidden)
 {
     std::stable_sort(facets.begin(), facets.end(),
         [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
     for (const Facet& facet : facets)
-        fillFacet(canvas, facet.polygon, shaded(color, facet.shade, opacity));
+        fillFacet(canvas, facet.polygon, shaded(color, facet.shade, opacity), hidden);
+}
+
+// A side of a polygon moved along its outward normal: a point on it and its direction.
+struct MovedEdge {
+    QPointF point;
+    QPointF direction;
+};
+
+MovedEdge movedEdge(const QPolygonF& polygon, int i, double side, double by)
+{
+    const QPointF a = polygon[i];
+    const QPointF d = polygon[(i + 1) % polygon.size()] - a;
+    const double length = std::hypot(d.x(), d.y());
+    const QPointF normal = length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF();
+    return { a + normal * by, d };
+}
+
+std::optional<QPointF> meeting(const MovedEdge& a, const MovedEdge& b)
+{
+    const double denominator
+        = a.direction.x() * b.direction.y() - a.direction.y() * b.direction.x();
+    const double lengths = std::hypot(a.direction.x(), a.direction.y())
+        * std::hypot(b.direction.x(), b.direction.y());
+    // Sides within a few degrees of parallel meet too far off to be trusted.
+    if (!(std::fabs(denominator) > 0.1 * lengths))
+        return std::nullopt;
+    const QPointF ab = b.point - a.point;
+    const double t = (ab.x() * b.direction.y() - ab.y() * b.direction.x()) / denominator;
+    return a.point + a.direction * t;
+}
+
+// The quad with each side moved out by its own amount (in by a negative one); none where two
+// neighbouring sides run nearly parallel or the quad would turn inside out.
+std::optional<QPolygonF> movedQuad(const QPolygonF& quad, const std::array<double, 4>& by)
+{
+    const double side = windingSign(quad);
+    std::array<MovedEdge, 4> edges;
+    for (int i = 0; i < 4; ++i)
+        edges[i] = movedEdge(quad, i, side, by[i]);
+    QPolygonF moved(4);
+    for (int i = 0; i < 4; ++i) {
+        const auto corner = meeting(edges[(i + 3) % 4], edges[i]);
+        if (!corner)
+            return std::nullopt;
+        moved[i] = *corner;
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (cross(moved[i], moved[(i + 1) % 4], moved[(i + 2) % 4]) * side <= 0)
+            return std::nullopt;
+    }
+    return moved;
+}
+
+// Below this many pixels a side of a body facet is filled antialiased whole.
+constexpr double splitFacetWidth = 8;
+constexpr double splitFacetHeight = 40;
+
+// The body's sides of an opaque figure near the eye, which are tall and many: their insides
+// are filled without antialiasing (one span per row, a third of the fills when cut in bands),
+// and only the edges that meet what lies behind the figure, its bottom and the outer side of
+// an outermost facet, in antialiased strips of their own colour. A facet's top lies under the
+// cap, which is painted next. Facets too small to split are filled whole as before.
+void paintOpaqueBody(
+    QPainter& canvas, std::vector<Facet>& facets, int64_t color, const LaterCovers& hidden)
+{
+    // Strips reach this far in from an edge; the inside stops short of the edge by `inset`.
+    constexpr double strip = 2.0;
+    constexpr double inset = 1.0;
+    constexpr double grow = 0.5;
+    std::stable_sort(facets.begin(), facets.end(),
+        [](const Facet& a, const Facet& b) { return a.depth > b.depth; });
+    struct Split {
+        QColor color;
+        std::optional<QPolygonF> inside;
+        std::vector<QPolygonF> strips;
+    };
+    std::vector<Split> splits;
+    splits.reserve(facets.size());
+    for (const Facet& facet : facets) {
+        Split split { shaded(color, facet.shade, 1.0), std::nullopt, {} };
+        const QPolygonF& q = facet.polygon; // top k, top n, bottom n, bottom k
+        const QRectF box = q.boundingRect();
+        if (box.width() >= splitFacetWidth && box.height() >= splitFacetHeight) {
+            // Sides 0 top, 1 towards n, 2 bottom, 3 towards k.
+            const std::array<bool, 4> outline { true, facet.outerEnd, true, facet.outerStart };
+            std::array<double, 4> by {};
+            for (int i = 0; i < 4; ++i)
+                by[i] = outline[i] ? -inset : grow;
+            split.inside = movedQuad(q, by);
+            if (split.inside) {
+                for (int i = 0; i < 4; ++i) {
+                    if (!outline[i])
+                        continue;
+                    // The strip between the side and a line `strip` inside it, across the
+                    // facet between its two neighbouring sides.
+                    std::array<double, 4> in {};
+                    in[i] = -strip;
+                    const auto inner = movedQuad(q, in);
+                    if (!inner) {
+                        split.inside.reset();
+                        break;
+                    }
+                    const int j = (i + 1) % 4;
+                    split.strips.push_back(QPolygonF({ q[i], q[j], (*inner)[j], (*inner)[i] }));
+                }
+            }
+        }
+        if (!split.inside)
+            split.strips.clear();
+        splits.push_back(std::move(split));
+    }
+    // Far to near as the facets are: the insides without antialiasing and the whole facets
+    // with it, so that a nearer facet overlaps its neighbour as before; then the strips, which
+    // lie on the outline only.
+    const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+    for (std::size_t i = 0; i < splits.size(); ++i) {
+        const Split& split = splits[i];
+        canvas.setRenderHint(QPainter::Antialiasing, smooth && !split.inside);
+        if (split.inside) {
+            canvas.setPen(Qt::NoPen);
+            canvas.setBrush(split.color);
+            drawPolygonInBands(canvas, *split.inside, true, Qt::OddEvenFill, hidden);
+        } else {
+            fillFacet(canvas, facets[i].polygon, split.color, hidden);
+        }
+    }
+    canvas.setRenderHint(QPainter::Antialiasing, smooth);
+    for (const Split& split : splits) {
+        for (const QPolygonF& part : split.strips)
+            fillFacet(canvas, part, split.color, hidden);
+    }
 }
 
 // 1 for a facet whose middle at angle phi faces the viewer squarely, 0.3 edge-on.
@@ -60,8 +196,8 @@ Position offsetMeters(const PerspectiveCamera& camera, const Position& q, double
 
 } // namespace
 
-void PerspectiveViewPainter::renderBall(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderBall(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const double radius = std::clamp(o.point.scale * 0.18, 1.5, 80.0);
@@ -69,7 +205,8 @@ void PerspectiveViewPainter::renderBall(
     // The shadow stays on the ground while the ball rises.
     const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
     const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
-    fillEllipse(canvas, ground.screen, rs, 0.25 * rs, withOpacity(0xFF000000, 0.15 * opacity));
+    fillEllipse(
+        canvas, ground.screen, rs, 0.25 * rs, withOpacity(0xFF000000, 0.15 * opacity), hidden);
 
     const QPointF view = viewDirection(m_camera, position);
     Perspective3DBallContext context;
@@ -188,18 +325,18 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
 
 void PerspectiveViewPainter::paintArmPortion(QPainter& canvas,
     const std::vector<PerspectiveArmPolygon>& arms, int64_t color, bool front, double opacity,
-    const OpaqueCover* under)
+    const LaterCovers& hidden)
 {
     // A facet is grown by up to two pixels at its sharpest corners.
     constexpr double growth = 2.5;
     for (const PerspectiveArmPolygon& polygon : arms) {
         if (polygon.isFront != front)
             continue;
-        if (under
-            && under->covers(
+        if (!hidden.empty()
+            && hidden.hide(
                 polygon.points.boundingRect().adjusted(-growth, -growth, growth, growth)))
             continue;
-        fillFacet(canvas, polygon.points, shaded(color, polygon.shade, opacity));
+        fillFacet(canvas, polygon.points, shaded(color, polygon.shade, opacity), hidden);
     }
 }
 
@@ -231,8 +368,8 @@ PerspectiveViewPainter::PlayerBody PerspectiveViewPainter::playerBody(
     return body;
 }
 
-void PerspectiveViewPainter::renderPlayer(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const StrategyObject& object = *o.object;
     const int64_t color = object.color();
@@ -261,6 +398,9 @@ void PerspectiveViewPainter::renderPlayer(
     const Position centre = offsetMeters(m_camera, p, 0.47 * fx, 0.47 * fy);
     const bool shieldInFront
         = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
+    // A shield painted before the body may lie under it; one painted last only under nearer
+    // figures.
+    LaterCovers shieldHidden = hidden;
     // The shield, from far to near; one behind the body is cut out where the body and its
     // arms cover it.
     const auto paintShield = [&](bool behind) {
@@ -313,18 +453,19 @@ void PerspectiveViewPainter::renderPlayer(
             extent |= polygon.boundingRect();
             shieldFaces.push_back({ std::move(polygon), grey });
         }
-        const auto paintFaces = [&shieldFaces, opacity](QPainter& painter) {
-            const QPen seam(withOpacity(0xFF000000, 0.3 * opacity), 0.5);
-            for (const ShieldFace& face : shieldFaces) {
-                fillPolygon(painter, face.polygon, face.grey);
-                QPainterPath outline;
-                outline.addPolygon(face.polygon);
-                outline.closeSubpath();
-                strokePath(painter, outline, seam);
-            }
-        };
+        const auto paintFaces
+            = [&shieldFaces, opacity](QPainter& painter, const LaterCovers& covered) {
+                  const QPen seam(withOpacity(0xFF000000, 0.3 * opacity), 0.5);
+                  for (const ShieldFace& face : shieldFaces) {
+                      fillPolygon(painter, face.polygon, face.grey, covered);
+                      QPainterPath outline;
+                      outline.addPolygon(face.polygon);
+                      outline.closeSubpath();
+                      strokePath(painter, outline, seam, covered);
+                  }
+              };
         if (!behind) {
-            paintFaces(canvas);
+            paintFaces(canvas, shieldHidden);
             return;
         }
         // A shield behind the body shows only where neither the body nor its arms cover it: its
@@ -339,6 +480,8 @@ void PerspectiveViewPainter::renderPlayer(
             QPointF(std::floor(extent.left() * scale), std::floor(extent.top() * scale)),
             QPointF(std::ceil(extent.right() * scale), std::ceil(extent.bottom() * scale)));
         const QRectF box(pixels.topLeft() / scale, pixels.size() / scale);
+        if (!shieldHidden.empty() && shieldHidden.hide(box))
+            return;
         QImage layer(static_cast<int>(pixels.width()), static_cast<int>(pixels.height()),
             QImage::Format_ARGB32_Premultiplied);
         layer.fill(Qt::transparent);
@@ -347,7 +490,7 @@ void PerspectiveViewPainter::renderPlayer(
             painter.setRenderHint(QPainter::Antialiasing);
             painter.scale(scale, scale);
             painter.translate(-box.topLeft());
-            paintFaces(painter);
+            paintFaces(painter, {});
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
             QPolygonF rings;
             for (int k = 0; k < segments; ++k)
@@ -369,37 +512,48 @@ void PerspectiveViewPainter::renderPlayer(
                              : bottom[k].screen);
     const QColor shadowColor
         = withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity);
+    // What is painted before the body may also lie under the body itself.
     const std::optional<OpaqueCover> cover = opaqueCover(o, size);
-    const OpaqueCover* ownBody = cover ? &*cover : nullptr;
+    const LaterCovers underBody = hidden.withOwn(cover ? &*cover : nullptr);
     if (shieldUnder) {
-        fillPolygon(canvas, shadow, shadowColor);
+        fillPolygon(canvas, shadow, shadowColor, underBody);
+        shieldHidden = underBody;
         paintShield(false);
-        paintArmPortion(canvas, arms, color, false, opacity, ownBody);
+        paintArmPortion(canvas, arms, color, false, opacity, underBody);
     } else {
-        paintArmPortion(canvas, arms, color, false, opacity, ownBody);
-        fillPolygon(canvas, shadow, shadowColor);
+        paintArmPortion(canvas, arms, color, false, opacity, underBody);
+        fillPolygon(canvas, shadow, shadowColor, underBody);
     }
 
     const QPointF view = viewDirection(m_camera, p);
-    std::vector<Facet> faces;
+    std::array<bool, maxBodySegments> drawn {};
     for (int k = 0; k < segments; ++k) {
         const int n = (k + 1) % segments;
-        const double c = cross(top[k].screen, top[n].screen, bottom[k].screen);
-        if (c > 0)
+        drawn[k] = !(cross(top[k].screen, top[n].screen, bottom[k].screen) > 0);
+    }
+    std::vector<Facet> faces;
+    for (int k = 0; k < segments; ++k) {
+        if (!drawn[k])
             continue;
+        const int n = (k + 1) % segments;
         faces.push_back(
             { QPolygonF({ top[k].screen, top[n].screen, bottom[n].screen, bottom[k].screen }),
                 (top[k].depth + top[n].depth + bottom[n].depth + bottom[k].depth) / 4,
-                facetShade((k + 0.5) / segments * twoPi, view) });
+                facetShade((k + 0.5) / segments * twoPi, view),
+                !drawn[(k + segments - 1) % segments], !drawn[n] });
     }
-    paintFarthestFirst(canvas, faces, color, opacity);
+    // Only an opaque body fully in front of the eye's near plane has a known outline.
+    if (cover)
+        paintOpaqueBody(canvas, faces, color, hidden);
+    else
+        paintFarthestFirst(canvas, faces, color, opacity, hidden);
     QPolygonF cap;
     for (int k = 0; k < segments; ++k)
         cap << top[k].screen;
     QColor capColor = scaledLightness(color, 1.1);
     capColor.setAlphaF(static_cast<float>(opacity));
-    fillPolygon(canvas, cap, capColor);
-    paintArmPortion(canvas, arms, color, true, opacity);
+    fillPolygon(canvas, cap, capColor, hidden);
+    paintArmPortion(canvas, arms, color, true, opacity, hidden);
 
     if (const auto number = numberLabel(object, body)) {
         number->block->paint(canvas, number->topLeft,
@@ -500,7 +654,7 @@ std::optional<QRectF> PerspectiveViewPainter::standingBounds(
     }
 }
 
-std::optional<PerspectiveViewPainter::OpaqueCover> PerspectiveViewPainter::opaqueCover(
+std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
     const PerspectiveProjectedObject& o, QSizeF size) const
 {
     // Only a figure at full opacity, wholly in front of the near plane and seen from above its
@@ -524,36 +678,12 @@ std::optional<PerspectiveViewPainter::OpaqueCover> PerspectiveViewPainter::opaqu
         return std::nullopt;
     // Where the cap meets the side faces two partial covers blend: only what lies below the
     // cap counts.
-    return OpaqueCover { convexHull(rings), capBottom };
-}
-
-bool PerspectiveViewPainter::OpaqueCover::covers(const QRectF& rect) const
-{
-    // Clear of the outline's antialiased edge.
-    constexpr double margin = 1.5;
-    const qsizetype n = hull.size();
-    if (n < 3 || !(rect.top() > below + margin))
-        return false;
-    const double side = windingSign(hull);
-    const QPointF corners[]
-        = { rect.topLeft(), rect.topRight(), rect.bottomRight(), rect.bottomLeft() };
-    for (qsizetype i = 0; i < n; ++i) {
-        const QPointF a = hull[i];
-        const QPointF b = hull[(i + 1) % n];
-        const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
-        if (!(length > 0))
-            continue;
-        for (const QPointF& c : corners) {
-            if (!(side * cross(a, b, c) / length >= margin))
-                return false;
-        }
-    }
-    return true;
+    return OpaqueCover(convexHull(rings), capBottom);
 }
 
 void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
     const PerspectiveProjectedObject& o, int corners, double startAngle, double radius,
-    double apexHeight) const
+    double apexHeight, const LaterCovers& hidden) const
 {
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const Position& p = o.state.position();
@@ -568,7 +698,7 @@ void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
         footprint << base[k].screen;
     }
     const ProjectedPoint apex = m_camera.projectToScreenClamped(p, size, e0 + apexHeight);
-    fillPolygon(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity));
+    fillPolygon(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity), hidden);
     const QPointF view = viewDirection(m_camera, p);
     std::vector<Facet> sides;
     for (int k = 0; k < corners; ++k) {
@@ -579,23 +709,24 @@ void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
             (base[k].depth + base[m].depth + apex.depth) / 3,
             facetShade((k + 0.5) / corners * twoPi + startAngle, view) });
     }
-    paintFarthestFirst(canvas, sides, o.object->color(), opacity);
+    paintFarthestFirst(canvas, sides, o.object->color(), opacity, hidden);
 }
 
 void PerspectiveViewPainter::renderMarker(
-    QPainter& canvas, const PerspectiveProjectedObject& o) const
+    QPainter& canvas, const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0);
     QPainterPath disc;
     disc.addEllipse(o.point.screen, radius, radius);
-    fillPath(canvas, disc, withOpacity(o.object->color(), opacity));
+    fillPath(canvas, disc, withOpacity(o.object->color(), opacity), hidden);
     strokePath(canvas, disc,
-        strokePen(withOpacity(0xFF000000, 0.5 * opacity), std::clamp(0.06 * radius, 0.3, 1.5)));
+        strokePen(withOpacity(0xFF000000, 0.5 * opacity), std::clamp(0.06 * radius, 0.3, 1.5)),
+        hidden);
 }
 
-void PerspectiveViewPainter::renderTacklingBag(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     constexpr int facets = 16;
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -616,19 +747,32 @@ void PerspectiveViewPainter::renderTacklingBag(
         shadow << (lift > 0 ? m_camera.projectToScreenClamped(ring[i], size, 0.0).screen
                             : bottom[i].screen);
     fillPolygon(canvas, shadow,
-        withOpacity(0xFF000000, (lift > 0 ? (1 - 0.6 * lift) * 0.15 : 0.15) * opacity));
+        withOpacity(0xFF000000, (lift > 0 ? (1 - 0.6 * lift) * 0.15 : 0.15) * opacity), hidden);
     const QPointF view = viewDirection(m_camera, a);
-    std::vector<Facet> sides;
+    std::array<bool, facets> drawn {};
+    bool inFront = true;
     for (int i = 0; i < facets; ++i) {
         const int n = (i + 1) % facets;
-        if (cross(top[i].screen, top[n].screen, bottom[i].screen) > 0)
+        drawn[i] = !(cross(top[i].screen, top[n].screen, bottom[i].screen) > 0);
+        inFront = inFront && bottom[i].depth > PerspectiveCamera::nearPlane
+            && top[i].depth > PerspectiveCamera::nearPlane;
+    }
+    std::vector<Facet> sides;
+    for (int i = 0; i < facets; ++i) {
+        if (!drawn[i])
             continue;
+        const int n = (i + 1) % facets;
         sides.push_back(
             { QPolygonF({ top[i].screen, top[n].screen, bottom[n].screen, bottom[i].screen }),
                 (top[i].depth + top[n].depth + bottom[n].depth + bottom[i].depth) / 4,
-                facetShade((i + 0.5) / facets * twoPi, view) });
+                facetShade((i + 0.5) / facets * twoPi, view), !drawn[(i + facets - 1) % facets],
+                !drawn[n] });
     }
-    paintFarthestFirst(canvas, sides, color, opacity);
+    // An opaque bag wholly in front of the eye is painted as an opaque figure's body is.
+    if (opacity >= 1 && inFront)
+        paintOpaqueBody(canvas, sides, color, hidden);
+    else
+        paintFarthestFirst(canvas, sides, color, opacity, hidden);
     // The top shows only when the eye is above it.
     if (!(cross(top[0].screen, top[1].screen, top[2].screen) > 0))
         return;
@@ -637,7 +781,8 @@ void PerspectiveViewPainter::renderTacklingBag(
         lid << point.screen;
     QColor lighter = scaledLightness(color, 1.25);
     lighter.setAlphaF(static_cast<float>(opacity));
-    fillAndStrokePolygon(canvas, lid, lighter, strokePen(withOpacity(color, 0.4 * opacity), 1.0));
+    fillAndStrokePolygon(
+        canvas, lid, lighter, strokePen(withOpacity(color, 0.4 * opacity), 1.0), hidden);
 }
 
 } // namespace velmora

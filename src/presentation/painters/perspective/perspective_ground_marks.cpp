@@ -24,6 +24,8 @@ namespace {
 
 constexpr double nearPlane = PerspectiveCamera::nearPlane;
 
+// Small shapes of one colour are gathered into fills of up to this many spans.
+constexpr double smallFillSpans = 80;
 // Hatching of an absurdly large or finely spaced box stops at this many lines per direction.
 constexpr int maxHatchLines = 4096;
 // Hatching is cut line by line against outlines of up to this many vertices.
@@ -108,8 +110,8 @@ std::vector<QPolygonF> PerspectiveViewPainter::groundPathRuns(
     return runs;
 }
 
-void PerspectiveViewPainter::drawGroundPath(
-    QPainter& canvas, QSizeF size, const std::vector<Position>& points, const QPen& pen) const
+void PerspectiveViewPainter::drawGroundPath(QPainter& canvas, QSizeF size,
+    const std::vector<Position>& points, const QPen& pen, const LaterCovers& hidden) const
 {
     QPainterPath path;
     for (const QPolygonF& run : groundPathRuns(points, size)) {
@@ -119,11 +121,11 @@ void PerspectiveViewPainter::drawGroundPath(
         for (qsizetype i = 1; i < run.size(); ++i)
             path.lineTo(run[i]);
     }
-    strokePath(canvas, path, pen);
+    strokePath(canvas, path, pen, hidden);
 }
 
-void PerspectiveViewPainter::renderDrawing(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderDrawing(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -151,13 +153,13 @@ void PerspectiveViewPainter::renderDrawing(
             * m_camera.focalLength(size) / meanDepth,
         1.0, 8.0);
     const QPen pen = strokePen(withOpacity(stroke, opacity), width, Qt::RoundCap, Qt::RoundJoin);
-    drawGroundPath(canvas, size, polyline, pen);
+    drawGroundPath(canvas, size, polyline, pen, hidden);
     if (textProperty(properties, "drawingType") == QLatin1String("arrow"))
-        drawArrowHead(canvas, size, points[points.size() - 2], points.back(), pen);
+        drawArrowHead(canvas, size, points[points.size() - 2], points.back(), pen, hidden);
 }
 
-void PerspectiveViewPainter::drawArrowHead(
-    QPainter& canvas, QSizeF size, const Position& base, const Position& tip, const QPen& pen) const
+void PerspectiveViewPainter::drawArrowHead(QPainter& canvas, QSizeF size, const Position& base,
+    const Position& tip, const QPen& pen, const LaterCovers& hidden) const
 {
     if (!(m_camera.getPitchedForwardDepth(tip, size) > nearPlane))
         return;
@@ -174,11 +176,11 @@ void PerspectiveViewPainter::drawArrowHead(
     path.lineTo(t - length * QPointF(std::cos(a - half), std::sin(a - half)));
     path.moveTo(t);
     path.lineTo(t - length * QPointF(std::cos(a + half), std::sin(a + half)));
-    strokePath(canvas, path, pen);
+    strokePath(canvas, path, pen, hidden);
 }
 
-void PerspectiveViewPainter::renderAreaHighlight(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderAreaHighlight(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const Json* bounds = property(o.object->properties(), "bounds");
     if (!bounds || !bounds->is_object())
@@ -204,11 +206,11 @@ void PerspectiveViewPainter::renderAreaHighlight(
         }
     }
     renderGroundShape(canvas, size, o, outline, QRectF(left, top, width, height),
-        Position(left + width / 2, top + height / 2));
+        Position(left + width / 2, top + height / 2), hidden);
 }
 
-void PerspectiveViewPainter::renderPolygonAnnotation(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderPolygonAnnotation(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const std::vector<Position> vertices = pointsProperty(o.object->properties(), "vertices");
     if (vertices.size() < 3)
@@ -229,12 +231,12 @@ void PerspectiveViewPainter::renderPolygonAnnotation(
     }
     const double n = static_cast<double>(vertices.size());
     renderGroundShape(canvas, size, o, vertices, QRectF(minX, minY, maxX - minX, maxY - minY),
-        Position(sumX / n, sumY / n));
+        Position(sumX / n, sumY / n), hidden);
 }
 
 void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const PerspectiveProjectedObject& o, const std::vector<Position>& outline, const QRectF& box,
-    const Position& labelAt) const
+    const Position& labelAt, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -250,7 +252,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const int64_t fill = colorProperty(properties, "fillColor").value_or(o.object->color());
     const int64_t stroke = colorProperty(properties, "strokeColor").value_or(fill);
     const QPainterPath path = closedPath(polygon);
-    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity));
+    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity), hidden);
 
     const QString pattern = textProperty(properties, "fillPattern");
     const bool cross = pattern == QLatin1String("crosshatch");
@@ -265,14 +267,16 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
         if (!cut)
             canvas.setClipPath(path, Qt::IntersectClip);
         const std::vector<Position> none;
-        drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, 1);
+        drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, 1, hidden);
         if (cross)
-            drawDiagonalPattern(canvas, size, hatch, box, cut ? outline : none, spacing, -1);
+            drawDiagonalPattern(
+                canvas, size, hatch, box, cut ? outline : none, spacing, -1, hidden);
         canvas.restore();
     }
     strokePath(canvas, path,
         strokePen(withOpacity(stroke, 0.6 * opacity),
-            2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin));
+            2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin),
+        hidden);
 
     const QString label = textProperty(properties, "labelText");
     if (label.isEmpty())
@@ -288,7 +292,8 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
 }
 
 void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen,
-    const QRectF& box, const std::vector<Position>& outline, double spacing, int direction) const
+    const QRectF& box, const std::vector<Position>& outline, double spacing, int direction,
+    const LaterCovers& hidden) const
 {
     const double a = box.left();
     const double b = box.top();
@@ -327,10 +332,12 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
             const QPolygonF strip({ from + across, to + across, to - across, from - across });
+            if (!hidden.empty() && hidden.hide(strip.boundingRect()))
+                continue;
             if (faint)
                 canvas.drawConvexPolygon(strip);
             else
-                drawPolygonInBands(canvas, strip, true);
+                drawPolygonInBands(canvas, strip, true, Qt::OddEvenFill, hidden);
         }
     }
     canvas.setRenderHint(QPainter::Antialiasing, smooth);
@@ -343,8 +350,8 @@ QString PerspectiveViewPainter::measureLabel(const QString& caption, double mete
     return trimmed.isEmpty() ? length : trimmed + QStringLiteral(" \u00B7 ") + length;
 }
 
-void PerspectiveViewPainter::renderMeasure(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderMeasure(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -365,7 +372,7 @@ void PerspectiveViewPainter::renderMeasure(
     segment.reserve(25);
     for (int i = 0; i <= 24; ++i)
         segment.push_back(lerp(a, b, i / 24.0));
-    drawGroundPath(canvas, size, segment, pen);
+    drawGroundPath(canvas, size, segment, pen, hidden);
     const double L = m_camera.metersPerUnitX;
     const double W = m_camera.metersPerUnitY;
     const double meters = std::hypot(endDx * L, endDy * W);
@@ -377,7 +384,7 @@ void PerspectiveViewPainter::renderMeasure(
             circle.emplace_back(
                 a.x() + std::cos(theta) * meters / L, a.y() + std::sin(theta) * meters / W);
         }
-        drawGroundPath(canvas, size, circle, pen);
+        drawGroundPath(canvas, size, circle, pen, hidden);
     }
     const Position middle = lerp(a, b, 0.5);
     if (!(m_camera.getPitchedForwardDepth(middle, size) > nearPlane))
@@ -439,8 +446,8 @@ std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
     return parts;
 }
 
-void PerspectiveViewPainter::renderLining(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const JsonMap& properties = o.object->properties();
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
@@ -462,8 +469,24 @@ void PerspectiveViewPainter::renderLining(
     // straight screen segment, and its butt-capped stroke the rectangle around it: filled as
     // such, without a stroker, and left out where it misses the view (a dotted lining across a
     // large field has thousands of dots, most of them beside or behind the eye).
+    // A dotted lining across a large field has thousands of dots, each too small to be worth a
+    // fill of its own: all of them are filled at once.
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(withOpacity(o.object->color(), opacity));
+    // Dashes are gathered in fills of a few dozen spans, under the count the raster engine
+    // would hand to its threads.
+    QPolygonF chunk;
+    double chunkSpans = 0;
+    int chunkDashes = 0;
+    const auto flush = [&] {
+        if (chunkDashes == 1)
+            canvas.drawConvexPolygon(chunk.constData(), 4);
+        else if (chunkDashes > 1)
+            canvas.drawPolygon(chunk, Qt::WindingFill);
+        chunk.clear();
+        chunkSpans = 0;
+        chunkDashes = 0;
+    };
     for (const std::vector<Position>& part : liningDashes(
              from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
         // Depth is affine along a ground line: the part in front of the near plane runs from
@@ -486,13 +509,28 @@ void PerspectiveViewPainter::renderLining(
         if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
-        drawPolygonInBands(canvas,
-            QPolygonF({ start + across, end + across, end - across, start - across }), true);
+        const QPolygonF dash({ start + across, end + across, end - across, start - across });
+        const QRectF box = dash.boundingRect();
+        if (!hidden.empty() && hidden.hide(box))
+            continue;
+        const double spans = spanEstimate(dash.constData(), 4, box.top(), box.bottom());
+        if (spans >= smallFillSpans) {
+            drawPolygonInBands(canvas, dash, true, Qt::OddEvenFill, hidden);
+            continue;
+        }
+        if (chunkSpans + spans >= smallFillSpans)
+            flush();
+        // Each dash a closed ring of one polygon: the rings never overlap, and the steps from one
+        // to the next run along the line and back, enclosing nothing.
+        chunk << dash << dash.front();
+        chunkSpans += spans;
+        ++chunkDashes;
     }
+    flush();
 }
 
-void PerspectiveViewPainter::renderCrossMark(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderCrossMark(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const Position& a = o.state.position();
@@ -511,7 +549,7 @@ void PerspectiveViewPainter::renderCrossMark(
         if (!anyInFront || !isSane(bar))
             continue;
         fillAndStrokePolygon(canvas, bar, withOpacity(o.object->color(), opacity),
-            strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0));
+            strokePen(withOpacity(0xFF000000, 0.5 * opacity), 1.0), hidden);
     }
 }
 

@@ -249,10 +249,15 @@ void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF 
     const std::vector<PerspectiveRenderItem> items = renderItems(size);
     // From the last painted back: an object wholly under an opaque figure painted after it is
     // left out, as nothing of it would show.
+    // Each fill of what is painted left out the same way where it lies wholly under one of the
+    // figures after it: the covers are gathered nearest first, and an item sees those gathered
+    // before it was reached.
     std::vector<bool> hidden(items.size(), false);
+    std::vector<std::size_t> coversAfter(items.size(), 0);
     std::vector<OpaqueCover> covers;
     for (std::size_t i = items.size(); i-- > 0;) {
         const PerspectiveRenderItem& item = items[i];
+        coversAfter[i] = covers.size();
         if (!item.object)
             continue;
         if (!covers.empty()) {
@@ -269,10 +274,12 @@ void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF 
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (hidden[i])
             continue;
-        if (items[i].structure != nullptr)
+        if (items[i].structure != nullptr) {
             renderStructure(canvas, size, *items[i].structure);
-        else
-            renderObject(canvas, size, *items[i].object);
+        } else {
+            const LaterCovers later { std::span(covers.data(), coversAfter[i]) };
+            renderObject(canvas, size, *items[i].object, later);
+        }
     }
 }
 
@@ -716,48 +723,48 @@ QPolygonF PerspectiveViewPainter::convexHull(const QPolygonF& points)
     return chain;
 }
 
-void PerspectiveViewPainter::renderObject(
-    QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const
+void PerspectiveViewPainter::renderObject(QPainter& canvas, QSizeF size,
+    const PerspectiveProjectedObject& o, const LaterCovers& hidden) const
 {
     switch (o.object->type()) {
     case StrategyObjectType::player:
-        renderPlayer(canvas, size, o);
+        renderPlayer(canvas, size, o, hidden);
         break;
     case StrategyObjectType::ball:
-        renderBall(canvas, size, o);
+        renderBall(canvas, size, o, hidden);
         break;
     case StrategyObjectType::drawing:
-        renderDrawing(canvas, size, o);
+        renderDrawing(canvas, size, o, hidden);
         break;
     case StrategyObjectType::annotation:
         renderAnnotation(canvas, size, o);
         break;
     case StrategyObjectType::marker:
-        renderMarker(canvas, o);
+        renderMarker(canvas, o, hidden);
         break;
     case StrategyObjectType::cone:
-        renderPyramid(canvas, size, o, 16, 0.0, 0.15, 0.23);
+        renderPyramid(canvas, size, o, 16, 0.0, 0.15, 0.23, hidden);
         break;
     case StrategyObjectType::areaHighlight:
-        renderAreaHighlight(canvas, size, o);
+        renderAreaHighlight(canvas, size, o, hidden);
         break;
     case StrategyObjectType::tacklingBag:
-        renderTacklingBag(canvas, size, o);
+        renderTacklingBag(canvas, size, o, hidden);
         break;
     case StrategyObjectType::triangleCone:
-        renderPyramid(canvas, size, o, 3, o.state.rotation() - M_PI / 2, 0.2, 0.3);
+        renderPyramid(canvas, size, o, 3, o.state.rotation() - M_PI / 2, 0.2, 0.3, hidden);
         break;
     case StrategyObjectType::polygonAnnotation:
-        renderPolygonAnnotation(canvas, size, o);
+        renderPolygonAnnotation(canvas, size, o, hidden);
         break;
     case StrategyObjectType::crossMark:
-        renderCrossMark(canvas, size, o);
+        renderCrossMark(canvas, size, o, hidden);
         break;
     case StrategyObjectType::lining:
-        renderLining(canvas, size, o);
+        renderLining(canvas, size, o, hidden);
         break;
     case StrategyObjectType::measure:
-        renderMeasure(canvas, size, o);
+        renderMeasure(canvas, size, o, hidden);
         break;
     }
 }

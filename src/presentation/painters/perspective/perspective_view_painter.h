@@ -26,6 +26,11 @@ namespace velmora {
 
 class Activity;
 
+namespace perspective {
+class OpaqueCover;
+struct LaterCovers;
+} // namespace perspective
+
 // One object that survived projection in a frame.
 struct PerspectiveProjectedObject {
     const StrategyObject* object = nullptr;
@@ -130,37 +135,48 @@ private:
         QPainter& canvas, QSizeF size, const Perspective3DEdge& edge) const;
     void renderStructureFace(QPainter& canvas, QSizeF size, const Perspective3DFace& face) const;
 
-    void renderObject(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
-    void renderBall(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderObject(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
+    void renderBall(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
     void renderBillboardBall(
         QPainter& canvas, const PerspectiveProjectedObject& o, double radius, double opacity) const;
-    void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderPlayer(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
     // A cone or triangle cone: a pyramid over `corners` base corners at the angles
     // startAngle + k / corners x 2 pi.
     void renderPyramid(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
-        int corners, double startAngle, double radius, double apexHeight) const;
-    void renderMarker(QPainter& canvas, const PerspectiveProjectedObject& o) const;
-    void renderTacklingBag(
-        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+        int corners, double startAngle, double radius, double apexHeight,
+        const perspective::LaterCovers& hidden) const;
+    void renderMarker(QPainter& canvas, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
+    void renderTacklingBag(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
     void renderAnnotation(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
-    void renderDrawing(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+    void renderDrawing(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
     void drawArrowHead(QPainter& canvas, QSizeF size, const Position& base, const Position& tip,
-        const QPen& pen) const;
-    void drawGroundPath(
-        QPainter& canvas, QSizeF size, const std::vector<Position>& points, const QPen& pen) const;
-    void renderAreaHighlight(
-        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
-    void renderPolygonAnnotation(
-        QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+        const QPen& pen, const perspective::LaterCovers& hidden) const;
+    void drawGroundPath(QPainter& canvas, QSizeF size, const std::vector<Position>& points,
+        const QPen& pen, const perspective::LaterCovers& hidden) const;
+    void renderAreaHighlight(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
+    void renderPolygonAnnotation(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
     // The shared painting of both shapes from their outline; `box` is the hatching's extent.
     void renderGroundShape(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
-        const std::vector<Position>& outline, const QRectF& box, const Position& labelAt) const;
+        const std::vector<Position>& outline, const QRectF& box, const Position& labelAt,
+        const perspective::LaterCovers& hidden) const;
     // Hatching over `box`, cut to the closed ground outline unless it is empty.
     void drawDiagonalPattern(QPainter& canvas, QSizeF size, const QPen& pen, const QRectF& box,
-        const std::vector<Position>& outline, double spacing, int direction) const;
-    void renderMeasure(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
-    void renderLining(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
-    void renderCrossMark(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o) const;
+        const std::vector<Position>& outline, double spacing, int direction,
+        const perspective::LaterCovers& hidden) const;
+    void renderMeasure(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
+    void renderLining(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
+    void renderCrossMark(QPainter& canvas, QSizeF size, const PerspectiveProjectedObject& o,
+        const perspective::LaterCovers& hidden) const;
     // A laid-out text centred on a point over a rounded plate chosen against the ink.
     static void paintPlatedLabel(QPainter& canvas, const TextBlock& block, QPointF centre,
         int64_t ink, double opacity, bool rimmed = false);
@@ -192,18 +208,14 @@ private:
     static std::optional<FigureLabel> nameLabel(
         const StrategyObject& object, const PlayerBody& body);
 
-    // Hidden objects are not painted: a part of the screen that an opaque figure is sure to
+    // Hidden objects are not painted: the part of the screen that an opaque figure is sure to
     // paint over whatever lies under it, its body's outline below its cap.
-    struct OpaqueCover {
-        QPolygonF hull;
-        double below = 0;
-        bool covers(const QRectF& rect) const;
-    };
-    std::optional<OpaqueCover> opaqueCover(const PerspectiveProjectedObject& o, QSizeF size) const;
-    // One portion of a figure's arms; polygons wholly under `under` (the figure's own body,
-    // painted next) are left out.
+    std::optional<perspective::OpaqueCover> opaqueCover(
+        const PerspectiveProjectedObject& o, QSizeF size) const;
+    // One portion of a figure's arms; polygons wholly under `hidden` (the figure's own body,
+    // painted next, or nearer figures) are left out.
     static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,
-        int64_t color, bool front, double opacity, const OpaqueCover* under = nullptr);
+        int64_t color, bool front, double opacity, const perspective::LaterCovers& hidden);
     // The screen rectangle holding all that a standing object of a known extent paints (players,
     // cones, bags, markers); none for other kinds or where a corner does not project.
     std::optional<QRectF> standingBounds(const PerspectiveProjectedObject& o, QSizeF size) const;

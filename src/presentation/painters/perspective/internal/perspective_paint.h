@@ -17,11 +17,14 @@
 #include <QSizeF>
 #include <QString>
 #include <QTransform>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <vector>
 
 namespace velmora::perspective {
 
@@ -110,46 +113,143 @@ inline QPen strokePen(const QColor& color, double width, Qt::PenCapStyle cap = Q
     return pen;
 }
 
-// The part of a polygon between two rows, or between two columns when `columns` is set
-// (Sutherland-Hodgman against each bound in turn).
-inline QPolygonF clipToBand(const QPolygonF& polygon, double low, double high, bool columns = false)
-{
-    const auto along = [columns](QPointF p) { return columns ? p.x() : p.y(); };
-    const auto clip = [&](const QPolygonF& in, double bound, bool keepAbove) {
-        const qsizetype n = in.size();
-        // A polygon wholly on the kept side comes back as it is (shared, not copied).
-        if (std::all_of(in.begin(), in.end(),
-                [&](QPointF p) { return keepAbove ? along(p) >= bound : along(p) <= bound; }))
-            return in;
-        QPolygonF out;
-        out.reserve(n + 2);
+// A part of the screen that an opaque figure is sure to paint over whatever lies under it: a
+// convex outline, counted only below a given row.
+class OpaqueCover {
+public:
+    OpaqueCover(QPolygonF hull, double below)
+        : m_hull(std::move(hull))
+        , m_below(below)
+    {
+        const qsizetype n = m_hull.size();
+        const double side = windingSign(m_hull);
         for (qsizetype i = 0; i < n; ++i) {
-            const QPointF a = in[i];
-            const QPointF b = in[(i + 1) % n];
-            const bool aIn = keepAbove ? along(a) >= bound : along(a) <= bound;
-            const bool bIn = keepAbove ? along(b) >= bound : along(b) <= bound;
-            if (aIn)
-                out << a;
-            if (aIn != bIn) {
-                const double t = (bound - along(a)) / (along(b) - along(a));
-                const QPointF c = a + (b - a) * t;
-                out << (columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
-            }
+            const QPointF a = m_hull[i];
+            const QPointF b = m_hull[(i + 1) % n];
+            const double length = std::hypot(b.x() - a.x(), b.y() - a.y());
+            if (!(length > 0))
+                continue;
+            const QPointF inward = QPointF(a.y() - b.y(), b.x() - a.x()) * (side / length);
+            m_edges.push_back({ inward, inward.x() * a.x() + inward.y() * a.y() });
         }
-        return out;
+        m_bounds = m_hull.boundingRect();
+    }
+
+    const QPolygonF& hull() const { return m_hull; }
+
+    // True when the rectangle lies inside the outline, clear of its antialiased edge, and below
+    // the row.
+    bool covers(const QRectF& rect) const
+    {
+        constexpr double margin = 1.5;
+        if (m_hull.size() < 3 || !(rect.top() > m_below + margin)
+            || !(rect.left() >= m_bounds.left() + margin)
+            || !(rect.right() <= m_bounds.right() - margin)
+            || !(rect.bottom() <= m_bounds.bottom() - margin))
+            return false;
+        // Against each edge only the corner nearest to it counts.
+        for (const Edge& edge : m_edges) {
+            const double x = edge.inward.x() >= 0 ? rect.left() : rect.right();
+            const double y = edge.inward.y() >= 0 ? rect.top() : rect.bottom();
+            if (!(edge.inward.x() * x + edge.inward.y() * y - edge.offset >= margin))
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Edge {
+        QPointF inward; // unit normal into the outline
+        double offset; // inside where inward . p >= offset
     };
-    return clip(clip(polygon, low, true), high, false);
+    QPolygonF m_hull;
+    double m_below;
+    QRectF m_bounds;
+    std::vector<Edge> m_edges;
+};
+
+// The covers of what is painted after a shape, and one more of its own figure: a fill wholly
+// under any of them would not show, so it is left out.
+struct LaterCovers {
+    std::span<const OpaqueCover> covers;
+    const OpaqueCover* own = nullptr;
+
+    LaterCovers withOwn(const OpaqueCover* cover) const { return { covers, cover }; }
+
+    bool hide(const QRectF& rect) const
+    {
+        if (own && own->covers(rect))
+            return true;
+        return std::any_of(covers.begin(), covers.end(),
+            [&rect](const OpaqueCover& cover) { return cover.covers(rect); });
+    }
+
+    bool empty() const { return covers.empty() && own == nullptr; }
+};
+
+// Points of a polygon being cut: the facets and strips of this view have a handful, kept off
+// the heap.
+using BandPoints = QVarLengthArray<QPointF, 24>;
+
+// The part of a polygon on one side of a row (or a column when `columns` is set), written to
+// `out` (Sutherland-Hodgman).
+template<bool columns>
+inline void clipToSide(
+    const QPointF* in, qsizetype n, double bound, bool keepAbove, BandPoints& out)
+{
+    out.clear();
+    if (n == 0)
+        return;
+    const auto along = [](QPointF p) { return columns ? p.x() : p.y(); };
+    const auto inside
+        = [&](QPointF p) { return keepAbove ? along(p) >= bound : along(p) <= bound; };
+    // Each point's side is found once; the edges run from each point to the next, the last back
+    // to the first.
+    const bool firstIn = inside(in[0]);
+    QPointF a = in[0];
+    bool aIn = firstIn;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF b = in[i + 1 == n ? 0 : i + 1];
+        const bool bIn = i + 1 == n ? firstIn : inside(b);
+        if (aIn)
+            out.append(a);
+        if (aIn != bIn) {
+            const double t = (bound - along(a)) / (along(b) - along(a));
+            const QPointF c = a + (b - a) * t;
+            out.append(columns ? QPointF(bound, c.y()) : QPointF(c.x(), bound));
+        }
+        a = b;
+        aIn = bIn;
+    }
 }
 
-// About how many spans the antialiased rasteriser makes for a polygon lying between two rows:
+// The part of a polygon between two rows, or between two columns when `columns` is set,
+// written to `out`.
+inline void clipToBand(
+    const QPointF* points, qsizetype n, double low, double high, bool columns, BandPoints& out)
+{
+    BandPoints first;
+    if (columns) {
+        clipToSide<true>(points, n, low, true, first);
+        clipToSide<true>(first.constData(), first.size(), high, false, out);
+    } else {
+        clipToSide<false>(points, n, low, true, first);
+        clipToSide<false>(first.constData(), first.size(), high, false, out);
+    }
+}
+
+// About how many spans the rasteriser makes for a polygon lying between two rows. Antialiased:
 // one inside each row, and along each edge one per pixel it passes and one per row it crosses.
-inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
+// A convex polygon filled without antialiasing makes one per row.
+inline double spanEstimate(
+    const QPointF* points, qsizetype n, double top, double bottom, bool smooth = true)
 {
     double spans = bottom - top;
-    const qsizetype n = polygon.size();
+    if (!smooth)
+        return spans;
     for (qsizetype i = 0; i < n; ++i) {
-        const QPointF a = polygon[i];
-        const QPointF b = polygon[(i + 1) % n];
+        const QPointF a = points[i];
+        const QPointF b = points[i + 1 == n ? 0 : i + 1];
         const double y0 = std::max(std::min(a.y(), b.y()), top);
         const double y1 = std::min(std::max(a.y(), b.y()), bottom);
         if (y1 < y0)
@@ -161,6 +261,23 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
     return spans;
 }
 
+inline QRectF boundsOf(const BandPoints& points)
+{
+    if (points.isEmpty())
+        return {};
+    double left = points[0].x();
+    double right = left;
+    double top = points[0].y();
+    double bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
 // Fills a polygon in the current brush, a large one in bands of rows. The raster engine hands
 // every fill of more than about a hundred spans to its thread pool and waits for it; for the
 // small shapes of this view that hand-over costs far more than the filling, and on a busy
@@ -169,13 +286,18 @@ inline double spanEstimate(const QPolygonF& polygon, double top, double bottom)
 // flat edge crossing a band makes a span per pixel it passes). Shapes so large that more cuts
 // would cost more fills than the hand-over saves are left to it. The cuts are made on the
 // shape's device points, so a scaled canvas (a screen of another pixel ratio, a layer drawn at
-// device scale) is cut on its own rows too.
-inline void drawPolygonInBands(
-    QPainter& canvas, const QPolygonF& polygon, bool convex, Qt::FillRule rule = Qt::OddEvenFill)
+// device scale) is cut on its own rows too. Parts of the shape under `hidden` are left out,
+// down to a band of rows.
+inline void drawPolygonInBands(QPainter& canvas, const QPolygonF& polygon, bool convex,
+    Qt::FillRule rule = Qt::OddEvenFill, const LaterCovers& hidden = {})
 {
     constexpr double spanBudget = 90;
     constexpr int tallestBand = 32;
+    // Without antialiasing a convex shape makes one span per row.
+    constexpr int tallestAliasedBand = 88;
     constexpr int lowestBand = 4;
+    if (!hidden.empty() && hidden.hide(polygon.boundingRect()))
+        return;
     const auto drawWhole = [&] {
         if (convex)
             canvas.drawConvexPolygon(polygon);
@@ -193,20 +315,37 @@ inline void drawPolygonInBands(
     }
     const double dx = t.dx();
     const double dy = t.dy();
-    // A part cut on device rows goes back through the canvas's own transform.
-    const auto drawPart = [&](const QPolygonF& part) {
-        QPolygonF logical(part.size());
-        for (qsizetype i = 0; i < part.size(); ++i)
-            logical[i] = QPointF((part[i].x() - dx) / sx, (part[i].y() - dy) / sy);
-        if (convex)
-            canvas.drawConvexPolygon(logical);
-        else
-            canvas.drawPolygon(logical, rule);
+    const bool identity = t.type() == QTransform::TxNone;
+    // Counted as antialiased unless one span per row is sure.
+    const bool smoothFill = !convex || canvas.testRenderHint(QPainter::Antialiasing);
+    // A device rectangle in the canvas's own coordinates, where the covers lie.
+    const auto hiddenPart = [&](const QRectF& rect) {
+        return !hidden.empty()
+            && hidden.hide(QRectF(QPointF((rect.left() - dx) / sx, (rect.top() - dy) / sy),
+                QPointF((rect.right() - dx) / sx, (rect.bottom() - dy) / sy))
+                               .normalized());
     };
-    QPolygonF points(polygon.size());
+    // A part cut on device rows goes back through the canvas's own transform.
+    BandPoints logical;
+    const auto drawPart = [&](const BandPoints& part) {
+        if (hiddenPart(boundsOf(part)))
+            return;
+        const QPointF* points = part.constData();
+        if (!identity) {
+            logical.resize(part.size());
+            for (qsizetype i = 0; i < part.size(); ++i)
+                logical[i] = QPointF((part[i].x() - dx) / sx, (part[i].y() - dy) / sy);
+            points = logical.constData();
+        }
+        if (convex)
+            canvas.drawConvexPolygon(points, static_cast<int>(part.size()));
+        else
+            canvas.drawPolygon(points, static_cast<int>(part.size()), rule);
+    };
+    BandPoints points(polygon.size());
     for (qsizetype i = 0; i < polygon.size(); ++i)
         points[i] = QPointF(polygon[i].x() * sx + dx, polygon[i].y() * sy + dy);
-    const QRectF bounds = points.boundingRect();
+    const QRectF bounds = boundsOf(points);
     // Only the pixels of the target are cut: a shape reaching far off it costs no more bands. A
     // widget gives its size in logical pixels, an image in device pixels: the larger reading
     // covers both.
@@ -218,39 +357,63 @@ inline void drawPolygonInBands(
         return;
     }
     // What lies beside the target makes no spans.
-    const QPolygonF shape = bounds.left() < target.left() || bounds.right() > target.right()
-        ? clipToBand(points, target.left(), target.right(), true)
-        : points;
-    if (spanEstimate(shape, rows.top(), rows.bottom()) < spanBudget) {
+    BandPoints shape;
+    if (bounds.left() < target.left() || bounds.right() > target.right())
+        clipToBand(points.constData(), points.size(), target.left(), target.right(), true, shape);
+    else
+        shape = points;
+    const double allSpans
+        = spanEstimate(shape.constData(), shape.size(), rows.top(), rows.bottom(), smoothFill);
+    if (allSpans < spanBudget) {
         drawWhole();
         return;
     }
     const int top = static_cast<int>(std::floor(rows.top()));
     const int bottom = static_cast<int>(std::ceil(rows.bottom()));
+    const QRectF across = boundsOf(shape);
+    const int tallest = smoothFill ? tallestBand : tallestAliasedBand;
+    // Each band starts at the height its neighbour above fitted, the first at the shape's mean
+    // spans per row, so that a band is seldom cut twice.
+    const auto fittedTo = [&](double spansPerRow) {
+        return std::clamp(
+            static_cast<int>(0.9 * spanBudget / std::max(spansPerRow, 1e-9)), lowestBand, tallest);
+    };
+    int start = fittedTo(allSpans / std::max(1.0, rows.height()));
+    BandPoints part;
+    BandPoints lower;
+    BandPoints tile;
     for (int y = top; y < bottom;) {
-        int height = std::min(tallestBand, bottom - y);
-        QPolygonF part = clipToBand(shape, y, y + height);
-        double spans = spanEstimate(part, y, y + height);
+        int height = std::min(start, bottom - y);
+        // A band wholly under a cover needs no cutting.
+        if (hiddenPart(QRectF(across.left(), y, across.width(), height))) {
+            y += height;
+            continue;
+        }
+        clipToBand(shape.constData(), shape.size(), y, y + height, false, part);
+        double spans = spanEstimate(part.constData(), part.size(), y, y + height, smoothFill);
         while (height > lowestBand && spans >= spanBudget) {
             // Lowered to the spans it makes per row, with room for the edges' own: as few bands
             // as the count allows.
             const int fitted = static_cast<int>(height * 0.9 * spanBudget / spans);
             height = std::max(lowestBand, std::min(height / 2 + height / 4, fitted));
-            part = clipToBand(part, y, y + height);
-            spans = spanEstimate(part, y, y + height);
+            clipToBand(part.constData(), part.size(), y, y + height, false, lower);
+            part = lower;
+            spans = spanEstimate(part.constData(), part.size(), y, y + height, smoothFill);
         }
+        // The next band may grow back where this one runs out of spans.
+        start = spans > 0 ? std::max(height, fittedTo(spans / height)) : tallest;
         if (part.size() < 3)
             spans = 0;
         if (spans >= spanBudget && spans < 16 * spanBudget) {
             // A band crossed by an edge that runs nearly flat: cut across as well, into a few
             // columns of whole pixels.
-            const QRectF extent = part.boundingRect() & target;
+            const QRectF extent = boundsOf(part) & target;
             const int left = static_cast<int>(std::floor(extent.left()));
             const int right = static_cast<int>(std::ceil(extent.right()));
             const int columns = static_cast<int>(std::ceil(spans / (0.75 * spanBudget)));
             const int width = std::max(1, (right - left + columns - 1) / columns);
             for (int x = left; x < right; x += width) {
-                const QPolygonF tile = clipToBand(part, x, x + width, true);
+                clipToBand(part.constData(), part.size(), x, x + width, true, tile);
                 if (tile.size() >= 3)
                     drawPart(tile);
             }
@@ -261,26 +424,36 @@ inline void drawPolygonInBands(
     }
 }
 
-inline void fillPolygon(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
+inline void fillPolygon(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden = {})
 {
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    drawPolygonInBands(canvas, polygon, false);
+    drawPolygonInBands(canvas, polygon, false, Qt::OddEvenFill, hidden);
 }
 
 // Fills a path as polygons (overlapping parts filled once), in bands when tall.
-inline void fillPath(QPainter& canvas, const QPainterPath& path, const QBrush& brush)
+inline void fillPath(
+    QPainter& canvas, const QPainterPath& path, const QBrush& brush, const LaterCovers& hidden = {})
 {
+    if (!hidden.empty() && hidden.hide(path.controlPointRect()))
+        return;
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(brush);
     for (const QPolygonF& polygon : path.toFillPolygons())
-        drawPolygonInBands(canvas, polygon, false, path.fillRule());
+        drawPolygonInBands(canvas, polygon, false, path.fillRule(), hidden);
 }
 
 // Strokes a path as the fill of its outline (made once), in bands when tall.
-inline void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& pen)
+inline void strokePath(
+    QPainter& canvas, const QPainterPath& path, const QPen& pen, const LaterCovers& hidden = {})
 {
     if (pen.style() == Qt::NoPen || path.isEmpty())
+        return;
+    // A mitre reaches out to the pen's width at the default limit.
+    const double reach = pen.widthF();
+    if (!hidden.empty()
+        && hidden.hide(path.controlPointRect().adjusted(-reach, -reach, reach, reach)))
         return;
     if (pen.isCosmetic() || !(pen.widthF() > 0)) {
         canvas.setPen(pen);
@@ -289,31 +462,33 @@ inline void strokePath(QPainter& canvas, const QPainterPath& path, const QPen& p
         return;
     }
     QPainterPathStroker stroker(pen);
-    fillPath(canvas, stroker.createStroke(path), pen.brush());
+    fillPath(canvas, stroker.createStroke(path), pen.brush(), hidden);
 }
 
 // Fills a closed polygon and strokes its outline, as drawPolygon with a brush and a pen would.
-inline void fillAndStrokePolygon(
-    QPainter& canvas, const QPolygonF& polygon, const QBrush& brush, const QPen& pen)
+inline void fillAndStrokePolygon(QPainter& canvas, const QPolygonF& polygon, const QBrush& brush,
+    const QPen& pen, const LaterCovers& hidden = {})
 {
     QPainterPath path;
     path.addPolygon(polygon);
     path.closeSubpath();
-    fillPath(canvas, path, brush);
-    strokePath(canvas, path, pen);
+    fillPath(canvas, path, brush, hidden);
+    strokePath(canvas, path, pen, hidden);
 }
 
 // Fills an ellipse, in bands when tall.
-inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, const QBrush& brush)
+inline void fillEllipse(QPainter& canvas, QPointF centre, double rx, double ry, const QBrush& brush,
+    const LaterCovers& hidden = {})
 {
     QPainterPath path;
     path.addEllipse(centre, rx, ry);
-    fillPath(canvas, path, brush);
+    fillPath(canvas, path, brush, hidden);
 }
 
 // Fills one facet of a faceted figure, its edges moved out by half a pixel so that it overlaps
 // its neighbours and no hairline of what lies behind shows between them.
-inline void fillFacet(QPainter& canvas, const QPolygonF& polygon, const QColor& color)
+inline void fillFacet(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden = {})
 {
     constexpr double grow = 0.5;
     const qsizetype n = polygon.size();
@@ -341,7 +516,7 @@ inline void fillFacet(QPainter& canvas, const QPolygonF& polygon, const QColor& 
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
-    drawPolygonInBands(canvas, grown, true);
+    drawPolygonInBands(canvas, grown, true, Qt::OddEvenFill, hidden);
 }
 
 inline const Json* property(const JsonMap& properties, const char* key)
