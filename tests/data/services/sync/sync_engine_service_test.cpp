@@ -15,6 +15,7 @@
 #include "core/errors/backend_query_error.h"
 #include "core/errors/network_exceptions.h"
 #include "core/errors/storage_exceptions.h"
+#include "core/network/socket_exception.h"
 #include "data/network/executor/request_executor.h"
 
 #include <gtest/gtest.h>
@@ -222,6 +223,15 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
                 { .cause = ErrorCause::of(std::current_exception()) });
         }
     }();
+    // What a write reports after its retries met a server that took no connection.
+    const auto wrappedRefusal = [] {
+        try {
+            throw SocketException(QStringLiteral("Connection refused"));
+        } catch (...) {
+            return SyncException(QStringLiteral("Failed to update strategy"),
+                { .cause = ErrorCause::of(std::current_exception()) });
+        }
+    }();
     const struct {
         const char* name;
         std::exception_ptr failure;
@@ -255,6 +265,9 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
         { "runner time-out",
             std::make_exception_ptr(SyncException(QStringLiteral("Request timed out"))), false },
         { "transport", std::make_exception_ptr(NetworkException(QStringLiteral("reset"))), false },
+        { "refused connection",
+            std::make_exception_ptr(SocketException(QStringLiteral("Connection refused"))), false },
+        { "wrapped refused connection", std::make_exception_ptr(wrappedRefusal), false },
         { "gateway 502",
             std::make_exception_ptr(
                 NetworkException(QStringLiteral("bad gateway"), { .statusCode = 502 })),
