@@ -215,23 +215,16 @@ TEST_F(SyncEngineTest, AChangeQueuedWhileItsEntryIsSentStaysQueued)
 
 TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
 {
-    const auto wrappedTimeout = [] {
+    // A write's failure as the repositories report it, over the cause the request met.
+    const auto wrapped = [](const auto& cause) {
         try {
-            throw TimeoutError(QStringLiteral("late"));
+            throw cause;
         } catch (...) {
-            return SyncException(QStringLiteral("Failed to upload strategy"),
-                { .cause = ErrorCause::of(std::current_exception()) });
+            return std::make_exception_ptr(
+                SyncException(QStringLiteral("Failed to update strategy"),
+                    { .cause = ErrorCause::of(std::current_exception()) }));
         }
-    }();
-    // What a write reports after its retries met a server that took no connection.
-    const auto wrappedRefusal = [] {
-        try {
-            throw SocketException(QStringLiteral("Connection refused"));
-        } catch (...) {
-            return SyncException(QStringLiteral("Failed to update strategy"),
-                { .cause = ErrorCause::of(std::current_exception()) });
-        }
-    }();
+    };
     const struct {
         const char* name;
         std::exception_ptr failure;
@@ -253,7 +246,7 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
             std::make_exception_ptr(BackendQueryError(QStringLiteral("late"), {}, {}, {}, 408)),
             false },
         { "time-out", std::make_exception_ptr(TimeoutError(QStringLiteral("late"))), false },
-        { "wrapped time-out", std::make_exception_ptr(wrappedTimeout), false },
+        { "wrapped time-out", wrapped(TimeoutError(QStringLiteral("late"))), false },
         { "offline",
             std::make_exception_ptr(SyncException(
                 QStringLiteral("Device is offline"), { .code = QStringLiteral("OFFLINE") })),
@@ -267,7 +260,9 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
         { "transport", std::make_exception_ptr(NetworkException(QStringLiteral("reset"))), false },
         { "refused connection",
             std::make_exception_ptr(SocketException(QStringLiteral("Connection refused"))), false },
-        { "wrapped refused connection", std::make_exception_ptr(wrappedRefusal), false },
+        // Retries that met a server taking no connection.
+        { "wrapped refused connection",
+            wrapped(SocketException(QStringLiteral("Connection refused"))), false },
         { "gateway 502",
             std::make_exception_ptr(
                 NetworkException(QStringLiteral("bad gateway"), { .statusCode = 502 })),
