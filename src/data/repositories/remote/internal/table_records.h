@@ -274,6 +274,12 @@ public:
             if (record.version == cloud->version) {
                 if (!m_traits.comparesAtEqualVersion)
                     co_return cloud->checksum;
+                // This device's own write of this version whose answer or local stamp never
+                // came (a lost answer, a kill): sealed afresh, the same version differs only in
+                // its nonce. Every save moves the version on, so it holds what we would send.
+                if (!record.lastModifiedByDevice.isEmpty()
+                    && cloud->lastModifiedByDevice == record.lastModifiedByDevice)
+                    co_return cloud->checksum;
                 if (record.checksum != cloud->checksum)
                     throw conflictOf(QStringLiteral("Checksum mismatch at same version"),
                         m_traits.idKind, record.id, record.version, cloud->version);
