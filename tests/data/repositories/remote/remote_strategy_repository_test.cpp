@@ -344,6 +344,24 @@ TEST_F(RemoteStrategyRepositoryTest, AnInsertWhoseAnswerWasLostIsOurOwnRowOnTheR
     }
 }
 
+TEST_F(RemoteStrategyRepositoryTest, AnUpdateWhoseAnswerWasLostIsDoneByItsRetry)
+{
+    const QString id = freshId();
+    await(repo->uploadStrategy(sealedPlay(id, 1)));
+    // The version-checked write commits and its answer is lost; the retry finds the version
+    // moved on, by that very write.
+    fault({ { "kind", "lose_answer" }, { "path_prefix", "/rest/v1/strategies" },
+        { "method", "PATCH" }, { "count", 1 } });
+    auto update = repo->updateStrategy(sealedPlay(id, 2, "c2"));
+    ASSERT_TRUE(pumpUntilReady(update, 40000));
+    ASSERT_FALSE(update.hasError()) << messageOf(update.error()).toStdString();
+    EXPECT_EQ(update.result(), QStringLiteral("c2"));
+    EXPECT_EQ(journal("/rest/v1/strategies", "PATCH").size(), 2u) << "the write and its retry";
+    const auto meta = await(repo->fetchMetadata(id));
+    EXPECT_EQ(meta->version, 2);
+    EXPECT_EQ(meta->checksum, QStringLiteral("c2"));
+}
+
 TEST_F(RemoteStrategyRepositoryTest, ForcedUpdateWinsOverAnyCloudVersion)
 {
     const QString id = freshId();

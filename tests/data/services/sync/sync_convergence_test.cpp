@@ -321,6 +321,9 @@ TEST_F(SyncConvergenceTest, AfterAFaultedQueuePassEveryQueuedChangeReachesTheClo
                 once("PATCH", "/rest/v1/strategies", { { "kind", "lose_answer" } }) } },
         { "dropped connection at the folder insert",
             { once("POST", "/rest/v1/strategy_groups", { { "kind", "drop" } }) } },
+        // The edit's version-checked write commits; its retry no longer finds the version.
+        { "lost answer of the edit",
+            { once("PATCH", "/rest/v1/strategies", { { "kind", "lose_answer" } }) } },
         { "server error on the edit",
             { once("PATCH", "/rest/v1/strategies", { { "kind", "status" }, { "status", 503 } }) } },
         // A hang that the client would wait out for 12 s (the sync pass's table shows that),

@@ -300,9 +300,15 @@ public:
                 },
                 m_traits.updateLabel, RunOptions { .direction = QStringLiteral("upload") });
             const RestResult changed = co_await writing;
-            if (!changed.rows.is_array() || changed.rows.empty())
+            if (!changed.rows.is_array() || changed.rows.empty()) {
+                // A retry of a write that committed but lost its answer finds the version moved
+                // on by itself: the row holding exactly this payload is that write.
+                const std::optional<Metadata> now = co_await readMetadata(record.id);
+                if (now && now->version == record.version && now->checksum == record.checksum)
+                    co_return record.checksum;
                 throw conflictOf(QStringLiteral("Concurrent modification detected"),
                     m_traits.idKind, record.id, record.version, cloudVersion);
+            }
             co_return record.checksum;
         } catch (...) {
             failure = std::current_exception();
