@@ -3,6 +3,7 @@
 // the library and the offline queue in PROFILE (boxes sealed with the test key), signs in,
 // unlocks the test data key, runs one unified start-up sync and exits 0 once it has ended and
 // everything is closed; 1 with the failure on stderr.
+#include "data/network/transport/resilient_http_client.h"
 #include "data/providers/sync/sync_engine_factory.h"
 #include "data/providers/sync/sync_library_callbacks.h"
 #include "data/repositories/remote/remote_group_repositories.h"
@@ -10,7 +11,6 @@
 #include "data/repositories/remote/remote_template_repository.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/storage/storage_repository.h"
-#include "data/network/transport/resilient_http_client.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/backend_client.h"
 #include "data/services/crypto/crypto_service.h"
@@ -46,9 +46,9 @@ Task<void> runOnce(Arguments args)
 {
     box_store::BoxStore boxes;
     boxes.init(args.profile);
-    const auto opener = std::make_shared<const BoxOpener>(boxes,
-        args.profile + QStringLiteral("/safe"),
-        std::make_shared<box_store::BoxAesCipher>(test::SyncDriverProfile::boxKey()));
+    const auto opener
+        = std::make_shared<const BoxOpener>(boxes, args.profile + QStringLiteral("/safe"),
+            std::make_shared<box_store::BoxAesCipher>(test::SyncDriverProfile::boxKey()));
     auto coach = std::make_shared<StorageRepository>(*opener, UserRole::coach);
     auto player = std::make_shared<StorageRepository>(*opener, UserRole::player);
     Task<void> openingCoach = coach->initialize();
@@ -105,16 +105,17 @@ int main(int argc, char** argv)
     velmora::DrainingApplication<QCoreApplication> app(argc, argv);
     const QStringList a = app.arguments();
     if (a.size() != 7) {
-        std::fprintf(stderr, "usage: sync_engine_driver PROFILE URL ANON_KEY EMAIL PASSWORD "
-                             "DEVICE_ID\n");
+        std::fprintf(stderr,
+            "usage: sync_engine_driver PROFILE URL ANON_KEY EMAIL PASSWORD "
+            "DEVICE_ID\n");
         return 2;
     }
     velmora::Task<void> run = velmora::runOnce({ a[1], a[2], a[3], a[4], a[5], a[6] });
     while (!run.isReady())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (run.hasError()) {
-        std::fprintf(stderr, "sync_engine_driver: %s\n",
-            qPrintable(velmora::errorText(run.error())));
+        std::fprintf(
+            stderr, "sync_engine_driver: %s\n", qPrintable(velmora::errorText(run.error())));
         return 1;
     }
     std::fflush(stdout);

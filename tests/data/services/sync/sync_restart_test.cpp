@@ -108,9 +108,10 @@ TEST_F(SyncRestartTest, AnEngineKilledMidwayConvergesWhenStartedAgain)
     constexpr int kLocal = 3;
     std::mt19937 seeded(29);
     for (const Round& round : rounds) {
-        const int passedInserts = std::uniform_int_distribution<int>(0, kQueued + kLocal - 1)(seeded);
-        SCOPED_TRACE(std::string(round.name) + " after " + std::to_string(passedInserts)
-            + " inserts");
+        const int passedInserts
+            = std::uniform_int_distribution<int>(0, kQueued + kLocal - 1)(seeded);
+        SCOPED_TRACE(
+            std::string(round.name) + " after " + std::to_string(passedInserts) + " inserts");
         ASSERT_TRUE(profileDir.isValid());
         QDir(profileDir.path()).removeRecursively();
         QDir().mkpath(profileDir.path());
