@@ -2,7 +2,8 @@
 // the application runs it, in a process of its own so that tests can kill it anywhere. It opens
 // the library and the offline queue in PROFILE (boxes sealed with the test key), signs in,
 // unlocks the test data key, runs one unified start-up sync and exits 0 once it has ended and
-// everything is closed; 1 with the failure on stderr.
+// everything is closed; 1 with the failure on stderr. Standard output: one line "PHASE success"
+// or "PHASE failure" per phase of the sync, then "open conflicts N".
 #include "data/network/transport/resilient_http_client.h"
 #include "data/providers/sync/sync_engine_factory.h"
 #include "data/providers/sync/sync_library_callbacks.h"
@@ -85,8 +86,10 @@ Task<void> runOnce(Arguments args)
     co_await starting;
     Task<SyncPhaseResults> syncing = engine->performUnifiedStartupSync();
     const SyncPhaseResults results = co_await syncing;
+    // One line per phase, then the open conflicts: what the tests read of the run.
     for (const auto& [phase, result] : results)
-        std::printf("%s %s\n", qPrintable(phase), qPrintable(result.toString()));
+        std::printf("%s %s\n", qPrintable(phase), result.success ? "success" : "failure");
+    std::printf("open conflicts %zu\n", engine->activeConflicts().size());
     Task<void> stopping = engine->dispose();
     co_await stopping;
     Task<void> closingQueue = queue->dispose();

@@ -95,23 +95,31 @@ TEST_F(SyncRestartTest, AnEngineKilledMidwayConvergesWhenStartedAgain)
     struct Round {
         const char* name;
         bool loseAnswer;
+        // The plays are synced first and then edited: the writes are version-checked updates.
+        bool edits;
+        // The fault meets a write of the queue pass, else one of the play pass.
+        bool inQueue;
     };
     const Round rounds[] = {
-        { "hung insert", false },
-        { "lost answer", true },
-        { "hung insert", false },
-        { "lost answer", true },
-        { "hung insert", false },
-        { "lost answer", true },
+        { "hung insert of the queue", false, false, true },
+        { "hung insert of the pass", false, false, false },
+        { "lost insert answer of the queue", true, false, true },
+        { "lost insert answer of the pass", true, false, false },
+        { "hung update of the queue", false, true, true },
+        { "hung update of the pass", false, true, false },
+        { "lost update answer of the queue", true, true, true },
+        { "lost update answer of the pass", true, true, false },
     };
     constexpr int kQueued = 3;
     constexpr int kLocal = 3;
     std::mt19937 seeded(29);
     for (const Round& round : rounds) {
-        const int passedInserts
-            = std::uniform_int_distribution<int>(0, kQueued + kLocal - 1)(seeded);
+        // The queue pass writes the queued plays first, then the play pass the others.
+        const int passedWrites = round.inQueue
+            ? std::uniform_int_distribution<int>(0, kQueued - 1)(seeded)
+            : std::uniform_int_distribution<int>(kQueued, kQueued + kLocal - 1)(seeded);
         SCOPED_TRACE(
-            std::string(round.name) + " after " + std::to_string(passedInserts) + " inserts");
+            std::string(round.name) + " after " + std::to_string(passedWrites) + " writes");
         ASSERT_TRUE(profileDir.isValid());
         QDir(profileDir.path()).removeRecursively();
         QDir().mkpath(profileDir.path());
@@ -137,25 +145,44 @@ TEST_F(SyncRestartTest, AnEngineKilledMidwayConvergesWhenStartedAgain)
             }
         }
 
-        // The first inserts pass, the next one meets the fault; every later insert hangs.
+        if (round.edits) {
+            std::unique_ptr<QProcess> first = startDriver(address);
+            ASSERT_TRUE(first->waitForFinished(60000));
+            ASSERT_EQ(first->exitCode(), 0);
+            Profile profile(profileDir.path());
+            EXPECT_TRUE(profile.queue->getPending().empty());
+            const std::vector<Strategy> synced
+                = testing::await(profile.library->strategies().getAllStrategies());
+            for (const Strategy& play : synced) {
+                const Strategy edited = play.copyWith(
+                    { .name = play.name() + QStringLiteral(" edited"), .version = 2 });
+                testing::await(profile.library->strategies().updateStrategy(edited));
+                if (queued.contains(play.id()))
+                    testing::await(profile.queue->enqueue(SyncOperation::create(
+                        play.id(), SyncEntityType::strategy, SyncOperationType::update, 2)));
+            }
+        }
+
+        // The first writes pass, the next one meets the fault; every later write hangs.
+        const char* method = round.edits ? "PATCH" : "POST";
         Json rules = Json::array();
-        const auto insert = [](Json rule) {
-            rule["method"] = "POST";
+        const auto write = [method](Json rule) {
+            rule["method"] = method;
             rule["path_prefix"] = "/rest/v1/strategies";
             return rule;
         };
-        for (int i = 0; i < passedInserts; ++i)
-            rules.push_back(insert({ { "kind", "latency" }, { "count", 1 } }));
+        for (int i = 0; i < passedWrites; ++i)
+            rules.push_back(write({ { "kind", "latency" }, { "count", 1 } }));
         if (round.loseAnswer)
-            rules.push_back(insert({ { "kind", "lose_answer" }, { "count", 1 } }));
-        rules.push_back(insert({ { "kind", "hang" } }));
+            rules.push_back(write({ { "kind", "lose_answer" }, { "count", 1 } }));
+        rules.push_back(write({ { "kind", "hang" } }));
         control("DELETE", "/journal");
         fault(Json { { "rules", rules } });
 
         std::unique_ptr<QProcess> driver = startDriver(address);
-        ASSERT_TRUE(awaitFault(*driver, "hang")) << "the driver reached the seeded insert";
+        ASSERT_TRUE(awaitFault(*driver, "hang")) << "the driver reached the seeded write";
         if (round.loseAnswer) {
-            const std::vector<Json> all = journal("/rest/v1/strategies", "POST");
+            const std::vector<Json> all = journal("/rest/v1/strategies", method);
             EXPECT_TRUE(std::any_of(all.begin(), all.end(),
                 [](const Json& e) { return e.value("fault", Json()) == "lose_answer"; }));
         }
@@ -167,20 +194,24 @@ TEST_F(SyncRestartTest, AnEngineKilledMidwayConvergesWhenStartedAgain)
         {
             Profile profile(profileDir.path());
             EXPECT_GE(profile.queue->getPending().size(),
-                static_cast<size_t>(std::max(0, kQueued - passedInserts)))
+                static_cast<size_t>(std::max(0, kQueued - passedWrites)))
                 << "the queue survived the kill";
         }
 
         driver = startDriver(address);
         ASSERT_TRUE(driver->waitForFinished(60000));
         ASSERT_EQ(driver->exitStatus(), QProcess::NormalExit);
-        ASSERT_EQ(driver->exitCode(), 0) << driver->readAllStandardOutput().toStdString();
+        ASSERT_EQ(driver->exitCode(), 0);
+        const QString report = QString::fromUtf8(driver->readAllStandardOutput());
+        EXPECT_TRUE(report.contains(QLatin1String("strategies success"))) << report.toStdString();
+        EXPECT_TRUE(report.contains(QLatin1String("open conflicts 0")))
+            << "no conflict of a play with this device's own write";
 
         RemoteStrategyRepository cloudRows(account->backend(), nullptr);
-        std::map<QString, QString> cloud; // id -> checksum
+        std::map<QString, RemoteStrategyMetadata> cloud;
         for (const RemoteStrategyMetadata& row :
             await(cloudRows.fetchMetadataSince(account->userId))) {
-            EXPECT_TRUE(cloud.emplace(row.id, row.checksum).second) << "one row per play";
+            EXPECT_TRUE(cloud.emplace(row.id, row).second) << "one row per play";
         }
         EXPECT_EQ(cloud.size(), ids.size()) << "every play once in the cloud";
         Profile profile(profileDir.path());
@@ -193,6 +224,10 @@ TEST_F(SyncRestartTest, AnEngineKilledMidwayConvergesWhenStartedAgain)
             EXPECT_TRUE(ids.contains(play.id())) << "kept its id";
             ASSERT_TRUE(cloud.count(play.id()));
             EXPECT_EQ(play.ownerUserId(), account->userId);
+            const int64_t version = round.edits ? 2 : 1;
+            EXPECT_EQ(play.version(), version);
+            EXPECT_EQ(cloud.at(play.id()).version, version) << "the edit reached the cloud";
+            EXPECT_EQ(play.name().endsWith(QStringLiteral(" edited")), round.edits);
             // A queued play is stamped by its upload. The play pass takes an unstamped play
             // whose row holds its version as synced and leaves it unstamped until its next
             // version goes up.
@@ -200,7 +235,7 @@ TEST_F(SyncRestartTest, AnEngineKilledMidwayConvergesWhenStartedAgain)
                 EXPECT_TRUE(play.checksum()) << "stamped by the queue's upload";
             }
             if (play.checksum()) {
-                EXPECT_EQ(play.checksum(), cloud.at(play.id()))
+                EXPECT_EQ(play.checksum(), cloud.at(play.id()).checksum)
                     << "stamped with the cloud's checksum";
                 EXPECT_EQ(play.lastModifiedByDevice(), QStringLiteral("device-restart"));
             }
