@@ -104,6 +104,20 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EXPECT_FALSE(d.engine->isProcessingQueue()) << "the queue pass ended";
     }
+    // Closes every open connection of the stand-in once one of its requests hangs.
+    void cutWhenARequestHangs()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            const std::vector<Json> all = journal("/rest/v1/");
+            if (std::any_of(all.begin(), all.end(),
+                    [](const Json& e) { return e.value("fault", Json()) == "hang"; }))
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        control("POST", "/cut");
+    }
     void enqueue(SyncDevice& d, const QString& id, SyncEntityType kind, SyncOperationType type,
         int64_t version)
     {
@@ -242,6 +256,8 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
     struct Case {
         const char* name;
         Json rule; // none: the server goes offline
+        // Every open connection is closed once the request hangs.
+        bool cut = false;
     };
     const Case cases[] = {
         // The insert commits and its answer is lost: the retry meets the row and takes it as
@@ -251,6 +267,7 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
         { "server error", onFirstInsert({ { "kind", "status" }, { "status", 500 } }) },
         // No answer until the client gives up on the request.
         { "hang", onFirstInsert({ { "kind", "hang" } }) },
+        { "cut connections", onFirstInsert({ { "kind", "hang" } }), true },
         { "offline", nullptr },
     };
     size_t plays = 0;
@@ -264,7 +281,10 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
             control("PUT", "/offline", Json { { "offline", true } });
         else
             fault(c.rule);
-        sync(*a);
+        Task<SyncPhaseResults> run = a->engine->performUnifiedStartupSync();
+        if (c.cut)
+            cutWhenARequestHangs();
+        await(run, 60000);
         if (!c.rule.is_null()) {
             const std::vector<Json> inserts = journal("/rest/v1/strategies", "POST");
             ASSERT_FALSE(inserts.empty());
@@ -373,18 +393,8 @@ TEST_F(SyncConvergenceTest, AfterAFaultedQueuePassEveryQueuedChangeReachesTheClo
         else
             fault(Json { { "rules", c.rules } });
         queuePass(*a, [&] {
-            if (!c.cut)
-                return;
-            QElapsedTimer waited;
-            waited.start();
-            while (waited.elapsed() < 10000) {
-                const std::vector<Json> all = journal("/rest/v1/");
-                if (std::any_of(all.begin(), all.end(),
-                        [](const Json& e) { return e.value("fault", Json()) == "hang"; }))
-                    break;
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            }
-            control("POST", "/cut");
+            if (c.cut)
+                cutWhenARequestHangs();
         });
         if (!c.rules.empty()) {
             const std::vector<Json> all = journal("/rest/v1/");
