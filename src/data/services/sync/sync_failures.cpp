@@ -4,6 +4,7 @@
 #include "core/errors/backend_query_error.h"
 #include "core/errors/network_exceptions.h"
 #include "core/errors/storage_exceptions.h"
+#include "core/network/socket_exception.h"
 #include "data/network/executor/request_executor.h"
 
 #include <optional>
@@ -36,6 +37,9 @@ bool judge(const std::exception_ptr& failure, int depth)
     } catch (const RequestBudgetExceeded&) {
         return false;
     } catch (const TimeoutError&) {
+        return false;
+    } catch (const SocketException&) {
+        // Refused, reset or closed before an answer: the server never judged the request.
         return false;
     } catch (const BackendQueryError& e) {
         return !isTransientStatus(e.status());

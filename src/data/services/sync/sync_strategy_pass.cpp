@@ -194,6 +194,18 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
                     break;
                 case StrategySyncState::conflict: {
                     const QString deviceId = co_await c.getDeviceId();
+                    if (r.remote->lastModifiedByDevice == deviceId) {
+                        // This device's own write of this version whose local stamp never came
+                        // (the engine was stopped in between): every save moves the version on,
+                        // so the row holds this play. Stamped, not a conflict with itself.
+                        Strategy::Changes stamps;
+                        stamps.checksum = r.remote->checksum;
+                        stamps.lastModifiedByDevice = deviceId;
+                        stamps.ownerUserId = userId;
+                        co_await c.storage().saveLocalStrategy(r.local->copyWith(stamps));
+                        foreign.remove(id);
+                        break;
+                    }
                     c.recordConflict(
                         strategy_comparison::conflictOf(*r.local, *r.remote, deviceId));
                     ++conflicts;

@@ -234,18 +234,26 @@ TEST_F(RemoteStrategyRepositoryTest, VersionChecksOfTheUpdate)
         const char* name;
         int64_t cloud, local;
         const char* checksum;
-        const char* failure; // none: written
+        const char* device; // the writer of the update; the cloud row is device_a's
+        const char* failure; // none: done
+        const char* stored; // the checksum the cloud holds afterwards
     };
     const Case cases[] = {
-        { "cloud ahead", 5, 4, "c1", "Version conflict: cloud has v5, uploading v4" },
-        { "same version, other payload", 5, 5, "c2", "Checksum mismatch at same version" },
-        { "same version, same payload", 5, 5, "c1", nullptr },
-        { "local ahead", 5, 6, "c9", nullptr },
+        { "cloud ahead", 5, 4, "c1", "device_b", "Version conflict: cloud has v5, uploading v4",
+            "c1" },
+        { "same version, another device's payload", 5, 5, "c2", "device_b",
+            "Checksum mismatch at same version", "c1" },
+        // Sealed again after a lost answer or a restart: only the nonce differs.
+        { "same version, this device's unstamped write", 5, 5, "c2", "device_a", nullptr, "c1" },
+        { "same version, same payload", 5, 5, "c1", "device_b", nullptr, "c1" },
+        { "local ahead", 5, 6, "c9", "device_b", nullptr, "c9" },
     };
     for (const Case& c : cases) {
         const QString id = freshId();
         await(repo->uploadStrategy(sealedPlay(id, c.cloud)));
-        auto update = repo->updateStrategy(sealedPlay(id, c.local, c.checksum));
+        EncryptedStrategyData record = sealedPlay(id, c.local, c.checksum);
+        record.lastModifiedByDevice = QString::fromLatin1(c.device);
+        auto update = repo->updateStrategy(record);
         ASSERT_TRUE(pumpUntilReady(update, 20000)) << c.name;
         if (c.failure) {
             ASSERT_TRUE(update.hasError()) << c.name;
@@ -261,9 +269,11 @@ TEST_F(RemoteStrategyRepositoryTest, VersionChecksOfTheUpdate)
             EXPECT_EQ(await(repo->fetchMetadata(id))->version, c.cloud) << c.name;
         } else {
             ASSERT_FALSE(update.hasError()) << c.name << messageOf(update.error()).toStdString();
-            EXPECT_EQ(update.result(), QString::fromLatin1(c.checksum));
+            EXPECT_EQ(update.result(), QString::fromLatin1(c.stored)) << c.name;
             EXPECT_EQ(await(repo->fetchMetadata(id))->version, c.local) << c.name;
         }
+        EXPECT_EQ(await(repo->fetchMetadata(id))->checksum, QString::fromLatin1(c.stored))
+            << c.name;
     }
     // No cloud row: the update inserts.
     const QString missing = freshId();
@@ -332,6 +342,24 @@ TEST_F(RemoteStrategyRepositoryTest, AnInsertWhoseAnswerWasLostIsOurOwnRowOnTheR
         EXPECT_EQ(meta->checksum, QString::fromLatin1(c.retriedChecksum)) << c.name;
         EXPECT_EQ(meta->version, c.retriedVersion) << c.name;
     }
+}
+
+TEST_F(RemoteStrategyRepositoryTest, AnUpdateWhoseAnswerWasLostIsDoneByItsRetry)
+{
+    const QString id = freshId();
+    await(repo->uploadStrategy(sealedPlay(id, 1)));
+    // The version-checked write commits and its answer is lost; the retry finds the version
+    // moved on, by that very write.
+    fault({ { "kind", "lose_answer" }, { "path_prefix", "/rest/v1/strategies" },
+        { "method", "PATCH" }, { "count", 1 } });
+    auto update = repo->updateStrategy(sealedPlay(id, 2, "c2"));
+    ASSERT_TRUE(pumpUntilReady(update, 40000));
+    ASSERT_FALSE(update.hasError()) << messageOf(update.error()).toStdString();
+    EXPECT_EQ(update.result(), QStringLiteral("c2"));
+    EXPECT_EQ(journal("/rest/v1/strategies", "PATCH").size(), 2u) << "the write and its retry";
+    const auto meta = await(repo->fetchMetadata(id));
+    EXPECT_EQ(meta->version, 2);
+    EXPECT_EQ(meta->checksum, QStringLiteral("c2"));
 }
 
 TEST_F(RemoteStrategyRepositoryTest, ForcedUpdateWinsOverAnyCloudVersion)

@@ -70,8 +70,10 @@ TEST_F(RemoteTemplateRepositoryTest, RowsCarryTheirPrefixStatusAndFolderAsGiven)
     EXPECT_EQ(full->groupId, QStringLiteral("templategroup_keep"));
     EXPECT_EQ(full->encryptedData, QStringLiteral("Y2lwaGVydGV4dCt0YWc="));
 
-    const auto failure
-        = failureOf(repo->updateTemplate(sealed<EncryptedTemplateData>(id, 1, "other")));
+    // Another device's payload at the same version (this device's own would be its write).
+    EncryptedTemplateData other = sealed<EncryptedTemplateData>(id, 1, "other");
+    other.lastModifiedByDevice = QStringLiteral("device_b");
+    const auto failure = failureOf(repo->updateTemplate(other));
     EXPECT_EQ(messageOf(failure), QStringLiteral("Checksum mismatch at same version"));
     EXPECT_EQ(await(repo->updateTemplate(sealed<EncryptedTemplateData>(id, 2, "t2"))), "t2");
 

@@ -488,19 +488,37 @@ TEST_F(StrategyPassTest, EachPlayGoesWhereItsStateSendsIt)
 TEST_F(StrategyPassTest, SameVersionOtherPayloadIsAConflictOfferedWithBothSides)
 {
     auto here = sideOf(*device, QStringLiteral("device-here"));
+    auto there = sideOf(*device, QStringLiteral("device-there"));
     const QString id = freshId();
-    await(here->handler->uploadStrategyInternal(playWith(id)));
-    Strategy diverged = withChecksum(*here->find(id), "c-diverged");
-    here->plays = { diverged };
+    // Another device of the account wrote this version; this one holds other content under it.
+    await(there->handler->uploadStrategyInternal(playWith(id)));
+    here->plays = { withChecksum(*there->find(id), "c-diverged") };
     const PassRun run = pass(*here);
     EXPECT_TRUE(run.result.success);
     ASSERT_EQ(here->context->activeConflicts.size(), 1u);
     EXPECT_EQ(here->context->activeConflicts[0].strategyId, id);
     EXPECT_EQ(here->context->activeConflicts[0].localDeviceId, QStringLiteral("device-here"));
+    EXPECT_EQ(here->context->activeConflicts[0].cloudDeviceId, QStringLiteral("device-there"));
     EXPECT_EQ(run.statuses.back().state, SyncState::conflict);
     EXPECT_EQ(run.statuses.back().pendingCount, 1);
     pass(*here);
     EXPECT_EQ(here->context->activeConflicts.size(), 1u) << "one open conflict per play";
+}
+
+// This device wrote the version but its local stamp is the version before's (it was stopped
+// between the write and the stamp): the row is its own write, not a conflict.
+TEST_F(StrategyPassTest, SameVersionWrittenByThisDeviceWithAStaleStampIsStamped)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    const QString id = freshId();
+    await(here->handler->uploadStrategyInternal(playWith(id)));
+    const QString cloudChecksum = here->find(id)->checksum().value_or(QString());
+    here->plays = { withChecksum(*here->find(id), "c-before") };
+    const PassRun run = pass(*here);
+    EXPECT_TRUE(run.result.success);
+    EXPECT_TRUE(here->context->activeConflicts.empty());
+    EXPECT_EQ(run.statuses.back().state, SyncState::synced);
+    EXPECT_EQ(here->find(id)->checksum(), cloudChecksum);
 }
 
 TEST_F(StrategyPassTest, AFailedUploadCountsAndTheRestGoesOn)

@@ -19,9 +19,14 @@
 
 #include "box_store/box_store.h"
 #include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/virtual_scheduler.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +37,7 @@ namespace {
 struct SyncDevice : sync_fakes::MemoryLibrary {
     QTemporaryDir dir;
     box_store::BoxStore boxes;
+    std::shared_ptr<OfflineQueueService> queue;
     std::shared_ptr<SyncEngineService> engine;
 };
 
@@ -56,6 +62,7 @@ protected:
                 std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
         services.offlineQueue = std::make_shared<OfflineQueueService>(services.opener);
         await(services.offlineQueue->initialize());
+        d->queue = services.offlineQueue;
         const QString id = QString::fromLatin1(deviceId);
         services.deviceId = [id]() -> Task<QString> { co_return id; };
         services.isNetworkOffline = [] { return false; };
@@ -78,6 +85,53 @@ protected:
         const SyncPhaseResults results = await(d.engine->performUnifiedStartupSync(), 60000);
         const auto it = results.find(QStringLiteral("strategies"));
         return it != results.end() ? it->second : SyncResult::failure(QStringLiteral("none"));
+    }
+    // One queue pass as a background trigger starts it: the debounce on a clock of the test's
+    // own, the pass itself on the real network. `during` runs once the pass is on its way.
+    void queuePass(SyncDevice& d, const std::function<void()>& during = {})
+    {
+        VirtualScheduler debounce;
+        {
+            ScopedCurrentScheduler scope(debounce);
+            d.engine->triggerBackgroundSync();
+        }
+        debounce.advance(SyncEngineService::debounceDelay);
+        if (during)
+            during();
+        QElapsedTimer waited;
+        waited.start();
+        while (d.engine->isProcessingQueue() && waited.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_FALSE(d.engine->isProcessingQueue()) << "the queue pass ended";
+    }
+    // Closes every open connection of the stand-in once one of its requests hangs.
+    void cutWhenARequestHangs()
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 10000) {
+            const std::vector<Json> all = journal("/rest/v1/");
+            if (std::any_of(all.begin(), all.end(),
+                    [](const Json& e) { return e.value("fault", Json()) == "hang"; }))
+                break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        control("POST", "/cut");
+    }
+    void enqueue(SyncDevice& d, const QString& id, SyncEntityType kind, SyncOperationType type,
+        int64_t version)
+    {
+        await(d.queue->enqueue(SyncOperation::create(id, kind, type, version)));
+    }
+    std::map<QString, RemoteStrategyMetadata> cloudPlays()
+    {
+        RemoteStrategyRepository repository(device->backend(), nullptr);
+        std::map<QString, RemoteStrategyMetadata> out;
+        for (RemoteStrategyMetadata& row : await(repository.fetchMetadataSince(device->userId))) {
+            const QString id = row.id;
+            EXPECT_TRUE(out.emplace(id, std::move(row)).second) << "one row per play";
+        }
+        return out;
     }
     static Strategy playNamed(const char* name, std::optional<QString> folder = {})
     {
@@ -202,6 +256,8 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
     struct Case {
         const char* name;
         Json rule; // none: the server goes offline
+        // Every open connection is closed once the request hangs.
+        bool cut = false;
     };
     const Case cases[] = {
         // The insert commits and its answer is lost: the retry meets the row and takes it as
@@ -211,6 +267,7 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
         { "server error", onFirstInsert({ { "kind", "status" }, { "status", 500 } }) },
         // No answer until the client gives up on the request.
         { "hang", onFirstInsert({ { "kind", "hang" } }) },
+        { "cut connections", onFirstInsert({ { "kind", "hang" } }), true },
         { "offline", nullptr },
     };
     size_t plays = 0;
@@ -224,7 +281,10 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
             control("PUT", "/offline", Json { { "offline", true } });
         else
             fault(c.rule);
-        sync(*a);
+        Task<SyncPhaseResults> run = a->engine->performUnifiedStartupSync();
+        if (c.cut)
+            cutWhenARequestHangs();
+        await(run, 60000);
         if (!c.rule.is_null()) {
             const std::vector<Json> inserts = journal("/rest/v1/strategies", "POST");
             ASSERT_FALSE(inserts.empty());
@@ -245,6 +305,160 @@ TEST_F(SyncConvergenceTest, AfterAFaultedPassTheCloudAndBothDevicesHoldEachPlayO
         EXPECT_EQ(b->play(id)->checksum(), a->play(id)->checksum());
         EXPECT_EQ(a->plays.size(), plays);
         EXPECT_EQ(b->plays.size(), plays);
+    }
+}
+
+// Each fault through the control port meets one request of a queue pass that holds a new folder,
+// a new play filed in it, an edit and a trashing of two plays both devices hold. A change the
+// faulted pass did not bring to the cloud stays queued with its count untouched (each fault here
+// is transient); the next pass, with the server well again, sends the rest. Then the cloud holds
+// each play once and the other device has the folder, the new play, the edit and the trash.
+TEST_F(SyncConvergenceTest, AfterAFaultedQueuePassEveryQueuedChangeReachesTheCloudOnce)
+{
+    a = deviceOf(*device, "device-a");
+    second = newDevice(email, false);
+    b = deviceOf(*second, "device-b");
+    const auto once = [](const char* method, const char* path, Json rule) {
+        rule["method"] = method;
+        rule["path_prefix"] = path;
+        rule["count"] = 1;
+        return rule;
+    };
+    // The pass sends, in this order: the folder's insert, the new play's insert, the edit's
+    // PATCH and the trash's PATCH (each after a read of the row).
+    const Json letOnePatchBy = once("PATCH", "/rest/v1/strategies", { { "kind", "latency" } });
+    struct Case {
+        const char* name;
+        std::vector<Json> rules; // none: the server goes offline
+        // Every open connection is closed once a request hangs.
+        bool cut = false;
+    };
+    const Case cases[] = {
+        { "lost answer of the play insert",
+            { once("POST", "/rest/v1/strategies", { { "kind", "lose_answer" } }) } },
+        { "lost answer of the trash",
+            { letOnePatchBy,
+                once("PATCH", "/rest/v1/strategies", { { "kind", "lose_answer" } }) } },
+        { "dropped connection at the folder insert",
+            { once("POST", "/rest/v1/strategy_groups", { { "kind", "drop" } }) } },
+        // The edit's version-checked write commits; its retry no longer finds the version.
+        { "lost answer of the edit",
+            { once("PATCH", "/rest/v1/strategies", { { "kind", "lose_answer" } }) } },
+        { "server error on the edit",
+            { once("PATCH", "/rest/v1/strategies", { { "kind", "status" }, { "status", 503 } }) } },
+        // A hang that the client would wait out for 12 s (the sync pass's table shows that),
+        // ended by the server closing every connection.
+        { "cut connections during a hung play insert",
+            { once("POST", "/rest/v1/strategies", { { "kind", "hang" } }) }, true },
+        // The answer comes only after the client has given up on the request.
+        { "delay past the time-out of the folder insert",
+            { once("POST", "/rest/v1/strategy_groups",
+                { { "kind", "latency" }, { "latency_ms", 13000 } }) } },
+        { "offline", {} },
+    };
+    using Kind = SyncEntityType;
+    using Op = SyncOperationType;
+    size_t plays = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        a->plays.push_back(playNamed("Edited"));
+        const QString edit = a->plays.back().id();
+        a->plays.push_back(playNamed("Trashed"));
+        const QString trash = a->plays.back().id();
+        ASSERT_TRUE(sync(*a).success);
+        ASSERT_TRUE(sync(*b).success);
+
+        // The changes, queued as the library queues them.
+        const QString folder
+            = QStringLiteral("strategygroup_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        a->folders.push_back(StrategyGroup({ .id = folder, .name = QStringLiteral("Press") }));
+        a->plays.push_back(playNamed("Fresh", folder));
+        const QString fresh = a->plays.back().id();
+        plays += 3;
+        SyncDevice::put(a->plays,
+            a->play(edit)->copyWith({ .name = QStringLiteral("Edited, wide"),
+                .modifiedAt = DateTime::now(),
+                .version = 2 }));
+        SyncDevice::put(a->plays,
+            a->play(trash)->copyWith(
+                { .modifiedAt = DateTime::now(), .deletedAt = DateTime::now() }));
+        enqueue(*a, folder, Kind::strategyGroup, Op::create, 1);
+        enqueue(*a, fresh, Kind::strategy, Op::create, 1);
+        enqueue(*a, edit, Kind::strategy, Op::update, 2);
+        enqueue(*a, trash, Kind::strategy, Op::remove, 1);
+
+        control("DELETE", "/journal");
+        if (c.rules.empty())
+            control("PUT", "/offline", Json { { "offline", true } });
+        else
+            fault(Json { { "rules", c.rules } });
+        queuePass(*a, [&] {
+            if (c.cut)
+                cutWhenARequestHangs();
+        });
+        if (!c.rules.empty()) {
+            const std::vector<Json> all = journal("/rest/v1/");
+            const std::string kind = c.rules.back()["kind"].get<std::string>();
+            EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const Json& e) {
+                return e.value("fault", Json()) == kind;
+            })) << "the fault met the pass";
+        }
+        control("DELETE", "/faults");
+        control("PUT", "/offline", Json { { "offline", false } });
+
+        // Nothing dropped and nothing counted: whatever the faulted pass did not bring to the
+        // cloud is still queued.
+        const std::vector<SyncOperation> left = a->queue->getPending();
+        const auto queued = [&](const QString& id) {
+            return std::any_of(left.begin(), left.end(),
+                [&](const SyncOperation& op) { return op.entityId == id; });
+        };
+        for (const SyncOperation& op : left)
+            EXPECT_EQ(op.retryCount, 0) << op.toString().toStdString();
+        if (c.rules.empty()) {
+            EXPECT_EQ(left.size(), 4u) << "offline, nothing was sent";
+        }
+        std::map<QString, RemoteStrategyMetadata> cloud = cloudPlays();
+        if (!queued(fresh)) {
+            EXPECT_TRUE(cloud.count(fresh)) << "the new play's entry went without its row";
+        }
+        if (!queued(edit)) {
+            EXPECT_EQ(cloud.at(edit).version, 2) << "the edit's entry went without the edit";
+        }
+        if (!queued(trash)) {
+            EXPECT_TRUE(cloud.at(trash).deletedAt) << "the trash's entry went without the trash";
+        }
+
+        queuePass(*a);
+        EXPECT_TRUE(a->queue->getPending().empty());
+        cloud = cloudPlays();
+        EXPECT_EQ(cloud.size(), plays) << "every play once in the cloud";
+        ASSERT_TRUE(cloud.count(fresh) && cloud.count(edit) && cloud.count(trash));
+        EXPECT_EQ(cloud.at(fresh).checksum, a->play(fresh)->checksum().value_or(QString()))
+            << "the new play is stamped with what the cloud holds";
+        EXPECT_EQ(cloud.at(edit).version, 2);
+        EXPECT_EQ(cloud.at(edit).checksum, a->play(edit)->checksum().value_or(QString()));
+        EXPECT_TRUE(cloud.at(trash).deletedAt);
+
+        const SyncResult other = sync(*b);
+        EXPECT_TRUE(other.success) << other.toString().toStdString();
+        ASSERT_TRUE(b->play(fresh));
+        EXPECT_EQ(b->play(fresh)->groupId(), folder);
+        EXPECT_EQ(b->play(fresh)->checksum(), a->play(fresh)->checksum());
+        EXPECT_TRUE(SyncDevice::get(b->folders, folder));
+        EXPECT_EQ(b->play(edit)->name(), QStringLiteral("Edited, wide"));
+        EXPECT_EQ(b->play(edit)->version(), 2);
+        ASSERT_TRUE(b->play(trash));
+        EXPECT_TRUE(b->play(trash)->deletedAt()) << "trashed on the other device too";
+        EXPECT_EQ(b->plays.size(), plays);
+
+        // The first device's own pass finds nothing to undo.
+        const SyncResult own = sync(*a);
+        EXPECT_TRUE(own.success) << own.toString().toStdString();
+        EXPECT_TRUE(a->play(trash)->deletedAt());
+        EXPECT_EQ(a->play(edit)->name(), QStringLiteral("Edited, wide"));
+        EXPECT_EQ(a->plays.size(), plays);
+        EXPECT_EQ(cloudPlays().size(), plays);
     }
 }
 

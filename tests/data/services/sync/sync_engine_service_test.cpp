@@ -15,6 +15,7 @@
 #include "core/errors/backend_query_error.h"
 #include "core/errors/network_exceptions.h"
 #include "core/errors/storage_exceptions.h"
+#include "core/network/socket_exception.h"
 #include "data/network/executor/request_executor.h"
 
 #include <gtest/gtest.h>
@@ -214,14 +215,16 @@ TEST_F(SyncEngineTest, AChangeQueuedWhileItsEntryIsSentStaysQueued)
 
 TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
 {
-    const auto wrappedTimeout = [] {
+    // A write's failure as the repositories report it, over the cause the request met.
+    const auto wrapped = [](const auto& cause) {
         try {
-            throw TimeoutError(QStringLiteral("late"));
+            throw cause;
         } catch (...) {
-            return SyncException(QStringLiteral("Failed to upload strategy"),
-                { .cause = ErrorCause::of(std::current_exception()) });
+            return std::make_exception_ptr(
+                SyncException(QStringLiteral("Failed to update strategy"),
+                    { .cause = ErrorCause::of(std::current_exception()) }));
         }
-    }();
+    };
     const struct {
         const char* name;
         std::exception_ptr failure;
@@ -243,7 +246,7 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
             std::make_exception_ptr(BackendQueryError(QStringLiteral("late"), {}, {}, {}, 408)),
             false },
         { "time-out", std::make_exception_ptr(TimeoutError(QStringLiteral("late"))), false },
-        { "wrapped time-out", std::make_exception_ptr(wrappedTimeout), false },
+        { "wrapped time-out", wrapped(TimeoutError(QStringLiteral("late"))), false },
         { "offline",
             std::make_exception_ptr(SyncException(
                 QStringLiteral("Device is offline"), { .code = QStringLiteral("OFFLINE") })),
@@ -255,6 +258,11 @@ TEST(SyncFailures, OnlyRefusalsThatRetryingCannotChangeArePermanent)
         { "runner time-out",
             std::make_exception_ptr(SyncException(QStringLiteral("Request timed out"))), false },
         { "transport", std::make_exception_ptr(NetworkException(QStringLiteral("reset"))), false },
+        { "refused connection",
+            std::make_exception_ptr(SocketException(QStringLiteral("Connection refused"))), false },
+        // Retries that met a server taking no connection.
+        { "wrapped refused connection",
+            wrapped(SocketException(QStringLiteral("Connection refused"))), false },
         { "gateway 502",
             std::make_exception_ptr(
                 NetworkException(QStringLiteral("bad gateway"), { .statusCode = 502 })),

@@ -274,6 +274,12 @@ public:
             if (record.version == cloud->version) {
                 if (!m_traits.comparesAtEqualVersion)
                     co_return cloud->checksum;
+                // This device's own write of this version whose answer or local stamp never
+                // came (a lost answer, a kill): sealed afresh, the same version differs only in
+                // its nonce. Every save moves the version on, so it holds what we would send.
+                if (!record.lastModifiedByDevice.isEmpty()
+                    && cloud->lastModifiedByDevice == record.lastModifiedByDevice)
+                    co_return cloud->checksum;
                 if (record.checksum != cloud->checksum)
                     throw conflictOf(QStringLiteral("Checksum mismatch at same version"),
                         m_traits.idKind, record.id, record.version, cloud->version);
@@ -294,9 +300,15 @@ public:
                 },
                 m_traits.updateLabel, RunOptions { .direction = QStringLiteral("upload") });
             const RestResult changed = co_await writing;
-            if (!changed.rows.is_array() || changed.rows.empty())
+            if (!changed.rows.is_array() || changed.rows.empty()) {
+                // A retry of a write that committed but lost its answer finds the version moved
+                // on by itself: the row holding exactly this payload is that write.
+                const std::optional<Metadata> now = co_await readMetadata(record.id);
+                if (now && now->version == record.version && now->checksum == record.checksum)
+                    co_return record.checksum;
                 throw conflictOf(QStringLiteral("Concurrent modification detected"),
                     m_traits.idKind, record.id, record.version, cloudVersion);
+            }
             co_return record.checksum;
         } catch (...) {
             failure = std::current_exception();
