@@ -369,14 +369,43 @@ QPainterPath dashPath(const QPainterPath& path, double dash, double gap)
     return DashWalker::dashedContours(path, { dash, gap });
 }
 
+namespace {
+
+// The outline of a group of `size` at zoom `z`, with its top-left corner at the origin: its
+// dashes as the pen would stroke them, to be filled. The last one is kept: a group dragged
+// whole keeps its size on every repaint, and laying out and stroking the dashes is most of
+// drawing them. UI thread, like the painters.
+const QPainterPath& groupOutline(QSizeF size, double z, const QPen& pen)
+{
+    struct Kept {
+        QSizeF size;
+        double zoom = 0;
+        QPainterPath outline;
+    };
+    static Kept kept;
+    // The bounds of circles moved together differ in their last bits from one repaint to the
+    // next; a billionth of a unit changes no pixel.
+    const auto same
+        = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    if (kept.outline.isEmpty() || !(kept.zoom == z) || !same(size.width(), kept.size.width())
+        || !same(size.height(), kept.size.height())) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(), size), 12 / z, 12 / z);
+        kept = { size, z, QPainterPathStroker(pen).createStroke(dashPath(rounded, 8 / z, 5 / z)) };
+    }
+    return kept.outline;
+}
+
+} // namespace
+
 void renderGroupSelection(
     QPainter& canvas, const CanvasPaint& paint, const GroupSelectionGeometry& group)
 {
     const double z = paint.safeZoom();
-    QPainterPath rounded;
-    rounded.addRoundedRect(group.bounds, 12 / z, 12 / z);
-    canvas.strokePath(
-        dashPath(rounded, 8 / z, 5 / z), strokePen(colorAt(selectionColor, 0.9), 2 / z));
+    const QPen pen = strokePen(colorAt(selectionColor, 0.9), 2 / z);
+    PainterStateGuard guard(canvas);
+    canvas.translate(group.bounds.topLeft());
+    canvas.fillPath(groupOutline(group.bounds.size(), z, pen), pen.brush());
 }
 
 void renderSelectionIndicators(QPainter& canvas, const CanvasPaint& paint)
