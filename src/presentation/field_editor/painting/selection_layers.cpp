@@ -4,6 +4,7 @@
 #include "presentation/painting/blur_cache.h"
 #include "presentation/painting/dash_walker.h"
 #include "presentation/painting/field_measurement.h"
+#include "presentation/painting/sprite_cache.h"
 #include "presentation/painting/strategy_renderer.h"
 
 #include "domain/editor/object_properties.h"
@@ -64,6 +65,23 @@ void fillCircle(QPainter& canvas, QPointF center, double radius, const QColor& c
 
 void strokeCircle(QPainter& canvas, QPointF center, double radius, const QPen& pen)
 {
+    if (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern) {
+        // The rings move with the selection on every drag update: copied, not painted.
+        const double reach = std::abs(radius) + std::abs(pen.widthF()) / 2 + 1;
+        SpriteCache::instance().draw(canvas, center, QRectF(-reach, -reach, 2 * reach, 2 * reach),
+            SpriteCache::lookOf("ring",
+                { radius, pen.widthF(), static_cast<double>(pen.color().rgba()),
+                    static_cast<double>(pen.joinStyle()) }),
+            [&](QPainter& target) {
+                target.setPen(pen);
+                target.setBrush(Qt::NoBrush);
+                target.drawEllipse(QPointF(), radius, radius);
+            });
+        // What follows was painted with the ring's paint left set.
+        canvas.setPen(pen);
+        canvas.setBrush(Qt::NoBrush);
+        return;
+    }
     canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
     canvas.drawEllipse(center, radius, radius);

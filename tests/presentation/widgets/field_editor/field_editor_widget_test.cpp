@@ -1,6 +1,7 @@
 // The canvas widget offscreen with hand-built Qt events on a virtual clock.
 
 #include "presentation/field_editor/canvas_fixture.h"
+#include "support/image_difference.h"
 
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
@@ -266,16 +267,7 @@ TEST(FieldEditorWidget, PaintsTheFieldAndTheObjectsIntoAnImage)
 // Pixels of two paints that differ by more than a rounding step in some channel.
 int differingPixels(const QImage& a, const QImage& b)
 {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
-                || std::abs(qBlue(p) - qBlue(q)) > 3)
-                ++count;
-        }
-    return count;
+    return test_support::pixelsApart(a, b);
 }
 
 // The canvas at `size`, shown at `zoom`.
