@@ -13,7 +13,7 @@ namespace velmora {
 namespace {
 
 // Larger drawings gain little from a copy and would hold much memory.
-constexpr double maxSpriteSide = 512;
+constexpr double maxSpriteSide = 256;
 // Positions within a pixel are told apart in these steps: a 1/128 px shift changes no pixel by
 // more than a rounding step.
 constexpr double phaseSteps = 64;
@@ -44,6 +44,7 @@ void SpriteCache::clear()
 {
     m_index.clear();
     m_entries.clear();
+    m_pixels = 0;
 }
 
 void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, const QByteArray& look,
@@ -51,11 +52,15 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
 {
     const QTransform t = painter.deviceTransform();
     const QPaintDevice* device = painter.device();
-    const QRectF reach
-        = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0).mapRect(bounds);
+    const QRectF reach = QTransform(t.m11(), t.m12(), t.m21(), t.m22(), 0, 0).mapRect(bounds);
     const QPointF centre = t.map(at);
-    const bool copyable = device && painter.paintEngine()
-        && painter.paintEngine()->type() == QPaintEngine::Raster && painter.opacity() == 1.0
+    // What lies beyond the painter's own transform (a widget painted into its window's pixels
+    // is moved there): it stays when the painter's transform is reset for the copy.
+    bool invertible = false;
+    const QTransform beyond = painter.combinedTransform().inverted(&invertible) * t;
+    const bool copyable = invertible && beyond.type() <= QTransform::TxTranslate && device
+        && painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster
+        && painter.opacity() == 1.0
         && painter.compositionMode() == QPainter::CompositionMode_SourceOver
         && device->devicePixelRatio() == 1.0 && t.type() <= QTransform::TxRotate
         && std::isfinite(centre.x()) && std::isfinite(centre.y()) && reach.isValid()
@@ -106,10 +111,18 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
             paint(p);
         }
         ++m_paintCount;
-        if (m_entries.size() >= capacity) {
+        const auto pixelsOf = [](const Entry& entry) {
+            return static_cast<std::size_t>(entry.second.image.width())
+                * static_cast<std::size_t>(entry.second.image.height());
+        };
+        const std::size_t added = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+        while (!m_entries.empty()
+            && (m_entries.size() >= capacity || m_pixels + added > pixelBudget)) {
+            m_pixels -= pixelsOf(m_entries.front());
             m_index.remove(m_entries.front().first);
             m_entries.pop_front();
         }
+        m_pixels += added;
         m_entries.emplace_back(key, std::move(sprite));
         found = m_index.insert(key, std::prev(m_entries.end()));
     } else {
@@ -118,7 +131,9 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
     const Sprite& sprite = found.value()->second;
     PainterStateGuard guard(painter);
     painter.resetTransform();
-    painter.drawImage(QPointF(wholeX - sprite.origin.x(), wholeY - sprite.origin.y()), sprite.image);
+    painter.drawImage(
+        QPointF(wholeX - sprite.origin.x() - beyond.dx(), wholeY - sprite.origin.y() - beyond.dy()),
+        sprite.image);
 }
 
 } // namespace velmora

@@ -23,6 +23,8 @@ namespace velmora {
 class SpriteCache {
 public:
     static constexpr std::size_t capacity = 256;
+    // The pixels all sprites may hold together (16 MB).
+    static constexpr std::size_t pixelBudget = std::size_t { 4 } << 20;
 
     static SpriteCache& instance();
     // A look named `name` with the numbers that set it apart (sizes, colours).
@@ -50,6 +52,7 @@ private:
     std::list<Entry> m_entries;
     QHash<QByteArray, std::list<Entry>::iterator> m_index;
     std::size_t m_paintCount = 0;
+    std::size_t m_pixels = 0;
 };
 
 } // namespace velmora

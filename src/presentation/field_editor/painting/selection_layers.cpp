@@ -393,14 +393,15 @@ namespace {
 // dashes as the pen would stroke them, to be filled. The last one is kept: a group dragged
 // whole keeps its size on every repaint, and laying out and stroking the dashes is most of
 // drawing them. UI thread, like the painters.
-const QPainterPath& groupOutline(QSizeF size, double z, const QPen& pen)
+struct GroupOutline {
+    QSizeF size; // the size it was laid out for
+    double zoom = 0;
+    QPainterPath outline;
+};
+
+const GroupOutline& groupOutline(QSizeF size, double z, const QPen& pen)
 {
-    struct Kept {
-        QSizeF size;
-        double zoom = 0;
-        QPainterPath outline;
-    };
-    static Kept kept;
+    static GroupOutline kept;
     // The bounds of circles moved together differ in their last bits from one repaint to the
     // next; a billionth of a unit changes no pixel.
     const auto same
@@ -411,7 +412,7 @@ const QPainterPath& groupOutline(QSizeF size, double z, const QPen& pen)
         rounded.addRoundedRect(QRectF(QPointF(), size), 12 / z, 12 / z);
         kept = { size, z, QPainterPathStroker(pen).createStroke(dashPath(rounded, 8 / z, 5 / z)) };
     }
-    return kept.outline;
+    return kept;
 }
 
 } // namespace
@@ -421,9 +422,15 @@ void renderGroupSelection(
 {
     const double z = paint.safeZoom();
     const QPen pen = strokePen(colorAt(selectionColor, 0.9), 2 / z);
-    PainterStateGuard guard(canvas);
-    canvas.translate(group.bounds.topLeft());
-    canvas.fillPath(groupOutline(group.bounds.size(), z, pen), pen.brush());
+    const GroupOutline& outline = groupOutline(group.bounds.size(), z, pen);
+    // A group dragged whole moves its outline unchanged: copied, not filled anew.
+    const double reach = std::abs(pen.widthF()) + 1;
+    SpriteCache::instance().draw(canvas, group.bounds.topLeft(),
+        QRectF(-reach, -reach, outline.size.width() + 2 * reach, outline.size.height() + 2 * reach),
+        SpriteCache::lookOf("group outline",
+            { outline.size.width(), outline.size.height(), z,
+                static_cast<double>(pen.color().rgba()) }),
+        [&](QPainter& target) { target.fillPath(outline.outline, pen.brush()); });
 }
 
 void renderSelectionIndicators(QPainter& canvas, const CanvasPaint& paint)
