@@ -128,6 +128,38 @@ TEST_F(ControllerTest, ObjectDataDropsLinksOfVanishedPlayers)
     EXPECT_TRUE(controller.getLink("b2"));
 }
 
+// A drag hands the controller the same objects on every update, only moved: the links stay as
+// they are. Links handed in whole are checked on the next update all the same, and a kind
+// changed under the same ids still drops the link.
+TEST_F(ControllerTest, SameObjectsAgainKeepLinksButStillCheckTheHandedOnes)
+{
+    controller.createLink("b1", "p1");
+    OrderedMap<QString, Position> positions = controller.objectPositions();
+    const OrderedMap<QString, StrategyObjectType> types = controller.objectTypes();
+    int notified = 0;
+    auto listener = controller.addListener([&] { ++notified; });
+    positions.set("p1", Position(0.55, 0.5));
+    controller.updateObjectData(positions, types);
+    EXPECT_EQ(notified, 0);
+    EXPECT_TRUE(controller.getLink("b1"));
+    EXPECT_EQ(controller.objectPositions().find("p1")->x(), 0.55);
+
+    MagnetismLinkMap handed = controller.activeLinks();
+    handed.set("ghost",
+        MagnetismLink::ofType(MagnetismLinkType::possession, "ghost", "p1", LinkOffset { 0.04, 0 },
+            std::nullopt, std::nullopt));
+    controller.setLinksForAnimation(handed);
+    ASSERT_EQ(controller.getLinkVisualizationData().size(), 1u); // the ghost shows nowhere
+    controller.updateObjectData(positions, types);
+    EXPECT_FALSE(controller.getLink("ghost"));
+    EXPECT_TRUE(controller.getLink("b1"));
+
+    OrderedMap<QString, StrategyObjectType> changed = types;
+    changed.set("b1", StrategyObjectType::player);
+    controller.updateObjectData(positions, changed);
+    EXPECT_FALSE(controller.getLink("b1"));
+}
+
 TEST(MagnetismCalculatorTest, InterpolatedLinks)
 {
     MagnetismLinkMap start;

@@ -27,4 +27,19 @@ inline int channelDifference(const QImage& a, const QImage& b)
     return most;
 }
 
+// How many pixels of two pictures of one size differ by more than `step` in a colour channel.
+inline int pixelsApart(const QImage& a, const QImage& b, int step = 3)
+{
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > step || std::abs(qGreen(p) - qGreen(q)) > step
+                || std::abs(qBlue(p) - qBlue(q)) > step)
+                ++count;
+        }
+    return count;
+}
+
 } // namespace velmora::test_support

@@ -10,6 +10,25 @@
 
 namespace velmora {
 
+namespace {
+
+// Whether the two maps hold the same keys in the same places, told by the keys' shared text
+// (maps made from the same cached keys share it); false also when that is not known.
+template<typename V> bool sameKeys(const OrderedMap<QString, V>& a, const OrderedMap<QString, V>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    const auto& x = a.entries();
+    const auto& y = b.entries();
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (x[i].first.constData() != y[i].first.constData()
+            || x[i].first.size() != y[i].first.size())
+            return false;
+    return true;
+}
+
+} // namespace
+
 bool BallMagnetismControllerComponent::validate(
     const QString& ballId, const QString& playerId) const
 {
@@ -195,14 +214,21 @@ bool BallMagnetismControllerComponent::shouldUnlinkBall(
 void BallMagnetismControllerComponent::updateObjectData(
     OrderedMap<QString, Position> positions, OrderedMap<QString, StrategyObjectType> types)
 {
+    // A drag hands the same objects on every update with only positions moved: validity reads
+    // only which ids are known and their kinds, so links valid before stay valid.
+    const bool sameObjects = m_linksValidated && sameKeys(positions, m_positions)
+        && sameKeys(types, m_types) && types == m_types;
     m_positions = std::move(positions);
     m_types = std::move(types);
+    if (sameObjects)
+        return;
     std::vector<QString> stale;
     for (const auto& [ballId, link] : m_links)
         if (!validate(ballId, link.playerId()))
             stale.push_back(ballId);
     for (const QString& ballId : stale)
         removeLink(ballId);
+    m_linksValidated = true;
 }
 
 std::vector<LinkVisualizationData>
@@ -210,8 +236,9 @@ BallMagnetismControllerComponent::getLinkVisualizationData() const
 {
     std::vector<LinkVisualizationData> out;
     for (const auto& [ballId, link] : m_links)
-        if (link.isActive() && m_positions.contains(ballId)
-            && m_positions.contains(link.playerId()))
+        if (link.isActive()
+            && (m_linksValidated
+                || (m_positions.contains(ballId) && m_positions.contains(link.playerId()))))
             out.push_back({ link });
     return out;
 }
@@ -225,6 +252,7 @@ void BallMagnetismControllerComponent::clearAllLinksAndNotify()
 void BallMagnetismControllerComponent::setLinksForAnimation(const MagnetismLinkMap& links)
 {
     m_links = links;
+    m_linksValidated = false;
     notifyListeners();
 }
 

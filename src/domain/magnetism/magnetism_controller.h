@@ -106,6 +106,9 @@ private:
     int m_nextListenerId = 0;
     OrderedMap<QString, Position> m_positions;
     OrderedMap<QString, StrategyObjectType> m_types;
+    // Every link validates against the known objects: each was checked as it was made or
+    // given a new player, or swept since. Only links handed in whole may not.
+    bool m_linksValidated = true;
 };
 
 // One controller for the life of the container.

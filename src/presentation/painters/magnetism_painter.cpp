@@ -3,6 +3,7 @@
 #include "domain/editor/text_block.h"
 #include "presentation/painting/blur_cache.h"
 #include "presentation/painting/dash_walker.h"
+#include "presentation/painting/sprite_cache.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/argb_color.h"
@@ -80,14 +81,23 @@ void drawCentredText(QPainter& canvas, const QString& text, QPointF centre, doub
 void drawAnchorPoint(QPainter& canvas, QPointF p, double base, int64_t color, double s)
 {
     const double r = base * s;
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(at(color, 0.3), 2 * s));
-    canvas.drawEllipse(p, r, r);
+    // Both ends of every link shown move with a drag: the two discs are copied, not painted.
+    const QByteArray look = SpriteCache::lookOf("anchor", { r, s, static_cast<double>(color) });
+    const double reach = std::abs(r) + std::abs(s) + 1;
+    SpriteCache::instance().draw(
+        canvas, p, QRectF(-reach, -reach, 2 * reach, 2 * reach), look, [&](QPainter& target) {
+            target.setBrush(Qt::NoBrush);
+            target.setPen(QPen(at(color, 0.3), 2 * s));
+            target.drawEllipse(QPointF(), r, r);
+            target.setPen(Qt::NoPen);
+            target.setBrush(at(color, 0.8));
+            const double inner = r - 2 * s;
+            if (inner > 0)
+                target.drawEllipse(QPointF(), inner, inner);
+        });
+    // What follows was painted with the inner disc's paint left set.
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(at(color, 0.8));
-    const double inner = r - 2 * s;
-    if (inner > 0)
-        canvas.drawEllipse(p, inner, inner);
 }
 
 void drawBreakingWarning(QPainter& canvas, QPointF b, QPointF p, double ratio)

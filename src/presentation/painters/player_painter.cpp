@@ -2,6 +2,7 @@
 
 #include "domain/editor/object_properties.h"
 #include "presentation/painting/blur_cache.h"
+#include "presentation/painting/sprite_cache.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/activity.h"
@@ -76,33 +77,41 @@ void renderPlayer(QPainter& canvas, const ObjectGeometry& geometry, bool hasTack
     const QColor black = QColor::fromRgba(0xFF000000);
     renderInAirShadow(canvas, c, state, r);
 
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(fill);
-    canvas.drawEllipse(c, r, r);
-    canvas.setBrush(Qt::NoBrush);
-    canvas.setPen(QPen(black, scale));
-    canvas.drawEllipse(c, r, r);
+    const double rotation = state.rotation();
+    const auto body = [&](QPainter& target) {
+        target.setRenderHint(QPainter::Antialiasing);
+        target.setPen(Qt::NoPen);
+        target.setBrush(fill);
+        target.drawEllipse(QPointF(), r, r);
+        target.setBrush(Qt::NoBrush);
+        target.setPen(QPen(black, scale));
+        target.drawEllipse(QPointF(), r, r);
 
-    canvas.translate(c);
-    canvas.rotate(state.rotation() * degreesPerRadian);
-    const double H = 1.6 * r;
-    const QPointF pivot(0.2 * r, 0);
-    canvas.setPen(QPen(fill, 5 * scale, Qt::SolidLine, Qt::RoundCap));
-    canvas.drawPath(arc(pivot, H, std::numbers::pi / 2, std::numbers::pi));
-    canvas.setPen(QPen(black, scale, Qt::SolidLine, Qt::FlatCap));
-    canvas.drawPath(arc(pivot, H + 2.5 * scale, std::numbers::pi / 2, std::numbers::pi));
-    canvas.drawPath(arc(pivot, H - 2.5 * scale, std::numbers::pi / 2, std::numbers::pi));
-    for (const QPointF end : { QPointF(0.2 * r, H), QPointF(0.2 * r, -H) })
-        canvas.drawPath(arc(end, 2.5 * scale, 3 * std::numbers::pi / 2, std::numbers::pi));
-    if (hasTacklingShield) {
-        canvas.setPen(Qt::NoPen);
-        canvas.setBrush(black);
-        const double centerX = r + 5 * scale + 0.4 * r;
-        canvas.drawRect(QRectF(centerX - 0.4 * r, -1.25 * r, 0.8 * r, 2.5 * r));
-    }
-    canvas.restore();
+        target.rotate(rotation * degreesPerRadian);
+        const double H = 1.6 * r;
+        const QPointF pivot(0.2 * r, 0);
+        target.setPen(QPen(fill, 5 * scale, Qt::SolidLine, Qt::RoundCap));
+        target.drawPath(arc(pivot, H, std::numbers::pi / 2, std::numbers::pi));
+        target.setPen(QPen(black, scale, Qt::SolidLine, Qt::FlatCap));
+        target.drawPath(arc(pivot, H + 2.5 * scale, std::numbers::pi / 2, std::numbers::pi));
+        target.drawPath(arc(pivot, H - 2.5 * scale, std::numbers::pi / 2, std::numbers::pi));
+        for (const QPointF end : { QPointF(0.2 * r, H), QPointF(0.2 * r, -H) })
+            target.drawPath(arc(end, 2.5 * scale, 3 * std::numbers::pi / 2, std::numbers::pi));
+        if (hasTacklingShield) {
+            target.setPen(Qt::NoPen);
+            target.setBrush(black);
+            const double centerX = r + 5 * scale + 0.4 * r;
+            target.drawRect(QRectF(centerX - 0.4 * r, -1.25 * r, 0.8 * r, 2.5 * r));
+        }
+    };
+    // A dragged player moves its body unchanged: copied, not painted anew. Every part lies
+    // within 2.5 r + 10 scale of the centre, however the player is turned.
+    const double reach = 2.5 * std::abs(r) + 10 * std::abs(scale) + 2;
+    SpriteCache::instance().draw(canvas, c, QRectF(-reach, -reach, 2 * reach, 2 * reach),
+        SpriteCache::lookOf("player",
+            { r, static_cast<double>(fill.rgba()), scale, rotation,
+                hasTacklingShield ? 1.0 : 0.0 }),
+        body);
     renderJerseyNumber(canvas, c, jerseyNumber, numberColor, scale, viewRotation);
 }
 

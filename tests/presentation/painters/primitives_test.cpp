@@ -2,7 +2,10 @@
 #include "presentation/painting/dash_walker.h"
 #include "presentation/painting/label_plate.h"
 #include "presentation/painting/measure_format.h"
+#include "presentation/painting/sprite_cache.h"
 #include "presentation/painting/text_painter_cache.h"
+
+#include "support/image_difference.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +178,62 @@ TEST(BlurCache, BlursAShapeOnceWhereverItIsDrawn)
     EXPECT_LT(rim, 250);
     EXPECT_EQ(image.pixel(50, 5), qRgb(255, 255, 255));
     EXPECT_LT(qRed(image.pixel(150, 50)), 60);
+}
+
+// A copied drawing shows what painting it directly shows, wherever it lands within a pixel and
+// however the painter is scaled and turned; moved by whole pixels it is painted only once, and a
+// painter that cannot take a copy paints directly.
+TEST(SpriteCache, CopiesShowWhatDirectPaintingShows)
+{
+    struct Case {
+        const char* name;
+        QTransform transform;
+        double opacity;
+        std::size_t paints; // the first two places lie 40 units apart
+    };
+    const Case cases[] = {
+        { "moved only", QTransform::fromTranslate(10.3, 7.77), 1.0, 2 },
+        { "zoomed out", QTransform(0.7, 0, 0, 0.7, 3.14159, 2.5), 1.0, 2 },
+        { "turned", QTransform().translate(60.6, 20.2).rotate(30).scale(1.3, 1.3), 1.0, 3 },
+        { "translucent, painted directly", QTransform::fromTranslate(10.3, 7.77), 0.5, 0 },
+    };
+    const QPen pen(QColor(255, 140, 0, 200), 3);
+    const auto ring = [&](QPainter& p) {
+        p.setPen(pen);
+        p.setBrush(QColor(20, 90, 200, 120));
+        p.drawEllipse(QPointF(), 12, 12);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SpriteCache cache;
+        QImage direct(240, 160, QImage::Format_ARGB32_Premultiplied);
+        direct.fill(QColor(30, 60, 30));
+        QImage copied = direct;
+        const QPointF places[] = { { 20.25, 30.6 }, { 60.25, 30.6 }, { 100.9, 80.05 } };
+        for (const bool viaCache : { false, true }) {
+            QPainter p(viaCache ? &copied : &direct);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(c.transform);
+            p.setOpacity(c.opacity);
+            for (const QPointF at : places) {
+                if (viaCache) {
+                    cache.draw(p, at, QRectF(-15, -15, 30, 30), "ring", ring);
+                } else {
+                    p.save();
+                    p.translate(at);
+                    ring(p);
+                    p.restore();
+                }
+            }
+        }
+        // The copy lands within 1/128 px of the drawing and is blended once more: a pixel of an
+        // edge here and there may round apart.
+        EXPECT_LE(test_support::pixelsApart(direct, copied), 3);
+        EXPECT_LE(test_support::channelDifference(direct, copied), 12);
+        EXPECT_NE(direct.pixel(c.transform.map(QPointF(20.25, 30.6)).toPoint()),
+            qRgb(30, 60, 30)); // something was drawn
+        EXPECT_EQ(cache.paintCount(), c.paints);
+    }
 }
 
 } // namespace

@@ -49,6 +49,9 @@ struct CanvasPaint {
     std::function<double(StrategyObjectType)> sizeMultiplier;
     const ObjectStateMap* frameStates = nullptr; // the states of this paint
     const QHash<QString, ObjectGeometry>* geometry = nullptr;
+    // The objects of `objects()` this paint draws, in their order: looked through first (the
+    // selection is always drawn, and a play may hold a thousand objects).
+    const std::vector<const StrategyObject*>* drawn = nullptr;
 
     double zoom() const { return in.transformState.scale; }
     double rotation() const { return in.transformState.rotationAngle; }

@@ -420,6 +420,8 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size, bool& ground
             cull();
         }
 
+        if (isObjectsItself)
+            paint.drawn = &toDraw;
         renderAnimationGlows(canvas, paint);
 
         geometry.reserve(static_cast<qsizetype>(toDraw.size()));
@@ -591,6 +593,10 @@ const std::vector<StrategyObject>& CanvasPaint::objects() const
 
 const StrategyObject* CanvasPaint::objectById(const QString& id) const
 {
+    if (drawn)
+        for (const StrategyObject* object : *drawn)
+            if (object->id() == id)
+                return object;
     for (const StrategyObject& object : objects())
         if (object.id() == id)
             return &object;

@@ -4,6 +4,7 @@
 #include "presentation/painting/blur_cache.h"
 #include "presentation/painting/dash_walker.h"
 #include "presentation/painting/field_measurement.h"
+#include "presentation/painting/sprite_cache.h"
 #include "presentation/painting/strategy_renderer.h"
 
 #include "domain/editor/object_properties.h"
@@ -64,6 +65,23 @@ void fillCircle(QPainter& canvas, QPointF center, double radius, const QColor& c
 
 void strokeCircle(QPainter& canvas, QPointF center, double radius, const QPen& pen)
 {
+    if (pen.style() == Qt::SolidLine && pen.brush().style() == Qt::SolidPattern) {
+        // The rings move with the selection on every drag update: copied, not painted.
+        const double reach = std::abs(radius) + std::abs(pen.widthF()) / 2 + 1;
+        SpriteCache::instance().draw(canvas, center, QRectF(-reach, -reach, 2 * reach, 2 * reach),
+            SpriteCache::lookOf("ring",
+                { radius, pen.widthF(), static_cast<double>(pen.color().rgba()),
+                    static_cast<double>(pen.joinStyle()) }),
+            [&](QPainter& target) {
+                target.setPen(pen);
+                target.setBrush(Qt::NoBrush);
+                target.drawEllipse(QPointF(), radius, radius);
+            });
+        // What follows was painted with the ring's paint left set.
+        canvas.setPen(pen);
+        canvas.setBrush(Qt::NoBrush);
+        return;
+    }
     canvas.setPen(pen);
     canvas.setBrush(Qt::NoBrush);
     canvas.drawEllipse(center, radius, radius);
@@ -369,14 +387,50 @@ QPainterPath dashPath(const QPainterPath& path, double dash, double gap)
     return DashWalker::dashedContours(path, { dash, gap });
 }
 
+namespace {
+
+// The outline of a group of `size` at zoom `z`, with its top-left corner at the origin: its
+// dashes as the pen would stroke them, to be filled. The last one is kept: a group dragged
+// whole keeps its size on every repaint, and laying out and stroking the dashes is most of
+// drawing them. UI thread, like the painters.
+struct GroupOutline {
+    QSizeF size; // the size it was laid out for
+    double zoom = 0;
+    QPainterPath outline;
+};
+
+const GroupOutline& groupOutline(QSizeF size, double z, const QPen& pen)
+{
+    static GroupOutline kept;
+    // The bounds of circles moved together differ in their last bits from one repaint to the
+    // next; a billionth of a unit changes no pixel.
+    const auto same
+        = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+    if (kept.outline.isEmpty() || !(kept.zoom == z) || !same(size.width(), kept.size.width())
+        || !same(size.height(), kept.size.height())) {
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(QPointF(), size), 12 / z, 12 / z);
+        kept = { size, z, QPainterPathStroker(pen).createStroke(dashPath(rounded, 8 / z, 5 / z)) };
+    }
+    return kept;
+}
+
+} // namespace
+
 void renderGroupSelection(
     QPainter& canvas, const CanvasPaint& paint, const GroupSelectionGeometry& group)
 {
     const double z = paint.safeZoom();
-    QPainterPath rounded;
-    rounded.addRoundedRect(group.bounds, 12 / z, 12 / z);
-    canvas.strokePath(
-        dashPath(rounded, 8 / z, 5 / z), strokePen(colorAt(selectionColor, 0.9), 2 / z));
+    const QPen pen = strokePen(colorAt(selectionColor, 0.9), 2 / z);
+    const GroupOutline& outline = groupOutline(group.bounds.size(), z, pen);
+    // A group dragged whole moves its outline unchanged: copied, not filled anew.
+    const double reach = std::abs(pen.widthF()) + 1;
+    SpriteCache::instance().draw(canvas, group.bounds.topLeft(),
+        QRectF(-reach, -reach, outline.size.width() + 2 * reach, outline.size.height() + 2 * reach),
+        SpriteCache::lookOf("group outline",
+            { outline.size.width(), outline.size.height(), z,
+                static_cast<double>(pen.color().rgba()) }),
+        [&](QPainter& target) { target.fillPath(outline.outline, pen.brush()); });
 }
 
 void renderSelectionIndicators(QPainter& canvas, const CanvasPaint& paint)

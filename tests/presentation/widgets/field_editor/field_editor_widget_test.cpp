@@ -1,6 +1,7 @@
 // The canvas widget offscreen with hand-built Qt events on a virtual clock.
 
 #include "presentation/field_editor/canvas_fixture.h"
+#include "support/image_difference.h"
 
 #include "presentation/widgets/field_editor/field_editor_widget.h"
 
@@ -266,16 +267,7 @@ TEST(FieldEditorWidget, PaintsTheFieldAndTheObjectsIntoAnImage)
 // Pixels of two paints that differ by more than a rounding step in some channel.
 int differingPixels(const QImage& a, const QImage& b)
 {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            if (std::abs(qRed(p) - qRed(q)) > 3 || std::abs(qGreen(p) - qGreen(q)) > 3
-                || std::abs(qBlue(p) - qBlue(q)) > 3)
-                ++count;
-        }
-    return count;
+    return test_support::pixelsApart(a, b);
 }
 
 // The canvas at `size`, shown at `zoom`.
@@ -384,6 +376,24 @@ TEST(FieldEditorWidget, AnObjectMovingIntoViewDuringADragShows)
     }
 }
 
+void settleWindow(test::CanvasFixture& f)
+{
+    drainMicrotasks();
+    f.scheduler.runFrame();
+    drainMicrotasks();
+}
+
+// A canvas at `geometry` in a shown 1280 x 800 window, settled.
+FieldEditorWidget* showInWindow(test::CanvasFixture& f, QWidget& window, QRect geometry)
+{
+    window.resize(1280, 800);
+    auto* canvas = new FieldEditorWidget(f.container, f.inputs, &window);
+    canvas->setGeometry(geometry);
+    window.show();
+    settleWindow(f);
+    return canvas;
+}
+
 // The canvas inside a window, laid out once and then moved and resized there (as a banner or a
 // panel takes room): what the window shows of it is what the canvas paints on its own, with the
 // field where the canvas's projection puts it.
@@ -404,16 +414,8 @@ TEST(FieldEditorWidget, PaintsInPlaceWhereverItSitsInItsWindow)
         SCOPED_TRACE(c.name);
         test::CanvasFixture f;
         QWidget window;
-        window.resize(1280, 800);
-        auto* canvas = new FieldEditorWidget(f.container, f.inputs, &window);
-        canvas->setGeometry(c.first);
-        window.show();
-        const auto settle = [&] {
-            drainMicrotasks();
-            f.scheduler.runFrame();
-            drainMicrotasks();
-        };
-        settle();
+        FieldEditorWidget* canvas = showInWindow(f, window, c.first);
+        const auto settle = [&] { settleWindow(f); };
         f.container.read(transformManagerProvider)->setZoomLevel(0.3, QPointF(40, -30));
         f.placePlayer(0.5, 0.5);
         // Zones are drawn through the cache of painted layers as well.
@@ -446,6 +448,28 @@ TEST(FieldEditorWidget, PaintsInPlaceWhereverItSitsInItsWindow)
             EXPECT_NE(qRed(at(0.55, 0.55)), 255);
         }
     }
+}
+
+// Selection rings, a group outline and the ends of a link, drawn inside a window where the
+// canvas sits away from the window's corner: they show where the canvas's own paint has them.
+TEST(FieldEditorWidget, SelectionAndLinksPaintInPlaceInsideTheirWindow)
+{
+    test::CanvasFixture f;
+    QWidget window;
+    FieldEditorWidget* canvas = showInWindow(f, window, QRect(150, 80, 1000, 600));
+    const auto settle = [&] { settleWindow(f); };
+    f.container.read(transformManagerProvider)->setZoomLevel(0.5, QPointF());
+    const QString first = f.placePlayer(0.45, 0.5, "7");
+    const QString second = f.placePlayer(0.55, 0.45, "8");
+    const QString ball = f.placeBall(0.47, 0.5);
+    f.link(ball, first);
+    f.select({ first, second });
+    settle();
+    const QImage whole
+        = window.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage own
+        = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_LT(differingPixels(whole.copy(canvas->geometry()), own), 20);
 }
 
 // The canvas beside a text field in one window: the canvas takes the keys when shown, publishes
