@@ -31,6 +31,45 @@ QString listItem(const Json& value)
     return QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+bool needsNoEscape(const std::string& text)
+{
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E || c == '"' || c == '\\')
+            return false;
+    return true;
+}
+
+void appendBody(std::string& out, const Json& value)
+{
+    if (value.is_object()) {
+        out += '{';
+        bool first = true;
+        for (const auto& [key, member] : value.items()) {
+            if (!first)
+                out += ',';
+            first = false;
+            appendBody(out, Json(key));
+            out += ':';
+            appendBody(out, member);
+        }
+        out += '}';
+    } else if (value.is_array()) {
+        out += '[';
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            appendBody(out, value[i]);
+        }
+        out += ']';
+    } else if (value.is_string() && needsNoEscape(value.get_ref<const std::string&>())) {
+        out += '"';
+        out += value.get_ref<const std::string&>();
+        out += '"';
+    } else {
+        out += value.dump();
+    }
+}
+
 QString scalar(const Json& value)
 {
     if (value.is_string()) {
@@ -56,6 +95,13 @@ QString list(const Json& values, QChar open, QChar close)
 }
 
 } // namespace
+
+std::string RestQuery::bodyText(const Json& body)
+{
+    std::string out;
+    appendBody(out, body);
+    return out;
+}
 
 RestQuery::RestQuery(const BackendClient& client, QString table)
     : m_client(&client)
@@ -265,7 +311,7 @@ Task<RestResult> RestQuery::send(RestQuery self, bool singleObject, bool maybe)
     }
     if (self.m_body) {
         request.setHeader("Content-Type", "application/json");
-        request.body = QByteArray::fromStdString(self.m_body->dump());
+        request.body = QByteArray::fromStdString(bodyText(*self.m_body));
     }
     const HttpResponse response = co_await self.m_client->send(std::move(request));
     if (!response.isSuccess()) {

@@ -28,6 +28,11 @@ class RestQuery {
 public:
     RestQuery(const BackendClient& client, QString table);
 
+    // The sent text of a body: the JSON library's compact text, byte for byte, with texts of
+    // plain printable ASCII copied without the library's per-character pass (a synced row's
+    // base64 payload is nearly all of its body).
+    static std::string bodyText(const Json& body);
+
     // "*" or a column list, embedded rows included ("id, teams(*)").
     RestQuery& select(QString columns = QStringLiteral("*"));
     RestQuery& insert(Json rows);

@@ -17,6 +17,32 @@ QByteArray encodeOnWorker(const Strategy& play)
     return StrategyEncoderService().encodeStrategyForCloudSync(play);
 }
 
+EncryptedRowFields rowFieldsOf(const EncryptedData& envelope)
+{
+    const QByteArray body = envelope.ciphertext + envelope.tag;
+    EncryptedRowFields row;
+    row.encryptedData = QString::fromLatin1(body.toBase64());
+    row.nonce = QString::fromLatin1(envelope.nonce.toBase64());
+    row.checksum = SyncEncodingHelper::checksumOf(body);
+    row.dataSizeBytes = body.size();
+    row.encryptionAlgorithm = envelope.algorithm;
+    row.encryptionVersion = envelope.version;
+    return row;
+}
+
+Task<EncryptedRowFields> sealWith(std::shared_ptr<KeyManager> keys, QByteArray payload)
+{
+    Task<EncryptedData> sealing = keys->encryptWithDek(std::move(payload), true);
+    co_return rowFieldsOf(co_await sealing);
+}
+
+// The crypto service keeps no state between calls, so the worker may use the one instance.
+EncryptedRowFields sealOnWorker(
+    const Strategy& play, const std::shared_ptr<CryptoService>& crypto, const QByteArray& dek)
+{
+    return rowFieldsOf(crypto->encryptNow(encodeOnWorker(play), dek, true));
+}
+
 } // namespace
 
 SyncEncodingHelper::SyncEncodingHelper(std::shared_ptr<KeyManager> keyManager)
@@ -31,17 +57,20 @@ QString SyncEncodingHelper::checksumOf(const QByteArray& ciphertextAndTag)
 
 Task<EncryptedRowFields> SyncEncodingHelper::seal(QByteArray payload) const
 {
-    Task<EncryptedData> sealing = m_keys->encryptWithDek(std::move(payload), true);
-    const EncryptedData envelope = co_await sealing;
-    const QByteArray body = envelope.ciphertext + envelope.tag;
-    EncryptedRowFields row;
-    row.encryptedData = QString::fromLatin1(body.toBase64());
-    row.nonce = QString::fromLatin1(envelope.nonce.toBase64());
-    row.checksum = checksumOf(body);
-    row.dataSizeBytes = body.size();
-    row.encryptionAlgorithm = envelope.algorithm;
-    row.encryptionVersion = envelope.version;
-    co_return row;
+    return sealWith(m_keys, std::move(payload));
+}
+
+Task<EncryptedRowFields> SyncEncodingHelper::sealStrategy(const Strategy& strategy) const
+{
+    if (m_keys->hasActiveDek())
+        return runOffThread(sealOnWorker, strategy, m_keys->crypto(), m_keys->getActiveDek());
+    // The key manager's own refusal, after the encoding as ever.
+    return [](std::shared_ptr<KeyManager> keys, Strategy play) -> Task<EncryptedRowFields> {
+        Task<QByteArray> encoded = encodeStrategy(play);
+        QByteArray payload = co_await encoded;
+        Task<EncryptedRowFields> sealing = sealWith(std::move(keys), std::move(payload));
+        co_return co_await sealing;
+    }(m_keys, strategy);
 }
 
 Task<QByteArray> SyncEncodingHelper::open(EncryptedRowFields row) const

@@ -17,7 +17,7 @@ class KeyManager;
 // The sealing of sync payloads, shared by the engine's handlers: a payload sealed with the data
 // key (compressed, envelope version 2) becomes the sync columns of a row, and a row's columns
 // open back into the payload. The checksum is SHA-256 over ciphertext and tag, lower-case hex.
-// UI thread.
+// UI thread; only `sealStrategy` hands its work to a worker.
 class SyncEncodingHelper {
 public:
     explicit SyncEncodingHelper(std::shared_ptr<KeyManager> keyManager);
@@ -25,6 +25,11 @@ public:
     // encryptedData, nonce, checksum, dataSizeBytes, encryptionAlgorithm and
     // encryptionVersion of a row; the caller fills id, version, device and times.
     Task<EncryptedRowFields> seal(QByteArray payload) const;
+    // The play encoded and sealed as `seal` of `encodeStrategy` would, both on one worker that
+    // receives the play and the data key and returns the row's columns, so the sealing of one
+    // play can run while the UI thread waits on another's requests. Without a data key it
+    // fails as `seal` does, after the encoding.
+    Task<EncryptedRowFields> sealStrategy(const Strategy& strategy) const;
     // The payload of a row; fails when the text is shorter than the tag or does not open.
     Task<QByteArray> open(EncryptedRowFields row) const;
 

@@ -110,11 +110,12 @@ Task<SyncStrategyHandler::Sealed> SyncStrategyHandler::seal(
     // The failure is carried, not thrown: a seal made ahead may never be awaited.
     Sealed out;
     try {
-        Task<QByteArray> encoded = SyncEncodingHelper::encodeStrategy(strategy);
-        QByteArray payload = co_await encoded;
-        if (!encoding)
+        if (!encoding) {
+            Task<QByteArray> encoded = SyncEncodingHelper::encodeStrategy(strategy);
+            co_await encoded;
             throw StateError(QStringLiteral("No encoding helper"));
-        Task<EncryptedRowFields> sealing = encoding->seal(std::move(payload));
+        }
+        Task<EncryptedRowFields> sealing = encoding->sealStrategy(strategy);
         out.fields = co_await sealing;
     } catch (...) {
         out.error = std::current_exception();

@@ -11,6 +11,31 @@
 namespace velmora::testing {
 namespace {
 
+// A body goes out as the JSON library's own compact text, whatever shortcut writes it.
+TEST(RestQueryBody, IsTheLibrarysCompactTextByteForByte)
+{
+    const std::string payload(20000, 'A');
+    const Json cases[] = {
+        Json::object(),
+        Json::array(),
+        Json { { "id", "b1f0" }, { "version", 3 }, { "encrypted_data", payload + "+/==" } },
+        Json { { "z", 1 }, { "a", Json { { "y", Json::array() }, { "b", Json::object() } } } },
+        Json::array({ 1, -2, 0.1, 1e300, 2.0, -0.0, true, false, nullptr, "" }),
+        Json { { "quote\"key", "a\"b" }, { "back\\slash", "c\\d" } },
+        Json { { "controls", std::string("tab\tnew\nnul") + '\0' + "\x1f end" } },
+        Json { { "del", "\x7f" },
+            { "utf8",
+                "Stra\xc3\x9f"
+                "e \xe2\x82\xac \xf0\x9f\x8f\x89" } },
+        Json::array({ Json::array({ Json::array({ "deep" }) }), Json { { "k", "v" } } }),
+    };
+    for (const Json& body : cases)
+        EXPECT_EQ(RestQuery::bodyText(body), body.dump()) << body.dump();
+    // Invalid UTF-8 is refused as the library refuses it.
+    EXPECT_ANY_THROW(RestQuery::bodyText(Json { { "bad", "a\xff" } }));
+    EXPECT_ANY_THROW(Json(Json { { "bad", "a\xff" } }).dump());
+}
+
 QByteArray sessionBody(const char* access, const char* refresh, int expiresIn = 3600)
 {
     return QByteArray::fromStdString(

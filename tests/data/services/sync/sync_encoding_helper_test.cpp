@@ -7,6 +7,7 @@
 #include "support/wait_for_task.h"
 
 #include "core/crypto/sha256.h"
+#include "core/errors/security_exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,9 @@ protected:
     std::shared_ptr<KeyManager> keys
         = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
     SyncEncodingHelper helper { keys };
+    const Strategy play
+        = testing::play(QStringLiteral("strategy_5b0e6a0c-1111-4222-8333-444455556666"),
+            QStringLiteral("Lineout"), testing::at("2024-05-01T09:00:00Z"));
 };
 
 TEST_F(SyncEncodingHelperTest, ASealedPayloadOpensAgainAndItsColumnsDescribeIt)
@@ -60,9 +64,6 @@ TEST_F(SyncEncodingHelperTest, ShortTamperedOrForeignRowsDoNotOpen)
 
 TEST_F(SyncEncodingHelperTest, APlayCrossesTheWorkerAsItsPayloadAndDecodesBack)
 {
-    const Strategy play
-        = testing::play(QStringLiteral("strategy_5b0e6a0c-1111-4222-8333-444455556666"),
-            QStringLiteral("Lineout"), testing::at("2024-05-01T09:00:00Z"));
     const Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(play);
     testing::waitFor(encoding);
     const QByteArray payload = encoding.result();
@@ -70,6 +71,32 @@ TEST_F(SyncEncodingHelperTest, APlayCrossesTheWorkerAsItsPayloadAndDecodesBack)
     const Strategy back = SyncEncodingHelper::decodeStrategy(payload);
     EXPECT_EQ(back.id(), play.id());
     EXPECT_EQ(back.name(), play.name());
+}
+
+TEST_F(SyncEncodingHelperTest, APlaySealedOnTheWorkerOpensToItsEncodedPayload)
+{
+    const Task<QByteArray> encoding = SyncEncodingHelper::encodeStrategy(play);
+    testing::waitFor(encoding);
+    const Task<EncryptedRowFields> sealing = helper.sealStrategy(play);
+    testing::waitFor(sealing);
+    const EncryptedRowFields row = sealing.result();
+    const QByteArray body = QByteArray::fromBase64(row.encryptedData.toLatin1());
+    EXPECT_EQ(row.encryptionVersion, 2);
+    EXPECT_EQ(row.encryptionAlgorithm, QStringLiteral("AES-256-GCM"));
+    EXPECT_EQ(row.dataSizeBytes, body.size());
+    EXPECT_EQ(row.checksum, sha256Hex(body));
+    EXPECT_EQ(await(helper.open(row)), encoding.result());
+    // A fresh nonce each time, as for every seal.
+    const Task<EncryptedRowFields> again = helper.sealStrategy(play);
+    testing::waitFor(again);
+    EXPECT_NE(again.result().nonce, row.nonce);
+
+    // Without the data key the play is not sealed, as a payload is not.
+    auto locked = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    const Task<EncryptedRowFields> refused = SyncEncodingHelper(locked).sealStrategy(play);
+    testing::waitFor(refused);
+    EXPECT_THROW(refused.result(), DekException);
+    EXPECT_THROW(await(SyncEncodingHelper(locked).seal(QByteArray("play"))), DekException);
 }
 
 } // namespace
