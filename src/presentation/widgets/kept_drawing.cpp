@@ -167,8 +167,14 @@ void KeptDrawing::splitArea(const QImage& image, const QRect& area, QPoint seed,
     const QRgb centre = image.pixel(seed);
     Piece core { {}, Piece::Kind::plain, {}, {} };
     if (qAlpha(centre) == 255) {
-        core.kind = Piece::Kind::opaque;
-        core.rect = coreOf(image, area, seed, [](QRgb p) { return qAlpha(p) == 255; });
+        // One opaque colour is filled: writing it reads no kept pixels.
+        core.colour = QColor::fromRgba(centre);
+        core.rect = coreOf(image, area, seed, [centre](QRgb p) { return p == centre; });
+        if (qint64(core.rect.width()) * core.rect.height() * 2
+            < qint64(area.width()) * area.height()) {
+            core.kind = Piece::Kind::opaque;
+            core.rect = coreOf(image, area, seed, [](QRgb p) { return qAlpha(p) == 255; });
+        }
     } else if (qAlpha(centre) == 0) {
         core.kind = Piece::Kind::empty;
         core.rect = coreOf(image, area, seed, [](QRgb p) { return qAlpha(p) == 0; });

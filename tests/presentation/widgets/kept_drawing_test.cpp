@@ -87,6 +87,11 @@ const Case cases[] = {
             p.fillRect(QRect(0, 12, s.width(), s.height() - 32), QColor(240, 240, 230));
             p.fillRect(QRect(0, 12, 30, s.height() - 32), QColor(60, 90, 200, 150));
         } },
+    { "opaque middle with a mark at its centre", { 400, 120 },
+        [](QPainter& p, QSize s) {
+            p.fillRect(QRect(QPoint(), s), QColor(30, 40, 50));
+            p.fillRect(QRect(s.width() / 2 - 20, 0, 40, s.height()), QColor(200, 210, 90));
+        } },
     { "small tile", { 80, 60 },
         [](QPainter& p, QSize s) {
             p.setRenderHint(QPainter::Antialiasing);
