@@ -26,6 +26,7 @@
 #include "core/network/error_text.h"
 
 #include <QCoreApplication>
+#include <QThreadPool>
 #include <QUrl>
 
 #include <cstdio>
@@ -103,6 +104,14 @@ Task<void> runOnce(Arguments args)
 } // namespace
 } // namespace velmora
 
+// The crypto library keeps per-thread state (its random generators) that it frees only when the
+// thread ends before its own clean-up at exit; a pool thread that ends later leaves it behind, and
+// the leak check would fail a run that did nothing wrong.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libcrypto.so\n";
+}
+
 int main(int argc, char** argv)
 {
     velmora::DrainingApplication<QCoreApplication> app(argc, argv);
@@ -116,6 +125,9 @@ int main(int argc, char** argv)
     velmora::Task<void> run = velmora::runOnce({ a[1], a[2], a[3], a[4], a[5], a[6] });
     while (!run.isReady())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The workers that sealed plays end here, while the crypto library can still free what each
+    // thread holds: a worker outliving its clean-up at exit leaves that state behind.
+    QThreadPool::globalInstance()->waitForDone();
     if (run.hasError()) {
         std::fprintf(
             stderr, "sync_engine_driver: %s\n", qPrintable(velmora::errorText(run.error())));
