@@ -455,13 +455,10 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
         }
         const auto paintFaces
             = [&shieldFaces, opacity](QPainter& painter, const LaterCovers& covered) {
-                  const QPen seam(withOpacity(0xFF000000, 0.3 * opacity), 0.5);
+                  const QColor seam = withOpacity(0xFF000000, 0.3 * opacity);
                   for (const ShieldFace& face : shieldFaces) {
                       fillPolygon(painter, face.polygon, face.grey, covered);
-                      QPainterPath outline;
-                      outline.addPolygon(face.polygon);
-                      outline.closeSubpath();
-                      strokePath(painter, outline, seam, covered);
+                      strokeConvexOutline(painter, face.polygon, seam, 0.5, covered);
                   }
               };
         if (!behind) {

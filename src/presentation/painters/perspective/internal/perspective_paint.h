@@ -20,6 +20,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -463,6 +464,78 @@ inline void strokePath(
     }
     QPainterPathStroker stroker(pen);
     fillPath(canvas, stroker.createStroke(path), pen.brush(), hidden);
+}
+
+// Strokes the closed outline of a convex polygon as strokePath would with a plain pen of
+// `width` (bevel joins), but as one convex piece per side, the neighbours meeting on the
+// corners' bisectors: the stroker's ring is a shape with a hole and a span on both sides of
+// every row, cut into many bands. An outline too small or too sharp to keep its hole goes
+// through the stroker.
+inline void strokeConvexOutline(QPainter& canvas, const QPolygonF& polygon, const QColor& color,
+    double width, const LaterCovers& hidden = {})
+{
+    const qsizetype n = polygon.size();
+    const double half = width / 2;
+    if (!hidden.empty()
+        && hidden.hide(polygon.boundingRect().adjusted(-width, -width, width, width)))
+        return;
+    const auto throughStroker = [&] {
+        QPainterPath outline;
+        outline.addPolygon(polygon);
+        outline.closeSubpath();
+        strokePath(canvas, outline, QPen(color, width), hidden);
+    };
+    constexpr qsizetype mostSides = 8;
+    if (n < 3 || n > mostSides || !(width > 0)) {
+        throughStroker();
+        return;
+    }
+    const double side = windingSign(polygon);
+    std::array<QPointF, mostSides> normals;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF d = polygon[(i + 1) % n] - polygon[i];
+        const double length = std::hypot(d.x(), d.y());
+        if (!(length > 1e-6)) {
+            throughStroker();
+            return;
+        }
+        normals[i] = QPointF(d.y(), -d.x()) * (side / length);
+    }
+    // At each corner: the middle of the bevel outside and the meeting of the moved sides inside.
+    std::array<QPointF, mostSides> bevel;
+    std::array<QPointF, mostSides> inner;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QPointF previous = normals[(i + n - 1) % n];
+        const QPointF next = normals[i];
+        const double dot = 1 + previous.x() * next.x() + previous.y() * next.y();
+        if (!(dot > 0.05)) {
+            throughStroker();
+            return;
+        }
+        bevel[i] = polygon[i] + (previous + next) * (half / 2);
+        inner[i] = polygon[i] - (previous + next) * (half / dot);
+    }
+    // The inner outline must keep every side's direction and turn, or the pen fills the shape.
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype j = (i + 1) % n;
+        const QPointF a = polygon[j] - polygon[i];
+        const QPointF b = inner[j] - inner[i];
+        if (!(a.x() * b.x() + a.y() * b.y() > 0)
+            || !(cross(inner[i], inner[j], inner[(j + 1) % n]) * side > 0)) {
+            throughStroker();
+            return;
+        }
+    }
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    for (qsizetype i = 0; i < n; ++i) {
+        const qsizetype j = (i + 1) % n;
+        const QPointF out = normals[i] * half;
+        drawPolygonInBands(canvas,
+            QPolygonF(
+                { bevel[i], polygon[i] + out, polygon[j] + out, bevel[j], inner[j], inner[i] }),
+            true, Qt::OddEvenFill, hidden);
+    }
 }
 
 // Fills a closed polygon and strokes its outline, as drawPolygon with a brush and a pen would.
