@@ -455,8 +455,47 @@ TEST(StrategyEncoderServiceRoundTrips, CloudPayloadFramesAreTheBytesTheirMapsGiv
             state(map, 2, "lining_Ab3dE6g11")["scale"] = 0.001;
             state(map, 2, "lining_Ab3dE6g11")["isVisible"] = false;
         },
+        [&](Json& map) {
+            // Another order, an object left out and a new one first: each state is still
+            // weighed against its own object's last one.
+            Json& before = map["frames"][1]["objectStates"];
+            std::vector<std::string> ids;
+            for (const auto& [id, s] : before.items())
+                if (id != "ball_Ab3dE6g1")
+                    ids.push_back(id);
+            Json reordered = Json::object();
+            for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+                reordered[*id] = before[*id];
+            reordered["cone_Ab3dE6g5"]["position"] = { { "x", 0.7 }, { "y", 0.1 } };
+            before = std::move(reordered);
+            Json& after = map["frames"][2]["objectStates"];
+            Json withNew = Json::object();
+            withNew["newcomer"] = after["marker_Ab3dE6g4"];
+            for (const auto& [id, s] : after.items())
+                withNew[id] = s;
+            after = std::move(withNew);
+        },
     };
     expectRecordsGiveTheBytesOfTheMap(changes);
+}
+
+TEST(StrategyEncoderServiceRoundTrips, CloudPayloadStatesOfIdsAlikeInUtf8AreTheBytesTheirMapsGive)
+{
+    // Two ids that differ only in lone surrogates have one UTF-8 name: the second state is
+    // weighed against the first, as their map's two equal keys are.
+    const QString first = QStringLiteral("x") + QChar(0xD800);
+    const QString second = QStringLiteral("x") + QChar(0xDC00);
+    const auto frame = [&](int number, double secondX) {
+        ObjectStateMap states;
+        states.set(first, ObjectState({ .position = Position(0.1, 0.2) }));
+        states.set(second, ObjectState({ .position = Position(secondX, 0.2) }));
+        return TimelineFrame(
+            TimelineFrame::Fields { .frameNumber = number, .objectStates = std::move(states) });
+    };
+    const Strategy play = goldenPlay().copyWith(
+        { .frames = std::vector<TimelineFrame> { frame(0, 0.1), frame(1, 0.3), frame(2, 0.3) } });
+    EXPECT_EQ(testing::hexOf(service.encodeStrategyForCloudSync(play)),
+        testing::hexOf(sharing::encodeToBinary(play.toJson(), sharing::PayloadKind::archive)));
 }
 
 TEST(StrategyEncoderServiceRoundTrips, CloudPayloadObjectsAreTheBytesTheirMapsGive)
