@@ -240,9 +240,9 @@ Task<QString> RemoteStrategyRepository::uploadStrategy(
 }
 
 Task<QString> RemoteStrategyRepository::updateStrategy(
-    EncryptedStrategyData record, std::optional<QString> groupId)
+    EncryptedStrategyData record, std::optional<QString> groupId, bool listedAbsent)
 {
-    return m_records->update(record, groupId);
+    return m_records->update(record, groupId, listedAbsent);
 }
 
 Task<void> RemoteStrategyRepository::forceUpdateStrategy(EncryptedStrategyData record)

@@ -48,8 +48,11 @@ public:
     Task<QString> uploadStrategy(EncryptedStrategyData record, std::optional<QString> groupId = {});
     // Writes over the cloud row only while it still has the version read first; inserts when
     // there is no row. SyncConflictException when the cloud is ahead, differs at the same
-    // version, or changed in between. The record's checksum.
-    Task<QString> updateStrategy(EncryptedStrategyData record, std::optional<QString> groupId = {});
+    // version, or changed in between. `listedAbsent`: the caller's listing of the user's rows
+    // shows none of this id, so the insert goes first and the read only follows a row made
+    // since, with the same outcome. The checksum the cloud holds afterwards.
+    Task<QString> updateStrategy(EncryptedStrategyData record, std::optional<QString> groupId = {},
+        bool listedAbsent = false);
     // Makes the record win: version above both, no version condition.
     Task<void> forceUpdateStrategy(EncryptedStrategyData record);
     Task<void> softDelete(QString strategyId, QString deviceId);

@@ -6,6 +6,9 @@
 
 #include <QUrlQuery>
 
+#include <cstdint>
+#include <cstring>
+
 namespace velmora {
 
 namespace {
@@ -33,9 +36,26 @@ QString listItem(const Json& value)
 
 bool needsNoEscape(const std::string& text)
 {
-    for (const char c : text)
+    // Eight bytes at a time while none is below 0x20, above 0x7E, a quote or a backslash (a
+    // synced row's base64 payload is nearly all of its body); from a block that may hold one,
+    // byte by byte.
+    constexpr uint64_t ones = 0x0101010101010101ULL;
+    constexpr uint64_t highs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t block;
+        std::memcpy(&block, text.data() + i, 8);
+        if ((block & highs) != 0 || ((block - ones * 0x20) & ~block & highs) != 0
+            || hasZeroByte(block ^ (ones * 0x7F)) || hasZeroByte(block ^ (ones * '"'))
+            || hasZeroByte(block ^ (ones * '\\')))
+            break;
+    }
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
         if (c < 0x20 || c > 0x7E || c == '"' || c == '\\')
             return false;
+    }
     return true;
 }
 

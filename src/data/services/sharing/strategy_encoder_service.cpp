@@ -176,12 +176,13 @@ Task<std::pair<Strategy, bool>> StrategyEncoderService::decodeFromDeepLink(
 QByteArray StrategyEncoderService::encodeStrategyForCloudSync(const Strategy& strategy) const
 {
     try {
-        // The frames, the bulk of a play, are written from the records themselves.
-        Strategy::Changes withoutFrames;
-        withoutFrames.frames = std::vector<TimelineFrame> {};
-        Json map = strategy.copyWith(withoutFrames).toJson();
+        // The objects and frames, the bulk of a play, are written from the records themselves.
+        Strategy::Changes withoutBulk;
+        withoutBulk.objects = StrategyObjectMap {};
+        withoutBulk.frames = std::vector<TimelineFrame> {};
+        Json map = strategy.copyWith(withoutBulk).toJson();
         ensureProperConversion(map);
-        return sharing::encodeToBinary(map, PayloadKind::archive, &strategy.frames());
+        return sharing::encodeToBinary(map, PayloadKind::archive, &strategy);
     } catch (const std::exception& error) {
         const ErrorCause cause = ErrorCause::of(error);
         throw EncodingException(

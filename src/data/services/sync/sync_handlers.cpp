@@ -155,7 +155,7 @@ Task<EncryptedRowFields> SyncStrategyHandler::sealedPayload(Strategy strategy)
     co_return sealed.fields;
 }
 
-Task<void> SyncStrategyHandler::writeUpload(Strategy strategy)
+Task<void> SyncStrategyHandler::writeUpload(Strategy strategy, bool listedAbsent)
 {
     const SyncEngineContext::Storage& storage = m_context.storage();
     Task<EncryptedRowFields> sealing = sealedPayload(strategy);
@@ -171,7 +171,7 @@ Task<void> SyncStrategyHandler::writeUpload(Strategy strategy)
     record.lastModifiedAt = strategy.modifiedAt().value_or(DateTime::now());
     record.createdAt = strategy.createdAt();
     const QString stored
-        = co_await m_context.services().strategies->updateStrategy(record, groupId);
+        = co_await m_context.services().strategies->updateStrategy(record, groupId, listedAbsent);
     Strategy::Changes stamps;
     stamps.checksum = stored;
     stamps.lastModifiedByDevice = deviceId;
@@ -187,13 +187,15 @@ Task<void> SyncStrategyHandler::writeUpload(Strategy strategy)
     }
 }
 
-Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
+Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy, bool listedAbsent)
 {
+    const QString listedId = strategy.id();
     Task<Strategy> preparing = prepareUpload(std::move(strategy));
     const Strategy prepared = co_await preparing;
     bool taken = false;
     try {
-        co_await writeUpload(prepared);
+        // A migrated id is not the one the listing showed.
+        co_await writeUpload(prepared, listedAbsent && prepared.id() == listedId);
     } catch (const SyncIdentityTakenException&) {
         taken = true;
     }
@@ -203,7 +205,7 @@ Task<void> SyncStrategyHandler::uploadStrategyInternal(Strategy strategy)
     SyncReidentifier reidentifier(m_context);
     Task<Strategy> moving = reidentifier.strategy(prepared);
     const Strategy moved = co_await moving;
-    co_await writeUpload(co_await prepareUpload(moved));
+    co_await writeUpload(co_await prepareUpload(moved), false);
 }
 
 Task<std::optional<Strategy>> SyncStrategyHandler::downloadStrategyInternal(

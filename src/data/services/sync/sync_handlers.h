@@ -70,8 +70,9 @@ public:
     // Seals and writes the play under a version check and stamps the local copy with what the
     // cloud holds. A play whose id is not a valid play id moves to its migrated id first; a
     // folder that does not exist here is dropped from the play; an id another account holds is
-    // exchanged for a fresh one and the play sent once more.
-    Task<void> uploadStrategyInternal(Strategy strategy);
+    // exchanged for a fresh one and the play sent once more. `listedAbsent`: the pass's listing
+    // shows no cloud row of this id, so the write inserts without reading the row first.
+    Task<void> uploadStrategyInternal(Strategy strategy, bool listedAbsent = false);
     // None when the cloud has no such row; the added item event goes out either way.
     Task<std::optional<Strategy>> downloadStrategyInternal(QString strategyId, bool persist = true);
 
@@ -114,7 +115,7 @@ private:
 
     // The play as it will be sent: under a valid id, filed only in a folder that exists here.
     Task<Strategy> prepareUpload(Strategy strategy);
-    Task<void> writeUpload(Strategy strategy);
+    Task<void> writeUpload(Strategy strategy, bool listedAbsent);
     // The sealed payload of `strategy`: the one sealed ahead for this very play, else sealed now.
     Task<EncryptedRowFields> sealedPayload(Strategy strategy);
     // Holds the helper itself: a seal made ahead may outlive the handler.

@@ -181,7 +181,8 @@ Task<SyncResult> SyncStrategyHandler::performStartupSync(SyncStatusPublisher pub
                     ++uploaded;
                     break;
                 case StrategySyncState::localOnly:
-                    co_await uploadStrategyInternal(*r.local);
+                    // The listing shows no row: the write need not read one first.
+                    co_await uploadStrategyInternal(*r.local, !r.remote);
                     ++uploaded;
                     break;
                 case StrategySyncState::cloudAhead:

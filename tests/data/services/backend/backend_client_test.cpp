@@ -31,6 +31,15 @@ TEST(RestQueryBody, IsTheLibrarysCompactTextByteForByte)
     };
     for (const Json& body : cases)
         EXPECT_EQ(RestQuery::bodyText(body), body.dump()) << body.dump();
+    // Long texts are read eight bytes at a time: one byte to escape, or the edges of the plain
+    // range, at each place of a block past the first.
+    const std::string bytes[]
+        = { "\"", "\\", "\x7f", "\x1f", std::string(1, '\0'), "\xc3\xa9", " ", "~" };
+    for (const std::string& byte : bytes)
+        for (std::size_t at = 8; at < 17; ++at) {
+            const Json body { { "t", std::string(at, 'a') + byte + std::string(9, 'b') } };
+            EXPECT_EQ(RestQuery::bodyText(body), body.dump()) << body.dump();
+        }
     // Invalid UTF-8 is refused as the library refuses it.
     EXPECT_ANY_THROW(RestQuery::bodyText(Json { { "bad", "a\xff" } }));
     EXPECT_ANY_THROW(Json(Json { { "bad", "a\xff" } }).dump());

@@ -23,6 +23,7 @@
 #include "support/test_paths.h"
 #include <functional>
 #include <random>
+#include <span>
 
 namespace velmora {
 namespace {
@@ -399,6 +400,20 @@ TEST(StrategyEncoderServiceRoundTrips, VersionRulePerKind)
                     ->syncPace());
 }
 
+// Each change of the golden play: its cloud payload, written from the records, is the payload of
+// its map.
+void expectRecordsGiveTheBytesOfTheMap(std::span<const std::function<void(Json&)>> changes)
+{
+    int row = 0;
+    for (const auto& change : changes) {
+        const Strategy play = withChanges(goldenPlay(), change);
+        EXPECT_EQ(testing::hexOf(service.encodeStrategyForCloudSync(play)),
+            testing::hexOf(sharing::encodeToBinary(play.toJson(), sharing::PayloadKind::archive)))
+            << "row " << row;
+        ++row;
+    }
+}
+
 TEST(StrategyEncoderServiceRoundTrips, CloudPayloadFramesAreTheBytesTheirMapsGive)
 {
     // The cloud payload writes frames from the records; the link payload writes them from the
@@ -440,15 +455,90 @@ TEST(StrategyEncoderServiceRoundTrips, CloudPayloadFramesAreTheBytesTheirMapsGiv
             state(map, 2, "lining_Ab3dE6g11")["scale"] = 0.001;
             state(map, 2, "lining_Ab3dE6g11")["isVisible"] = false;
         },
+        [&](Json& map) {
+            // Another order, an object left out and a new one first: each state is still
+            // weighed against its own object's last one.
+            Json& before = map["frames"][1]["objectStates"];
+            std::vector<std::string> ids;
+            for (const auto& [id, s] : before.items())
+                if (id != "ball_Ab3dE6g1")
+                    ids.push_back(id);
+            Json reordered = Json::object();
+            for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+                reordered[*id] = before[*id];
+            reordered["cone_Ab3dE6g5"]["position"] = { { "x", 0.7 }, { "y", 0.1 } };
+            before = std::move(reordered);
+            Json& after = map["frames"][2]["objectStates"];
+            Json withNew = Json::object();
+            withNew["newcomer"] = after["marker_Ab3dE6g4"];
+            for (const auto& [id, s] : after.items())
+                withNew[id] = s;
+            after = std::move(withNew);
+        },
     };
-    int row = 0;
-    for (const auto& change : changes) {
-        const Strategy play = withChanges(goldenPlay(), change);
-        EXPECT_EQ(testing::hexOf(service.encodeStrategyForCloudSync(play)),
-            testing::hexOf(sharing::encodeToBinary(play.toJson(), sharing::PayloadKind::archive)))
-            << "row " << row;
-        ++row;
-    }
+    expectRecordsGiveTheBytesOfTheMap(changes);
+}
+
+TEST(StrategyEncoderServiceRoundTrips, CloudPayloadStatesOfIdsAlikeInUtf8AreTheBytesTheirMapsGive)
+{
+    // Two ids that differ only in lone surrogates have one UTF-8 name: the second state is
+    // weighed against the first, as their map's two equal keys are.
+    const QString first = QStringLiteral("x") + QChar(0xD800);
+    const QString second = QStringLiteral("x") + QChar(0xDC00);
+    const auto frame = [&](int number, double secondX) {
+        ObjectStateMap states;
+        states.set(first, ObjectState({ .position = Position(0.1, 0.2) }));
+        states.set(second, ObjectState({ .position = Position(secondX, 0.2) }));
+        return TimelineFrame(
+            TimelineFrame::Fields { .frameNumber = number, .objectStates = std::move(states) });
+    };
+    const Strategy play = goldenPlay().copyWith(
+        { .frames = std::vector<TimelineFrame> { frame(0, 0.1), frame(1, 0.3), frame(2, 0.3) } });
+    EXPECT_EQ(testing::hexOf(service.encodeStrategyForCloudSync(play)),
+        testing::hexOf(sharing::encodeToBinary(play.toJson(), sharing::PayloadKind::archive)));
+}
+
+TEST(StrategyEncoderServiceRoundTrips, CloudPayloadObjectsAreTheBytesTheirMapsGive)
+{
+    // The cloud payload writes objects from the records, the link payload from the play's map;
+    // the objects decide the version and the trailer's hidden ids too. Each row changes the
+    // golden play's objects; both ways must give one payload.
+    const auto object = [](Json& map, const char* id) -> Json& { return map["objects"][id]; };
+    const auto properties
+        = [&](Json& map, const char* id) -> Json& { return object(map, id)["properties"]; };
+    const std::function<void(Json&)> changes[] = {
+        [&](Json& map) { properties(map, "player_Ab3dE6g0")["positionCode"] = "FB"; },
+        [&](Json& map) {
+            properties(map, "player_Ab3dE6g0")["positionCode"] = "";
+            map["objects"].erase("measure_Ab3dE6g12");
+        },
+        [&](Json& map) {
+            object(map, "cone_Ab3dE6g5")["isGloballyVisible"] = true;
+            object(map, "ball_Ab3dE6g1")["isGloballyVisible"] = false;
+            object(map, "lining_Ab3dE6g11")["isGloballyVisible"] = false;
+        },
+        [&](Json& map) {
+            // A key that is not the object's own id, beyond ASCII, and a colour with every bit.
+            Json copy = object(map, "player_Ab3dE6g0");
+            copy["color"] = 0xFFFFFFFFLL;
+            map["objects"]["sp\u00e9cial_\u4e2d"] = std::move(copy);
+        },
+        [&](Json& map) {
+            properties(map, "player_Ab3dE6g0")["initialPosition"] = { { "x", 0.25 } };
+            properties(map, "ball_Ab3dE6g1")["initialPosition"] = { { "x", -40 }, { "y", 1e3 } };
+            properties(map, "marker_Ab3dE6g4")["markerType"] = "flag";
+            properties(map, "marker_Ab3dE6g4")["scale"] = 2.5;
+            properties(map, "annotation_Ab3dE6g3")["annotationText"] = "Line \u00e9";
+            properties(map, "areaHighlight_Ab3dE6g6")["bounds"]
+                = { { "left", 0.1 }, { "top", 0.2 }, { "width", 0.3 } };
+            properties(map, "polygonAnnotation_Ab3dE6g9")["vertices"]
+                = Json::array({ { { "x", 0.1 }, { "y", 0.1 } }, { { "x", 0.5 } } });
+            properties(map, "lining_Ab3dE6g11")["lineStyle"] = "dashed";
+            properties(map, "drawing_Ab3dE6g2")["pathKind"] = "catmullRom";
+        },
+        [&](Json& map) { map["objects"] = Json::object(); },
+    };
+    expectRecordsGiveTheBytesOfTheMap(changes);
 }
 
 TEST(StrategyEncoderServiceRoundTrips, EncodingOffThreadGivesTheSameBytes)

@@ -42,6 +42,9 @@ struct Side {
     std::unique_ptr<TransferHandler> handler;
     // The play handler with its own folder phase.
     std::unique_ptr<SyncStrategyHandler> folderHandler;
+    // Run once before the next read of the device id, the last step before a play's write:
+    // what another writer does between the pass's listing and that write.
+    std::function<Task<void>()> beforeWrite;
 
     const StrategyGroup* folder(const QString& id) const
     {
@@ -75,7 +78,7 @@ protected:
         services.strategyGroups = side->folderRepository;
         services.templates = std::make_shared<RemoteTemplateRepository>(d.backend(), nullptr);
         services.currentUserId = [&d] { return std::optional<QString>(d.userId); };
-        services.deviceId = [deviceId]() -> Task<QString> { co_return deviceId; };
+        services.deviceId = [s, deviceId] { return deviceIdOf(s, deviceId); };
         services.isOnline = [&d] { return d.online; };
         SyncEngineContext::Storage storage;
         storage.getLocalStrategies = [s]() -> Task<std::vector<Strategy>> { co_return s->plays; };
@@ -124,6 +127,13 @@ protected:
         side->folderHandler = std::make_unique<SyncStrategyHandler>(
             *side->context, std::make_shared<SyncEncodingHelper>(keys));
         return side;
+    }
+
+    static Task<QString> deviceIdOf(Side* s, QString deviceId)
+    {
+        if (const auto step = std::exchange(s->beforeWrite, {}))
+            co_await step();
+        co_return deviceId;
     }
 
     static QString freshId()
@@ -519,6 +529,93 @@ TEST_F(StrategyPassTest, SameVersionWrittenByThisDeviceWithAStaleStampIsStamped)
     EXPECT_TRUE(here->context->activeConflicts.empty());
     EXPECT_EQ(run.statuses.back().state, SyncState::synced);
     EXPECT_EQ(here->find(id)->checksum(), cloudChecksum);
+}
+
+TEST_F(StrategyPassTest, AFirstUploadSendsOneRequestAPlay)
+{
+    auto here = sideOf(*device, QStringLiteral("device-here"));
+    for (int i = 0; i < 3; ++i)
+        here->plays.push_back(playWith(freshId()));
+    const PassRun run = pass(*here);
+    EXPECT_EQ(run.result.uploaded, 3);
+    EXPECT_EQ(journal("/rest/v1/strategies", "GET").size(), 1u) << "the listing only";
+    EXPECT_EQ(journal("/rest/v1/strategies", "POST").size(), 3u);
+    EXPECT_EQ(journal("/rest/v1/strategies").size(), 4u);
+    for (const Strategy& play : here->plays)
+        EXPECT_EQ(play.checksum(), await(here->repository->fetchMetadata(play.id()))->checksum);
+}
+
+// A row of the play's id made after the pass listed the cloud, before its write: the write
+// that skipped its read ends as the version-checked write would have.
+TEST_F(StrategyPassTest, ARowMadeBetweenTheListingAndTheWriteEndsAsTheCheckedWriteSays)
+{
+    enum class Writer { thisDevice, otherDevice, otherAccount };
+    enum class Outcome { stampedAsTheCloud, conflict, reidentified };
+    const struct {
+        const char* name;
+        Writer writer;
+        int64_t version;
+        Outcome outcome;
+    } cases[] = {
+        { "this device's own write", Writer::thisDevice, 4, Outcome::stampedAsTheCloud },
+        { "another device, an older version", Writer::otherDevice, 3, Outcome::stampedAsTheCloud },
+        { "another device, the same version", Writer::otherDevice, 4, Outcome::conflict },
+        { "another device, a newer version", Writer::otherDevice, 5, Outcome::conflict },
+        { "another account", Writer::otherAccount, 4, Outcome::reidentified },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // An account of its own for each case: a pass lists the whole account.
+        auto account = otherAccount();
+        auto stranger = otherAccount();
+        auto here = sideOf(*account, QStringLiteral("device-here"));
+        auto there = c.writer == Writer::otherAccount
+            ? sideOf(*stranger, QStringLiteral("device-stranger"))
+            : sideOf(*account,
+                c.writer == Writer::thisDevice ? QStringLiteral("device-here")
+                                               : QStringLiteral("device-there"));
+        const QString id = freshId();
+        here->plays = { playWith(id) };
+        const Strategy theirs = playWith(id).copyWith({ .version = c.version });
+        here->beforeWrite = [&] { return there->handler->uploadStrategyInternal(theirs); };
+        const PassRun run = pass(*here);
+        EXPECT_FALSE(here->beforeWrite) << "the row was made before the write";
+
+        ASSERT_EQ(here->plays.size(), 1u);
+        const Strategy& mine = here->plays.front();
+        const auto rows = await(here->repository->fetchMetadataSince(account->userId));
+        ASSERT_EQ(rows.size(), 1u) << "the account holds the play once";
+        const RemoteStrategyMetadata& row = rows.front();
+        switch (c.outcome) {
+        case Outcome::stampedAsTheCloud:
+            EXPECT_TRUE(run.result.success);
+            EXPECT_EQ(run.result.uploaded, 1);
+            EXPECT_TRUE(here->context->activeConflicts.empty());
+            EXPECT_EQ(row.id, id);
+            EXPECT_EQ(row.version, 4);
+            EXPECT_EQ(row.lastModifiedByDevice, QStringLiteral("device-here"));
+            EXPECT_EQ(mine.checksum(), row.checksum);
+            break;
+        case Outcome::conflict:
+            EXPECT_EQ(run.result.uploaded, 0);
+            ASSERT_EQ(here->context->activeConflicts.size(), 1u);
+            EXPECT_EQ(here->context->activeConflicts[0].strategyId, id);
+            EXPECT_EQ(here->context->activeConflicts[0].cloudVersion, c.version);
+            EXPECT_EQ(row.lastModifiedByDevice, QStringLiteral("device-there"));
+            EXPECT_EQ(row.version, c.version) << "their row is untouched";
+            EXPECT_FALSE(mine.checksum()) << "not stamped";
+            EXPECT_EQ(run.statuses.back().state, SyncState::conflict);
+            break;
+        case Outcome::reidentified:
+            EXPECT_TRUE(run.result.success);
+            EXPECT_EQ(run.result.uploaded, 1);
+            EXPECT_NE(mine.id(), id);
+            EXPECT_EQ(row.id, mine.id());
+            EXPECT_EQ(mine.checksum(), row.checksum);
+            EXPECT_EQ(await(there->repository->fetchMetadata(id))->userId, stranger->userId);
+            break;
+        }
+    }
 }
 
 TEST_F(StrategyPassTest, AFailedUploadCountsAndTheRestGoesOn)

@@ -244,7 +244,8 @@ public:
         m_backend.ensureOnline();
         std::exception_ptr failure;
         try {
-            co_return co_await insert(record, groupId);
+            co_await insert(record, groupId);
+            co_return record.id;
         } catch (const SyncIdentityTakenException&) {
             throw;
         } catch (...) {
@@ -255,17 +256,20 @@ public:
     }
 
     // Writes over the cloud row only while it still has the version read first; inserts when
-    // there is no row. The checksum the cloud holds afterwards.
-    Task<QString> update(EncryptedRowFields record, std::optional<QString> groupId) const
+    // there is no row. A row `listedAbsent` from the caller's listing is inserted unread: a row
+    // made since then meets the insert's key and takes the read and the checks from there. The
+    // checksum the cloud holds afterwards.
+    Task<QString> update(
+        EncryptedRowFields record, std::optional<QString> groupId, bool listedAbsent = false) const
     {
         m_backend.ensureOnline();
         std::exception_ptr failure;
         try {
+            if (listedAbsent)
+                co_return co_await insert(record, groupId);
             const std::optional<Metadata> cloud = co_await readMetadata(record.id);
-            if (!cloud) {
-                co_await insert(record, groupId);
-                co_return record.checksum;
-            }
+            if (!cloud)
+                co_return co_await insert(record, groupId);
             if (record.version < cloud->version)
                 throw conflictOf(QStringLiteral("Version conflict: cloud has v%1, uploading v%2")
                                      .arg(cloud->version)
@@ -348,6 +352,7 @@ public:
     }
 
     // The insert under the upload label, without the offline check and the mapping of failures.
+    // The checksum the cloud holds afterwards.
     Task<QString> insert(EncryptedRowFields record, std::optional<QString> groupId) const
     {
         const std::optional<QString> userId = m_backend.currentUserId();
@@ -370,7 +375,7 @@ public:
                 [client, table, row]() { return client->from(table).insert(row).execute(); },
                 m_traits.uploadLabel, RunOptions { .direction = QStringLiteral("upload") });
             co_await writing;
-            co_return record.id;
+            co_return record.checksum;
         } catch (const BackendQueryError& e) {
             if (!SyncIdentityTakenException::isIdentityTaken(e))
                 throw;
@@ -381,9 +386,9 @@ public:
         // done, another one goes on as the version-checked update.
         const std::optional<Metadata> mine = co_await readMetadata(record.id);
         if (mine) {
-            if (mine->checksum != record.checksum)
-                co_await update(record, groupId);
-            co_return record.id;
+            if (mine->checksum == record.checksum)
+                co_return record.checksum;
+            co_return co_await update(record, groupId);
         }
         throw SyncIdentityTakenException(
             record.id, m_traits.kind, { .cause = ErrorCause::of(failure) });

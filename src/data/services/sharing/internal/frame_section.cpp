@@ -52,9 +52,21 @@ CarriedState carriedState(const ObjectState& state)
     s.rotation = state.rotation();
     s.scale = state.scale();
     s.visible = state.isVisible();
-    const Json& custom = state.customProperties().json();
-    s.motion = isTrue(custom, "inAir") ? 1 : isTrue(custom, "onGround") ? 2 : 0;
+    const JsonMap& custom = state.customProperties();
+    if (!custom.isEmpty())
+        s.motion = isTrue(custom.json(), "inAir") ? 1 : isTrue(custom.json(), "onGround") ? 2 : 0;
     return s;
+}
+
+void writeState(ByteWriter& out, std::string_view id, const CarriedState& s)
+{
+    out.writeUtf8(id);
+    out.writeFloat16(s.x);
+    out.writeFloat16(s.y);
+    out.writeFloat16(s.rotation);
+    out.writeFloat16(s.scale);
+    out.writeByte(s.visible ? 1 : 0);
+    out.writeByte(s.motion);
 }
 
 // The states of one frame that differ from what was last written for their object, across
@@ -76,21 +88,84 @@ public:
     void write(ByteWriter& out)
     {
         out.writeVarint(static_cast<int64_t>(m_written.size()));
-        for (const auto& [id, s] : m_written) {
-            out.writeUtf8(*id);
-            out.writeFloat16(s.x);
-            out.writeFloat16(s.y);
-            out.writeFloat16(s.rotation);
-            out.writeFloat16(s.scale);
-            out.writeByte(s.visible ? 1 : 0);
-            out.writeByte(s.motion);
-        }
+        for (const auto& [id, s] : m_written)
+            writeState(out, *id, s);
         m_written.clear();
     }
 
 private:
     std::unordered_map<std::string, CarriedState> m_record;
     std::vector<std::pair<const std::string*, CarriedState>> m_written;
+};
+
+// FrameStateWriter over the records' ids: each id's UTF-8 name and last written state in one
+// slot. Frames mostly list the same objects in the same order, so a state's slot is first
+// looked for at the place its object had in the frame before; ids whose UTF-8 names are equal
+// share a slot, as their names do in the map's form.
+class RecordStateWriter {
+public:
+    // The slot of the frame's `index`-th state, of object `id`.
+    std::size_t slotOf(const QString& id, std::size_t index)
+    {
+        if (index < m_previous.size()) {
+            const std::size_t guess = m_previous[index];
+            if (m_slots[guess].id == id)
+                return keep(guess);
+        }
+        const auto known = m_byId.find(id);
+        if (known != m_byId.end())
+            return keep(known->second);
+        std::string name = utf8String(id);
+        const auto [named, added] = m_byName.try_emplace(name, m_slots.size());
+        if (added)
+            m_slots.push_back(Slot { id, std::move(name) });
+        m_byId.emplace(id, named->second);
+        return keep(named->second);
+    }
+
+    const std::string& name(std::size_t slot) const { return m_slots[slot].name; }
+
+    void add(std::size_t slot, const CarriedState& state)
+    {
+        Slot& s = m_slots[slot];
+        if (s.written && s.last == state)
+            return;
+        s.last = state;
+        s.written = true;
+        m_written.emplace_back(slot, state);
+    }
+
+    // The frame's states that differ from what was last written; its order becomes the guess.
+    void write(ByteWriter& out)
+    {
+        out.writeVarint(static_cast<int64_t>(m_written.size()));
+        for (const auto& [slot, s] : m_written)
+            writeState(out, m_slots[slot].name, s);
+        m_written.clear();
+        m_previous.swap(m_current);
+        m_current.clear();
+    }
+
+private:
+    struct Slot {
+        QString id;
+        std::string name;
+        CarriedState last {};
+        bool written = false;
+    };
+
+    std::size_t keep(std::size_t slot)
+    {
+        m_current.push_back(slot);
+        return slot;
+    }
+
+    std::vector<Slot> m_slots;
+    std::unordered_map<QString, std::size_t> m_byId;
+    std::unordered_map<std::string, std::size_t> m_byName;
+    std::vector<std::size_t> m_previous;
+    std::vector<std::size_t> m_current;
+    std::vector<std::pair<std::size_t, CarriedState>> m_written;
 };
 
 struct TrajectoryEntry {
@@ -233,29 +308,24 @@ void encodeFrames(ByteWriter& out, const Json& frames)
 void encodeFrames(ByteWriter& out, const std::vector<TimelineFrame>& frames)
 {
     out.writeVarint(static_cast<int64_t>(frames.size()));
-    FrameStateWriter written;
-    // Each object's id in UTF-8, made once for all frames.
-    std::unordered_map<QString, std::string> names;
-    std::vector<const std::string*> keys;
+    RecordStateWriter written;
+    std::vector<std::size_t> slots;
     std::vector<TrajectoryEntry> trajectories;
     for (const TimelineFrame& frame : frames) {
         out.writeVarint(frame.frameNumber());
         out.writeVarint(frame.duration());
         out.writeString(frame.branchId() ? *frame.branchId() : QStringLiteral("main"));
         const ObjectStateMap& states = frame.objectStates();
-        keys.clear();
+        slots.clear();
         for (const auto& [id, state] : states) {
-            const auto [name, added] = names.try_emplace(id);
-            if (added)
-                name->second = utf8String(id);
-            keys.push_back(&name->second);
-            written.add(name->second, carriedState(state));
+            slots.push_back(written.slotOf(id, slots.size()));
+            written.add(slots.back(), carriedState(state));
         }
         written.write(out);
         trajectories.clear();
         std::size_t index = 0;
         for (const auto& [id, state] : states) {
-            const std::string& key = *keys[index++];
+            const std::string& key = written.name(slots[index++]);
             const std::optional<Trajectory>& trajectory = state.trajectoryIn();
             if (!trajectory || trajectory->knots().size() < 2)
                 continue;

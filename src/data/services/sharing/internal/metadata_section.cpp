@@ -202,7 +202,7 @@ std::optional<Json> decodeVideoReference(ByteReader& in, int version)
     return video;
 }
 
-void writeArchiveTrailer(ByteWriter& out, const Json& strategy)
+void writeArchiveTrailer(ByteWriter& out, const Json& strategy, const StrategyObjectMap* objects)
 {
     Json trailer = Json::object();
     for (const char* key : { "description", "tags", "visibilityPresets", "activePresetId" }) {
@@ -211,13 +211,18 @@ void writeArchiveTrailer(ByteWriter& out, const Json& strategy)
             trailer[key] = *it;
     }
     Json hidden = Json::array();
-    if (const Json* objects = member(strategy, "objects"); objects && objects->is_object())
-        for (const auto& [id, object] : objects->items()) {
+    if (objects) {
+        for (const auto& [id, object] : *objects)
+            if (!object.isGloballyVisible())
+                hidden.push_back(utf8String(id));
+    } else if (const Json* map = member(strategy, "objects"); map && map->is_object()) {
+        for (const auto& [id, object] : map->items()) {
             const Json* visible
                 = object.is_object() ? member(object, "isGloballyVisible") : nullptr;
             if (visible && *visible == false)
                 hidden.push_back(id);
         }
+    }
     if (!hidden.empty())
         trailer["hiddenObjects"] = std::move(hidden);
     Json values = Json::object();

@@ -4,6 +4,7 @@
 #include "domain/animation/trajectory_math.h"
 
 #include "core/platform_errors.h"
+#include "core/utf8.h"
 
 #include <array>
 #include <optional>
@@ -435,6 +436,23 @@ Decoded readKindFields(ByteReader& in, int kind, int version, int64_t& sampledPo
 
 } // namespace
 
+namespace {
+
+void writeObject(ByteWriter& out, std::string_view id, const QString& type, int64_t color,
+    const Json& properties, int version)
+{
+    const Json& start = mapOrEmpty(properties, "initialPosition");
+    const int kind = kindCode(type);
+    out.writeByte(kind);
+    out.writeUtf8(id);
+    out.writeUint32(color);
+    out.writeFloat16(numberOr(start, "x", 0.0));
+    out.writeFloat16(numberOr(start, "y", 0.0));
+    writeKindFields(out, kind, type, properties, version);
+}
+
+} // namespace
+
 void encodeObjects(ByteWriter& out, const Json& objects, int version)
 {
     out.writeVarint(static_cast<int64_t>(objects.size()));
@@ -446,16 +464,18 @@ void encodeObjects(ByteWriter& out, const Json& objects, int version)
         if (!color || !color->is_number_integer())
             throw FormatError(
                 QStringLiteral("Expected an integer for \"color\" of object ") + toQString(id));
-        const Json& properties = mapOrEmpty(object, "properties");
-        const Json& start = mapOrEmpty(properties, "initialPosition");
-        const int kind = kindCode(type);
-        out.writeByte(kind);
-        out.writeUtf8(id);
-        out.writeUint32(color->get<int64_t>());
-        out.writeFloat16(numberOr(start, "x", 0.0));
-        out.writeFloat16(numberOr(start, "y", 0.0));
-        writeKindFields(out, kind, type, properties, version);
+        writeObject(
+            out, id, type, color->get<int64_t>(), mapOrEmpty(object, "properties"), version);
     }
+}
+
+void encodeObjects(ByteWriter& out, const StrategyObjectMap& objects, int version)
+{
+    out.writeVarint(static_cast<int64_t>(objects.size()));
+    for (const auto& [id, object] : objects)
+        // The colour as the object's map holds it: its low 32 bits.
+        writeObject(out, utf8String(id), enumName(object.type()), object.color() & 0xFFFFFFFFLL,
+            object.properties().json(), version);
 }
 
 Json decodeObjects(ByteReader& in, int version)

@@ -3,6 +3,8 @@
 #include "activities/core/activity.h"
 #include "activities/core/activity_lookup.h"
 
+#include "data/models/strategy.h"
+
 #include "core/date_time.h"
 #include "core/errors/system_exceptions.h"
 #include "core/numbers.h"
@@ -96,6 +98,23 @@ bool usesMeasures(const Json& objects)
     return false;
 }
 
+bool usesPositionCodes(const StrategyObjectMap& objects)
+{
+    for (const auto& [id, object] : objects)
+        if (object.type() == StrategyObjectType::player
+            && isNonEmptyText(member(object.properties().json(), "positionCode")))
+            return true;
+    return false;
+}
+
+bool usesMeasures(const StrategyObjectMap& objects)
+{
+    for (const auto& [id, object] : objects)
+        if (object.type() == StrategyObjectType::measure)
+            return true;
+    return false;
+}
+
 bool pacesVideo(const Json& strategy)
 {
     const Json* video = member(strategy, "videoReference");
@@ -103,6 +122,22 @@ bool pacesVideo(const Json& strategy)
         return false;
     const Json* pace = member(*video, "syncPace");
     return pace && pace->is_boolean() && pace->get<bool>();
+}
+
+// What a link's video pacing or viewer frame asks for; 0 when the objects decide.
+int linkVersion(const Json& strategy, PayloadKind kind)
+{
+    if (kind != PayloadKind::link)
+        return 0;
+    if (pacesVideo(strategy))
+        return 17;
+    const Json* metadata = member(strategy, "metadata");
+    return metadata && hasAuthoredViewerFrame(*metadata) ? 16 : 0;
+}
+
+int objectsVersion(bool positionCodes, bool measures)
+{
+    return positionCodes ? 15 : measures ? 14 : 12;
 }
 
 const Json& requireMember(
@@ -226,19 +261,18 @@ bool hasAuthoredViewerFrame(const Json& metadata)
 
 int chooseFormatVersion(const Json& strategy, PayloadKind kind)
 {
-    if (kind == PayloadKind::link && pacesVideo(strategy))
-        return 17;
-    if (kind == PayloadKind::link) {
-        const Json* metadata = member(strategy, "metadata");
-        if (metadata && hasAuthoredViewerFrame(*metadata))
-            return 16;
-    }
+    if (const int version = linkVersion(strategy, kind))
+        return version;
     const Json* objects = member(strategy, "objects");
-    if (objects && usesPositionCodes(*objects))
-        return 15;
-    if (objects && usesMeasures(*objects))
-        return 14;
-    return 12;
+    return objectsVersion(
+        objects && usesPositionCodes(*objects), objects && usesMeasures(*objects));
+}
+
+int chooseFormatVersion(const Json& strategy, PayloadKind kind, const StrategyObjectMap& objects)
+{
+    if (const int version = linkVersion(strategy, kind))
+        return version;
+    return objectsVersion(usesPositionCodes(objects), usesMeasures(objects));
 }
 
 void encodeFieldConfig(ByteWriter& out, const Json& fieldConfiguration)
@@ -304,12 +338,12 @@ void mergeActivityDefaults(Json& fieldConfiguration, const QString& activityId)
     fieldConfiguration["sportSpecificProperties"] = std::move(properties);
 }
 
-QByteArray encodeToBinary(
-    const Json& strategy, PayloadKind kind, const std::vector<TimelineFrame>* frames)
+QByteArray encodeToBinary(const Json& strategy, PayloadKind kind, const Strategy* records)
 {
     if (!strategy.is_object())
         throw ArgumentError(QStringLiteral("A play map is needed"));
-    const int version = chooseFormatVersion(strategy, kind);
+    const int version = records ? chooseFormatVersion(strategy, kind, records->objects())
+                                : chooseFormatVersion(strategy, kind);
     const Json& id = requireMember(strategy, "id", &Json::is_string, "a text");
     const Json& name = requireMember(strategy, "name", &Json::is_string, "a text");
     ByteWriter out;
@@ -321,11 +355,13 @@ QByteArray encodeToBinary(
     out.writeString(textOr(strategy, "activityId", QStringLiteral("rugby")));
     encodeFieldConfig(
         out, requireMember(strategy, "fieldConfiguration", &Json::is_object, "a map"));
-    encodeObjects(out, requireMember(strategy, "objects", &Json::is_object, "a map"), version);
-    if (frames)
-        encodeFrames(out, *frames);
-    else
+    if (records) {
+        encodeObjects(out, records->objects(), version);
+        encodeFrames(out, records->frames());
+    } else {
+        encodeObjects(out, requireMember(strategy, "objects", &Json::is_object, "a map"), version);
         encodeFrames(out, requireMember(strategy, "frames", &Json::is_array, "a list"));
+    }
     const Json* branches = member(strategy, "branches");
     encodeBranches(out, branches ? *branches : Json());
     const Json* metadata = member(strategy, "metadata");
@@ -333,7 +369,7 @@ QByteArray encodeToBinary(
     const Json* video = member(strategy, "videoReference");
     encodeVideoReference(out, video ? *video : Json(), version);
     if (kind == PayloadKind::archive)
-        writeArchiveTrailer(out, strategy);
+        writeArchiveTrailer(out, strategy, records ? &records->objects() : nullptr);
     return out.toByteArray();
 }
 

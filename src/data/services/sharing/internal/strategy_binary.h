@@ -5,6 +5,8 @@
 
 #include "data/services/sharing/internal/byte_io.h"
 
+#include "data/models/strategy_object.h"
+
 #include "core/json.h"
 
 #include <QByteArray>
@@ -17,8 +19,9 @@
 #include <vector>
 
 namespace velmora {
+class Strategy;
 class TimelineFrame;
-}
+} // namespace velmora
 
 namespace velmora::sharing {
 
@@ -58,13 +61,15 @@ private:
 
 // The lowest of 12, 14, 15, 16, 17 that carries what the play uses (archives at most 15).
 int chooseFormatVersion(const Json& strategy, PayloadKind kind);
+// The same, the objects taken from their records instead of the map's "objects".
+int chooseFormatVersion(const Json& strategy, PayloadKind kind, const StrategyObjectMap& objects);
 
 // The payload of a normalised play map. Throws (FormatError, ArgumentError) on a missing or
 // wrongly typed value the format needs; nothing is returned then.
-// With `frames`, the frames are written from these records and the map's own "frames" are not
-// read: the same bytes as from their maps, without building them.
+// With `records`, the objects and frames are written from the play's records and the map's own
+// "objects" and "frames" are not read: the same bytes as from their maps, without building them.
 QByteArray encodeToBinary(
-    const Json& strategy, PayloadKind kind, const std::vector<TimelineFrame>* frames = nullptr);
+    const Json& strategy, PayloadKind kind, const Strategy* records = nullptr);
 // The play map of a payload of any version 1 to 17, with the reader's defaults and the
 // activity's field defaults. Throws DecodingException UNSUPPORTED_VERSION, RangeError for a
 // payload that ends early, FormatError for bad UTF-8 or a payload that decodes too large.
@@ -76,6 +81,7 @@ Json decodeFieldConfig(ByteReader& in, int version);
 void mergeActivityDefaults(Json& fieldConfiguration, const QString& activityId);
 
 void encodeObjects(ByteWriter& out, const Json& objects, int version);
+void encodeObjects(ByteWriter& out, const StrategyObjectMap& objects, int version);
 Json decodeObjects(ByteReader& in, int version);
 
 void encodeFrames(ByteWriter& out, const Json& frames);
@@ -94,7 +100,9 @@ Json decodeMetadata(ByteReader& in, int version);
 void encodeVideoReference(ByteWriter& out, const Json& videoReference, int version);
 std::optional<Json> decodeVideoReference(ByteReader& in, int version);
 
-void writeArchiveTrailer(ByteWriter& out, const Json& strategy);
+// With `objects`, the hidden objects are those records' instead of the map's.
+void writeArchiveTrailer(
+    ByteWriter& out, const Json& strategy, const StrategyObjectMap* objects = nullptr);
 std::optional<Json> readArchiveTrailer(QByteArrayView bytes, int64_t offset);
 void applyArchiveTrailer(Json& strategy, QByteArrayView bytes, int64_t offset);
 
