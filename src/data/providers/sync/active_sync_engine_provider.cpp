@@ -3,6 +3,7 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/network_providers.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_engine_factory.h"
@@ -165,6 +166,9 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
     const std::shared_ptr<SyncEngineFactory> factory = ref.read(syncEngineFactoryProvider);
     SyncEngineFactory::Services services = factory->services();
     services.opener = app.boxOpener;
+    // Installed by the sharing services whenever they are ready: read per engine.
+    if (!services.cloudShares)
+        services.cloudShares = ref.read(cloudShareServiceProvider);
     if (!services.offlineQueue) {
         services.offlineQueue = ref.read(offlineQueueProvider);
         if (!services.offlineQueue)
@@ -270,6 +274,8 @@ const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvi
         services.strategyGroups
             = std::make_shared<RemoteStrategyGroupRepository>(backend, executor);
         services.offlineQueue = ref.read(offlineQueueProvider);
+        services.receivedShares = ref.read(remoteReceivedShareRepositoryProvider);
+        services.ownedShares = ref.read(remoteOwnedShareRepositoryProvider);
         services.deviceIds = ref.read(deviceIdServiceProvider);
         services.isNetworkOffline
             = [health] { return health && health->current().state == NetworkHealthState::offline; };
