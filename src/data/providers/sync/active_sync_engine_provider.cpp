@@ -166,9 +166,6 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
     const std::shared_ptr<SyncEngineFactory> factory = ref.read(syncEngineFactoryProvider);
     SyncEngineFactory::Services services = factory->services();
     services.opener = app.boxOpener;
-    // Installed by the sharing services whenever they are ready: read per engine.
-    if (!services.cloudShares)
-        services.cloudShares = ref.read(cloudShareServiceProvider);
     if (!services.offlineQueue) {
         services.offlineQueue = ref.read(offlineQueueProvider);
         if (!services.offlineQueue)
@@ -179,6 +176,11 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
         co_await starting;
     }
     Ref roleRef = ref;
+    // The sharing services install theirs whenever they are ready.
+    if (!services.cloudShares)
+        services.cloudShares = [roleRef]() -> std::shared_ptr<CloudShareService> {
+            return roleRef.mounted() ? roleRef.read(cloudShareServiceProvider) : nullptr;
+        };
     build->engine = SyncEngineFactory(services).create(syncLibraryCallbacks(
         build->coach, build->player, [roleRef] { return currentRoleOf(roleRef); },
         [roleRef]() -> std::shared_ptr<OwnedShareService> {

@@ -35,7 +35,8 @@ public:
         std::shared_ptr<OfflineQueueService> offlineQueue {};
         std::shared_ptr<RemoteReceivedShareRepository> receivedShares {};
         std::shared_ptr<RemoteOwnedShareRepository> ownedShares {};
-        std::shared_ptr<CloudShareService> cloudShares {};
+        // The share service now (it may be installed after the engine is built).
+        std::function<std::shared_ptr<CloudShareService>()> cloudShares {};
         std::shared_ptr<DeviceIdService> deviceIds {};
         // This device's id; none asks `deviceIds`.
         std::function<Task<QString>()> deviceId {};

@@ -37,8 +37,8 @@ Json insertedRow(const CloudOwnedShare& s)
     row["ssk_nonce"] = s.sskNonce.toStdString();
     row["strategy_id"] = stripPrefix(s.strategyId, "strategy_").toStdString();
     row["last_known_checksum"] = text(s.lastKnownChecksum);
-    row["last_synced_at"] = s.lastSyncedAt ? Json(s.lastSyncedAt->toIso8601().toStdString())
-                                           : Json(nullptr);
+    row["last_synced_at"]
+        = s.lastSyncedAt ? Json(s.lastSyncedAt->toIso8601().toStdString()) : Json(nullptr);
     row["created_at"] = s.createdAt.toIso8601().toStdString();
     row["encryption_version"] = s.encryptionVersion;
     if (s.encryptedShareName) {

@@ -86,9 +86,9 @@ public:
         std::shared_ptr<OfflineQueueService> offlineQueue {};
         std::shared_ptr<RemoteReceivedShareRepository> receivedShares {};
         std::shared_ptr<RemoteOwnedShareRepository> ownedShares {};
-        // None until the sharing services install theirs: a received share's missing play
-        // cannot be rebuilt meanwhile.
-        std::shared_ptr<CloudShareService> cloudShares {};
+        // The share service now: none until the sharing services install theirs, and a
+        // received share's missing play cannot be rebuilt meanwhile.
+        std::function<std::shared_ptr<CloudShareService>()> cloudShares {};
         // The signed-in account's id, none without a session.
         std::function<std::optional<QString>()> currentUserId {};
         // This device's id.

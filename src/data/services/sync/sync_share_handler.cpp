@@ -93,8 +93,8 @@ QString requireUser(const SyncEngineContext& context)
 // The retrieved play as this device's copy: a fresh id, marked as the share's copy, no folder.
 Strategy receivedCopyOf(const Strategy& retrieved, const QString& shareId)
 {
-    Json metadata = retrieved.metadata().json().is_object() ? retrieved.metadata().json()
-                                                            : Json::object();
+    Json metadata
+        = retrieved.metadata().json().is_object() ? retrieved.metadata().json() : Json::object();
     metadata["isReceivedShare"] = true;
     metadata["shareId"] = shareId.toStdString();
     Strategy::Changes changes;
@@ -150,7 +150,8 @@ Task<void> SyncShareHandler::syncOwnedShares()
         bool unsent = false;
         for (const OwnedShare& share : local) {
             if (const auto it = rowByShare.find(share.shareId()); it != rowByShare.end()) {
-                if ((!share.encryptedShareKey() || !share.shareKeyNonce()) && it->second->hasShareKey) {
+                if ((!share.encryptedShareKey() || !share.shareKeyNonce())
+                    && it->second->hasShareKey) {
                     Task<void> adopting = adoptShareKey(share, it->second->id);
                     co_await adopting;
                 }
@@ -169,9 +170,8 @@ Task<void> SyncShareHandler::syncOwnedShares()
                 unsent = true;
         }
         Task<void> bringing = bringDownMissing(
-            rows, localShareIdsOf(local), [remote](const QString& id) {
-                return remote->fetchOwnedShare(id);
-            },
+            rows, localShareIdsOf(local),
+            [remote](const QString& id) { return remote->fetchOwnedShare(id); },
             [this](CloudOwnedShare row) { return downloadOwnedShare(std::move(row)); });
         co_await bringing;
         if (!unsent)
@@ -253,8 +253,7 @@ Task<void> SyncShareHandler::syncReceivedShares()
         Task<std::vector<RemoteReceivedShareMetadata>> reading
             = remote->fetchReceivedShareMetadata(*userId);
         const std::vector<RemoteReceivedShareMetadata> rows = co_await reading;
-        const bool completedBefore
-            = m_context.getSyncMetadata().lastReceivedShareSync.has_value();
+        const bool completedBefore = m_context.getSyncMetadata().lastReceivedShareSync.has_value();
 
         const QSet<QString> cloudShares
             = shareIdsOf(rows, [](const RemoteReceivedShareMetadata& r) { return r.shareId; });
@@ -275,9 +274,8 @@ Task<void> SyncShareHandler::syncReceivedShares()
             }
         }
         Task<void> bringing = bringDownMissing(
-            rows, localShareIdsOf(local), [remote](const QString& id) {
-                return remote->fetchReceivedShare(id);
-            },
+            rows, localShareIdsOf(local),
+            [remote](const QString& id) { return remote->fetchReceivedShare(id); },
             [this](CloudReceivedShare row) { return downloadReceivedShare(std::move(row)); });
         co_await bringing;
         if (!unsent)
@@ -304,8 +302,7 @@ Task<void> SyncShareHandler::uploadReceivedShare(ReceivedShare share)
         .createdAt = DateTime::now(),
         .encryptionVersion = 1,
     };
-    Task<void> inserting
-        = m_context.services().receivedShares->uploadReceivedShare(std::move(row));
+    Task<void> inserting = m_context.services().receivedShares->uploadReceivedShare(std::move(row));
     co_await inserting;
 }
 
@@ -337,13 +334,15 @@ Task<void> SyncShareHandler::downloadReceivedShare(CloudReceivedShare row)
 
 Task<Strategy> SyncShareHandler::rebuildReceivedCopy(CloudReceivedShare row)
 {
-    const std::shared_ptr<CloudShareService> shares = m_context.services().cloudShares;
+    const auto& lookup = m_context.services().cloudShares;
+    const std::shared_ptr<CloudShareService> shares = lookup ? lookup() : nullptr;
     const std::shared_ptr<CryptoService> crypto = m_context.cryptoService();
     if (!shares)
         throw StateError(QStringLiteral("No share service to retrieve shared plays"));
     if (!m_encoding || !crypto)
         throw StateError(QStringLiteral("No encoding helper to open share keys"));
-    Task<QByteArray> opening = m_encoding->decryptShareKey(row.encryptedShareKey, row.shareKeyNonce);
+    Task<QByteArray> opening
+        = m_encoding->decryptShareKey(row.encryptedShareKey, row.shareKeyNonce);
     QByteArray key = co_await opening;
     QByteArray linkKey = key.toBase64();
     crypto->secureWipe(key);

@@ -124,9 +124,9 @@ Task<void> writeRows(const RemoteBackend& backend, const RepositoryRunner& runne
     std::exception_ptr failure;
     try {
         const BackendClient* client = backend.client;
-        Task<RestResult> writing = runner.run<RestResult>(
-            [client, query]() { return query(*client).execute(); }, label,
-            RunOptions { .direction = QStringLiteral("upload") });
+        Task<RestResult> writing
+            = runner.run<RestResult>([client, query]() { return query(*client).execute(); }, label,
+                RunOptions { .direction = QStringLiteral("upload") });
         co_await writing;
         co_return;
     } catch (...) {
