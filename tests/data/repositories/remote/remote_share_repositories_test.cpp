@@ -53,8 +53,7 @@ Failure failureFrom(std::exception_ptr error)
             } catch (...) {
             }
         }
-        return { QStringLiteral("SyncException"), e.message(), e.code(), causeCode,
-            e.direction() };
+        return { QStringLiteral("SyncException"), e.message(), e.code(), causeCode, e.direction() };
     } catch (const SupabaseException& e) {
         return { QStringLiteral("SupabaseException"), e.message(), e.code() };
     } catch (const AppException& e) {
@@ -79,26 +78,10 @@ protected:
         StandinBackendTest::SetUp();
         owned = std::make_unique<RemoteOwnedShareRepository>(device->backend(), nullptr);
         received = std::make_unique<RemoteReceivedShareRepository>(device->backend(), nullptr);
-        playId = bareUuid();
-        sql(QStringLiteral("INSERT INTO public.strategies (id, user_id, encrypted_data, data_nonce, "
-                           "checksum, last_modified_by_device, data_size_bytes) VALUES ('%1', "
-                           "'%2', '\\x00', '\\x00', 'c', 'device_a', 1)")
-                .arg(playId, device->userId));
+        playId = newPlayRow(device->userId);
     }
-    void sql(const QString& statement)
-    {
-        control("POST", "/sql", Json { { "sql", statement.toStdString() } });
-    }
-    // A live link of the play, as the sharing services make it.
-    QString newLink()
-    {
-        const QString shareId = newShareId();
-        sql(QStringLiteral("INSERT INTO public.strategy_shares (share_id, strategy_id, owner_id, "
-                           "encrypted_ssk_share, ssk_share_nonce, encrypted_strategy, "
-                           "strategy_nonce) VALUES ('%1', '%2', '%3', 'a', 'b', 'c', 'd')")
-                .arg(shareId, playId, device->userId));
-        return shareId;
-    }
+    void sql(const QString& statement) { ownerSql(statement); }
+    QString newLink() { return newShareLink(device->userId, playId); }
     CloudOwnedShare ownedRow(const QString& shareId) const
     {
         return { .id = bareUuid(),
@@ -156,7 +139,8 @@ TEST_F(RemoteShareRepositoryTest, AnOwnedShareGoesUpAndComesBackAsItsRecord)
             .strategyName = QStringLiteral("Lineout"),
             .shareName = c.shareName,
             .encryptedShareKey = c.linkKey,
-            .shareKeyNonce = c.linkKey ? std::optional<QString>(QStringLiteral("bm9uY2U=")) : std::nullopt });
+            .shareKeyNonce
+            = c.linkKey ? std::optional<QString>(QStringLiteral("bm9uY2U=")) : std::nullopt });
         const CloudOwnedShare row = await(codec.toCloud(record, device->userId));
         EXPECT_EQ(row.id, bare);
         EXPECT_EQ(row.encryptionVersion, 1);
@@ -176,8 +160,8 @@ TEST_F(RemoteShareRepositoryTest, AnOwnedShareGoesUpAndComesBackAsItsRecord)
         EXPECT_EQ(local.lastKnownChecksum(), record.lastKnownChecksum());
         EXPECT_EQ(local.shareName(), c.shareName);
         EXPECT_EQ(local.encryptedShareKey(), c.linkKey);
-        EXPECT_EQ(local.createdAt().microsecondsSinceEpoch,
-            record.createdAt().microsecondsSinceEpoch);
+        EXPECT_EQ(
+            local.createdAt().microsecondsSinceEpoch, record.createdAt().microsecondsSinceEpoch);
     }
     const std::vector<RemoteOwnedShareMetadata> rows
         = await(owned->fetchOwnedShareMetadata(device->userId));
@@ -208,8 +192,8 @@ TEST_F(RemoteShareRepositoryTest, TheCodecKeepsPrefixesOnceAndNeverFailsOnAName)
         .strategyName = QStringLiteral("P"),
         .shareName = QStringLiteral("Secret") });
     const CloudOwnedShare sealed = await(theirs.toCloud(named, device->userId));
-    EXPECT_EQ(await(theirs.toLocal(sealed, QStringLiteral("P"))).shareName(),
-        QStringLiteral("Secret"));
+    EXPECT_EQ(
+        await(theirs.toLocal(sealed, QStringLiteral("P"))).shareName(), QStringLiteral("Secret"));
     EXPECT_FALSE(await(codec.toLocal(sealed, QStringLiteral("P"))).shareName());
     CloudOwnedShare damaged = sealed;
     damaged.encryptedShareName = QStringLiteral("not base64 !");
@@ -220,9 +204,9 @@ TEST_F(RemoteShareRepositoryTest, TheCodecKeepsPrefixesOnceAndNeverFailsOnAName)
     const OwnedShareCloudCodec lockedCodec(std::make_shared<const DekFieldSealer>(locked));
     EXPECT_EQ(failureFrom(failureOf(lockedCodec.toCloud(named, device->userId))).message,
         QStringLiteral("Cannot encrypt: DEK not available"));
-    EXPECT_FALSE(await(lockedCodec.toCloud(named.copyWith({ .shareName = std::nullopt }),
-                           device->userId))
-                     .encryptedShareName);
+    EXPECT_FALSE(
+        await(lockedCodec.toCloud(named.copyWith({ .shareName = std::nullopt }), device->userId))
+            .encryptedShareName);
 }
 
 TEST_F(RemoteShareRepositoryTest, RefusedOwnedUploads)
@@ -304,8 +288,7 @@ TEST_F(RemoteShareRepositoryTest, AReceivedShareRowRoundTripsAndIsImportedOnce)
     EXPECT_EQ(back->encryptionVersion, 1);
     EXPECT_EQ(back->importedAt.microsecondsSinceEpoch, row.importedAt.microsecondsSinceEpoch);
     ASSERT_TRUE(back->lastSyncedAt);
-    EXPECT_EQ(back->lastSyncedAt->microsecondsSinceEpoch,
-        row.lastSyncedAt->microsecondsSinceEpoch);
+    EXPECT_EQ(back->lastSyncedAt->microsecondsSinceEpoch, row.lastSyncedAt->microsecondsSinceEpoch);
     EXPECT_FALSE(await(received->fetchReceivedShare(bareUuid())));
 
     CloudReceivedShare again = receivedRow(row.shareId);
@@ -326,7 +309,8 @@ TEST_F(RemoteShareRepositoryTest, AReceivedShareRowRoundTripsAndIsImportedOnce)
     const std::vector<RemoteReceivedShareMetadata> rows
         = await(received->fetchReceivedShareMetadata(device->userId));
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0], (RemoteReceivedShareMetadata { row.id, row.shareId, row.lastKnownChecksum }));
+    EXPECT_EQ(
+        rows[0], (RemoteReceivedShareMetadata { row.id, row.shareId, row.lastKnownChecksum }));
     await(received->deleteReceivedShare(row.id));
     await(received->deleteReceivedShare(row.id));
     EXPECT_TRUE(await(received->fetchReceivedShareMetadata(device->userId)).empty());
@@ -377,8 +361,8 @@ TEST_F(RemoteShareRepositoryTest, MetadataReadsPastTheServerRowCap)
     }
     control("PUT", "/settings", Json { { "max_rows", 200 } });
     control("DELETE", "/journal");
-    EXPECT_EQ(await(owned->fetchOwnedShareMetadata(device->userId)).size(),
-        static_cast<size_t>(count));
+    EXPECT_EQ(
+        await(owned->fetchOwnedShareMetadata(device->userId)).size(), static_cast<size_t>(count));
     EXPECT_EQ(await(received->fetchReceivedShareMetadata(device->userId)).size(),
         static_cast<size_t>(count));
     EXPECT_EQ(journal("/rest/v1/user_owned_shares", "GET").size(), 3u);
@@ -413,8 +397,8 @@ TEST_F(RemoteShareRepositoryTest, OfflineSendsNothingAndRefusedReadsSayWhat)
         { "body", R"({"code":"42703","message":"column does not exist"})" } };
     fault(refusal);
     Failure f = failureFrom(failureOf(owned->fetchOwnedShareMetadata(device->userId)));
-    EXPECT_EQ(f.message,
-        QStringLiteral("Failed to fetch owned share metadata: column does not exist"));
+    EXPECT_EQ(
+        f.message, QStringLiteral("Failed to fetch owned share metadata: column does not exist"));
     EXPECT_EQ(f.code, QStringLiteral("42703"));
     EXPECT_EQ(f.direction, QStringLiteral("download"));
     f = failureFrom(failureOf(received->fetchReceivedShareMetadata(device->userId)));
