@@ -20,7 +20,6 @@
 
 #include "core/errors/business_exceptions.h"
 
-
 #include <gtest/gtest.h>
 
 namespace velmora {
@@ -37,14 +36,15 @@ struct FakeShareService final : CloudShareService {
     std::vector<Call> calls;
     std::map<QString, Strategy> plays;
 
-    Task<RetrievedShareData> retrieveShare(QString shareId, QString linkKey, bool countView) override
+    Task<RetrievedShareData> retrieveShare(
+        QString shareId, QString linkKey, bool countView) override
     {
         calls.push_back({ shareId, linkKey, countView });
         co_await Task<void>::ready();
         const auto it = plays.find(shareId);
         if (it == plays.end())
-            throw ShareAccessException(
-                QStringLiteral("Share has been revoked"), { .shareId = shareId, .wasRevoked = true });
+            throw ShareAccessException(QStringLiteral("Share has been revoked"),
+                { .shareId = shareId, .wasRevoked = true });
         co_return RetrievedShareData { .strategy = it->second };
     }
 };
@@ -84,8 +84,8 @@ protected:
         services.cloudShares = [this]() -> std::shared_ptr<CloudShareService> { return shares; };
         // The play and template passes stand aside: only the share passes reach the cloud.
         services.makeHandlers = [this](SyncEngineContext& context) {
-            return SyncEngineService::Handlers {
-                std::make_shared<sync_fakes::StrategyHandler>(context, passes),
+            return SyncEngineService::Handlers { std::make_shared<sync_fakes::StrategyHandler>(
+                                                     context, passes),
                 std::make_shared<sync_fakes::TemplateHandler>(context, passes),
                 std::make_shared<SyncShareHandler>(
                     context, std::make_shared<SyncEncodingHelper>(keys)) };
@@ -185,8 +185,8 @@ TEST_F(ShareSyncTest, OwnedSharesGoUpOnTheFirstPassAndFollowTheCloudAfterIt)
 {
     const QString live = newShareLink(device->userId, playRow);
     const QString gone = QStringLiteral("AAAAAAAAAAAA");
-    a->ownedShares = { ownedShare(live, QStringLiteral("For the backs")), ownedShare(gone),
-        ownedShare(live) };
+    a->ownedShares
+        = { ownedShare(live, QStringLiteral("For the backs")), ownedShare(gone), ownedShare(live) };
     const QString duplicate = a->ownedShares[2].id();
     sync(*a);
     // Sent; the link that no longer exists takes its record with it; a second record of a
@@ -217,7 +217,8 @@ TEST_F(ShareSyncTest, OwnedSharesGoUpOnTheFirstPassAndFollowTheCloudAfterIt)
 
     // The link removed on another device: a later pass here removes the record; a manual sync
     // elsewhere, starting over as a first pass, sends it again instead.
-    ownerSql(QStringLiteral("DELETE FROM public.user_owned_shares WHERE share_id = '%1'").arg(other));
+    ownerSql(
+        QStringLiteral("DELETE FROM public.user_owned_shares WHERE share_id = '%1'").arg(other));
     sync(*c);
     EXPECT_FALSE(c->owned(other));
     b->engine->context().resetSyncCursors();
@@ -234,7 +235,9 @@ TEST_F(ShareSyncTest, ARecordWithoutItsLinkKeyTakesTheSealedKeyOfItsRow)
             .shareKeyNonce = QStringLiteral("a2V5LW5vbmNl") });
     b->ownedShares = { withKey };
     sync(*b);
-    a->ownedShares = { withKey.copyWith({ .strategyName = QStringLiteral("Kept"), .encryptedShareKey = std::nullopt, .shareKeyNonce = std::nullopt }) };
+    a->ownedShares = { withKey.copyWith({ .strategyName = QStringLiteral("Kept"),
+        .encryptedShareKey = std::nullopt,
+        .shareKeyNonce = std::nullopt }) };
     sync(*a);
     ASSERT_EQ(a->ownedShares.size(), 1u);
     EXPECT_EQ(a->ownedShares[0].encryptedShareKey(), QStringLiteral("c2VhbGVkLWxpbmsta2V5"));
@@ -244,7 +247,8 @@ TEST_F(ShareSyncTest, ARecordWithoutItsLinkKeyTakesTheSealedKeyOfItsRow)
 
 TEST_F(ShareSyncTest, ALiveCopyIsRebuiltOnANewDeviceThroughItsLink)
 {
-    const QString shareId = QStringLiteral("Shr") + IdUtils::generateShortId() + QStringLiteral("x");
+    const QString shareId
+        = QStringLiteral("Shr") + IdUtils::generateShortId() + QStringLiteral("x");
     const QString staticShare = QStringLiteral("Sta") + IdUtils::generateShortId() + u'x';
     const QString keyless = QStringLiteral("Kyl") + IdUtils::generateShortId() + u'x';
     a->plays = { testing::play(IdUtils::generateStrategyId(), QStringLiteral("Their lineout"),
@@ -287,7 +291,8 @@ TEST_F(ShareSyncTest, ALiveCopyIsRebuiltOnANewDeviceThroughItsLink)
     EXPECT_EQ(record->originalName(), QStringLiteral("Their lineout, v3"));
     EXPECT_TRUE(record->isLiveUpdating());
     EXPECT_FALSE(record->hasUpdateAvailable());
-    EXPECT_EQ(record->receivedAt().microsecondsSinceEpoch, copy.receivedAt().microsecondsSinceEpoch);
+    EXPECT_EQ(
+        record->receivedAt().microsecondsSinceEpoch, copy.receivedAt().microsecondsSinceEpoch);
     EXPECT_EQ(b->receivedShares.size(), 1u) << "static and keyless copies stay on their device";
 
     // A device that holds the copy already takes the record without the link.

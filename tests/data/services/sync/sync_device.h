@@ -36,9 +36,9 @@ struct SyncDevice : MemoryLibrary {
     void start(SyncEngineFactory::Services services, const QString& deviceId)
     {
         boxes.init(dir.path());
-        services.opener = std::make_shared<const BoxOpener>(boxes,
-            dir.path() + QStringLiteral("/safe"),
-            std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
+        services.opener
+            = std::make_shared<const BoxOpener>(boxes, dir.path() + QStringLiteral("/safe"),
+                std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
         queue = std::make_shared<OfflineQueueService>(services.opener);
         services.offlineQueue = queue;
         settle(queue->initialize());
