@@ -368,10 +368,14 @@ Task<void> SyncShareHandler::processReceivedShareSyncOperation(SyncOperation ope
 {
     if (operation.type != SyncOperationType::remove)
         co_return;
+    const std::shared_ptr<RemoteReceivedShareRepository> remote
+        = m_context.services().receivedShares;
+    if (!remote)
+        throw StateError(QStringLiteral("No received share repository"));
     std::exception_ptr failure;
     try {
-        Task<void> deleting = m_context.services().receivedShares->deleteReceivedShare(
-            IdUtils::stripReceivedSharePrefix(operation.entityId));
+        Task<void> deleting
+            = remote->deleteReceivedShare(IdUtils::stripReceivedSharePrefix(operation.entityId));
         co_await deleting;
         co_return;
     } catch (...) {
