@@ -37,6 +37,7 @@ struct Failure {
     std::optional<QString> code {};
     std::optional<QString> causeCode {};
     std::optional<QString> direction {};
+    QString causeMessage {};
 };
 
 Failure failureFrom(std::exception_ptr error)
@@ -45,15 +46,18 @@ Failure failureFrom(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const SyncException& e) {
         std::optional<QString> causeCode;
+        QString causeMessage = e.cause() ? e.cause()->text() : QString();
         if (e.cause() && e.cause()->exception()) {
             try {
                 std::rethrow_exception(e.cause()->exception());
             } catch (const AppException& inner) {
                 causeCode = inner.code();
+                causeMessage = inner.message();
             } catch (...) {
             }
         }
-        return { QStringLiteral("SyncException"), e.message(), e.code(), causeCode, e.direction() };
+        return { QStringLiteral("SyncException"), e.message(), e.code(), causeCode, e.direction(),
+            causeMessage };
     } catch (const SupabaseException& e) {
         return { QStringLiteral("SupabaseException"), e.message(), e.code() };
     } catch (const AppException& e) {
@@ -245,6 +249,23 @@ TEST_F(RemoteShareRepositoryTest, RefusedOwnedUploads)
         EXPECT_EQ(f.direction, QStringLiteral("upload"));
     }
     EXPECT_EQ(await(owned->fetchOwnedShareMetadata(device->userId)).size(), 1u);
+
+    // Without a session nothing is sent, for either kind of row.
+    Device signedOut;
+    signedOut.client = std::make_unique<BackendClient>(
+        QUrl(s_standin->baseUrl()), s_standin->anonKey(), signedOut.http);
+    control("DELETE", "/journal");
+    const Failure noOwner
+        = failureFrom(failureOf(RemoteOwnedShareRepository(signedOut.backend(), nullptr)
+                                    .uploadOwnedShare(ownedRow(shareId))));
+    EXPECT_EQ(noOwner.message, QStringLiteral("Failed to upload owned share"));
+    EXPECT_EQ(noOwner.causeMessage, QStringLiteral("Cannot upload: not authenticated"));
+    const Failure noImporter
+        = failureFrom(failureOf(RemoteReceivedShareRepository(signedOut.backend(), nullptr)
+                                    .uploadReceivedShare(receivedRow(shareId))));
+    EXPECT_EQ(noImporter.message, QStringLiteral("Failed to upload received share"));
+    EXPECT_EQ(noImporter.causeMessage, QStringLiteral("Cannot upload: not authenticated"));
+    EXPECT_TRUE(journal("/rest/v1/").empty());
 }
 
 TEST_F(RemoteShareRepositoryTest, SealedColumnsInTheDatabasesHexFormReadAsTheirTexts)
