@@ -90,6 +90,18 @@ QString requireUser(const SyncEngineContext& context)
     return *userId;
 }
 
+// A link key's text forms, overwritten however the retrieval that needs them ends.
+struct KeyCopies {
+    const CryptoService& crypto;
+    QByteArray& bytes;
+    QString text;
+    ~KeyCopies()
+    {
+        crypto.secureWipe(bytes);
+        text.fill(QChar(0));
+    }
+};
+
 // The retrieved play as this device's copy: a fresh id, marked as the share's copy, no folder.
 Strategy receivedCopyOf(const Strategy& retrieved, const QString& shareId)
 {
@@ -347,15 +359,12 @@ Task<Strategy> SyncShareHandler::rebuildReceivedCopy(CloudReceivedShare row)
     QByteArray linkKey = key.toBase64();
     crypto->secureWipe(key);
     RetrievedShareData retrieved;
-    try {
+    {
+        const KeyCopies wiping { *crypto, linkKey, QString::fromLatin1(linkKey) };
         Task<RetrievedShareData> retrieving
-            = shares->retrieveShare(row.shareId, QString::fromLatin1(linkKey), false);
+            = shares->retrieveShare(row.shareId, wiping.text, false);
         retrieved = co_await retrieving;
-    } catch (...) {
-        crypto->secureWipe(linkKey);
-        throw;
     }
-    crypto->secureWipe(linkKey);
     Strategy copy = receivedCopyOf(retrieved.strategy, row.shareId);
     Task<void> saving = m_context.storage().saveLocalStrategy(copy);
     co_await saving;
