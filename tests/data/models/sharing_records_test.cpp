@@ -1,3 +1,5 @@
+#include "data/models/sharing/cloud_owned_share.h"
+#include "data/models/sharing/cloud_received_share.h"
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/sharing/share_models.h"
 
@@ -256,6 +258,84 @@ TEST(ShareRecords, ValueSemantics)
                        "receivedAt: 2024-01-01T00:00:00.000Z, "
                        "lastUpdateCheck: 2024-02-01T08:30:00.000, isLiveUpdating: true, "
                        "ownerDisplayName: Coach K, hasUpdateAvailable: true)"));
+}
+
+// The cloud rows: the columns by name, every column written, required ones needed on reading.
+TEST(ShareRecords, CloudRowsByColumnName)
+{
+    const CloudOwnedShare owned { .id = QStringLiteral("0f8fad5b"),
+        .userId = QStringLiteral("u1"),
+        .shareId = QStringLiteral("Ab3dE"),
+        .encryptedSsk = QStringLiteral("c3Nr"),
+        .sskNonce = QStringLiteral("bm9uY2U="),
+        .strategyId = QStringLiteral("strategy_1"),
+        .encryptedShareName = QStringLiteral("bmFtZQ=="),
+        .shareNameNonce = QStringLiteral("bm9uY2U="),
+        .createdAt = at("2024-01-01T10:00:00.000Z") };
+    expectKeys(owned.toJson(),
+        { "id", "user_id", "share_id", "encrypted_ssk", "ssk_nonce", "strategy_id",
+            "encrypted_share_name", "share_name_nonce", "encrypted_share_key", "share_key_nonce",
+            "last_known_checksum", "last_synced_at", "created_at", "encryption_version" });
+    EXPECT_TRUE(owned.toJson()["encrypted_share_key"].is_null());
+    testing::expectRoundTrip(owned);
+    EXPECT_TRUE(
+        owned.toString().startsWith(QStringLiteral("CloudOwnedShare(id: 0f8fad5b, userId: u1, ")));
+    EXPECT_TRUE(owned.toString().endsWith(QStringLiteral(", encryptionVersion: 1)")));
+
+    const CloudReceivedShare received { .id = QStringLiteral("r1"),
+        .userId = QStringLiteral("u1"),
+        .shareId = QStringLiteral("Ab3dE"),
+        .encryptedShareKey = QStringLiteral("a2V5"),
+        .shareKeyNonce = QStringLiteral("bm9uY2U="),
+        .cachedStrategyId = QStringLiteral("strategy_copy"),
+        .importType = QStringLiteral("authenticated"),
+        .importedAt = at("2024-01-01T10:00:00.000Z"),
+        .createdAt = at("2024-01-01T10:00:01.000Z") };
+    expectKeys(received.toJson(),
+        { "id", "user_id", "share_id", "encrypted_share_key", "share_key_nonce",
+            "cached_strategy_id", "last_known_checksum", "last_synced_at", "import_type",
+            "imported_at", "created_at", "encryption_version" });
+    testing::expectRoundTrip(received);
+
+    struct Case {
+        const char* what;
+        Json row;
+        std::vector<const char*> required;
+    };
+    const Case cases[] = {
+        { "owned", owned.toJson(),
+            { "id", "user_id", "share_id", "encrypted_ssk", "ssk_nonce", "strategy_id",
+                "created_at" } },
+        { "received", received.toJson(),
+            { "id", "user_id", "share_id", "encrypted_share_key", "share_key_nonce",
+                "cached_strategy_id", "import_type", "imported_at", "created_at" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool isOwned = c.what == std::string("owned");
+        const auto read = [&](const Json& row) {
+            return isOwned ? CloudOwnedShare::fromJson(row).encryptionVersion
+                           : CloudReceivedShare::fromJson(row).encryptionVersion;
+        };
+        for (const char* key : c.required) {
+            EXPECT_ANY_THROW(read(testing::changed(c.row, { key, nullptr }))) << key;
+            EXPECT_ANY_THROW(read(testing::changed(c.row, { key, "null" }))) << key;
+        }
+        // A missing or null version is the first; any number is taken as an integer.
+        EXPECT_EQ(read(testing::changed(c.row, { "encryption_version", nullptr })), 1);
+        EXPECT_EQ(read(testing::changed(c.row, { "encryption_version", "null" })), 1);
+        EXPECT_EQ(read(testing::changed(c.row, { "encryption_version", "2.9" })), 2);
+        // A database time with its offset; no sync time reads as none.
+        Json row = testing::changed(c.row, { "created_at", "\"2024-01-01T10:00:00+00:00\"" });
+        row["last_synced_at"] = nullptr;
+        if (isOwned) {
+            EXPECT_EQ(CloudOwnedShare::fromJson(row).createdAt, at("2024-01-01T10:00:00.000Z"));
+            EXPECT_FALSE(CloudOwnedShare::fromJson(row).lastSyncedAt);
+        } else {
+            EXPECT_EQ(CloudReceivedShare::fromJson(row).createdAt, at("2024-01-01T10:00:00.000Z"));
+            EXPECT_FALSE(CloudReceivedShare::fromJson(row).lastSyncedAt);
+        }
+    }
 }
 
 } // namespace

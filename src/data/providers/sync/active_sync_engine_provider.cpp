@@ -3,6 +3,7 @@
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/network_providers.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_engine_factory.h"
@@ -175,6 +176,11 @@ Task<std::shared_ptr<SyncEngineService>> buildEngine(Ref ref)
         co_await starting;
     }
     Ref roleRef = ref;
+    // The sharing services install theirs whenever they are ready.
+    if (!services.cloudShares)
+        services.cloudShares = [roleRef]() -> std::shared_ptr<CloudShareService> {
+            return roleRef.mounted() ? roleRef.read(cloudShareServiceProvider) : nullptr;
+        };
     build->engine = SyncEngineFactory(services).create(syncLibraryCallbacks(
         build->coach, build->player, [roleRef] { return currentRoleOf(roleRef); },
         [roleRef]() -> std::shared_ptr<OwnedShareService> {
@@ -270,6 +276,8 @@ const state::Provider<std::shared_ptr<SyncEngineFactory>> syncEngineFactoryProvi
         services.strategyGroups
             = std::make_shared<RemoteStrategyGroupRepository>(backend, executor);
         services.offlineQueue = ref.read(offlineQueueProvider);
+        services.receivedShares = ref.read(remoteReceivedShareRepositoryProvider);
+        services.ownedShares = ref.read(remoteOwnedShareRepositoryProvider);
         services.deviceIds = ref.read(deviceIdServiceProvider);
         services.isNetworkOffline
             = [health] { return health && health->current().state == NetworkHealthState::offline; };

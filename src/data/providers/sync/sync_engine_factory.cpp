@@ -5,35 +5,12 @@
 #include "data/services/sync/sync_engine_service.h"
 #include "data/services/sync/sync_handlers.h"
 #include "data/services/sync/sync_library_verifier.h"
+#include "data/services/sync/sync_share_handler.h"
 #include "data/services/sync/sync_template_handler.h"
 
-#include "core/errors/network_exceptions.h"
 #include "core/platform_errors.h"
 
 namespace velmora {
-
-namespace {
-
-// Share records until their passes exist: the passes report nothing done, and a queued operation
-// fails as a transient failure, so it stays queued (never dropped) for the
-// pass that will send it.
-NetworkException notYet(const char* what)
-{
-    return NetworkException(QString::fromLatin1(what) + QStringLiteral(" are not synced yet"));
-}
-
-class WaitingShareHandler final : public SyncShareHandler {
-public:
-    Task<void> processReceivedShareSyncOperation(SyncOperation) override
-    {
-        throw notYet("Received shares");
-        co_return;
-    }
-    Task<void> syncReceivedShares() override { co_return; }
-    Task<void> syncOwnedShares() override { co_return; }
-};
-
-} // namespace
 
 SyncEngineFactory::SyncEngineFactory(Services services)
     : m_services(std::move(services))
@@ -52,6 +29,9 @@ std::shared_ptr<SyncEngineService> SyncEngineFactory::create(
     context.templateGroups = m_services.templateGroups;
     context.strategyGroups = m_services.strategyGroups;
     context.offlineQueue = m_services.offlineQueue;
+    context.receivedShares = m_services.receivedShares;
+    context.ownedShares = m_services.ownedShares;
+    context.cloudShares = m_services.cloudShares;
     const RemoteBackend backend = m_services.backend;
     context.currentUserId
         = [backend] { return backend.client ? backend.currentUserId() : std::optional<QString>(); };
@@ -79,7 +59,7 @@ std::shared_ptr<SyncEngineService> SyncEngineFactory::create(
             return SyncEngineService::Handlers {
                 .strategies = std::make_shared<SyncStrategyHandler>(c, encoding),
                 .templates = std::make_shared<SyncTemplateHandler>(c, encoding),
-                .shares = std::make_shared<WaitingShareHandler>(),
+                .shares = std::make_shared<SyncShareHandler>(c, encoding),
             };
         };
     return std::make_shared<SyncEngineService>(std::move(services), std::move(storage));

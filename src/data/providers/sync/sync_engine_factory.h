@@ -9,9 +9,12 @@
 
 namespace velmora {
 
+class CloudShareService;
 class DeviceIdService;
 class KeyManager;
 class OfflineQueueService;
+class RemoteOwnedShareRepository;
+class RemoteReceivedShareRepository;
 class RemoteStrategyGroupRepository;
 class RemoteStrategyRepository;
 class RemoteTemplateGroupRepository;
@@ -30,6 +33,10 @@ public:
         std::shared_ptr<RemoteTemplateGroupRepository> templateGroups {};
         std::shared_ptr<RemoteStrategyGroupRepository> strategyGroups {};
         std::shared_ptr<OfflineQueueService> offlineQueue {};
+        std::shared_ptr<RemoteReceivedShareRepository> receivedShares {};
+        std::shared_ptr<RemoteOwnedShareRepository> ownedShares {};
+        // The share service now (it may be installed after the engine is built).
+        std::function<std::shared_ptr<CloudShareService>()> cloudShares {};
         std::shared_ptr<DeviceIdService> deviceIds {};
         // This device's id; none asks `deviceIds`.
         std::function<Task<QString>()> deviceId {};

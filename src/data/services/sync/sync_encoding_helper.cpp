@@ -4,6 +4,7 @@
 #include "core/crypto/sha256.h"
 #include "core/errors/security_exceptions.h"
 #include "core/json.h"
+#include "data/services/crypto/dek_field_sealer.h"
 #include "data/services/crypto/encrypted_data.h"
 #include "data/services/crypto/key_manager.h"
 #include "data/services/sharing/strategy_encoder_service.h"
@@ -86,6 +87,13 @@ Task<QByteArray> SyncEncodingHelper::open(EncryptedRowFields row) const
     envelope.algorithm = QStringLiteral("AES-256-GCM");
     envelope.version = row.encryptionVersion;
     Task<QByteArray> opening = m_keys->decryptWithDek(std::move(envelope));
+    co_return co_await opening;
+}
+
+Task<QByteArray> SyncEncodingHelper::decryptShareKey(QString ciphertext, QString nonce) const
+{
+    const DekFieldSealer sealer(m_keys);
+    Task<QByteArray> opening = sealer.open(DekSealedField { ciphertext, nonce });
     co_return co_await opening;
 }
 

@@ -32,6 +32,9 @@ public:
     Task<EncryptedRowFields> sealStrategy(const Strategy& strategy) const;
     // The payload of a row; fails when the text is shorter than the tag or does not open.
     Task<QByteArray> open(EncryptedRowFields row) const;
+    // A share's link key as sealed with the data key (no bound text): the key's bytes, which
+    // the caller wipes once used.
+    Task<QByteArray> decryptShareKey(QString ciphertext, QString nonce) const;
 
     // The play's cloud payload, encoded on a worker thread that receives the play as its JSON
     // map and returns the bytes.

@@ -50,6 +50,11 @@ bool SyncEngineContext::isDekAvailable() const
     return m_services.keyManager && m_services.keyManager->hasActiveDek();
 }
 
+std::shared_ptr<CryptoService> SyncEngineContext::cryptoService() const
+{
+    return m_services.keyManager ? m_services.keyManager->crypto() : nullptr;
+}
+
 Task<QString> SyncEngineContext::getDeviceId() const
 {
     co_return co_await m_services.deviceId();

@@ -25,8 +25,12 @@ class Box;
 namespace velmora {
 
 class BoxOpener;
+class CloudShareService;
+class CryptoService;
 class KeyManager;
 class OfflineQueueService;
+class RemoteOwnedShareRepository;
+class RemoteReceivedShareRepository;
 class RemoteStrategyGroupRepository;
 class RemoteStrategyRepository;
 class RemoteTemplateGroupRepository;
@@ -80,6 +84,11 @@ public:
         std::shared_ptr<RemoteTemplateGroupRepository> templateGroups {};
         std::shared_ptr<RemoteStrategyGroupRepository> strategyGroups {};
         std::shared_ptr<OfflineQueueService> offlineQueue {};
+        std::shared_ptr<RemoteReceivedShareRepository> receivedShares {};
+        std::shared_ptr<RemoteOwnedShareRepository> ownedShares {};
+        // The share service now: none until the sharing services install theirs, and a
+        // received share's missing play cannot be rebuilt meanwhile.
+        std::function<std::shared_ptr<CloudShareService>()> cloudShares {};
         // The signed-in account's id, none without a session.
         std::function<std::optional<QString>()> currentUserId {};
         // This device's id.
@@ -99,6 +108,8 @@ public:
 
     std::optional<QString> currentUserId() const;
     bool isDekAvailable() const;
+    // The key manager's crypto service; none without a key manager.
+    std::shared_ptr<CryptoService> cryptoService() const;
     Task<QString> getDeviceId() const;
 
     // ---- cursors ----

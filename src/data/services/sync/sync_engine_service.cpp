@@ -2,6 +2,7 @@
 
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_failures.h"
+#include "data/services/sync/sync_share_handler.h"
 #include "data/services/sync/sync_template_handler.h"
 
 #include <algorithm>

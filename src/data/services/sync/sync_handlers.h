@@ -20,6 +20,7 @@ namespace velmora {
 
 class SyncEncodingHelper;
 class SyncEngineContext;
+class SyncShareHandler;
 class SyncTemplateHandler;
 template<typename Group, typename Metadata> class GroupSyncPhase;
 struct RemoteStrategyGroupMetadata;
@@ -128,15 +129,6 @@ private:
     std::unique_ptr<GroupSyncPhase<StrategyGroup, RemoteStrategyGroupMetadata>> m_groupPhase;
     std::vector<SealAhead> m_sealsAhead;
     bool m_quarantineBypass = false;
-};
-
-// Owned and received share records. UI thread.
-class SyncShareHandler {
-public:
-    virtual ~SyncShareHandler() = default;
-    virtual Task<void> processReceivedShareSyncOperation(SyncOperation operation) = 0;
-    virtual Task<void> syncReceivedShares() = 0;
-    virtual Task<void> syncOwnedShares() = 0;
 };
 
 // Merges a manual run's play and template results: the first unsuccessful one as it is, else

@@ -1,12 +1,14 @@
 #include "data/providers/sync/active_sync_engine_provider.h"
 
 #include "data/providers/auth_provider.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/sync/sync_engine_factory.h"
 #include "data/providers/sync/sync_events.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
+#include "data/services/sharing/cloud_share_service.h"
 #include "data/services/sync/offline_queue_service.h"
 #include "data/services/sync/sync_coordinator_service.h"
 #include "data/services/sync/sync_engine_service.h"
@@ -109,6 +111,26 @@ TEST_F(ActiveSyncEngineTest, OnlyAnAuthenticatedUserWithUnlockedKeysGetsAnEngine
         EXPECT_EQ(engine() != nullptr, c.engine) << c.what;
         EXPECT_EQ(container().read(canSyncProvider), c.engine) << c.what;
     }
+}
+
+// The sharing services may install their share service after the engine was built: the
+// engine's share passes use whichever is installed when they need it.
+TEST_F(ActiveSyncEngineTest, TheEngineReachesTheShareServiceInstalledAfterIt)
+{
+    struct Links final : CloudShareService {
+        Task<RetrievedShareData> retrieveShare(QString, QString, bool) override
+        {
+            co_return RetrievedShareData {};
+        }
+    };
+    setAuth(signedIn("u1"), true);
+    ASSERT_TRUE(engine());
+    const auto& lookup = engine()->context().services().cloudShares;
+    ASSERT_TRUE(lookup);
+    EXPECT_FALSE(lookup());
+    const auto links = std::make_shared<Links>();
+    container().notifier(cloudShareServiceProvider)->setState(links);
+    EXPECT_EQ(lookup(), links);
 }
 
 TEST_F(ActiveSyncEngineTest, WithoutAnEngineTheStatusIsIdleAndAManualSyncIsNotAvailable)

@@ -10,6 +10,7 @@
 #include "support/standin_process.h"
 
 #include <QUrl>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +99,32 @@ protected:
         return standinControl(*s_standin, m_controlHttp, method, path, body);
     }
     void fault(Json rule) { control("POST", "/faults", rule); }
+    // As the database owner: rows no client of the account could write.
+    void ownerSql(const QString& statement)
+    {
+        control("POST", "/sql", Json { { "sql", statement.toStdString() } });
+    }
+    // A bare play row of `userId`; its id.
+    QString newPlayRow(const QString& userId)
+    {
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        ownerSql(QStringLiteral("INSERT INTO public.strategies (id, user_id, encrypted_data, "
+                                "data_nonce, checksum, last_modified_by_device, data_size_bytes) "
+                                "VALUES ('%1', '%2', '\\x00', '\\x00', 'c', 'device_a', 1)")
+                     .arg(id, userId));
+        return id;
+    }
+    // A live link of the play, as the sharing services make it; its public id.
+    QString newShareLink(const QString& userId, const QString& playId)
+    {
+        const QString shareId = QUuid::createUuid().toString(QUuid::Id128).left(12);
+        ownerSql(QStringLiteral("INSERT INTO public.strategy_shares (share_id, strategy_id, "
+                                "owner_id, encrypted_ssk_share, ssk_share_nonce, "
+                                "encrypted_strategy, strategy_nonce) VALUES ('%1', '%2', '%3', "
+                                "'a', 'b', 'c', 'd')")
+                     .arg(shareId, playId, userId));
+        return shareId;
+    }
     // Journal entries of requests whose target starts with `prefix` (and of `method`).
     std::vector<Json> journal(const char* prefix, const char* method = nullptr)
     {

@@ -5,6 +5,7 @@
 
 #include "data/services/sync/sync_engine_service.h"
 #include "data/services/sync/sync_handlers.h"
+#include "data/services/sync/sync_share_handler.h"
 #include "data/services/sync/sync_template_handler.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +103,9 @@ private:
 
 class ShareHandler final : public SyncShareHandler {
 public:
-    explicit ShareHandler(FakeHandlers& h)
-        : m_h(h)
+    ShareHandler(SyncEngineContext& context, FakeHandlers& h)
+        : SyncShareHandler(context)
+        , m_h(h)
     {
     }
     Task<void> processReceivedShareSyncOperation(SyncOperation op) override
@@ -131,7 +133,8 @@ inline std::function<SyncEngineService::Handlers(SyncEngineContext&)> fakeHandle
 {
     return [&h](SyncEngineContext& context) {
         return SyncEngineService::Handlers { std::make_shared<StrategyHandler>(context, h),
-            std::make_shared<TemplateHandler>(context, h), std::make_shared<ShareHandler>(h) };
+            std::make_shared<TemplateHandler>(context, h),
+            std::make_shared<ShareHandler>(context, h) };
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Plays, templates and their folders of one device in memory, saved in place by id, as the sync
-// engine's storage callbacks reach them.
+// Plays, templates, their folders and the share records of one device in memory, saved in place by
+// id, as the sync engine's storage callbacks reach them.
 
 #include "data/services/sync/sync_engine_context.h"
 
@@ -15,6 +15,8 @@ struct MemoryLibrary {
     std::vector<StrategyGroup> folders;
     std::vector<Strategy> templates;
     std::vector<TemplateGroup> templateFolders;
+    std::vector<OwnedShare> ownedShares;
+    std::vector<ReceivedShare> receivedShares;
 
     template<typename R> static void put(std::vector<R>& list, const R& record)
     {
@@ -84,6 +86,31 @@ struct MemoryLibrary {
         };
         s.deleteLocalTemplateGroup = [this](QString id) -> Task<void> {
             std::erase_if(templateFolders, [&](const TemplateGroup& g) { return g.id() == id; });
+            co_return;
+        };
+        s.getLocalOwnedShares
+            = [this]() -> Task<std::vector<OwnedShare>> { co_return ownedShares; };
+        s.saveLocalOwnedShare = [this](OwnedShare r) -> Task<void> {
+            put(ownedShares, r);
+            co_return;
+        };
+        s.deleteLocalOwnedShare = [this](QString id) -> Task<void> {
+            std::erase_if(ownedShares, [&](const OwnedShare& r) { return r.id() == id; });
+            co_return;
+        };
+        s.getLocalReceivedShares
+            = [this]() -> Task<std::vector<ReceivedShare>> { co_return receivedShares; };
+        s.saveLocalReceivedShare = [this](ReceivedShare r) -> Task<void> {
+            put(receivedShares, r);
+            co_return;
+        };
+        // The record goes with the play copy it cached.
+        s.deleteLocalReceivedShare = [this](QString id) -> Task<void> {
+            const auto record = get(receivedShares, id);
+            std::erase_if(receivedShares, [&](const ReceivedShare& r) { return r.id() == id; });
+            if (record)
+                std::erase_if(
+                    plays, [&](const Strategy& p) { return p.id() == record->cachedStrategyId(); });
             co_return;
         };
         return s;

@@ -12,7 +12,7 @@
 #include "data/services/sync/sync_engine_service.h"
 #include "data/services/sync/sync_template_handler.h"
 
-#include "memory_library.h"
+#include "sync_device.h"
 
 #include "../../repositories/remote/standin_backend.h"
 #include "../../repositories/storage_test_support.h"
@@ -33,20 +33,13 @@
 namespace velmora {
 namespace {
 
-// One device of the account: its own boxes, library in memory and engine.
-struct SyncDevice : sync_fakes::MemoryLibrary {
-    QTemporaryDir dir;
-    box_store::BoxStore boxes;
-    std::shared_ptr<OfflineQueueService> queue;
-    std::shared_ptr<SyncEngineService> engine;
-};
+using sync_fakes::SyncDevice;
 
 class SyncConvergenceTest : public testing::StandinBackendTest {
 protected:
     std::unique_ptr<SyncDevice> deviceOf(StandinBackendTest::Device& account, const char* deviceId)
     {
         auto d = std::make_unique<SyncDevice>();
-        d->boxes.init(d->dir.path());
         SyncEngineFactory::Services services;
         services.backend = account.backend();
         services.keyManager = keys;
@@ -57,17 +50,7 @@ protected:
             = std::make_shared<RemoteTemplateGroupRepository>(account.backend(), nullptr);
         services.strategyGroups
             = std::make_shared<RemoteStrategyGroupRepository>(account.backend(), nullptr);
-        services.opener
-            = std::make_shared<const BoxOpener>(d->boxes, d->dir.path() + QStringLiteral("/safe"),
-                std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07')));
-        services.offlineQueue = std::make_shared<OfflineQueueService>(services.opener);
-        await(services.offlineQueue->initialize());
-        d->queue = services.offlineQueue;
-        const QString id = QString::fromLatin1(deviceId);
-        services.deviceId = [id]() -> Task<QString> { co_return id; };
-        services.isNetworkOffline = [] { return false; };
-        d->engine = SyncEngineFactory(services).create(d->storage());
-        await(d->engine->initializeSyncMetadata());
+        d->start(services, QString::fromLatin1(deviceId));
         return d;
     }
     void TearDown() override
@@ -86,24 +69,7 @@ protected:
         const auto it = results.find(QStringLiteral("strategies"));
         return it != results.end() ? it->second : SyncResult::failure(QStringLiteral("none"));
     }
-    // One queue pass as a background trigger starts it: the debounce on a clock of the test's
-    // own, the pass itself on the real network. `during` runs once the pass is on its way.
-    void queuePass(SyncDevice& d, const std::function<void()>& during = {})
-    {
-        VirtualScheduler debounce;
-        {
-            ScopedCurrentScheduler scope(debounce);
-            d.engine->triggerBackgroundSync();
-        }
-        debounce.advance(SyncEngineService::debounceDelay);
-        if (during)
-            during();
-        QElapsedTimer waited;
-        waited.start();
-        while (d.engine->isProcessingQueue() && waited.elapsed() < 60000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        EXPECT_FALSE(d.engine->isProcessingQueue()) << "the queue pass ended";
-    }
+    void queuePass(SyncDevice& d, const std::function<void()>& during = {}) { d.queuePass(during); }
     // Closes every open connection of the stand-in once one of its requests hangs.
     void cutWhenARequestHangs()
     {

@@ -1,6 +1,7 @@
 #include "data/services/sync/sync_encoding_helper.h"
 
 #include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/dek_field_sealer.h"
 #include "data/services/crypto/key_manager.h"
 
 #include "../../repositories/storage_test_support.h"
@@ -97,6 +98,23 @@ TEST_F(SyncEncodingHelperTest, APlaySealedOnTheWorkerOpensToItsEncodedPayload)
     testing::waitFor(refused);
     EXPECT_THROW(refused.result(), DekException);
     EXPECT_THROW(await(SyncEncodingHelper(locked).seal(QByteArray("play"))), DekException);
+}
+
+// A share's link key sealed with the data key as a bare field opens to its bytes; a key sealed
+// for a bound text, or under another account's key, does not open.
+TEST_F(SyncEncodingHelperTest, AShareKeyOpensOnlyAsItWasSealed)
+{
+    const QByteArray key(32, '\x5a');
+    const DekSealedField sealed = await(DekFieldSealer(keys).seal(key));
+    EXPECT_EQ(await(helper.decryptShareKey(sealed.ciphertext, sealed.nonce)), key);
+
+    const DekSealedField bound = await(DekFieldSealer(keys).seal(key, QStringLiteral("Ab3dE")));
+    EXPECT_ANY_THROW(await(helper.decryptShareKey(bound.ciphertext, bound.nonce)));
+    auto otherKeys = std::make_shared<KeyManager>(std::make_shared<CryptoService>());
+    otherKeys->setActiveDek(QByteArray(32, 'e'));
+    EXPECT_ANY_THROW(
+        await(SyncEncodingHelper(otherKeys).decryptShareKey(sealed.ciphertext, sealed.nonce)));
+    EXPECT_ANY_THROW(await(helper.decryptShareKey(QStringLiteral("c2hvcnQ="), sealed.nonce)));
 }
 
 } // namespace
