@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -122,6 +123,7 @@ RailItem::RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, boo
 {
     setProperty("toolId", displayed().id);
     setCursor(Qt::PointingHandCursor);
+    setUpdatesEnabled(false);
     if (collapsed)
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     else
@@ -139,7 +141,8 @@ void RailItem::setMarks(int displayedIndex, bool selected, bool hovered)
     m_hovered = hovered;
     setProperty("toolId", displayed().id);
     updateTooltip();
-    update();
+    if (parentWidget())
+        parentWidget()->update(geometry());
 }
 
 void RailItem::updateTooltip()
@@ -183,12 +186,26 @@ QRectF RailItem::arrowRect() const
     return QRectF(mark.right() - m_d.spacing * 0.5 - 18, mark.center().y() - 9, 18, 18);
 }
 
-void RailItem::paintEvent(QPaintEvent*)
+void RailItem::paintOn(QPainter& painter, double ratio)
 {
-    // The rail is painted with the window on every playback step; an item looks different
-    // only after its marks or the theme changed.
-    m_drawing.paint(*this, lookKey(m_displayed, m_selected, m_hovered),
-        [this](QPainter& painter) { paintItem(painter); });
+    // An item looks different only after its marks or the theme changed.
+    m_drawing.paint(painter, size(), ratio, lookKey(m_displayed, m_selected, m_hovered),
+        [this](QPainter& item) { paintItem(item); });
+}
+
+void RailList::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const double ratio = devicePixelRatioF();
+    for (QObject* child : children()) {
+        auto* item = dynamic_cast<RailItem*>(child);
+        if (!item || item->isHidden() || !event->rect().intersects(item->geometry()))
+            continue;
+        const QPoint at = item->pos();
+        painter.translate(at);
+        item->paintOn(painter, ratio);
+        painter.translate(-at);
+    }
 }
 
 void RailItem::paintItem(QPainter& painter)

@@ -17,7 +17,9 @@ class LateralMenuWidget;
 // The pieces of the tool rail. Each carries the id it stands for in the property "toolId" (a
 // category button: its displayed option's), so hosts and tests find them by id.
 
-// One tool or category: a full-width row (expanded) or a round button (collapsed).
+// One tool or category: a full-width row (expanded) or a round button (collapsed). The rail is
+// painted with the window on every playback step, so an item does not paint itself: the
+// `RailList` holding it paints all its items in one paint.
 class RailItem : public QWidget {
 public:
     // `glyph` 0 with no custom icon paints the eraser.
@@ -34,9 +36,10 @@ public:
     // The small arrow of a category button, in the item's coordinates.
     QRectF arrowRect() const;
     QSize sizeHint() const override;
+    // Paints the item at the painter's origin, at device ratio `ratio`.
+    void paintOn(QPainter& painter, double ratio);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -58,6 +61,15 @@ private:
     bool m_longPressed = false;
     TimerHandle m_longPress;
     KeptDrawing m_drawing;
+};
+
+// The column of a rail's items, section titles and separators; paints its items.
+class RailList : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Paints one option's icon (custom view or glyph) centred in `square`.
