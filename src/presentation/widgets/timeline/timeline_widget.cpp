@@ -21,6 +21,7 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 
@@ -242,23 +243,13 @@ private:
     bool m_active = false;
 };
 
-// A tile of the frame row: a widget of its own for taps, names and accessibility, painted by the
-// row. The row lies in the strip, which is painted with the window on every playback step, and
-// one paint of the row copying each visible tile's kept drawing costs a fraction of a paint per
-// tile; a tile's own paint events are therefore turned off.
-class RowTile : public QWidget {
+// A tile of the frame row, painted by the row.
+class RowTile : public ParentPainted {
 public:
-    explicit RowTile(QWidget* parent)
-        : QWidget(parent)
-    {
-        setUpdatesEnabled(false);
-    }
-    // Paints the tile at the painter's origin.
-    virtual void paintTile(QPainter& painter, double ratio) = 0;
+    using ParentPainted::ParentPainted;
 
 protected:
-    // The tile's look changed: the row paints it again.
-    void refresh();
+    void refresh() override;
 };
 
 class FrameThumbnail : public RowTile {
@@ -290,7 +281,7 @@ public:
     }
     const std::optional<TempoPill>& pill() const { return m_pill; }
 
-    void paintTile(QPainter& painter, double ratio) override
+    void paintContent(QPainter& painter, double ratio) override
     {
         // A thumbnail's look changes only with the current frame: the drawn tile is kept until
         // its look or the theme does. It always lies on the strip box's opaque surface, so the
@@ -546,7 +537,7 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(20, TimelineWidget::thumbnailHeight);
     }
-    void paintTile(QPainter& painter, double ratio) override
+    void paintContent(QPainter& painter, double ratio) override
     {
         m_drawing.paint(
             painter, size(), ratio, {}, [this](QPainter& marker) { paintMarker(marker); });
@@ -653,24 +644,23 @@ protected:
     void paintEvent(QPaintEvent* event) override
     {
         QPainter painter(this);
-        const double ratio = devicePixelRatioF();
         const QColor ground = currentTheme().scheme.surface;
         QRect band;
         for (RowTile* tile : tiles())
-            band |= tile->geometry();
+            if (!tile->isHidden())
+                band |= tile->geometry();
         if (ground.alpha() != 255 || band.isEmpty()) {
-            for (RowTile* tile : tiles())
-                if (event->rect().intersects(tile->geometry()))
-                    paintAt(painter, *tile, tile->pos(), ratio);
+            paintParentPainted(*this, painter, event->rect());
             return;
         }
         painter.translate(band.topLeft());
         m_band.paint(
-            painter, band.size(), ratio, lookKey(m_revision, band.x(), band.y(), ground),
+            painter, band.size(), devicePixelRatioF(),
+            lookKey(m_revision, band.x(), band.y(), ground),
             [&](QPainter& kept) {
                 kept.fillRect(QRect(QPoint(), band.size()), ground);
-                for (RowTile* tile : tiles())
-                    paintAt(kept, *tile, tile->pos() - band.topLeft(), ratio);
+                kept.translate(-band.topLeft());
+                paintParentPainted(*this, kept, band);
             },
             true);
     }
@@ -681,9 +671,9 @@ private:
         m_tiles.reset();
         QWidget::childEvent(event);
     }
-    // The shown tiles, found again after a child came or went (a child is told of before it is
+    // The tiles, found again after a child came or went (a child is told of before it is
     // built, so the list is made on the next paint).
-    std::vector<RowTile*> tiles()
+    const std::vector<RowTile*>& tiles()
     {
         if (!m_tiles) {
             m_tiles.emplace();
@@ -691,18 +681,7 @@ private:
                 if (auto* tile = dynamic_cast<RowTile*>(child))
                     m_tiles->push_back(tile);
         }
-        std::vector<RowTile*> out;
-        out.reserve(m_tiles->size());
-        for (RowTile* tile : *m_tiles)
-            if (!tile->isHidden())
-                out.push_back(tile);
-        return out;
-    }
-    static void paintAt(QPainter& painter, RowTile& tile, QPoint at, double ratio)
-    {
-        painter.translate(at);
-        tile.paintTile(painter, ratio);
-        painter.translate(-at);
+        return *m_tiles;
     }
 
     KeptDrawing m_band;

@@ -11,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QGridLayout>
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -114,7 +113,7 @@ void paintToolIcon(
 
 RailItem::RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, bool isCategory,
     bool collapsed, const RailDimensions& dimensions, QWidget* parent)
-    : QWidget(parent)
+    : ParentPainted(parent)
     , m_rail(rail)
     , m_options(std::move(options))
     , m_isCategory(isCategory)
@@ -123,7 +122,6 @@ RailItem::RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, boo
 {
     setProperty("toolId", displayed().id);
     setCursor(Qt::PointingHandCursor);
-    setUpdatesEnabled(false);
     if (collapsed)
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     else
@@ -141,8 +139,7 @@ void RailItem::setMarks(int displayedIndex, bool selected, bool hovered)
     m_hovered = hovered;
     setProperty("toolId", displayed().id);
     updateTooltip();
-    if (parentWidget())
-        parentWidget()->update(geometry());
+    refresh();
 }
 
 void RailItem::updateTooltip()
@@ -186,26 +183,12 @@ QRectF RailItem::arrowRect() const
     return QRectF(mark.right() - m_d.spacing * 0.5 - 18, mark.center().y() - 9, 18, 18);
 }
 
-void RailItem::paintOn(QPainter& painter, double ratio)
+void RailItem::paintContent(QPainter& painter, double ratio)
 {
-    // An item looks different only after its marks or the theme changed.
+    // The rail is painted with the window on every playback step; an item looks different
+    // only after its marks or the theme changed.
     m_drawing.paint(painter, size(), ratio, lookKey(m_displayed, m_selected, m_hovered),
         [this](QPainter& item) { paintItem(item); });
-}
-
-void RailList::paintEvent(QPaintEvent* event)
-{
-    QPainter painter(this);
-    const double ratio = devicePixelRatioF();
-    for (QObject* child : children()) {
-        auto* item = dynamic_cast<RailItem*>(child);
-        if (!item || item->isHidden() || !event->rect().intersects(item->geometry()))
-            continue;
-        const QPoint at = item->pos();
-        painter.translate(at);
-        item->paintOn(painter, ratio);
-        painter.translate(-at);
-    }
 }
 
 void RailItem::paintItem(QPainter& painter)

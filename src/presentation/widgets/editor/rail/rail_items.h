@@ -4,6 +4,7 @@
 
 #include "core/async/scheduler.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <QWidget>
 
@@ -17,10 +18,9 @@ class LateralMenuWidget;
 // The pieces of the tool rail. Each carries the id it stands for in the property "toolId" (a
 // category button: its displayed option's), so hosts and tests find them by id.
 
-// One tool or category: a full-width row (expanded) or a round button (collapsed). The rail is
-// painted with the window on every playback step, so an item does not paint itself: the
-// `RailList` holding it paints all its items in one paint.
-class RailItem : public QWidget {
+// One tool or category: a full-width row (expanded) or a round button (collapsed), painted by the
+// list holding it (a `ChildPaintingWidget`).
+class RailItem : public ParentPainted {
 public:
     // `glyph` 0 with no custom icon paints the eraser.
     RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, bool isCategory,
@@ -36,8 +36,7 @@ public:
     // The small arrow of a category button, in the item's coordinates.
     QRectF arrowRect() const;
     QSize sizeHint() const override;
-    // Paints the item at the painter's origin, at device ratio `ratio`.
-    void paintOn(QPainter& painter, double ratio);
+    void paintContent(QPainter& painter, double ratio) override;
 
 protected:
     void enterEvent(QEnterEvent* event) override;
@@ -61,15 +60,6 @@ private:
     bool m_longPressed = false;
     TimerHandle m_longPress;
     KeptDrawing m_drawing;
-};
-
-// The column of a rail's items, section titles and separators; paints its items.
-class RailList : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 };
 
 // Paints one option's icon (custom view or glyph) centred in `square`.
