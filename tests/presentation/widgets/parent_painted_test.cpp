@@ -27,10 +27,7 @@ public:
         m_colour = colour;
         refresh();
     }
-    void paintContent(QPainter& painter, double) override
-    {
-        painter.fillRect(rect(), m_colour);
-    }
+    void paintContent(QPainter& painter, double) override { painter.fillRect(rect(), m_colour); }
     int ownPaints = 0;
 
 protected:
