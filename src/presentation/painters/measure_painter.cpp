@@ -121,19 +121,24 @@ void renderLining(QPainter& canvas, QSizeF canvasSize, const StrategyObject& obj
     const QPointF end = horizontal ? QPointF(p.x() * W, H) : QPointF(W, p.y() * H);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    // A lining spans the field: its dashes are kept as pixels.
+    // A lining spans the field: its dashes are kept as pixels, drawn from its own start so that
+    // a lining that moves (every playback step) reuses them instead of keeping one per place.
     const QPen pen(argbColor(object.color()), props.lineWidth * scale, Qt::SolidLine, Qt::FlatCap);
+    const QPointF span = end - start;
     QByteArray key("lining");
     appendKey(key, object.color());
     appendKey(key, props.lineStyle);
-    for (const double v : { start.x(), start.y(), end.x(), end.y(), pen.widthF(), scale })
+    for (const double v : { span.x(), span.y(), pen.widthF(), scale })
         appendKey(key, v);
     const double reach = std::abs(pen.widthF()) + 2;
+    canvas.save();
+    canvas.translate(start);
     LayerCache::instance().paint(canvas, key,
-        QRectF(start, end).normalized().adjusted(-reach, -reach, reach, reach),
+        QRectF(QPointF(0, 0), span).normalized().adjusted(-reach, -reach, reach, reach),
         [&](QPainter& painter) {
-            drawMeasureLine(painter, start, end, pen, props.lineStyle, scale);
+            drawMeasureLine(painter, QPointF(0, 0), span, pen, props.lineStyle, scale);
         });
+    canvas.restore();
     if (!props.label.isEmpty())
         renderLiningLabel(
             canvas, object.color(), props.label, end, start, horizontal, scale, viewRotation);

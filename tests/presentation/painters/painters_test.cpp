@@ -4,6 +4,7 @@
 #include "presentation/painters/player_painter.h"
 #include "presentation/painters/zone_painter.h"
 #include "presentation/painting/field_measurement.h"
+#include "presentation/painting/layer_cache.h"
 
 #include "core/json.h"
 
@@ -353,6 +354,34 @@ TEST(MeasurePainter, LiningDashesAndLabels)
     EXPECT_TRUE(isRed(labelled.pixel(200, 150)));
     // a blank label still shows its plate beyond the left end
     EXPECT_NE(labelled.pixel(50, 150), white);
+}
+
+// Playback moves a lining a fraction of a pixel per step: its kept dashes are reused at each
+// sub-pixel phase, so what it keeps is bounded by the phases, not by how long it moves.
+TEST(MeasurePainter, AMovingLiningKeepsItsDashesOncePerPhase)
+{
+    const StrategyObject lining(StrategyObject::Fields { .type = StrategyObjectType::lining,
+        .color = red,
+        .properties = JsonMap(Json { { "lineStyle", "dashed" }, { "lineWidth", 4 } }) });
+    LayerCache& cache = LayerCache::instance();
+    cache.clear();
+    const std::size_t before = cache.renderCount();
+    QImage last;
+    constexpr int steps = 300;
+    for (int i = 0; i < steps; ++i) {
+        last = paint([&](QPainter& p) {
+            MeasurePainter::renderLining(p, QSizeF(400, 300), lining,
+                ObjectState::atPosition(Position(0.25 + i * 0.0011, 0.5)), 1, 0);
+        });
+    }
+    // 17 rounded phases along x (0 to 16 sixteenths), one across y
+    EXPECT_LE(cache.renderCount() - before, 17u);
+    EXPECT_LE(cache.size(), 17u);
+    // still drawn where the last step put it: x = 400 * (0.25 + 299 * 0.0011) = 231.6
+    EXPECT_TRUE(isRed(last.pixel(231, 6)));
+    EXPECT_EQ(last.pixel(231, 16), white);
+    EXPECT_EQ(last.pixel(200, 6), white);
+    cache.clear();
 }
 
 } // namespace

@@ -21,14 +21,17 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QChildEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
@@ -38,8 +41,10 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <unordered_set>
+#include <vector>
 
 namespace velmora {
 
@@ -238,11 +243,20 @@ private:
     bool m_active = false;
 };
 
-class FrameThumbnail : public QWidget {
+// A tile of the frame row, painted by the row.
+class RowTile : public ParentPainted {
+public:
+    using ParentPainted::ParentPainted;
+
+protected:
+    void refresh() override;
+};
+
+class FrameThumbnail : public RowTile {
 public:
     FrameThumbnail(ThumbnailLook look, std::function<void()> onTap,
         std::function<void()> onLongPress, QWidget* parent)
-        : QWidget(parent)
+        : RowTile(parent)
         , m_look(look)
         , m_onTap(std::move(onTap))
         , m_onLongPress(std::move(onLongPress))
@@ -263,37 +277,39 @@ public:
             return;
         m_look.selected = selected;
         setProperty("selected", selected);
-        update();
+        refresh();
     }
     const std::optional<TempoPill>& pill() const { return m_pill; }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& painter, double ratio) override
     {
-        // The whole strip is painted on every playback step while a thumbnail's look changes
-        // only with the current frame: the drawn tile is kept until its look or the theme does.
-        // It always lies on the strip box's opaque surface, so the kept tile is drawn on that
-        // surface and copied without blending.
+        // A thumbnail's look changes only with the current frame: the drawn tile is kept until
+        // its look or the theme does. It always lies on the strip box's opaque surface, so the
+        // kept tile is drawn on that surface and copied without blending.
         const AppTheme& theme = currentTheme();
         const QColor ground = theme.scheme.surface;
         const bool opaque = ground.alpha() == 255;
         m_drawing.paint(
-            *this, lookKey(m_look.selected, ground),
+            painter, size(), ratio, lookKey(m_look.selected, ground),
             [&](QPainter& tile) {
                 if (opaque)
                     tile.fillRect(rect(), ground);
-                paintTile(tile, theme);
+                drawTile(tile, theme);
             },
             opaque);
     }
+
+protected:
     void changeEvent(QEvent* event) override
     {
         if (event->type() == QEvent::PaletteChange || event->type() == QEvent::FontChange
-            || event->type() == QEvent::StyleChange)
+            || event->type() == QEvent::StyleChange) {
             m_drawing.clear();
+            refresh();
+        }
         QWidget::changeEvent(event);
     }
-    void paintTile(QPainter& painter, const AppTheme& theme)
+    void drawTile(QPainter& painter, const AppTheme& theme)
     {
         painter.setRenderHint(QPainter::Antialiasing);
         const QColor accent = EditorChrome::accent(theme.scheme);
@@ -512,20 +528,19 @@ private:
 };
 
 // The narrow slot between two thumbnails where a branch forks.
-class BranchMarker : public QWidget {
+class BranchMarker : public RowTile {
 public:
     explicit BranchMarker(QWidget* parent)
-        : QWidget(parent)
+        : RowTile(parent)
     {
         setObjectName(QStringLiteral("branch_marker"));
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFixedSize(20, TimelineWidget::thumbnailHeight);
     }
-
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& painter, double ratio) override
     {
-        m_drawing.paint(*this, {}, [this](QPainter& painter) { paintMarker(painter); });
+        m_drawing.paint(
+            painter, size(), ratio, {}, [this](QPainter& marker) { paintMarker(marker); });
     }
 
 private:
@@ -607,6 +622,78 @@ private:
     std::function<void()> m_onTap;
     PressTracker m_press;
 };
+
+// The row of tiles inside the strip's scroll area: paints its thumbnails and fork markers. The
+// tiles lie side by side on the strip box's opaque surface, so while that surface is opaque they
+// are kept as one opaque band over it, drawn again when a tile's look changes: a paint of the
+// row is then one copy of what the scroll area shows.
+class FrameRow : public QWidget {
+public:
+    FrameRow()
+    {
+        setObjectName(QStringLiteral("frame_strip_row"));
+        setAutoFillBackground(false);
+    }
+    void tileChanged(const QRect& area)
+    {
+        ++m_revision;
+        update(area);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        const QColor ground = currentTheme().scheme.surface;
+        QRect band;
+        for (RowTile* tile : tiles())
+            if (!tile->isHidden())
+                band |= tile->geometry();
+        if (ground.alpha() != 255 || band.isEmpty()) {
+            paintParentPainted(*this, painter, event->rect());
+            return;
+        }
+        painter.translate(band.topLeft());
+        m_band.paint(
+            painter, band.size(), devicePixelRatioF(),
+            lookKey(m_revision, band.x(), band.y(), ground),
+            [&](QPainter& kept) {
+                kept.fillRect(QRect(QPoint(), band.size()), ground);
+                kept.translate(-band.topLeft());
+                paintParentPainted(*this, kept, band);
+            },
+            true);
+    }
+
+private:
+    void childEvent(QChildEvent* event) override
+    {
+        m_tiles.reset();
+        QWidget::childEvent(event);
+    }
+    // The tiles, found again after a child came or went (a child is told of before it is
+    // built, so the list is made on the next paint).
+    const std::vector<RowTile*>& tiles()
+    {
+        if (!m_tiles) {
+            m_tiles.emplace();
+            for (QObject* child : children())
+                if (auto* tile = dynamic_cast<RowTile*>(child))
+                    m_tiles->push_back(tile);
+        }
+        return *m_tiles;
+    }
+
+    KeptDrawing m_band;
+    int m_revision = 0;
+    std::optional<std::vector<RowTile*>> m_tiles;
+};
+
+void RowTile::refresh()
+{
+    if (auto* row = dynamic_cast<FrameRow*>(parentWidget()))
+        row->tileChanged(geometry());
+}
 
 void setTargets(QWidget* widget, const QStringList& targets)
 {
@@ -744,9 +831,7 @@ void TimelineWidget::buildRow()
 {
     const int scrolled = m_scroller->horizontalScrollBar()->value();
     // setWidget below deletes the previous row.
-    m_row = new QWidget;
-    m_row->setObjectName(QStringLiteral("frame_strip_row"));
-    m_row->setAutoFillBackground(false);
+    m_row = new FrameRow;
     auto* layout = new QHBoxLayout(m_row);
     layout->setContentsMargins(itemGap, itemGap, 0, itemGap);
     layout->setSpacing(itemGap);

@@ -38,6 +38,15 @@ namespace {
 
 const QString mainId = QStringLiteral("main");
 
+// What a widget shows. The strip's row paints its thumbnails, so a thumbnail's picture is the
+// row's at the thumbnail's place.
+QImage shown(QWidget* widget)
+{
+    if (widget->objectName().startsWith(QLatin1String("frame_thumbnail_")))
+        return widget->parentWidget()->grab(widget->geometry()).toImage();
+    return widget->grab().toImage();
+}
+
 TimelineWidgetOptions mode(bool readOnly, bool quickReaction = false)
 {
     TimelineWidgetOptions options;
@@ -175,9 +184,8 @@ TEST_F(StripTest, LaterFramesCarryTheirArrivalPill)
     ASSERT_EQ(second->childCount(), 1);
     const QPoint padding
         = strip->thumbnail(1)->mapFromGlobal(second->child(0)->rect().topLeft()) + QPoint(2, 8);
-    const auto plateShade = [&](int index) {
-        return qGray(strip->thumbnail(index)->grab().toImage().pixel(padding));
-    };
+    const auto plateShade
+        = [&](int index) { return qGray(shown(strip->thumbnail(index)).pixel(padding)); };
     const int bare = plateShade(0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -446,7 +454,7 @@ TEST_F(StripTest, KeptDrawingsFollowTheSelectionTheThemeAndTheScroll)
 {
     load(20);
     makeStrip({}, 500);
-    const auto picture = [](QWidget* widget) { return widget->grab().toImage(); };
+    const auto picture = [](QWidget* widget) { return shown(widget); };
     const QImage unselected = picture(strip->thumbnail(1));
     tap(strip->thumbnail(1));
     ASSERT_TRUE(strip->thumbnail(1)->property("selected").toBool());

@@ -256,7 +256,7 @@ void LateralMenuWidget::buildLayout()
     // The scroll bar sits at the rail's left edge; the rows still read left to right.
     m_scroll->setLayoutDirection(Qt::RightToLeft);
     m_scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget;
+    auto* content = new ChildPaintingWidget;
     content->setLayoutDirection(Qt::LeftToRight);
     content->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(content);

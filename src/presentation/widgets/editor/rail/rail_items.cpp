@@ -113,7 +113,7 @@ void paintToolIcon(
 
 RailItem::RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, bool isCategory,
     bool collapsed, const RailDimensions& dimensions, QWidget* parent)
-    : QWidget(parent)
+    : ParentPainted(parent)
     , m_rail(rail)
     , m_options(std::move(options))
     , m_isCategory(isCategory)
@@ -139,7 +139,7 @@ void RailItem::setMarks(int displayedIndex, bool selected, bool hovered)
     m_hovered = hovered;
     setProperty("toolId", displayed().id);
     updateTooltip();
-    update();
+    refresh();
 }
 
 void RailItem::updateTooltip()
@@ -183,12 +183,12 @@ QRectF RailItem::arrowRect() const
     return QRectF(mark.right() - m_d.spacing * 0.5 - 18, mark.center().y() - 9, 18, 18);
 }
 
-void RailItem::paintEvent(QPaintEvent*)
+void RailItem::paintContent(QPainter& painter, double ratio)
 {
     // The rail is painted with the window on every playback step; an item looks different
     // only after its marks or the theme changed.
-    m_drawing.paint(*this, lookKey(m_displayed, m_selected, m_hovered),
-        [this](QPainter& painter) { paintItem(painter); });
+    m_drawing.paint(painter, size(), ratio, lookKey(m_displayed, m_selected, m_hovered),
+        [this](QPainter& item) { paintItem(item); });
 }
 
 void RailItem::paintItem(QPainter& painter)

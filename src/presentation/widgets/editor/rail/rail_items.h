@@ -4,6 +4,7 @@
 
 #include "core/async/scheduler.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <QWidget>
 
@@ -17,8 +18,9 @@ class LateralMenuWidget;
 // The pieces of the tool rail. Each carries the id it stands for in the property "toolId" (a
 // category button: its displayed option's), so hosts and tests find them by id.
 
-// One tool or category: a full-width row (expanded) or a round button (collapsed).
-class RailItem : public QWidget {
+// One tool or category: a full-width row (expanded) or a round button (collapsed), painted by the
+// list holding it (a `ChildPaintingWidget`).
+class RailItem : public ParentPainted {
 public:
     // `glyph` 0 with no custom icon paints the eraser.
     RailItem(LateralMenuWidget* rail, std::vector<ToolOption> options, bool isCategory,
@@ -34,9 +36,9 @@ public:
     // The small arrow of a category button, in the item's coordinates.
     QRectF arrowRect() const;
     QSize sizeHint() const override;
+    void paintContent(QPainter& painter, double ratio) override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

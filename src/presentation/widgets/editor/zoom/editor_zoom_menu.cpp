@@ -5,11 +5,13 @@
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include "i18n/error_texts.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -33,12 +35,13 @@ QString text(const char* key)
     return i18n::currentText(QString::fromLatin1(key));
 }
 
-// A square icon button: the whole square is the hit area.
-class ZoomButton : public QWidget {
+// A square icon button: the whole square is the hit area. The menu paints it, as the menu is
+// painted with the window on every playback step.
+class ZoomButton : public ParentPainted {
 public:
     ZoomButton(char32_t glyph, QColor color, const QString& tip, double extent, double icon,
         std::function<void()> onPress, QWidget* parent)
-        : QWidget(parent)
+        : ParentPainted(parent)
         , m_glyph(glyph)
         , m_color(color)
         , m_icon(icon)
@@ -51,21 +54,29 @@ public:
         setAttribute(Qt::WA_Hover);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& canvas, double ratio) override
     {
-        // The menu is painted with the window on every playback step.
         const bool hovered = underMouse();
-        m_drawing.paint(*this, lookKey(hovered), [this, hovered](QPainter& painter) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            if (hovered) {
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(withAlpha(currentTheme().scheme.onSurface, 0.08));
-                painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-            }
-            paintIcon(
-                painter, QRectF(rect()), m_glyph, m_color, static_cast<int>(std::lround(m_icon)));
-        });
+        m_drawing.paint(
+            canvas, size(), ratio, lookKey(hovered), [this, hovered](QPainter& painter) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                if (hovered) {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(withAlpha(currentTheme().scheme.onSurface, 0.08));
+                    painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
+                }
+                paintIcon(painter, QRectF(rect()), m_glyph, m_color,
+                    static_cast<int>(std::lround(m_icon)));
+            });
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        // The hover ring comes and goes with the pointer.
+        if (event->type() == QEvent::Enter || event->type() == QEvent::Leave)
+            refresh();
+        return ParentPainted::event(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
@@ -257,7 +268,7 @@ void EditorZoomMenu::build()
     update();
 }
 
-void EditorZoomMenu::paintEvent(QPaintEvent*)
+void EditorZoomMenu::paintEvent(QPaintEvent* event)
 {
     if (m_form == Form::nothing)
         return;
@@ -271,7 +282,8 @@ void EditorZoomMenu::paintEvent(QPaintEvent*)
     QByteArray look = lookKey(m_radius);
     for (const QRectF& line : rules)
         look += lookKey(line.x(), line.y(), line.width(), line.height());
-    m_drawing.paint(*this, look, [&](QPainter& painter) {
+    QPainter canvas(this);
+    m_drawing.paint(canvas, size(), devicePixelRatioF(), look, [&](QPainter& painter) {
         const AppTheme& theme = currentTheme();
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
@@ -282,6 +294,7 @@ void EditorZoomMenu::paintEvent(QPaintEvent*)
         for (const QRectF& line : rules)
             paintAccentRule(painter, line, editorAccent(theme));
     });
+    paintParentPainted(*this, canvas, event->rect());
 }
 
 } // namespace velmora

@@ -15,6 +15,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -118,6 +119,42 @@ TEST_F(SmallControls, ZoomMenuCommandsLockAndTheMoreToggle)
     menu.setInputs(in);
     EXPECT_EQ(menu.button(QStringLiteral("Lock View")), nullptr);
     EXPECT_NE(menu.button(QStringLiteral("Unlock View")), nullptr);
+}
+
+// Records where a widget is asked to paint.
+class PaintLog : public QObject {
+public:
+    std::vector<QRect> areas;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            areas.push_back(static_cast<QPaintEvent*>(event)->rect());
+        return false;
+    }
+};
+
+TEST_F(SmallControls, TheZoomMenuPaintsAButtonAgainWhenThePointerComesOrGoes)
+{
+    window.resize(400, 300);
+    EditorZoomMenu menu({ .availableHeight = 300 }, host());
+    menu.show();
+    settle();
+    QWidget* zoomIn = menu.button(QStringLiteral("Zoom In"));
+    ASSERT_NE(zoomIn, nullptr);
+    PaintLog log;
+    menu.installEventFilter(&log);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), zoomIn->mapToGlobal(QPointF(5, 5)));
+    QEvent leave(QEvent::Leave);
+    for (QEvent* event : { static_cast<QEvent*>(&enter), &leave }) {
+        SCOPED_TRACE(event->type());
+        log.areas.clear();
+        QApplication::sendEvent(zoomIn, event);
+        settle();
+        ASSERT_FALSE(log.areas.empty());
+        EXPECT_TRUE(log.areas.back().contains(zoomIn->geometry()));
+    }
 }
 
 TEST_F(SmallControls, NoteFieldEnterShiftEnterAndTheLengthLimit)
