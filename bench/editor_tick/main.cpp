@@ -132,19 +132,32 @@ int main(int argc, char** argv)
     settle(scheduler);
     const int branches = int(container.read(timelineControllerProvider).branches().size());
 
-    timeline->play();
-    settle(scheduler, 2);
+    // Each loop plays the same steps from frame 0: the floor is the same step with only the
+    // canvas painted. One playthrough of those steps comes first, so that both loops meet the
+    // same kept pictures (the first to run would otherwise pay for what the second reuses).
+    const auto playFromStart = [&] {
+        timeline->stop();
+        settle(scheduler, 2);
+        timeline->play();
+        settle(scheduler, 2);
+    };
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     QWidget* canvas = screen->body()->fieldEditor();
     const auto tick = [&] {
         scheduler.advance(std::chrono::milliseconds(16));
         drainMicrotasks();
     };
-    const double editorTick = medianMs([&] {
+    const auto editorStep = [&] {
         tick();
         QPainter painter(&image);
         window.render(&painter);
-    });
+    };
+    playFromStart();
+    for (int i = 0; i < warmUpRuns + measuredRuns; ++i)
+        editorStep();
+    playFromStart();
+    const double editorTick = medianMs(editorStep);
+    playFromStart();
     const double canvasTick = medianMs([&] {
         tick();
         QPainter painter(&image);
