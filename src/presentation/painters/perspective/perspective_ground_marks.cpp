@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "domain/animation/trajectory_math.h"
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
 #include "presentation/painters/perspective/internal/perspective_paint.h"
 #include "presentation/painters/perspective/perspective_text.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
@@ -121,7 +122,7 @@ void PerspectiveViewPainter::drawGroundPath(QPainter& canvas, QSizeF size,
         for (qsizetype i = 1; i < run.size(); ++i)
             path.lineTo(run[i]);
     }
-    strokePath(canvas, path, pen, hidden);
+    strokePathDirectly(canvas, path, pen, hidden);
 }
 
 void PerspectiveViewPainter::renderDrawing(QPainter& canvas, QSizeF size,
@@ -176,7 +177,7 @@ void PerspectiveViewPainter::drawArrowHead(QPainter& canvas, QSizeF size, const 
     path.lineTo(t - length * QPointF(std::cos(a - half), std::sin(a - half)));
     path.moveTo(t);
     path.lineTo(t - length * QPointF(std::cos(a + half), std::sin(a + half)));
-    strokePath(canvas, path, pen, hidden);
+    strokePathDirectly(canvas, path, pen, hidden);
 }
 
 void PerspectiveViewPainter::renderAreaHighlight(QPainter& canvas, QSizeF size,
@@ -252,7 +253,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const int64_t fill = colorProperty(properties, "fillColor").value_or(o.object->color());
     const int64_t stroke = colorProperty(properties, "strokeColor").value_or(fill);
     const QPainterPath path = closedPath(polygon);
-    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity), hidden);
+    fillPathDirectly(canvas, path, withOpacity(fill, 0.3 * opacity), hidden);
 
     const QString pattern = textProperty(properties, "fillPattern");
     const bool cross = pattern == QLatin1String("crosshatch");
@@ -273,7 +274,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
                 canvas, size, hatch, box, cut ? outline : none, spacing, -1, hidden);
         canvas.restore();
     }
-    strokePath(canvas, path,
+    strokePathDirectly(canvas, path,
         strokePen(withOpacity(stroke, 0.6 * opacity),
             2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin),
         hidden);
@@ -312,6 +313,8 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     // them; faint enough, each line is one aliased fill.
     const bool faint = pen.color().alphaF() <= faintHatchAlpha;
     const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+    std::optional<DirectFill> direct = faint ? std::nullopt : DirectFill::of(canvas);
+    const QColor color = pen.color();
     if (faint)
         canvas.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 1; i < n; ++i) {
@@ -336,6 +339,8 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
                 continue;
             if (faint)
                 canvas.drawConvexPolygon(strip);
+            else if (direct)
+                direct->fill(strip.constData(), strip.size(), color);
             else
                 drawPolygonInBands(canvas, strip, true, Qt::OddEvenFill, hidden);
         }
@@ -472,14 +477,18 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
     // A dotted lining across a large field has thousands of dots, each too small to be worth a
     // fill of its own: all of them are filled at once.
     canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(o.object->color(), opacity));
+    const QColor color = withOpacity(o.object->color(), opacity);
+    canvas.setBrush(color);
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
     // Dashes are gathered in fills of a few dozen spans, under the count the raster engine
     // would hand to its threads.
     QPolygonF chunk;
     double chunkSpans = 0;
     int chunkDashes = 0;
     const auto flush = [&] {
-        if (chunkDashes == 1)
+        if (direct && chunkDashes > 0)
+            direct->fill(chunk.constData(), chunk.size(), color);
+        else if (chunkDashes == 1)
             canvas.drawConvexPolygon(chunk.constData(), 4);
         else if (chunkDashes > 1)
             canvas.drawPolygon(chunk, Qt::WindingFill);
@@ -515,7 +524,10 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
             continue;
         const double spans = spanEstimate(dash.constData(), 4, box.top(), box.bottom());
         if (spans >= smallFillSpans) {
-            drawPolygonInBands(canvas, dash, true, Qt::OddEvenFill, hidden);
+            if (direct)
+                direct->fill(dash.constData(), dash.size(), color);
+            else
+                drawPolygonInBands(canvas, dash, true, Qt::OddEvenFill, hidden);
             continue;
         }
         if (chunkSpans + spans >= smallFillSpans)
@@ -581,7 +593,7 @@ void PerspectiveViewPainter::paintPlatedLabel(QPainter& canvas, const TextBlock&
         block.width() + 8, block.height() + 8);
     QPainterPath outline;
     outline.addRoundedRect(rect, 4, 4);
-    fillPath(canvas, outline, withOpacity(LabelPlates::plateColor(plate), opacity));
+    fillPathDirectly(canvas, outline, withOpacity(LabelPlates::plateColor(plate), opacity), {});
     if (rimmed) {
         const QColor rim = argbColor(LabelPlates::rim(plate, ink));
         QColor faded = rim;

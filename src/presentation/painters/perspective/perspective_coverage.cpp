@@ -1,0 +1,324 @@
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
+
+#include "presentation/painters/perspective/internal/perspective_paint.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRgba64>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace velmora::perspective {
+
+namespace {
+
+// x * a / 255 on each channel, rounded as the raster engine's own blending rounds.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// Lays a premultiplied colour at a coverage level over a run of pixels, source-over, with the
+// raster engine's own rounding.
+void blendRun(uint32_t* pixels, int count, uint32_t color, uint32_t level)
+{
+    const uint32_t source = level == 255 ? color : byteMul(color, level);
+    const uint32_t inverse = 255 - (source >> 24);
+    if (inverse == 0) {
+        std::fill_n(pixels, count, source);
+        return;
+    }
+    int i = 0;
+#ifdef __SSE2__
+    const __m128i mask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i alpha = _mm_set1_epi16(static_cast<short>(inverse));
+    const __m128i add = _mm_set1_epi32(static_cast<int>(source));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), alpha);
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, mask), alpha);
+        ag = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half), 8);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        const __m128i product = _mm_or_si128(_mm_slli_epi16(ag, 8), rb);
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(pixels + i), _mm_add_epi32(product, add));
+    }
+#endif
+    for (; i < count; ++i)
+        pixels[i] = source + byteMul(pixels[i], inverse);
+}
+
+// The cells are kept between fills, so that a frame of many small fills allocates once.
+struct Cells {
+    std::vector<float> area;
+    std::vector<int> rowFirst;
+    std::vector<int> rowLast;
+};
+
+Cells& threadCells()
+{
+    thread_local Cells cells;
+    return cells;
+}
+
+} // namespace
+
+std::optional<DirectFill> DirectFill::of(QPainter& canvas)
+{
+    if (!canvas.isActive() || !canvas.testRenderHint(QPainter::Antialiasing)
+        || canvas.hasClipping() || canvas.opacity() < 1
+        || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QPaintEngine* engine = canvas.paintEngine();
+    QPaintDevice* device = canvas.device();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || device == nullptr
+        || device->devType() != QInternal::Image)
+        return std::nullopt;
+    // An image being painted is never shared (a copy of it is a deep one), so its pixels are
+    // the canvas's own.
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied
+        && image->format() != QImage::Format_RGB32)
+        return std::nullopt;
+    const QTransform t = canvas.combinedTransform();
+    if (t.type() > QTransform::TxScale || !(std::fabs(t.m11()) > 0) || !(std::fabs(t.m22()) > 0))
+        return std::nullopt;
+    return DirectFill(*image, t);
+}
+
+DirectFill::DirectFill(QImage& image, const QTransform& transform)
+    : m_image(&image)
+    , m_transform(transform)
+    , m_target(0, 0, image.width(), image.height())
+{
+}
+
+void DirectFill::fill(const QPointF* points, qsizetype count, const QColor& color, Qt::FillRule rule)
+{
+    if (count < 3 || color.alpha() == 0)
+        return;
+    BandPoints device(count);
+    for (qsizetype i = 0; i < count; ++i)
+        device[i] = m_transform.map(points[i]);
+    if (!begin(boundsOf(device)))
+        return;
+    accumulate(device.constData(), device.size());
+    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+}
+
+void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, Qt::FillRule rule)
+{
+    if (color.alpha() == 0)
+        return;
+    BandPoints device;
+    std::vector<BandPoints> shapes;
+    shapes.reserve(polygons.size());
+    QRectF bounds;
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.size() < 3)
+            continue;
+        device.resize(polygon.size());
+        for (qsizetype i = 0; i < polygon.size(); ++i)
+            device[i] = m_transform.map(polygon[i]);
+        bounds |= boundsOf(device);
+        shapes.push_back(device);
+    }
+    if (shapes.empty() || !begin(bounds))
+        return;
+    for (const BandPoints& shape : shapes)
+        accumulate(shape.constData(), shape.size());
+    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+}
+
+bool DirectFill::begin(QRectF deviceBounds)
+{
+    const QRectF clipped = deviceBounds & QRectF(m_target);
+    if (clipped.isEmpty())
+        return false;
+    const int left = static_cast<int>(std::floor(clipped.left()));
+    const int top = static_cast<int>(std::floor(clipped.top()));
+    const int right = static_cast<int>(std::ceil(clipped.right()));
+    const int bottom = static_cast<int>(std::ceil(clipped.bottom()));
+    m_cells = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // One cell beyond the last column takes what an edge leaves past it, one more for rounding.
+    m_stride = m_cells.width() + 2;
+    Cells& cells = threadCells();
+    const std::size_t size = static_cast<std::size_t>(m_stride) * m_cells.height();
+    if (cells.area.size() < size)
+        cells.area.resize(size, 0.f);
+    cells.rowFirst.assign(m_cells.height(), m_stride);
+    cells.rowLast.assign(m_cells.height(), -1);
+    m_area = &cells.area;
+    m_rowFirst = &cells.rowFirst;
+    m_rowLast = &cells.rowLast;
+    return true;
+}
+
+void DirectFill::accumulate(const QPointF* points, qsizetype count)
+{
+    // Cut to the cells' columns and rows: what lies beside them adds nothing inside.
+    BandPoints across;
+    BandPoints inside;
+    const QRectF box(m_cells.left(), m_cells.top(), m_cells.width(), m_cells.height());
+    clipToBand(points, count, box.left(), box.right(), true, across);
+    clipToBand(across.constData(), across.size(), box.top(), box.bottom(), false, inside);
+    const qsizetype n = inside.size();
+    if (n < 3)
+        return;
+    const QPointF origin = box.topLeft();
+    for (qsizetype i = 0; i < n; ++i)
+        accumulateEdge(inside[i] - origin, inside[i + 1 == n ? 0 : i + 1] - origin);
+}
+
+// Each row the edge crosses gets the signed area between the edge and the row's right end, cell
+// by cell, so that summing a row's cells from the left gives each pixel's covered share.
+void DirectFill::accumulateEdge(QPointF a, QPointF b)
+{
+    if (a.y() == b.y())
+        return;
+    const float direction = a.y() < b.y() ? 1.f : -1.f;
+    if (b.y() < a.y())
+        std::swap(a, b);
+    const int rows = m_cells.height();
+    const float dxdy = static_cast<float>((b.x() - a.x()) / (b.y() - a.y()));
+    const float y0 = static_cast<float>(a.y());
+    const float y1 = static_cast<float>(b.y());
+    const float maxX = static_cast<float>(m_cells.width());
+    float x = std::clamp(static_cast<float>(a.x()), 0.f, maxX);
+    const int first = std::max(0, static_cast<int>(std::floor(y0)));
+    const int last = std::min(rows, static_cast<int>(std::ceil(y1)));
+    float* area = m_area->data();
+    int* rowFirst = m_rowFirst->data();
+    int* rowLast = m_rowLast->data();
+    for (int row = first; row < last; ++row) {
+        const float dy = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
+        const float xNext = std::clamp(x + dxdy * dy, 0.f, maxX);
+        const float d = dy * direction;
+        float* line = area + static_cast<std::size_t>(row) * m_stride;
+        const float x0 = std::min(x, xNext);
+        const float x1 = std::max(x, xNext);
+        const float x0Floor = std::floor(x0);
+        const int x0i = static_cast<int>(x0Floor);
+        const float x1Ceil = std::ceil(x1);
+        const int x1i = static_cast<int>(x1Ceil);
+        if (x1i <= x0i + 1) {
+            const float middle = 0.5f * (x + xNext) - x0Floor;
+            line[x0i] += d - d * middle;
+            line[x0i + 1] += d * middle;
+            rowFirst[row] = std::min(rowFirst[row], x0i);
+            rowLast[row] = std::max(rowLast[row], x0i + 1);
+        } else {
+            const float s = 1.f / (x1 - x0);
+            const float x0f = x0 - x0Floor;
+            const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+            const float x1f = x1 - x1Ceil + 1;
+            const float am = 0.5f * s * x1f * x1f;
+            line[x0i] += d * a0;
+            if (x1i == x0i + 2) {
+                line[x0i + 1] += d * (1 - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                line[x0i + 1] += d * (a1 - a0);
+                for (int xi = x0i + 2; xi < x1i - 1; ++xi)
+                    line[xi] += d * s;
+                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                line[x1i - 1] += d * (1 - a2 - am);
+            }
+            line[x1i] += d * am;
+            rowFirst[row] = std::min(rowFirst[row], x0i);
+            rowLast[row] = std::max(rowLast[row], x1i);
+        }
+        x = xNext;
+    }
+}
+
+void DirectFill::blend(uint32_t color, Qt::FillRule rule)
+{
+    const bool evenOdd = rule == Qt::OddEvenFill;
+    const int width = m_cells.width();
+    float* area = m_area->data();
+    uchar* bits = m_image->bits();
+    const qsizetype bytesPerLine = m_image->bytesPerLine();
+    const auto levelOf = [evenOdd](float sum) {
+        float share = std::fabs(sum);
+        if (evenOdd) {
+            share = std::fmod(share, 2.f);
+            if (share > 1)
+                share = 2 - share;
+        }
+        // The coverage levels of the engine's rasteriser: 256 steps, a full pixel 255.
+        return static_cast<uint32_t>(std::min(255.f, share * 256.f));
+    };
+    for (int row = 0; row < m_cells.height(); ++row) {
+        const int first = (*m_rowFirst)[row];
+        const int last = std::min((*m_rowLast)[row], m_stride - 1);
+        if (first > last)
+            continue;
+        float* line = area + static_cast<std::size_t>(row) * m_stride;
+        auto* pixels = reinterpret_cast<uint32_t*>(bits + (m_cells.top() + row) * bytesPerLine)
+            + m_cells.left();
+        float sum = 0;
+        for (int x = first; x <= last;) {
+            sum += line[x];
+            line[x] = 0;
+            // Cells left untouched keep the sum: the pixels up to the next touched one share it.
+            int end = x + 1;
+            while (end <= last && line[end] == 0)
+                ++end;
+            const uint32_t level = levelOf(sum);
+            if (level > 0 && x < width)
+                blendRun(pixels + x, std::min(end, width) - x, color, level);
+            x = end;
+        }
+    }
+}
+
+void fillPathDirectly(
+    QPainter& canvas, const QPainterPath& path, const QColor& color, const LaterCovers& hidden)
+{
+    if (path.isEmpty() || (!hidden.empty() && hidden.hide(path.controlPointRect())))
+        return;
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
+    if (!direct) {
+        fillPath(canvas, path, color, hidden);
+        return;
+    }
+    // One fill of all the subpaths gives the path's own fill across them.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    direct->fill(std::span(polygons.constData(), polygons.size()), color, path.fillRule());
+}
+
+void strokePathDirectly(
+    QPainter& canvas, const QPainterPath& path, const QPen& pen, const LaterCovers& hidden)
+{
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern
+        || pen.isCosmetic() || !(pen.widthF() > 0)) {
+        strokePath(canvas, path, pen, hidden);
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    // A mitre reaches out to the pen's width at the default limit.
+    const double reach = pen.widthF();
+    if (!hidden.empty()
+        && hidden.hide(path.controlPointRect().adjusted(-reach, -reach, reach, reach)))
+        return;
+    fillPathDirectly(canvas, QPainterPathStroker(pen).createStroke(path), pen.color(), {});
+}
+
+} // namespace velmora::perspective
