@@ -74,7 +74,8 @@ TEST(PerspectiveDirectFill, GivesTheEnginesAntialiasedPixels)
         { "reaching far off the image",
             { QPolygonF({ { -5e5, 150.5 }, { 9e5, 320.3 }, { 400.4, 1e6 } }) }, Qt::WindingFill },
         { "over every edge of the image",
-            { QPolygonF({ { -30.5, -20.2 }, { 850.3, -10.7 }, { 830.1, 640.4 }, { -40.8, 620.6 } }) },
+            { QPolygonF(
+                { { -30.5, -20.2 }, { 850.3, -10.7 }, { 830.1, 640.4 }, { -40.8, 620.6 } }) },
             Qt::WindingFill },
         { "self-crossing star, winding",
             { QPolygonF({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } }) },
@@ -84,14 +85,15 @@ TEST(PerspectiveDirectFill, GivesTheEnginesAntialiasedPixels)
             Qt::OddEvenFill },
         { "two overlapping shapes filled once",
             { QPolygonF({ { 100.3, 100.6 }, { 400.2, 120.1 }, { 380.8, 380.4 }, { 90.5, 360.9 } }),
-                QPolygonF({ { 250.7, 200.2 }, { 600.4, 210.8 }, { 590.1, 500.3 }, { 260.6, 480.5 } }) },
+                QPolygonF(
+                    { { 250.7, 200.2 }, { 600.4, 210.8 }, { 590.1, 500.3 }, { 260.6, 480.5 } }) },
             Qt::WindingFill },
     };
     const struct {
         double scale, dx, dy;
     } canvases[] = { { 1, 0, 0 }, { 2, -300, -200 }, { 0.75, 3.3, 7.6 } };
-    const QColor colors[] = { QColor(255, 255, 255, 200), QColor(30, 200, 90, 77),
-        QColor(233, 30, 99) };
+    const QColor colors[]
+        = { QColor(255, 255, 255, 200), QColor(30, 200, 90, 77), QColor(233, 30, 99) };
     for (const QImage::Format format :
         { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 }) {
         for (const auto& shape : shapes) {
@@ -144,16 +146,18 @@ TEST(PerspectiveDirectFill, IsMadeOnlyWhereItsPixelsAreTheCanvasOwn)
         bool made;
     } cases[] = {
         { "a plain antialiased canvas", [](QPainter&) {}, true },
-        { "moved and scaled", [](QPainter& c) { c.translate(10, 5);
-            c.scale(2, 3); },
+        { "moved and scaled",
+            [](QPainter& c) {
+                c.translate(10, 5);
+                c.scale(2, 3);
+            },
             true },
         { "clipped", [](QPainter& c) { c.setClipRect(10, 10, 100, 100); }, false },
         { "faded", [](QPainter& c) { c.setOpacity(0.5); }, false },
         { "another blend mode",
-            [](QPainter& c) { c.setCompositionMode(QPainter::CompositionMode_Plus); },
+            [](QPainter& c) { c.setCompositionMode(QPainter::CompositionMode_Plus); }, false },
+        { "not antialiased", [](QPainter& c) { c.setRenderHint(QPainter::Antialiasing, false); },
             false },
-        { "not antialiased",
-            [](QPainter& c) { c.setRenderHint(QPainter::Antialiasing, false); }, false },
         { "rotated", [](QPainter& c) { c.rotate(10); }, false },
     };
     for (const auto& c : cases) {

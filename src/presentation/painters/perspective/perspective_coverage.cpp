@@ -32,37 +32,6 @@ inline uint32_t byteMul(uint32_t x, uint32_t a)
     return x | t;
 }
 
-// Lays a premultiplied colour at a coverage level over a run of pixels, source-over, with the
-// raster engine's own rounding.
-void blendRun(uint32_t* pixels, int count, uint32_t color, uint32_t level)
-{
-    const uint32_t source = level == 255 ? color : byteMul(color, level);
-    const uint32_t inverse = 255 - (source >> 24);
-    if (inverse == 0) {
-        std::fill_n(pixels, count, source);
-        return;
-    }
-    int i = 0;
-#ifdef __SSE2__
-    const __m128i mask = _mm_set1_epi32(0x00ff00ff);
-    const __m128i half = _mm_set1_epi16(0x80);
-    const __m128i alpha = _mm_set1_epi16(static_cast<short>(inverse));
-    const __m128i add = _mm_set1_epi32(static_cast<int>(source));
-    for (; i + 4 <= count; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
-        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), alpha);
-        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, mask), alpha);
-        ag = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half), 8);
-        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
-        const __m128i product = _mm_or_si128(_mm_slli_epi16(ag, 8), rb);
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(pixels + i), _mm_add_epi32(product, add));
-    }
-#endif
-    for (; i < count; ++i)
-        pixels[i] = source + byteMul(pixels[i], inverse);
-}
-
 // The cells are kept between fills, so that a frame of many small fills allocates once.
 struct Cells {
     std::vector<float> area;
@@ -80,9 +49,8 @@ Cells& threadCells()
 
 std::optional<DirectFill> DirectFill::of(QPainter& canvas)
 {
-    if (!canvas.isActive() || !canvas.testRenderHint(QPainter::Antialiasing)
-        || canvas.hasClipping() || canvas.opacity() < 1
-        || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!canvas.isActive() || !canvas.testRenderHint(QPainter::Antialiasing) || canvas.hasClipping()
+        || canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
     const QPaintEngine* engine = canvas.paintEngine();
     QPaintDevice* device = canvas.device();
@@ -108,7 +76,8 @@ DirectFill::DirectFill(QImage& image, const QTransform& transform)
 {
 }
 
-void DirectFill::fill(const QPointF* points, qsizetype count, const QColor& color, Qt::FillRule rule)
+void DirectFill::fill(
+    const QPointF* points, qsizetype count, const QColor& color, Qt::FillRule rule)
 {
     if (count < 3 || color.alpha() == 0)
         return;
@@ -206,7 +175,8 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
     int* rowFirst = m_rowFirst->data();
     int* rowLast = m_rowLast->data();
     for (int row = first; row < last; ++row) {
-        const float dy = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
+        const float dy
+            = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
         const float xNext = std::clamp(x + dxdy * dy, 0.f, maxX);
         const float d = dy * direction;
         float* line = area + static_cast<std::size_t>(row) * m_stride;
@@ -247,45 +217,134 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
     }
 }
 
-void DirectFill::blend(uint32_t color, Qt::FillRule rule)
+namespace {
+
+// A pixel's level from the summed signed area of its row's cells: the coverage levels of the
+// engine's rasteriser, 256 steps and a full pixel 255.
+template<bool evenOdd> inline uint32_t levelOf(float sum)
 {
-    const bool evenOdd = rule == Qt::OddEvenFill;
-    const int width = m_cells.width();
-    float* area = m_area->data();
-    uchar* bits = m_image->bits();
-    const qsizetype bytesPerLine = m_image->bytesPerLine();
-    const auto levelOf = [evenOdd](float sum) {
-        float share = std::fabs(sum);
-        if (evenOdd) {
-            share = std::fmod(share, 2.f);
-            if (share > 1)
-                share = 2 - share;
-        }
-        // The coverage levels of the engine's rasteriser: 256 steps, a full pixel 255.
-        return static_cast<uint32_t>(std::min(255.f, share * 256.f));
-    };
-    for (int row = 0; row < m_cells.height(); ++row) {
-        const int first = (*m_rowFirst)[row];
-        const int last = std::min((*m_rowLast)[row], m_stride - 1);
+    float share = std::fabs(sum);
+    if constexpr (evenOdd) {
+        share = std::fmod(share, 2.f);
+        if (share > 1)
+            share = 2 - share;
+    }
+    return static_cast<uint32_t>(std::min(255.f, share * 256.f));
+}
+
+#ifdef __SSE2__
+// x * a / 255 on each channel of four pixels, each pixel's a given in both halves of its lane.
+inline __m128i byteMulFour(__m128i x, __m128i a)
+{
+    const __m128i mask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, mask), a);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    rb = _mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(mask, ag), _mm_srli_epi16(rb, 8));
+}
+
+inline __m128i pairsOf(__m128i values)
+{
+    return _mm_or_si128(values, _mm_slli_epi32(values, 16));
+}
+
+// Four coverage levels from four running sums of signed area.
+template<bool evenOdd> inline __m128i levelsOf(__m128 sums)
+{
+    __m128 share = _mm_andnot_ps(_mm_set1_ps(-0.f), sums);
+    if constexpr (evenOdd) {
+        const __m128 whole
+            = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(share, _mm_set1_ps(0.5f))));
+        share = _mm_sub_ps(share, _mm_add_ps(whole, whole));
+        const __m128 over = _mm_cmpgt_ps(share, _mm_set1_ps(1.f));
+        share = _mm_or_ps(
+            _mm_and_ps(over, _mm_sub_ps(_mm_set1_ps(2.f), share)), _mm_andnot_ps(over, share));
+    }
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(share, _mm_set1_ps(256.f)), _mm_set1_ps(255.f)));
+}
+#endif
+
+template<bool evenOdd>
+void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast, int rows,
+    int width, uchar* firstPixel, qsizetype bytesPerLine, uint32_t color)
+{
+#ifdef __SSE2__
+    const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128 zero = _mm_setzero_ps();
+#endif
+    for (int row = 0; row < rows; ++row) {
+        const int first = rowFirst[row];
+        const int last = std::min(rowLast[row], stride - 1);
         if (first > last)
             continue;
-        float* line = area + static_cast<std::size_t>(row) * m_stride;
-        auto* pixels = reinterpret_cast<uint32_t*>(bits + (m_cells.top() + row) * bytesPerLine)
-            + m_cells.left();
+        float* line = area + static_cast<std::size_t>(row) * stride;
+        auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
+        const int pixelEnd = std::min(last + 1, width);
         float sum = 0;
-        for (int x = first; x <= last;) {
+        int x = first;
+#ifdef __SSE2__
+        // Four pixels at a time; where no edge passes them they share the level of the sum.
+        uint32_t runLevel = 256;
+        __m128i runSource = colors;
+        __m128i runInverse = full;
+        for (; x + 4 <= pixelEnd; x += 4) {
+            const __m128 cells = _mm_loadu_ps(line + x);
+            __m128i source;
+            __m128i inverse;
+            if (_mm_movemask_ps(_mm_cmpneq_ps(cells, zero)) == 0) {
+                const uint32_t level = levelOf<evenOdd>(sum);
+                if (level == 0)
+                    continue;
+                if (level != runLevel) {
+                    runLevel = level;
+                    runSource = byteMulFour(colors, _mm_set1_epi16(static_cast<short>(level)));
+                    runInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(runSource, 24)));
+                }
+                source = runSource;
+                inverse = runInverse;
+            } else {
+                _mm_storeu_ps(line + x, zero);
+                __m128 sums = _mm_add_ps(
+                    cells, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(cells), 4)));
+                sums
+                    = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
+                sums = _mm_add_ps(sums, _mm_set1_ps(sum));
+                sum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 0xFF));
+                source = byteMulFour(colors, pairsOf(levelsOf<evenOdd>(sums)));
+                inverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(source, 24)));
+            }
+            auto* at = reinterpret_cast<__m128i*>(pixels + x);
+            _mm_storeu_si128(at, _mm_add_epi32(source, byteMulFour(_mm_loadu_si128(at), inverse)));
+        }
+#endif
+        for (; x < pixelEnd; ++x) {
             sum += line[x];
             line[x] = 0;
-            // Cells left untouched keep the sum: the pixels up to the next touched one share it.
-            int end = x + 1;
-            while (end <= last && line[end] == 0)
-                ++end;
-            const uint32_t level = levelOf(sum);
-            if (level > 0 && x < width)
-                blendRun(pixels + x, std::min(end, width) - x, color, level);
-            x = end;
+            const uint32_t level = levelOf<evenOdd>(sum);
+            if (level == 0)
+                continue;
+            const uint32_t source = level == 255 ? color : byteMul(color, level);
+            const uint32_t inverse = 255 - (source >> 24);
+            pixels[x] = inverse == 0 ? source : source + byteMul(pixels[x], inverse);
         }
+        // Cells past the image's last column add to no pixel.
+        for (; x <= last; ++x)
+            line[x] = 0;
     }
+}
+
+} // namespace
+
+void DirectFill::blend(uint32_t color, Qt::FillRule rule)
+{
+    uchar* firstPixel = m_image->bits() + m_cells.top() * m_image->bytesPerLine()
+        + m_cells.left() * static_cast<qsizetype>(sizeof(uint32_t));
+    const auto blend = rule == Qt::OddEvenFill ? blendRows<true> : blendRows<false>;
+    blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), m_cells.height(),
+        m_cells.width(), firstPixel, m_image->bytesPerLine(), color);
 }
 
 void fillPathDirectly(
@@ -306,8 +365,8 @@ void fillPathDirectly(
 void strokePathDirectly(
     QPainter& canvas, const QPainterPath& path, const QPen& pen, const LaterCovers& hidden)
 {
-    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern
-        || pen.isCosmetic() || !(pen.widthF() > 0)) {
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.isCosmetic()
+        || !(pen.widthF() > 0)) {
         strokePath(canvas, path, pen, hidden);
         return;
     }

@@ -598,7 +598,7 @@ void PerspectiveViewPainter::paintPlatedLabel(QPainter& canvas, const TextBlock&
         const QColor rim = argbColor(LabelPlates::rim(plate, ink));
         QColor faded = rim;
         faded.setAlphaF(static_cast<float>(rim.alphaF() * std::clamp(opacity, 0.0, 1.0)));
-        strokePath(canvas, outline, QPen(faded, 0.5));
+        strokePathDirectly(canvas, outline, QPen(faded, 0.5), {});
     }
     block.paint(
         canvas, centre - QPointF(block.width() / 2, block.height() / 2), withOpacity(ink, opacity));
