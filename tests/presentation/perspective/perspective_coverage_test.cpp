@@ -7,9 +7,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPainterPathStroker>
 #include <QPixmap>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -179,4 +181,137 @@ TEST(PerspectiveDirectFill, IsMadeOnlyWhereItsPixelsAreTheCanvasOwn)
     QPainter canvas(&pixmap);
     canvas.setRenderHint(QPainter::Antialiasing);
     EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "a pixmap";
+}
+
+TEST(PerspectiveDirectFill, StrokeOutlinesCoverWhatTheStrokerCovers)
+{
+    // Each path's outline, filled at once, against the engine's stroke of the same path and pen:
+    // arcs are cut into other steps and corners snap otherwise, so edge pixels move by some
+    // levels; a side or cap left out, a ring filled solid, a hole at an inner corner or a
+    // doubled overlap would be whole runs of pixels far off.
+    const auto polyline = [](std::initializer_list<QPointF> points, bool closed = false) {
+        QPainterPath path;
+        for (const QPointF& p : points) {
+            if (path.elementCount() == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        if (closed)
+            path.closeSubpath();
+        return path;
+    };
+    QPainterPath circle;
+    for (int i = 0; i <= 48; ++i) {
+        const QPointF p(
+            400 + 150 * std::cos(i * 6.283185307 / 48), 300 + 90 * std::sin(i * 6.283185307 / 48));
+        if (i == 0)
+            circle.moveTo(p);
+        else
+            circle.lineTo(p);
+    }
+    QPainterPath freehand;
+    for (int i = 0; i < 200; ++i) {
+        const QPointF p(100 + 3 * i, 300 + 120 * std::sin(i * 0.11) + 4 * std::sin(i * 1.7));
+        if (i == 0)
+            freehand.moveTo(p);
+        else
+            freehand.lineTo(p);
+    }
+    QPainterPath two = polyline({ { 100, 100 }, { 300, 140 } });
+    two.addPath(polyline({ { 120, 400 }, { 620, 380 }, { 600, 500 } }));
+    const struct {
+        const char* name;
+        QPainterPath path;
+        Qt::PenCapStyle cap;
+        Qt::PenJoinStyle join;
+        double width;
+    } strokes[] = {
+        { "zigzag, round",
+            polyline({ { 50, 500 }, { 200, 100 }, { 260, 520 }, { 420, 90 }, { 700, 300 } }),
+            Qt::RoundCap, Qt::RoundJoin, 12 },
+        { "freehand, round", freehand, Qt::RoundCap, Qt::RoundJoin, 6 },
+        { "closed concave outline, round",
+            polyline(
+                { { 100, 100 }, { 600, 130 }, { 560, 480 }, { 350, 250 }, { 130, 470 } }, true),
+            Qt::RoundCap, Qt::RoundJoin, 5 },
+        { "many-sided ring, mitre", circle, Qt::RoundCap, Qt::MiterJoin, 4 },
+        { "right angles, mitre",
+            polyline({ { 100, 100 }, { 600, 100 }, { 600, 500 }, { 150, 450 } }), Qt::SquareCap,
+            Qt::MiterJoin, 10 },
+        { "bevel", polyline({ { 100, 100 }, { 600, 150 }, { 200, 500 } }), Qt::FlatCap,
+            Qt::BevelJoin, 16 },
+        { "turning back on itself", polyline({ { 100, 300 }, { 600, 300 }, { 200, 300.5 } }),
+            Qt::RoundCap, Qt::RoundJoin, 10 },
+        { "two lines", two, Qt::SquareCap, Qt::RoundJoin, 8 },
+    };
+    for (const auto& stroke : strokes) {
+        SCOPED_TRACE(stroke.name);
+        QPen pen(QColor(255, 240, 60, 153), stroke.width);
+        pen.setCapStyle(stroke.cap);
+        pen.setJoinStyle(stroke.join);
+        const std::optional<std::vector<QPolygonF>> outline
+            = perspective::strokeOutline(stroke.path, pen);
+        ASSERT_TRUE(outline.has_value());
+        QImage direct = background(QImage::Format_RGB32);
+        QImage engine = direct;
+        {
+            QPainter canvas(&direct);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            DirectFill::of(canvas)->fill(*outline, pen.color(), Qt::WindingFill);
+        }
+        {
+            QPainter canvas(&engine);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.fillPath(QPainterPathStroker(pen).createStroke(stroke.path), pen.color());
+        }
+        int stroked = 0;
+        int far = 0;
+        const QImage plain = background(QImage::Format_RGB32);
+        for (int y = 0; y < engine.height(); ++y) {
+            for (int x = 0; x < engine.width(); ++x) {
+                stroked += engine.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+                const QRgb p = direct.pixel(x, y);
+                const QRgb q = engine.pixel(x, y);
+                const int d = std::max({ std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+                far += d > 16 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(stroked, 500);
+        EXPECT_LE(far, stroked / 200) << "of " << stroked;
+    }
+}
+
+TEST(PerspectiveDirectFill, StrokeOutlinesAreLeftToTheStrokerForCurvesDotsAndCutCorners)
+{
+    QPainterPath curve;
+    curve.moveTo(10, 10);
+    curve.cubicTo(50, 0, 80, 90, 120, 40);
+    QPainterPath dot;
+    dot.moveTo(30, 30);
+    dot.lineTo(30, 30);
+    QPainterPath line;
+    line.moveTo(10, 10);
+    line.lineTo(90, 60);
+    QPen svg(Qt::white, 4);
+    svg.setJoinStyle(Qt::SvgMiterJoin);
+    QPainterPath sharp;
+    sharp.moveTo(100, 500);
+    sharp.lineTo(400, 80);
+    sharp.lineTo(450, 520);
+    QPen miter(Qt::white, 14);
+    miter.setJoinStyle(Qt::MiterJoin);
+    const struct {
+        const char* name;
+        QPainterPath path;
+        QPen pen;
+    } cases[] = {
+        { "a curve", curve, QPen(Qt::white, 4) },
+        { "a line of one point", dot, QPen(Qt::white, 4) },
+        { "another join", line, svg },
+        { "a corner past the mitre limit", sharp, miter },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(perspective::strokeOutline(c.path, c.pen).has_value()) << c.name;
 }

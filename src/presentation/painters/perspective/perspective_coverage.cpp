@@ -362,6 +362,178 @@ void fillPathDirectly(
     direct->fill(std::span(polygons.constData(), polygons.size()), color, path.fillRule());
 }
 
+namespace {
+
+// The outline of a pen's stroke along one side of a polyline, walked forwards: each segment's
+// edge moved out by half the width to the right, joined on the outside of a turn as the pen
+// joins and, on the inside, through the corner point itself (the loop this makes lies inside the
+// stroke and winds as the rest, so a winding fill covers it once).
+class SideWalker {
+public:
+    SideWalker(double half, Qt::PenJoinStyle join, double miterLimit, QPolygonF& out)
+        : m_half(half)
+        , m_join(join)
+        , m_miterLimit(miterLimit)
+        , m_out(out)
+        , m_arcStep(half > 0.1 ? 2 * std::acos(1 - 0.1 / half) : M_PI)
+    {
+    }
+
+    // The offset of a direction to its right (screen y down: a turn of +90 degrees).
+    QPointF rightOf(QPointF d) const
+    {
+        const double length = std::hypot(d.x(), d.y());
+        return QPointF(-d.y(), d.x()) * (m_half / length);
+    }
+
+    // An arc around a centre from offset `from` turning by `sweep` radians (negative: from a
+    // side's offset towards the direction it is moved from), its end point included.
+    void arc(QPointF centre, QPointF from, double sweep)
+    {
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / m_arcStep)));
+        const double start = std::atan2(from.y(), from.x());
+        for (int k = 1; k <= steps; ++k) {
+            const double angle = start + sweep * k / steps;
+            m_out << centre + QPointF(std::cos(angle), std::sin(angle)) * m_half;
+        }
+    }
+
+    // The join at v from the segment along d0 to the one along d1.
+    void join(QPointF v, QPointF d0, QPointF d1)
+    {
+        const QPointF r0 = rightOf(d0);
+        const QPointF r1 = rightOf(d1);
+        const double turn = d0.x() * d1.y() - d0.y() * d1.x();
+        const double along = d0.x() * d1.x() + d0.y() * d1.y();
+        m_out << v + r0;
+        if (turn > 0 || (turn == 0 && along > 0)) {
+            // The inside of the turn, or no turn at all.
+            if (turn != 0)
+                m_out << v;
+            m_out << v + r1;
+            return;
+        }
+        switch (m_join) {
+        case Qt::RoundJoin:
+            // Round the outside, the way from r0 to r1 that passes ahead of the corner.
+            arc(v, r0, -std::fabs(std::atan2(turn, along)));
+            return;
+        case Qt::MiterJoin: {
+            const double cosine = (r0.x() * r1.x() + r0.y() * r1.y()) / (m_half * m_half);
+            if (cosine > -1 + 1e-9) {
+                const QPointF tip = v + (r0 + r1) / (1 + cosine);
+                const QPointF reach = tip - (v + r0);
+                if (std::hypot(reach.x(), reach.y()) <= m_miterLimit * m_half) {
+                    m_out << tip << v + r1;
+                    return;
+                }
+            }
+            // Past the limit the stroker cuts the corner its own way.
+            m_cutMiter = true;
+            m_out << v + r1;
+            return;
+        }
+        default:
+            m_out << v + r1;
+            return;
+        }
+    }
+
+    // One side of the polyline; a closed one is joined at every corner.
+    void walk(const std::vector<QPointF>& points, bool closed)
+    {
+        const std::size_t n = points.size();
+        if (closed) {
+            for (std::size_t i = 0; i < n; ++i)
+                join(points[i], points[i] - points[(i + n - 1) % n],
+                    points[(i + 1) % n] - points[i]);
+            return;
+        }
+        m_out << points[0] + rightOf(points[1] - points[0]);
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            join(points[i], points[i] - points[i - 1], points[i + 1] - points[i]);
+        m_out << points[n - 1] + rightOf(points[n - 1] - points[n - 2]);
+    }
+
+    // The cap at the end of a walk along d, over to the other side.
+    void cap(QPointF end, QPointF d, Qt::PenCapStyle style)
+    {
+        const QPointF r = rightOf(d);
+        const QPointF ahead = QPointF(r.y(), -r.x());
+        if (style == Qt::RoundCap) {
+            arc(end, r, -M_PI);
+        } else if (style == Qt::SquareCap) {
+            m_out << end + r + ahead << end - r + ahead;
+        }
+    }
+
+    bool cutMiter() const { return m_cutMiter; }
+
+private:
+    double m_half;
+    Qt::PenJoinStyle m_join;
+    double m_miterLimit;
+    QPolygonF& m_out;
+    double m_arcStep;
+    bool m_cutMiter = false;
+};
+
+} // namespace
+
+std::optional<std::vector<QPolygonF>> strokeOutline(const QPainterPath& path, const QPen& pen)
+{
+    const Qt::PenJoinStyle join = pen.joinStyle();
+    const Qt::PenCapStyle cap = pen.capStyle();
+    if (join != Qt::RoundJoin && join != Qt::MiterJoin && join != Qt::BevelJoin)
+        return std::nullopt;
+    std::vector<std::vector<QPointF>> lines;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isCurveTo())
+            return std::nullopt;
+        if (element.isMoveTo())
+            lines.emplace_back();
+        else if (lines.empty())
+            return std::nullopt;
+        const QPointF p(element.x, element.y);
+        if (lines.back().empty() || lines.back().back() != p)
+            lines.back().push_back(p);
+    }
+    std::vector<QPolygonF> outline;
+    const double half = pen.widthF() / 2;
+    for (std::vector<QPointF>& line : lines) {
+        // A point alone or a zero-length line is drawn as the stroker draws it.
+        if (line.size() < 2)
+            return std::nullopt;
+        const bool closed = line.size() > 2 && line.front() == line.back();
+        if (closed)
+            line.pop_back();
+        std::vector<QPointF> back(line.rbegin(), line.rend());
+        if (closed) {
+            // Two rings, walked opposite ways: a winding fill leaves the inside out.
+            for (const std::vector<QPointF>* side : { &line, &back }) {
+                QPolygonF ring;
+                SideWalker walker(half, join, pen.miterLimit(), ring);
+                walker.walk(*side, true);
+                if (walker.cutMiter())
+                    return std::nullopt;
+                outline.push_back(std::move(ring));
+            }
+            continue;
+        }
+        QPolygonF ring;
+        SideWalker walker(half, join, pen.miterLimit(), ring);
+        walker.walk(line, false);
+        walker.cap(line.back(), line.back() - line[line.size() - 2], cap);
+        walker.walk(back, false);
+        walker.cap(back.back(), back.back() - back[back.size() - 2], cap);
+        if (walker.cutMiter())
+            return std::nullopt;
+        outline.push_back(std::move(ring));
+    }
+    return outline;
+}
+
 void strokePathDirectly(
     QPainter& canvas, const QPainterPath& path, const QPen& pen, const LaterCovers& hidden)
 {
@@ -377,6 +549,13 @@ void strokePathDirectly(
     if (!hidden.empty()
         && hidden.hide(path.controlPointRect().adjusted(-reach, -reach, reach, reach)))
         return;
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
+    if (direct) {
+        if (const auto outline = strokeOutline(path, pen)) {
+            direct->fill(*outline, pen.color(), Qt::WindingFill);
+            return;
+        }
+    }
     fillPathDirectly(canvas, QPainterPathStroker(pen).createStroke(path), pen.color(), {});
 }
 

@@ -66,6 +66,11 @@ struct LaterCovers;
 void fillPathDirectly(
     QPainter& canvas, const QPainterPath& path, const QColor& color, const LaterCovers& hidden);
 
+// The outline of a pen's stroke along a path of straight lines, as polygons whose winding fill
+// covers what the stroke covers; nothing for curves, joins other than round, mitre and bevel, a
+// mitre past the pen's limit, and lines of a single point.
+std::optional<std::vector<QPolygonF>> strokeOutline(const QPainterPath& path, const QPen& pen);
+
 // Strokes a path with a plain pen as strokePath does, its outline filled as fillPathDirectly
 // fills.
 void strokePathDirectly(
