@@ -90,6 +90,22 @@ void DirectFill::fill(
     blend(qPremultiply(color.rgba64()).toArgb32(), rule);
 }
 
+void DirectFill::fillRings(
+    std::span<const QPointF> points, int ringSize, const QColor& color, Qt::FillRule rule)
+{
+    if (ringSize < 3 || points.size() < static_cast<std::size_t>(ringSize) || color.alpha() == 0)
+        return;
+    BandPoints device(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        device[static_cast<qsizetype>(i)] = m_transform.map(points[i]);
+    if (!begin(boundsOf(device)))
+        return;
+    const qsizetype rings = device.size() / ringSize;
+    for (qsizetype i = 0; i < rings; ++i)
+        accumulate(device.constData() + i * ringSize, ringSize);
+    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+}
+
 void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, Qt::FillRule rule)
 {
     if (color.alpha() == 0)
@@ -119,6 +135,7 @@ bool DirectFill::begin(QRectF deviceBounds)
     const QRectF clipped = deviceBounds & QRectF(m_target);
     if (clipped.isEmpty())
         return false;
+    m_clip = clipped != deviceBounds;
     const int left = static_cast<int>(std::floor(clipped.left()));
     const int top = static_cast<int>(std::floor(clipped.top()));
     const int right = static_cast<int>(std::ceil(clipped.right()));
@@ -140,6 +157,12 @@ bool DirectFill::begin(QRectF deviceBounds)
 
 void DirectFill::accumulate(const QPointF* points, qsizetype count)
 {
+    const QPointF corner(m_cells.left(), m_cells.top());
+    if (!m_clip) {
+        for (qsizetype i = 0; i < count; ++i)
+            accumulateEdge(points[i] - corner, points[i + 1 == count ? 0 : i + 1] - corner);
+        return;
+    }
     // Cut to the cells' columns and rows: what lies beside them adds nothing inside.
     BandPoints across;
     BandPoints inside;
@@ -169,8 +192,15 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
     const float y1 = static_cast<float>(b.y());
     const float maxX = static_cast<float>(m_cells.width());
     float x = std::clamp(static_cast<float>(a.x()), 0.f, maxX);
-    const int first = std::max(0, static_cast<int>(std::floor(y0)));
-    const int last = std::min(rows, static_cast<int>(std::ceil(y1)));
+    // Everything here lies at or right of and below the cells' corner, so whole parts are taken
+    // by truncation (std::floor and std::ceil are calls without SSE4.1).
+    const auto floorOf = [](float v) { return std::max(0, static_cast<int>(v)); };
+    const auto ceilOf = [](float v) {
+        const int whole = std::max(0, static_cast<int>(v));
+        return whole + (v > static_cast<float>(whole) ? 1 : 0);
+    };
+    const int first = floorOf(y0);
+    const int last = std::min(rows, ceilOf(y1));
     float* area = m_area->data();
     int* rowFirst = m_rowFirst->data();
     int* rowLast = m_rowLast->data();
@@ -182,10 +212,10 @@ void DirectFill::accumulateEdge(QPointF a, QPointF b)
         float* line = area + static_cast<std::size_t>(row) * m_stride;
         const float x0 = std::min(x, xNext);
         const float x1 = std::max(x, xNext);
-        const float x0Floor = std::floor(x0);
-        const int x0i = static_cast<int>(x0Floor);
-        const float x1Ceil = std::ceil(x1);
-        const int x1i = static_cast<int>(x1Ceil);
+        const int x0i = floorOf(x0);
+        const auto x0Floor = static_cast<float>(x0i);
+        const int x1i = ceilOf(x1);
+        const auto x1Ceil = static_cast<float>(x1i);
         if (x1i <= x0i + 1) {
             const float middle = 0.5f * (x + xNext) - x0Floor;
             line[x0i] += d - d * middle;

@@ -15,6 +15,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velmora {
@@ -481,18 +482,20 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
     canvas.setBrush(color);
     std::optional<DirectFill> direct = DirectFill::of(canvas);
     // Dashes are gathered in fills of a few dozen spans, under the count the raster engine
-    // would hand to its threads.
+    // would hand to its threads; filled directly, each gathering is one fill of its dashes.
     QPolygonF chunk;
+    std::vector<QPointF> corners;
     double chunkSpans = 0;
     int chunkDashes = 0;
     const auto flush = [&] {
-        if (direct && chunkDashes > 0)
-            direct->fill(chunk.constData(), chunk.size(), color);
+        if (direct)
+            direct->fillRings(corners, 4, color);
         else if (chunkDashes == 1)
             canvas.drawConvexPolygon(chunk.constData(), 4);
         else if (chunkDashes > 1)
             canvas.drawPolygon(chunk, Qt::WindingFill);
         chunk.clear();
+        corners.clear();
         chunkSpans = 0;
         chunkDashes = 0;
     };
@@ -518,23 +521,34 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
         if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
-        const QPolygonF dash({ start + across, end + across, end - across, start - across });
-        const QRectF box = dash.boundingRect();
-        if (!hidden.empty() && hidden.hide(box))
-            continue;
-        const double spans = spanEstimate(dash.constData(), 4, box.top(), box.bottom());
+        const std::array<QPointF, 4> dash { start + across, end + across, end - across,
+            start - across };
+        const auto [low, high]
+            = std::minmax({ dash[0].y(), dash[1].y(), dash[2].y(), dash[3].y() });
+        if (!hidden.empty()) {
+            const auto [left, right]
+                = std::minmax({ dash[0].x(), dash[1].x(), dash[2].x(), dash[3].x() });
+            if (hidden.hide(QRectF(QPointF(left, low), QPointF(right, high))))
+                continue;
+        }
+        const double spans = spanEstimate(dash.data(), 4, low, high);
         if (spans >= smallFillSpans) {
             if (direct)
-                direct->fill(dash.constData(), dash.size(), color);
+                direct->fill(dash.data(), 4, color);
             else
-                drawPolygonInBands(canvas, dash, true, Qt::OddEvenFill, hidden);
+                drawPolygonInBands(
+                    canvas, QPolygonF(dash.begin(), dash.end()), true, Qt::OddEvenFill, hidden);
             continue;
         }
         if (chunkSpans + spans >= smallFillSpans)
             flush();
-        // Each dash a closed ring of one polygon: the rings never overlap, and the steps from one
-        // to the next run along the line and back, enclosing nothing.
-        chunk << dash << dash.front();
+        if (direct) {
+            corners.insert(corners.end(), dash.begin(), dash.end());
+        } else {
+            // Each dash a closed ring of one polygon: the rings never overlap, and the steps from
+            // one to the next run along the line and back, enclosing nothing.
+            chunk << dash[0] << dash[1] << dash[2] << dash[3] << dash[0];
+        }
         chunkSpans += spans;
         ++chunkDashes;
     }

@@ -37,6 +37,9 @@ public:
         Qt::FillRule rule = Qt::WindingFill);
     void fill(const QPointF* points, qsizetype count, const QColor& color,
         Qt::FillRule rule = Qt::WindingFill);
+    // Fills the union of closed rings of `ringSize` points each, laid one after the other.
+    void fillRings(std::span<const QPointF> points, int ringSize, const QColor& color,
+        Qt::FillRule rule = Qt::WindingFill);
 
 private:
     DirectFill(QImage& image, const QTransform& transform);
@@ -53,6 +56,8 @@ private:
     QRect m_target;
     // The cells of the rows being filled: signed area added per pixel, summed along a row.
     QRect m_cells;
+    // Set when the shapes reach beyond the image and are cut to it first.
+    bool m_clip = false;
     int m_stride = 0;
     std::vector<float>* m_area = nullptr;
     std::vector<int>* m_rowFirst = nullptr;
