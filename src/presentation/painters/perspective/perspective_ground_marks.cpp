@@ -412,16 +412,22 @@ void PerspectiveViewPainter::renderMeasure(QPainter& canvas, QSizeF size,
     block->paint(canvas, topLeft, withOpacity(color, opacity));
 }
 
-std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
-    const Position& from, const Position& to, const QString& lineStyle, double lengthMeters)
+namespace {
+
+// A part of a lining as fractions of its length; a part spanning whole sample steps (j / 40)
+// starts and ends on the samples `first` and `last`, a shorter one on its own ends.
+struct LiningPart {
+    double from;
+    double to;
+    int first = -1;
+    int last = -1;
+};
+
+std::vector<LiningPart> liningParts(const QString& lineStyle, double lengthMeters)
 {
-    std::vector<Position> samples;
-    samples.reserve(41);
-    for (int j = 0; j <= 40; ++j)
-        samples.push_back(lerp(from, to, j / 40.0));
-    std::vector<std::vector<Position>> parts;
+    std::vector<LiningPart> parts;
     if (lineStyle == QLatin1String("solid")) {
-        parts.push_back(std::move(samples));
+        parts.push_back({ 0.0, 1.0, 0, 40 });
         return parts;
     }
     const bool dashed = lineStyle == QLatin1String("dashed");
@@ -445,9 +451,27 @@ std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
         while (last >= 0 && last / 40.0 > b)
             --last;
         if (last - first >= 1)
-            parts.emplace_back(samples.begin() + first, samples.begin() + last + 1);
+            parts.push_back({ first / 40.0, last / 40.0, first, last });
         else
-            parts.push_back({ lerp(from, to, a), lerp(from, to, b) });
+            parts.push_back({ a, b });
+    }
+    return parts;
+}
+
+} // namespace
+
+std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
+    const Position& from, const Position& to, const QString& lineStyle, double lengthMeters)
+{
+    std::vector<std::vector<Position>> parts;
+    for (const LiningPart& part : liningParts(lineStyle, lengthMeters)) {
+        if (part.first < 0) {
+            parts.push_back({ lerp(from, to, part.from), lerp(from, to, part.to) });
+            continue;
+        }
+        std::vector<Position>& samples = parts.emplace_back();
+        for (int j = part.first; j <= part.last; ++j)
+            samples.push_back(lerp(from, to, j / 40.0));
     }
     return parts;
 }
@@ -499,12 +523,12 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
         chunkSpans = 0;
         chunkDashes = 0;
     };
-    for (const std::vector<Position>& part : liningDashes(
-             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
+    for (const LiningPart& part :
+        liningParts(style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
         // Depth is affine along a ground line: the part in front of the near plane runs from
         // its first point, or the crossing, to its last point, or the crossing.
-        const Position& first = part.front();
-        const Position& last = part.back();
+        const Position first = lerp(from, to, part.from);
+        const Position last = lerp(from, to, part.to);
         const double depthA = m_camera.getPitchedForwardDepth(first, size);
         const double depthB = m_camera.getPitchedForwardDepth(last, size);
         if (!(depthA > nearPlane) && !(depthB > nearPlane))
