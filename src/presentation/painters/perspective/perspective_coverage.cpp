@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRegion>
 #include <QRgba64>
 
 #include <algorithm>
@@ -52,27 +53,37 @@ std::optional<DirectFill> DirectFill::of(QPainter& canvas)
     if (!canvas.isActive() || !canvas.testRenderHint(QPainter::Antialiasing) || canvas.hasClipping()
         || canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
-    const QPaintEngine* engine = canvas.paintEngine();
-    QPaintDevice* device = canvas.device();
+    // The pixels are those the engine writes: past a widget's redirection into its window's
+    // backing store, or inside a pixmap, they are an image too. An image being painted is never
+    // shared (a copy of it is a deep one), so they are the canvas's own.
+    QPaintEngine* engine = canvas.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
     if (engine == nullptr || engine->type() != QPaintEngine::Raster || device == nullptr
         || device->devType() != QInternal::Image)
         return std::nullopt;
-    // An image being painted is never shared (a copy of it is a deep one), so its pixels are
-    // the canvas's own.
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_ARGB32_Premultiplied
         && image->format() != QImage::Format_RGB32)
         return std::nullopt;
-    const QTransform t = canvas.combinedTransform();
+    // The device transform holds the redirection's offset; the system clip (a widget's part
+    // of the window being repainted) is kept when it is one rectangle.
+    const QTransform t = canvas.deviceTransform();
     if (t.type() > QTransform::TxScale || !(std::fabs(t.m11()) > 0) || !(std::fabs(t.m22()) > 0))
         return std::nullopt;
-    return DirectFill(*image, t);
+    QRect target = image->rect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return std::nullopt;
+        target &= system.boundingRect();
+    }
+    return DirectFill(*image, t, target);
 }
 
-DirectFill::DirectFill(QImage& image, const QTransform& transform)
+DirectFill::DirectFill(QImage& image, const QTransform& transform, const QRect& target)
     : m_image(&image)
     , m_transform(transform)
-    , m_target(0, 0, image.width(), image.height())
+    , m_target(target)
 {
 }
 
