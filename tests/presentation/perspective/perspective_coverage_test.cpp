@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace velmora;
@@ -184,6 +185,27 @@ TEST(PerspectiveDirectFill, IsMadeOnlyWhereItsPixelsAreTheCanvasOwn)
     QPainter canvas(&image);
     canvas.setRenderHint(QPainter::Antialiasing);
     EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "a system clip of two rectangles";
+}
+
+TEST(PerspectiveDirectFill, AShapeWithAPointThatIsNoNumberFillsNothing)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const QPointF bad :
+        { QPointF(nan, 40), QPointF(30, nan), QPointF(inf, 20), QPointF(10, -inf) }) {
+        QImage image = background(QImage::Format_RGB32);
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            std::optional<DirectFill> fill = DirectFill::of(canvas);
+            ASSERT_TRUE(fill.has_value());
+            const QPolygonF shape({ { 10, 10 }, bad, { 300, 200 }, { 20, 250 } });
+            fill->fill(shape.constData(), shape.size(), Qt::red);
+            fill->fill(std::vector<QPolygonF> { shape }, Qt::red);
+            fill->fillRings(std::vector<QPointF>(shape.begin(), shape.end()), 4, Qt::red);
+        }
+        EXPECT_EQ(image, background(QImage::Format_RGB32));
+    }
 }
 
 TEST(PerspectiveDirectFill, FillsAPixmapAndKeepsToTheSystemClip)

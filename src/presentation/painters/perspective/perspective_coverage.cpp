@@ -40,6 +40,13 @@ struct Cells {
     std::vector<int> rowLast;
 };
 
+// A point that is not a number, or infinitely far, makes no shape the cells could hold.
+bool allFinite(const BandPoints& points)
+{
+    return std::all_of(points.begin(), points.end(),
+        [](QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); });
+}
+
 Cells& threadCells()
 {
     thread_local Cells cells;
@@ -95,7 +102,7 @@ void DirectFill::fill(
     BandPoints device(count);
     for (qsizetype i = 0; i < count; ++i)
         device[i] = m_transform.map(points[i]);
-    if (!begin(boundsOf(device)))
+    if (!allFinite(device) || !begin(boundsOf(device)))
         return;
     accumulate(device.constData(), device.size());
     blend(qPremultiply(color.rgba64()).toArgb32(), rule);
@@ -109,7 +116,7 @@ void DirectFill::fillRings(
     BandPoints device(static_cast<qsizetype>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
         device[static_cast<qsizetype>(i)] = m_transform.map(points[i]);
-    if (!begin(boundsOf(device)))
+    if (!allFinite(device) || !begin(boundsOf(device)))
         return;
     const qsizetype rings = device.size() / ringSize;
     for (qsizetype i = 0; i < rings; ++i)
@@ -131,6 +138,8 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
         device.resize(polygon.size());
         for (qsizetype i = 0; i < polygon.size(); ++i)
             device[i] = m_transform.map(polygon[i]);
+        if (!allFinite(device))
+            return;
         bounds |= boundsOf(device);
         shapes.push_back(device);
     }
