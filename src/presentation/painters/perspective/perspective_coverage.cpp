@@ -432,7 +432,7 @@ public:
     // The offset of a direction to its right (screen y down: a turn of +90 degrees).
     QPointF rightOf(QPointF d) const
     {
-        const double length = std::hypot(d.x(), d.y());
+        const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         return QPointF(-d.y(), d.x()) * (m_half / length);
     }
 

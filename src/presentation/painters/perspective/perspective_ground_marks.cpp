@@ -331,7 +331,7 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
             const QPointF from = m_camera.projectToScreenClamped(lerp(start, end, t0), size).screen;
             const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
             const QPointF d = to - from;
-            const double length = std::hypot(d.x(), d.y());
+            const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
             if (!isSane(from) || !isSane(to) || !(length > 0) || beyondView(from, to, size, half))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
@@ -541,7 +541,7 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
         const QPointF end
             = m_camera.projectToScreenClamped(depthB > nearPlane ? last : crossing, size).screen;
         const QPointF d = end - start;
-        const double length = std::hypot(d.x(), d.y());
+        const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
