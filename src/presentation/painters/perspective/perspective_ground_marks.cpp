@@ -499,8 +499,6 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
     // straight screen segment, and its butt-capped stroke the rectangle around it: filled as
     // such, without a stroker, and left out where it misses the view (a dotted lining across a
     // large field has thousands of dots, most of them beside or behind the eye).
-    // A dotted lining across a large field has thousands of dots, each too small to be worth a
-    // fill of its own: all of them are filled at once.
     canvas.setPen(Qt::NoPen);
     const QColor color = withOpacity(o.object->color(), opacity);
     canvas.setBrush(color);
