@@ -14,6 +14,14 @@ namespace velmora {
 
 namespace {
 
+// Text is laid out at sizes in steps of an eighth of a pixel: sizes that follow a moving
+// camera's distances would otherwise all differ and lay every label out afresh in every
+// frame, for a difference no one could see.
+double laidOutSize(double fontSize)
+{
+    return std::round(fontSize * 8) / 8;
+}
+
 // The usual reading of a shadow's blur radius as a Gaussian's standard deviation.
 double sigmaOf(double blurRadius)
 {
@@ -42,8 +50,8 @@ void TextShadowCache::paint(QPainter& canvas, const TextBlock& block, const QStr
         return;
     const double sigma = sigmaOf(shadow.blurRadius);
     const double scale = perspective::deviceScale(canvas);
-    const QString key = TextPainterCache::keyOf(text, style.fontSize, 0, style.fontWeight,
-                            style.maxWidth, style.letterSpacing, style.lineHeight)
+    const QString key = TextPainterCache::keyOf(text, laidOutSize(style.fontSize), 0,
+                            style.fontWeight, style.maxWidth, style.letterSpacing, style.lineHeight)
         + u'|' + QString::number(shadow.color) + u'|' + formatDouble(sigma) + u'|'
         + formatDouble(scale);
     const Image* entry = find(key);
@@ -120,8 +128,8 @@ void TextShadowCache::paintHalo(QPainter& canvas, const TextBlock& block, const 
     const QPointF whole(std::floor(device.x()), std::floor(device.y()));
     const QPoint quarters((device - whole).x() * 4 + 0.5, (device - whole).y() * 4 + 0.5);
     const QRgb rgb = color.rgb();
-    const QString key = TextPainterCache::keyOf(text, style.fontSize, 0, style.fontWeight,
-                            style.maxWidth, style.letterSpacing, style.lineHeight)
+    const QString key = TextPainterCache::keyOf(text, laidOutSize(style.fontSize), 0,
+                            style.fontWeight, style.maxWidth, style.letterSpacing, style.lineHeight)
         + QStringLiteral("|halo|") + QString::number(rgb) + u'|' + formatDouble(width) + u'|'
         + formatDouble(sx) + u',' + formatDouble(sy) + u'|' + QString::number(quarters.x()) + u','
         + QString::number(quarters.y());
@@ -155,8 +163,8 @@ void TextShadowCache::paintHalo(QPainter& canvas, const TextBlock& block, const 
 
 TextBlockPtr layOutPerspectiveText(const QString& text, const PerspectiveTextStyle& style)
 {
-    return TextPainterCache::instance().get(0xFF000000, text, style.fontSize, style.fontWeight,
-        style.letterSpacing, style.lineHeight, style.maxWidth);
+    return TextPainterCache::instance().get(0xFF000000, text, laidOutSize(style.fontSize),
+        style.fontWeight, style.letterSpacing, style.lineHeight, style.maxWidth);
 }
 
 void paintPerspectiveText(QPainter& canvas, const TextBlock& block, const QString& text,
