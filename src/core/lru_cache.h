@@ -24,6 +24,9 @@ public:
         , m_costBudget(costBudget)
     {
     }
+    // The index points into the entry list: a copy would point into the original's.
+    LruCache(const LruCache&) = delete;
+    LruCache& operator=(const LruCache&) = delete;
 
     // The value kept under `key`, now the most recently used; null when there is none.
     Value* find(const Key& key)
