@@ -4,6 +4,7 @@
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
 #include "core/errors/network_exceptions.h"
+#include "core/platform_errors.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/network_providers.h"
@@ -49,26 +50,29 @@ private:
     AuthState m_state;
 };
 
-// Waits for ever, or refuses at once.
+// Keeps resolving until the scene ends, or refuses at once. It holds only the scene's task, not
+// its completer: the dialog awaiting a resolution holds the resolver, so a completer kept here
+// would keep the waiting coroutines alive for ever.
 class ShotResolver final : public ConflictResolverService {
 public:
-    explicit ShotResolver(bool fails)
+    ShotResolver(bool fails, Task<void> sceneEnd)
         : ConflictResolverService(nullptr, nullptr, {})
         , m_fails(fails)
+        , m_sceneEnd(std::move(sceneEnd))
     {
     }
     Task<std::optional<Strategy>> resolve(SyncConflict, ConflictResolution) override
     {
         if (m_fails)
             throw NetworkException(QStringLiteral("The cloud copy changed again"));
-        Task<void> waiting = m_never.task();
+        Task<void> waiting = m_sceneEnd;
         co_await waiting;
         co_return std::nullopt;
     }
 
 private:
     bool m_fails;
-    Completer<void> m_never;
+    Task<void> m_sceneEnd;
 };
 
 AuthState signedIn(bool keys)
@@ -193,9 +197,10 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const bool fails = scene == QStringLiteral("conflict-dialog-failed");
+        const Completer<void> sceneEnd;
         std::vector<state::Override> overrides
             = baseOverrides(signedIn(scene != QStringLiteral("locked-banner")),
-                std::make_shared<ShotResolver>(fails));
+                std::make_shared<ShotResolver>(fails, sceneEnd.task()));
         if (scene.startsWith(QStringLiteral("pending-"))) {
             std::vector<EnrichedPendingOperation> list;
             if (scene == QStringLiteral("pending-expanded")) {
@@ -279,6 +284,8 @@ int runSyncGroup(const QString& out, box_store::BoxStore&, const QString&)
         if (!shots::writeShot(window, out, scene))
             return 1;
         delete window.takeCentralWidget();
+        // A resolution still waiting gives up, so its coroutines end with the scene.
+        sceneEnd.completeError(StateError(QStringLiteral("The scene is over")));
         shots::settleFrames(scheduler);
     }
     return 0;

@@ -113,8 +113,7 @@ void BlurCache::stroke(QPainter& painter, const QPainterPath& shape, const QPen&
 
 void BlurCache::clear()
 {
-    m_index.clear();
-    m_entries.clear();
+    m_images.clear();
 }
 
 void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* pen,
@@ -151,8 +150,8 @@ void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* p
         }
     }
 
-    auto found = m_index.find(key);
-    if (found == m_index.end()) {
+    const QImage* kept = m_images.find(key);
+    if (!kept) {
         const int w = std::max(1, static_cast<int>(std::ceil(extent.width() * scale)));
         const int h = std::max(1, static_cast<int>(std::ceil(extent.height() * scale)));
         QImage mask(w, h, QImage::Format_Alpha8);
@@ -187,16 +186,9 @@ void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* p
             }
         }
         ++m_blurCount;
-        if (m_entries.size() >= capacity) {
-            m_index.remove(m_entries.front().first);
-            m_entries.pop_front();
-        }
-        m_entries.emplace_back(key, image);
-        found = m_index.insert(key, std::prev(m_entries.end()));
-    } else {
-        m_entries.splice(m_entries.end(), m_entries, found.value());
+        kept = &m_images.insert(key, std::move(image));
     }
-    const QImage& image = found.value()->second;
+    const QImage& image = *kept;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(origin, QSizeF(image.width() / scale, image.height() / scale)), image);

@@ -1,15 +1,14 @@
 #pragma once
 
+#include "core/lru_cache.h"
+
 #include <QBrush>
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QPainterPath>
 #include <QPen>
 
 #include <cstddef>
-#include <list>
-#include <utility>
 
 class QPainter;
 
@@ -29,7 +28,7 @@ public:
     void fill(QPainter& painter, const QPainterPath& shape, const QColor& color, double sigma);
     void stroke(QPainter& painter, const QPainterPath& shape, const QPen& pen, double sigma);
 
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const { return m_images.size(); }
     // How many images have been blurred since start (a repeated shape adds nothing).
     std::size_t blurCount() const { return m_blurCount; }
     void clear();
@@ -38,9 +37,7 @@ private:
     void draw(QPainter& painter, const QPainterPath& shape, const QPen* pen, const QColor& fill,
         double sigma);
 
-    using Entry = std::pair<QByteArray, QImage>;
-    std::list<Entry> m_entries;
-    QHash<QByteArray, std::list<Entry>::iterator> m_index;
+    LruCache<QByteArray, QImage> m_images { capacity };
     std::size_t m_blurCount = 0;
 };
 

@@ -59,9 +59,7 @@ LayerCache& LayerCache::instance()
 
 void LayerCache::clear()
 {
-    m_index.clear();
-    m_entries.clear();
-    m_bytes = 0;
+    m_images.clear();
 }
 
 void LayerCache::paint(QPainter& painter, const QByteArray& key, const QRectF& bounds,
@@ -93,8 +91,8 @@ void LayerCache::paint(QPainter& painter, const QByteArray& key, const QRectF& b
              bounds.y(), bounds.width(), bounds.height() })
         appendKey(full, v);
 
-    auto found = m_index.find(full);
-    if (found == m_index.end()) {
+    const QImage* kept = m_images.find(full);
+    if (!kept) {
         const QRectF inImage = local.mapRect(bounds);
         const int w = std::max(1, static_cast<int>(std::ceil(inImage.right())) + 1);
         const int h = std::max(1, static_cast<int>(std::ceil(inImage.bottom())) + 1);
@@ -114,18 +112,9 @@ void LayerCache::paint(QPainter& painter, const QByteArray& key, const QRectF& b
         image.setDevicePixelRatio(ratio);
         ++m_renderCount;
         const auto cost = static_cast<std::size_t>(image.sizeInBytes());
-        while (!m_entries.empty() && m_bytes + cost > capacityBytes) {
-            m_bytes -= static_cast<std::size_t>(m_entries.front().image.sizeInBytes());
-            m_index.remove(m_entries.front().key);
-            m_entries.pop_front();
-        }
-        m_entries.push_back(Entry { full, std::move(image) });
-        m_bytes += cost;
-        found = m_index.insert(full, std::prev(m_entries.end()));
-    } else {
-        m_entries.splice(m_entries.end(), m_entries, found.value());
+        kept = &m_images.insert(full, std::move(image), cost);
     }
-    const QImage& image = found.value()->image;
+    const QImage& image = *kept;
     painter.save();
     painter.resetTransform();
     painter.drawImage(QPointF(left / ratio, top / ratio), image);

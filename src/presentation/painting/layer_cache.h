@@ -1,14 +1,14 @@
 #pragma once
 
+#include "core/lru_cache.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QRectF>
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
 
 class QPainter;
 
@@ -35,20 +35,16 @@ public:
     void paint(QPainter& painter, const QByteArray& key, const QRectF& bounds,
         const std::function<void(QPainter&)>& draw);
 
-    std::size_t size() const { return m_entries.size(); }
-    std::size_t bytes() const { return m_bytes; }
+    std::size_t size() const { return m_images.size(); }
+    std::size_t bytes() const { return m_images.cost(); }
     // How many images have been drawn since start (a repeat adds nothing).
     std::size_t renderCount() const { return m_renderCount; }
     void clear();
 
 private:
-    struct Entry {
-        QByteArray key;
-        QImage image;
-    };
-    std::list<Entry> m_entries; // least recently used first
-    QHash<QByteArray, std::list<Entry>::iterator> m_index;
-    std::size_t m_bytes = 0;
+    // Costs are image bytes.
+    LruCache<QByteArray, QImage> m_images { LruCache<QByteArray, QImage>::unlimited,
+        capacityBytes };
     std::size_t m_renderCount = 0;
 };
 

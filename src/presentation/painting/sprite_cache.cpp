@@ -42,9 +42,7 @@ QByteArray SpriteCache::lookOf(const char* name, std::initializer_list<double> v
 
 void SpriteCache::clear()
 {
-    m_index.clear();
-    m_entries.clear();
-    m_pixels = 0;
+    m_sprites.clear();
 }
 
 void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, const QByteArray& look,
@@ -95,8 +93,8 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
     append(key, phaseY);
     append(key, antialiased);
 
-    auto found = m_index.find(key);
-    if (found == m_index.end()) {
+    const Sprite* kept = m_sprites.find(key);
+    if (!kept) {
         // A pixel of room on every side for the antialiased edge.
         const QPointF origin(1 - std::floor(reach.left()), 1 - std::floor(reach.top()));
         const int w = static_cast<int>(std::ceil(reach.right() + origin.x())) + 2;
@@ -111,24 +109,10 @@ void SpriteCache::draw(QPainter& painter, QPointF at, const QRectF& bounds, cons
             paint(p);
         }
         ++m_paintCount;
-        const auto pixelsOf = [](const Entry& entry) {
-            return static_cast<std::size_t>(entry.second.image.width())
-                * static_cast<std::size_t>(entry.second.image.height());
-        };
-        const std::size_t added = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
-        while (!m_entries.empty()
-            && (m_entries.size() >= capacity || m_pixels + added > pixelBudget)) {
-            m_pixels -= pixelsOf(m_entries.front());
-            m_index.remove(m_entries.front().first);
-            m_entries.pop_front();
-        }
-        m_pixels += added;
-        m_entries.emplace_back(key, std::move(sprite));
-        found = m_index.insert(key, std::prev(m_entries.end()));
-    } else {
-        m_entries.splice(m_entries.end(), m_entries, found.value());
+        kept = &m_sprites.insert(
+            key, std::move(sprite), static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
     }
-    const Sprite& sprite = found.value()->second;
+    const Sprite& sprite = *kept;
     PainterStateGuard guard(painter);
     painter.resetTransform();
     painter.drawImage(

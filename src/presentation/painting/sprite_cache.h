@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/lru_cache.h"
+
 #include <QByteArray>
-#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -9,8 +10,6 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
-#include <list>
-#include <utility>
 
 class QPainter;
 
@@ -38,7 +37,7 @@ public:
     void draw(QPainter& painter, QPointF at, const QRectF& bounds, const QByteArray& look,
         const std::function<void(QPainter&)>& paint);
 
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const { return m_sprites.size(); }
     // How many sprites have been painted since start (a repeated drawing adds nothing).
     std::size_t paintCount() const { return m_paintCount; }
     void clear();
@@ -48,11 +47,9 @@ private:
         QImage image;
         QPointF origin; // where in the image the drawing's origin lies
     };
-    using Entry = std::pair<QByteArray, Sprite>;
-    std::list<Entry> m_entries;
-    QHash<QByteArray, std::list<Entry>::iterator> m_index;
+    // Costs are pixels.
+    LruCache<QByteArray, Sprite> m_sprites { capacity, pixelBudget };
     std::size_t m_paintCount = 0;
-    std::size_t m_pixels = 0;
 };
 
 } // namespace velmora

@@ -46,26 +46,17 @@ CachedText TextPainterCache::text(int64_t ink, const QString& text, double fontS
     std::optional<double> maxWidth)
 {
     QString key = keyOf(text, fontSize, ink, fontWeight, maxWidth, letterSpacing, lineHeight);
-    auto found = m_index.find(key);
-    if (found != m_index.end()) {
-        m_entries.splice(m_entries.end(), m_entries, found.value());
-        return { m_entries.back().second, std::move(key) };
-    }
+    if (const TextBlockPtr* kept = m_blocks.find(key))
+        return { *kept, std::move(key) };
     TextBlockPtr block = TextBlock::layOut(
         text, TextStyle { fontSize, fontWeight, letterSpacing, lineHeight }, maxWidth);
-    if (m_entries.size() >= capacity) {
-        m_index.remove(m_entries.front().first);
-        m_entries.pop_front();
-    }
-    m_entries.emplace_back(key, block);
-    m_index.insert(key, std::prev(m_entries.end()));
+    m_blocks.insert(key, block);
     return { std::move(block), std::move(key) };
 }
 
 void TextPainterCache::clear()
 {
-    m_index.clear();
-    m_entries.clear();
+    m_blocks.clear();
 }
 
 void paintCachedText(QPainter& painter, const CachedText& text, QPointF topLeft, const QColor& ink,

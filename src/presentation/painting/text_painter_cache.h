@@ -1,17 +1,15 @@
 #pragma once
 
+#include "core/lru_cache.h"
 #include "domain/editor/text_block.h"
 
 #include <QColor>
-#include <QHash>
 #include <QPointF>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <optional>
-#include <utility>
 
 class QPainter;
 
@@ -45,14 +43,12 @@ public:
         std::optional<double> maxWidth, std::optional<double> letterSpacing,
         std::optional<double> lineHeight);
 
-    std::size_t size() const { return m_entries.size(); }
-    bool contains(const QString& key) const { return m_index.contains(key); }
+    std::size_t size() const { return m_blocks.size(); }
+    bool contains(const QString& key) const { return m_blocks.contains(key); }
     void clear();
 
 private:
-    using Entry = std::pair<QString, TextBlockPtr>;
-    std::list<Entry> m_entries; // least recently used first
-    QHash<QString, std::list<Entry>::iterator> m_index;
+    LruCache<QString, TextBlockPtr> m_blocks { capacity };
 };
 
 // What is drawn with a text besides its glyphs: a stroked halo, a box behind each line.
