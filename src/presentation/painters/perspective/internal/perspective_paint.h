@@ -23,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -120,7 +121,6 @@ class OpaqueCover {
 public:
     OpaqueCover(QPolygonF hull, double below)
         : m_hull(std::move(hull))
-        , m_below(below)
     {
         const qsizetype n = m_hull.size();
         const double side = windingSign(m_hull);
@@ -133,7 +133,16 @@ public:
             const QPointF inward = QPointF(a.y() - b.y(), b.x() - a.x()) * (side / length);
             m_edges.push_back({ inward, inward.x() * a.x() + inward.y() * a.y() });
         }
-        m_bounds = m_hull.boundingRect();
+        const QRectF bounds = m_hull.boundingRect();
+        // Most rectangles asked about lie clear of the outline's bounds: those are turned away
+        // by four comparisons before the edges are looked at. An outline of fewer than three
+        // points covers nothing, and a NaN bound turns every rectangle away.
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const bool shape = n >= 3;
+        m_top = shape ? below + margin : none;
+        m_left = shape ? bounds.left() + margin : none;
+        m_right = shape ? bounds.right() - margin : none;
+        m_bottom = shape ? bounds.bottom() - margin : none;
     }
 
     const QPolygonF& hull() const { return m_hull; }
@@ -142,12 +151,17 @@ public:
     // the row.
     bool covers(const QRectF& rect) const
     {
-        constexpr double margin = 1.5;
-        if (m_hull.size() < 3 || !(rect.top() > m_below + margin)
-            || !(rect.left() >= m_bounds.left() + margin)
-            || !(rect.right() <= m_bounds.right() - margin)
-            || !(rect.bottom() <= m_bounds.bottom() - margin))
+        if (!(rect.top() > m_top) || !(rect.left() >= m_left) || !(rect.right() <= m_right)
+            || !(rect.bottom() <= m_bottom))
             return false;
+        return insideEdges(rect);
+    }
+
+private:
+    static constexpr double margin = 1.5;
+
+    bool insideEdges(const QRectF& rect) const
+    {
         // Against each edge only the corner nearest to it counts.
         for (const Edge& edge : m_edges) {
             const double x = edge.inward.x() >= 0 ? rect.left() : rect.right();
@@ -158,14 +172,15 @@ public:
         return true;
     }
 
-private:
     struct Edge {
         QPointF inward; // unit normal into the outline
         double offset; // inside where inward . p >= offset
     };
     QPolygonF m_hull;
-    double m_below;
-    QRectF m_bounds;
+    double m_top;
+    double m_left;
+    double m_right;
+    double m_bottom;
     std::vector<Edge> m_edges;
 };
 
