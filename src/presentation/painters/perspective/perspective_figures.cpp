@@ -194,6 +194,75 @@ Position offsetMeters(const PerspectiveCamera& camera, const Position& q, double
     return { q.x() + dx / camera.metersPerUnitX, q.y() + dy / camera.metersPerUnitY };
 }
 
+// A tackling shield's box as the figure holds it: its centre ahead of the position and its
+// eight corners, each projected at its height.
+struct ShieldBox {
+    Position centre;
+    std::array<ProjectedPoint, 8> corner;
+};
+
+// The box's faces as corners, the outer face first.
+constexpr int shieldFaceCorners[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 },
+    { 3, 2, 6, 7 }, { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
+
+ShieldBox shieldBox(const PerspectiveCamera& camera, const Position& p, double rotation, double e0,
+    double height, QSizeF size)
+{
+    const double fx = std::cos(rotation);
+    const double fy = std::sin(rotation);
+    const double sx = -std::sin(rotation);
+    const double sy = std::cos(rotation);
+    ShieldBox box;
+    box.centre = offsetMeters(camera, p, 0.47 * fx, 0.47 * fy);
+    const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
+    const double across[2] = { -1, 1 };
+    const double along[2] = { -0.075, 0.075 };
+    for (int hi = 0; hi < 2; ++hi)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b)
+                box.corner[4 * hi + 2 * a + b] = camera.projectToScreenClamped(
+                    offsetMeters(camera, box.centre, along[b] * fx + 0.4 * across[a] * sx,
+                        along[b] * fy + 0.4 * across[a] * sy),
+                    size, heights[hi]);
+    return box;
+}
+
+// The face's twice signed screen area: it is painted when not negative (or not a number).
+double shieldFaceArea(const ShieldBox& box, int face)
+{
+    return cross(box.corner[shieldFaceCorners[face][0]].screen,
+        box.corner[shieldFaceCorners[face][1]].screen,
+        box.corner[shieldFaceCorners[face][3]].screen);
+}
+
+QPolygonF shieldFacePolygon(const ShieldBox& box, int face)
+{
+    QPolygonF polygon;
+    for (int i : shieldFaceCorners[face])
+        polygon << box.corner[i].screen;
+    return polygon;
+}
+
+// An opaque shield wholly in front of the eye hides what lies under the insides of its painted
+// faces: each is a convex outline of its own, as the seams between two faces blend. Faces too
+// narrow to hold a band of a fill are left out: every later fill would ask them in vain.
+void addShieldCovers(const ShieldBox& box, std::vector<OpaqueCover>& out)
+{
+    constexpr double narrowest = 24;
+    for (const ProjectedPoint& point : box.corner) {
+        if (!(point.depth > PerspectiveCamera::nearPlane) || !isSane(point.screen))
+            return;
+    }
+    for (int f = 0; f < 6; ++f) {
+        if (shieldFaceArea(box, f) < 0)
+            continue;
+        QPolygonF face = shieldFacePolygon(box, f);
+        const QRectF bounds = face.boundingRect();
+        if (std::min(bounds.width(), bounds.height()) >= narrowest)
+            out.emplace_back(std::move(face), -std::numeric_limits<double>::infinity());
+    }
+}
+
 } // namespace
 
 void PerspectiveViewPainter::renderBall(QPainter& canvas, QSizeF size,
@@ -391,36 +460,22 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const std::vector<PerspectiveArmPolygon> arms
         = armGeometry(o, size, e0, height, armRings, armSides);
     const bool hasShield = flagProperty(object.properties(), "hasTacklingShield");
-    const double fx = std::cos(r);
-    const double fy = std::sin(r);
-    const double sx = -std::sin(r);
-    const double sy = std::cos(r);
-    const Position centre = offsetMeters(m_camera, p, 0.47 * fx, 0.47 * fy);
-    const bool shieldInFront
-        = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
+    const std::optional<ShieldBox> shield
+        = hasShield ? std::optional(shieldBox(m_camera, p, r, e0, height, size)) : std::nullopt;
+    const bool shieldInFront = shield
+        && m_camera.getPitchedForwardDepth(shield->centre, size)
+            <= m_camera.getPitchedForwardDepth(p, size);
     // A shield painted before the body may lie under it; one painted last only under nearer
     // figures.
     LaterCovers shieldHidden = hidden;
     // The shield, from far to near; one behind the body is cut out where the body and its
     // arms cover it.
     const auto paintShield = [&](bool behind) {
-        std::array<ProjectedPoint, 8> corner;
-        const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
-        const double across[2] = { -1, 1 };
-        const double along[2] = { -0.075, 0.075 };
-        for (int hi = 0; hi < 2; ++hi)
-            for (int a = 0; a < 2; ++a)
-                for (int b = 0; b < 2; ++b)
-                    corner[4 * hi + 2 * a + b] = m_camera.projectToScreenClamped(
-                        offsetMeters(m_camera, centre, along[b] * fx + 0.4 * across[a] * sx,
-                            along[b] * fy + 0.4 * across[a] * sy),
-                        size, heights[hi]);
-        const int faceIndices[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 },
-            { 3, 2, 6, 7 }, { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
+        const auto& corner = shield->corner;
         std::vector<std::pair<double, int>> order;
         for (int f = 0; f < 6; ++f) {
             double depth = 0;
-            for (int i : faceIndices[f])
+            for (int i : shieldFaceCorners[f])
                 depth += corner[i].depth / 4;
             order.emplace_back(depth, f);
         }
@@ -434,18 +489,13 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
         QRectF extent;
         for (const auto& entry : order) {
             const int f = entry.second;
-            const QPointF k0 = corner[faceIndices[f][0]].screen;
-            const QPointF k1 = corner[faceIndices[f][1]].screen;
-            const QPointF k3 = corner[faceIndices[f][3]].screen;
-            const double area = cross(k0, k1, k3);
+            const double area = shieldFaceArea(*shield, f);
             if (area < 0)
                 continue;
             const double magnitude = std::isnan(area) ? 0.0 : std::fabs(area);
             const int q = std::clamp(
                 static_cast<int>(std::round(magnitude / (magnitude + 100) * 30 + 40)), 0, 80);
-            QPolygonF polygon;
-            for (int i : faceIndices[f])
-                polygon << corner[i].screen;
+            QPolygonF polygon = shieldFacePolygon(*shield, f);
             if (!isSane(polygon))
                 continue;
             QColor grey(q, q, q);
@@ -511,7 +561,16 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
         = withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity);
     // What is painted before the body may also lie under the body itself.
     const std::optional<OpaqueCover> cover = opaqueCover(o, size);
-    const LaterCovers underBody = hidden.withOwn(cover ? &*cover : nullptr);
+    // An opaque shield in front, painted last, hides what lies under its faces, the body's
+    // cover only what is painted before the body.
+    std::vector<OpaqueCover> own;
+    if (shieldInFront && opacity >= 1)
+        addShieldCovers(*shield, own);
+    const std::size_t shieldCovers = own.size();
+    if (cover)
+        own.push_back(*cover);
+    const LaterCovers underShield = hidden.withOwn(std::span(own.data(), shieldCovers));
+    const LaterCovers underBody = hidden.withOwn(std::span(own.data(), own.size()));
     if (shieldUnder) {
         fillPolygon(canvas, shadow, shadowColor, underBody);
         shieldHidden = underBody;
@@ -541,16 +600,16 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     }
     // Only an opaque body fully in front of the eye's near plane has a known outline.
     if (cover)
-        paintOpaqueBody(canvas, faces, color, hidden);
+        paintOpaqueBody(canvas, faces, color, underShield);
     else
-        paintFarthestFirst(canvas, faces, color, opacity, hidden);
+        paintFarthestFirst(canvas, faces, color, opacity, underShield);
     QPolygonF cap;
     for (int k = 0; k < segments; ++k)
         cap << top[k].screen;
     QColor capColor = scaledLightness(color, 1.1);
     capColor.setAlphaF(static_cast<float>(opacity));
-    fillPolygon(canvas, cap, capColor, hidden);
-    paintArmPortion(canvas, arms, color, true, opacity, hidden);
+    fillPolygon(canvas, cap, capColor, underShield);
+    paintArmPortion(canvas, arms, color, true, opacity, underShield);
 
     if (const auto number = numberLabel(object, body)) {
         number->block->paint(canvas, number->topLeft,
@@ -676,6 +735,21 @@ std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
     // Where the cap meets the side faces two partial covers blend: only what lies below the
     // cap counts.
     return OpaqueCover(convexHull(rings), capBottom);
+}
+
+void PerspectiveViewPainter::addOpaqueCovers(
+    const PerspectiveProjectedObject& o, QSizeF size, std::vector<OpaqueCover>& out) const
+{
+    if (auto cover = opaqueCover(o, size))
+        out.push_back(std::move(*cover));
+    if (o.object->type() != StrategyObjectType::player
+        || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1
+        || !flagProperty(o.object->properties(), "hasTacklingShield"))
+        return;
+    const PlayerBody body = playerBody(o, size);
+    addShieldCovers(
+        shieldBox(m_camera, o.state.position(), o.state.rotation(), body.e0, body.height, size),
+        out);
 }
 
 void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,

@@ -160,7 +160,8 @@ public:
 private:
     static constexpr double margin = 1.5;
 
-    bool insideEdges(const QRectF& rect) const
+    // Kept out of line, so that the turning away above inlines into the callers' loops.
+    Q_NEVER_INLINE bool insideEdges(const QRectF& rect) const
     {
         // Against each edge only the corner nearest to it counts.
         for (const Edge& edge : m_edges) {
@@ -184,23 +185,32 @@ private:
     std::vector<Edge> m_edges;
 };
 
-// The covers of what is painted after a shape, and one more of its own figure: a fill wholly
-// under any of them would not show, so it is left out.
+// The covers of what is painted after a shape, and those of its own figure painted after it:
+// a fill wholly under any of them would not show, so it is left out.
 struct LaterCovers {
     std::span<const OpaqueCover> covers;
-    const OpaqueCover* own = nullptr;
+    std::span<const OpaqueCover> own = {};
 
-    LaterCovers withOwn(const OpaqueCover* cover) const { return { covers, cover }; }
+    LaterCovers withOwn(const OpaqueCover* cover) const
+    {
+        return { covers, cover ? std::span(cover, 1) : std::span<const OpaqueCover>() };
+    }
+    LaterCovers withOwn(std::span<const OpaqueCover> mine) const { return { covers, mine }; }
 
     bool hide(const QRectF& rect) const
     {
-        if (own && own->covers(rect))
-            return true;
-        return std::any_of(covers.begin(), covers.end(),
-            [&rect](const OpaqueCover& cover) { return cover.covers(rect); });
+        for (const OpaqueCover& cover : own) {
+            if (cover.covers(rect))
+                return true;
+        }
+        for (const OpaqueCover& cover : covers) {
+            if (cover.covers(rect))
+                return true;
+        }
+        return false;
     }
 
-    bool empty() const { return covers.empty() && own == nullptr; }
+    bool empty() const { return covers.empty() && own.empty(); }
 };
 
 // Points of a polygon being cut: the facets and strips of this view have a handful, kept off
