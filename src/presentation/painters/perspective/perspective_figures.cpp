@@ -51,7 +51,7 @@ MovedEdge movedEdge(const QPolygonF& polygon, int i, double side, double by)
 {
     const QPointF a = polygon[i];
     const QPointF d = polygon[(i + 1) % polygon.size()] - a;
-    const double length = std::hypot(d.x(), d.y());
+    const double length = lengthOf(d);
     const QPointF normal = length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF();
     return { a + normal * by, d };
 }
@@ -60,8 +60,7 @@ std::optional<QPointF> meeting(const MovedEdge& a, const MovedEdge& b)
 {
     const double denominator
         = a.direction.x() * b.direction.y() - a.direction.y() * b.direction.x();
-    const double lengths = std::hypot(a.direction.x(), a.direction.y())
-        * std::hypot(b.direction.x(), b.direction.y());
+    const double lengths = lengthOf(a.direction) * lengthOf(b.direction);
     // Sides within a few degrees of parallel meet too far off to be trusted.
     if (!(std::fabs(denominator) > 0.1 * lengths))
         return std::nullopt;
@@ -359,6 +358,7 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
         }
     }
     std::vector<PerspectiveArmPolygon> arms;
+    arms.reserve(static_cast<std::size_t>(rings * around + 2));
     for (int i = 0; i < rings; ++i) {
         const bool front = std::cos(psi(i + 0.5) - bearing) > 0;
         for (int j = 0; j < around; ++j) {

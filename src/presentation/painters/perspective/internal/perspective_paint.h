@@ -60,6 +60,13 @@ inline Position lerp(const Position& a, const Position& b, double t)
     return { a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()) };
 }
 
+// The length of a screen vector. Screen points here are sane (well under 1e7), so the squares
+// cannot overflow, and this is several times cheaper than std::hypot.
+inline double lengthOf(QPointF d)
+{
+    return std::sqrt(d.x() * d.x() + d.y() * d.y());
+}
+
 inline double cross(QPointF a, QPointF b, QPointF c)
 {
     return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
@@ -596,10 +603,13 @@ inline void fillFacet(
     const double side = windingSign(polygon);
     const auto normal = [&](qsizetype i) {
         const QPointF d = polygon[(i + 1) % n] - polygon[i];
-        const double length = std::hypot(d.x(), d.y());
+        const double length = lengthOf(d);
         return length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF(0, 0);
     };
-    QPolygonF grown(n);
+    // Facets are filled by the thousand a frame: their points reuse one buffer of this thread,
+    // which the fill does not keep.
+    thread_local QPolygonF grown;
+    grown.resize(n);
     QPointF previous = normal(n - 1);
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF next = normal(i);
@@ -607,8 +617,8 @@ inline void fillFacet(
         const double dot = 1 + previous.x() * next.x() + previous.y() * next.y();
         // The mitre of the two moved edges, limited at sharp corners.
         QPointF shift = dot > 0.25 ? sum * (grow / dot) : sum * (grow / 0.25);
-        if (std::hypot(shift.x(), shift.y()) > 4 * grow)
-            shift *= 4 * grow / std::hypot(shift.x(), shift.y());
+        if (const double length = lengthOf(shift); length > 4 * grow)
+            shift *= 4 * grow / length;
         grown[i] = polygon[i] + shift;
         previous = next;
     }
