@@ -347,14 +347,22 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
         (m_camera.eyePosition.x() - p.x()) * m_camera.metersPerUnitX);
     const double height = e0 + 0.55 * h;
     const auto psi = [r, rings](double i) { return i / rings * M_PI + M_PI / 2 + r; };
+    // The tube's cross-section is the same on every ring: its sines and cosines are found once.
+    std::array<double, maxArmSides + 1> reach;
+    std::array<double, maxArmSides + 1> lift;
+    for (int j = 0; j <= around; ++j) {
+        const double omega = static_cast<double>(j) / around * twoPi;
+        reach[j] = 0.56 + 0.0875 * std::cos(omega);
+        lift[j] = height + 0.0875 * std::sin(omega);
+    }
     std::array<std::array<ProjectedPoint, maxArmSides + 1>, maxArmRings + 1> grid;
     for (int i = 0; i <= rings; ++i) {
+        const double along = psi(i);
+        const double c = std::cos(along);
+        const double s = std::sin(along);
         for (int j = 0; j <= around; ++j) {
-            const double omega = static_cast<double>(j) / around * twoPi;
-            const double reach = 0.56 + 0.0875 * std::cos(omega);
             grid[i][j] = m_camera.projectToScreenClamped(
-                offsetMeters(m_camera, centre, reach * std::cos(psi(i)), reach * std::sin(psi(i))),
-                size, height + 0.0875 * std::sin(omega));
+                offsetMeters(m_camera, centre, reach[j] * c, reach[j] * s), size, lift[j]);
         }
     }
     std::vector<PerspectiveArmPolygon> arms;
