@@ -568,7 +568,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const QColor shadowColor
         = withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity);
     // What is painted before the body may also lie under the body itself.
-    const std::optional<OpaqueCover> cover = opaqueCover(o, size);
+    const std::optional<OpaqueCover> cover = opaqueCover(o, body);
     // An opaque shield in front, painted last, hides what lies under its faces, the body's
     // cover only what is painted before the body.
     std::vector<OpaqueCover> own;
@@ -719,14 +719,13 @@ std::optional<QRectF> PerspectiveViewPainter::standingBounds(
 }
 
 std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
-    const PerspectiveProjectedObject& o, QSizeF size) const
+    const PerspectiveProjectedObject& o, const PlayerBody& body) const
 {
     // Only a figure at full opacity, wholly in front of the near plane and seen from above its
     // base (its bottom is never painted) covers what lies under its outline.
     if (o.object->type() != StrategyObjectType::player
         || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
         return std::nullopt;
-    const PlayerBody body = playerBody(o, size);
     if (!(m_camera.eyeHeight > body.e0))
         return std::nullopt;
     QPolygonF rings;
@@ -748,13 +747,14 @@ std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
 void PerspectiveViewPainter::addOpaqueCovers(
     const PerspectiveProjectedObject& o, QSizeF size, std::vector<OpaqueCover>& out) const
 {
-    if (auto cover = opaqueCover(o, size))
-        out.push_back(std::move(*cover));
     if (o.object->type() != StrategyObjectType::player
-        || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1
-        || !flagProperty(o.object->properties(), "hasTacklingShield"))
+        || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
         return;
     const PlayerBody body = playerBody(o, size);
+    if (auto cover = opaqueCover(o, body))
+        out.push_back(std::move(*cover));
+    if (!flagProperty(o.object->properties(), "hasTacklingShield"))
+        return;
     addShieldCovers(
         shieldBox(m_camera, o.state.position(), o.state.rotation(), body.e0, body.height, size),
         out);
