@@ -4,6 +4,7 @@
 
 #include "core/text.h"
 #include "domain/animation/trajectory_math.h"
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
 #include "presentation/painters/perspective/internal/perspective_paint.h"
 #include "presentation/painters/perspective/perspective_text.h"
 #include "presentation/painters/perspective/perspective_view_painter.h"
@@ -14,6 +15,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace velmora {
@@ -121,7 +123,7 @@ void PerspectiveViewPainter::drawGroundPath(QPainter& canvas, QSizeF size,
         for (qsizetype i = 1; i < run.size(); ++i)
             path.lineTo(run[i]);
     }
-    strokePath(canvas, path, pen, hidden);
+    strokePathDirectly(canvas, path, pen, hidden);
 }
 
 void PerspectiveViewPainter::renderDrawing(QPainter& canvas, QSizeF size,
@@ -176,7 +178,7 @@ void PerspectiveViewPainter::drawArrowHead(QPainter& canvas, QSizeF size, const 
     path.lineTo(t - length * QPointF(std::cos(a - half), std::sin(a - half)));
     path.moveTo(t);
     path.lineTo(t - length * QPointF(std::cos(a + half), std::sin(a + half)));
-    strokePath(canvas, path, pen, hidden);
+    strokePathDirectly(canvas, path, pen, hidden);
 }
 
 void PerspectiveViewPainter::renderAreaHighlight(QPainter& canvas, QSizeF size,
@@ -252,7 +254,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
     const int64_t fill = colorProperty(properties, "fillColor").value_or(o.object->color());
     const int64_t stroke = colorProperty(properties, "strokeColor").value_or(fill);
     const QPainterPath path = closedPath(polygon);
-    fillPath(canvas, path, withOpacity(fill, 0.3 * opacity), hidden);
+    fillPathDirectly(canvas, path, withOpacity(fill, 0.3 * opacity), hidden);
 
     const QString pattern = textProperty(properties, "fillPattern");
     const bool cross = pattern == QLatin1String("crosshatch");
@@ -273,7 +275,7 @@ void PerspectiveViewPainter::renderGroundShape(QPainter& canvas, QSizeF size,
                 canvas, size, hatch, box, cut ? outline : none, spacing, -1, hidden);
         canvas.restore();
     }
-    strokePath(canvas, path,
+    strokePathDirectly(canvas, path,
         strokePen(withOpacity(stroke, 0.6 * opacity),
             2.5 * numberProperty(properties, "strokeWidth", 2.0), Qt::RoundCap, Qt::RoundJoin),
         hidden);
@@ -312,6 +314,8 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
     // them; faint enough, each line is one aliased fill.
     const bool faint = pen.color().alphaF() <= faintHatchAlpha;
     const bool smooth = canvas.testRenderHint(QPainter::Antialiasing);
+    std::optional<DirectFill> direct = faint ? std::nullopt : DirectFill::of(canvas);
+    const QColor color = pen.color();
     if (faint)
         canvas.setRenderHint(QPainter::Antialiasing, false);
     for (int i = 1; i < n; ++i) {
@@ -336,6 +340,8 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
                 continue;
             if (faint)
                 canvas.drawConvexPolygon(strip);
+            else if (direct)
+                direct->fill(strip.constData(), strip.size(), color);
             else
                 drawPolygonInBands(canvas, strip, true, Qt::OddEvenFill, hidden);
         }
@@ -406,16 +412,22 @@ void PerspectiveViewPainter::renderMeasure(QPainter& canvas, QSizeF size,
     block->paint(canvas, topLeft, withOpacity(color, opacity));
 }
 
-std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
-    const Position& from, const Position& to, const QString& lineStyle, double lengthMeters)
+namespace {
+
+// A part of a lining as fractions of its length; a part spanning whole sample steps (j / 40)
+// starts and ends on the samples `first` and `last`, a shorter one on its own ends.
+struct LiningPart {
+    double from;
+    double to;
+    int first = -1;
+    int last = -1;
+};
+
+std::vector<LiningPart> liningParts(const QString& lineStyle, double lengthMeters)
 {
-    std::vector<Position> samples;
-    samples.reserve(41);
-    for (int j = 0; j <= 40; ++j)
-        samples.push_back(lerp(from, to, j / 40.0));
-    std::vector<std::vector<Position>> parts;
+    std::vector<LiningPart> parts;
     if (lineStyle == QLatin1String("solid")) {
-        parts.push_back(std::move(samples));
+        parts.push_back({ 0.0, 1.0, 0, 40 });
         return parts;
     }
     const bool dashed = lineStyle == QLatin1String("dashed");
@@ -439,9 +451,27 @@ std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
         while (last >= 0 && last / 40.0 > b)
             --last;
         if (last - first >= 1)
-            parts.emplace_back(samples.begin() + first, samples.begin() + last + 1);
+            parts.push_back({ first / 40.0, last / 40.0, first, last });
         else
-            parts.push_back({ lerp(from, to, a), lerp(from, to, b) });
+            parts.push_back({ a, b });
+    }
+    return parts;
+}
+
+} // namespace
+
+std::vector<std::vector<Position>> PerspectiveViewPainter::liningDashes(
+    const Position& from, const Position& to, const QString& lineStyle, double lengthMeters)
+{
+    std::vector<std::vector<Position>> parts;
+    for (const LiningPart& part : liningParts(lineStyle, lengthMeters)) {
+        if (part.first < 0) {
+            parts.push_back({ lerp(from, to, part.from), lerp(from, to, part.to) });
+            continue;
+        }
+        std::vector<Position>& samples = parts.emplace_back();
+        for (int j = part.first; j <= part.last; ++j)
+            samples.push_back(lerp(from, to, j / 40.0));
     }
     return parts;
 }
@@ -472,27 +502,33 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
     // A dotted lining across a large field has thousands of dots, each too small to be worth a
     // fill of its own: all of them are filled at once.
     canvas.setPen(Qt::NoPen);
-    canvas.setBrush(withOpacity(o.object->color(), opacity));
+    const QColor color = withOpacity(o.object->color(), opacity);
+    canvas.setBrush(color);
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
     // Dashes are gathered in fills of a few dozen spans, under the count the raster engine
-    // would hand to its threads.
+    // would hand to its threads; filled directly, each gathering is one fill of its dashes.
     QPolygonF chunk;
+    std::vector<QPointF> corners;
     double chunkSpans = 0;
     int chunkDashes = 0;
     const auto flush = [&] {
-        if (chunkDashes == 1)
+        if (direct)
+            direct->fillRings(corners, 4, color);
+        else if (chunkDashes == 1)
             canvas.drawConvexPolygon(chunk.constData(), 4);
         else if (chunkDashes > 1)
             canvas.drawPolygon(chunk, Qt::WindingFill);
         chunk.clear();
+        corners.clear();
         chunkSpans = 0;
         chunkDashes = 0;
     };
-    for (const std::vector<Position>& part : liningDashes(
-             from, to, style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
+    for (const LiningPart& part :
+        liningParts(style, horizontal ? m_camera.metersPerUnitY : m_camera.metersPerUnitX)) {
         // Depth is affine along a ground line: the part in front of the near plane runs from
         // its first point, or the crossing, to its last point, or the crossing.
-        const Position& first = part.front();
-        const Position& last = part.back();
+        const Position first = lerp(from, to, part.from);
+        const Position last = lerp(from, to, part.to);
         const double depthA = m_camera.getPitchedForwardDepth(first, size);
         const double depthB = m_camera.getPitchedForwardDepth(last, size);
         if (!(depthA > nearPlane) && !(depthB > nearPlane))
@@ -509,20 +545,34 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
         if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);
-        const QPolygonF dash({ start + across, end + across, end - across, start - across });
-        const QRectF box = dash.boundingRect();
-        if (!hidden.empty() && hidden.hide(box))
-            continue;
-        const double spans = spanEstimate(dash.constData(), 4, box.top(), box.bottom());
+        const std::array<QPointF, 4> dash { start + across, end + across, end - across,
+            start - across };
+        const auto [low, high]
+            = std::minmax({ dash[0].y(), dash[1].y(), dash[2].y(), dash[3].y() });
+        if (!hidden.empty()) {
+            const auto [left, right]
+                = std::minmax({ dash[0].x(), dash[1].x(), dash[2].x(), dash[3].x() });
+            if (hidden.hide(QRectF(QPointF(left, low), QPointF(right, high))))
+                continue;
+        }
+        const double spans = spanEstimate(dash.data(), 4, low, high);
         if (spans >= smallFillSpans) {
-            drawPolygonInBands(canvas, dash, true, Qt::OddEvenFill, hidden);
+            if (direct)
+                direct->fill(dash.data(), 4, color);
+            else
+                drawPolygonInBands(
+                    canvas, QPolygonF(dash.begin(), dash.end()), true, Qt::OddEvenFill, hidden);
             continue;
         }
         if (chunkSpans + spans >= smallFillSpans)
             flush();
-        // Each dash a closed ring of one polygon: the rings never overlap, and the steps from one
-        // to the next run along the line and back, enclosing nothing.
-        chunk << dash << dash.front();
+        if (direct) {
+            corners.insert(corners.end(), dash.begin(), dash.end());
+        } else {
+            // Each dash a closed ring of one polygon: the rings never overlap, and the steps from
+            // one to the next run along the line and back, enclosing nothing.
+            chunk << dash[0] << dash[1] << dash[2] << dash[3] << dash[0];
+        }
         chunkSpans += spans;
         ++chunkDashes;
     }
@@ -581,12 +631,12 @@ void PerspectiveViewPainter::paintPlatedLabel(QPainter& canvas, const TextBlock&
         block.width() + 8, block.height() + 8);
     QPainterPath outline;
     outline.addRoundedRect(rect, 4, 4);
-    fillPath(canvas, outline, withOpacity(LabelPlates::plateColor(plate), opacity));
+    fillPathDirectly(canvas, outline, withOpacity(LabelPlates::plateColor(plate), opacity), {});
     if (rimmed) {
         const QColor rim = argbColor(LabelPlates::rim(plate, ink));
         QColor faded = rim;
         faded.setAlphaF(static_cast<float>(rim.alphaF() * std::clamp(opacity, 0.0, 1.0)));
-        strokePath(canvas, outline, QPen(faded, 0.5));
+        strokePathDirectly(canvas, outline, QPen(faded, 0.5), {});
     }
     block.paint(
         canvas, centre - QPointF(block.width() / 2, block.height() / 2), withOpacity(ink, opacity));

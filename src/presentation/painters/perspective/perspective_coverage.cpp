@@ -1,0 +1,592 @@
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
+
+#include "presentation/painters/perspective/internal/perspective_paint.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QRgba64>
+
+#include <algorithm>
+#include <cmath>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace velmora::perspective {
+
+namespace {
+
+// x * a / 255 on each channel, rounded as the raster engine's own blending rounds.
+inline uint32_t byteMul(uint32_t x, uint32_t a)
+{
+    uint32_t t = (x & 0xff00ff) * a;
+    t = (t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8;
+    t &= 0xff00ff;
+    x = ((x >> 8) & 0xff00ff) * a;
+    x = x + ((x >> 8) & 0xff00ff) + 0x800080;
+    x &= 0xff00ff00;
+    return x | t;
+}
+
+// The cells are kept between fills, so that a frame of many small fills allocates once.
+struct Cells {
+    std::vector<float> area;
+    std::vector<int> rowFirst;
+    std::vector<int> rowLast;
+};
+
+Cells& threadCells()
+{
+    thread_local Cells cells;
+    return cells;
+}
+
+} // namespace
+
+std::optional<DirectFill> DirectFill::of(QPainter& canvas)
+{
+    if (!canvas.isActive() || !canvas.testRenderHint(QPainter::Antialiasing) || canvas.hasClipping()
+        || canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return std::nullopt;
+    const QPaintEngine* engine = canvas.paintEngine();
+    QPaintDevice* device = canvas.device();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || device == nullptr
+        || device->devType() != QInternal::Image)
+        return std::nullopt;
+    // An image being painted is never shared (a copy of it is a deep one), so its pixels are
+    // the canvas's own.
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied
+        && image->format() != QImage::Format_RGB32)
+        return std::nullopt;
+    const QTransform t = canvas.combinedTransform();
+    if (t.type() > QTransform::TxScale || !(std::fabs(t.m11()) > 0) || !(std::fabs(t.m22()) > 0))
+        return std::nullopt;
+    return DirectFill(*image, t);
+}
+
+DirectFill::DirectFill(QImage& image, const QTransform& transform)
+    : m_image(&image)
+    , m_transform(transform)
+    , m_target(0, 0, image.width(), image.height())
+{
+}
+
+void DirectFill::fill(
+    const QPointF* points, qsizetype count, const QColor& color, Qt::FillRule rule)
+{
+    if (count < 3 || color.alpha() == 0)
+        return;
+    BandPoints device(count);
+    for (qsizetype i = 0; i < count; ++i)
+        device[i] = m_transform.map(points[i]);
+    if (!begin(boundsOf(device)))
+        return;
+    accumulate(device.constData(), device.size());
+    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+}
+
+void DirectFill::fillRings(
+    std::span<const QPointF> points, int ringSize, const QColor& color, Qt::FillRule rule)
+{
+    if (ringSize < 3 || points.size() < static_cast<std::size_t>(ringSize) || color.alpha() == 0)
+        return;
+    BandPoints device(static_cast<qsizetype>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i)
+        device[static_cast<qsizetype>(i)] = m_transform.map(points[i]);
+    if (!begin(boundsOf(device)))
+        return;
+    const qsizetype rings = device.size() / ringSize;
+    for (qsizetype i = 0; i < rings; ++i)
+        accumulate(device.constData() + i * ringSize, ringSize);
+    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+}
+
+void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, Qt::FillRule rule)
+{
+    if (color.alpha() == 0)
+        return;
+    BandPoints device;
+    std::vector<BandPoints> shapes;
+    shapes.reserve(polygons.size());
+    QRectF bounds;
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.size() < 3)
+            continue;
+        device.resize(polygon.size());
+        for (qsizetype i = 0; i < polygon.size(); ++i)
+            device[i] = m_transform.map(polygon[i]);
+        bounds |= boundsOf(device);
+        shapes.push_back(device);
+    }
+    if (shapes.empty() || !begin(bounds))
+        return;
+    for (const BandPoints& shape : shapes)
+        accumulate(shape.constData(), shape.size());
+    blend(qPremultiply(color.rgba64()).toArgb32(), rule);
+}
+
+bool DirectFill::begin(QRectF deviceBounds)
+{
+    const QRectF clipped = deviceBounds & QRectF(m_target);
+    if (clipped.isEmpty())
+        return false;
+    m_clip = clipped != deviceBounds;
+    const int left = static_cast<int>(std::floor(clipped.left()));
+    const int top = static_cast<int>(std::floor(clipped.top()));
+    const int right = static_cast<int>(std::ceil(clipped.right()));
+    const int bottom = static_cast<int>(std::ceil(clipped.bottom()));
+    m_cells = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+    // One cell beyond the last column takes what an edge leaves past it, one more for rounding.
+    m_stride = m_cells.width() + 2;
+    Cells& cells = threadCells();
+    const std::size_t size = static_cast<std::size_t>(m_stride) * m_cells.height();
+    if (cells.area.size() < size)
+        cells.area.resize(size, 0.f);
+    cells.rowFirst.assign(m_cells.height(), m_stride);
+    cells.rowLast.assign(m_cells.height(), -1);
+    m_area = &cells.area;
+    m_rowFirst = &cells.rowFirst;
+    m_rowLast = &cells.rowLast;
+    return true;
+}
+
+void DirectFill::accumulate(const QPointF* points, qsizetype count)
+{
+    const QPointF corner(m_cells.left(), m_cells.top());
+    if (!m_clip) {
+        for (qsizetype i = 0; i < count; ++i)
+            accumulateEdge(points[i] - corner, points[i + 1 == count ? 0 : i + 1] - corner);
+        return;
+    }
+    // Cut to the cells' columns and rows: what lies beside them adds nothing inside.
+    BandPoints across;
+    BandPoints inside;
+    const QRectF box(m_cells.left(), m_cells.top(), m_cells.width(), m_cells.height());
+    clipToBand(points, count, box.left(), box.right(), true, across);
+    clipToBand(across.constData(), across.size(), box.top(), box.bottom(), false, inside);
+    const qsizetype n = inside.size();
+    if (n < 3)
+        return;
+    const QPointF origin = box.topLeft();
+    for (qsizetype i = 0; i < n; ++i)
+        accumulateEdge(inside[i] - origin, inside[i + 1 == n ? 0 : i + 1] - origin);
+}
+
+// Each row the edge crosses gets the signed area between the edge and the row's right end, cell
+// by cell, so that summing a row's cells from the left gives each pixel's covered share.
+void DirectFill::accumulateEdge(QPointF a, QPointF b)
+{
+    if (a.y() == b.y())
+        return;
+    const float direction = a.y() < b.y() ? 1.f : -1.f;
+    if (b.y() < a.y())
+        std::swap(a, b);
+    const int rows = m_cells.height();
+    const float dxdy = static_cast<float>((b.x() - a.x()) / (b.y() - a.y()));
+    const float y0 = static_cast<float>(a.y());
+    const float y1 = static_cast<float>(b.y());
+    const float maxX = static_cast<float>(m_cells.width());
+    float x = std::clamp(static_cast<float>(a.x()), 0.f, maxX);
+    // Everything here lies at or right of and below the cells' corner, so whole parts are taken
+    // by truncation (std::floor and std::ceil are calls without SSE4.1).
+    const auto floorOf = [](float v) { return std::max(0, static_cast<int>(v)); };
+    const auto ceilOf = [](float v) {
+        const int whole = std::max(0, static_cast<int>(v));
+        return whole + (v > static_cast<float>(whole) ? 1 : 0);
+    };
+    const int first = floorOf(y0);
+    const int last = std::min(rows, ceilOf(y1));
+    float* area = m_area->data();
+    int* rowFirst = m_rowFirst->data();
+    int* rowLast = m_rowLast->data();
+    for (int row = first; row < last; ++row) {
+        const float dy
+            = std::min(static_cast<float>(row + 1), y1) - std::max(static_cast<float>(row), y0);
+        const float xNext = std::clamp(x + dxdy * dy, 0.f, maxX);
+        const float d = dy * direction;
+        float* line = area + static_cast<std::size_t>(row) * m_stride;
+        const float x0 = std::min(x, xNext);
+        const float x1 = std::max(x, xNext);
+        const int x0i = floorOf(x0);
+        const auto x0Floor = static_cast<float>(x0i);
+        const int x1i = ceilOf(x1);
+        const auto x1Ceil = static_cast<float>(x1i);
+        if (x1i <= x0i + 1) {
+            const float middle = 0.5f * (x + xNext) - x0Floor;
+            line[x0i] += d - d * middle;
+            line[x0i + 1] += d * middle;
+            rowFirst[row] = std::min(rowFirst[row], x0i);
+            rowLast[row] = std::max(rowLast[row], x0i + 1);
+        } else {
+            const float s = 1.f / (x1 - x0);
+            const float x0f = x0 - x0Floor;
+            const float a0 = 0.5f * s * (1 - x0f) * (1 - x0f);
+            const float x1f = x1 - x1Ceil + 1;
+            const float am = 0.5f * s * x1f * x1f;
+            line[x0i] += d * a0;
+            if (x1i == x0i + 2) {
+                line[x0i + 1] += d * (1 - a0 - am);
+            } else {
+                const float a1 = s * (1.5f - x0f);
+                line[x0i + 1] += d * (a1 - a0);
+                for (int xi = x0i + 2; xi < x1i - 1; ++xi)
+                    line[xi] += d * s;
+                const float a2 = a1 + static_cast<float>(x1i - x0i - 3) * s;
+                line[x1i - 1] += d * (1 - a2 - am);
+            }
+            line[x1i] += d * am;
+            rowFirst[row] = std::min(rowFirst[row], x0i);
+            rowLast[row] = std::max(rowLast[row], x1i);
+        }
+        x = xNext;
+    }
+}
+
+namespace {
+
+// A pixel's level from the summed signed area of its row's cells: the coverage levels of the
+// engine's rasteriser, 256 steps and a full pixel 255.
+template<bool evenOdd> inline uint32_t levelOf(float sum)
+{
+    float share = std::fabs(sum);
+    if constexpr (evenOdd) {
+        share = std::fmod(share, 2.f);
+        if (share > 1)
+            share = 2 - share;
+    }
+    return static_cast<uint32_t>(std::min(255.f, share * 256.f));
+}
+
+#ifdef __SSE2__
+// x * a / 255 on each channel of four pixels, each pixel's a given in both halves of its lane.
+inline __m128i byteMulFour(__m128i x, __m128i a)
+{
+    const __m128i mask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(x, 8), a);
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(x, mask), a);
+    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
+    rb = _mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half);
+    return _mm_or_si128(_mm_andnot_si128(mask, ag), _mm_srli_epi16(rb, 8));
+}
+
+inline __m128i pairsOf(__m128i values)
+{
+    return _mm_or_si128(values, _mm_slli_epi32(values, 16));
+}
+
+// Four coverage levels from four running sums of signed area.
+template<bool evenOdd> inline __m128i levelsOf(__m128 sums)
+{
+    __m128 share = _mm_andnot_ps(_mm_set1_ps(-0.f), sums);
+    if constexpr (evenOdd) {
+        const __m128 whole
+            = _mm_cvtepi32_ps(_mm_cvttps_epi32(_mm_mul_ps(share, _mm_set1_ps(0.5f))));
+        share = _mm_sub_ps(share, _mm_add_ps(whole, whole));
+        const __m128 over = _mm_cmpgt_ps(share, _mm_set1_ps(1.f));
+        share = _mm_or_ps(
+            _mm_and_ps(over, _mm_sub_ps(_mm_set1_ps(2.f), share)), _mm_andnot_ps(over, share));
+    }
+    return _mm_cvttps_epi32(_mm_min_ps(_mm_mul_ps(share, _mm_set1_ps(256.f)), _mm_set1_ps(255.f)));
+}
+#endif
+
+template<bool evenOdd>
+void blendRows(float* area, int stride, const int* rowFirst, const int* rowLast, int rows,
+    int width, uchar* firstPixel, qsizetype bytesPerLine, uint32_t color)
+{
+#ifdef __SSE2__
+    const __m128i colors = _mm_set1_epi32(static_cast<int>(color));
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128 zero = _mm_setzero_ps();
+#endif
+    for (int row = 0; row < rows; ++row) {
+        const int first = rowFirst[row];
+        const int last = std::min(rowLast[row], stride - 1);
+        if (first > last)
+            continue;
+        float* line = area + static_cast<std::size_t>(row) * stride;
+        auto* pixels = reinterpret_cast<uint32_t*>(firstPixel + row * bytesPerLine);
+        const int pixelEnd = std::min(last + 1, width);
+        float sum = 0;
+        int x = first;
+#ifdef __SSE2__
+        // Four pixels at a time; where no edge passes them they share the level of the sum.
+        uint32_t runLevel = 256;
+        __m128i runSource = colors;
+        __m128i runInverse = full;
+        for (; x + 4 <= pixelEnd; x += 4) {
+            const __m128 cells = _mm_loadu_ps(line + x);
+            __m128i source;
+            __m128i inverse;
+            if (_mm_movemask_ps(_mm_cmpneq_ps(cells, zero)) == 0) {
+                const uint32_t level = levelOf<evenOdd>(sum);
+                if (level == 0)
+                    continue;
+                if (level != runLevel) {
+                    runLevel = level;
+                    runSource = byteMulFour(colors, _mm_set1_epi16(static_cast<short>(level)));
+                    runInverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(runSource, 24)));
+                }
+                source = runSource;
+                inverse = runInverse;
+            } else {
+                _mm_storeu_ps(line + x, zero);
+                __m128 sums = _mm_add_ps(
+                    cells, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(cells), 4)));
+                sums
+                    = _mm_add_ps(sums, _mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(sums), 8)));
+                sums = _mm_add_ps(sums, _mm_set1_ps(sum));
+                sum = _mm_cvtss_f32(_mm_shuffle_ps(sums, sums, 0xFF));
+                source = byteMulFour(colors, pairsOf(levelsOf<evenOdd>(sums)));
+                inverse = pairsOf(_mm_sub_epi32(full, _mm_srli_epi32(source, 24)));
+            }
+            auto* at = reinterpret_cast<__m128i*>(pixels + x);
+            _mm_storeu_si128(at, _mm_add_epi32(source, byteMulFour(_mm_loadu_si128(at), inverse)));
+        }
+#endif
+        for (; x < pixelEnd; ++x) {
+            sum += line[x];
+            line[x] = 0;
+            const uint32_t level = levelOf<evenOdd>(sum);
+            if (level == 0)
+                continue;
+            const uint32_t source = level == 255 ? color : byteMul(color, level);
+            const uint32_t inverse = 255 - (source >> 24);
+            pixels[x] = inverse == 0 ? source : source + byteMul(pixels[x], inverse);
+        }
+        // Cells past the image's last column add to no pixel.
+        for (; x <= last; ++x)
+            line[x] = 0;
+    }
+}
+
+} // namespace
+
+void DirectFill::blend(uint32_t color, Qt::FillRule rule)
+{
+    uchar* firstPixel = m_image->bits() + m_cells.top() * m_image->bytesPerLine()
+        + m_cells.left() * static_cast<qsizetype>(sizeof(uint32_t));
+    const auto blend = rule == Qt::OddEvenFill ? blendRows<true> : blendRows<false>;
+    blend(m_area->data(), m_stride, m_rowFirst->data(), m_rowLast->data(), m_cells.height(),
+        m_cells.width(), firstPixel, m_image->bytesPerLine(), color);
+}
+
+void fillPathDirectly(
+    QPainter& canvas, const QPainterPath& path, const QColor& color, const LaterCovers& hidden)
+{
+    if (path.isEmpty() || (!hidden.empty() && hidden.hide(path.controlPointRect())))
+        return;
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
+    if (!direct) {
+        fillPath(canvas, path, color, hidden);
+        return;
+    }
+    // One fill of all the subpaths gives the path's own fill across them.
+    const QList<QPolygonF> polygons = path.toSubpathPolygons();
+    direct->fill(std::span(polygons.constData(), polygons.size()), color, path.fillRule());
+}
+
+namespace {
+
+// The outline of a pen's stroke along one side of a polyline, walked forwards: each segment's
+// edge moved out by half the width to the right, joined on the outside of a turn as the pen
+// joins and, on the inside, through the corner point itself (the loop this makes lies inside the
+// stroke and winds as the rest, so a winding fill covers it once).
+class SideWalker {
+public:
+    SideWalker(double half, Qt::PenJoinStyle join, double miterLimit, QPolygonF& out)
+        : m_half(half)
+        , m_join(join)
+        , m_miterLimit(miterLimit)
+        , m_out(out)
+        , m_arcStep(half > 0.1 ? 2 * std::acos(1 - 0.1 / half) : M_PI)
+    {
+    }
+
+    // The offset of a direction to its right (screen y down: a turn of +90 degrees).
+    QPointF rightOf(QPointF d) const
+    {
+        const double length = std::hypot(d.x(), d.y());
+        return QPointF(-d.y(), d.x()) * (m_half / length);
+    }
+
+    // An arc around a centre from offset `from` turning by `sweep` radians (negative: from a
+    // side's offset towards the direction it is moved from), its end point included.
+    void arc(QPointF centre, QPointF from, double sweep)
+    {
+        const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / m_arcStep)));
+        const double start = std::atan2(from.y(), from.x());
+        for (int k = 1; k <= steps; ++k) {
+            const double angle = start + sweep * k / steps;
+            m_out << centre + QPointF(std::cos(angle), std::sin(angle)) * m_half;
+        }
+    }
+
+    // The join at v from the segment along d0 to the one along d1.
+    void join(QPointF v, QPointF d0, QPointF d1)
+    {
+        const QPointF r0 = rightOf(d0);
+        const QPointF r1 = rightOf(d1);
+        const double turn = d0.x() * d1.y() - d0.y() * d1.x();
+        const double along = d0.x() * d1.x() + d0.y() * d1.y();
+        m_out << v + r0;
+        if (turn > 0 || (turn == 0 && along > 0)) {
+            // The inside of the turn, or no turn at all.
+            if (turn != 0)
+                m_out << v;
+            m_out << v + r1;
+            return;
+        }
+        switch (m_join) {
+        case Qt::RoundJoin:
+            // Round the outside, the way from r0 to r1 that passes ahead of the corner.
+            arc(v, r0, -std::fabs(std::atan2(turn, along)));
+            return;
+        case Qt::MiterJoin: {
+            const double cosine = (r0.x() * r1.x() + r0.y() * r1.y()) / (m_half * m_half);
+            if (cosine > -1 + 1e-9) {
+                const QPointF tip = v + (r0 + r1) / (1 + cosine);
+                const QPointF reach = tip - (v + r0);
+                if (std::hypot(reach.x(), reach.y()) <= m_miterLimit * m_half) {
+                    m_out << tip << v + r1;
+                    return;
+                }
+            }
+            // Past the limit the stroker cuts the corner its own way.
+            m_cutMiter = true;
+            m_out << v + r1;
+            return;
+        }
+        default:
+            m_out << v + r1;
+            return;
+        }
+    }
+
+    // One side of the polyline; a closed one is joined at every corner.
+    void walk(const std::vector<QPointF>& points, bool closed)
+    {
+        const std::size_t n = points.size();
+        if (closed) {
+            for (std::size_t i = 0; i < n; ++i)
+                join(points[i], points[i] - points[(i + n - 1) % n],
+                    points[(i + 1) % n] - points[i]);
+            return;
+        }
+        m_out << points[0] + rightOf(points[1] - points[0]);
+        for (std::size_t i = 1; i + 1 < n; ++i)
+            join(points[i], points[i] - points[i - 1], points[i + 1] - points[i]);
+        m_out << points[n - 1] + rightOf(points[n - 1] - points[n - 2]);
+    }
+
+    // The cap at the end of a walk along d, over to the other side.
+    void cap(QPointF end, QPointF d, Qt::PenCapStyle style)
+    {
+        const QPointF r = rightOf(d);
+        const QPointF ahead = QPointF(r.y(), -r.x());
+        if (style == Qt::RoundCap) {
+            arc(end, r, -M_PI);
+        } else if (style == Qt::SquareCap) {
+            m_out << end + r + ahead << end - r + ahead;
+        }
+    }
+
+    bool cutMiter() const { return m_cutMiter; }
+
+private:
+    double m_half;
+    Qt::PenJoinStyle m_join;
+    double m_miterLimit;
+    QPolygonF& m_out;
+    double m_arcStep;
+    bool m_cutMiter = false;
+};
+
+} // namespace
+
+std::optional<std::vector<QPolygonF>> strokeOutline(const QPainterPath& path, const QPen& pen)
+{
+    const Qt::PenJoinStyle join = pen.joinStyle();
+    const Qt::PenCapStyle cap = pen.capStyle();
+    if (join != Qt::RoundJoin && join != Qt::MiterJoin && join != Qt::BevelJoin)
+        return std::nullopt;
+    std::vector<std::vector<QPointF>> lines;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element element = path.elementAt(i);
+        if (element.isCurveTo())
+            return std::nullopt;
+        if (element.isMoveTo())
+            lines.emplace_back();
+        else if (lines.empty())
+            return std::nullopt;
+        const QPointF p(element.x, element.y);
+        if (lines.back().empty() || lines.back().back() != p)
+            lines.back().push_back(p);
+    }
+    std::vector<QPolygonF> outline;
+    const double half = pen.widthF() / 2;
+    for (std::vector<QPointF>& line : lines) {
+        // A point alone or a zero-length line is drawn as the stroker draws it.
+        if (line.size() < 2)
+            return std::nullopt;
+        const bool closed = line.size() > 2 && line.front() == line.back();
+        if (closed)
+            line.pop_back();
+        std::vector<QPointF> back(line.rbegin(), line.rend());
+        if (closed) {
+            // Two rings, walked opposite ways: a winding fill leaves the inside out.
+            for (const std::vector<QPointF>* side : { &line, &back }) {
+                QPolygonF ring;
+                SideWalker walker(half, join, pen.miterLimit(), ring);
+                walker.walk(*side, true);
+                if (walker.cutMiter())
+                    return std::nullopt;
+                outline.push_back(std::move(ring));
+            }
+            continue;
+        }
+        QPolygonF ring;
+        SideWalker walker(half, join, pen.miterLimit(), ring);
+        walker.walk(line, false);
+        walker.cap(line.back(), line.back() - line[line.size() - 2], cap);
+        walker.walk(back, false);
+        walker.cap(back.back(), back.back() - back[back.size() - 2], cap);
+        if (walker.cutMiter())
+            return std::nullopt;
+        outline.push_back(std::move(ring));
+    }
+    return outline;
+}
+
+void strokePathDirectly(
+    QPainter& canvas, const QPainterPath& path, const QPen& pen, const LaterCovers& hidden)
+{
+    if (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.isCosmetic()
+        || !(pen.widthF() > 0)) {
+        strokePath(canvas, path, pen, hidden);
+        return;
+    }
+    if (path.isEmpty())
+        return;
+    // A mitre reaches out to the pen's width at the default limit.
+    const double reach = pen.widthF();
+    if (!hidden.empty()
+        && hidden.hide(path.controlPointRect().adjusted(-reach, -reach, reach, reach)))
+        return;
+    std::optional<DirectFill> direct = DirectFill::of(canvas);
+    if (direct) {
+        if (const auto outline = strokeOutline(path, pen)) {
+            direct->fill(*outline, pen.color(), Qt::WindingFill);
+            return;
+        }
+    }
+    fillPathDirectly(canvas, QPainterPathStroker(pen).createStroke(path), pen.color(), {});
+}
+
+} // namespace velmora::perspective

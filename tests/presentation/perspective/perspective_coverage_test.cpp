@@ -1,0 +1,317 @@
+// Fills written straight into a canvas's image against the raster engine's own fills.
+
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+using namespace velmora;
+using velmora::perspective::DirectFill;
+
+namespace {
+
+// A background of varied colours, so that the blend with what lies under a fill shows.
+QImage background(QImage::Format format)
+{
+    QImage image(800, 600, format);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb((x * 7) % 256, (y * 5) % 256, ((x + y) * 3) % 256);
+    }
+    return image;
+}
+
+int worstChannelDifference(const QImage& a, const QImage& b)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::max({ std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q)) });
+            worst = std::max(worst, d);
+        }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(PerspectiveDirectFill, GivesTheEnginesAntialiasedPixels)
+{
+    // Each shape is filled as the engine fills the same polygons as one path. The engine snaps
+    // points to 1/64 pixel, so a pixel near a corner may take a few levels more or less; a lost
+    // edge, a doubled overlap, a row off by one or a wrong blend would be tens of levels.
+    const struct {
+        const char* name;
+        std::vector<QPolygonF> polygons;
+        Qt::FillRule rule;
+    } shapes[] = {
+        { "tall thin facet",
+            { QPolygonF({ { 300.2, 10.4 }, { 340.7, 14.1 }, { 338.9, 590.3 }, { 301.5, 586.6 } }) },
+            Qt::WindingFill },
+        { "hatch strip running almost flat",
+            { QPolygonF({ { 10.3, 100.2 }, { 790.6, 160.7 }, { 790.1, 165.9 }, { 9.8, 105.4 } }) },
+            Qt::WindingFill },
+        { "sliver under a pixel high",
+            { QPolygonF({ { 20.1, 300.3 }, { 700.7, 300.9 }, { 20.6, 300.6 } }) },
+            Qt::WindingFill },
+        { "concave notch",
+            { QPolygonF(
+                { { 100, 100 }, { 500, 120.5 }, { 480, 400 }, { 300.5, 250 }, { 120, 420.25 } }) },
+            Qt::OddEvenFill },
+        { "reaching far off the image",
+            { QPolygonF({ { -5e5, 150.5 }, { 9e5, 320.3 }, { 400.4, 1e6 } }) }, Qt::WindingFill },
+        { "over every edge of the image",
+            { QPolygonF(
+                { { -30.5, -20.2 }, { 850.3, -10.7 }, { 830.1, 640.4 }, { -40.8, 620.6 } }) },
+            Qt::WindingFill },
+        { "self-crossing star, winding",
+            { QPolygonF({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } }) },
+            Qt::WindingFill },
+        { "self-crossing star, odd-even",
+            { QPolygonF({ { 400, 40 }, { 520, 560 }, { 90, 230 }, { 710, 230 }, { 280, 560 } }) },
+            Qt::OddEvenFill },
+        { "two overlapping shapes filled once",
+            { QPolygonF({ { 100.3, 100.6 }, { 400.2, 120.1 }, { 380.8, 380.4 }, { 90.5, 360.9 } }),
+                QPolygonF(
+                    { { 250.7, 200.2 }, { 600.4, 210.8 }, { 590.1, 500.3 }, { 260.6, 480.5 } }) },
+            Qt::WindingFill },
+    };
+    const struct {
+        double scale, dx, dy;
+    } canvases[] = { { 1, 0, 0 }, { 2, -300, -200 }, { 0.75, 3.3, 7.6 } };
+    const QColor colors[]
+        = { QColor(255, 255, 255, 200), QColor(30, 200, 90, 77), QColor(233, 30, 99) };
+    for (const QImage::Format format :
+        { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 }) {
+        for (const auto& shape : shapes) {
+            for (const auto& view : canvases) {
+                for (const QColor& color : colors) {
+                    SCOPED_TRACE(::testing::Message()
+                        << shape.name << " at scale " << view.scale << " in "
+                        << qPrintable(color.name(QColor::HexArgb)) << " format " << format);
+                    QImage direct = background(format);
+                    QImage engine = direct;
+                    const auto prepare = [&view](QPainter& canvas) {
+                        canvas.setRenderHint(QPainter::Antialiasing);
+                        canvas.translate(view.dx, view.dy);
+                        canvas.scale(view.scale, view.scale);
+                    };
+                    {
+                        QPainter canvas(&direct);
+                        prepare(canvas);
+                        std::optional<DirectFill> fill = DirectFill::of(canvas);
+                        ASSERT_TRUE(fill.has_value());
+                        fill->fill(shape.polygons, color, shape.rule);
+                    }
+                    {
+                        QPainter canvas(&engine);
+                        prepare(canvas);
+                        QPainterPath path;
+                        path.setFillRule(shape.rule);
+                        for (const QPolygonF& polygon : shape.polygons) {
+                            path.addPolygon(polygon);
+                            path.closeSubpath();
+                        }
+                        canvas.fillPath(path, color);
+                    }
+                    EXPECT_LE(worstChannelDifference(direct, engine), 6);
+                    EXPECT_NE(direct, background(format)) << "nothing filled";
+                }
+            }
+        }
+    }
+}
+
+TEST(PerspectiveDirectFill, IsMadeOnlyWhereItsPixelsAreTheCanvasOwn)
+{
+    // Where the canvas would clip, fade, blend otherwise or map its shapes by a rotation, or
+    // paints on pixels of another layout or on anything but an image, the engine's own fills
+    // serve.
+    const struct {
+        const char* name;
+        std::function<void(QPainter&)> prepare;
+        bool made;
+    } cases[] = {
+        { "a plain antialiased canvas", [](QPainter&) {}, true },
+        { "moved and scaled",
+            [](QPainter& c) {
+                c.translate(10, 5);
+                c.scale(2, 3);
+            },
+            true },
+        { "clipped", [](QPainter& c) { c.setClipRect(10, 10, 100, 100); }, false },
+        { "faded", [](QPainter& c) { c.setOpacity(0.5); }, false },
+        { "another blend mode",
+            [](QPainter& c) { c.setCompositionMode(QPainter::CompositionMode_Plus); }, false },
+        { "not antialiased", [](QPainter& c) { c.setRenderHint(QPainter::Antialiasing, false); },
+            false },
+        { "rotated", [](QPainter& c) { c.rotate(10); }, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter canvas(&image);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        c.prepare(canvas);
+        EXPECT_EQ(DirectFill::of(canvas).has_value(), c.made);
+    }
+    for (const QImage::Format format : { QImage::Format_RGB16, QImage::Format_ARGB32 }) {
+        QImage image(64, 64, format);
+        QPainter canvas(&image);
+        canvas.setRenderHint(QPainter::Antialiasing);
+        EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "format " << format;
+    }
+    QPixmap pixmap(64, 64);
+    QPainter canvas(&pixmap);
+    canvas.setRenderHint(QPainter::Antialiasing);
+    EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "a pixmap";
+}
+
+TEST(PerspectiveDirectFill, StrokeOutlinesCoverWhatTheStrokerCovers)
+{
+    // Each path's outline, filled at once, against the engine's stroke of the same path and pen:
+    // arcs are cut into other steps and corners snap otherwise, so edge pixels move by some
+    // levels; a side or cap left out, a ring filled solid, a hole at an inner corner or a
+    // doubled overlap would be whole runs of pixels far off.
+    const auto polyline = [](std::initializer_list<QPointF> points, bool closed = false) {
+        QPainterPath path;
+        for (const QPointF& p : points) {
+            if (path.elementCount() == 0)
+                path.moveTo(p);
+            else
+                path.lineTo(p);
+        }
+        if (closed)
+            path.closeSubpath();
+        return path;
+    };
+    QPainterPath circle;
+    for (int i = 0; i <= 48; ++i) {
+        const QPointF p(
+            400 + 150 * std::cos(i * 6.283185307 / 48), 300 + 90 * std::sin(i * 6.283185307 / 48));
+        if (i == 0)
+            circle.moveTo(p);
+        else
+            circle.lineTo(p);
+    }
+    QPainterPath freehand;
+    for (int i = 0; i < 200; ++i) {
+        const QPointF p(100 + 3 * i, 300 + 120 * std::sin(i * 0.11) + 4 * std::sin(i * 1.7));
+        if (i == 0)
+            freehand.moveTo(p);
+        else
+            freehand.lineTo(p);
+    }
+    QPainterPath two = polyline({ { 100, 100 }, { 300, 140 } });
+    two.addPath(polyline({ { 120, 400 }, { 620, 380 }, { 600, 500 } }));
+    const struct {
+        const char* name;
+        QPainterPath path;
+        Qt::PenCapStyle cap;
+        Qt::PenJoinStyle join;
+        double width;
+    } strokes[] = {
+        { "zigzag, round",
+            polyline({ { 50, 500 }, { 200, 100 }, { 260, 520 }, { 420, 90 }, { 700, 300 } }),
+            Qt::RoundCap, Qt::RoundJoin, 12 },
+        { "freehand, round", freehand, Qt::RoundCap, Qt::RoundJoin, 6 },
+        { "closed concave outline, round",
+            polyline(
+                { { 100, 100 }, { 600, 130 }, { 560, 480 }, { 350, 250 }, { 130, 470 } }, true),
+            Qt::RoundCap, Qt::RoundJoin, 5 },
+        { "many-sided ring, mitre", circle, Qt::RoundCap, Qt::MiterJoin, 4 },
+        { "right angles, mitre",
+            polyline({ { 100, 100 }, { 600, 100 }, { 600, 500 }, { 150, 450 } }), Qt::SquareCap,
+            Qt::MiterJoin, 10 },
+        { "bevel", polyline({ { 100, 100 }, { 600, 150 }, { 200, 500 } }), Qt::FlatCap,
+            Qt::BevelJoin, 16 },
+        { "turning back on itself", polyline({ { 100, 300 }, { 600, 300 }, { 200, 300.5 } }),
+            Qt::RoundCap, Qt::RoundJoin, 10 },
+        { "two lines", two, Qt::SquareCap, Qt::RoundJoin, 8 },
+    };
+    for (const auto& stroke : strokes) {
+        SCOPED_TRACE(stroke.name);
+        QPen pen(QColor(255, 240, 60, 153), stroke.width);
+        pen.setCapStyle(stroke.cap);
+        pen.setJoinStyle(stroke.join);
+        const std::optional<std::vector<QPolygonF>> outline
+            = perspective::strokeOutline(stroke.path, pen);
+        ASSERT_TRUE(outline.has_value());
+        QImage direct = background(QImage::Format_RGB32);
+        QImage engine = direct;
+        {
+            QPainter canvas(&direct);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            DirectFill::of(canvas)->fill(*outline, pen.color(), Qt::WindingFill);
+        }
+        {
+            QPainter canvas(&engine);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            canvas.fillPath(QPainterPathStroker(pen).createStroke(stroke.path), pen.color());
+        }
+        int stroked = 0;
+        int far = 0;
+        const QImage plain = background(QImage::Format_RGB32);
+        for (int y = 0; y < engine.height(); ++y) {
+            for (int x = 0; x < engine.width(); ++x) {
+                stroked += engine.pixel(x, y) != plain.pixel(x, y) ? 1 : 0;
+                const QRgb p = direct.pixel(x, y);
+                const QRgb q = engine.pixel(x, y);
+                const int d = std::max({ std::abs(qRed(p) - qRed(q)),
+                    std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q)) });
+                far += d > 16 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(stroked, 500);
+        EXPECT_LE(far, stroked / 200) << "of " << stroked;
+    }
+}
+
+TEST(PerspectiveDirectFill, StrokeOutlinesAreLeftToTheStrokerForCurvesDotsAndCutCorners)
+{
+    QPainterPath curve;
+    curve.moveTo(10, 10);
+    curve.cubicTo(50, 0, 80, 90, 120, 40);
+    QPainterPath dot;
+    dot.moveTo(30, 30);
+    dot.lineTo(30, 30);
+    QPainterPath line;
+    line.moveTo(10, 10);
+    line.lineTo(90, 60);
+    QPen svg(Qt::white, 4);
+    svg.setJoinStyle(Qt::SvgMiterJoin);
+    QPainterPath sharp;
+    sharp.moveTo(100, 500);
+    sharp.lineTo(400, 80);
+    sharp.lineTo(450, 520);
+    QPen miter(Qt::white, 14);
+    miter.setJoinStyle(Qt::MiterJoin);
+    const struct {
+        const char* name;
+        QPainterPath path;
+        QPen pen;
+    } cases[] = {
+        { "a curve", curve, QPen(Qt::white, 4) },
+        { "a line of one point", dot, QPen(Qt::white, 4) },
+        { "another join", line, svg },
+        { "a corner past the mitre limit", sharp, miter },
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(perspective::strokeOutline(c.path, c.pen).has_value()) << c.name;
+}
