@@ -32,6 +32,19 @@ struct Facet {
     bool outerEnd = false;
 };
 
+// Fills a figure's polygon (a shadow, a cap, a shield's face) straight into the frame's image
+// where the canvas allows, else through the engine in bands.
+void fillShape(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden)
+{
+    if (auto direct = DirectFill::of(canvas)) {
+        if (hidden.empty() || !hidden.hide(polygon.boundingRect()))
+            direct->fill(polygon.constData(), polygon.size(), color, Qt::OddEvenFill);
+        return;
+    }
+    fillPolygon(canvas, polygon, color, hidden);
+}
+
 void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t color, double opacity,
     const LaterCovers& hidden)
 {
@@ -273,8 +286,9 @@ void PerspectiveViewPainter::renderBall(QPainter& canvas, QSizeF size,
     // The shadow stays on the ground while the ball rises.
     const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
     const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
-    fillEllipse(
-        canvas, ground.screen, rs, 0.25 * rs, withOpacity(0xFF000000, 0.15 * opacity), hidden);
+    QPainterPath shadow;
+    shadow.addEllipse(ground.screen, rs, 0.25 * rs);
+    fillPathDirectly(canvas, shadow, withOpacity(0xFF000000, 0.15 * opacity), hidden);
 
     const QPointF view = viewDirection(m_camera, position);
     Perspective3DBallContext context;
@@ -515,7 +529,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
             = [&shieldFaces, opacity](QPainter& painter, const LaterCovers& covered) {
                   const QColor seam = withOpacity(0xFF000000, 0.3 * opacity);
                   for (const ShieldFace& face : shieldFaces) {
-                      fillPolygon(painter, face.polygon, face.grey, covered);
+                      fillShape(painter, face.polygon, face.grey, covered);
                       strokeConvexOutline(painter, face.polygon, seam, 0.5, covered);
                   }
               };
@@ -580,13 +594,13 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const LaterCovers underShield = hidden.withOwn(std::span(own.data(), shieldCovers));
     const LaterCovers underBody = hidden.withOwn(std::span(own.data(), own.size()));
     if (shieldUnder) {
-        fillPolygon(canvas, shadow, shadowColor, underBody);
+        fillShape(canvas, shadow, shadowColor, underBody);
         shieldHidden = underBody;
         paintShield(false);
         paintArmPortion(canvas, arms, color, false, opacity, underBody);
     } else {
         paintArmPortion(canvas, arms, color, false, opacity, underBody);
-        fillPolygon(canvas, shadow, shadowColor, underBody);
+        fillShape(canvas, shadow, shadowColor, underBody);
     }
 
     const QPointF view = viewDirection(m_camera, p);
@@ -616,7 +630,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
         cap << top[k].screen;
     QColor capColor = scaledLightness(color, 1.1);
     capColor.setAlphaF(static_cast<float>(opacity));
-    fillPolygon(canvas, cap, capColor, underShield);
+    fillShape(canvas, cap, capColor, underShield);
     paintArmPortion(canvas, arms, color, true, opacity, underShield);
 
     if (const auto number = numberLabel(object, body)) {
@@ -777,7 +791,7 @@ void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
         footprint << base[k].screen;
     }
     const ProjectedPoint apex = m_camera.projectToScreenClamped(p, size, e0 + apexHeight);
-    fillPolygon(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity), hidden);
+    fillShape(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity), hidden);
     const QPointF view = viewDirection(m_camera, p);
     std::vector<Facet> sides;
     for (int k = 0; k < corners; ++k) {
@@ -798,8 +812,8 @@ void PerspectiveViewPainter::renderMarker(
     const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0);
     QPainterPath disc;
     disc.addEllipse(o.point.screen, radius, radius);
-    fillPath(canvas, disc, withOpacity(o.object->color(), opacity), hidden);
-    strokePath(canvas, disc,
+    fillPathDirectly(canvas, disc, withOpacity(o.object->color(), opacity), hidden);
+    strokePathDirectly(canvas, disc,
         strokePen(withOpacity(0xFF000000, 0.5 * opacity), std::clamp(0.06 * radius, 0.3, 1.5)),
         hidden);
 }
@@ -825,7 +839,7 @@ void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
     for (int i = 0; i < facets; ++i)
         shadow << (lift > 0 ? m_camera.projectToScreenClamped(ring[i], size, 0.0).screen
                             : bottom[i].screen);
-    fillPolygon(canvas, shadow,
+    fillShape(canvas, shadow,
         withOpacity(0xFF000000, (lift > 0 ? (1 - 0.6 * lift) * 0.15 : 0.15) * opacity), hidden);
     const QPointF view = viewDirection(m_camera, a);
     std::array<bool, facets> drawn {};
@@ -860,8 +874,11 @@ void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
         lid << point.screen;
     QColor lighter = scaledLightness(color, 1.25);
     lighter.setAlphaF(static_cast<float>(opacity));
-    fillAndStrokePolygon(
-        canvas, lid, lighter, strokePen(withOpacity(color, 0.4 * opacity), 1.0), hidden);
+    QPainterPath outline;
+    outline.addPolygon(lid);
+    outline.closeSubpath();
+    fillPathDirectly(canvas, outline, lighter, hidden);
+    strokePathDirectly(canvas, outline, strokePen(withOpacity(color, 0.4 * opacity), 1.0), hidden);
 }
 
 } // namespace velmora

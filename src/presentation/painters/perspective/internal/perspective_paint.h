@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "data/models/json_map.h"
 #include "data/models/position.h"
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
 
 #include <QColor>
 #include <QPaintDevice>
@@ -558,16 +559,22 @@ inline void strokeConvexOutline(QPainter& canvas, const QPolygonF& polygon, cons
             return;
         }
     }
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(color);
+    std::array<QPolygonF, mostSides> pieces;
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype j = (i + 1) % n;
         const QPointF out = normals[i] * half;
-        drawPolygonInBands(canvas,
-            QPolygonF(
-                { bevel[i], polygon[i] + out, polygon[j] + out, bevel[j], inner[j], inner[i] }),
-            true, Qt::OddEvenFill, hidden);
+        pieces[i] = QPolygonF(
+            { bevel[i], polygon[i] + out, polygon[j] + out, bevel[j], inner[j], inner[i] });
     }
+    // Straight into the frame's image where the canvas allows, the pieces as one shape.
+    if (auto direct = DirectFill::of(canvas)) {
+        direct->fill(std::span(pieces.data(), static_cast<std::size_t>(n)), color);
+        return;
+    }
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    for (qsizetype i = 0; i < n; ++i)
+        drawPolygonInBands(canvas, pieces[i], true, Qt::OddEvenFill, hidden);
 }
 
 // Fills a closed polygon and strokes its outline, as drawPolygon with a brush and a pen would.
@@ -621,6 +628,13 @@ inline void fillFacet(
             shift *= 4 * grow / length;
         grown[i] = polygon[i] + shift;
         previous = next;
+    }
+    // Straight into the frame's image where the canvas allows: a facet is small, and the
+    // engine's set-up per fill and its bands cost more than the filling.
+    if (auto direct = DirectFill::of(canvas)) {
+        if (hidden.empty() || !hidden.hide(grown.boundingRect()))
+            direct->fill(grown.constData(), n, color);
+        return;
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
