@@ -33,13 +33,15 @@ struct Facet {
 };
 
 // Fills a figure's polygon (a shadow, a cap, a shield's face) straight into the frame's image
-// where the canvas allows, else through the engine in bands.
+// where the canvas allows, else through the engine in bands. These outlines do not cross
+// themselves, so the winding rule fills what the even-odd one does, and without its remainder
+// per pixel.
 void fillShape(
     QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden)
 {
     if (auto direct = DirectFill::of(canvas)) {
         if (hidden.empty() || !hidden.hide(polygon.boundingRect()))
-            direct->fill(polygon.constData(), polygon.size(), color, Qt::OddEvenFill);
+            direct->fill(polygon.constData(), polygon.size(), color, Qt::WindingFill);
         return;
     }
     fillPolygon(canvas, polygon, color, hidden);
@@ -287,6 +289,7 @@ void PerspectiveViewPainter::renderBall(QPainter& canvas, QSizeF size,
     const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
     const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
     QPainterPath shadow;
+    shadow.setFillRule(Qt::WindingFill);
     shadow.addEllipse(ground.screen, rs, 0.25 * rs);
     fillPathDirectly(canvas, shadow, withOpacity(0xFF000000, 0.15 * opacity), hidden);
 
@@ -811,6 +814,7 @@ void PerspectiveViewPainter::renderMarker(
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0);
     QPainterPath disc;
+    disc.setFillRule(Qt::WindingFill);
     disc.addEllipse(o.point.screen, radius, radius);
     fillPathDirectly(canvas, disc, withOpacity(o.object->color(), opacity), hidden);
     strokePathDirectly(canvas, disc,
@@ -875,6 +879,7 @@ void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
     QColor lighter = scaledLightness(color, 1.25);
     lighter.setAlphaF(static_cast<float>(opacity));
     QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
     outline.addPolygon(lid);
     outline.closeSubpath();
     fillPathDirectly(canvas, outline, lighter, hidden);
