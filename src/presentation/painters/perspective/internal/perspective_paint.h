@@ -566,9 +566,11 @@ inline void strokeConvexOutline(QPainter& canvas, const QPolygonF& polygon, cons
         pieces[i] = QPolygonF(
             { bevel[i], polygon[i] + out, polygon[j] + out, bevel[j], inner[j], inner[i] });
     }
-    // Straight into the frame's image where the canvas allows, the pieces as one shape.
+    // Straight into the frame's image where the canvas allows, each piece on its own: as one
+    // shape their cells would span the whole face.
     if (auto direct = DirectFill::of(canvas)) {
-        direct->fill(std::span(pieces.data(), static_cast<std::size_t>(n)), color);
+        for (qsizetype i = 0; i < n; ++i)
+            direct->fill(pieces[i].constData(), pieces[i].size(), color);
         return;
     }
     canvas.setPen(Qt::NoPen);
