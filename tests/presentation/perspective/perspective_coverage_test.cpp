@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace velmora;
@@ -177,10 +179,93 @@ TEST(PerspectiveDirectFill, IsMadeOnlyWhereItsPixelsAreTheCanvasOwn)
         canvas.setRenderHint(QPainter::Antialiasing);
         EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "format " << format;
     }
-    QPixmap pixmap(64, 64);
-    QPainter canvas(&pixmap);
+    // A system clip of two rectangles (a widget partly covered) is not kept.
+    QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+    image.paintEngine()->setSystemClip(QRegion(0, 0, 10, 10) + QRegion(30, 30, 10, 10));
+    QPainter canvas(&image);
     canvas.setRenderHint(QPainter::Antialiasing);
-    EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "a pixmap";
+    EXPECT_FALSE(DirectFill::of(canvas).has_value()) << "a system clip of two rectangles";
+}
+
+TEST(PerspectiveDirectFill, AShapeWithAPointThatIsNoNumberFillsNothing)
+{
+    const double nan = std::nan("");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const QPointF bad :
+        { QPointF(nan, 40), QPointF(30, nan), QPointF(inf, 20), QPointF(10, -inf) }) {
+        QImage image = background(QImage::Format_RGB32);
+        {
+            QPainter canvas(&image);
+            canvas.setRenderHint(QPainter::Antialiasing);
+            std::optional<DirectFill> fill = DirectFill::of(canvas);
+            ASSERT_TRUE(fill.has_value());
+            const QPolygonF shape({ { 10, 10 }, bad, { 300, 200 }, { 20, 250 } });
+            fill->fill(shape.constData(), shape.size(), Qt::red);
+            fill->fill(std::vector<QPolygonF> { shape }, Qt::red);
+            fill->fillRings(std::vector<QPointF>(shape.begin(), shape.end()), 4, Qt::red);
+        }
+        EXPECT_EQ(image, background(QImage::Format_RGB32));
+    }
+}
+
+TEST(PerspectiveDirectFill, FillsAPixmapAndKeepsToTheSystemClip)
+{
+    // The engine's own pixels are reached past the device a canvas was opened on, and what a
+    // system clip leaves out (the rest of a window's backing store) is left untouched.
+    const QPolygonF shape({ { -20.5, 30.2 }, { 300.3, 10.7 }, { 250.1, 230.4 }, { 20.8, 190.6 } });
+    const QColor color(233, 30, 99, 180);
+    const auto fillOf = [&](QPainter& canvas, bool direct) {
+        canvas.setRenderHint(QPainter::Antialiasing);
+        canvas.translate(7.25, 3.5);
+        if (direct) {
+            std::optional<DirectFill> fill = DirectFill::of(canvas);
+            ASSERT_TRUE(fill.has_value());
+            fill->fill(shape.constData(), shape.size(), color);
+        } else {
+            QPainterPath path;
+            path.addPolygon(shape);
+            canvas.fillPath(path, color);
+        }
+    };
+    {
+        SCOPED_TRACE("a pixmap");
+        QPixmap direct(256, 200);
+        direct.fill(Qt::darkGreen);
+        QPixmap engine = direct.copy();
+        {
+            QPainter canvas(&direct);
+            fillOf(canvas, true);
+        }
+        {
+            QPainter canvas(&engine);
+            fillOf(canvas, false);
+        }
+        EXPECT_LE(worstChannelDifference(direct.toImage(), engine.toImage()), 6);
+        EXPECT_NE(direct.toImage(), background(QImage::Format_RGB32));
+    }
+    {
+        SCOPED_TRACE("a system clip of one rectangle");
+        const QRect kept(40, 20, 150, 120);
+        QImage direct = background(QImage::Format_RGB32);
+        QImage engine = direct;
+        for (QImage* image : { &direct, &engine }) {
+            image->paintEngine()->setSystemClip(QRegion(kept));
+            QPainter canvas(image);
+            fillOf(canvas, image == &direct);
+        }
+        EXPECT_LE(worstChannelDifference(direct, engine), 6);
+        const QImage plain = background(QImage::Format_RGB32);
+        int outside = 0;
+        int inside = 0;
+        for (int y = 0; y < direct.height(); ++y) {
+            for (int x = 0; x < direct.width(); ++x) {
+                const bool changed = direct.pixel(x, y) != plain.pixel(x, y);
+                (kept.contains(x, y) ? inside : outside) += changed ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(outside, 0);
+        EXPECT_GT(inside, 10000);
+    }
 }
 
 TEST(PerspectiveDirectFill, StrokeOutlinesCoverWhatTheStrokerCovers)

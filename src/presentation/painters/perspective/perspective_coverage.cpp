@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QRegion>
 #include <QRgba64>
 
 #include <algorithm>
@@ -39,6 +40,13 @@ struct Cells {
     std::vector<int> rowLast;
 };
 
+// A point that is not a number, or infinitely far, makes no shape the cells could hold.
+bool allFinite(const BandPoints& points)
+{
+    return std::all_of(points.begin(), points.end(),
+        [](QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); });
+}
+
 Cells& threadCells()
 {
     thread_local Cells cells;
@@ -52,27 +60,37 @@ std::optional<DirectFill> DirectFill::of(QPainter& canvas)
     if (!canvas.isActive() || !canvas.testRenderHint(QPainter::Antialiasing) || canvas.hasClipping()
         || canvas.opacity() < 1 || canvas.compositionMode() != QPainter::CompositionMode_SourceOver)
         return std::nullopt;
-    const QPaintEngine* engine = canvas.paintEngine();
-    QPaintDevice* device = canvas.device();
+    // The pixels are those the engine writes: past a widget's redirection into its window's
+    // backing store, or inside a pixmap, they are an image too. An image being painted is never
+    // shared (a copy of it is a deep one), so they are the canvas's own.
+    QPaintEngine* engine = canvas.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
     if (engine == nullptr || engine->type() != QPaintEngine::Raster || device == nullptr
         || device->devType() != QInternal::Image)
         return std::nullopt;
-    // An image being painted is never shared (a copy of it is a deep one), so its pixels are
-    // the canvas's own.
     auto* image = static_cast<QImage*>(device);
     if (image->format() != QImage::Format_ARGB32_Premultiplied
         && image->format() != QImage::Format_RGB32)
         return std::nullopt;
-    const QTransform t = canvas.combinedTransform();
+    // The device transform holds the redirection's offset; the system clip (a widget's part
+    // of the window being repainted) is kept when it is one rectangle.
+    const QTransform t = canvas.deviceTransform();
     if (t.type() > QTransform::TxScale || !(std::fabs(t.m11()) > 0) || !(std::fabs(t.m22()) > 0))
         return std::nullopt;
-    return DirectFill(*image, t);
+    QRect target = image->rect();
+    const QRegion system = engine->systemClip();
+    if (!system.isEmpty()) {
+        if (system.rectCount() != 1)
+            return std::nullopt;
+        target &= system.boundingRect();
+    }
+    return DirectFill(*image, t, target);
 }
 
-DirectFill::DirectFill(QImage& image, const QTransform& transform)
+DirectFill::DirectFill(QImage& image, const QTransform& transform, const QRect& target)
     : m_image(&image)
     , m_transform(transform)
-    , m_target(0, 0, image.width(), image.height())
+    , m_target(target)
 {
 }
 
@@ -84,7 +102,7 @@ void DirectFill::fill(
     BandPoints device(count);
     for (qsizetype i = 0; i < count; ++i)
         device[i] = m_transform.map(points[i]);
-    if (!begin(boundsOf(device)))
+    if (!allFinite(device) || !begin(boundsOf(device)))
         return;
     accumulate(device.constData(), device.size());
     blend(qPremultiply(color.rgba64()).toArgb32(), rule);
@@ -98,7 +116,7 @@ void DirectFill::fillRings(
     BandPoints device(static_cast<qsizetype>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i)
         device[static_cast<qsizetype>(i)] = m_transform.map(points[i]);
-    if (!begin(boundsOf(device)))
+    if (!allFinite(device) || !begin(boundsOf(device)))
         return;
     const qsizetype rings = device.size() / ringSize;
     for (qsizetype i = 0; i < rings; ++i)
@@ -120,6 +138,8 @@ void DirectFill::fill(std::span<const QPolygonF> polygons, const QColor& color, 
         device.resize(polygon.size());
         for (qsizetype i = 0; i < polygon.size(); ++i)
             device[i] = m_transform.map(polygon[i]);
+        if (!allFinite(device))
+            return;
         bounds |= boundsOf(device);
         shapes.push_back(device);
     }
@@ -412,7 +432,7 @@ public:
     // The offset of a direction to its right (screen y down: a turn of +90 degrees).
     QPointF rightOf(QPointF d) const
     {
-        const double length = std::hypot(d.x(), d.y());
+        const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         return QPointF(-d.y(), d.x()) * (m_half / length);
     }
 

@@ -331,7 +331,7 @@ void PerspectiveViewPainter::drawDiagonalPattern(QPainter& canvas, QSizeF size, 
             const QPointF from = m_camera.projectToScreenClamped(lerp(start, end, t0), size).screen;
             const QPointF to = m_camera.projectToScreenClamped(lerp(start, end, t1), size).screen;
             const QPointF d = to - from;
-            const double length = std::hypot(d.x(), d.y());
+            const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
             if (!isSane(from) || !isSane(to) || !(length > 0) || beyondView(from, to, size, half))
                 continue;
             const QPointF across = QPointF(-d.y(), d.x()) * (half / length);
@@ -499,8 +499,6 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
     // straight screen segment, and its butt-capped stroke the rectangle around it: filled as
     // such, without a stroker, and left out where it misses the view (a dotted lining across a
     // large field has thousands of dots, most of them beside or behind the eye).
-    // A dotted lining across a large field has thousands of dots, each too small to be worth a
-    // fill of its own: all of them are filled at once.
     canvas.setPen(Qt::NoPen);
     const QColor color = withOpacity(o.object->color(), opacity);
     canvas.setBrush(color);
@@ -541,7 +539,7 @@ void PerspectiveViewPainter::renderLining(QPainter& canvas, QSizeF size,
         const QPointF end
             = m_camera.projectToScreenClamped(depthB > nearPlane ? last : crossing, size).screen;
         const QPointF d = end - start;
-        const double length = std::hypot(d.x(), d.y());
+        const double length = std::sqrt(d.x() * d.x() + d.y() * d.y());
         if (!isSane(start) || !isSane(end) || !(length > 0) || beyondView(start, end, size, width))
             continue;
         const QPointF across = QPointF(-d.y(), d.x()) * (width / 2 / length);

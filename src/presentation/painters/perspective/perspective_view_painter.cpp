@@ -1,6 +1,7 @@
 #include "presentation/painters/perspective/perspective_view_painter.h"
 
 #include "activities/core/activity.h"
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
 #include "presentation/painters/perspective/internal/perspective_ground.h"
 #include "presentation/painters/perspective/internal/perspective_paint.h"
 #include "presentation/painters/perspective/perspective_text.h"
@@ -48,7 +49,7 @@ public:
     void flush()
     {
         if (m_started)
-            strokePath(m_canvas, m_path, m_pen);
+            strokePathDirectly(m_canvas, m_path, m_pen, {});
         m_path.clear();
         m_started = false;
     }

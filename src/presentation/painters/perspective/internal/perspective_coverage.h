@@ -24,7 +24,8 @@ namespace velmora::perspective {
 // source-over as the raster engine's antialiased fill blends a span, but without that fill's
 // set-up per shape and without its hand-over of larger fills to the thread pool (which the band
 // cutting of drawPolygonInBands otherwise has to avoid, at the cost of many small fills). Made
-// only for a canvas that paints antialiased into a 32-bit image it alone holds, with no clip,
+// only for a canvas whose engine paints antialiased into a 32-bit image (a widget's backing
+// store and a pixmap count), with no clip of its own or a system clip of one rectangle, and no
 // rotation, fading or other blend mode; elsewhere the engine's own fills serve. Use on the
 // canvas's thread while the canvas is active; the canvas's own state is left untouched.
 class DirectFill {
@@ -42,7 +43,7 @@ public:
         Qt::FillRule rule = Qt::WindingFill);
 
 private:
-    DirectFill(QImage& image, const QTransform& transform);
+    DirectFill(QImage& image, const QTransform& transform, const QRect& target);
 
     // Adds one closed polygon in device coordinates to the cells, clipped to the image.
     void accumulate(const QPointF* points, qsizetype count);
