@@ -434,9 +434,11 @@ TEST(PerspectiveObjects, ArmsFollowTheCamerasSide)
 TEST(PerspectiveObjects, HiddenObjectsLeftOutOnlyWhereNothingOfThemShows)
 {
     // A red figure straight ahead and another object farther on the same line of sight. Where
-    // the figure hides it wholly the frame is the figure's alone; where any of it shows past the
-    // outline (arms, a long name, a faded figure in front) the frame differs.
+    // the figure (or the shield it holds) hides it wholly the frame is the figure's alone; where
+    // any of it shows past the outline (arms, a long name, a faded figure in front, a shield's
+    // edge) the frame differs.
     const Json longName { { "playerName", "Someone with a name far wider than any figure" } };
+    const Json shield { { "hasTacklingShield", true } };
     const struct {
         const char* name;
         double nearMeters;
@@ -445,6 +447,8 @@ TEST(PerspectiveObjects, HiddenObjectsLeftOutOnlyWhereNothingOfThemShows)
         double farAcross; // metres to the side
         Json properties;
         bool shows;
+        Json nearProperties = Json::object();
+        double nearRotation = 0; // facing +x, away from the eye
     } cases[] = {
         { "cone behind", 3, StrategyObjectType::cone, 6, 0, Json::object(), false },
         { "triangle cone behind", 3, StrategyObjectType::triangleCone, 6, 0, Json::object(),
@@ -457,14 +461,22 @@ TEST(PerspectiveObjects, HiddenObjectsLeftOutOnlyWhereNothingOfThemShows)
         { "name past the outline", 3, StrategyObjectType::player, 12, 0, longName, true },
         { "cone beside", 3, StrategyObjectType::cone, 6, 1.2, Json::object(), true },
         { "behind a faded figure", 20, StrategyObjectType::player, 40, 0, Json::object(), true },
+        // Beside the body, under the shield held out towards the eye, or past its edge.
+        { "marker behind a shield", 1.2, StrategyObjectType::marker, 2.2, 0.9, Json::object(),
+            false, shield, M_PI },
+        { "marker past a shield's edge", 1.2, StrategyObjectType::marker, 2.2, 1.4, Json::object(),
+            true, shield, M_PI },
     };
     const auto camera = cameraAt(0, 0.5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Play play;
         play.scene = plainGround(0xFF303030);
-        play.add(objectOf(StrategyObjectType::player, "near", 0xFFC80000),
-            stateAt(c.nearMeters / fieldLength, 0.5));
+        ObjectState::Fields near;
+        near.position = Position(c.nearMeters / fieldLength, 0.5);
+        near.rotation = c.nearRotation;
+        play.add(objectOf(StrategyObjectType::player, "near", 0xFFC80000, c.nearProperties),
+            ObjectState(near));
         const QImage alone = paintOf(play.painter(camera));
         play.add(objectOf(c.kind, "far", 0xFF1565C0, c.properties),
             stateAt(c.farMeters / fieldLength, 0.5 + c.farAcross / fieldWidth));

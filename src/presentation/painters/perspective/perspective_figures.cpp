@@ -32,6 +32,21 @@ struct Facet {
     bool outerEnd = false;
 };
 
+// Fills a figure's polygon (a shadow, a cap, a shield's face) straight into the frame's image
+// where the canvas allows, else through the engine in bands. These outlines do not cross
+// themselves, so the winding rule fills what the even-odd one does, and without its remainder
+// per pixel.
+void fillShape(
+    QPainter& canvas, const QPolygonF& polygon, const QColor& color, const LaterCovers& hidden)
+{
+    if (auto direct = DirectFill::of(canvas)) {
+        if (hidden.empty() || !hidden.hide(polygon.boundingRect()))
+            direct->fill(polygon.constData(), polygon.size(), color, Qt::WindingFill);
+        return;
+    }
+    fillPolygon(canvas, polygon, color, hidden);
+}
+
 void paintFarthestFirst(QPainter& canvas, std::vector<Facet>& facets, int64_t color, double opacity,
     const LaterCovers& hidden)
 {
@@ -51,7 +66,7 @@ MovedEdge movedEdge(const QPolygonF& polygon, int i, double side, double by)
 {
     const QPointF a = polygon[i];
     const QPointF d = polygon[(i + 1) % polygon.size()] - a;
-    const double length = std::hypot(d.x(), d.y());
+    const double length = lengthOf(d);
     const QPointF normal = length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF();
     return { a + normal * by, d };
 }
@@ -60,8 +75,7 @@ std::optional<QPointF> meeting(const MovedEdge& a, const MovedEdge& b)
 {
     const double denominator
         = a.direction.x() * b.direction.y() - a.direction.y() * b.direction.x();
-    const double lengths = std::hypot(a.direction.x(), a.direction.y())
-        * std::hypot(b.direction.x(), b.direction.y());
+    const double lengths = lengthOf(a.direction) * lengthOf(b.direction);
     // Sides within a few degrees of parallel meet too far off to be trusted.
     if (!(std::fabs(denominator) > 0.1 * lengths))
         return std::nullopt;
@@ -194,6 +208,75 @@ Position offsetMeters(const PerspectiveCamera& camera, const Position& q, double
     return { q.x() + dx / camera.metersPerUnitX, q.y() + dy / camera.metersPerUnitY };
 }
 
+// A tackling shield's box as the figure holds it: its centre ahead of the position and its
+// eight corners, each projected at its height.
+struct ShieldBox {
+    Position centre;
+    std::array<ProjectedPoint, 8> corner;
+};
+
+// The box's faces as corners, the outer face first.
+constexpr int shieldFaceCorners[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 },
+    { 3, 2, 6, 7 }, { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
+
+ShieldBox shieldBox(const PerspectiveCamera& camera, const Position& p, double rotation, double e0,
+    double height, QSizeF size)
+{
+    const double fx = std::cos(rotation);
+    const double fy = std::sin(rotation);
+    const double sx = -std::sin(rotation);
+    const double sy = std::cos(rotation);
+    ShieldBox box;
+    box.centre = offsetMeters(camera, p, 0.47 * fx, 0.47 * fy);
+    const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
+    const double across[2] = { -1, 1 };
+    const double along[2] = { -0.075, 0.075 };
+    for (int hi = 0; hi < 2; ++hi)
+        for (int a = 0; a < 2; ++a)
+            for (int b = 0; b < 2; ++b)
+                box.corner[4 * hi + 2 * a + b] = camera.projectToScreenClamped(
+                    offsetMeters(camera, box.centre, along[b] * fx + 0.4 * across[a] * sx,
+                        along[b] * fy + 0.4 * across[a] * sy),
+                    size, heights[hi]);
+    return box;
+}
+
+// The face's twice signed screen area: it is painted when not negative (or not a number).
+double shieldFaceArea(const ShieldBox& box, int face)
+{
+    return cross(box.corner[shieldFaceCorners[face][0]].screen,
+        box.corner[shieldFaceCorners[face][1]].screen,
+        box.corner[shieldFaceCorners[face][3]].screen);
+}
+
+QPolygonF shieldFacePolygon(const ShieldBox& box, int face)
+{
+    QPolygonF polygon;
+    for (int i : shieldFaceCorners[face])
+        polygon << box.corner[i].screen;
+    return polygon;
+}
+
+// An opaque shield wholly in front of the eye hides what lies under the insides of its painted
+// faces: each is a convex outline of its own, as the seams between two faces blend. Faces too
+// narrow to hold a band of a fill are left out: every later fill would ask them in vain.
+void addShieldCovers(const ShieldBox& box, std::vector<OpaqueCover>& out)
+{
+    constexpr double narrowest = 24;
+    for (const ProjectedPoint& point : box.corner) {
+        if (!(point.depth > PerspectiveCamera::nearPlane) || !isSane(point.screen))
+            return;
+    }
+    for (int f = 0; f < 6; ++f) {
+        if (shieldFaceArea(box, f) < 0)
+            continue;
+        QPolygonF face = shieldFacePolygon(box, f);
+        const QRectF bounds = face.boundingRect();
+        if (std::min(bounds.width(), bounds.height()) >= narrowest)
+            out.emplace_back(std::move(face), -std::numeric_limits<double>::infinity());
+    }
+}
+
 } // namespace
 
 void PerspectiveViewPainter::renderBall(QPainter& canvas, QSizeF size,
@@ -205,8 +288,10 @@ void PerspectiveViewPainter::renderBall(QPainter& canvas, QSizeF size,
     // The shadow stays on the ground while the ball rises.
     const ProjectedPoint ground = m_camera.projectToScreenClamped(position, size, 0.0);
     const double rs = std::clamp(ground.scale * 0.18, 1.5, 80.0);
-    fillEllipse(
-        canvas, ground.screen, rs, 0.25 * rs, withOpacity(0xFF000000, 0.15 * opacity), hidden);
+    QPainterPath shadow;
+    shadow.setFillRule(Qt::WindingFill);
+    shadow.addEllipse(ground.screen, rs, 0.25 * rs);
+    fillPathDirectly(canvas, shadow, withOpacity(0xFF000000, 0.15 * opacity), hidden);
 
     const QPointF view = viewDirection(m_camera, position);
     Perspective3DBallContext context;
@@ -279,17 +364,26 @@ std::vector<PerspectiveArmPolygon> PerspectiveViewPainter::armGeometry(
         (m_camera.eyePosition.x() - p.x()) * m_camera.metersPerUnitX);
     const double height = e0 + 0.55 * h;
     const auto psi = [r, rings](double i) { return i / rings * M_PI + M_PI / 2 + r; };
+    // The tube's cross-section is the same on every ring: its sines and cosines are found once.
+    std::array<double, maxArmSides + 1> reach;
+    std::array<double, maxArmSides + 1> lift;
+    for (int j = 0; j <= around; ++j) {
+        const double omega = static_cast<double>(j) / around * twoPi;
+        reach[j] = 0.56 + 0.0875 * std::cos(omega);
+        lift[j] = height + 0.0875 * std::sin(omega);
+    }
     std::array<std::array<ProjectedPoint, maxArmSides + 1>, maxArmRings + 1> grid;
     for (int i = 0; i <= rings; ++i) {
+        const double along = psi(i);
+        const double c = std::cos(along);
+        const double s = std::sin(along);
         for (int j = 0; j <= around; ++j) {
-            const double omega = static_cast<double>(j) / around * twoPi;
-            const double reach = 0.56 + 0.0875 * std::cos(omega);
             grid[i][j] = m_camera.projectToScreenClamped(
-                offsetMeters(m_camera, centre, reach * std::cos(psi(i)), reach * std::sin(psi(i))),
-                size, height + 0.0875 * std::sin(omega));
+                offsetMeters(m_camera, centre, reach[j] * c, reach[j] * s), size, lift[j]);
         }
     }
     std::vector<PerspectiveArmPolygon> arms;
+    arms.reserve(static_cast<std::size_t>(rings * around + 2));
     for (int i = 0; i < rings; ++i) {
         const bool front = std::cos(psi(i + 0.5) - bearing) > 0;
         for (int j = 0; j < around; ++j) {
@@ -391,36 +485,22 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const std::vector<PerspectiveArmPolygon> arms
         = armGeometry(o, size, e0, height, armRings, armSides);
     const bool hasShield = flagProperty(object.properties(), "hasTacklingShield");
-    const double fx = std::cos(r);
-    const double fy = std::sin(r);
-    const double sx = -std::sin(r);
-    const double sy = std::cos(r);
-    const Position centre = offsetMeters(m_camera, p, 0.47 * fx, 0.47 * fy);
-    const bool shieldInFront
-        = m_camera.getPitchedForwardDepth(centre, size) <= m_camera.getPitchedForwardDepth(p, size);
+    const std::optional<ShieldBox> shield
+        = hasShield ? std::optional(shieldBox(m_camera, p, r, e0, height, size)) : std::nullopt;
+    const bool shieldInFront = shield
+        && m_camera.getPitchedForwardDepth(shield->centre, size)
+            <= m_camera.getPitchedForwardDepth(p, size);
     // A shield painted before the body may lie under it; one painted last only under nearer
     // figures.
     LaterCovers shieldHidden = hidden;
     // The shield, from far to near; one behind the body is cut out where the body and its
     // arms cover it.
     const auto paintShield = [&](bool behind) {
-        std::array<ProjectedPoint, 8> corner;
-        const double heights[2] = { e0 + height * 0.3 / 1.8, e0 + height * 1.2 / 1.8 };
-        const double across[2] = { -1, 1 };
-        const double along[2] = { -0.075, 0.075 };
-        for (int hi = 0; hi < 2; ++hi)
-            for (int a = 0; a < 2; ++a)
-                for (int b = 0; b < 2; ++b)
-                    corner[4 * hi + 2 * a + b] = m_camera.projectToScreenClamped(
-                        offsetMeters(m_camera, centre, along[b] * fx + 0.4 * across[a] * sx,
-                            along[b] * fy + 0.4 * across[a] * sy),
-                        size, heights[hi]);
-        const int faceIndices[6][4] = { { 1, 3, 7, 5 }, { 2, 0, 4, 6 }, { 0, 1, 5, 4 },
-            { 3, 2, 6, 7 }, { 4, 5, 7, 6 }, { 1, 0, 2, 3 } };
+        const auto& corner = shield->corner;
         std::vector<std::pair<double, int>> order;
         for (int f = 0; f < 6; ++f) {
             double depth = 0;
-            for (int i : faceIndices[f])
+            for (int i : shieldFaceCorners[f])
                 depth += corner[i].depth / 4;
             order.emplace_back(depth, f);
         }
@@ -434,18 +514,13 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
         QRectF extent;
         for (const auto& entry : order) {
             const int f = entry.second;
-            const QPointF k0 = corner[faceIndices[f][0]].screen;
-            const QPointF k1 = corner[faceIndices[f][1]].screen;
-            const QPointF k3 = corner[faceIndices[f][3]].screen;
-            const double area = cross(k0, k1, k3);
+            const double area = shieldFaceArea(*shield, f);
             if (area < 0)
                 continue;
             const double magnitude = std::isnan(area) ? 0.0 : std::fabs(area);
             const int q = std::clamp(
                 static_cast<int>(std::round(magnitude / (magnitude + 100) * 30 + 40)), 0, 80);
-            QPolygonF polygon;
-            for (int i : faceIndices[f])
-                polygon << corner[i].screen;
+            QPolygonF polygon = shieldFacePolygon(*shield, f);
             if (!isSane(polygon))
                 continue;
             QColor grey(q, q, q);
@@ -457,7 +532,7 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
             = [&shieldFaces, opacity](QPainter& painter, const LaterCovers& covered) {
                   const QColor seam = withOpacity(0xFF000000, 0.3 * opacity);
                   for (const ShieldFace& face : shieldFaces) {
-                      fillPolygon(painter, face.polygon, face.grey, covered);
+                      fillShape(painter, face.polygon, face.grey, covered);
                       strokeConvexOutline(painter, face.polygon, seam, 0.5, covered);
                   }
               };
@@ -510,16 +585,25 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     const QColor shadowColor
         = withOpacity(0xFF000000, (inAir > 0 ? 0.15 * (1 - 0.6 * inAir) : 0.15) * opacity);
     // What is painted before the body may also lie under the body itself.
-    const std::optional<OpaqueCover> cover = opaqueCover(o, size);
-    const LaterCovers underBody = hidden.withOwn(cover ? &*cover : nullptr);
+    const std::optional<OpaqueCover> cover = opaqueCover(o, body);
+    // An opaque shield in front, painted last, hides what lies under its faces, the body's
+    // cover only what is painted before the body.
+    std::vector<OpaqueCover> own;
+    if (shieldInFront && opacity >= 1)
+        addShieldCovers(*shield, own);
+    const std::size_t shieldCovers = own.size();
+    if (cover)
+        own.push_back(*cover);
+    const LaterCovers underShield = hidden.withOwn(std::span(own.data(), shieldCovers));
+    const LaterCovers underBody = hidden.withOwn(std::span(own.data(), own.size()));
     if (shieldUnder) {
-        fillPolygon(canvas, shadow, shadowColor, underBody);
+        fillShape(canvas, shadow, shadowColor, underBody);
         shieldHidden = underBody;
         paintShield(false);
         paintArmPortion(canvas, arms, color, false, opacity, underBody);
     } else {
         paintArmPortion(canvas, arms, color, false, opacity, underBody);
-        fillPolygon(canvas, shadow, shadowColor, underBody);
+        fillShape(canvas, shadow, shadowColor, underBody);
     }
 
     const QPointF view = viewDirection(m_camera, p);
@@ -541,16 +625,16 @@ void PerspectiveViewPainter::renderPlayer(QPainter& canvas, QSizeF size,
     }
     // Only an opaque body fully in front of the eye's near plane has a known outline.
     if (cover)
-        paintOpaqueBody(canvas, faces, color, hidden);
+        paintOpaqueBody(canvas, faces, color, underShield);
     else
-        paintFarthestFirst(canvas, faces, color, opacity, hidden);
+        paintFarthestFirst(canvas, faces, color, opacity, underShield);
     QPolygonF cap;
     for (int k = 0; k < segments; ++k)
         cap << top[k].screen;
     QColor capColor = scaledLightness(color, 1.1);
     capColor.setAlphaF(static_cast<float>(opacity));
-    fillPolygon(canvas, cap, capColor, hidden);
-    paintArmPortion(canvas, arms, color, true, opacity, hidden);
+    fillShape(canvas, cap, capColor, underShield);
+    paintArmPortion(canvas, arms, color, true, opacity, underShield);
 
     if (const auto number = numberLabel(object, body)) {
         number->block->paint(canvas, number->topLeft,
@@ -652,14 +736,13 @@ std::optional<QRectF> PerspectiveViewPainter::standingBounds(
 }
 
 std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
-    const PerspectiveProjectedObject& o, QSizeF size) const
+    const PerspectiveProjectedObject& o, const PlayerBody& body) const
 {
     // Only a figure at full opacity, wholly in front of the near plane and seen from above its
     // base (its bottom is never painted) covers what lies under its outline.
     if (o.object->type() != StrategyObjectType::player
         || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
         return std::nullopt;
-    const PlayerBody body = playerBody(o, size);
     if (!(m_camera.eyeHeight > body.e0))
         return std::nullopt;
     QPolygonF rings;
@@ -676,6 +759,22 @@ std::optional<OpaqueCover> PerspectiveViewPainter::opaqueCover(
     // Where the cap meets the side faces two partial covers blend: only what lies below the
     // cap counts.
     return OpaqueCover(convexHull(rings), capBottom);
+}
+
+void PerspectiveViewPainter::addOpaqueCovers(
+    const PerspectiveProjectedObject& o, QSizeF size, std::vector<OpaqueCover>& out) const
+{
+    if (o.object->type() != StrategyObjectType::player
+        || PerspectiveCamera::getDistanceOpacity(o.point.depth) < 1)
+        return;
+    const PlayerBody body = playerBody(o, size);
+    if (auto cover = opaqueCover(o, body))
+        out.push_back(std::move(*cover));
+    if (!flagProperty(o.object->properties(), "hasTacklingShield"))
+        return;
+    addShieldCovers(
+        shieldBox(m_camera, o.state.position(), o.state.rotation(), body.e0, body.height, size),
+        out);
 }
 
 void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
@@ -695,7 +794,7 @@ void PerspectiveViewPainter::renderPyramid(QPainter& canvas, QSizeF size,
         footprint << base[k].screen;
     }
     const ProjectedPoint apex = m_camera.projectToScreenClamped(p, size, e0 + apexHeight);
-    fillPolygon(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity), hidden);
+    fillShape(canvas, footprint, withOpacity(0xFF000000, 0.15 * opacity), hidden);
     const QPointF view = viewDirection(m_camera, p);
     std::vector<Facet> sides;
     for (int k = 0; k < corners; ++k) {
@@ -715,9 +814,10 @@ void PerspectiveViewPainter::renderMarker(
     const double opacity = PerspectiveCamera::getDistanceOpacity(o.point.depth);
     const double radius = std::clamp(0.8 * o.point.scale, 3.0, 30.0);
     QPainterPath disc;
+    disc.setFillRule(Qt::WindingFill);
     disc.addEllipse(o.point.screen, radius, radius);
-    fillPath(canvas, disc, withOpacity(o.object->color(), opacity), hidden);
-    strokePath(canvas, disc,
+    fillPathDirectly(canvas, disc, withOpacity(o.object->color(), opacity), hidden);
+    strokePathDirectly(canvas, disc,
         strokePen(withOpacity(0xFF000000, 0.5 * opacity), std::clamp(0.06 * radius, 0.3, 1.5)),
         hidden);
 }
@@ -743,7 +843,7 @@ void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
     for (int i = 0; i < facets; ++i)
         shadow << (lift > 0 ? m_camera.projectToScreenClamped(ring[i], size, 0.0).screen
                             : bottom[i].screen);
-    fillPolygon(canvas, shadow,
+    fillShape(canvas, shadow,
         withOpacity(0xFF000000, (lift > 0 ? (1 - 0.6 * lift) * 0.15 : 0.15) * opacity), hidden);
     const QPointF view = viewDirection(m_camera, a);
     std::array<bool, facets> drawn {};
@@ -778,8 +878,12 @@ void PerspectiveViewPainter::renderTacklingBag(QPainter& canvas, QSizeF size,
         lid << point.screen;
     QColor lighter = scaledLightness(color, 1.25);
     lighter.setAlphaF(static_cast<float>(opacity));
-    fillAndStrokePolygon(
-        canvas, lid, lighter, strokePen(withOpacity(color, 0.4 * opacity), 1.0), hidden);
+    QPainterPath outline;
+    outline.setFillRule(Qt::WindingFill);
+    outline.addPolygon(lid);
+    outline.closeSubpath();
+    fillPathDirectly(canvas, outline, lighter, hidden);
+    strokePathDirectly(canvas, outline, strokePen(withOpacity(color, 0.4 * opacity), 1.0), hidden);
 }
 
 } // namespace velmora

@@ -267,10 +267,8 @@ void PerspectiveViewPainter::paintObjectsAndStructures(QPainter& canvas, QSizeF 
                     [&](const OpaqueCover& cover) { return cover.covers(*bounds); });
             }
         }
-        if (!hidden[i]) {
-            if (auto cover = opaqueCover(*item.object, size))
-                covers.push_back(std::move(*cover));
-        }
+        if (!hidden[i])
+            addOpaqueCovers(*item.object, size, covers);
     }
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (hidden[i])

@@ -211,7 +211,10 @@ private:
     // Hidden objects are not painted: the part of the screen that an opaque figure is sure to
     // paint over whatever lies under it, its body's outline below its cap.
     std::optional<perspective::OpaqueCover> opaqueCover(
-        const PerspectiveProjectedObject& o, QSizeF size) const;
+        const PerspectiveProjectedObject& o, const PlayerBody& body) const;
+    // That cover, if any, and the faces of an opaque figure's tackling shield, added to `out`.
+    void addOpaqueCovers(const PerspectiveProjectedObject& o, QSizeF size,
+        std::vector<perspective::OpaqueCover>& out) const;
     // One portion of a figure's arms; polygons wholly under `hidden` (the figure's own body,
     // painted next, or nearer figures) are left out.
     static void paintArmPortion(QPainter& canvas, const std::vector<PerspectiveArmPolygon>& arms,

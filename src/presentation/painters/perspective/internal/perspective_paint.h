@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "data/models/json_map.h"
 #include "data/models/position.h"
+#include "presentation/painters/perspective/internal/perspective_coverage.h"
 
 #include <QColor>
 #include <QPaintDevice>
@@ -23,6 +24,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -57,6 +59,13 @@ inline bool beyondView(QPointF a, QPointF b, QSizeF size, double margin)
 inline Position lerp(const Position& a, const Position& b, double t)
 {
     return { a.x() + t * (b.x() - a.x()), a.y() + t * (b.y() - a.y()) };
+}
+
+// The length of a screen vector. Screen points here are sane (well under 1e7), so the squares
+// cannot overflow, and this is several times cheaper than std::hypot.
+inline double lengthOf(QPointF d)
+{
+    return std::sqrt(d.x() * d.x() + d.y() * d.y());
 }
 
 inline double cross(QPointF a, QPointF b, QPointF c)
@@ -120,7 +129,6 @@ class OpaqueCover {
 public:
     OpaqueCover(QPolygonF hull, double below)
         : m_hull(std::move(hull))
-        , m_below(below)
     {
         const qsizetype n = m_hull.size();
         const double side = windingSign(m_hull);
@@ -133,7 +141,16 @@ public:
             const QPointF inward = QPointF(a.y() - b.y(), b.x() - a.x()) * (side / length);
             m_edges.push_back({ inward, inward.x() * a.x() + inward.y() * a.y() });
         }
-        m_bounds = m_hull.boundingRect();
+        const QRectF bounds = m_hull.boundingRect();
+        // Most rectangles asked about lie clear of the outline's bounds: those are turned away
+        // by four comparisons before the edges are looked at. An outline of fewer than three
+        // points covers nothing, and a NaN bound turns every rectangle away.
+        const double none = std::numeric_limits<double>::quiet_NaN();
+        const bool shape = n >= 3;
+        m_top = shape ? below + margin : none;
+        m_left = shape ? bounds.left() + margin : none;
+        m_right = shape ? bounds.right() - margin : none;
+        m_bottom = shape ? bounds.bottom() - margin : none;
     }
 
     const QPolygonF& hull() const { return m_hull; }
@@ -142,12 +159,18 @@ public:
     // the row.
     bool covers(const QRectF& rect) const
     {
-        constexpr double margin = 1.5;
-        if (m_hull.size() < 3 || !(rect.top() > m_below + margin)
-            || !(rect.left() >= m_bounds.left() + margin)
-            || !(rect.right() <= m_bounds.right() - margin)
-            || !(rect.bottom() <= m_bounds.bottom() - margin))
+        if (!(rect.top() > m_top) || !(rect.left() >= m_left) || !(rect.right() <= m_right)
+            || !(rect.bottom() <= m_bottom))
             return false;
+        return insideEdges(rect);
+    }
+
+private:
+    static constexpr double margin = 1.5;
+
+    // Kept out of line, so that the turning away above inlines into the callers' loops.
+    Q_NEVER_INLINE bool insideEdges(const QRectF& rect) const
+    {
         // Against each edge only the corner nearest to it counts.
         for (const Edge& edge : m_edges) {
             const double x = edge.inward.x() >= 0 ? rect.left() : rect.right();
@@ -158,34 +181,44 @@ public:
         return true;
     }
 
-private:
     struct Edge {
         QPointF inward; // unit normal into the outline
         double offset; // inside where inward . p >= offset
     };
     QPolygonF m_hull;
-    double m_below;
-    QRectF m_bounds;
+    double m_top;
+    double m_left;
+    double m_right;
+    double m_bottom;
     std::vector<Edge> m_edges;
 };
 
-// The covers of what is painted after a shape, and one more of its own figure: a fill wholly
-// under any of them would not show, so it is left out.
+// The covers of what is painted after a shape, and those of its own figure painted after it:
+// a fill wholly under any of them would not show, so it is left out.
 struct LaterCovers {
     std::span<const OpaqueCover> covers;
-    const OpaqueCover* own = nullptr;
+    std::span<const OpaqueCover> own = {};
 
-    LaterCovers withOwn(const OpaqueCover* cover) const { return { covers, cover }; }
+    LaterCovers withOwn(const OpaqueCover* cover) const
+    {
+        return { covers, cover ? std::span(cover, 1) : std::span<const OpaqueCover>() };
+    }
+    LaterCovers withOwn(std::span<const OpaqueCover> mine) const { return { covers, mine }; }
 
     bool hide(const QRectF& rect) const
     {
-        if (own && own->covers(rect))
-            return true;
-        return std::any_of(covers.begin(), covers.end(),
-            [&rect](const OpaqueCover& cover) { return cover.covers(rect); });
+        for (const OpaqueCover& cover : own) {
+            if (cover.covers(rect))
+                return true;
+        }
+        for (const OpaqueCover& cover : covers) {
+            if (cover.covers(rect))
+                return true;
+        }
+        return false;
     }
 
-    bool empty() const { return covers.empty() && own == nullptr; }
+    bool empty() const { return covers.empty() && own.empty(); }
 };
 
 // Points of a polygon being cut: the facets and strips of this view have a handful, kept off
@@ -526,16 +559,24 @@ inline void strokeConvexOutline(QPainter& canvas, const QPolygonF& polygon, cons
             return;
         }
     }
-    canvas.setPen(Qt::NoPen);
-    canvas.setBrush(color);
+    std::array<QPolygonF, mostSides> pieces;
     for (qsizetype i = 0; i < n; ++i) {
         const qsizetype j = (i + 1) % n;
         const QPointF out = normals[i] * half;
-        drawPolygonInBands(canvas,
-            QPolygonF(
-                { bevel[i], polygon[i] + out, polygon[j] + out, bevel[j], inner[j], inner[i] }),
-            true, Qt::OddEvenFill, hidden);
+        pieces[i] = QPolygonF(
+            { bevel[i], polygon[i] + out, polygon[j] + out, bevel[j], inner[j], inner[i] });
     }
+    // Straight into the frame's image where the canvas allows, each piece on its own: as one
+    // shape their cells would span the whole face.
+    if (auto direct = DirectFill::of(canvas)) {
+        for (qsizetype i = 0; i < n; ++i)
+            direct->fill(pieces[i].constData(), pieces[i].size(), color);
+        return;
+    }
+    canvas.setPen(Qt::NoPen);
+    canvas.setBrush(color);
+    for (qsizetype i = 0; i < n; ++i)
+        drawPolygonInBands(canvas, pieces[i], true, Qt::OddEvenFill, hidden);
 }
 
 // Fills a closed polygon and strokes its outline, as drawPolygon with a brush and a pen would.
@@ -571,10 +612,13 @@ inline void fillFacet(
     const double side = windingSign(polygon);
     const auto normal = [&](qsizetype i) {
         const QPointF d = polygon[(i + 1) % n] - polygon[i];
-        const double length = std::hypot(d.x(), d.y());
+        const double length = lengthOf(d);
         return length > 1e-9 ? QPointF(d.y(), -d.x()) * (side / length) : QPointF(0, 0);
     };
-    QPolygonF grown(n);
+    // Facets are filled by the thousand a frame: their points reuse one buffer of this thread,
+    // which the fill does not keep.
+    thread_local QPolygonF grown;
+    grown.resize(n);
     QPointF previous = normal(n - 1);
     for (qsizetype i = 0; i < n; ++i) {
         const QPointF next = normal(i);
@@ -582,10 +626,17 @@ inline void fillFacet(
         const double dot = 1 + previous.x() * next.x() + previous.y() * next.y();
         // The mitre of the two moved edges, limited at sharp corners.
         QPointF shift = dot > 0.25 ? sum * (grow / dot) : sum * (grow / 0.25);
-        if (std::hypot(shift.x(), shift.y()) > 4 * grow)
-            shift *= 4 * grow / std::hypot(shift.x(), shift.y());
+        if (const double length = lengthOf(shift); length > 4 * grow)
+            shift *= 4 * grow / length;
         grown[i] = polygon[i] + shift;
         previous = next;
+    }
+    // Straight into the frame's image where the canvas allows: a facet is small, and the
+    // engine's set-up per fill and its bands cost more than the filling.
+    if (auto direct = DirectFill::of(canvas)) {
+        if (hidden.empty() || !hidden.hide(grown.boundingRect()))
+            direct->fill(grown.constData(), n, color);
+        return;
     }
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(color);
