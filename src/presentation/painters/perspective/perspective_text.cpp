@@ -38,8 +38,7 @@ TextShadowCache& TextShadowCache::instance()
 
 void TextShadowCache::clear()
 {
-    m_index.clear();
-    m_entries.clear();
+    m_images.clear();
 }
 
 void TextShadowCache::paint(QPainter& canvas, const TextBlock& block, const QString& text,
@@ -54,7 +53,7 @@ void TextShadowCache::paint(QPainter& canvas, const TextBlock& block, const QStr
                             style.fontWeight, style.maxWidth, style.letterSpacing, style.lineHeight)
         + u'|' + QString::number(shadow.color) + u'|' + formatDouble(sigma) + u'|'
         + formatDouble(scale);
-    const Image* entry = find(key);
+    const Image* entry = m_images.find(key);
     if (entry == nullptr) {
         const double margin = std::ceil(3.0 * sigma) + 1.0;
         const int w
@@ -80,32 +79,12 @@ void TextShadowCache::paint(QPainter& canvas, const TextBlock& block, const QStr
             p.drawImage(0, 0, blurred);
         }
         ++m_blurCount;
-        entry = &insert(key, Image { image, QPointF(-margin, -margin), scale });
+        entry = &m_images.insert(key, Image { image, QPointF(-margin, -margin), scale });
     }
     canvas.drawImage(
         QRectF(topLeft + entry->offset,
             QSizeF(entry->image.width() / entry->scale, entry->image.height() / entry->scale)),
         entry->image);
-}
-
-const TextShadowCache::Image* TextShadowCache::find(const QString& key)
-{
-    const auto found = m_index.find(key);
-    if (found == m_index.end())
-        return nullptr;
-    m_entries.splice(m_entries.end(), m_entries, found.value());
-    return &found.value()->second;
-}
-
-const TextShadowCache::Image& TextShadowCache::insert(const QString& key, Image image)
-{
-    if (m_entries.size() >= capacity) {
-        m_index.remove(m_entries.front().first);
-        m_entries.pop_front();
-    }
-    m_entries.emplace_back(key, std::move(image));
-    m_index.insert(key, std::prev(m_entries.end()));
-    return m_entries.back().second;
 }
 
 void TextShadowCache::paintHalo(QPainter& canvas, const TextBlock& block, const QString& text,
@@ -133,7 +112,7 @@ void TextShadowCache::paintHalo(QPainter& canvas, const TextBlock& block, const 
         + QStringLiteral("|halo|") + QString::number(rgb) + u'|' + formatDouble(width) + u'|'
         + formatDouble(sx) + u',' + formatDouble(sy) + u'|' + QString::number(quarters.x()) + u','
         + QString::number(quarters.y());
-    const Image* entry = find(key);
+    const Image* entry = m_images.find(key);
     if (entry == nullptr) {
         const int margin = static_cast<int>(std::ceil(width * std::max(sx, sy) / 2)) + 2;
         const int w = static_cast<int>(std::ceil(block.width() * sx)) + 2 * margin + 1;
@@ -147,7 +126,7 @@ void TextShadowCache::paintHalo(QPainter& canvas, const TextBlock& block, const 
             block.paintHalo(p, QPointF(0, 0), QColor::fromRgb(rgb), width);
         }
         ++m_haloCount;
-        entry = &insert(key, Image { image, QPointF(-margin, -margin), 1.0 });
+        entry = &m_images.insert(key, Image { image, QPointF(-margin, -margin), 1.0 });
     }
     // The image is opaque in the colour; laid down at the colour's alpha it blends as the
     // stroke would. Its pixels fall on whole device pixels.

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/lru_cache.h"
 #include "domain/editor/text_block.h"
 
 #include <QColor>
-#include <QHash>
 #include <QImage>
 #include <QPointF>
 #include <QString>
@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
-#include <list>
 #include <optional>
 #include <utility>
 
@@ -57,7 +56,7 @@ public:
     void paintHalo(QPainter& canvas, const TextBlock& block, const QString& text,
         const PerspectiveTextStyle& style, QPointF topLeft, const QColor& color, double width);
 
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const { return m_images.size(); }
     // How many shadow images have been blurred since start.
     std::size_t blurCount() const { return m_blurCount; }
     // How many halo images have been stroked since start.
@@ -70,14 +69,9 @@ private:
         QPointF offset; // of the image's top-left corner from the text's, logical pixels
         double scale = 1.0;
     };
-    using Entry = std::pair<QString, Image>;
-    std::list<Entry> m_entries;
-    QHash<QString, std::list<Entry>::iterator> m_index;
+    LruCache<QString, Image> m_images { capacity };
     std::size_t m_blurCount = 0;
     std::size_t m_haloCount = 0;
-
-    const Image* find(const QString& key);
-    const Image& insert(const QString& key, Image image);
 };
 
 // The laid-out block of a text of the 3D view (shared through the text layout cache).
