@@ -25,10 +25,9 @@ bool KeptLabel::keepsDrawing() const
 {
     const Qt::TextFormat format = textFormat();
     const bool rich = format == Qt::RichText
-        || (format == Qt::AutoText && Qt::mightBeRichText(text()))
-        || format == Qt::MarkdownText;
-    const bool selectable = textInteractionFlags()
-        & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        || (format == Qt::AutoText && Qt::mightBeRichText(text())) || format == Qt::MarkdownText;
+    const bool selectable
+        = textInteractionFlags() & (Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return !rich && !selectable && !wordWrap() && indent() <= 0 && frameWidth() == 0 && !buddy()
         && pixmap().isNull() && picture().isNull() && !movie();
 }
@@ -56,8 +55,7 @@ void KeptLabel::paintEvent(QPaintEvent* event)
             = shown.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
         const int flags = int(QStyle::visualAlignment(direction, alignment()))
             | (direction == Qt::LeftToRight ? Qt::TextForceLeftToRight : Qt::TextForceRightToLeft);
-        style()->drawItemText(
-            &picture, area, flags, colours, isEnabled(), shown, foregroundRole());
+        style()->drawItemText(&picture, area, flags, colours, isEnabled(), shown, foregroundRole());
     });
 }
 
