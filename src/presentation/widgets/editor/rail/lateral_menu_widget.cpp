@@ -9,7 +9,7 @@
 #include "presentation/widgets/editor/rail/rail_items.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/frameless_scroll_area.h"
-#include "presentation/widgets/kept_text_style.h"
+#include "presentation/widgets/kept_label.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -19,7 +19,6 @@
 
 #include "i18n/error_texts.h"
 
-#include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -157,18 +156,14 @@ QSize LateralMenuWidget::sizeHint() const
 void LateralMenuWidget::addSection(
     QVBoxLayout* layout, const char* titleKey, const RailDimensions& d)
 {
-    auto* title = new QLabel(i18n::currentText(QString::fromLatin1(titleKey)));
-    // Painted with the rail on every playback step: its text is kept as pixels.
-    auto* textStyle = new KeptTextStyle;
-    textStyle->setParent(title);
-    title->setStyle(textStyle);
+    // Painted with the rail on every playback step: its drawing is kept as pixels, in the
+    // accent (the application's label colour does not apply to it).
+    auto* title = new KeptLabel(
+        i18n::currentText(QString::fromLatin1(titleKey)), editorAccent(currentTheme()));
     QFont font;
     font.setPixelSize(static_cast<int>(d.sectionFontSize));
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
-    // Its own rule: the application's label colour would otherwise win over the accent.
-    title->setStyleSheet(QStringLiteral("QLabel { color: %1; }")
-                             .arg(editorAccent(currentTheme()).name(QColor::HexArgb)));
     title->setContentsMargins(static_cast<int>(d.padding * 0.85), 0, 0, 0);
     layout->addWidget(title);
     layout->addSpacing(static_cast<int>(d.spacing));
