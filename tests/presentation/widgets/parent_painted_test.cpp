@@ -1,5 +1,10 @@
 #include "presentation/widgets/parent_painted.h"
 
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_tool_button.h"
+#include "support/image_difference.h"
+#include "support/window_pixels.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QImage>
@@ -8,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 using namespace velmora;
+using velmora::test_support::freshPixels;
+using velmora::test_support::sendPointer;
+using velmora::test_support::shownPixels;
 
 namespace {
 
@@ -85,6 +95,124 @@ TEST(ParentPainted, TheParentPaintsShownChildrenAtTheirPlacesAndAgainWhereOneCha
     image = host.grab().toImage();
     EXPECT_EQ(image.pixelColor(20, 20), QColor(Qt::yellow));
     EXPECT_EQ(red->ownPaints, 0);
+}
+
+// A change of a child's state, and whether it changes the child's look.
+struct Change {
+    const char* name;
+    std::function<void(QWidget& window, QWidget& child)> apply;
+    bool looksOther;
+};
+
+QPoint middleOf(const QWidget& child)
+{
+    return child.geometry().center();
+}
+
+// The colour of an enabled glyph: a disabled one keeps the faded colour of the palette.
+void setGlyphColour(QWidget& child, const QColor& colour)
+{
+    QPalette palette = child.palette();
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
+        palette.setColor(group, QPalette::ButtonText, colour);
+    child.setPalette(palette);
+}
+
+// The pointer's event over the child's middle, or off the child.
+std::function<void(QWidget&, QWidget&)> pointer(
+    QEvent::Type type, bool onChild, Qt::MouseButtons held)
+{
+    return [=](QWidget& window, QWidget& child) {
+        sendPointer(window, type, onChild ? middleOf(child) : QPoint(2, 2), held);
+    };
+}
+
+// The changes every parent-painted button goes through, in order; each starts where the last
+// one left the child.
+std::vector<Change> buttonChanges(std::function<void(QWidget&, char32_t)> setGlyph)
+{
+    return {
+        { "pointer comes", pointer(QEvent::MouseMove, true, {}), true },
+        { "pressed", pointer(QEvent::MouseButtonPress, true, Qt::LeftButton), true },
+        { "press dragged off", pointer(QEvent::MouseMove, false, Qt::LeftButton), true },
+        { "dragged back on", pointer(QEvent::MouseMove, true, Qt::LeftButton), true },
+        { "released", pointer(QEvent::MouseButtonRelease, true, Qt::NoButton), true },
+        { "pointer goes", pointer(QEvent::MouseMove, false, {}), true },
+        { "other glyph", [setGlyph](QWidget&, QWidget& c) { setGlyph(c, 0xE034); }, true },
+        { "other colour", [](QWidget&, QWidget& c) { setGlyphColour(c, QColor(0xFFC62828)); },
+            true },
+        { "disabled", [](QWidget&, QWidget& c) { c.setEnabled(false); }, true },
+        { "enabled", [](QWidget&, QWidget& c) { c.setEnabled(true); }, true },
+        { "checked",
+            [](QWidget&, QWidget& c) {
+                auto& button = static_cast<QAbstractButton&>(c);
+                button.setCheckable(true);
+                button.setChecked(true);
+            },
+            true },
+        { "unchecked",
+            [](QWidget&, QWidget& c) { static_cast<QAbstractButton&>(c).setChecked(false); },
+            true },
+        { "focused", [](QWidget&, QWidget& c) { c.setFocus(); }, false },
+        { "focus gone", [](QWidget&, QWidget& c) { c.clearFocus(); }, false },
+        { "larger font", [](QWidget&, QWidget& c) { c.setFont(iconFont(28)); }, true },
+        { "right to left", [](QWidget&, QWidget& c) { c.setLayoutDirection(Qt::RightToLeft); },
+            false },
+        { "moved", [](QWidget&, QWidget& c) { c.move(c.x() + 30, c.y() + 3); }, true },
+        { "resized", [](QWidget&, QWidget& c) { c.setFixedSize(c.width() + 10, c.height() + 6); },
+            true },
+        { "hidden", [](QWidget&, QWidget& c) { c.hide(); }, true },
+        { "shown", [](QWidget&, QWidget& c) { c.show(); }, true },
+    };
+}
+
+struct Child {
+    const char* name;
+    std::function<QWidget*(QWidget& parent)> make;
+    std::vector<Change> changes;
+};
+
+TEST(ParentPainted, TheParentsPaintingFollowsEveryChangeOfAChildsLook)
+{
+    const Child children[] = {
+        { "kept tool button",
+            [](QWidget& parent) {
+                auto* button = new KeptToolButton(&parent);
+                button->setAutoRaise(true);
+                button->setFont(iconFont(22));
+                button->setText(QString(QChar(0xE037)));
+                button->setFixedSize(34, 34);
+                setGlyphColour(*button, QColor(0xFF2E7D32));
+                return button;
+            },
+            buttonChanges([](QWidget& c, char32_t glyph) {
+                static_cast<KeptToolButton&>(c).setText(QString::fromUcs4(&glyph, 1));
+            }) },
+    };
+    for (const Child& kind : children) {
+        SCOPED_TRACE(kind.name);
+        ChildPaintingWidget window;
+        window.resize(160, 60);
+        QWidget* child = kind.make(window);
+        child->move(40, 10);
+        window.show();
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        ASSERT_EQ(shownPixels(window), freshPixels(window)) << "first paint";
+        for (const Change& change : kind.changes) {
+            SCOPED_TRACE(change.name);
+            const QImage before = shownPixels(window);
+            change.apply(window, *child);
+            QApplication::processEvents();
+            const QImage after = shownPixels(window);
+            EXPECT_LE(test_support::channelDifference(after, freshPixels(window)), 2)
+                << "the window shows the child's present look";
+            if (change.looksOther) {
+                EXPECT_NE(after, before) << "the change shows";
+            }
+        }
+    }
 }
 
 } // namespace
