@@ -94,7 +94,9 @@ void paintParentPainted(const QWidget& parent, QPainter& painter, const QRect& a
         if (!object->isWidgetType())
             continue;
         auto* child = static_cast<QWidget*>(object);
-        if (child->isHidden() || !area.intersects(child->geometry()))
+        // Children painted by their parent have their own updates off: the others are passed
+        // over without a look at their type.
+        if (child->isHidden() || child->updatesEnabled() || !area.intersects(child->geometry()))
             continue;
         auto* content = dynamic_cast<ParentPaintedContent*>(object);
         if (!content)

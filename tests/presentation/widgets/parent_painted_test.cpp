@@ -1,5 +1,6 @@
 #include "presentation/widgets/parent_painted.h"
 
+#include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_tool_button.h"
 #include "support/image_difference.h"
@@ -127,19 +128,26 @@ std::function<void(QWidget&, QWidget&)> pointer(
     };
 }
 
+// How a kind of button shows its state.
+struct ButtonLook {
+    std::function<void(QWidget&, char32_t)> setGlyph; // none: the glyph is fixed
+    std::function<void(QWidget&, const QColor&)> setColour;
+    bool showsPress; // and being checked
+    bool followsFont;
+};
+
 // The changes every parent-painted button goes through, in order; each starts where the last
 // one left the child.
-std::vector<Change> buttonChanges(std::function<void(QWidget&, char32_t)> setGlyph)
+std::vector<Change> buttonChanges(const ButtonLook& look)
 {
-    return {
+    std::vector<Change> changes {
         { "pointer comes", pointer(QEvent::MouseMove, true, {}), true },
-        { "pressed", pointer(QEvent::MouseButtonPress, true, Qt::LeftButton), true },
-        { "press dragged off", pointer(QEvent::MouseMove, false, Qt::LeftButton), true },
-        { "dragged back on", pointer(QEvent::MouseMove, true, Qt::LeftButton), true },
-        { "released", pointer(QEvent::MouseButtonRelease, true, Qt::NoButton), true },
+        { "pressed", pointer(QEvent::MouseButtonPress, true, Qt::LeftButton), look.showsPress },
+        { "press dragged off", pointer(QEvent::MouseMove, false, Qt::LeftButton), look.showsPress },
+        { "dragged back on", pointer(QEvent::MouseMove, true, Qt::LeftButton), look.showsPress },
+        { "released", pointer(QEvent::MouseButtonRelease, true, Qt::NoButton), look.showsPress },
         { "pointer goes", pointer(QEvent::MouseMove, false, {}), true },
-        { "other glyph", [setGlyph](QWidget&, QWidget& c) { setGlyph(c, 0xE034); }, true },
-        { "other colour", [](QWidget&, QWidget& c) { setGlyphColour(c, QColor(0xFFC62828)); },
+        { "other colour", [look](QWidget&, QWidget& c) { look.setColour(c, QColor(0xFFC62828)); },
             true },
         { "disabled", [](QWidget&, QWidget& c) { c.setEnabled(false); }, true },
         { "enabled", [](QWidget&, QWidget& c) { c.setEnabled(true); }, true },
@@ -149,13 +157,13 @@ std::vector<Change> buttonChanges(std::function<void(QWidget&, char32_t)> setGly
                 button.setCheckable(true);
                 button.setChecked(true);
             },
-            true },
+            look.showsPress },
         { "unchecked",
             [](QWidget&, QWidget& c) { static_cast<QAbstractButton&>(c).setChecked(false); },
-            true },
+            look.showsPress },
         { "focused", [](QWidget&, QWidget& c) { c.setFocus(); }, false },
         { "focus gone", [](QWidget&, QWidget& c) { c.clearFocus(); }, false },
-        { "larger font", [](QWidget&, QWidget& c) { c.setFont(iconFont(28)); }, true },
+        { "larger font", [](QWidget&, QWidget& c) { c.setFont(iconFont(28)); }, look.followsFont },
         { "right to left", [](QWidget&, QWidget& c) { c.setLayoutDirection(Qt::RightToLeft); },
             false },
         { "moved", [](QWidget&, QWidget& c) { c.move(c.x() + 30, c.y() + 3); }, true },
@@ -164,6 +172,11 @@ std::vector<Change> buttonChanges(std::function<void(QWidget&, char32_t)> setGly
         { "hidden", [](QWidget&, QWidget& c) { c.hide(); }, true },
         { "shown", [](QWidget&, QWidget& c) { c.show(); }, true },
     };
+    if (look.setGlyph) {
+        changes.insert(changes.begin() + 6,
+            { "other glyph", [look](QWidget&, QWidget& c) { look.setGlyph(c, 0xE034); }, true });
+    }
+    return changes;
 }
 
 struct Child {
@@ -185,9 +198,22 @@ TEST(ParentPainted, TheParentsPaintingFollowsEveryChangeOfAChildsLook)
                 setGlyphColour(*button, QColor(0xFF2E7D32));
                 return button;
             },
-            buttonChanges([](QWidget& c, char32_t glyph) {
-                static_cast<KeptToolButton&>(c).setText(QString::fromUcs4(&glyph, 1));
-            }) },
+            buttonChanges({ [](QWidget& c, char32_t glyph) {
+                               static_cast<KeptToolButton&>(c).setText(
+                                   QString::fromUcs4(&glyph, 1));
+                           },
+                setGlyphColour, true, true }) },
+        { "editor icon button",
+            [](QWidget& parent) {
+                auto* button = new EditorIconButton(0xE037, QStringLiteral("Play"), &parent);
+                button->setGlyphColor(QColor(0xFF2E7D32));
+                return button;
+            },
+            buttonChanges({ {},
+                [](QWidget& c, const QColor& colour) {
+                    static_cast<EditorIconButton&>(c).setGlyphColor(colour);
+                },
+                false, false }) },
     };
     for (const Child& kind : children) {
         SCOPED_TRACE(kind.name);
