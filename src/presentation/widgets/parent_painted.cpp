@@ -58,23 +58,36 @@ bool changesLook(const QEvent& event)
     }
 }
 
+namespace {
+
+// Has the nearest ancestor that paints itself paint `area` (the parent's coordinates) again: a
+// parent-painted child may hold children it paints.
+void updateInParent(const QWidget& child, QRect area)
+{
+    QWidget* painter = child.parentWidget();
+    while (painter && !painter->updatesEnabled() && painter->parentWidget()) {
+        area.translate(painter->pos());
+        painter = painter->parentWidget();
+    }
+    if (painter)
+        painter->update(area);
+}
+
+} // namespace
+
 void refresh(QWidget& child)
 {
-    if (QWidget* parent = child.parentWidget())
-        parent->update(child.geometry());
+    updateInParent(child, child.geometry());
 }
 
 void refreshAfter(QWidget& child, const QEvent& event)
 {
-    QWidget* parent = child.parentWidget();
-    if (!parent)
-        return;
     QRect left;
     if (event.type() == QEvent::Move)
         left = QRect(static_cast<const QMoveEvent&>(event).oldPos(), child.size());
     else if (event.type() == QEvent::Resize)
         left = QRect(child.pos(), static_cast<const QResizeEvent&>(event).oldSize());
-    parent->update(child.geometry() | left);
+    updateInParent(child, child.geometry() | left);
 }
 
 void followButton(QAbstractButton& button)

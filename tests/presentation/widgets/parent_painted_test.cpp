@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/kept_label.h"
 #include "presentation/widgets/kept_tool_button.h"
 #include "support/image_difference.h"
 #include "support/window_pixels.h"
@@ -179,6 +180,41 @@ std::vector<Change> buttonChanges(const ButtonLook& look)
     return changes;
 }
 
+// The changes of a kept label, plain and then as a stock label (wrapped).
+std::vector<Change> labelChanges()
+{
+    const auto label = [](QWidget& c) -> KeptLabel& { return static_cast<KeptLabel&>(c); };
+    return {
+        { "other text", [=](QWidget&, QWidget& c) { label(c).setText(QStringLiteral("Drawing")); },
+            true },
+        { "other colour", [=](QWidget&, QWidget& c) { label(c).setTextColour(QColor(0xFFC62828)); },
+            true },
+        { "centred", [=](QWidget&, QWidget& c) { label(c).setAlignment(Qt::AlignCenter); }, true },
+        { "margin", [=](QWidget&, QWidget& c) { label(c).setMargin(6); }, true },
+        { "contents margins", [](QWidget&, QWidget& c) { c.setContentsMargins(12, 0, 0, 0); },
+            true },
+        { "larger font",
+            [](QWidget&, QWidget& c) {
+                QFont font = c.font();
+                font.setPixelSize(18);
+                c.setFont(font);
+            },
+            true },
+        // In a colour of its own, a disabled label looks the same.
+        { "disabled", [](QWidget&, QWidget& c) { c.setEnabled(false); }, false },
+        { "enabled", [](QWidget&, QWidget& c) { c.setEnabled(true); }, false },
+        { "wrapped: painted as a stock label",
+            [=](QWidget&, QWidget& c) { label(c).setWordWrap(true); }, true },
+        { "stock label's text",
+            [=](QWidget&, QWidget& c) { label(c).setText(QStringLiteral("Objects")); }, true },
+        { "plain again", [=](QWidget&, QWidget& c) { label(c).setWordWrap(false); }, true },
+        { "moved", [](QWidget&, QWidget& c) { c.move(c.x() + 7, c.y() + 5); }, true },
+        { "resized", [](QWidget&, QWidget& c) { c.resize(c.width() - 20, c.height()); }, true },
+        { "hidden", [](QWidget&, QWidget& c) { c.hide(); }, true },
+        { "shown", [](QWidget&, QWidget& c) { c.show(); }, true },
+    };
+}
+
 struct Child {
     const char* name;
     std::function<QWidget*(QWidget& parent)> make;
@@ -214,6 +250,14 @@ TEST(ParentPainted, TheParentsPaintingFollowsEveryChangeOfAChildsLook)
                     static_cast<EditorIconButton&>(c).setGlyphColor(colour);
                 },
                 false, false }) },
+        { "kept label",
+            [](QWidget& parent) {
+                auto* label
+                    = new KeptLabel(QStringLiteral("Selection"), QColor(0xFF2E7D32), &parent);
+                label->resize(100, 24);
+                return label;
+            },
+            labelChanges() },
     };
     for (const Child& kind : children) {
         SCOPED_TRACE(kind.name);
