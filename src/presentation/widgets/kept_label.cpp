@@ -8,7 +8,7 @@
 namespace velmora {
 
 KeptLabel::KeptLabel(const QString& text, const QColor& colour, QWidget* parent)
-    : QLabel(text, parent)
+    : PaintedByParent(text, parent)
     , m_colour(colour)
 {
 }
@@ -18,7 +18,37 @@ void KeptLabel::setTextColour(const QColor& colour)
     if (colour == m_colour)
         return;
     m_colour = colour;
-    update();
+    refresh();
+}
+
+void KeptLabel::setAlignment(Qt::Alignment alignment)
+{
+    QLabel::setAlignment(alignment);
+    refresh();
+}
+
+void KeptLabel::setMargin(int margin)
+{
+    QLabel::setMargin(margin);
+    refresh();
+}
+
+void KeptLabel::setIndent(int indent)
+{
+    QLabel::setIndent(indent);
+    refresh();
+}
+
+void KeptLabel::setWordWrap(bool wrap)
+{
+    QLabel::setWordWrap(wrap);
+    refresh();
+}
+
+void KeptLabel::setTextFormat(Qt::TextFormat format)
+{
+    QLabel::setTextFormat(format);
+    refresh();
 }
 
 bool KeptLabel::keepsDrawing() const
@@ -34,16 +64,27 @@ bool KeptLabel::keepsDrawing() const
 
 void KeptLabel::paintEvent(QPaintEvent* event)
 {
-    if (!keepsDrawing()) {
+    if (m_stock || !keepsDrawing()) {
         QLabel::paintEvent(event);
         return;
     }
-    QPainter painter(this);
+    PaintedByParent::paintEvent(event);
+}
+
+void KeptLabel::paintContent(QPainter& painter, double ratio)
+{
+    if (!keepsDrawing()) {
+        // The stock label paints only on itself: it is rendered into the parent's painter.
+        m_stock = true;
+        render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        m_stock = false;
+        return;
+    }
     const QString shown = text();
     const QRect contents = contentsRect();
     const QByteArray look = lookKey(shown, int(alignment()), isEnabled(), m_colour, margin(),
         contents.x(), contents.y(), contents.width(), contents.height(), m_revision);
-    m_drawing.paint(painter, size(), devicePixelRatioF(), look, [&](QPainter& picture) {
+    m_drawing.paint(painter, size(), ratio, look, [&](QPainter& picture) {
         // As the stock label draws a plain text: its frame, then the text in the contents.
         takeWidgetLook(picture, *this);
         drawFrame(&picture);
@@ -70,7 +111,7 @@ void KeptLabel::changeEvent(QEvent* event)
     default:
         break;
     }
-    QLabel::changeEvent(event);
+    PaintedByParent::changeEvent(event);
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <QLabel>
 
@@ -11,11 +12,19 @@ namespace velmora {
 // every playback step, and a stock label's paint under a style sheet (its rules, its palette and
 // its text looked up again) costs far more than a copy. Style sheets' text colours do not apply
 // to it; their frames and fonts do. Rich, wrapped, selectable, indented or framed text, pictures
-// and buddies paint as a stock label does, in the palette's or style sheet's colour. UI thread.
-class KeptLabel : public QLabel {
+// and buddies paint as a stock label does, in the palette's or style sheet's colour. Its parent
+// paints it (a `ChildPaintingWidget`, or one that calls `paintParentPainted`). UI thread.
+class KeptLabel : public PaintedByParent<QLabel> {
 public:
     KeptLabel(const QString& text, const QColor& colour, QWidget* parent = nullptr);
     void setTextColour(const QColor& colour);
+    // The label's own setters send it no event: these have the parent paint it again.
+    void setAlignment(Qt::Alignment alignment);
+    void setMargin(int margin);
+    void setIndent(int indent);
+    void setWordWrap(bool wrap);
+    void setTextFormat(Qt::TextFormat format);
+    void paintContent(QPainter& painter, double ratio) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +32,8 @@ protected:
 
 private:
     bool keepsDrawing() const;
+    // Set while the stock label paints itself into its parent's painter.
+    bool m_stock = false;
 
     QColor m_colour;
     KeptDrawing m_drawing;

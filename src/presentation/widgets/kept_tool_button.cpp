@@ -24,7 +24,7 @@ bool restyles(const QEvent* event)
 
 } // namespace
 
-void KeptToolButton::paintEvent(QPaintEvent* event)
+void KeptToolButton::paintContent(QPainter& painter, double ratio)
 {
     QStyleOptionToolButton option;
     initStyleOption(&option);
@@ -41,13 +41,18 @@ void KeptToolButton::paintEvent(QPaintEvent* event)
     if (!atRest || !option.icon.isNull() || (option.features & extras) || option.text.isEmpty()
         || option.toolButtonStyle == Qt::ToolButtonIconOnly) {
         m_drawing.clear();
-        QToolButton::paintEvent(event);
+        // As the stock paint event draws, within the button.
+        painter.save();
+        painter.setClipRect(rect(), Qt::IntersectClip);
+        takeWidgetLook(painter, *this);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+        painter.restore();
         return;
     }
     // Where the label lies follows the size, font and style alone, which the drawing follows.
     const QByteArray look
         = lookKey(int(state), option.text, option.palette.color(QPalette::ButtonText));
-    m_drawing.paint(*this, look, [&](QPainter& picture) {
+    m_drawing.paint(painter, size(), ratio, look, [&](QPainter& picture) {
         const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
         const QRect label
             = style()
@@ -67,7 +72,7 @@ void KeptToolButton::changeEvent(QEvent* event)
 {
     if (restyles(event))
         m_drawing.clear();
-    QToolButton::changeEvent(event);
+    PaintedByParent::changeEvent(event);
 }
 
 } // namespace velmora

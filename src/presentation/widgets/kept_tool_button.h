@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <QToolButton>
 
@@ -11,13 +12,14 @@ namespace velmora {
 // playback step while such a button changes only with its text, colour, font, size or state. At
 // rest it draws its label as the common style does; hovered, pressed, checked or focused, or
 // with an icon, arrow or menu, it paints as a QToolButton every time. For buttons no style sheet
-// rule styles (such a rule is followed by the stock drawing alone). UI thread.
-class KeptToolButton : public QToolButton {
+// rule styles (such a rule is followed by the stock drawing alone). Its parent paints it (a
+// `ChildPaintingWidget`, or one that calls `paintParentPainted`). UI thread.
+class KeptToolButton : public PaintedByParent<QToolButton> {
 public:
-    using QToolButton::QToolButton;
+    using PaintedByParent::PaintedByParent;
+    void paintContent(QPainter& painter, double ratio) override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

@@ -16,6 +16,7 @@
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_tool_button.h"
+#include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/timeline/branch_label.h"
 #include "presentation/widgets/timeline/internal/timeline_common.h"
 #include "presentation/widgets/timeline/internal/timeline_facts.h"
@@ -63,7 +64,7 @@ QString glyph(char32_t codePoint)
     return QString::fromUcs4(&codePoint, 1);
 }
 
-QToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
+KeptToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* parent)
 {
     auto* button = new KeptToolButton(parent);
     button->setObjectName(name);
@@ -74,7 +75,7 @@ QToolButton* iconButton(char32_t icon, int size, const QString& name, QWidget* p
     return button;
 }
 
-void setIcon(QToolButton* button, char32_t icon, const QColor& color)
+void setIcon(KeptToolButton* button, char32_t icon, const QColor& color)
 {
     button->setText(glyph(icon));
     QPalette palette = button->palette();
@@ -84,10 +85,10 @@ void setIcon(QToolButton* button, char32_t icon, const QColor& color)
 }
 
 // An icon and a label in a rounded box; the branch chip and the play length use it.
-class IconTextChip : public QAbstractButton {
+class IconTextChip : public PaintedByParent<QAbstractButton> {
 public:
     IconTextChip(bool boxed, bool compact, QWidget* parent)
-        : QAbstractButton(parent)
+        : PaintedByParent(parent)
         , m_boxed(boxed)
         , m_compact(compact)
     {
@@ -99,7 +100,7 @@ public:
         m_color = color;
         m_strong = strong;
         updateGeometry();
-        update();
+        refresh();
     }
     QSize sizeHint() const override
     {
@@ -108,11 +109,10 @@ public:
         return { width, m_compact ? 20 : 28 };
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& painter, double ratio) override
     {
-        m_drawing.paint(*this, lookKey(m_icon, m_color, m_strong, text()),
-            [this](QPainter& painter) { paintChip(painter); });
+        m_drawing.paint(painter, size(), ratio, lookKey(m_icon, m_color, m_strong, text()),
+            [this](QPainter& picture) { paintChip(picture); });
     }
 
 private:
@@ -156,19 +156,18 @@ private:
 };
 
 // A 1 px line in the accent colour that fades out towards both ends.
-class VerticalDivider : public QWidget {
+class VerticalDivider : public PaintedByParent<QWidget> {
 public:
     explicit VerticalDivider(QWidget* parent)
-        : QWidget(parent)
+        : PaintedByParent(parent)
     {
         setObjectName(QStringLiteral("divider"));
         setFixedSize(1, 20);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& target, double ratio) override
     {
-        m_drawing.paint(*this, {}, [this](QPainter& painter) {
+        m_drawing.paint(target, size(), ratio, {}, [this](QPainter& painter) {
             QColor accent = EditorChrome::accent(currentTheme().scheme);
             accent.setAlpha(255);
             QLinearGradient gradient(0, 0, 0, height());
@@ -303,7 +302,7 @@ std::pair<QAbstractButton*, QAbstractButton*> TimelineHeaderWidget::makeChips(
 
 void TimelineHeaderWidget::buildCollapsedRow()
 {
-    m_collapsedRow = new QWidget(this);
+    m_collapsedRow = new ChildPaintingWidget(this);
     m_collapsedRow->setObjectName(QStringLiteral("collapsed_row"));
     auto* row = new QHBoxLayout(m_collapsedRow);
     row->setContentsMargins(8, 0, 8, 0);

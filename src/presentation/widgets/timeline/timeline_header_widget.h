@@ -13,9 +13,10 @@
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
-class QToolButton;
 
 namespace velmora {
+
+class KeptToolButton;
 
 enum class TimelineHeaderState { expanded, collapsed };
 QString toString(TimelineHeaderState state);
@@ -98,15 +99,15 @@ private:
     QWidget* m_leftFade = nullptr;
     QWidget* m_rightFade = nullptr;
     struct Controls {
-        QToolButton* play = nullptr;
-        QToolButton* playOne = nullptr;
-        QToolButton* perspective = nullptr;
-        QToolButton* fullscreen = nullptr;
+        KeptToolButton* play = nullptr;
+        KeptToolButton* playOne = nullptr;
+        KeptToolButton* perspective = nullptr;
+        KeptToolButton* fullscreen = nullptr;
     };
     Controls m_expanded;
     Controls m_collapsed;
-    QToolButton* m_duplicate = nullptr;
-    QToolButton* m_delete = nullptr;
+    KeptToolButton* m_duplicate = nullptr;
+    KeptToolButton* m_delete = nullptr;
     KeptDrawing m_drawing;
 };
 

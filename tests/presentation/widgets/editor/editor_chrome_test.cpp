@@ -3,10 +3,13 @@
 #include "presentation/widgets/editor/chrome/panel_motion.h"
 #include "presentation/widgets/editor/chrome/tool_rail_header.h"
 #include "presentation/widgets/editor/chrome/turn_angle_chip.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include "presentation/theme/tones.h"
 
 #include "core/async/virtual_scheduler.h"
+#include "support/image_difference.h"
+#include "support/window_pixels.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -14,6 +17,8 @@
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace velmora {
 namespace {
@@ -229,6 +234,74 @@ TEST(PanelMotion, NearestEnclosingFlagAndChangesOnly)
     motion.setInMotion(true);
     EXPECT_EQ(heard.size(), 2u);
     EXPECT_FALSE(PanelMotion::watch(&outside, [](bool) {}).isActive());
+}
+
+// The handle paints its zone and the zone's pill; the rail its header. Each change of their
+// looks (the pill's fill through the hover, the header's fields) shows in what the window shows
+// as a fresh painting would show it.
+TEST(EditorChromeParentPainting, TheWindowShowsTheHandlesPillAndTheRailHeaderAsPaintedAfresh)
+{
+    using test_support::channelDifference;
+    using test_support::freshPixels;
+    using test_support::sendPointer;
+    using test_support::shownPixels;
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    QWidget window;
+    window.resize(300, 160);
+    auto* handle = new EditorPanelHandle(
+        0xE5CD, [] {}, "Show tools", Qt::PointingHandCursor, &window);
+    handle->setGeometry(0, 0, 60, 120);
+    ToolRailHeader::Fields fields;
+    fields.title = QStringLiteral("Tools");
+    fields.tooltip = QStringLiteral("Hide names");
+    auto* rail = new ChildPaintingWidget(&window);
+    rail->setGeometry(80, 0, 200, 60);
+    auto* header = new ToolRailHeader(fields, rail);
+    header->setGeometry(0, 10, 200, 40);
+    window.show();
+    QApplication::processEvents();
+    const QPoint zone = handle->zone()->mapTo(&window, QPoint(4, 4));
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "pointer on the zone, the pill's fill half way",
+            [&] {
+                sendPointer(window, QEvent::MouseMove, zone, {});
+                scheduler.advance(Scheduler::Milliseconds { 70 });
+            } },
+        { "the pill's fill at the end",
+            [&] { scheduler.advance(Scheduler::Milliseconds { 100 }); } },
+        { "pointer gone, the fill back",
+            [&] {
+                sendPointer(window, QEvent::MouseMove, QPoint(299, 159), {});
+                scheduler.advance(Scheduler::Milliseconds { 160 });
+            } },
+        { "the header hovered",
+            [&] {
+                ToolRailHeader::Fields next = header->fields();
+                next.isHovered = true;
+                header->setFields(next);
+            } },
+        { "the header collapsed",
+            [&] {
+                ToolRailHeader::Fields next = header->fields();
+                next.isExpanded = false;
+                header->setFields(next);
+            } },
+    };
+    ASSERT_EQ(shownPixels(window), freshPixels(window));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QImage before = shownPixels(window);
+        step.change();
+        QApplication::processEvents();
+        const QImage after = shownPixels(window);
+        EXPECT_LE(channelDifference(after, freshPixels(window)), 2);
+        EXPECT_NE(after, before) << "the change shows";
+    }
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "domain/timeline/timeline_controller.h"
 #include "presentation/field_editor/perspective_view_state.h"
 #include "presentation/widgets/timeline/timeline_header_widget.h"
+#include "support/image_difference.h"
+#include "support/window_pixels.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -18,6 +20,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmora;
 using namespace std::chrono_literals;
@@ -325,4 +329,74 @@ TEST_F(TimelineHeaderTest, PlaybackStepsLeaveTheBarAloneUntilPlayingStops)
     // The end of playback, and nothing per step or per frame reached.
     EXPECT_LE(header->rebuilds, 2);
     EXPECT_EQ(button("play_button")->toolTip(), QStringLiteral("Play"));
+}
+
+// The bar's buttons, chips and dividers are painted by their row: each change of one shows in
+// what the window shows as a fresh painting of the window would show it.
+TEST_F(TimelineHeaderTest, TheWindowShowsEachChangeOfTheBarsControlsAsPaintedAfresh)
+{
+    using test_support::channelDifference;
+    using test_support::freshPixels;
+    using test_support::sendPointer;
+    using test_support::shownPixels;
+    TimelineHeaderCommands commands;
+    commands.onToggleBranchView = [this] {
+        auto timeline = container.notifier(timelineControllerProvider);
+        timeline->setBranchView(!timeline->state().showBranchView());
+    };
+    makeHeader(3, commands);
+    const auto at = [this](const char* name) {
+        QWidget* control = button(name);
+        return control->mapTo(&host, control->rect().center());
+    };
+    const QPoint away(450, 150);
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool looksOther;
+    };
+    const Step steps[] = {
+        { "pointer over play", [&] { sendPointer(host, QEvent::MouseMove, at("play_button"), {}); },
+            false },
+        { "play pressed",
+            [&] { sendPointer(host, QEvent::MouseButtonPress, at("play_button"), Qt::LeftButton); },
+            true },
+        { "press dragged off", [&] { sendPointer(host, QEvent::MouseMove, away, Qt::LeftButton); },
+            true },
+        { "released off play",
+            [&] { sendPointer(host, QEvent::MouseButtonRelease, away, Qt::NoButton); }, false },
+        { "playing: the pause glyph",
+            [&] { container.notifier(timelineControllerProvider)->play(); }, true },
+        { "paused", [&] { container.notifier(timelineControllerProvider)->pause(); }, true },
+        { "pointer over the branch chip",
+            [&] { sendPointer(host, QEvent::MouseMove, at("branch_button"), {}); }, false },
+        { "branch view shown", [&] { button("branch_button")->click(); }, true },
+        { "a longer play: the length chip grows, the divider moves",
+            [&] {
+                auto store = container.read(frameStoreProvider);
+                for (int i = 0; i < 90; ++i)
+                    store->addFrame(mainId);
+            },
+            true },
+        { "a preset greys duplicate and delete",
+            [&] {
+                container.notifier(visibilityPresetManagerProvider)
+                    ->setState(QStringLiteral("attack"));
+            },
+            true },
+        { "pointer gone", [&] { sendPointer(host, QEvent::MouseMove, away, {}); }, false },
+        { "a narrower bar", [&] { header->resize(500, header->height()); }, true },
+    };
+    ASSERT_LE(channelDifference(shownPixels(host), freshPixels(host)), 2);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const QImage before = shownPixels(host);
+        step.change();
+        settle();
+        const QImage after = shownPixels(host);
+        EXPECT_LE(channelDifference(after, freshPixels(host)), 2);
+        if (step.looksOther) {
+            EXPECT_NE(after, before) << "the change shows";
+        }
+    }
 }

@@ -4,9 +4,11 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace velmora {
@@ -84,7 +86,7 @@ void QuickReactionAppBar::resizeEvent(QResizeEvent*)
     m_publish->move(width() - 8 - m_publish->width(), (height - m_publish->height()) / 2);
 }
 
-void QuickReactionAppBar::paintEvent(QPaintEvent*)
+void QuickReactionAppBar::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -94,6 +96,7 @@ void QuickReactionAppBar::paintEvent(QPaintEvent*)
     const int left = m_discard->geometry().right() + 16;
     p.drawText(QRect(left, 0, m_publish->x() - left - 8, height), Qt::AlignVCenter | Qt::AlignLeft,
         editorText("community.quickReaction"));
+    paintParentPainted(*this, p, event->rect());
 }
 
 } // namespace velmora

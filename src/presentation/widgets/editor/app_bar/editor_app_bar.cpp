@@ -4,9 +4,11 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/chrome/tab_focus_controls.h"
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
+#include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -97,11 +99,14 @@ void EditorAppBar::resizeEvent(QResizeEvent* event)
     layoutChildren();
 }
 
-void EditorAppBar::paintEvent(QPaintEvent*)
+void EditorAppBar::paintEvent(QPaintEvent* event)
 {
     // Painted with the window on every playback step: drawn again only when its size or the
-    // theme changes.
-    m_drawing.paint(*this, {}, [this](QPainter& painter) { paintBar(painter); });
+    // theme changes. The back button is painted over it here.
+    QPainter painter(this);
+    m_drawing.paint(
+        painter, size(), devicePixelRatioF(), {}, [this](QPainter& picture) { paintBar(picture); });
+    paintParentPainted(*this, painter, event->rect());
 }
 
 void EditorAppBar::paintBar(QPainter& painter)

@@ -18,7 +18,7 @@ constexpr char32_t kCloudOff = 0xE2C1;
 } // namespace
 
 SaveStatusIndicator::SaveStatusIndicator(state::ProviderContainer& container, QWidget* parent)
-    : HolderWidget(container, parent)
+    : PaintedByParent(container, parent)
 {
     setFixedSize(28, 36);
     apply(watch(saveStatusProvider));
@@ -26,7 +26,7 @@ SaveStatusIndicator::SaveStatusIndicator(state::ProviderContainer& container, QW
     m_refresh = Scheduler::current().periodic(std::chrono::milliseconds(1000), [self] {
         if (self) {
             self->setToolTip(self->statusText());
-            self->update();
+            self->refresh();
         }
     });
 }
@@ -57,14 +57,14 @@ void SaveStatusIndicator::apply(const SaveState& next)
             self->m_opacity = std::min(1.0, elapsed.count() / 1e6);
             if (self->m_opacity >= 1.0)
                 self->m_fade.cancel();
-            self->update();
+            self->refresh();
         });
     } else if (next.status != SaveStatus::saving) {
         m_fade.cancel();
         m_opacity = 1.0;
     }
     setToolTip(statusText());
-    update();
+    refresh();
 }
 
 char32_t SaveStatusIndicator::glyph() const
@@ -115,16 +115,17 @@ QString SaveStatusIndicator::statusText() const
     return editorText("fieldEditor.saveFailedRetry");
 }
 
-void SaveStatusIndicator::paintEvent(QPaintEvent*)
+void SaveStatusIndicator::paintContent(QPainter& target, double ratio)
 {
     // The app bar is painted with the window on every playback step.
     const char32_t shown = glyph();
     const QColor colour = glyphColor();
-    m_drawing.paint(*this, lookKey(shown, colour, m_opacity), [&](QPainter& painter) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(m_opacity);
-        paintIcon(painter, QRectF(rect()), shown, colour, 20);
-    });
+    m_drawing.paint(
+        target, size(), ratio, lookKey(shown, colour, m_opacity), [&](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setOpacity(m_opacity);
+            paintIcon(painter, QRectF(rect()), shown, colour, 20);
+        });
 }
 
 } // namespace velmora

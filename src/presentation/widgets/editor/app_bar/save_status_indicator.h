@@ -2,6 +2,7 @@
 
 #include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include "domain/document/save_status.h"
 
@@ -11,8 +12,9 @@ namespace velmora {
 
 // The compact save status at the end of the edit toolbar: a 20 px cloud for saved, modified,
 // saving (fading in over 1 s when it first shows) and error, with the status in its tooltip.
-// Refreshes every second so the time since the last save moves on. UI thread.
-class SaveStatusIndicator : public HolderWidget {
+// Refreshes every second so the time since the last save moves on. Its parent paints it (a
+// `ChildPaintingWidget`, or one that calls `paintParentPainted`). UI thread.
+class SaveStatusIndicator : public PaintedByParent<HolderWidget> {
 public:
     explicit SaveStatusIndicator(state::ProviderContainer& container, QWidget* parent = nullptr);
     ~SaveStatusIndicator() override;
@@ -24,10 +26,10 @@ public:
     QString statusText() const;
     double opacity() const { return m_opacity; }
     QSize sizeHint() const override { return { 28, 36 }; }
+    void paintContent(QPainter& painter, double ratio) override;
 
 protected:
     void rebuild() override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void apply(const SaveState& next);

@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/chrome/editor_chrome.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include "presentation/painting/blur_cache.h"
 #include "presentation/theme/theme_host.h"
@@ -15,6 +16,7 @@
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -34,15 +36,34 @@ constexpr QSize pillSize(20, 56);
 
 } // namespace
 
-class EditorPanelHandle::Zone : public QWidget {
+// The zone and its pill are painted by the handle.
+class EditorPanelHandle::Zone : public PaintedByParent<QWidget> {
 public:
     explicit Zone(EditorPanelHandle& handle)
-        : QWidget(&handle)
+        : PaintedByParent(&handle)
         , m_handle(handle)
     {
         setObjectName(QStringLiteral("editor:panelHandle:zone"));
         setFixedSize(zoneSize);
         setAttribute(Qt::WA_Hover);
+    }
+
+    void paintContent(QPainter& target, double ratio) override
+    {
+        // The pill's shadow: offset (0, 1), blur 4. Painted with the window on every playback
+        // step, it changes only with the size and the theme.
+        m_drawing.paint(target, size(), ratio, {}, [this](QPainter& painter) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            const EditorShadow shadow = EditorChrome::editorPanelShadow(QPointF(0, 1), 4.0).front();
+            QPainterPath shape;
+            const QRectF pill = QRectF(QPointF(), QSizeF(pillSize))
+                                    .translated((width() - pillSize.width()) / 2.0,
+                                        (height() - pillSize.height()) / 2.0)
+                                    .translated(shadow.offset);
+            shape.addRoundedRect(pill, 10, 10);
+            BlurCache::instance().fill(painter, shape, shadow.color, shadow.blurRadius / 2);
+        });
+        paintParentPainted(*this, target, rect());
     }
 
 protected:
@@ -54,53 +75,40 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             m_handle.tap();
     }
-    void paintEvent(QPaintEvent*) override
-    {
-        // The pill's shadow: offset (0, 1), blur 4. Painted with the window on every playback
-        // step, it changes only with the size and the theme.
-        m_drawing.paint(*this, {}, [this](QPainter& painter) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            const EditorShadow shadow = EditorChrome::editorPanelShadow(QPointF(0, 1), 4.0).front();
-            QPainterPath shape;
-            const QRectF pill = QRectF(QPointF(), QSizeF(pillSize))
-                                    .translated((width() - pillSize.width()) / 2.0,
-                                        (height() - pillSize.height()) / 2.0)
-                                    .translated(shadow.offset);
-            shape.addRoundedRect(pill, 10, 10);
-            BlurCache::instance().fill(painter, shape, shadow.color, shadow.blurRadius / 2);
-        });
-    }
 
 private:
     EditorPanelHandle& m_handle;
     KeptDrawing m_drawing;
 };
 
-class EditorPanelHandle::Pill : public QWidget {
+class EditorPanelHandle::Pill : public PaintedByParent<QWidget> {
 public:
     Pill(EditorPanelHandle& handle, QWidget* parent)
-        : QWidget(parent)
+        : PaintedByParent(parent)
         , m_handle(handle)
     {
         setObjectName(QStringLiteral("editor:panelHandle:pill"));
         setFixedSize(pillSize);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // The fill moved on with the hover.
+    void fillChanged() { refresh(); }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& target, double ratio) override
     {
         // Painted with the window on every playback step; its fill changes only with the hover.
         const QColor fill = m_handle.pillFill();
-        m_drawing.paint(*this, lookKey(fill, m_handle.m_icon), [this, fill](QPainter& painter) {
-            const AppTheme& theme = currentTheme();
-            painter.setRenderHint(QPainter::Antialiasing);
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(0.75, 0.75, width() - 1.5, height() - 1.5), 9.25, 9.25);
-            painter.fillPath(shape, fill);
-            painter.strokePath(shape, QPen(EditorChrome::editorHandleOutline(theme), 1.5));
-            paintIcon(painter, rect(), m_handle.m_icon, EditorChrome::editorPanelAccent(theme), 16);
-        });
+        m_drawing.paint(
+            target, size(), ratio, lookKey(fill, m_handle.m_icon), [this, fill](QPainter& painter) {
+                const AppTheme& theme = currentTheme();
+                painter.setRenderHint(QPainter::Antialiasing);
+                QPainterPath shape;
+                shape.addRoundedRect(QRectF(0.75, 0.75, width() - 1.5, height() - 1.5), 9.25, 9.25);
+                painter.fillPath(shape, fill);
+                painter.strokePath(shape, QPen(EditorChrome::editorHandleOutline(theme), 1.5));
+                paintIcon(
+                    painter, rect(), m_handle.m_icon, EditorChrome::editorPanelAccent(theme), 16);
+            });
     }
 
 private:
@@ -130,7 +138,7 @@ EditorPanelHandle::EditorPanelHandle(char32_t icon, std::function<void()> onTap,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(zone, 0, 0, Qt::AlignCenter);
     setMinimumSize(zoneSize);
-    m_hover->addListener([this] { m_pill->update(); }).release();
+    m_hover->addListener([this] { static_cast<Pill*>(m_pill)->fillChanged(); }).release();
 }
 
 EditorPanelHandle::~EditorPanelHandle() = default;
@@ -152,7 +160,13 @@ void EditorPanelHandle::setHovered(bool hovered)
         m_hover->forward();
     else
         m_hover->reverse();
-    m_pill->update();
+    static_cast<Pill*>(m_pill)->fillChanged();
+}
+
+void EditorPanelHandle::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    paintParentPainted(*this, painter, event->rect());
 }
 
 } // namespace velmora

@@ -34,6 +34,9 @@ public:
     QWidget* zone() const { return m_zone; }
     QWidget* pill() const { return m_pill; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     class Zone;
     class Pill;

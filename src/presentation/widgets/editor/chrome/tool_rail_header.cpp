@@ -14,7 +14,7 @@
 namespace velmora {
 
 ToolRailHeader::ToolRailHeader(Fields fields, QWidget* parent)
-    : QWidget(parent)
+    : PaintedByParent(parent)
     , m_fields(std::move(fields))
 {
     installEditorChromeAccessibility();
@@ -29,7 +29,7 @@ void ToolRailHeader::setFields(Fields fields)
 {
     m_fields = std::move(fields);
     applyFields();
-    update();
+    refresh();
 }
 
 QString ToolRailHeader::tooltipText() const
@@ -45,11 +45,11 @@ void ToolRailHeader::applyFields()
     setAccessibleDescription(QString());
 }
 
-void ToolRailHeader::paintEvent(QPaintEvent*)
+void ToolRailHeader::paintContent(QPainter& target, double ratio)
 {
     // The rail is painted with the window on every playback step.
     const QMargins& in = m_fields.insets;
-    m_drawing.paint(*this,
+    m_drawing.paint(target, size(), ratio,
         lookKey(m_fields.isExpanded, m_fields.isHovered, m_fields.title, m_fields.titleFontSize,
             in.left(), in.top(), in.right(), in.bottom()),
         [this](QPainter& painter) { paintHeader(painter); });

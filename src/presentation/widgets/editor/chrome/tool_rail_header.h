@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <functional>
 
@@ -13,8 +14,8 @@ namespace velmora {
 // The header of the tool rail ("editor:toolRail:header"): a 39 px face with the title (when
 // expanded) and the collapse or expand glyph, over a 1 px accent line; 40 px in all. A tap runs
 // `onTap`; pointer entry and exit run `onHoverChanged`. Its owner rebuilds it with new fields
-// through `setFields`. UI thread.
-class ToolRailHeader : public QWidget {
+// through `setFields`. Its parent paints it (the rail). UI thread.
+class ToolRailHeader : public PaintedByParent<QWidget> {
 public:
     struct Fields {
         bool isExpanded = true;
@@ -37,9 +38,9 @@ public:
     // "<tooltip> (<shortcut>)".
     QString tooltipText() const;
     QSize sizeHint() const override { return { 200, 40 }; }
+    void paintContent(QPainter& painter, double ratio) override;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

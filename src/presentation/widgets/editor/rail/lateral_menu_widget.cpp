@@ -10,6 +10,7 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/frameless_scroll_area.h"
 #include "presentation/widgets/kept_label.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -20,6 +21,7 @@
 #include "i18n/error_texts.h"
 
 #include <QLinearGradient>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -499,15 +501,17 @@ void LateralMenuWidget::showEvent(QShowEvent* event)
     }
 }
 
-void LateralMenuWidget::paintEvent(QPaintEvent*)
+void LateralMenuWidget::paintEvent(QPaintEvent* event)
 {
     if (m_inputs.menuState == LateralMenuState::hidden)
         return;
     const int content = (m_header ? m_header->sizeHint().height() : 0)
         + (m_scroll ? m_scroll->maximumHeight() : 0);
-    // Painted with the window on every playback step.
-    m_drawing.paint(*this, lookKey(content),
-        [this, content](QPainter& painter) { paintPanel(painter, content); });
+    // Painted with the window on every playback step; the header is painted over the panel.
+    QPainter painter(this);
+    m_drawing.paint(painter, size(), devicePixelRatioF(), lookKey(content),
+        [this, content](QPainter& picture) { paintPanel(picture, content); });
+    paintParentPainted(*this, painter, event->rect());
 }
 
 void LateralMenuWidget::paintPanel(QPainter& painter, int content)

@@ -8,7 +8,7 @@
 namespace velmora {
 
 EditorIconButton::EditorIconButton(char32_t glyph, const QString& tooltip, QWidget* parent)
-    : QAbstractButton(parent)
+    : PaintedByParent(parent)
     , m_glyph(glyph)
 {
     setToolTip(tooltip);
@@ -19,15 +19,16 @@ EditorIconButton::EditorIconButton(char32_t glyph, const QString& tooltip, QWidg
 void EditorIconButton::setGlyphColor(const QColor& color)
 {
     m_color = color;
-    update();
+    refresh();
 }
 
-void EditorIconButton::paintEvent(QPaintEvent*)
+void EditorIconButton::paintContent(QPainter& painter, double ratio)
 {
     // The app bar is painted with the window on every playback step.
     const bool hovered = underMouse() && isEnabled();
-    m_drawing.paint(*this, lookKey(m_glyph, m_color.isValid(), m_color, isEnabled(), hovered),
-        [this, hovered](QPainter& painter) { paintButton(painter, hovered); });
+    m_drawing.paint(painter, size(), ratio,
+        lookKey(m_glyph, m_color.isValid(), m_color, isEnabled(), hovered),
+        [this, hovered](QPainter& picture) { paintButton(picture, hovered); });
 }
 
 void EditorIconButton::paintButton(QPainter& painter, bool hovered)

@@ -4,12 +4,14 @@
 #include <QColor>
 
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 
 namespace velmora {
 
 // A small icon button of the editor's toolbars: one 20 px glyph in a 36 px square, in the
-// given colour (the on-surface colour by default), faded while disabled.
-class EditorIconButton : public QAbstractButton {
+// given colour (the on-surface colour by default), faded while disabled. Its parent paints it (a
+// `ChildPaintingWidget`, or one that calls `paintParentPainted`).
+class EditorIconButton : public PaintedByParent<QAbstractButton> {
 public:
     EditorIconButton(char32_t glyph, const QString& tooltip, QWidget* parent = nullptr);
 
@@ -17,9 +19,7 @@ public:
     void setGlyphColor(const QColor& color);
     // Ids like "undo" or "grid" by which tests and shots find buttons.
     QSize sizeHint() const override { return { 36, 36 }; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintContent(QPainter& painter, double ratio) override;
 
 private:
     void paintButton(QPainter& painter, bool hovered);

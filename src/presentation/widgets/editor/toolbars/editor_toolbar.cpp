@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/toolbars/editor_icon_button.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_drawing.h"
+#include "presentation/widgets/parent_painted.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 #include "domain/editor/history_manager_provider.h"
@@ -50,18 +51,17 @@ constexpr char32_t checkCircle = 0xE86C;
 } // namespace Glyph
 
 // The thin vertical divider between groups.
-class GradientDivider final : public QWidget {
+class GradientDivider final : public PaintedByParent<QWidget> {
 public:
     explicit GradientDivider(QWidget* parent)
-        : QWidget(parent)
+        : PaintedByParent(parent)
     {
         setFixedSize(17, 32);
     }
 
-protected:
-    void paintEvent(QPaintEvent*) override
+    void paintContent(QPainter& target, double ratio) override
     {
-        m_drawing.paint(*this, {}, [this](QPainter& painter) {
+        m_drawing.paint(target, size(), ratio, {}, [this](QPainter& painter) {
             QLinearGradient gradient(0, 0, 0, height());
             const QColor accent = editorAccent(currentTheme());
             gradient.setColorAt(0, withAlpha(accent, 0));

@@ -1,6 +1,7 @@
 #include "presentation/widgets/editor/toolbars/scrolling_button_row.h"
 
 #include "presentation/widgets/frameless_scroll_area.h"
+#include "presentation/widgets/parent_painted.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -45,7 +46,7 @@ private:
 ScrollingButtonRow::ScrollingButtonRow(
     QWidget* owner, std::function<QColor()> edgeColor, bool rowResizable)
     : m_scroller(new FramelessScrollArea(owner))
-    , m_row(new QWidget)
+    , m_row(new ChildPaintingWidget)
     , m_layout(new QHBoxLayout(m_row))
     , m_leftFade(new EdgeFade(true, edgeColor, owner))
     , m_rightFade(new EdgeFade(false, edgeColor, owner))
