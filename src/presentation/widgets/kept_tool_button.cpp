@@ -24,10 +24,8 @@ bool restyles(const QEvent* event)
 
 } // namespace
 
-void KeptToolButton::paintContent(QPainter& painter, double ratio)
+bool KeptToolButton::drawsStock(const QStyleOptionToolButton& option)
 {
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
     // At rest a raised-on-hover text button draws only its label, as the common style does: the
     // label is kept. Hovered, pressed, checked or focused it shows a panel or a frame, and an
     // icon, arrow or menu draws more: the stock drawing then. (The style's whole drawing into a
@@ -38,15 +36,23 @@ void KeptToolButton::paintContent(QPainter& painter, double ratio)
         && !(state & (QStyle::State_Sunken | QStyle::State_On | QStyle::State_HasFocus));
     const auto extras = QStyleOptionToolButton::Arrow | QStyleOptionToolButton::Menu
         | QStyleOptionToolButton::MenuButtonPopup | QStyleOptionToolButton::HasMenu;
-    if (!atRest || !option.icon.isNull() || (option.features & extras) || option.text.isEmpty()
-        || option.toolButtonStyle == Qt::ToolButtonIconOnly) {
+    return !atRest || !option.icon.isNull() || (option.features & extras) || option.text.isEmpty()
+        || option.toolButtonStyle == Qt::ToolButtonIconOnly;
+}
+
+void KeptToolButton::paintContent(QPainter& painter, double ratio)
+{
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    const QStyle::State state = option.state;
+    if (drawsStock(option)) {
         m_drawing.clear();
-        // As the stock paint event draws, within the button.
-        painter.save();
-        painter.setClipRect(rect(), Qt::IntersectClip);
-        takeWidgetLook(painter, *this);
-        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
-        painter.restore();
+        // The stock paint draws on the button itself (the style's drawing on another device
+        // resolves the glyph's font against that device): the button is rendered into the
+        // parent's painter.
+        m_stock = true;
+        render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        m_stock = false;
         return;
     }
     // Where the label lies follows the size, font and style alone, which the drawing follows.
@@ -66,6 +72,17 @@ void KeptToolButton::paintContent(QPainter& painter, double ratio)
         style()->drawItemText(&picture, label, flags, option.palette, state & QStyle::State_Enabled,
             option.text, QPalette::ButtonText);
     });
+}
+
+void KeptToolButton::paintEvent(QPaintEvent* event)
+{
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (m_stock || drawsStock(option)) {
+        QToolButton::paintEvent(event);
+        return;
+    }
+    PaintedByParent::paintEvent(event);
 }
 
 void KeptToolButton::changeEvent(QEvent* event)

@@ -5,6 +5,8 @@
 
 #include <QToolButton>
 
+class QStyleOptionToolButton;
+
 namespace velmora {
 
 // A raised-on-hover text tool button (the timeline header's glyph buttons) whose label is kept
@@ -20,10 +22,15 @@ public:
     void paintContent(QPainter& painter, double ratio) override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    static bool drawsStock(const QStyleOptionToolButton& option);
+
     KeptDrawing m_drawing;
+    // Set while the stock button paints itself into its parent's painter.
+    bool m_stock = false;
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/kept_tool_button.h"
+#include "presentation/widgets/parent_painted.h"
 #include "support/image_difference.h"
 
 #include <QImage>
@@ -33,6 +34,16 @@ QImage painted(QWidget& widget)
     QImage image = ground(widget.size());
     QPainter painter(&image);
     widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The widget as its parent paints it (its own paints are off), over the ground.
+QImage paintedByParent(QWidget& widget)
+{
+    QImage image = ground(widget.size());
+    QPainter painter(&image);
+    painter.translate(-widget.pos());
+    paintParentPainted(*widget.parentWidget(), painter, widget.geometry());
     return image;
 }
 
@@ -74,7 +85,12 @@ TEST(KeptToolButton, PaintsAsTheStockOneThroughItsChanges)
                 tool(w).setChecked(true);
             } },
         { "at rest again", [&](QWidget& w) { tool(w).setChecked(false); } },
-        { "an arrow, painted as stock", [&](QWidget& w) { tool(w).setArrowType(Qt::DownArrow); } },
+        { "down, painted as stock", [&](QWidget& w) { tool(w).setDown(true); } },
+        { "an arrow, painted as stock",
+            [&](QWidget& w) {
+                tool(w).setDown(false);
+                tool(w).setArrowType(Qt::DownArrow);
+            } },
     };
     // Beside a style sheet, as in the application, every widget is drawn through it.
     for (const QString& sheet : { QString(), QStringLiteral("QLabel { color: #5B3FA0; }") }) {
@@ -83,6 +99,7 @@ TEST(KeptToolButton, PaintsAsTheStockOneThroughItsChanges)
         parent.setStyleSheet(sheet);
         auto* stock = new QToolButton(&parent);
         auto* kept = new KeptToolButton(&parent);
+        kept->move(40, 0);
         setUp(*stock);
         setUp(*kept);
         const QImage empty = ground(kept->size());
@@ -92,6 +109,7 @@ TEST(KeptToolButton, PaintsAsTheStockOneThroughItsChanges)
             step.change(*kept);
             const QImage expected = painted(*stock);
             EXPECT_LE(channelDifference(painted(*kept), expected), 2);
+            EXPECT_LE(channelDifference(paintedByParent(*kept), expected), 2) << "by its parent";
             EXPECT_NE(channelDifference(expected, empty), 0) << "the glyph shows";
         }
     }
