@@ -27,6 +27,10 @@ struct MemoryLibrary {
             }
         list.push_back(record);
     }
+    template<typename R> static void drop(std::vector<R>& list, const QString& id)
+    {
+        std::erase_if(list, [&](const R& record) { return record.id() == id; });
+    }
     template<typename R> static std::optional<R> get(const std::vector<R>& list, const QString& id)
     {
         for (const auto& r : list)
@@ -48,7 +52,7 @@ struct MemoryLibrary {
             co_return;
         };
         s.deleteLocalStrategy = [this](QString id) -> Task<void> {
-            std::erase_if(plays, [&](const Strategy& p) { return p.id() == id; });
+            drop(plays, id);
             co_return;
         };
         s.getLocalStrategyGroups
@@ -61,7 +65,7 @@ struct MemoryLibrary {
             co_return;
         };
         s.deleteLocalStrategyGroup = [this](QString id) -> Task<void> {
-            std::erase_if(folders, [&](const StrategyGroup& g) { return g.id() == id; });
+            drop(folders, id);
             co_return;
         };
         s.getLocalTemplates = [this]() -> Task<std::vector<Strategy>> { co_return templates; };
@@ -72,7 +76,7 @@ struct MemoryLibrary {
             co_return;
         };
         s.deleteLocalTemplate = [this](QString id) -> Task<void> {
-            std::erase_if(templates, [&](const Strategy& t) { return t.id() == id; });
+            drop(templates, id);
             co_return;
         };
         s.getLocalTemplateGroups
@@ -85,7 +89,7 @@ struct MemoryLibrary {
             co_return;
         };
         s.deleteLocalTemplateGroup = [this](QString id) -> Task<void> {
-            std::erase_if(templateFolders, [&](const TemplateGroup& g) { return g.id() == id; });
+            drop(templateFolders, id);
             co_return;
         };
         s.getLocalOwnedShares
@@ -95,7 +99,7 @@ struct MemoryLibrary {
             co_return;
         };
         s.deleteLocalOwnedShare = [this](QString id) -> Task<void> {
-            std::erase_if(ownedShares, [&](const OwnedShare& r) { return r.id() == id; });
+            drop(ownedShares, id);
             co_return;
         };
         s.getLocalReceivedShares
@@ -107,7 +111,7 @@ struct MemoryLibrary {
         // The record goes with the play copy it cached.
         s.deleteLocalReceivedShare = [this](QString id) -> Task<void> {
             const auto record = get(receivedShares, id);
-            std::erase_if(receivedShares, [&](const ReceivedShare& r) { return r.id() == id; });
+            drop(receivedShares, id);
             if (record)
                 std::erase_if(
                     plays, [&](const Strategy& p) { return p.id() == record->cachedStrategyId(); });
