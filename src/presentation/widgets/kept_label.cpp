@@ -64,7 +64,7 @@ bool KeptLabel::keepsDrawing() const
 
 void KeptLabel::paintEvent(QPaintEvent* event)
 {
-    if (m_stock || !keepsDrawing()) {
+    if (!keepsDrawing()) {
         QLabel::paintEvent(event);
         return;
     }
@@ -74,10 +74,7 @@ void KeptLabel::paintEvent(QPaintEvent* event)
 void KeptLabel::paintContent(QPainter& painter, double ratio)
 {
     if (!keepsDrawing()) {
-        // The stock label paints only on itself: it is rendered into the parent's painter.
-        m_stock = true;
-        render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        m_stock = false;
+        paintStock(painter);
         return;
     }
     const QString shown = text();

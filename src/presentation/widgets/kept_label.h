@@ -32,8 +32,6 @@ protected:
 
 private:
     bool keepsDrawing() const;
-    // Set while the stock label paints itself into its parent's painter.
-    bool m_stock = false;
 
     QColor m_colour;
     KeptDrawing m_drawing;

@@ -47,12 +47,7 @@ void KeptToolButton::paintContent(QPainter& painter, double ratio)
     const QStyle::State state = option.state;
     if (drawsStock(option)) {
         m_drawing.clear();
-        // The stock paint draws on the button itself (the style's drawing on another device
-        // resolves the glyph's font against that device): the button is rendered into the
-        // parent's painter.
-        m_stock = true;
-        render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-        m_stock = false;
+        paintStock(painter);
         return;
     }
     // Where the label lies follows the size, font and style alone, which the drawing follows.
@@ -78,7 +73,7 @@ void KeptToolButton::paintEvent(QPaintEvent* event)
 {
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    if (m_stock || drawsStock(option)) {
+    if (drawsStock(option)) {
         QToolButton::paintEvent(event);
         return;
     }

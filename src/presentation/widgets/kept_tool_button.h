@@ -29,8 +29,6 @@ private:
     static bool drawsStock(const QStyleOptionToolButton& option);
 
     KeptDrawing m_drawing;
-    // Set while the stock button paints itself into its parent's painter.
-    bool m_stock = false;
 };
 
 } // namespace velmora

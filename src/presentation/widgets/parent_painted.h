@@ -96,6 +96,13 @@ protected:
         QPainter painter(this);
         paintContent(painter, this->devicePixelRatioF());
     }
+    // Paints the stock drawing into `painter` (a stock widget paints only on itself, and the
+    // style resolves its fonts against the device it paints on): the widget is rendered into the
+    // painter, its paint event then drawing as the base class does.
+    void paintStock(QPainter& painter)
+    {
+        this->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
 };
 
 // Paints every shown `ParentPaintedContent` child of `parent` that `area` meets, at its place.
