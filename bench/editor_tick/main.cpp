@@ -1,8 +1,10 @@
 // One playback tick of the complete editor: the editor screen at 1920 x 1080 over a maximal
 // play (100 objects, 100 keyframes, 10 branches) stored in a real library, playing. Work: one
 // 16 ms step of the virtual clock (the timeline's ticker, the animated states, the strip and
-// header upkeep) and a paint of the whole window. Floor, same run: the same step with only the
-// canvas widget painted. Then the open branch view of that play built and painted once.
+// header upkeep) and the window's repaint of everything the step changed, through its backing
+// store as the event loop does it. Floor, same run: the same step with only the canvas widget
+// painting what the tick changed on it. Then the open branch view of that play built and
+// painted once.
 // Prints:
 //   ratio editor_tick_vs_canvas_tick <x>
 //   ms editor_tick <ms>
@@ -142,15 +144,15 @@ int main(int argc, char** argv)
         settle(scheduler, 2);
     };
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    QWidget* canvas = screen->body()->fieldEditor();
+    FieldEditorWidget* canvas = screen->body()->fieldEditor();
+    const QPoint canvasOrigin = canvas->mapTo(&window, QPoint());
     const auto tick = [&] {
         scheduler.advance(std::chrono::milliseconds(16));
         drainMicrotasks();
     };
     const auto editorStep = [&] {
         tick();
-        QPainter painter(&image);
-        window.render(&painter);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     };
     playFromStart();
     for (int i = 0; i < warmUpRuns + measuredRuns; ++i)
@@ -160,9 +162,14 @@ int main(int argc, char** argv)
     playFromStart();
     const double canvasTick = medianMs([&] {
         tick();
+        const QRect changed = canvas->playbackRepaint();
+        if (changed.isEmpty())
+            return;
         QPainter painter(&image);
-        canvas->render(&painter);
+        canvas->render(&painter, canvasOrigin + changed.topLeft(), QRegion(changed));
     });
+    // Drops the floor's updates, which no backing store took.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     timeline->pause();
     settle(scheduler, 2);
 

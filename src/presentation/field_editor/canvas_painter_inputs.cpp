@@ -19,6 +19,38 @@
 
 namespace velmora {
 
+FieldCanvasPainterInputs FieldEditorWidgetState::playbackChangeInputs()
+{
+    FieldCanvasPainterInputs in;
+    const auto selected = std::make_shared<OrderedSet<QString>>();
+    for (const QString& id : selection()->selectedObjectIds())
+        selected->insert(id);
+    in.selectedObjectIds = selected;
+    in.fieldRenderer = m_container.read(editorFieldRendererProvider);
+    in.activityId = m_inputs.activityId && !m_inputs.activityId->isEmpty()
+        ? *m_inputs.activityId
+        : QStringLiteral("rugby");
+    in.objects = paintedObjects().objects;
+    in.transformState = transform()->state();
+    in.objectStateManager = objectStates();
+    for (const QString& id : m_container.read(editorPositionHighlightProvider).objectIds)
+        in.highlightObjectIds.insert(id);
+    in.playbackState = m_container.read(timelineControllerProvider).playbackState();
+    if (in.playbackState == TimelinePlaybackState::playing) {
+        if (const auto& saved
+            = m_container.notifier(timelineControllerProvider)->savedSelection()) {
+            OrderedSet<QString> ids;
+            for (const QString& id : *saved)
+                ids.insert(id);
+            in.playbackHighlightIds = std::move(ids);
+        }
+    }
+    in.showObjectPaths = m_container.read(showObjectPathsProvider);
+    in.showSelectionAreas = m_container.read(showSelectionAreasProvider);
+    in.globalObjectScale = getObjectScale();
+    return in;
+}
+
 FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
 {
     FieldCanvasPainterInputs in;

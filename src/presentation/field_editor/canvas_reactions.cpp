@@ -5,6 +5,7 @@
 #include "presentation/field_editor/canvas_document.h"
 #include "presentation/field_editor/field_editor_widget_state.h"
 #include "presentation/field_editor/field_renderer_value.h"
+#include "presentation/field_editor/painting/field_canvas_painter.h"
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/field_editor/viewport_controller.h"
 
@@ -148,10 +149,7 @@ void FieldEditorWidgetState::playbackStateChanged(TimelinePlaybackState next)
         m_playbackTicker = Scheduler::current().startTicker([this](std::chrono::microseconds) {
             const auto states = m_container.notifier(timelineControllerProvider)
                                     ->getCurrentAnimatedObjectStates();
-            m_animatedStates->setValue(
-                states ? std::make_shared<const ObjectStateMap>(*states) : nullptr);
-            if (m_onRepaint)
-                m_onRepaint();
+            showPlaybackTick(states ? std::make_shared<const ObjectStateMap>(*states) : nullptr);
         });
         return;
     }
@@ -163,6 +161,30 @@ void FieldEditorWidgetState::playbackStateChanged(TimelinePlaybackState next)
     if (next == TimelinePlaybackState::paused)
         loadFrameData(frameStore()->currentFrameIndex());
     if (m_onRepaint)
+        m_onRepaint();
+}
+
+void FieldEditorWidgetState::showPlaybackTick(AnimatedObjectStates::Value next)
+{
+    const AnimatedObjectStates::Value shown = m_animatedStates->value();
+    m_animatedStates->setValue(next);
+    std::optional<QRectF> change;
+    // Only what the tick moved is repainted: over the field that leaves the chrome above the
+    // canvas alone. The first tick replaces the frame's own states: all of it.
+    if (m_onPlaybackRepaint && shown && next) {
+        try {
+            const QSizeF area = renderCanvasSize();
+            change = FieldCanvasPainter(playbackChangeInputs()).playbackChange(*shown, *next, area);
+            if (change && !change->isNull())
+                change->translate((m.canvasSize.width() - area.width()) / 2,
+                    (m.canvasSize.height() - area.height()) / 2);
+        } catch (...) {
+            change.reset();
+        }
+    }
+    if (m_onPlaybackRepaint)
+        m_onPlaybackRepaint(change);
+    else if (m_onRepaint)
         m_onRepaint();
 }
 

@@ -221,12 +221,20 @@ public:
     // after the current step. detach() (also run by the destructor) ends all of it.
     void attach();
     void detach();
-    // Called when the painted picture changed without a holder change (playback ticks).
+    // Called when the painted picture changed without a holder change.
     void setRepaintCallback(std::function<void()> repaint) { m_onRepaint = std::move(repaint); }
+    // Called on each playback tick with where the canvas changed, in view coordinates: none
+    // for everywhere, an empty rectangle for nowhere. Without it a tick repaints everything.
+    void setPlaybackRepaintCallback(std::function<void(std::optional<QRectF>)> repaint)
+    {
+        m_onPlaybackRepaint = std::move(repaint);
+    }
     // The animated states of the playback tick, none while not playing.
     const AnimatedObjectStates::Value& animatedStates() const { return m_animatedStates->value(); }
     bool isPlaybackTickerRunning() const { return m_playbackTicker.isActive(); }
     void playbackStateChanged(TimelinePlaybackState next);
+    // Shows the tick's states `next` in place of `shown` and repaints what that changes.
+    void showPlaybackTick(AnimatedObjectStates::Value next);
     void loadFrameData(int index);
     // The field renderer's canvas (run-off included, 20 px per metre).
     QSizeF renderCanvasSize() const;
@@ -243,6 +251,8 @@ public:
 
     // What this build of the canvas shows, for the canvas painter (canvas_painter_inputs.cpp).
     FieldCanvasPainterInputs painterInputs();
+    // The part of painterInputs() a playback tick's change is computed from.
+    FieldCanvasPainterInputs playbackChangeInputs();
 
     // ---- reads
     FieldConfiguration getFieldConfiguration() const;
@@ -433,6 +443,7 @@ private:
     std::shared_ptr<AnimatedObjectStates> m_animatedStates
         = std::make_shared<AnimatedObjectStates>();
     std::function<void()> m_onRepaint;
+    std::function<void(std::optional<QRectF>)> m_onPlaybackRepaint;
     // The focal point of the previous scale update, for the pure pans.
     std::optional<QPointF> m_lastScaleFocal;
     // The undo or redo the keyboard started; nobody waits for it.

@@ -127,6 +127,9 @@ void renderMagnetismLinks(QPainter& canvas, const CanvasPaint& paint);
 double proximityFade(std::optional<double> distance, double globalObjectScale);
 void renderProximityIndicators(QPainter& canvas, const CanvasPaint& paint);
 void renderAnimationGlows(QPainter& canvas, const CanvasPaint& paint);
+// Where renderAnimationGlows can paint for `object` in `state`, in canvas pixels.
+QRectF animationGlowReach(
+    const CanvasPaint& paint, const StrategyObject& object, const ObjectState& state);
 void drawDashedLine(QPainter& canvas, QPointF from, QPointF to, const QPen& pen);
 void drawDashedCircle(QPainter& canvas, QPointF center, const QPen& pen, double radius);
 

@@ -1,6 +1,7 @@
 #include "presentation/field_editor/painting/field_canvas_painter.h"
 
 #include "presentation/field_editor/painting/canvas_layers.h"
+#include "presentation/painting/painted_reach.h"
 #include "presentation/painting/strategy_renderer.h"
 
 #include "domain/editor/object_geometry_service.h"
@@ -482,6 +483,74 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size, bool& ground
         renderPolygonPreview(canvas, paint);
     if (in.arrowPreviewPoints && in.arrowPreviewPoints->size() >= 2)
         renderArrowPreview(canvas, paint);
+}
+
+std::optional<QRectF> FieldCanvasPainter::playbackChange(
+    const ObjectStateMap& shown, const ObjectStateMap& next, QSizeF size) const
+{
+    using namespace CanvasLayers;
+    const FieldCanvasPainterInputs& in = m_inputs;
+    if (!in.fieldRenderer || !in.objectStateManager || !in.objects
+        || (in.selectedObjectIds && !in.selectedObjectIds->isEmpty()) || in.showObjectPaths
+        || in.showSelectionAreas || !in.highlightObjectIds.isEmpty())
+        return std::nullopt;
+    const FieldConfiguration& configuration = in.fieldRenderer->fieldConfiguration();
+    const QSizeF canvasSize(
+        configuration.baseCanvasWidth(), configuration.width() * configuration.pixelsPerMeter());
+    const QString activityId = in.activityId;
+    const auto sizeMultiplier
+        = [activityId](StrategyObjectType type) { return sizeMultiplierFor(activityId, type); };
+    const TransformState& t = in.transformState;
+    const PaintReachContext context { activityId, canvasSize, configuration, in.globalObjectScale,
+        t.rotationAngle, t.scale, sizeMultiplier };
+    const CanvasPaint paint { in, configuration, canvasSize, size, sizeMultiplier, &next, nullptr };
+    const auto glows = [&](const QString& id) {
+        return in.playbackHighlightIds && in.playbackHighlightIds->contains(id);
+    };
+
+    QRectF change;
+    const auto add = [&](const StrategyObject& object, const ObjectState& state) {
+        if (!state.isVisible())
+            return true;
+        const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
+        if (!reach)
+            return false;
+        change |= *reach;
+        if (glows(object.id()))
+            change |= animationGlowReach(paint, object, state);
+        return true;
+    };
+    for (const StrategyObject& object : *in.objects) {
+        if (!object.isGloballyVisible())
+            continue;
+        const ObjectState* before = shown.find(object.id());
+        const ObjectState* after = next.find(object.id());
+        // Neither tick animates it: painted from the frame's states both times.
+        if ((!before && !after) || (before && after && *before == *after))
+            continue;
+        std::optional<ObjectState> held;
+        if (!before || !after)
+            held = in.objectStateManager->getObjectState(object.id());
+        for (const ObjectState* state : { before, after }) {
+            if (!state)
+                state = held ? &*held : nullptr;
+            if (state && !add(object, *state))
+                return std::nullopt;
+        }
+    }
+    if (change.isNull())
+        return QRectF();
+    // Into the paint area, as paintLayers places the field.
+    QTransform toPaint;
+    toPaint.translate(t.panOffset.x() + size.width() / 2, t.panOffset.y() + size.height() / 2);
+    toPaint.scale(t.scale, t.scale);
+    toPaint.rotateRadians(t.rotationAngle);
+    toPaint.translate(-canvasSize.width() / 2, -canvasSize.height() / 2);
+    const QRectF mapped = toPaint.mapRect(change);
+    if (!std::isfinite(mapped.left()) || !std::isfinite(mapped.top())
+        || !std::isfinite(mapped.width()) || !std::isfinite(mapped.height()))
+        return std::nullopt;
+    return mapped;
 }
 
 std::optional<CanvasStillLayer::Key> FieldCanvasPainter::stillLayerKey(

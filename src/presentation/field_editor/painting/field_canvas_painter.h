@@ -212,6 +212,14 @@ public:
     // Paints one frame; `size` is the paint area (the field's render canvas), centred in the view.
     void paint(QPainter& canvas, QSizeF size);
     bool shouldRepaint(const FieldCanvasPainter& old) const;
+    // Where the paint of size `size` changes when a playback tick replaces the animated states
+    // `shown` by `next`, in the same coordinates as paint() (empty when nothing changes): the
+    // reach of every object whose state changed, before and after, and of its glow. None when
+    // the paint shows what follows the states but is not bounded here (the selection, paths,
+    // highlight rings, selection areas) or an object's reach is unknown: repaint everything.
+    // Needs only the inputs the objects' paint reads (see playbackChangeInputs of the host).
+    std::optional<QRectF> playbackChange(
+        const ObjectStateMap& shown, const ObjectStateMap& next, QSizeF size) const;
 
 private:
     struct RenderOrderCache;

@@ -164,21 +164,32 @@ void paintLivePreview(QPainter& canvas, const CanvasPaint& paint, const FrameDat
             drawDashedTrajectory(canvas, paint, *points, colorOf(paint, id), true);
 }
 
-void renderLiningGlow(QPainter& canvas, const CanvasPaint& paint, const StrategyObject& object,
-    const ObjectState& state)
+constexpr double glowSigma = 4.0;
+constexpr double glowRingGap = 5.0;
+constexpr double glowRingWidth = 10.0;
+
+QRectF liningGlowBand(
+    const CanvasPaint& paint, const StrategyObject& object, const ObjectState& state)
 {
     const double g = paint.in.globalObjectScale;
     const QString orientation = ObjectProperties::text(object.properties(), "orientation")
                                     .value_or(QStringLiteral("horizontal"));
     const double W = paint.canvasSize.width();
     const double H = paint.canvasSize.height();
-    const QRectF band = orientation == QLatin1String("horizontal")
+    return orientation == QLatin1String("horizontal")
         ? QRectF(state.position().x() * W - 5 * g, 0, 10 * g, H)
         : QRectF(0, state.position().y() * H - 5 * g, W, 10 * g);
+}
+
+void renderLiningGlow(QPainter& canvas, const CanvasPaint& paint, const StrategyObject& object,
+    const ObjectState& state)
+{
+    const double g = paint.in.globalObjectScale;
+    const QRectF band = liningGlowBand(paint, object, state);
     canvas.fillRect(band, colorAt(glowCyan, 0.15));
     QPainterPath outline;
     outline.addRect(band);
-    BlurCache::instance().stroke(canvas, outline, QPen(colorAt(glowCyan, 0.4), 2 * g), 4);
+    BlurCache::instance().stroke(canvas, outline, QPen(colorAt(glowCyan, 0.4), 2 * g), glowSigma);
 }
 
 } // namespace
@@ -399,9 +410,27 @@ void renderAnimationGlows(QPainter& canvas, const CanvasPaint& paint)
         const ObjectGeometry geometry = paint.geometryFor(*object, *state);
         const double r = geometry.visualRadius.value_or(15.0);
         QPainterPath ring;
-        ring.addEllipse(paint.toCanvas(state->position()), r + 5, r + 5);
-        BlurCache::instance().stroke(canvas, ring, QPen(colorAt(glowCyan, 0.4), 10), 4);
+        ring.addEllipse(paint.toCanvas(state->position()), r + glowRingGap, r + glowRingGap);
+        BlurCache::instance().stroke(
+            canvas, ring, QPen(colorAt(glowCyan, 0.4), glowRingWidth), glowSigma);
     }
+}
+
+QRectF animationGlowReach(
+    const CanvasPaint& paint, const StrategyObject& object, const ObjectState& state)
+{
+    // The blur's image spreads 3 sigma, half the pen and a pixel beyond the shape, and is drawn
+    // smoothly scaled: one more device pixel.
+    const auto blurSpread
+        = [&](double penWidth) { return 3 * glowSigma + penWidth / 2 + 1 + 1 / paint.safeZoom(); };
+    if (object.type() == StrategyObjectType::lining) {
+        const double m = blurSpread(2 * paint.in.globalObjectScale);
+        return liningGlowBand(paint, object, state).adjusted(-m, -m, m, m);
+    }
+    const double r = std::abs(paint.geometryFor(object, state).visualRadius.value_or(15.0));
+    const double reach = r + glowRingGap + blurSpread(glowRingWidth);
+    const QPointF centre = paint.toCanvas(state.position());
+    return QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach);
 }
 
 void drawDashedLine(QPainter& canvas, QPointF from, QPointF to, const QPen& pen)

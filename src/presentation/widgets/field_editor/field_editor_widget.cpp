@@ -85,6 +85,17 @@ FieldEditorWidget::FieldEditorWidget(
     // layout, that reset comes before the initial zoom instead of undoing it.
     container.read(viewportControllerProvider);
     m_state->setRepaintCallback([this] { update(); });
+    m_state->setPlaybackRepaintCallback([this](std::optional<QRectF> change) {
+        if (!change)
+            m_playbackRepaint = rect();
+        else if (change->isNull())
+            m_playbackRepaint = QRect();
+        else
+            // Whole pixels around it: an edge pixel is touched by any part of its area.
+            m_playbackRepaint = change->toAlignedRect().adjusted(-1, -1, 1, 1) & rect();
+        if (!m_playbackRepaint.isEmpty())
+            update(m_playbackRepaint);
+    });
     m_state->attach();
     rebuild();
     // The turn chip, the text input card and the quick properties bar ride on the canvas.

@@ -64,6 +64,8 @@ public:
     void paintCanvas(QPainter& painter);
     // A press-and-move gesture is running (its end has not run yet).
     bool isGestureActive() const { return m_gesture.has_value() && m_gesture->started; }
+    // What the last playback tick asked to repaint (empty when it changed nothing).
+    QRect playbackRepaint() const { return m_playbackRepaint; }
 
 protected:
     void rebuild() override;
@@ -105,6 +107,7 @@ private:
 
     std::unique_ptr<FieldEditorWidgetState> m_state;
     std::optional<Gesture> m_gesture;
+    QRect m_playbackRepaint;
     TimerHandle m_longPressTimer;
     std::optional<Task<void>> m_pendingEnd;
     QMetaObject::Connection m_focusWatch;
