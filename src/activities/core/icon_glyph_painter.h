@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPolygonF>
+
 #include <cstddef>
 
 class QColor;
@@ -12,6 +14,11 @@ namespace velmora {
 // far more than drawing the glyph, and a frame draws the same few sizes many times over.
 // UI thread only, like the painters.
 void drawCentredIconGlyph(QPainter& canvas, char32_t codePoint, int pixelSize, const QColor& ink);
+
+// The convex hull of the glyph drawCentredIconGlyph draws (pixels about the origin, before the
+// painter's transform; hinting and antialiasing aside): how far it reaches at any turn.
+// Measured once per code point and size, with the faces drawing keeps.
+QPolygonF centredIconGlyphHull(char32_t codePoint, int pixelSize);
 
 // How many code point and size pairs are kept; the least recently drawn go first.
 inline constexpr std::size_t iconGlyphFaceCapacity = 64;

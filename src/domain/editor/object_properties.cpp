@@ -15,6 +15,22 @@ const Json* member(const JsonMap& map, const char* key)
     return found == json.end() ? nullptr : &*found;
 }
 
+std::vector<Position> points(const JsonMap& map, const char* key)
+{
+    std::vector<Position> out;
+    const Json* list = member(map, key);
+    if (!list || !list->is_array())
+        return out;
+    out.reserve(list->size());
+    for (const Json& p : *list) {
+        const auto x = number(p, "x");
+        const auto y = number(p, "y");
+        if (x && y)
+            out.emplace_back(*x, *y);
+    }
+    return out;
+}
+
 std::optional<double> number(const Json& object, const char* key)
 {
     if (!object.is_object())

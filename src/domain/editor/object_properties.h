@@ -2,11 +2,13 @@
 
 #include "data/models/json_fwd.h"
 #include "data/models/json_map.h"
+#include "data/models/position.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace velmora::ObjectProperties {
 
@@ -21,5 +23,7 @@ std::optional<QString> text(const JsonMap& map, const char* key);
 std::optional<int64_t> color(const JsonMap& map, const char* key);
 // The member when it is present; null otherwise.
 const Json* member(const JsonMap& map, const char* key);
+// The points of a list of objects with "x" and "y"; entries without both numbers are skipped.
+std::vector<Position> points(const JsonMap& map, const char* key);
 
 } // namespace velmora::ObjectProperties

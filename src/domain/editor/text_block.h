@@ -39,6 +39,9 @@ public:
     const QString& text() const { return m_text; }
     // The boxes of the laid-out lines, relative to the block's top-left corner.
     const std::vector<QRectF>& lineRects() const { return m_lineRects; }
+    // The box of the glyphs' outlines, relative to the top-left corner (null when there are no
+    // glyphs): ink may reach past the line boxes (accents, overhangs, stacked marks).
+    QRectF glyphBounds() const { return m_outline.controlPointRect(); }
 
     // Draws the glyphs with their top-left corner at `topLeft`.
     void paint(QPainter& painter, QPointF topLeft, const QColor& ink) const;

@@ -25,20 +25,6 @@ namespace {
 
 constexpr double degreesPerRadian = 180 / std::numbers::pi;
 
-struct LineProps {
-    QString lineStyle;
-    double lineWidth;
-    QString label;
-};
-
-LineProps lineProps(const StrategyObject& object)
-{
-    const JsonMap& p = object.properties();
-    return { ObjectProperties::text(p, "lineStyle").value_or(QStringLiteral("solid")),
-        ObjectProperties::number(p, "lineWidth").value_or(2.0),
-        ObjectProperties::text(p, "labelText").value_or(QString()) };
-}
-
 CachedText measureLabel(int64_t ink, const QString& text, double scale)
 {
     return TextPainterCache::instance().text(ink, text, 24 * scale, 600, 0.2 * scale, 1.15);
@@ -82,6 +68,14 @@ void renderLiningLabel(QPainter& canvas, int64_t ink, const QString& label, QPoi
 }
 
 } // namespace
+
+LineProps lineProps(const StrategyObject& object)
+{
+    const JsonMap& p = object.properties();
+    return { ObjectProperties::text(p, "lineStyle").value_or(QStringLiteral("solid")),
+        ObjectProperties::number(p, "lineWidth").value_or(2.0),
+        ObjectProperties::text(p, "labelText").value_or(QString()) };
+}
 
 void drawMeasureLine(QPainter& canvas, QPointF from, QPointF to, const QPen& pen,
     const QString& lineStyle, double scale)

@@ -17,6 +17,15 @@ class QPen;
 // length in metres). `scale` is the play's object scale.
 namespace velmora::MeasurePainter {
 
+// What linings and measures read for their line: "lineStyle" (solid), "lineWidth" (2) and
+// "labelText".
+struct LineProps {
+    QString lineStyle;
+    double lineWidth;
+    QString label;
+};
+LineProps lineProps(const StrategyObject& object);
+
 void renderLining(QPainter& canvas, QSizeF canvasSize, const StrategyObject& object,
     const ObjectState& state, double scale, double viewRotation);
 void renderMeasure(QPainter& canvas, QSizeF canvasSize, const FieldConfiguration& configuration,

@@ -81,22 +81,6 @@ std::shared_ptr<const Activity> activityOf(const QString& id)
     return ActivityLookup::instance().tryGet(id);
 }
 
-std::vector<Position> pointsOf(const JsonMap& props)
-{
-    std::vector<Position> points;
-    const Json* list = ObjectProperties::member(props, "points");
-    if (!list || !list->is_array())
-        return points;
-    points.reserve(list->size());
-    for (const Json& p : *list) {
-        const auto x = ObjectProperties::number(p, "x");
-        const auto y = ObjectProperties::number(p, "y");
-        if (x && y)
-            points.emplace_back(*x, *y);
-    }
-    return points;
-}
-
 bool usesGeometry(StrategyObjectType type)
 {
     switch (type) {
@@ -288,7 +272,8 @@ void StrategyRenderer::renderObject(const QString& activityId, const SizeMultipl
     case StrategyObjectType::drawing:
         DrawingPainter::renderDrawing(canvas, canvasSize, object.color(),
             ObjectProperties::text(p, "drawingType").value_or(QStringLiteral("freehand")),
-            ObjectProperties::text(p, "pathKind").value_or(QString()), pointsOf(p),
+            ObjectProperties::text(p, "pathKind").value_or(QString()),
+            ObjectProperties::points(p, "points"),
             ObjectProperties::number(p, "strokeWidth").value_or(2.0));
         return;
     case StrategyObjectType::annotation:

@@ -7,6 +7,7 @@
 #include "presentation/painting/strategy_renderer.h"
 
 #include <QImage>
+#include <QMargins>
 #include <QPainter>
 #include <QRect>
 #include <QTransform>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 namespace velmora::test {
 
@@ -60,6 +62,15 @@ inline QRect paintedPixels(const PaintReachContext& context, const StrategyObjec
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// The device pixels a reach holds under `view`. A pixel is touched when any part of it is
+// covered: the reach holds it when the reach's device rectangle, widened to whole pixels, does.
+inline QRect heldPixels(const QTransform& view, const QRectF& reach)
+{
+    const QRectF device = view.mapRect(reach);
+    return QRect(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
+        QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+}
+
 // Paints `object` in `state` centred on `centre` (canvas coordinates) and checks that the
 // declared reach exists and holds every touched pixel. `size` must leave room around it: a
 // touched pixel on the image's border fails, as the paint may have gone on beyond it.
@@ -69,7 +80,8 @@ inline ::testing::AssertionResult paintStaysWithinReach(const PaintReachContext&
 {
     const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
     if (!reach)
-        return ::testing::AssertionFailure() << "no reach declared for " << object.id().toStdString();
+        return ::testing::AssertionFailure()
+            << "no reach declared for " << object.id().toStdString();
     const QTransform view = reachView(context, centre, size);
     const QRect pixels = paintedPixels(context, object, state, view, size);
     if (pixels.isNull())
@@ -78,11 +90,7 @@ inline ::testing::AssertionResult paintStaysWithinReach(const PaintReachContext&
         || pixels.bottom() == size.height() - 1)
         return ::testing::AssertionFailure()
             << object.id().toStdString() << ": paint reaches the test image's border";
-    // A pixel is touched when any part of it is covered: the reach holds it when the reach's
-    // device rectangle, widened to whole pixels, does.
-    const QRectF device = view.mapRect(*reach);
-    const QRect held(QPoint(int(std::floor(device.left())), int(std::floor(device.top()))),
-        QPoint(int(std::ceil(device.right())) - 1, int(std::ceil(device.bottom())) - 1));
+    const QRect held = heldPixels(view, *reach);
     if (held.contains(pixels))
         return ::testing::AssertionSuccess();
     const auto text = [](const QRect& r) {
@@ -95,6 +103,25 @@ inline ::testing::AssertionResult paintStaysWithinReach(const PaintReachContext&
     };
     return ::testing::AssertionFailure() << object.id().toStdString() << ": painted "
                                          << text(pixels) << " outside the reach " << text(held);
+}
+
+// How many device pixels the declared reach leaves free on each side of the pixels painted
+// under the view of paintStaysWithinReach (negative where paint lies outside it); none when
+// nothing is painted or no reach is declared.
+inline std::optional<QMargins> reachSlack(const PaintReachContext& context,
+    const StrategyObject& object, const ObjectState& state, QPointF centre,
+    QSize size = QSize(1400, 1000))
+{
+    const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
+    if (!reach)
+        return std::nullopt;
+    const QTransform view = reachView(context, centre, size);
+    const QRect pixels = paintedPixels(context, object, state, view, size);
+    if (pixels.isNull())
+        return std::nullopt;
+    const QRect held = heldPixels(view, *reach);
+    return QMargins(pixels.left() - held.left(), pixels.top() - held.top(),
+        held.right() - pixels.right(), held.bottom() - pixels.bottom());
 }
 
 } // namespace velmora::test
