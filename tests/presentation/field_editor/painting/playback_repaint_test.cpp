@@ -30,7 +30,8 @@ struct PlaybackScene : PainterFixture {
         counts.annotations = 2;
         counts.linesAndMeasures = 4;
         counts.keyframes = 1;
-        const Strategy play = test::samplePlay(QStringLiteral("rugby"), test::field2000x1400(), counts);
+        const Strategy play
+            = test::samplePlay(QStringLiteral("rugby"), test::field2000x1400(), counts);
         for (const auto& [id, o] : play.objects())
             objects.push_back(o);
         for (std::size_t i = 0; i < objects.size(); ++i)
@@ -43,7 +44,8 @@ struct PlaybackScene : PainterFixture {
         // A third of them start near an edge and run over it.
         const bool edge = i % 3 == 0;
         const double x0 = edge ? 0.92 + 0.01 * (i % 5) : 0.1 + std::fmod(seed * 0.137, 0.8);
-        const double y0 = edge ? 0.05 + std::fmod(seed * 0.211, 0.9) : 0.1 + std::fmod(seed * 0.29, 0.8);
+        const double y0
+            = edge ? 0.05 + std::fmod(seed * 0.211, 0.9) : 0.1 + std::fmod(seed * 0.29, 0.8);
         ObjectState::Fields fields;
         fields.position = Position(x0 + 0.013 * tick + 0.0007 * seed, y0 - 0.009 * tick);
         fields.rotation = std::fmod(seed + 0.4 * tick, 6.28);
@@ -177,20 +179,22 @@ TEST(PlaybackRepaint, OverlaysThatFollowTheStatesRepaintEverything)
         std::function<void(FieldCanvasPainterInputs&, const PlaybackScene&)> set;
     };
     const Case cases[] = {
-        { "a selection", [](FieldCanvasPainterInputs& in, const PlaybackScene& s) {
-             auto ids = std::make_shared<OrderedSet<QString>>();
-             ids->insert(s.objects[0].id());
-             in.selectedObjectIds = ids;
-         } },
-        { "object paths", [](FieldCanvasPainterInputs& in, const PlaybackScene&) {
-             in.showObjectPaths = true;
-         } },
-        { "selection areas", [](FieldCanvasPainterInputs& in, const PlaybackScene&) {
-             in.showSelectionAreas = true;
-         } },
-        { "highlight rings", [](FieldCanvasPainterInputs& in, const PlaybackScene& s) {
-             in.highlightObjectIds.insert(s.objects[0].id());
-         } },
+        { "a selection",
+            [](FieldCanvasPainterInputs& in, const PlaybackScene& s) {
+                auto ids = std::make_shared<OrderedSet<QString>>();
+                ids->insert(s.objects[0].id());
+                in.selectedObjectIds = ids;
+            } },
+        { "object paths",
+            [](FieldCanvasPainterInputs& in, const PlaybackScene&) { in.showObjectPaths = true; } },
+        { "selection areas",
+            [](FieldCanvasPainterInputs& in, const PlaybackScene&) {
+                in.showSelectionAreas = true;
+            } },
+        { "highlight rings",
+            [](FieldCanvasPainterInputs& in, const PlaybackScene& s) {
+                in.highlightObjectIds.insert(s.objects[0].id());
+            } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -47,8 +47,7 @@ protected:
     {
         for (const auto type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
             QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                Qt::NoModifier);
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
             QApplication::sendEvent(canvas, &event);
         }
         settleUi();
@@ -104,9 +103,8 @@ TEST_F(EditorPlaybackRepaintTest, PlayingRepaintsWhereThePlayersRunAndNoChrome)
                                  .normalized()
                                  .toAlignedRect();
     for (const auto& [widget, region] : paints) {
-        EXPECT_EQ(widget, canvas) << "painted while playing: "
-                                  << widget->metaObject()->className() << " "
-                                  << widget->objectName().toStdString();
+        EXPECT_EQ(widget, canvas) << "painted while playing: " << widget->metaObject()->className()
+                                  << " " << widget->objectName().toStdString();
         if (widget != canvas)
             continue;
         // Around the runner only: the other player stands still.
