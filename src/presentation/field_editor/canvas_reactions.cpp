@@ -174,7 +174,10 @@ void FieldEditorWidgetState::showPlaybackTick(AnimatedObjectStates::Value next)
     if (m_onPlaybackRepaint && shown && next) {
         try {
             const QSizeF area = renderCanvasSize();
-            change = FieldCanvasPainter(playbackChangeInputs()).playbackChange(*shown, *next, area);
+            if (!m_playbackReaches)
+                m_playbackReaches = std::make_shared<PlaybackReachMemo>();
+            change = FieldCanvasPainter(playbackChangeInputs())
+                         .playbackChange(*shown, *next, area, m_playbackReaches.get());
             if (change && !change->isNull())
                 change->translate((m.canvasSize.width() - area.width()) / 2,
                     (m.canvasSize.height() - area.height()) / 2);

@@ -49,6 +49,7 @@ class TransformManagerComponent;
 enum class TimelinePlaybackState;
 struct CanvasStillLayer;
 struct FieldCanvasPainterInputs;
+struct PlaybackReachMemo;
 
 enum class FabCornerPosition { topLeft, topRight, bottomLeft, bottomRight };
 
@@ -444,6 +445,8 @@ private:
         = std::make_shared<AnimatedObjectStates>();
     std::function<void()> m_onRepaint;
     std::function<void(std::optional<QRectF>)> m_onPlaybackRepaint;
+    // Made on the first playback tick.
+    std::shared_ptr<PlaybackReachMemo> m_playbackReaches;
     // The focal point of the previous scale update, for the pure pans.
     std::optional<QPointF> m_lastScaleFocal;
     // The undo or redo the keyboard started; nobody waits for it.

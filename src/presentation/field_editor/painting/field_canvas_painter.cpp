@@ -485,8 +485,8 @@ void FieldCanvasPainter::paintLayers(QPainter& canvas, QSizeF size, bool& ground
         renderArrowPreview(canvas, paint);
 }
 
-std::optional<QRectF> FieldCanvasPainter::playbackChange(
-    const ObjectStateMap& shown, const ObjectStateMap& next, QSizeF size) const
+std::optional<QRectF> FieldCanvasPainter::playbackChange(const ObjectStateMap& shown,
+    const ObjectStateMap& next, QSizeF size, PlaybackReachMemo* memo) const
 {
     using namespace CanvasLayers;
     const FieldCanvasPainterInputs& in = m_inputs;
@@ -508,16 +508,36 @@ std::optional<QRectF> FieldCanvasPainter::playbackChange(
         return in.playbackHighlightIds && in.playbackHighlightIds->contains(id);
     };
 
+    if (memo) {
+        const PlaybackReachMemo::Key key { in.objects.get(), activityId, canvasSize,
+            in.globalObjectScale, t.rotationAngle, t.scale };
+        if (memo->key != key) {
+            memo->key = key;
+            memo->reaches.clear();
+        }
+    }
+    const auto reachOf = [&](const StrategyObject& object, const ObjectState& state) {
+        if (memo) {
+            const auto kept = memo->reaches.constFind(object.id());
+            if (kept != memo->reaches.constEnd() && kept->first == state)
+                return kept->second;
+        }
+        std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
+        if (reach && glows(object.id()))
+            *reach |= animationGlowReach(paint, object, state);
+        if (memo)
+            memo->reaches.insert(object.id(), { state, reach });
+        return reach;
+    };
+
     QRectF change;
     const auto add = [&](const StrategyObject& object, const ObjectState& state) {
         if (!state.isVisible())
             return true;
-        const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
+        const std::optional<QRectF> reach = reachOf(object, state);
         if (!reach)
             return false;
         change |= *reach;
-        if (glows(object.id()))
-            change |= animationGlowReach(paint, object, state);
         return true;
     };
     for (const StrategyObject& object : *in.objects) {

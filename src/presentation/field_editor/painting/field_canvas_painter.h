@@ -85,6 +85,23 @@ struct CanvasStillLayer {
     int builds = 0;
 };
 
+// The reaches the last playback tick computed, by object id, so that the next tick reuses those
+// of the states it replaces. Held by the canvas host across ticks; the painter alone fills it.
+struct PlaybackReachMemo {
+    struct Key {
+        const void* objects = nullptr;
+        QString activityId;
+        QSizeF canvasSize;
+        double objectScale = 1.0;
+        double viewRotation = 0.0;
+        double zoom = 1.0;
+        friend bool operator==(const Key&, const Key&) = default;
+    };
+    std::optional<Key> key;
+    // The object's reach with its glow, for the state it was computed in.
+    QHash<QString, std::pair<ObjectState, std::optional<QRectF>>> reaches;
+};
+
 // The ground of the view around and under the field.
 struct CanvasBackdrop {
     QRectF rect; // paint-area coordinates
@@ -218,8 +235,8 @@ public:
     // the paint shows what follows the states but is not bounded here (the selection, paths,
     // highlight rings, selection areas) or an object's reach is unknown: repaint everything.
     // Needs only the inputs the objects' paint reads (see playbackChangeInputs of the host).
-    std::optional<QRectF> playbackChange(
-        const ObjectStateMap& shown, const ObjectStateMap& next, QSizeF size) const;
+    std::optional<QRectF> playbackChange(const ObjectStateMap& shown, const ObjectStateMap& next,
+        QSizeF size, PlaybackReachMemo* memo = nullptr) const;
 
 private:
     struct RenderOrderCache;

@@ -110,6 +110,9 @@ TEST(PlaybackRepaint, RepaintingTheChangeAloneLeavesTheWholePicture)
         { "zoomed, turned and panned", 0.85, 0.7, { -120, 60 }, 1.0 },
         { "quarter turn, large objects", 0.4, std::numbers::pi / 2, { 30, -20 }, 1.6 },
     };
+    // One memo for all views, as the canvas keeps it: a view of another zoom or turn must not
+    // reuse the reaches of the last one.
+    PlaybackReachMemo memo;
     for (const PlaybackView& view : views) {
         SCOPED_TRACE(view.name);
         PlaybackScene scene;
@@ -134,7 +137,7 @@ TEST(PlaybackRepaint, RepaintingTheChangeAloneLeavesTheWholePicture)
             const ObjectStateMap next = scene.tick(k);
             const FieldCanvasPainterInputs in = inputsFor(next);
             const std::optional<QRectF> change
-                = FieldCanvasPainter(in).playbackChange(shown, next, scene.size);
+                = FieldCanvasPainter(in).playbackChange(shown, next, scene.size, &memo);
             const QRect whole(QPoint(), scene.size.toSize());
             const QRect rect
                 = change ? change->toAlignedRect().adjusted(-1, -1, 1, 1) & whole : whole;
@@ -170,6 +173,45 @@ TEST(PlaybackRepaint, TheChangeCoversOnlyWhatMoved)
     EXPECT_TRUE(one->contains(PainterFixture::screen(Position(0.5, 0.5))));
     EXPECT_TRUE(one->contains(PainterFixture::screen(first.find(player.id())->position())));
     EXPECT_LT(one->width() * one->height(), 0.5 * scene.size.width() * scene.size.height());
+}
+
+TEST(PlaybackRepaint, KeptReachesServeOnlyTheViewTheyWereMadeFor)
+{
+    PlaybackScene scene;
+    const QString runner = scene.objects[1].id();
+    // Tick after tick one player runs; the reach of the state a tick replaces is the one the
+    // tick before computed, unless the view changed in between.
+    const auto tick = [&](int k) {
+        ObjectStateMap states = scene.tick(0);
+        states.set(
+            runner, states.find(runner)->copyWith({ .position = Position(0.3 + 0.05 * k, 0.5) }));
+        return states;
+    };
+    PlaybackReachMemo memo;
+    struct Step {
+        const char* name;
+        double scale;
+        double objectScale;
+        QString activityId;
+    };
+    const Step steps[] = { { "as painted", 0.5, 1.0, QStringLiteral("rugby") },
+        { "the same view", 0.5, 1.0, QStringLiteral("rugby") },
+        { "larger objects", 0.5, 2.5, QStringLiteral("rugby") },
+        { "zoomed in", 1.5, 2.5, QStringLiteral("rugby") },
+        { "another sport", 1.5, 2.5, QStringLiteral("soccer") } };
+    for (int k = 0; k < int(std::size(steps)); ++k) {
+        const Step& step = steps[k];
+        SCOPED_TRACE(step.name);
+        const ObjectStateMap shown = tick(k);
+        const ObjectStateMap next = tick(k + 1);
+        FieldCanvasPainterInputs in = scene.playing(next);
+        in.transformState.scale = step.scale;
+        in.globalObjectScale = step.objectScale;
+        in.activityId = step.activityId;
+        const FieldCanvasPainter painter(in);
+        EXPECT_EQ(painter.playbackChange(shown, next, scene.size, &memo),
+            painter.playbackChange(shown, next, scene.size));
+    }
 }
 
 TEST(PlaybackRepaint, OverlaysThatFollowTheStatesRepaintEverything)
