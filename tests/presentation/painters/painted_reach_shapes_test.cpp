@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include <numbers>
 #include <string>
 #include <vector>
@@ -330,6 +333,77 @@ TEST(PaintedReachShapes, ZonesAndPolygonsStayWithinTheirReach)
 TEST(PaintedReachShapes, LiningsAndMeasuresStayWithinTheirReach)
 {
     expectHeldUnderEveryView(lines());
+}
+
+// The pixels touched when the layer cache cannot keep the paint: at partial opacity every
+// drawing is drawn directly, and nothing clips it to the bounds its painter gives the cache.
+QRect paintedDirectly(const PaintReachContext& context, const StrategyObject& object,
+    const ObjectState& state, const QTransform& view, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setTransform(view);
+        painter.setOpacity(0.999);
+        ObjectStateMap states;
+        states.set(object.id(), state);
+        StrategyRenderer::renderObject(context.activityId, context.sizeMultiplier, painter,
+            context.canvasSize, context.configuration, object, context.objectScale,
+            context.viewRotation, context.zoom, states, nullptr);
+    }
+    QRect touched;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 0)
+                touched |= QRect(x, y, 1, 1);
+    }
+    return touched;
+}
+
+// Marks stacked on a letter reach far above and below its line: the reach holds them where no
+// cache clips them.
+TEST(PaintedReachShapes, GlyphsBeyondTheirLinesStayWithinTheReachWhenDrawnDirectly)
+{
+    const std::string marks = stacked.toStdString();
+    const ShapeCase cases[] = {
+        { "text", Type::annotation, { { "annotationText", marks } } },
+        { "zone label", Type::areaHighlight,
+            { { "bounds", box(0.4, 0.4, 0.2, 0.2) }, { "labelText", marks } } },
+        { "polygon label", Type::polygonAnnotation,
+            { { "vertices", points({ { 0.4, 0.6 }, { 0.5, 0.4 }, { 0.6, 0.6 } }) },
+                { "labelText", marks } } },
+        { "lining labels", Type::lining, { { "labelText", marks } }, { 0.5, 0.5 }, 0, 0,
+            QSizeF(300, 200) },
+        { "measure label", Type::measure, { { "endDx", 0.1 }, { "labelText", marks } } },
+        { "smooth arrow", Type::drawing,
+            { { "drawingType", "arrow" }, { "pathKind", "catmullRom" },
+                { "points", points({ { 0.45, 0.5 }, { 0.5, 0.4 }, { 0.55, 0.55 } }) },
+                { "strokeWidth", 7 } } },
+    };
+    const QSize size(1400, 1400);
+    int step = 0;
+    for (const ShapeCase& c : cases)
+        for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 },
+                 ViewCase { 0.5, std::numbers::pi / 2, 1 } }) {
+            SCOPED_TRACE(testing::Message() << c.name << " zoom " << v.zoom);
+            const PaintReachContext context = contextFor(v, c.canvas);
+            const StrategyObject object = objectOf(c);
+            const ObjectState state(ObjectState::Fields { .position = c.position });
+            const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
+            ASSERT_TRUE(reach.has_value());
+            const QTransform view
+                = test::reachView(context, centreOf(context, object, state, step++), size);
+            const QRect painted = paintedDirectly(context, object, state, view, size);
+            ASSERT_FALSE(painted.isNull());
+            ASSERT_TRUE(QRect(QPoint(1, 1), size - QSize(2, 2)).contains(painted));
+            const QRectF device = view.mapRect(*reach);
+            EXPECT_LE(device.left(), painted.left());
+            EXPECT_LE(device.top(), painted.top());
+            EXPECT_GE(device.right(), painted.right() + 1);
+            EXPECT_GE(device.bottom(), painted.bottom() + 1);
+        }
 }
 
 // Hostile values may paint far beyond the test image: whatever lands on it must be held, and
