@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 
 #include <numbers>
@@ -404,6 +405,47 @@ TEST(PaintedReachShapes, GlyphsBeyondTheirLinesStayWithinTheReachWhenDrawnDirect
             EXPECT_GE(device.right(), painted.right() + 1);
             EXPECT_GE(device.bottom(), painted.bottom() + 1);
         }
+}
+
+// Texts are measured once per layout: a text laid out anew (another width to wrap at, another
+// length, another language) is measured anew.
+TEST(PaintedReachShapes, ReachesFollowEveryInputOfTheirTexts)
+{
+    const ShapeCase text { "wrapping text", Type::annotation,
+        { { "annotationText", "Switch play to the far side as soon as the wing drifts" } } };
+    const ShapeCase zone { "zone label", Type::areaHighlight,
+        { { "bounds", box(0.45, 0.3, 0.1, 0.4) }, { "labelText", "Half space run" } } };
+    const ShapeCase shortMeasure { "measure", Type::measure,
+        { { "endDx", 0.01 }, { "labelText", "Run" } } };
+    ShapeCase longMeasure = shortMeasure;
+    longMeasure.properties["endDx"] = 0.3;
+    const QLocale before;
+    for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::Arabic, QLocale::Egypt) }) {
+        QLocale::setDefault(locale);
+        for (const double width : { 900.0, 400.0, 1400.0 })
+            for (const ShapeCase* c :
+                std::vector<const ShapeCase*> { &text, &zone, &shortMeasure, &longMeasure }) {
+                SCOPED_TRACE(testing::Message()
+                    << c->name << " canvas " << width << " " << locale.name().toStdString());
+                const PaintReachContext context = contextFor({ 1, 0, 1 }, QSizeF(width, 600));
+                const StrategyObject object = objectOf(*c);
+                const ObjectState state(ObjectState::Fields { .position = c->position });
+                EXPECT_TRUE(test::paintStaysWithinReach(
+                    context, object, state, centreOf(context, object, state, 0)));
+                // Held tightly, so that a reach measured for another layout would show.
+                const QTransform view = test::reachView(
+                    context, centreOf(context, object, state, 0), QSize(1400, 1000));
+                const QRect painted
+                    = test::paintedPixels(context, object, state, view, QSize(1400, 1000));
+                const QRectF device = view.mapRect(*PaintedReach::ofObject(context, object, state));
+                const double slack = c == &text ? tight + 2 : tight;
+                EXPECT_LE(painted.left() - device.left(), slack);
+                EXPECT_LE(painted.top() - device.top(), slack);
+                EXPECT_LE(device.right() - (painted.right() + 1), slack);
+                EXPECT_LE(device.bottom() - (painted.bottom() + 1), slack);
+            }
+    }
+    QLocale::setDefault(before);
 }
 
 // Hostile values may paint far beyond the test image: whatever lands on it must be held, and
