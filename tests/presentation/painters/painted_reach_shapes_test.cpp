@@ -449,12 +449,17 @@ TEST(PaintedReachShapes, ReachesFollowEveryInputOfTheirTexts)
 }
 
 // Hostile values may paint far beyond the test image: whatever lands on it must be held, and
-// a reach is declared whenever the paint is bounded.
+// a reach is declared whenever the paint is bounded. Views turned more than once round, zoomed
+// far out, or at the object scale's ends count too.
 TEST(PaintedReachShapes, PropertiesFromSharesStayWithinTheirReach)
 {
     const QSize size(900, 700);
-    for (const ShapeCase& c : hostile())
-        for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 } }) {
+    std::vector<ShapeCase> cases = hostile();
+    for (const auto& group : { texts(), zones(), lines() })
+        cases.insert(cases.end(), group.begin(), group.end());
+    for (const ShapeCase& c : cases)
+        for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 },
+                 ViewCase { 1, 0.3, 0.1 }, ViewCase { 1.3, 7.0, 1 }, ViewCase { 0.01, 0, 1 } }) {
             SCOPED_TRACE(testing::Message()
                 << c.name << " " << static_cast<int>(c.type) << " zoom " << v.zoom);
             const PaintReachContext context = contextFor(v);
