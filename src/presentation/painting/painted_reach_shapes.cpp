@@ -130,12 +130,19 @@ size_t qHash(const TextKey& key, size_t seed = 0)
     return qHashMulti(seed, static_cast<int>(key.role), key.text, key.a, key.b, key.c);
 }
 
-// The ink of the text the painter lays out for `key`, kept per key: the layout itself comes
-// from the painters' text cache, whose key is built from every input as text, which costs more
-// than all the rest of a reach.
-template<typename LayOut> TextInk inkOf(TextKey key, LayOut&& layOut)
+// The inks of the texts measured so far, under the inputs of their layouts.
+LruCache<TextKey, TextInk>& keptInks()
 {
     static LruCache<TextKey, TextInk> kept(1024);
+    return kept;
+}
+
+// The ink of the text the painter lays out for `key`, measured once per key: the layout comes
+// from the painters' text cache, whose key is built from every input as text, which costs more
+// than all the rest of a reach.
+template<typename LayOut> TextInk inkOf(const TextKey& key, LayOut&& layOut)
+{
+    LruCache<TextKey, TextInk>& kept = keptInks();
     if (const TextInk* found = kept.find(key))
         return *found;
     const TextBlockPtr block = layOut();
