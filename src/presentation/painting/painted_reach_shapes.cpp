@@ -6,7 +6,6 @@
 #include "presentation/painters/label_painter.h"
 #include "presentation/painters/measure_painter.h"
 #include "presentation/painting/field_measurement.h"
-#include "presentation/painting/label_plate.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "domain/animation/trajectory_math.h"
