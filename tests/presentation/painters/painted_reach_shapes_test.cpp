@@ -272,7 +272,8 @@ StrategyObject objectOf(const ShapeCase& c)
     return test::sampleObject(QString::fromUtf8(c.name), c.type, c.color, c.properties);
 }
 
-// States a shape does not paint from: the reach must not depend on them either.
+// States at one place that differ in all a shape does not paint from (turn, visibility, scale,
+// flight): the reach must not depend on them either.
 std::vector<ObjectState> statesAt(Position p)
 {
     return { ObjectState(ObjectState::Fields { .position = p }),
