@@ -6,16 +6,17 @@
 #include "presentation/painters/label_painter.h"
 #include "presentation/painters/measure_painter.h"
 #include "presentation/painting/field_measurement.h"
-#include "presentation/painting/label_plate.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "domain/animation/trajectory_math.h"
 
 #include "core/json.h"
+#include "core/lru_cache.h"
 #include "core/numbers.h"
 #include "core/text.h"
 
 #include <QLineF>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -104,18 +105,69 @@ private:
     double m_bottom = -std::numeric_limits<double>::infinity();
 };
 
-// The ink of a laid-out text with its top-left corner at `topLeft`: its glyph outlines (the
-// rasterised glyphs may stray a device pixel from them) and, when `boxes`, its line boxes.
-QRectF textInk(const View& view, const TextBlock& block, QPointF topLeft, bool boxes)
+// What a reach needs of a laid-out text, relative to its top-left corner.
+struct TextInk {
+    QSizeF size;
+    QRectF glyphs; // the glyph outlines' box; null without glyphs
+    QRectF lines; // the line boxes together
+};
+
+enum class TextRole { annotation, zoneLabel, liningLabel, measureLabel };
+
+// The inputs of one painter's layout of a text.
+struct TextKey {
+    TextRole role;
+    QString text;
+    double a = 0, b = 0, c = 0;
+    QLocale locale = QLocale::c(); // a measure's length is written in it
+
+    bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, static_cast<int>(key.role), key.text, key.a, key.b, key.c);
+}
+
+// The inks of the texts measured so far, under the inputs of their layouts.
+LruCache<TextKey, TextInk>& keptInks()
+{
+    static LruCache<TextKey, TextInk> kept(1024);
+    return kept;
+}
+
+// The ink of the text the painter lays out for `key`, measured once per key: the layout comes
+// from the painters' text cache, whose key is built from every input as text, which costs more
+// than all the rest of a reach.
+template<typename LayOut> TextInk inkOf(const TextKey& key, LayOut&& layOut)
+{
+    LruCache<TextKey, TextInk>& kept = keptInks();
+    if (const TextInk* found = kept.find(key))
+        return *found;
+    const TextBlockPtr block = layOut();
+    TextInk ink { block->size(), block->glyphBounds(), QRectF() };
+    for (const QRectF& line : block->lineRects())
+        ink.lines = ink.lines.united(line);
+    return kept.insert(key, ink);
+}
+
+// The ink of a text with its top-left corner at `topLeft`: its glyph outlines (the rasterised
+// glyphs may stray a device pixel from them) and, when `boxes`, its line boxes.
+QRectF textInk(const View& view, const TextInk& text, QPointF topLeft, bool boxes)
 {
     QRectF ink;
-    const QRectF glyphs = block.glyphBounds();
-    if (!glyphs.isNull())
-        ink = glyphs.translated(topLeft).adjusted(-view.pixel, -view.pixel, view.pixel, view.pixel);
-    if (boxes)
-        for (const QRectF& line : block.lineRects())
-            ink = ink.united(line.translated(topLeft));
+    if (!text.glyphs.isNull())
+        ink = text.glyphs.translated(topLeft).adjusted(
+            -view.pixel, -view.pixel, view.pixel, view.pixel);
+    if (boxes && !text.lines.isNull())
+        ink = ink.united(text.lines.translated(topLeft));
     return ink;
+}
+
+// Where a text of `size` centred on the origin has its top-left corner.
+QPointF centred(QSizeF size)
+{
+    return QPointF(-size.width() / 2, -size.height() / 2);
 }
 
 void addDrawing(Extent& extent, const View& view, const StrategyObject& object)
@@ -153,12 +205,15 @@ void addAnnotation(
 {
     const double s = view.scale;
     const int64_t ink = object.color();
-    const CachedText laidOut = TextPainterCache::instance().text(ink,
-        ObjectProperties::text(object.properties(), "annotationText").value_or(QString()), 24 * s,
-        600, 0.2 * s, 1.15, 0.3 * view.size.width());
-    const TextBlock& block = *laidOut.block;
+    const QString text
+        = ObjectProperties::text(object.properties(), "annotationText").value_or(QString());
+    const double maxWidth = 0.3 * view.size.width();
+    const TextInk block = inkOf({ TextRole::annotation, text, s, maxWidth }, [&] {
+        return TextPainterCache::instance().get(ink, text, 24 * s, 600, 0.2 * s, 1.15, maxWidth);
+    });
     const double p = 6 * s;
-    const QRectF plate = QRectF(QPointF(-p, -p), QPointF(block.width() + p, block.height() + p));
+    const QRectF plate
+        = QRectF(QPointF(-p, -p), QPointF(block.size.width() + p, block.size.height() + p));
     // The rim: a pen of 1.5.
     QRectF local = plate.normalized().adjusted(-0.75, -0.75, 0.75, 0.75);
     // The shadow is blurred (sigma 1.5) into an image 3 sigmas and a unit wider than the plate
@@ -183,16 +238,17 @@ void addCentredLabel(Extent& extent, const View& view, const QString& text, int6
     const double m = euclideanMod(view.rotation, std::numbers::pi);
     if (m > std::numbers::pi / 4 && m < 3 * std::numbers::pi / 4)
         std::swap(boxHeight, boxWidth);
-    const TextBlockPtr block
-        = LabelPainter::layoutCenteredLabel(text, ink, boxHeight, view.scale, boxWidth);
+    const TextInk block
+        = inkOf({ TextRole::zoneLabel, text, boxHeight, boxWidth, view.scale }, [&] {
+              return LabelPainter::layoutCenteredLabel(text, ink, boxHeight, view.scale, boxWidth);
+          });
     const double pad = 4 * view.scale;
-    const double w = block->width();
-    const double h = block->height();
-    const QPointF topLeft(-w / 2, -h / 2);
+    const double w = block.size.width();
+    const double h = block.size.height();
+    const QPointF topLeft = centred(block.size);
     const QRectF plate
         = QRectF(QPointF(-w / 2 - pad, -h / 2 - pad), QPointF(w / 2 + pad, h / 2 + pad));
-    extent.addTurned(
-        view, centre, plate.normalized().united(textInk(view, *block, topLeft, false)));
+    extent.addTurned(view, centre, plate.normalized().united(textInk(view, block, topLeft, false)));
 }
 
 struct ZoneLook {
@@ -282,12 +338,13 @@ void addLining(
         0);
     if (look.label.isEmpty())
         return;
-    const CachedText text = TextPainterCache::instance().text(object.color(),
-        QStringLiteral(" ") + look.label + QStringLiteral(" "), 11 * view.scale, 600);
-    const TextBlock& block = *text.block;
-    const double inset = 4 * view.scale
-        + std::sqrt(block.width() * block.width() + block.height() * block.height()) / 2;
-    const QRectF ink = textInk(view, block, QPointF(-block.width() / 2, -block.height() / 2), true);
+    const TextInk block = inkOf({ TextRole::liningLabel, look.label, view.scale }, [&] {
+        return TextPainterCache::instance().get(object.color(),
+            QStringLiteral(" ") + look.label + QStringLiteral(" "), 11 * view.scale, 600);
+    });
+    const double w = block.size.width(), h = block.size.height();
+    const double inset = 4 * view.scale + std::sqrt(w * w + h * h) / 2;
+    const QRectF ink = textInk(view, block, centred(block.size), true);
     extent.addTurned(view,
         horizontal ? QPointF(start.x(), start.y() - inset) : QPointF(start.x() - inset, start.y()),
         ink);
@@ -323,15 +380,15 @@ void addMeasure(Extent& extent, const View& view, const PaintReachContext& conte
         for (const QPointF& at : { start - n, start + n, end - n, end + n })
             extent.add(at, pen);
     }
-    const QString label = MeasurePainter::measureLabelString(
-        look.label, FieldMeasurement::distanceMeters(context.configuration, from, to));
-    const CachedText text
-        = TextPainterCache::instance().text(object.color(), label, 24 * s, 600, 0.2 * s, 1.15);
-    const TextBlock& block = *text.block;
+    const double meters = FieldMeasurement::distanceMeters(context.configuration, from, to);
+    const TextInk block = inkOf(
+        { TextRole::measureLabel, look.label, meters, s, 0, QLocale() }, [&] {
+            return TextPainterCache::instance().get(object.color(),
+                MeasurePainter::measureLabelString(look.label, meters), 24 * s, 600, 0.2 * s, 1.15);
+        });
     // Glyphs only, stroked with a halo of 3.5.
     const double halo = 3.5 * std::abs(s) / 2;
-    const QRectF ink
-        = textInk(view, block, QPointF(-block.width() / 2, -block.height() / 2), false);
+    const QRectF ink = textInk(view, block, centred(block.size), false);
     if (!ink.isNull())
         extent.addTurned(view, (start + end) / 2, ink.adjusted(-halo, -halo, halo, halo));
 }

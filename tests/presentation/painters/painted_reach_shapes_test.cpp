@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLocale>
+#include <QPainter>
+
 #include <numbers>
 #include <string>
 #include <vector>
@@ -268,7 +272,8 @@ StrategyObject objectOf(const ShapeCase& c)
     return test::sampleObject(QString::fromUtf8(c.name), c.type, c.color, c.properties);
 }
 
-// States a shape does not paint from: the reach must not depend on them either.
+// States at one place that differ in all a shape does not paint from (turn, visibility, scale,
+// flight): the reach must not depend on them either.
 std::vector<ObjectState> statesAt(Position p)
 {
     return { ObjectState(ObjectState::Fields { .position = p }),
@@ -332,13 +337,130 @@ TEST(PaintedReachShapes, LiningsAndMeasuresStayWithinTheirReach)
     expectHeldUnderEveryView(lines());
 }
 
+// The pixels touched when the layer cache cannot keep the paint: at partial opacity every
+// drawing is drawn directly, and nothing clips it to the bounds its painter gives the cache.
+QRect paintedDirectly(const PaintReachContext& context, const StrategyObject& object,
+    const ObjectState& state, const QTransform& view, QSize size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setTransform(view);
+        painter.setOpacity(0.999);
+        ObjectStateMap states;
+        states.set(object.id(), state);
+        StrategyRenderer::renderObject(context.activityId, context.sizeMultiplier, painter,
+            context.canvasSize, context.configuration, object, context.objectScale,
+            context.viewRotation, context.zoom, states, nullptr);
+    }
+    QRect touched;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) > 0)
+                touched |= QRect(x, y, 1, 1);
+    }
+    return touched;
+}
+
+// Marks stacked on a letter reach far above and below its line: the reach holds them where no
+// cache clips them.
+TEST(PaintedReachShapes, GlyphsBeyondTheirLinesStayWithinTheReachWhenDrawnDirectly)
+{
+    const std::string marks = stacked.toStdString();
+    const ShapeCase cases[] = {
+        { "text", Type::annotation, { { "annotationText", marks } } },
+        { "zone label", Type::areaHighlight,
+            { { "bounds", box(0.4, 0.4, 0.2, 0.2) }, { "labelText", marks } } },
+        { "polygon label", Type::polygonAnnotation,
+            { { "vertices", points({ { 0.4, 0.6 }, { 0.5, 0.4 }, { 0.6, 0.6 } }) },
+                { "labelText", marks } } },
+        { "lining labels", Type::lining, { { "labelText", marks } }, { 0.5, 0.5 }, 0, 0,
+            QSizeF(300, 200) },
+        { "measure label", Type::measure, { { "endDx", 0.1 }, { "labelText", marks } } },
+        { "smooth arrow", Type::drawing,
+            { { "drawingType", "arrow" }, { "pathKind", "catmullRom" },
+                { "points", points({ { 0.45, 0.5 }, { 0.5, 0.4 }, { 0.55, 0.55 } }) },
+                { "strokeWidth", 7 } } },
+    };
+    const QSize size(1400, 1400);
+    int step = 0;
+    for (const ShapeCase& c : cases)
+        for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 },
+                 ViewCase { 0.5, std::numbers::pi / 2, 1 } }) {
+            SCOPED_TRACE(testing::Message() << c.name << " zoom " << v.zoom);
+            const PaintReachContext context = contextFor(v, c.canvas);
+            const StrategyObject object = objectOf(c);
+            const ObjectState state(ObjectState::Fields { .position = c.position });
+            const std::optional<QRectF> reach = PaintedReach::ofObject(context, object, state);
+            ASSERT_TRUE(reach.has_value());
+            const QTransform view
+                = test::reachView(context, centreOf(context, object, state, step++), size);
+            const QRect painted = paintedDirectly(context, object, state, view, size);
+            ASSERT_FALSE(painted.isNull());
+            ASSERT_TRUE(QRect(QPoint(1, 1), size - QSize(2, 2)).contains(painted));
+            const QRectF device = view.mapRect(*reach);
+            EXPECT_LE(device.left(), painted.left());
+            EXPECT_LE(device.top(), painted.top());
+            EXPECT_GE(device.right(), painted.right() + 1);
+            EXPECT_GE(device.bottom(), painted.bottom() + 1);
+        }
+}
+
+// Texts are measured once per layout: a text laid out anew (another width to wrap at, another
+// length, another language) is measured anew.
+TEST(PaintedReachShapes, ReachesFollowEveryInputOfTheirTexts)
+{
+    const ShapeCase text { "wrapping text", Type::annotation,
+        { { "annotationText", "Switch play to the far side as soon as the wing drifts" } } };
+    const ShapeCase zone { "zone label", Type::areaHighlight,
+        { { "bounds", box(0.45, 0.3, 0.1, 0.4) }, { "labelText", "Half space run" } } };
+    const ShapeCase shortMeasure { "measure", Type::measure,
+        { { "endDx", 0.01 }, { "labelText", "Run" } } };
+    ShapeCase longMeasure = shortMeasure;
+    longMeasure.properties["endDx"] = 0.3;
+    const QLocale before;
+    for (const QLocale& locale : { QLocale::c(), QLocale(QLocale::Arabic, QLocale::Egypt) }) {
+        QLocale::setDefault(locale);
+        for (const double width : { 900.0, 400.0, 1400.0 })
+            for (const ShapeCase* c :
+                std::vector<const ShapeCase*> { &text, &zone, &shortMeasure, &longMeasure }) {
+                SCOPED_TRACE(testing::Message()
+                    << c->name << " canvas " << width << " " << locale.name().toStdString());
+                const PaintReachContext context = contextFor({ 1, 0, 1 }, QSizeF(width, 600));
+                const StrategyObject object = objectOf(*c);
+                const ObjectState state(ObjectState::Fields { .position = c->position });
+                EXPECT_TRUE(test::paintStaysWithinReach(
+                    context, object, state, centreOf(context, object, state, 0)));
+                // Held tightly, so that a reach measured for another layout would show.
+                const QTransform view = test::reachView(
+                    context, centreOf(context, object, state, 0), QSize(1400, 1000));
+                const QRect painted
+                    = test::paintedPixels(context, object, state, view, QSize(1400, 1000));
+                const QRectF device = view.mapRect(*PaintedReach::ofObject(context, object, state));
+                const double slack = c == &text ? tight + 2 : tight;
+                EXPECT_LE(painted.left() - device.left(), slack);
+                EXPECT_LE(painted.top() - device.top(), slack);
+                EXPECT_LE(device.right() - (painted.right() + 1), slack);
+                EXPECT_LE(device.bottom() - (painted.bottom() + 1), slack);
+            }
+    }
+    QLocale::setDefault(before);
+}
+
 // Hostile values may paint far beyond the test image: whatever lands on it must be held, and
-// a reach is declared whenever the paint is bounded.
+// a reach is declared whenever the paint is bounded. Views turned more than once round, zoomed
+// far out, or at the object scale's ends count too.
 TEST(PaintedReachShapes, PropertiesFromSharesStayWithinTheirReach)
 {
     const QSize size(900, 700);
-    for (const ShapeCase& c : hostile())
-        for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 } }) {
+    std::vector<ShapeCase> cases = hostile();
+    for (const auto& group : { texts(), zones(), lines() })
+        cases.insert(cases.end(), group.begin(), group.end());
+    for (const ShapeCase& c : cases)
+        for (const ViewCase& v : { ViewCase { 1, 0, 1 }, ViewCase { 2.5, 0.7, 1.6 },
+                 ViewCase { 1, 0.3, 0.1 }, ViewCase { 1.3, 7.0, 1 }, ViewCase { 0.01, 0, 1 } }) {
             SCOPED_TRACE(testing::Message()
                 << c.name << " " << static_cast<int>(c.type) << " zoom " << v.zoom);
             const PaintReachContext context = contextFor(v);
