@@ -42,6 +42,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <vector>
 
 using namespace velmora;
 
@@ -134,9 +135,16 @@ int main(int argc, char** argv)
     settle(scheduler);
     const int branches = int(container.read(timelineControllerProvider).branches().size());
 
-    // Each loop plays the same steps from frame 0: the floor is the same step with only the
-    // canvas painted. One playthrough of those steps comes first, so that both loops meet the
-    // same kept pictures (the first to run would otherwise pay for what the second reuses).
+    // The two kinds of step take turns in blocks along the same playthroughs (the order swapped
+    // from one playthrough to the next), so that both meet the same stretches of the play and the
+    // same moods of a shared machine; sequential loops gave whichever ran second the better
+    // times. The first steps of a block are not counted: they still meet the other kind's data
+    // in the caches, and the window's first repaint takes what the floor's steps left dirty. One
+    // playthrough comes first, so that both kinds meet the same kept pictures.
+    constexpr int playthroughs = 8;
+    constexpr int blocksPerKind = 4;
+    constexpr int blockSteps = 12;
+    constexpr int settlingSteps = 4;
     const auto playFromStart = [&] {
         timeline->stop();
         settle(scheduler, 2);
@@ -154,20 +162,33 @@ int main(int argc, char** argv)
         tick();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     };
-    playFromStart();
-    for (int i = 0; i < warmUpRuns + measuredRuns; ++i)
-        editorStep();
-    playFromStart();
-    const double editorTick = medianMs(editorStep);
-    playFromStart();
-    const double canvasTick = medianMs([&] {
+    const auto canvasStep = [&] {
         tick();
         const QRect changed = canvas->playbackRepaint();
         if (changed.isEmpty())
             return;
         QPainter painter(&image);
         canvas->render(&painter, canvasOrigin + changed.topLeft(), QRegion(changed));
-    });
+    };
+    playFromStart();
+    for (int i = 0; i < 2 * blocksPerKind * blockSteps; ++i)
+        editorStep();
+    std::vector<double> editorTimes;
+    std::vector<double> canvasTimes;
+    for (int round = 0; round < playthroughs; ++round) {
+        playFromStart();
+        for (int block = 0; block < 2 * blocksPerKind; ++block) {
+            const bool editor = (block + round) % 2 == 0;
+            for (int step = 0; step < blockSteps; ++step) {
+                const double ms
+                    = editor ? bench::milliseconds(editorStep) : bench::milliseconds(canvasStep);
+                if (step >= settlingSteps)
+                    (editor ? editorTimes : canvasTimes).push_back(ms);
+            }
+        }
+    }
+    const double editorTick = bench::median(editorTimes);
+    const double canvasTick = bench::median(canvasTimes);
     // Drops the floor's updates, which no backing store took.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
     timeline->pause();

@@ -52,8 +52,8 @@ PaintReachContext contextFor(const Activity& activity, const View& view)
     const FieldConfiguration configuration = activity.createDefaultFieldConfiguration();
     PaintReachContext context;
     context.activityId = activity.id();
-    context.canvasSize = QSizeF(configuration.baseCanvasWidth(),
-        configuration.width() * configuration.pixelsPerMeter());
+    context.canvasSize = QSizeF(
+        configuration.baseCanvasWidth(), configuration.width() * configuration.pixelsPerMeter());
     context.configuration = configuration;
     context.objectScale = view.objectScale;
     context.viewRotation = view.viewRotation;
@@ -184,8 +184,8 @@ TEST(PaintedReachBodies, PlayersOfEveryActivityStayWithinTheirReach)
             for (const BodyCase& body : bodyCases()) {
                 const PlayerLook look = playerLooks[index % std::size(playerLooks)];
                 const StrategyObject player = playerWith(look.shield, look.number);
-                const ObjectState state = stateOf(positions[index % 2], body.rotation,
-                    body.scale, body.custom, body.visible);
+                const ObjectState state = stateOf(
+                    positions[index % 2], body.rotation, body.scale, body.custom, body.visible);
                 EXPECT_TRUE(holds(context, player, state))
                     << viewText(context) << ", " << body.name << ", number " << look.number;
                 ++index;
@@ -207,8 +207,8 @@ TEST(PaintedReachBodies, BallsOfEveryActivityStayWithinTheirReach)
             const PaintReachContext context = contextFor(*activity, view);
             int index = 0;
             for (const BodyCase& body : bodyCases()) {
-                const ObjectState state = stateOf(positions[index % 2], body.rotation,
-                    body.scale, body.custom, body.visible);
+                const ObjectState state = stateOf(
+                    positions[index % 2], body.rotation, body.scale, body.custom, body.visible);
                 EXPECT_TRUE(holds(context, balls[index % 2], state))
                     << viewText(context) << ", " << body.name;
                 ++index;
@@ -238,12 +238,12 @@ TEST(PaintedReachBodies, EquipmentStaysWithinItsReach)
     for (const View& view : allViews()) {
         const PaintReachContext context = contextFor(*soccer, view);
         for (const auto& kind : kinds) {
-            const StrategyObject object = test::sampleObject(
-                QStringLiteral("kit"), kind.type, 0xFFFF9800, kind.properties);
+            const StrategyObject object
+                = test::sampleObject(QStringLiteral("kit"), kind.type, 0xFFFF9800, kind.properties);
             int index = 0;
             for (const BodyCase& body : bodyCases()) {
-                const ObjectState state = stateOf(positions[index % 2], body.rotation,
-                    body.scale, body.custom, body.visible);
+                const ObjectState state = stateOf(
+                    positions[index % 2], body.rotation, body.scale, body.custom, body.visible);
                 EXPECT_TRUE(holds(context, object, state))
                     << viewText(context) << ", "
                     << EnumInfo<StrategyObjectType>::names[std::size_t(kind.type)] << " "
@@ -273,12 +273,13 @@ TEST(PaintedReachBodies, GroundedPlayersAndBallsAreBoundTightly)
             for (const double rotation : { 0.0, 0.6, 2.0, -1.2 }) {
                 const ObjectState state = stateOf(positions[0], rotation);
                 for (const PlayerLook& look : playerLooks) {
-                    EXPECT_TRUE(isTight(slackOf(context, playerWith(look.shield, look.number), state), 3))
+                    EXPECT_TRUE(
+                        isTight(slackOf(context, playerWith(look.shield, look.number), state), 3))
                         << viewText(context) << ", turned " << rotation << ", number "
                         << look.number;
                 }
-                const StrategyObject ball
-                    = test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
+                const StrategyObject ball = test::sampleObject(
+                    QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
                 const std::optional<QMargins> slack = slackOf(context, ball, state);
                 // The staged activities draw no ball on the field.
                 if (slack) {
