@@ -52,8 +52,8 @@ PaintReachContext contextFor(const Activity& activity, const View& view)
     const FieldConfiguration configuration = activity.createDefaultFieldConfiguration();
     PaintReachContext context;
     context.activityId = activity.id();
-    context.canvasSize = QSizeF(configuration.baseCanvasWidth(),
-        configuration.width() * configuration.pixelsPerMeter());
+    context.canvasSize = QSizeF(
+        configuration.baseCanvasWidth(), configuration.width() * configuration.pixelsPerMeter());
     context.configuration = configuration;
     context.objectScale = view.objectScale;
     context.viewRotation = view.viewRotation;
@@ -184,8 +184,8 @@ TEST(PaintedReachBodies, PlayersOfEveryActivityStayWithinTheirReach)
             for (const BodyCase& body : bodyCases()) {
                 const PlayerLook look = playerLooks[index % std::size(playerLooks)];
                 const StrategyObject player = playerWith(look.shield, look.number);
-                const ObjectState state = stateOf(positions[index % 2], body.rotation,
-                    body.scale, body.custom, body.visible);
+                const ObjectState state = stateOf(
+                    positions[index % 2], body.rotation, body.scale, body.custom, body.visible);
                 EXPECT_TRUE(holds(context, player, state))
                     << viewText(context) << ", " << body.name << ", number " << look.number;
                 ++index;
@@ -207,8 +207,8 @@ TEST(PaintedReachBodies, BallsOfEveryActivityStayWithinTheirReach)
             const PaintReachContext context = contextFor(*activity, view);
             int index = 0;
             for (const BodyCase& body : bodyCases()) {
-                const ObjectState state = stateOf(positions[index % 2], body.rotation,
-                    body.scale, body.custom, body.visible);
+                const ObjectState state = stateOf(
+                    positions[index % 2], body.rotation, body.scale, body.custom, body.visible);
                 EXPECT_TRUE(holds(context, balls[index % 2], state))
                     << viewText(context) << ", " << body.name;
                 ++index;
@@ -238,12 +238,12 @@ TEST(PaintedReachBodies, EquipmentStaysWithinItsReach)
     for (const View& view : allViews()) {
         const PaintReachContext context = contextFor(*soccer, view);
         for (const auto& kind : kinds) {
-            const StrategyObject object = test::sampleObject(
-                QStringLiteral("kit"), kind.type, 0xFFFF9800, kind.properties);
+            const StrategyObject object
+                = test::sampleObject(QStringLiteral("kit"), kind.type, 0xFFFF9800, kind.properties);
             int index = 0;
             for (const BodyCase& body : bodyCases()) {
-                const ObjectState state = stateOf(positions[index % 2], body.rotation,
-                    body.scale, body.custom, body.visible);
+                const ObjectState state = stateOf(
+                    positions[index % 2], body.rotation, body.scale, body.custom, body.visible);
                 EXPECT_TRUE(holds(context, object, state))
                     << viewText(context) << ", "
                     << EnumInfo<StrategyObjectType>::names[std::size_t(kind.type)] << " "
@@ -273,12 +273,13 @@ TEST(PaintedReachBodies, GroundedPlayersAndBallsAreBoundTightly)
             for (const double rotation : { 0.0, 0.6, 2.0, -1.2 }) {
                 const ObjectState state = stateOf(positions[0], rotation);
                 for (const PlayerLook& look : playerLooks) {
-                    EXPECT_TRUE(isTight(slackOf(context, playerWith(look.shield, look.number), state), 3))
+                    EXPECT_TRUE(
+                        isTight(slackOf(context, playerWith(look.shield, look.number), state), 3))
                         << viewText(context) << ", turned " << rotation << ", number "
                         << look.number;
                 }
-                const StrategyObject ball
-                    = test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
+                const StrategyObject ball = test::sampleObject(
+                    QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
                 const std::optional<QMargins> slack = slackOf(context, ball, state);
                 // The staged activities draw no ball on the field.
                 if (slack) {
@@ -287,6 +288,139 @@ TEST(PaintedReachBodies, GroundedPlayersAndBallsAreBoundTightly)
             }
         }
     }
+}
+
+TEST(PaintedReachBodies, EquipmentIsBoundTightly)
+{
+    const StrategyObjectType kinds[]
+        = { StrategyObjectType::marker, StrategyObjectType::cone, StrategyObjectType::tacklingBag,
+              StrategyObjectType::triangleCone, StrategyObjectType::crossMark };
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    for (const View& view : tightViews) {
+        const PaintReachContext context = contextFor(*soccer, view);
+        for (const StrategyObjectType kind : kinds) {
+            const StrategyObject object
+                = test::sampleObject(QStringLiteral("kit"), kind, 0xFFFF9800);
+            for (const double scale : { 1.0, 2.2 }) {
+                EXPECT_TRUE(isTight(slackOf(context, object, stateOf(positions[1], 0.5, scale)), 3))
+                    << viewText(context) << ", "
+                    << EnumInfo<StrategyObjectType>::names[std::size_t(kind)] << " x" << scale;
+            }
+        }
+    }
+}
+
+// The shadow of a body in the air is blurred by a kernel of three sigmas; how much of its tail
+// rounds to nothing depends on the shadow's opacity, so the reach keeps the whole kernel. It is
+// the one part bound wider than its paint: by less than those three sigmas.
+TEST(PaintedReachBodies, ShadowsInTheAirAreBoundByTheirBlur)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    for (const View& view : tightViews) {
+        const PaintReachContext context = contextFor(*soccer, view);
+        const int kernel = int(std::ceil(3 * 8 * view.zoom)) + 3;
+        for (const Json& air : { Json { { "inAir", true } }, Json { { "inAirProgress", 0.2 } } }) {
+            const ObjectState state = stateOf(positions[0], 0.3, 1, air);
+            for (const StrategyObject& body : { playerWith(false, ""),
+                     test::sampleObject(
+                         QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF) }) {
+                EXPECT_TRUE(isTight(slackOf(context, body, state), kernel))
+                    << viewText(context) << ", " << body.id().toStdString() << " " << air.dump();
+            }
+        }
+    }
+}
+
+class OwnPlayersActivity : public test::FakeActivity {
+public:
+    void renderPlayerOnField(
+        QPainter& canvas, const StrategyObject&, double radius, double) const override
+    {
+        canvas.fillRect(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::black);
+    }
+    bool usesCustomPlayerRendering() const override { return true; }
+};
+
+// Drawings the reach does not know of leave the caller to repaint everything; a sport that is
+// not registered draws no ball, only its shadow in the air.
+TEST(PaintedReachBodies, UnknownDrawingsDeclareNoReach)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    const StrategyObject ball
+        = test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
+    const ObjectState grounded = stateOf(positions[0], 0.4);
+    const ObjectState inAir = stateOf(positions[0], 0.4, 1, { { "inAir", true } });
+    const auto activity = std::make_shared<OwnPlayersActivity>();
+    const std::unique_ptr<BallCreatorRegistry> creators = BallCreatorRegistry::createDetached();
+    const std::unique_ptr<ActivityRegistry> lookup = ActivityRegistry::createDetached(*creators);
+    lookup->registerActivity(activity);
+    ActivityLookup::setInstance(lookup.get());
+    // The registry of every sport again when this test ends, however it ends.
+    const struct Restore {
+        ~Restore() { registry(); }
+    } restore;
+    PaintReachContext context = contextFor(*activity, View { 1.5, 0.2, 1.0 });
+    EXPECT_FALSE(PaintedReach::ofObject(context, playerWith(false, "9"), grounded));
+    EXPECT_FALSE(PaintedReach::ofObject(context, ball, grounded));
+
+    context.activityId = QStringLiteral("nowhere");
+    const std::optional<QRectF> nothing = PaintedReach::ofObject(context, ball, grounded);
+    ASSERT_TRUE(nothing);
+    EXPECT_TRUE(nothing->isEmpty());
+    EXPECT_TRUE(holds(context, ball, inAir));
+    EXPECT_TRUE(holds(context, playerWith(true, "12"), inAir));
+}
+
+TEST(PaintedReachBodies, HostileSizesAndPositions)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> cars = registry().tryGet(u"rocketLeague");
+    ASSERT_TRUE(soccer && cars);
+    const StrategyObject bodies[] = {
+        playerWith(true, "100"),
+        test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF),
+        test::sampleObject(QStringLiteral("kit"), StrategyObjectType::triangleCone, 0xFFFF9800),
+        test::sampleObject(QStringLiteral("kit"), StrategyObjectType::crossMark, 0xFFFF9800),
+        test::sampleObject(QStringLiteral("kit"), StrategyObjectType::marker, 0xFFFF9800,
+            { { "markerType", "cone" } }),
+    };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+
+    // Mirrored and oversized bodies (drawn directly, past the sprite cache's largest side)
+    // still paint within their reach.
+    const struct {
+        const char* name;
+        double stateScale;
+        double objectScale;
+    } sizes[] = { { "mirrored", -1.5, 1 }, { "mirrored by the play", 1, -1 }, { "oversized", 7, 1 },
+        { "flat", 0, 1 } };
+    for (const auto& size : sizes) {
+        for (const std::shared_ptr<const Activity>& activity : { soccer, cars }) {
+            const PaintReachContext context
+                = contextFor(*activity, View { 1.0, 0.4, size.objectScale });
+            for (const StrategyObject& body : bodies)
+                EXPECT_TRUE(holds(context, body, stateOf(positions[1], 0.9, size.stateScale)))
+                    << size.name << ", " << viewText(context) << ", " << body.id().toStdString();
+        }
+    }
+
+    // No bound where the numbers give none.
+    const PaintReachContext context = contextFor(*soccer, View { 1.0, 0.0, 1.0 });
+    PaintReachContext unzoomed = context;
+    unzoomed.zoom = 0;
+    for (const StrategyObject& body : bodies) {
+        const std::string id = body.id().toStdString();
+        EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(Position(nan, 0.5), 0))) << id;
+        EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(positions[0], 0, nan))) << id;
+        EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(positions[0], 0, infinity)))
+            << id;
+        EXPECT_FALSE(PaintedReach::ofObject(unzoomed, body, stateOf(positions[0], 0))) << id;
+    }
+    EXPECT_FALSE(PaintedReach::ofObject(context, bodies[0], stateOf(positions[0], infinity)));
 }
 
 } // namespace
