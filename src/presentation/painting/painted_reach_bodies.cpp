@@ -10,6 +10,8 @@
 #include "activities/core/icon_glyph.h"
 #include "activities/core/icon_glyph_painter.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -62,8 +64,8 @@ class Turn {
 public:
     Turn(QPointF origin, double angle)
         : m_origin(origin)
-        , m_cos(std::cos(angle))
-        , m_sin(std::sin(angle))
+        , m_cos(angle == 0 ? 1 : std::cos(angle))
+        , m_sin(angle == 0 ? 0 : std::sin(angle))
         , m_angle(angle)
     {
     }
@@ -125,12 +127,13 @@ double devicePixel(const PaintReachContext& context)
     return 1 / context.zoom;
 }
 
-ObjectGeometry geometryOf(
+// Where renderObject's geometry puts the body and how large.
+std::optional<ObjectGeometryService::BodyPlacement> placementOf(
     const PaintReachContext& context, const StrategyObject& object, const ObjectState& state)
 {
     const double m = context.sizeMultiplier ? context.sizeMultiplier(object.type()) : 1.0;
-    return ObjectGeometryService::calculateGeometry(context.canvasSize, context.configuration,
-        object, state, context.objectScale, context.zoom, m);
+    return ObjectGeometryService::bodyPlacement(
+        context.canvasSize, context.configuration, object, state, context.objectScale, m);
 }
 
 // The blurred oval under a body in the air: its box, the blur's margin (three sigmas and a
@@ -150,7 +153,41 @@ void addInAirShadow(Extent& extent, const PaintReachContext& context, QPointF ce
         0.75 * R + margin + imagePixel + devicePixel(context));
 }
 
-// The jersey number, upright on screen: the box its cached text is drawn in.
+struct NumberKey {
+    QString text;
+    double fontSize;
+    friend bool operator==(const NumberKey&, const NumberKey&) = default;
+};
+
+size_t qHash(const NumberKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.fontSize);
+}
+
+// The box a jersey number's cached text is drawn in, about the player's centre: what the
+// painter's text cache lays out (its ink plays no part in the layout), kept by text and size as
+// building the cache's key costs more than the rest of a player's reach.
+QRectF numberBox(const QString& text, double fontSize, int64_t ink)
+{
+    static QHash<NumberKey, QRectF> boxes;
+    NumberKey key { text, fontSize };
+    if (const auto found = boxes.constFind(key); found != boxes.constEnd())
+        return found.value();
+    const CachedText number = TextPainterCache::instance().text(ink, text, fontSize, 700);
+    const TextBlock& block = *number.block;
+    // The margin paintCachedText gives its layer for glyphs reaching past their boxes.
+    const double lineHeight = block.lineRects().empty() ? 0 : block.lineRects().front().height();
+    const double margin = 0.35 * lineHeight + 2;
+    const QRectF box(-block.width() / 2 - margin, -block.height() / 2 - margin,
+        block.width() + 2 * margin, block.height() + 2 * margin);
+    // A play holds a few dozen numbers in a size or two.
+    if (boxes.size() >= 1024)
+        boxes.clear();
+    boxes.insert(std::move(key), box);
+    return box;
+}
+
+// The jersey number, upright on screen.
 void addJerseyNumber(
     Extent& extent, const PaintReachContext& context, QPointF centre, const StrategyObject& player)
 {
@@ -158,15 +195,9 @@ void addJerseyNumber(
     const QString text = ObjectProperties::text(p, "jerseyNumber").value_or(QString());
     if (text.isEmpty())
         return;
-    const CachedText number = TextPainterCache::instance().text(
-        ObjectProperties::color(p, "numberColor").value_or(0xFFFFFFFF), text,
-        12 * context.objectScale, 700);
-    const TextBlock& block = *number.block;
-    // The margin paintCachedText gives its layer for glyphs reaching past their boxes.
-    const double lineHeight = block.lineRects().empty() ? 0 : block.lineRects().front().height();
-    const double margin = 0.35 * lineHeight + 2;
-    const QRectF box(-block.width() / 2 - margin, -block.height() / 2 - margin,
-        block.width() + 2 * margin, block.height() + 2 * margin);
+    const QRectF box = numberBox(text, 12 * context.objectScale,
+        ObjectProperties::color(p, "numberColor").value_or(0xFFFFFFFF));
+    // Copied from the layer cache: a pixel for the edge, one for the copy.
     Turn(centre, -context.viewRotation).addRect(extent, box, 2 * devicePixel(context));
 }
 
@@ -313,15 +344,19 @@ std::optional<QRectF> ofBody(
 {
     if (!(context.zoom > 0) || !std::isfinite(context.zoom))
         return std::nullopt;
-    const ObjectGeometry geometry = geometryOf(context, object, state);
-    const QPointF c = geometry.anchor;
+    const std::optional<ObjectGeometryService::BodyPlacement> placement
+        = placementOf(context, object, state);
+    if (!placement)
+        return std::nullopt;
+    const QPointF c = placement->anchor;
+    const double radius = placement->visualRadius;
     const double s = context.objectScale;
     const double edge = devicePixel(context);
     const JsonMap& p = object.properties();
     Extent extent;
     switch (object.type()) {
     case StrategyObjectType::player: {
-        const double r = geometry.visualRadius.value_or(15.0);
+        const double r = radius;
         addInAirShadow(extent, context, c, state, r);
         const std::shared_ptr<const Activity> activity = activityOf(context.activityId);
         if (activity && activity->usesCustomPlayerRendering()) {
@@ -335,7 +370,7 @@ std::optional<QRectF> ofBody(
         break;
     }
     case StrategyObjectType::ball: {
-        const double r = geometry.visualRadius.value_or(11.0);
+        const double r = radius;
         addInAirShadow(extent, context, c, state, r);
         const std::shared_ptr<const Activity> activity = activityOf(context.activityId);
         if (activity && !addBall(extent, context, *activity, c, r, state))
@@ -349,7 +384,7 @@ std::optional<QRectF> ofBody(
             : ObjectProperties::text(p, "markerType").value_or(QStringLiteral("circle"));
         if (markerType == QLatin1String("cone")) {
             // A ring out to the radius, and an outline of half a scale on it.
-            const double r = std::abs(geometry.visualRadius.value_or(8.0));
+            const double r = std::abs(radius);
             extent.addDisc(c, r + 0.25 * std::abs(s) + edge);
         } else {
             // Plain markers keep their own size, whatever the geometry says.
@@ -359,11 +394,11 @@ std::optional<QRectF> ofBody(
         break;
     }
     case StrategyObjectType::tacklingBag:
-        extent.addDisc(c, std::abs(geometry.visualRadius.value_or(15.0)) + std::abs(s) / 2 + edge);
+        extent.addDisc(c, std::abs(radius) + std::abs(s) / 2 + edge);
         break;
     case StrategyObjectType::triangleCone: {
         // Miter joins at 60 degree corners reach a pen width past them.
-        const double r = geometry.visualRadius.value_or(12.0);
+        const double r = radius;
         const Turn upright(c, -context.viewRotation);
         for (const QPointF corner :
             { QPointF(0, -r), QPointF(-0.866 * r, 0.5 * r), QPointF(0.866 * r, 0.5 * r) })
@@ -372,7 +407,7 @@ std::optional<QRectF> ofBody(
     }
     case StrategyObjectType::crossMark: {
         // Square corners with miter joins: each bar grown by half the pen.
-        const double r = std::abs(geometry.visualRadius.value_or(12.0));
+        const double r = std::abs(radius);
         const double pen = 0.25 * std::abs(s);
         const Turn upright(c, -context.viewRotation);
         const double thin = 0.15 * r + pen;
