@@ -342,7 +342,7 @@ std::shared_ptr<const Activity> activityOf(const QString& id)
 std::optional<QRectF> ofBody(
     const PaintReachContext& context, const StrategyObject& object, const ObjectState& state)
 {
-    if (!(context.zoom > 0) || !std::isfinite(context.zoom))
+    if (!(context.zoom > 0) || !std::isfinite(context.zoom) || !std::isfinite(context.objectScale))
         return std::nullopt;
     const std::optional<ObjectGeometryService::BodyPlacement> placement
         = placementOf(context, object, state);

@@ -412,6 +412,8 @@ TEST(PaintedReachBodies, HostileSizesAndPositions)
     const PaintReachContext context = contextFor(*soccer, View { 1.0, 0.0, 1.0 });
     PaintReachContext unzoomed = context;
     unzoomed.zoom = 0;
+    PaintReachContext unscaled = context;
+    unscaled.objectScale = nan;
     for (const StrategyObject& body : bodies) {
         const std::string id = body.id().toStdString();
         EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(Position(nan, 0.5), 0))) << id;
@@ -419,6 +421,7 @@ TEST(PaintedReachBodies, HostileSizesAndPositions)
         EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(positions[0], 0, infinity)))
             << id;
         EXPECT_FALSE(PaintedReach::ofObject(unzoomed, body, stateOf(positions[0], 0))) << id;
+        EXPECT_FALSE(PaintedReach::ofObject(unscaled, body, stateOf(positions[0], 0))) << id;
     }
     EXPECT_FALSE(PaintedReach::ofObject(context, bodies[0], stateOf(positions[0], infinity)));
 }
