@@ -3,6 +3,7 @@
 #include "domain/editor/object_geometry_service.h"
 #include "domain/editor/object_properties.h"
 #include "presentation/painters/player_painter.h"
+#include "presentation/painting/blur_cache.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/activity.h"
@@ -136,21 +137,19 @@ std::optional<ObjectGeometryService::BodyPlacement> placementOf(
         context.canvasSize, context.configuration, object, state, context.objectScale, m);
 }
 
-// The blurred oval under a body in the air: its box, the blur's margin (three sigmas and a
-// pixel of the blurred image), and an image pixel more, as the image is sized up to whole
-// pixels of its own scale (a power-of-two step near the zoom, at most 16, coarser for images
-// over 2048 pixels).
+// The blurred oval under a body in the air, as far as its blur shows.
 void addInAirShadow(Extent& extent, const PaintReachContext& context, QPointF centre,
     const ObjectState& state, double radius)
 {
-    if (!(PlayerPainter::inAirShadowOpacity(state) > 0) || !(radius > 0))
+    const double opacity = PlayerPainter::inAirShadowOpacity(state);
+    if (!(opacity > 0) || !(radius > 0))
         return;
     const double R = 1.2 * radius;
-    const double margin = 3 * 8 + 1;
-    const double side = 2 * R + 2 * margin;
-    const double imagePixel = std::max({ 1.1 / context.zoom, 1.0 / 16, side / 2048 });
-    extent.addBox(centre, R + margin + imagePixel + devicePixel(context),
-        0.75 * R + margin + imagePixel + devicePixel(context));
+    const QRectF oval(centre.x() - R, centre.y() - 0.75 * R, 2 * R, 1.5 * R);
+    const double spread = BlurCache::fillSpread(oval,
+        QColor::fromRgbF(0, 0, 0, static_cast<float>(std::min(opacity, 1.0))), 8, context.zoom);
+    extent.addBox(
+        centre, R + spread + devicePixel(context), 0.75 * R + spread + devicePixel(context));
 }
 
 struct NumberKey {

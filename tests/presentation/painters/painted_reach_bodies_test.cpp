@@ -311,23 +311,45 @@ TEST(PaintedReachBodies, EquipmentIsBoundTightly)
     }
 }
 
-// The shadow of a body in the air is blurred by a kernel of three sigmas; how much of its tail
-// rounds to nothing depends on the shadow's opacity, so the reach keeps the whole kernel. It is
-// the one part bound wider than its paint: by less than those three sigmas.
-TEST(PaintedReachBodies, ShadowsInTheAirAreBoundByTheirBlur)
+// The shadow of a body in the air is bound where its blur's tail rounds to nothing in the
+// shadow's opacity, as if it were the blur of a straight edge: the oval's curve fades sooner,
+// so the reach may lie up to a sigma (8) past its paint, the one part bound that much wider.
+TEST(PaintedReachBodies, ShadowsInTheAirAreBoundWhereTheirBlurFades)
 {
     const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     for (const View& view : tightViews) {
         const PaintReachContext context = contextFor(*soccer, view);
-        const int kernel = int(std::ceil(3 * 8 * view.zoom)) + 3;
+        const int sigma = int(std::ceil(8 * view.zoom)) + 4;
         for (const Json& air : { Json { { "inAir", true } }, Json { { "inAirProgress", 0.2 } } }) {
             const ObjectState state = stateOf(positions[0], 0.3, 1, air);
             for (const StrategyObject& body : { playerWith(false, ""),
                      test::sampleObject(
                          QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF) }) {
-                EXPECT_TRUE(isTight(slackOf(context, body, state), kernel))
+                EXPECT_TRUE(isTight(slackOf(context, body, state), sigma))
                     << viewText(context) << ", " << body.id().toStdString() << " " << air.dump();
+            }
+        }
+    }
+}
+
+// The fainter the shadow, the sooner its blur rounds to nothing; the reach follows that at
+// every opacity (up to full, where the progress passes 1 / 0.3) and image scale.
+TEST(PaintedReachBodies, ShadowsOfEveryOpacityStayWithinTheirReach)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    for (const double zoom : { 0.3, 0.5, 1.0, 1.7, 2.5, 4.0 }) {
+        const PaintReachContext context = contextFor(*soccer, View { zoom, 0.0, 1.0 });
+        for (const double progress : { 0.02, 0.2, 0.5, 1.0, 2.0, 3.4 }) {
+            const ObjectState state
+                = stateOf(positions[1], 0.8, 1, { { "inAirProgress", progress } });
+            for (const StrategyObject& body : { playerWith(false, ""),
+                     test::sampleObject(
+                         QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF) }) {
+                EXPECT_TRUE(holds(context, body, state))
+                    << "zoom " << zoom << ", progress " << progress << ", "
+                    << body.id().toStdString();
             }
         }
     }
