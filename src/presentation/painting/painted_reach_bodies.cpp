@@ -60,7 +60,8 @@ private:
 };
 
 // Where a painter that translated to `origin` and turned by `angle` (radians, clockwise on
-// screen, as QPainter::rotate) puts its local points.
+// screen, as QPainter::rotate) puts its local points. The painters turn by degrees, so past a
+// million turns the two part ways: such a turn has no bound here.
 class Turn {
 public:
     Turn(QPointF origin, double angle)
@@ -69,6 +70,10 @@ public:
         , m_sin(angle == 0 ? 0 : std::sin(angle))
         , m_angle(angle)
     {
+        if (!(std::abs(angle) <= 1e6)) {
+            m_cos = std::numeric_limits<double>::quiet_NaN();
+            m_sin = m_cos;
+        }
     }
 
     QPointF map(QPointF p) const
@@ -348,14 +353,13 @@ std::optional<QRectF> ofBody(
     if (!placement)
         return std::nullopt;
     const QPointF c = placement->anchor;
-    const double radius = placement->visualRadius;
+    const double r = placement->visualRadius;
     const double s = context.objectScale;
     const double edge = devicePixel(context);
     const JsonMap& p = object.properties();
     Extent extent;
     switch (object.type()) {
     case StrategyObjectType::player: {
-        const double r = radius;
         addInAirShadow(extent, context, c, state, r);
         const std::shared_ptr<const Activity> activity = activityOf(context.activityId);
         if (activity && activity->usesCustomPlayerRendering()) {
@@ -369,7 +373,6 @@ std::optional<QRectF> ofBody(
         break;
     }
     case StrategyObjectType::ball: {
-        const double r = radius;
         addInAirShadow(extent, context, c, state, r);
         const std::shared_ptr<const Activity> activity = activityOf(context.activityId);
         if (activity && !addBall(extent, context, *activity, c, r, state))
@@ -383,21 +386,19 @@ std::optional<QRectF> ofBody(
             : ObjectProperties::text(p, "markerType").value_or(QStringLiteral("circle"));
         if (markerType == QLatin1String("cone")) {
             // A ring out to the radius, and an outline of half a scale on it.
-            const double r = std::abs(radius);
-            extent.addDisc(c, r + 0.25 * std::abs(s) + edge);
+            extent.addDisc(c, std::abs(r) + 0.25 * std::abs(s) + edge);
         } else {
             // Plain markers keep their own size, whatever the geometry says.
-            const double r = (markerType == QLatin1String("circle") ? 10.0 : 8.0) * s;
-            extent.addDisc(c, std::abs(r) + edge);
+            const double own = (markerType == QLatin1String("circle") ? 10.0 : 8.0) * s;
+            extent.addDisc(c, std::abs(own) + edge);
         }
         break;
     }
     case StrategyObjectType::tacklingBag:
-        extent.addDisc(c, std::abs(radius) + std::abs(s) / 2 + edge);
+        extent.addDisc(c, std::abs(r) + std::abs(s) / 2 + edge);
         break;
     case StrategyObjectType::triangleCone: {
         // Miter joins at 60 degree corners reach a pen width past them.
-        const double r = radius;
         const Turn upright(c, -context.viewRotation);
         for (const QPointF corner :
             { QPointF(0, -r), QPointF(-0.866 * r, 0.5 * r), QPointF(0.866 * r, 0.5 * r) })
@@ -406,11 +407,10 @@ std::optional<QRectF> ofBody(
     }
     case StrategyObjectType::crossMark: {
         // Square corners with miter joins: each bar grown by half the pen.
-        const double r = std::abs(radius);
         const double pen = 0.25 * std::abs(s);
         const Turn upright(c, -context.viewRotation);
-        const double thin = 0.15 * r + pen;
-        const double wide = r + pen;
+        const double thin = 0.15 * std::abs(r) + pen;
+        const double wide = std::abs(r) + pen;
         upright.addRect(extent, QRectF(QPointF(-thin, -wide), QPointF(thin, wide)), edge);
         upright.addRect(extent, QRectF(QPointF(-wide, -thin), QPointF(wide, thin)), edge);
         break;

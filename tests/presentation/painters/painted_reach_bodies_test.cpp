@@ -446,6 +446,9 @@ TEST(PaintedReachBodies, HostileSizesAndPositions)
         EXPECT_FALSE(PaintedReach::ofObject(unscaled, body, stateOf(positions[0], 0))) << id;
     }
     EXPECT_FALSE(PaintedReach::ofObject(context, bodies[0], stateOf(positions[0], infinity)));
+    EXPECT_FALSE(PaintedReach::ofObject(context, bodies[0], stateOf(positions[0], 1e300)));
+    // Many turns round, short of that.
+    EXPECT_TRUE(holds(context, bodies[0], stateOf(positions[0], 2e5 + 0.3)));
 }
 
 } // namespace
