@@ -179,7 +179,8 @@ QRectF numberBox(const QString& text, double fontSize, int64_t ink)
         return found.value();
     const CachedText number = TextPainterCache::instance().text(ink, text, fontSize, 700);
     const TextBlock& block = *number.block;
-    // The margin paintCachedText gives its layer for glyphs reaching past their boxes.
+    // The margin paintCachedText gives its layer for glyphs reaching past their boxes: wider
+    // than the digits' ink, but all the layer's copy can hold.
     const double lineHeight = block.lineRects().empty() ? 0 : block.lineRects().front().height();
     const double margin = 0.35 * lineHeight + 2;
     const QRectF box(-block.width() / 2 - margin, -block.height() / 2 - margin,

@@ -158,6 +158,8 @@ const std::vector<BodyCase>& bodyCases()
         { "half way up", 0.4, 1, { { "inAirProgress", 0.5 } } },
         { "landing", 2.0, 1, { { "onGround", true } } },
         { "hidden and large", 5.5, 1.8, { { "inAirProgress", 1.0 } }, false },
+        // A small body under its number: the number's box is what reaches farthest.
+        { "shrunk", 0.7, 0.3, Json::object() },
     };
     return cases;
 }
