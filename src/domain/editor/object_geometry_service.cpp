@@ -122,12 +122,36 @@ HandleGeometry dragPuckHandle(const ObjectGeometry& g, double ppm, double r)
     return HandleGeometry::create(g.anchor + QPointF(0, distance), HandleType::dragPuck, g.zoom, s);
 }
 
+QPointF anchorOf(QSizeF canvasSize, const ObjectState& state)
+{
+    return QPointF(
+        state.position().x() * canvasSize.width(), state.position().y() * canvasSize.height());
+}
+
+double effectiveScale(StrategyObjectType type, const ObjectState& state, double globalScale)
+{
+    return state.scale() * globalScale * ObjectGeometryService::airGroundFactor(type, state);
+}
+
 QRectF ltrb(double l, double t, double r, double b)
 {
     return QRectF(QPointF(l, t), QPointF(r, b));
 }
 
 } // namespace
+
+std::optional<ObjectGeometryService::BodyPlacement> ObjectGeometryService::bodyPlacement(
+    QSizeF canvasSize, const FieldConfiguration& configuration, const StrategyObject& object,
+    const ObjectState& state, double globalScale, double activitySizeMultiplier)
+{
+    const TypeSizes sizes = sizesOf(object.type());
+    if (sizes.shape != Shape::circular)
+        return std::nullopt;
+    const double scale = effectiveScale(object.type(), state, globalScale);
+    // As calculateGeometry reckons it, to the last bit.
+    const double base = configuration.pixelsPerMeter() * scale * activitySizeMultiplier;
+    return BodyPlacement { anchorOf(canvasSize, state), sizes.visualFactor * base };
+}
 
 double ObjectGeometryService::airGroundFactor(StrategyObjectType type, const ObjectState& state)
 {
@@ -215,10 +239,10 @@ ObjectGeometry ObjectGeometryService::calculateGeometry(QSizeF canvasSize,
     ObjectGeometry g;
     g.type = object.type();
     g.position = state.position();
-    g.scale = state.scale() * globalScale * airGroundFactor(object.type(), state);
+    g.scale = effectiveScale(object.type(), state, globalScale);
     g.zoom = zoom;
     g.fieldSize = canvasSize;
-    g.anchor = QPointF(state.position().x() * W, state.position().y() * H);
+    g.anchor = anchorOf(canvasSize, state);
     const double scale = g.scale;
 
     switch (sizes.shape) {

@@ -6,10 +6,12 @@
 #include "data/models/object_state.h"
 #include "data/models/strategy_object.h"
 
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 
 #include <cstddef>
+#include <optional>
 
 namespace velmora {
 
@@ -26,6 +28,17 @@ public:
         const FieldConfiguration& configuration, const StrategyObject& object,
         const ObjectState& state, double globalScale, double zoom,
         double activitySizeMultiplier = 1.0);
+
+    // The anchor and visual radius calculateGeometry gives a player, ball or piece of
+    // equipment, without its selection and handles (for what runs per object and frame); none
+    // for the other kinds.
+    struct BodyPlacement {
+        QPointF anchor;
+        double visualRadius = 0;
+    };
+    static std::optional<BodyPlacement> bodyPlacement(QSizeF canvasSize,
+        const FieldConfiguration& configuration, const StrategyObject& object,
+        const ObjectState& state, double globalScale, double activitySizeMultiplier = 1.0);
 
     // The air and ground factor of the state: 1 when neither applies.
     static double airGroundFactor(StrategyObjectType type, const ObjectState& state);

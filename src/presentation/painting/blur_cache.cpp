@@ -1,8 +1,10 @@
 #include "presentation/painting/blur_cache.h"
 
 #include <QDataStream>
+#include <QHash>
 #include <QIODevice>
 #include <QPainter>
+#include <QPair>
 
 #include <algorithm>
 #include <cmath>
@@ -29,16 +31,60 @@ std::vector<float> gaussianKernel(double sigma)
     return weights;
 }
 
-double deviceScale(const QPainter& painter)
+// The scale the blurred images of a painter whose transform scales by `scale` are made at.
+double imageScale(double scale)
 {
-    const QTransform t = painter.combinedTransform();
-    const double det = std::fabs(t.m11() * t.m22() - t.m12() * t.m21());
-    const double scale = std::sqrt(det);
     if (!std::isfinite(scale) || scale <= 0)
         return 1.0;
     // Quarter steps of a power of two: near scales share an image.
     const double steps = std::round(std::log2(scale) * 4.0) / 4.0;
     return std::pow(2.0, std::clamp(steps, -6.0, 4.0));
+}
+
+double deviceScale(const QPainter& painter)
+{
+    const QTransform t = painter.combinedTransform();
+    const double det = std::fabs(t.m11() * t.m22() - t.m12() * t.m21());
+    return imageScale(std::sqrt(det));
+}
+
+double marginOf(double sigma, double penWidth)
+{
+    return 3.0 * std::max(sigma, 0.0) + penWidth / 2 + 1.0;
+}
+
+// The scale an image of `extent` is made at: smaller when it would pass the largest side.
+double fittedScale(double scale, QSizeF extent)
+{
+    const double side = std::max(extent.width(), extent.height()) * scale;
+    return side > maxImageSide ? scale * maxImageSide / side : scale;
+}
+
+// How many image pixels past its last non-zero mask pixel a blur of `sigma` pixels leaves a
+// pixel that a colour of `alpha` shows: from the first offset whose one-sided tail of weights,
+// at full coverage, rounds to a level the alpha turns into nothing.
+int visibleTail(double sigma, int alpha)
+{
+    static QHash<QPair<double, int>, int> tails;
+    const QPair<double, int> key(sigma, alpha);
+    if (const auto found = tails.constFind(key); found != tails.constEnd())
+        return found.value();
+    const std::vector<float> kernel = gaussianKernel(sigma);
+    const int radius = static_cast<int>(kernel.size() / 2);
+    // An image pixel shows when alpha x level / 255 rounds to 1 or more.
+    const int level = (128 + alpha - 1) / alpha;
+    int offset = radius + 1;
+    double tail = 0;
+    for (int i = radius; i >= 1; --i) {
+        tail += kernel[static_cast<std::size_t>(radius + i)];
+        if (255 * tail >= level - 0.5 - 1e-3)
+            break;
+        offset = i;
+    }
+    if (tails.size() >= 4096)
+        tails.clear();
+    tails.insert(key, offset);
+    return offset;
 }
 
 } // namespace
@@ -106,6 +152,22 @@ void BlurCache::fill(
     draw(painter, shape, nullptr, color, sigma);
 }
 
+double BlurCache::fillSpread(
+    const QRectF& controlPoints, const QColor& color, double sigma, double deviceScale)
+{
+    const double margin = marginOf(sigma, 0);
+    const double scale = fittedScale(
+        imageScale(deviceScale), controlPoints.size() + QSizeF(2 * margin, 2 * margin));
+    // The image ends a pixel past its margin at most.
+    const double image = margin + 1 / scale;
+    if (!(sigma * scale > 0.05) || color.alpha() == 0)
+        return image;
+    // The mask's pixel that holds the shape's edge, the tail past it, and one more for the
+    // smooth scaling of the image onto the device.
+    const int tail = visibleTail(sigma * scale, color.alpha());
+    return std::min(image, (tail + 2) / scale);
+}
+
 void BlurCache::stroke(QPainter& painter, const QPainterPath& shape, const QPen& pen, double sigma)
 {
     draw(painter, shape, &pen, pen.color(), sigma);
@@ -122,18 +184,16 @@ void BlurCache::draw(QPainter& painter, const QPainterPath& shape, const QPen* p
     if (shape.isEmpty() || color.alpha() == 0)
         return;
     const double penWidth = pen ? pen->widthF() : 0.0;
-    const double margin = 3.0 * std::max(sigma, 0.0) + penWidth / 2 + 1.0;
+    const double margin = marginOf(sigma, penWidth);
     const QRectF bounds = shape.controlPointRect();
     if (!std::isfinite(bounds.width()) || !std::isfinite(bounds.height()) || !std::isfinite(margin))
         return;
     const QPointF origin = bounds.topLeft() - QPointF(margin, margin);
     const QSizeF extent = bounds.size() + QSizeF(2 * margin, 2 * margin);
-    double scale = deviceScale(painter);
-    const double side = std::max(extent.width(), extent.height()) * scale;
-    if (!(side > 0))
+    const double unfitted = deviceScale(painter);
+    if (!(std::max(extent.width(), extent.height()) * unfitted > 0))
         return;
-    if (side > maxImageSide)
-        scale *= maxImageSide / side;
+    const double scale = fittedScale(unfitted, extent);
 
     QByteArray key;
     {

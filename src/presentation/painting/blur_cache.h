@@ -26,6 +26,11 @@ public:
     static BlurCache& instance();
 
     void fill(QPainter& painter, const QPainterPath& shape, const QColor& color, double sigma);
+    // How far past `controlPoints` (the box of a shape's control points) `fill` can touch a
+    // pixel, in the painter's units, under a painter whose transform scales by `deviceScale`:
+    // where the blur's tail rounds to nothing in `color`'s alpha, or the blurred image ends.
+    static double fillSpread(
+        const QRectF& controlPoints, const QColor& color, double sigma, double deviceScale);
     void stroke(QPainter& painter, const QPainterPath& shape, const QPen& pen, double sigma);
 
     std::size_t size() const { return m_images.size(); }

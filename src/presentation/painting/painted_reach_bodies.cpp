@@ -3,12 +3,15 @@
 #include "domain/editor/object_geometry_service.h"
 #include "domain/editor/object_properties.h"
 #include "presentation/painters/player_painter.h"
+#include "presentation/painting/blur_cache.h"
 #include "presentation/painting/text_painter_cache.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_lookup.h"
 #include "activities/core/icon_glyph.h"
 #include "activities/core/icon_glyph_painter.h"
+
+#include <QHash>
 
 #include <algorithm>
 #include <cmath>
@@ -57,15 +60,20 @@ private:
 };
 
 // Where a painter that translated to `origin` and turned by `angle` (radians, clockwise on
-// screen, as QPainter::rotate) puts its local points.
+// screen, as QPainter::rotate) puts its local points. The painters turn by degrees, so past a
+// million turns the two part ways: such a turn has no bound here.
 class Turn {
 public:
     Turn(QPointF origin, double angle)
         : m_origin(origin)
-        , m_cos(std::cos(angle))
-        , m_sin(std::sin(angle))
+        , m_cos(angle == 0 ? 1 : std::cos(angle))
+        , m_sin(angle == 0 ? 0 : std::sin(angle))
         , m_angle(angle)
     {
+        if (!(std::abs(angle) <= 1e6)) {
+            m_cos = std::numeric_limits<double>::quiet_NaN();
+            m_sin = m_cos;
+        }
     }
 
     QPointF map(QPointF p) const
@@ -125,32 +133,66 @@ double devicePixel(const PaintReachContext& context)
     return 1 / context.zoom;
 }
 
-ObjectGeometry geometryOf(
+// Where renderObject's geometry puts the body and how large.
+std::optional<ObjectGeometryService::BodyPlacement> placementOf(
     const PaintReachContext& context, const StrategyObject& object, const ObjectState& state)
 {
     const double m = context.sizeMultiplier ? context.sizeMultiplier(object.type()) : 1.0;
-    return ObjectGeometryService::calculateGeometry(context.canvasSize, context.configuration,
-        object, state, context.objectScale, context.zoom, m);
+    return ObjectGeometryService::bodyPlacement(
+        context.canvasSize, context.configuration, object, state, context.objectScale, m);
 }
 
-// The blurred oval under a body in the air: its box, the blur's margin (three sigmas and a
-// pixel of the blurred image), and an image pixel more, as the image is sized up to whole
-// pixels of its own scale (a power-of-two step near the zoom, at most 16, coarser for images
-// over 2048 pixels).
+// The blurred oval under a body in the air, as far as its blur shows.
 void addInAirShadow(Extent& extent, const PaintReachContext& context, QPointF centre,
     const ObjectState& state, double radius)
 {
-    if (!(PlayerPainter::inAirShadowOpacity(state) > 0) || !(radius > 0))
+    const double opacity = PlayerPainter::inAirShadowOpacity(state);
+    if (!(opacity > 0) || !(radius > 0))
         return;
     const double R = 1.2 * radius;
-    const double margin = 3 * 8 + 1;
-    const double side = 2 * R + 2 * margin;
-    const double imagePixel = std::max({ 1.1 / context.zoom, 1.0 / 16, side / 2048 });
-    extent.addBox(centre, R + margin + imagePixel + devicePixel(context),
-        0.75 * R + margin + imagePixel + devicePixel(context));
+    const QRectF oval(centre.x() - R, centre.y() - 0.75 * R, 2 * R, 1.5 * R);
+    const double spread = BlurCache::fillSpread(oval,
+        QColor::fromRgbF(0, 0, 0, static_cast<float>(std::min(opacity, 1.0))), 8, context.zoom);
+    extent.addBox(
+        centre, R + spread + devicePixel(context), 0.75 * R + spread + devicePixel(context));
 }
 
-// The jersey number, upright on screen: the box its cached text is drawn in.
+struct NumberKey {
+    QString text;
+    double fontSize;
+    friend bool operator==(const NumberKey&, const NumberKey&) = default;
+};
+
+size_t qHash(const NumberKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.text, key.fontSize);
+}
+
+// The box a jersey number's cached text is drawn in, about the player's centre: what the
+// painter's text cache lays out (its ink plays no part in the layout), kept by text and size as
+// building the cache's key costs more than the rest of a player's reach.
+QRectF numberBox(const QString& text, double fontSize, int64_t ink)
+{
+    static QHash<NumberKey, QRectF> boxes;
+    NumberKey key { text, fontSize };
+    if (const auto found = boxes.constFind(key); found != boxes.constEnd())
+        return found.value();
+    const CachedText number = TextPainterCache::instance().text(ink, text, fontSize, 700);
+    const TextBlock& block = *number.block;
+    // The margin paintCachedText gives its layer for glyphs reaching past their boxes: wider
+    // than the digits' ink, but all the layer's copy can hold.
+    const double lineHeight = block.lineRects().empty() ? 0 : block.lineRects().front().height();
+    const double margin = 0.35 * lineHeight + 2;
+    const QRectF box(-block.width() / 2 - margin, -block.height() / 2 - margin,
+        block.width() + 2 * margin, block.height() + 2 * margin);
+    // A play holds a few dozen numbers in a size or two.
+    if (boxes.size() >= 1024)
+        boxes.clear();
+    boxes.insert(std::move(key), box);
+    return box;
+}
+
+// The jersey number, upright on screen.
 void addJerseyNumber(
     Extent& extent, const PaintReachContext& context, QPointF centre, const StrategyObject& player)
 {
@@ -158,15 +200,9 @@ void addJerseyNumber(
     const QString text = ObjectProperties::text(p, "jerseyNumber").value_or(QString());
     if (text.isEmpty())
         return;
-    const CachedText number = TextPainterCache::instance().text(
-        ObjectProperties::color(p, "numberColor").value_or(0xFFFFFFFF), text,
-        12 * context.objectScale, 700);
-    const TextBlock& block = *number.block;
-    // The margin paintCachedText gives its layer for glyphs reaching past their boxes.
-    const double lineHeight = block.lineRects().empty() ? 0 : block.lineRects().front().height();
-    const double margin = 0.35 * lineHeight + 2;
-    const QRectF box(-block.width() / 2 - margin, -block.height() / 2 - margin,
-        block.width() + 2 * margin, block.height() + 2 * margin);
+    const QRectF box = numberBox(text, 12 * context.objectScale,
+        ObjectProperties::color(p, "numberColor").value_or(0xFFFFFFFF));
+    // Copied from the layer cache: a pixel for the edge, one for the copy.
     Turn(centre, -context.viewRotation).addRect(extent, box, 2 * devicePixel(context));
 }
 
@@ -311,17 +347,20 @@ std::shared_ptr<const Activity> activityOf(const QString& id)
 std::optional<QRectF> ofBody(
     const PaintReachContext& context, const StrategyObject& object, const ObjectState& state)
 {
-    if (!(context.zoom > 0) || !std::isfinite(context.zoom))
+    if (!(context.zoom > 0) || !std::isfinite(context.zoom) || !std::isfinite(context.objectScale))
         return std::nullopt;
-    const ObjectGeometry geometry = geometryOf(context, object, state);
-    const QPointF c = geometry.anchor;
+    const std::optional<ObjectGeometryService::BodyPlacement> placement
+        = placementOf(context, object, state);
+    if (!placement)
+        return std::nullopt;
+    const QPointF c = placement->anchor;
+    const double r = placement->visualRadius;
     const double s = context.objectScale;
     const double edge = devicePixel(context);
     const JsonMap& p = object.properties();
     Extent extent;
     switch (object.type()) {
     case StrategyObjectType::player: {
-        const double r = geometry.visualRadius.value_or(15.0);
         addInAirShadow(extent, context, c, state, r);
         const std::shared_ptr<const Activity> activity = activityOf(context.activityId);
         if (activity && activity->usesCustomPlayerRendering()) {
@@ -335,7 +374,6 @@ std::optional<QRectF> ofBody(
         break;
     }
     case StrategyObjectType::ball: {
-        const double r = geometry.visualRadius.value_or(11.0);
         addInAirShadow(extent, context, c, state, r);
         const std::shared_ptr<const Activity> activity = activityOf(context.activityId);
         if (activity && !addBall(extent, context, *activity, c, r, state))
@@ -349,21 +387,19 @@ std::optional<QRectF> ofBody(
             : ObjectProperties::text(p, "markerType").value_or(QStringLiteral("circle"));
         if (markerType == QLatin1String("cone")) {
             // A ring out to the radius, and an outline of half a scale on it.
-            const double r = std::abs(geometry.visualRadius.value_or(8.0));
-            extent.addDisc(c, r + 0.25 * std::abs(s) + edge);
+            extent.addDisc(c, std::abs(r) + 0.25 * std::abs(s) + edge);
         } else {
             // Plain markers keep their own size, whatever the geometry says.
-            const double r = (markerType == QLatin1String("circle") ? 10.0 : 8.0) * s;
-            extent.addDisc(c, std::abs(r) + edge);
+            const double own = (markerType == QLatin1String("circle") ? 10.0 : 8.0) * s;
+            extent.addDisc(c, std::abs(own) + edge);
         }
         break;
     }
     case StrategyObjectType::tacklingBag:
-        extent.addDisc(c, std::abs(geometry.visualRadius.value_or(15.0)) + std::abs(s) / 2 + edge);
+        extent.addDisc(c, std::abs(r) + std::abs(s) / 2 + edge);
         break;
     case StrategyObjectType::triangleCone: {
         // Miter joins at 60 degree corners reach a pen width past them.
-        const double r = geometry.visualRadius.value_or(12.0);
         const Turn upright(c, -context.viewRotation);
         for (const QPointF corner :
             { QPointF(0, -r), QPointF(-0.866 * r, 0.5 * r), QPointF(0.866 * r, 0.5 * r) })
@@ -372,11 +408,10 @@ std::optional<QRectF> ofBody(
     }
     case StrategyObjectType::crossMark: {
         // Square corners with miter joins: each bar grown by half the pen.
-        const double r = std::abs(geometry.visualRadius.value_or(12.0));
         const double pen = 0.25 * std::abs(s);
         const Turn upright(c, -context.viewRotation);
-        const double thin = 0.15 * r + pen;
-        const double wide = r + pen;
+        const double thin = 0.15 * std::abs(r) + pen;
+        const double wide = std::abs(r) + pen;
         upright.addRect(extent, QRectF(QPointF(-thin, -wide), QPointF(thin, wide)), edge);
         upright.addRect(extent, QRectF(QPointF(-wide, -thin), QPointF(wide, thin)), edge);
         break;

@@ -79,6 +79,34 @@ TEST(ObjectGeometry, AirAndGroundFactors)
             << row.custom.dump();
 }
 
+// What runs per object and frame places a body exactly where its full geometry does.
+TEST(ObjectGeometry, BodyPlacementIsTheGeometrysAnchorAndVisualRadius)
+{
+    const Json customs[] = { Json::object(), Json { { "inAir", true } },
+        Json { { "inAirProgress", 0.37 } }, Json { { "onGroundProgress", 0.8 } } };
+    for (int kind = 0; kind < int(EnumInfo<StrategyObjectType>::names.size()); ++kind) {
+        const auto type = static_cast<StrategyObjectType>(kind);
+        for (const Json& custom : customs) {
+            const StrategyObject o = object(type);
+            const ObjectState s
+                = ObjectState(ObjectState::Fields { .position = Position(0.31, 0.77),
+                    .scale = 1.3,
+                    .customProperties = JsonMap(custom) });
+            const ObjectGeometry g
+                = ObjectGeometryService::calculateGeometry(canvas, field(), o, s, 1.7, 2.5, 1.4);
+            const std::optional<ObjectGeometryService::BodyPlacement> placement
+                = ObjectGeometryService::bodyPlacement(canvas, field(), o, s, 1.7, 1.4);
+            ASSERT_EQ(placement.has_value(), g.visualRadius.has_value())
+                << EnumInfo<StrategyObjectType>::names[std::size_t(kind)];
+            if (!placement)
+                continue;
+            EXPECT_EQ(placement->anchor, g.anchor);
+            EXPECT_EQ(placement->visualRadius, *g.visualRadius)
+                << EnumInfo<StrategyObjectType>::names[std::size_t(kind)] << " " << custom.dump();
+        }
+    }
+}
+
 TEST(ObjectGeometry, ZoomZeroUsesTheScreenConstantsAsCanvasPixels)
 {
     const ObjectGeometry ball = geometryOf(object(StrategyObjectType::ball), state(0.5, 0.5), 0);

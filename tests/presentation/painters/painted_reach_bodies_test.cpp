@@ -158,6 +158,8 @@ const std::vector<BodyCase>& bodyCases()
         { "half way up", 0.4, 1, { { "inAirProgress", 0.5 } } },
         { "landing", 2.0, 1, { { "onGround", true } } },
         { "hidden and large", 5.5, 1.8, { { "inAirProgress", 1.0 } }, false },
+        // A small body under its number: the number's box is what reaches farthest.
+        { "shrunk", 0.7, 0.3, Json::object() },
     };
     return cases;
 }
@@ -288,6 +290,167 @@ TEST(PaintedReachBodies, GroundedPlayersAndBallsAreBoundTightly)
             }
         }
     }
+}
+
+TEST(PaintedReachBodies, EquipmentIsBoundTightly)
+{
+    const StrategyObjectType kinds[]
+        = { StrategyObjectType::marker, StrategyObjectType::cone, StrategyObjectType::tacklingBag,
+              StrategyObjectType::triangleCone, StrategyObjectType::crossMark };
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    for (const View& view : tightViews) {
+        const PaintReachContext context = contextFor(*soccer, view);
+        for (const StrategyObjectType kind : kinds) {
+            const StrategyObject object
+                = test::sampleObject(QStringLiteral("kit"), kind, 0xFFFF9800);
+            for (const double scale : { 1.0, 2.2 }) {
+                EXPECT_TRUE(isTight(slackOf(context, object, stateOf(positions[1], 0.5, scale)), 3))
+                    << viewText(context) << ", "
+                    << EnumInfo<StrategyObjectType>::names[std::size_t(kind)] << " x" << scale;
+            }
+        }
+    }
+}
+
+// The shadow of a body in the air is bound where its blur's tail rounds to nothing in the
+// shadow's opacity, as if it were the blur of a straight edge: the oval's curve fades sooner,
+// so the reach may lie up to a sigma (8) past its paint, the one part bound that much wider.
+TEST(PaintedReachBodies, ShadowsInTheAirAreBoundWhereTheirBlurFades)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    for (const View& view : tightViews) {
+        const PaintReachContext context = contextFor(*soccer, view);
+        const int sigma = int(std::ceil(8 * view.zoom)) + 4;
+        for (const Json& air : { Json { { "inAir", true } }, Json { { "inAirProgress", 0.2 } } }) {
+            const ObjectState state = stateOf(positions[0], 0.3, 1, air);
+            for (const StrategyObject& body : { playerWith(false, ""),
+                     test::sampleObject(
+                         QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF) }) {
+                EXPECT_TRUE(isTight(slackOf(context, body, state), sigma))
+                    << viewText(context) << ", " << body.id().toStdString() << " " << air.dump();
+            }
+        }
+    }
+}
+
+// The fainter the shadow, the sooner its blur rounds to nothing; the reach follows that at
+// every opacity (up to full, where the progress passes 1 / 0.3) and image scale.
+TEST(PaintedReachBodies, ShadowsOfEveryOpacityStayWithinTheirReach)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    for (const double zoom : { 0.3, 0.5, 1.0, 1.7, 2.5, 4.0 }) {
+        const PaintReachContext context = contextFor(*soccer, View { zoom, 0.0, 1.0 });
+        for (const double progress : { 0.02, 0.2, 0.5, 1.0, 2.0, 3.4 }) {
+            const ObjectState state
+                = stateOf(positions[1], 0.8, 1, { { "inAirProgress", progress } });
+            for (const StrategyObject& body : { playerWith(false, ""),
+                     test::sampleObject(
+                         QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF) }) {
+                EXPECT_TRUE(holds(context, body, state))
+                    << "zoom " << zoom << ", progress " << progress << ", "
+                    << body.id().toStdString();
+            }
+        }
+    }
+}
+
+class OwnPlayersActivity : public test::FakeActivity {
+public:
+    void renderPlayerOnField(
+        QPainter& canvas, const StrategyObject&, double radius, double) const override
+    {
+        canvas.fillRect(QRectF(-radius, -radius, 2 * radius, 2 * radius), Qt::black);
+    }
+    bool usesCustomPlayerRendering() const override { return true; }
+};
+
+// Drawings the reach does not know of leave the caller to repaint everything; a sport that is
+// not registered draws no ball, only its shadow in the air.
+TEST(PaintedReachBodies, UnknownDrawingsDeclareNoReach)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    ASSERT_TRUE(soccer);
+    const StrategyObject ball
+        = test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
+    const ObjectState grounded = stateOf(positions[0], 0.4);
+    const ObjectState inAir = stateOf(positions[0], 0.4, 1, { { "inAir", true } });
+    const auto activity = std::make_shared<OwnPlayersActivity>();
+    const std::unique_ptr<BallCreatorRegistry> creators = BallCreatorRegistry::createDetached();
+    const std::unique_ptr<ActivityRegistry> lookup = ActivityRegistry::createDetached(*creators);
+    lookup->registerActivity(activity);
+    ActivityLookup::setInstance(lookup.get());
+    // The registry of every sport again when this test ends, however it ends.
+    const struct Restore {
+        ~Restore() { registry(); }
+    } restore;
+    PaintReachContext context = contextFor(*activity, View { 1.5, 0.2, 1.0 });
+    EXPECT_FALSE(PaintedReach::ofObject(context, playerWith(false, "9"), grounded));
+    EXPECT_FALSE(PaintedReach::ofObject(context, ball, grounded));
+
+    context.activityId = QStringLiteral("nowhere");
+    const std::optional<QRectF> nothing = PaintedReach::ofObject(context, ball, grounded);
+    ASSERT_TRUE(nothing);
+    EXPECT_TRUE(nothing->isEmpty());
+    EXPECT_TRUE(holds(context, ball, inAir));
+    EXPECT_TRUE(holds(context, playerWith(true, "12"), inAir));
+}
+
+TEST(PaintedReachBodies, HostileSizesAndPositions)
+{
+    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> cars = registry().tryGet(u"rocketLeague");
+    ASSERT_TRUE(soccer && cars);
+    const StrategyObject bodies[] = {
+        playerWith(true, "100"),
+        test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF),
+        test::sampleObject(QStringLiteral("kit"), StrategyObjectType::triangleCone, 0xFFFF9800),
+        test::sampleObject(QStringLiteral("kit"), StrategyObjectType::crossMark, 0xFFFF9800),
+        test::sampleObject(QStringLiteral("kit"), StrategyObjectType::marker, 0xFFFF9800,
+            { { "markerType", "cone" } }),
+    };
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+
+    // Mirrored and oversized bodies (drawn directly, past the sprite cache's largest side)
+    // still paint within their reach.
+    const struct {
+        const char* name;
+        double stateScale;
+        double objectScale;
+    } sizes[] = { { "mirrored", -1.5, 1 }, { "mirrored by the play", 1, -1 }, { "oversized", 7, 1 },
+        { "flat", 0, 1 } };
+    for (const auto& size : sizes) {
+        for (const std::shared_ptr<const Activity>& activity : { soccer, cars }) {
+            const PaintReachContext context
+                = contextFor(*activity, View { 1.0, 0.4, size.objectScale });
+            for (const StrategyObject& body : bodies)
+                EXPECT_TRUE(holds(context, body, stateOf(positions[1], 0.9, size.stateScale)))
+                    << size.name << ", " << viewText(context) << ", " << body.id().toStdString();
+        }
+    }
+
+    // No bound where the numbers give none.
+    const PaintReachContext context = contextFor(*soccer, View { 1.0, 0.0, 1.0 });
+    PaintReachContext unzoomed = context;
+    unzoomed.zoom = 0;
+    PaintReachContext unscaled = context;
+    unscaled.objectScale = nan;
+    for (const StrategyObject& body : bodies) {
+        const std::string id = body.id().toStdString();
+        EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(Position(nan, 0.5), 0))) << id;
+        EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(positions[0], 0, nan))) << id;
+        EXPECT_FALSE(PaintedReach::ofObject(context, body, stateOf(positions[0], 0, infinity)))
+            << id;
+        EXPECT_FALSE(PaintedReach::ofObject(unzoomed, body, stateOf(positions[0], 0))) << id;
+        EXPECT_FALSE(PaintedReach::ofObject(unscaled, body, stateOf(positions[0], 0))) << id;
+    }
+    EXPECT_FALSE(PaintedReach::ofObject(context, bodies[0], stateOf(positions[0], infinity)));
+    EXPECT_FALSE(PaintedReach::ofObject(context, bodies[0], stateOf(positions[0], 1e300)));
+    // Many turns round, short of that.
+    EXPECT_TRUE(holds(context, bodies[0], stateOf(positions[0], 2e5 + 0.3)));
 }
 
 } // namespace
