@@ -219,7 +219,8 @@ void BaseballActivity::renderBallOnField(
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(light ? Qt::black : Qt::white);
     canvas.drawEllipse(QPointF(0, 0), r, r);
-    paintCentredGlyph(canvas, 0xE5E5, 2.5 * r, FieldRendererBase::toColor(ball.color()));
+    paintCentredGlyph(canvas, MaterialIcons::sportsBaseball().codePoint, 2.5 * r,
+        FieldRendererBase::toColor(ball.color()));
 }
 
 } // namespace velmora

@@ -135,7 +135,8 @@ void BasketballActivity::renderBallOnField(
     canvas.setPen(Qt::NoPen);
     canvas.setBrush(Qt::black);
     canvas.drawEllipse(QPointF(0, 0), r, r);
-    paintCentredGlyph(canvas, 0xE5E6, 2.5 * r, FieldRendererBase::toColor(ball.color()));
+    paintCentredGlyph(canvas, MaterialIcons::sportsBasketball().codePoint, 2.5 * r,
+        FieldRendererBase::toColor(ball.color()));
     QPen rim(Qt::black, 1.5 * scale);
     canvas.setPen(rim);
     canvas.setBrush(Qt::NoBrush);

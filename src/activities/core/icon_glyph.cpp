@@ -29,7 +29,8 @@ IconGlyph cropSquare()
 }
 IconGlyph pentagonOutlined()
 {
-    return { QStringLiteral("pentagon_outlined"), 0xf0f7 };
+    // The icon font installed with the app has no outlined pentagon: its filled one stands in.
+    return { QStringLiteral("pentagon_outlined"), 0xeb50 };
 }
 IconGlyph horizontalRule()
 {
@@ -113,7 +114,7 @@ IconGlyph category()
 }
 IconGlyph ballGlyph()
 {
-    return { QStringLiteral("sports_soccer_ball"), 0xe5f2 };
+    return sportsSoccer();
 }
 
 } // namespace velmora::MaterialIcons

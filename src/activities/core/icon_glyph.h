@@ -48,7 +48,7 @@ IconGlyph pool();
 IconGlyph theaterComedy();
 IconGlyph musicNote();
 IconGlyph category();
-// The glyph painted on the shared glyph ball (U+E5F2).
+// The glyph painted on the shared glyph ball: sports_soccer.
 IconGlyph ballGlyph();
 } // namespace MaterialIcons
 

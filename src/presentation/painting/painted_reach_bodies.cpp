@@ -272,8 +272,8 @@ const GlyphBall* glyphBallOf(const QString& activityId)
         { "tchoukball", 4, 2.6, MaterialIcons::ballGlyph().codePoint, 0 },
         { "rocketLeague", 4, 2.6, MaterialIcons::ballGlyph().codePoint, 0 },
         { "tennis", 4, 2.4, MaterialIcons::sportsTennis().codePoint, 0 },
-        { "baseball", 4, 2.5, 0xE5E5, 0 },
-        { "basketball", 6, 2.5, 0xE5E6, 1.5 },
+        { "baseball", 4, 2.5, MaterialIcons::sportsBaseball().codePoint, 0 },
+        { "basketball", 6, 2.5, MaterialIcons::sportsBasketball().codePoint, 1.5 },
         { "volleyball", 8, 2.5, MaterialIcons::sportsVolleyball().codePoint, 1.5 },
     };
     for (const GlyphBall& ball : balls) {

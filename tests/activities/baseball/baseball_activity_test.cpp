@@ -142,8 +142,10 @@ TEST(BaseballActivityTest, TopDownBallSitsOnADiscOfTheContrastingShade)
         QPainter painter(&image);
         baseball.renderBallOnField(painter, baseball.createBall(color), QPointF(30, 30), 11, 1);
         painter.end();
-        // r = 15; the glyph leaves the disc's rim showing.
-        EXPECT_TRUE(colorNear(image.pixelColor(30 + 14, 30), disc, 60));
+        // r = 15; the disc shows through the glyph's seams, the glyph is the ball's colour and
+        // ends with the disc.
+        EXPECT_TRUE(colorNear(image.pixelColor(30 + 4, 30), disc, 60));
+        EXPECT_TRUE(colorNear(image.pixelColor(30 + 10, 30), QRgb(color), 60));
         EXPECT_EQ(image.pixelColor(30 + 16, 30).alpha(), 0);
     }
 }

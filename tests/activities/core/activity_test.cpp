@@ -1,6 +1,7 @@
 #include "activities/core/activity.h"
 
 #include "activities/core/ball_objects.h"
+#include "activities/core/icon_glyph.h"
 #include "activities/core/icon_glyph_painter.h"
 #include "activities/support/fake_activity.h"
 
@@ -10,6 +11,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 
 #include <cmath>
 
@@ -185,6 +187,24 @@ TEST(BallObjectsTest, GlyphFacesStayBoundedAndDrawAlike)
     EXPECT_EQ(draw(40), first);
     EXPECT_EQ(draw(0), draw(1)); // sizes below 1 draw at 1
     EXPECT_EQ(draw(-5), draw(1));
+}
+
+// A code point the installed icon font lacks draws its "missing glyph" box, on the field and in
+// the tool lists alike.
+TEST(BallObjectsTest, EveryIconGlyphIsInTheIconFont)
+{
+    const QRawFont font = QRawFont::fromFont(QFont(QString::fromLatin1(materialIconFontFamily)));
+    ASSERT_TRUE(font.isValid());
+    ASSERT_EQ(font.familyName(), QString::fromLatin1("Material Icons"));
+    using namespace MaterialIcons;
+    for (const IconGlyph& glyph : { person(), traffic(), changeHistory(), add(), textFields(),
+             cropSquare(), pentagonOutlined(), horizontalRule(), straighten(), radar(), sports(),
+             sportsRugby(), sportsFootball(), sportsSoccer(), sportsHandball(), sportsBasketball(),
+             sportsVolleyball(), sportsBaseball(), sportsTennis(), sportsEsports(),
+             sportsMotorsports(), circle(), directionsCar(), pool(), theaterComedy(), musicNote(),
+             category(), ballGlyph() })
+        EXPECT_TRUE(font.supportsCharacter(glyph.codePoint))
+            << glyph.name.toStdString() << " U+" << std::hex << std::uint32_t(glyph.codePoint);
 }
 
 } // namespace

@@ -105,8 +105,10 @@ TEST(HandballActivityTest, TopDownBallIsTheGlyphBall)
     painter.translate(30, 30);
     handball.renderBallOnField(painter, handball.createBall(0xFFFF0000), {}, 11, 1);
     painter.end();
-    EXPECT_GT(image.pixelColor(30 + 14, 30).alpha(), 0); // radius (11 + 4) x 1
-    EXPECT_EQ(image.pixelColor(30 + 16, 30).alpha(), 0);
+    // Radius (11 + 4) x 1; the glyph's black ring ends a pixel past the disc.
+    EXPECT_EQ(image.pixelColor(30 + 10, 30), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(30 + 14, 30), QColor(Qt::black));
+    EXPECT_EQ(image.pixelColor(30 + 17, 30).alpha(), 0);
 }
 
 TEST(HandballFieldRendererTest, Geometry)
