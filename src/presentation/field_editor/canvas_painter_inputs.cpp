@@ -21,6 +21,11 @@ namespace velmora {
 
 FieldCanvasPainterInputs FieldEditorWidgetState::playbackChangeInputs()
 {
+    return objectPaintInputs(paintedObjects());
+}
+
+FieldCanvasPainterInputs FieldEditorWidgetState::objectPaintInputs(const PaintedObjects& painted)
+{
     FieldCanvasPainterInputs in;
     const auto selected = std::make_shared<OrderedSet<QString>>();
     for (const QString& id : selection()->selectedObjectIds())
@@ -30,7 +35,7 @@ FieldCanvasPainterInputs FieldEditorWidgetState::playbackChangeInputs()
     in.activityId = m_inputs.activityId && !m_inputs.activityId->isEmpty()
         ? *m_inputs.activityId
         : QStringLiteral("rugby");
-    in.objects = paintedObjects().objects;
+    in.objects = painted.objects;
     in.transformState = transform()->state();
     in.objectStateManager = objectStates();
     for (const QString& id : m_container.read(editorPositionHighlightProvider).objectIds)
@@ -53,29 +58,17 @@ FieldCanvasPainterInputs FieldEditorWidgetState::playbackChangeInputs()
 
 FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
 {
-    FieldCanvasPainterInputs in;
-    const auto selected = std::make_shared<OrderedSet<QString>>();
-    for (const QString& id : selection()->selectedObjectIds())
-        selected->insert(id);
-    in.selectedObjectIds = selected;
-    in.fieldRenderer = m_container.read(editorFieldRendererProvider);
-    in.activityId = m_inputs.activityId && !m_inputs.activityId->isEmpty()
-        ? *m_inputs.activityId
-        : QStringLiteral("rugby");
     const PaintedObjects painted = paintedObjects();
-    in.objects = painted.objects;
+    FieldCanvasPainterInputs in = objectPaintInputs(painted);
     in.frameStates = painted.states;
     in.objectRevisions = painted.revisions;
     in.objectsSource = parsedObjects();
     in.spatialIndex = &m_spatialIndex;
-    in.transformState = transform()->state();
     in.viewSize = m.canvasSize;
     in.viewportController = m_container.read(viewportControllerProvider);
     in.repaint = m_animatedStates;
     in.renderingQuality = getPerformanceMode();
 
-    const auto states = objectStates();
-    in.objectStateManager = states;
     const auto controller = magnetism();
     {
         MagnetismObjects objects = magnetismObjects();
@@ -99,24 +92,12 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
         // Nothing to keep between drags.
         m_stillLayer.reset();
     }
-    for (const QString& id : m_container.read(editorPositionHighlightProvider).objectIds)
-        in.highlightObjectIds.insert(id);
 
     const auto store = frameStore();
     in.currentFrameIndex = store->currentFrameIndex();
     in.activeBranchId = store->currentBranchId();
     in.frames = std::make_shared<const std::vector<FrameData>>(
         store->getResolvedFrames(store->currentBranchId()).vector());
-    in.playbackState = m_container.read(timelineControllerProvider).playbackState();
-    if (in.playbackState == TimelinePlaybackState::playing) {
-        if (const auto& saved
-            = m_container.notifier(timelineControllerProvider)->savedSelection()) {
-            OrderedSet<QString> ids;
-            for (const QString& id : *saved)
-                ids.insert(id);
-            in.playbackHighlightIds = std::move(ids);
-        }
-    }
     if (m_animatedStates->value())
         in.interpolatedStates = m_animatedStates->value();
 
@@ -127,10 +108,7 @@ FieldCanvasPainterInputs FieldEditorWidgetState::painterInputs()
         in.arrowPreviewColor = color;
         in.arrowStrokeWidth = m_container.read(currentStrokeWidthProvider);
     }
-    in.showObjectPaths = m_container.read(showObjectPathsProvider);
     in.showGrid = m_container.read(showGridProvider);
-    in.showSelectionAreas = m_container.read(showSelectionAreasProvider);
-    in.globalObjectScale = getObjectScale();
 
     if (m.manualActiveStroke)
         in.activeStroke = std::make_shared<const ActiveStroke>(*m.manualActiveStroke);

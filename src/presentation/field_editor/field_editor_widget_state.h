@@ -254,6 +254,8 @@ public:
     FieldCanvasPainterInputs painterInputs();
     // The part of painterInputs() a playback tick's change is computed from.
     FieldCanvasPainterInputs playbackChangeInputs();
+    // That part, for the objects `painted`.
+    FieldCanvasPainterInputs objectPaintInputs(const PaintedObjects& painted);
 
     // ---- reads
     FieldConfiguration getFieldConfiguration() const;

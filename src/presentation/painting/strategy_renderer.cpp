@@ -81,22 +81,6 @@ std::shared_ptr<const Activity> activityOf(const QString& id)
     return ActivityLookup::instance().tryGet(id);
 }
 
-bool usesGeometry(StrategyObjectType type)
-{
-    switch (type) {
-    case StrategyObjectType::player:
-    case StrategyObjectType::ball:
-    case StrategyObjectType::marker:
-    case StrategyObjectType::cone:
-    case StrategyObjectType::tacklingBag:
-    case StrategyObjectType::triangleCone:
-    case StrategyObjectType::crossMark:
-        return true;
-    default:
-        return false;
-    }
-}
-
 ZonePainter::ZoneStyle zoneStyle(const StrategyObject& object)
 {
     const JsonMap& p = object.properties();
@@ -189,6 +173,22 @@ TextBlockPtr StrategyRenderer::getCachedTextPainter(int64_t ink, const QString& 
         ink, text, fontSize, fontWeight, letterSpacing, lineHeight, maxWidth);
 }
 
+bool StrategyRenderer::usesGeometry(StrategyObjectType type)
+{
+    switch (type) {
+    case StrategyObjectType::player:
+    case StrategyObjectType::ball:
+    case StrategyObjectType::marker:
+    case StrategyObjectType::cone:
+    case StrategyObjectType::tacklingBag:
+    case StrategyObjectType::triangleCone:
+    case StrategyObjectType::crossMark:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool StrategyRenderer::isInAir(const StrategyObject& object, const ObjectStateMap& states)
 {
     return flagOrProgress(states.find(object.id()), "inAirProgress", "inAir");
@@ -240,7 +240,7 @@ void StrategyRenderer::renderObject(const QString& activityId, const SizeMultipl
     std::optional<ObjectGeometry> computed;
     const ObjectGeometry* geometry = given;
     // Zones, drawings, texts and lines paint from their own properties: no geometry to measure.
-    if (!geometry && state && usesGeometry(object.type())) {
+    if (!geometry && state && StrategyRenderer::usesGeometry(object.type())) {
         computed
             = measure(sizeMultiplier, canvasSize, configuration, object, *state, objectScale, zoom);
         geometry = &*computed;

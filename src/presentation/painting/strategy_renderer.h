@@ -73,6 +73,10 @@ public:
         int fontWeight = 700, std::optional<double> letterSpacing = {},
         std::optional<double> lineHeight = {}, std::optional<double> maxWidth = {});
 
+    // The kinds drawn about one point from their geometry (players, balls, equipment); the rest
+    // paint from their own properties.
+    static bool usesGeometry(StrategyObjectType type);
+
     static bool isInAir(const StrategyObject& object, const ObjectStateMap& states);
     static bool isOnGround(const StrategyObject& object, const ObjectStateMap& states);
 };

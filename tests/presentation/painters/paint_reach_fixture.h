@@ -15,9 +15,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <optional>
+#include <vector>
 
 namespace velmora::test {
+
+// A zoom, view turn and object scale a reach must hold under.
+struct ReachView {
+    double zoom;
+    double viewRotation;
+    double objectScale;
+};
+
+// Every zoom, view turn and object scale the reach tables paint under.
+inline std::vector<ReachView> reachViews()
+{
+    std::vector<ReachView> views;
+    for (const double zoom : { 0.5, 1.0, 2.5 })
+        for (const double rotation : { 0.0, 0.7, std::numbers::pi / 2 })
+            for (const double scale : { 1.0, 1.6 })
+                views.push_back({ zoom, rotation, scale });
+    return views;
+}
 
 // Device from canvas coordinates: `centre` (canvas coordinates) lands in the middle of an
 // image of `size`, zoomed and turned as the canvas's field space is.

@@ -1,4 +1,5 @@
 #include "presentation/painters/paint_reach_fixture.h"
+#include "presentation/painters/registered_activities.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/painting/painted_reach.h"
 
@@ -20,32 +21,10 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
-const ActivityRegistry& registry()
-{
-    // Other tests of this executable may have registered them already.
-    static const ActivityRegistry& filled = ActivityRegistry::instance().isNotEmpty()
-        ? ActivityRegistry::instance()
-        : registerAllActivities();
-    ActivityLookup::setInstance(&filled);
-    return filled;
-}
+using test::registeredActivities;
 
-struct View {
-    double zoom;
-    double viewRotation;
-    double objectScale;
-};
-
-// Every zoom, view turn and object scale the reach must hold under.
-std::vector<View> allViews()
-{
-    std::vector<View> views;
-    for (const double zoom : { 0.5, 1.0, 2.5 })
-        for (const double rotation : { 0.0, 0.7, pi / 2 })
-            for (const double scale : { 1.0, 1.6 })
-                views.push_back({ zoom, rotation, scale });
-    return views;
-}
+using View = test::ReachView;
+using test::reachViews;
 
 PaintReachContext contextFor(const Activity& activity, const View& view)
 {
@@ -178,8 +157,9 @@ const PlayerLook playerLooks[] = {
 
 TEST(PaintedReachBodies, PlayersOfEveryActivityStayWithinTheirReach)
 {
-    const std::vector<View> views = allViews();
-    for (const std::shared_ptr<const Activity>& activity : registry().getAllActivities()) {
+    const std::vector<View> views = reachViews();
+    for (const std::shared_ptr<const Activity>& activity :
+        registeredActivities().getAllActivities()) {
         for (const View& view : views) {
             const PaintReachContext context = contextFor(*activity, view);
             int index = 0;
@@ -198,13 +178,14 @@ TEST(PaintedReachBodies, PlayersOfEveryActivityStayWithinTheirReach)
 
 TEST(PaintedReachBodies, BallsOfEveryActivityStayWithinTheirReach)
 {
-    const std::vector<View> views = allViews();
+    const std::vector<View> views = reachViews();
     // A dark ball and a light one: some sports back them differently.
     const StrategyObject balls[] = {
         test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF),
         test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFF202020),
     };
-    for (const std::shared_ptr<const Activity>& activity : registry().getAllActivities()) {
+    for (const std::shared_ptr<const Activity>& activity :
+        registeredActivities().getAllActivities()) {
         for (const View& view : views) {
             const PaintReachContext context = contextFor(*activity, view);
             int index = 0;
@@ -235,9 +216,9 @@ TEST(PaintedReachBodies, EquipmentStaysWithinItsReach)
         { StrategyObjectType::triangleCone, Json::object() },
         { StrategyObjectType::crossMark, Json::object() },
     };
-    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
-    for (const View& view : allViews()) {
+    for (const View& view : reachViews()) {
         const PaintReachContext context = contextFor(*soccer, view);
         for (const auto& kind : kinds) {
             const StrategyObject object
@@ -269,7 +250,8 @@ const View tightViews[] = {
 
 TEST(PaintedReachBodies, GroundedPlayersAndBallsAreBoundTightly)
 {
-    for (const std::shared_ptr<const Activity>& activity : registry().getAllActivities()) {
+    for (const std::shared_ptr<const Activity>& activity :
+        registeredActivities().getAllActivities()) {
         for (const View& view : tightViews) {
             const PaintReachContext context = contextFor(*activity, view);
             for (const double rotation : { 0.0, 0.6, 2.0, -1.2 }) {
@@ -297,7 +279,7 @@ TEST(PaintedReachBodies, EquipmentIsBoundTightly)
     const StrategyObjectType kinds[]
         = { StrategyObjectType::marker, StrategyObjectType::cone, StrategyObjectType::tacklingBag,
               StrategyObjectType::triangleCone, StrategyObjectType::crossMark };
-    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     for (const View& view : tightViews) {
         const PaintReachContext context = contextFor(*soccer, view);
@@ -318,7 +300,7 @@ TEST(PaintedReachBodies, EquipmentIsBoundTightly)
 // so the reach may lie up to a sigma (8) past its paint, the one part bound that much wider.
 TEST(PaintedReachBodies, ShadowsInTheAirAreBoundWhereTheirBlurFades)
 {
-    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     for (const View& view : tightViews) {
         const PaintReachContext context = contextFor(*soccer, view);
@@ -339,7 +321,7 @@ TEST(PaintedReachBodies, ShadowsInTheAirAreBoundWhereTheirBlurFades)
 // every opacity (up to full, where the progress passes 1 / 0.3) and image scale.
 TEST(PaintedReachBodies, ShadowsOfEveryOpacityStayWithinTheirReach)
 {
-    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     for (const double zoom : { 0.3, 0.5, 1.0, 1.7, 2.5, 4.0 }) {
         const PaintReachContext context = contextFor(*soccer, View { zoom, 0.0, 1.0 });
@@ -371,7 +353,7 @@ public:
 // not registered draws no ball, only its shadow in the air.
 TEST(PaintedReachBodies, UnknownDrawingsDeclareNoReach)
 {
-    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     const StrategyObject ball
         = test::sampleObject(QStringLiteral("ball"), StrategyObjectType::ball, 0xFFFFFFFF);
@@ -384,7 +366,7 @@ TEST(PaintedReachBodies, UnknownDrawingsDeclareNoReach)
     ActivityLookup::setInstance(lookup.get());
     // The registry of every sport again when this test ends, however it ends.
     const struct Restore {
-        ~Restore() { registry(); }
+        ~Restore() { registeredActivities(); }
     } restore;
     PaintReachContext context = contextFor(*activity, View { 1.5, 0.2, 1.0 });
     EXPECT_FALSE(PaintedReach::ofObject(context, playerWith(false, "9"), grounded));
@@ -400,8 +382,8 @@ TEST(PaintedReachBodies, UnknownDrawingsDeclareNoReach)
 
 TEST(PaintedReachBodies, HostileSizesAndPositions)
 {
-    const std::shared_ptr<const Activity> soccer = registry().tryGet(u"soccer");
-    const std::shared_ptr<const Activity> cars = registry().tryGet(u"rocketLeague");
+    const std::shared_ptr<const Activity> soccer = registeredActivities().tryGet(u"soccer");
+    const std::shared_ptr<const Activity> cars = registeredActivities().tryGet(u"rocketLeague");
     ASSERT_TRUE(soccer && cars);
     const StrategyObject bodies[] = {
         playerWith(true, "100"),

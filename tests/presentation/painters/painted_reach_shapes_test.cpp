@@ -238,21 +238,7 @@ std::vector<ShapeCase> hostile()
     return out;
 }
 
-struct ViewCase {
-    double zoom;
-    double rotation;
-    double scale;
-};
-
-std::vector<ViewCase> views()
-{
-    std::vector<ViewCase> out;
-    for (const double zoom : { 0.5, 1.0, 2.5 })
-        for (const double rotation : { 0.0, 0.7, std::numbers::pi / 2 })
-            for (const double scale : { 1.0, 1.6 })
-                out.push_back({ zoom, rotation, scale });
-    return out;
-}
+using ViewCase = test::ReachView;
 
 PaintReachContext contextFor(const ViewCase& v, QSizeF canvas = QSizeF(900, 600))
 {
@@ -261,8 +247,8 @@ PaintReachContext contextFor(const ViewCase& v, QSizeF canvas = QSizeF(900, 600)
     context.canvasSize = canvas;
     context.configuration
         = FieldConfiguration(FieldConfiguration::Fields { .length = 100, .width = 70 });
-    context.objectScale = v.scale;
-    context.viewRotation = v.rotation;
+    context.objectScale = v.objectScale;
+    context.viewRotation = v.viewRotation;
     context.zoom = v.zoom;
     return context;
 }
@@ -304,13 +290,13 @@ void expectHeldUnderEveryView(const std::vector<ShapeCase>& cases)
 {
     int step = 0;
     for (const ShapeCase& c : cases)
-        for (const ViewCase& v : views()) {
+        for (const ViewCase& v : test::reachViews()) {
             const PaintReachContext context = contextFor(v, c.canvas);
             const StrategyObject object = objectOf(c);
             for (const ObjectState& state : statesAt(c.position)) {
                 SCOPED_TRACE(testing::Message()
-                    << c.name << " zoom " << v.zoom << " rotation " << v.rotation << " scale "
-                    << v.scale << " visible " << state.isVisible());
+                    << c.name << " zoom " << v.zoom << " rotation " << v.viewRotation << " scale "
+                    << v.objectScale << " visible " << state.isVisible());
                 EXPECT_TRUE(test::paintStaysWithinReach(
                     context, object, state, centreOf(context, object, state, step++), imageFor(c)));
             }

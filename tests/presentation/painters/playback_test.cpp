@@ -1,3 +1,4 @@
+#include "presentation/painters/registered_activities.h"
 #include "presentation/painters/sample_plays.h"
 #include "presentation/painting/export_framing.h"
 #include "presentation/painting/strategy_playback_painter.h"
@@ -31,15 +32,7 @@
 namespace velmora {
 namespace {
 
-const ActivityRegistry& registry()
-{
-    // Other tests of this executable may have registered them already.
-    static const ActivityRegistry& filled = ActivityRegistry::instance().isNotEmpty()
-        ? ActivityRegistry::instance()
-        : registerAllActivities();
-    ActivityLookup::setInstance(&filled);
-    return filled;
-}
+using test::registeredActivities;
 
 QString reviewDir(const QString& group)
 {
@@ -80,7 +73,7 @@ TEST(PlaybackPainter, ReviewImagesOfEverySportAndEveryFraming)
 {
     const QString dir = reviewDir(QStringLiteral("painting"));
     int written = 0;
-    for (const auto& activity : registry().getAllActivities()) {
+    for (const auto& activity : registeredActivities().getAllActivities()) {
         const Strategy play = playOf(*activity);
         const PlayerFraming framings[] = { PlayerFraming::fitField, PlayerFraming::authorViewport,
             PlayerFraming::community, PlayerFraming::study };
@@ -102,7 +95,7 @@ TEST(PlaybackPainter, ReviewImagesOfEverySportAndEveryFraming)
 
 TEST(PlaybackPainter, CommunityFramingLeavesTheFieldColourOut)
 {
-    registry();
+    registeredActivities();
     const auto fake = test::fakeActivity(QStringLiteral("fake"));
     struct FakeLookup : ActivityLookup {
         std::shared_ptr<const Activity> activity;
@@ -123,7 +116,7 @@ TEST(PlaybackPainter, CommunityFramingLeavesTheFieldColourOut)
 
 TEST(PlaybackPainter, UnknownActivityKeepsThePlainBackgroundAndSamplesFallBack)
 {
-    registry();
+    registeredActivities();
     Strategy play = test::samplePlay(QStringLiteral("no_such_sport"),
         FieldConfiguration(FieldConfiguration::Fields { .length = 20, .width = 10 }),
         { 2, 0, 0, 0, 0, 0, 0, 0, 2 });
@@ -160,7 +153,7 @@ long differingPixels(const QImage& a, const QImage& b)
 // index past the samples falls back to the keyframe.
 TEST(PlaybackPainter, PaintsTheAnimationSampleOfTheFrameIndex)
 {
-    const auto soccer = registry().tryGet(u"soccer");
+    const auto soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     const Strategy play = playOf(*soccer, { 2, 1, 0, 0, 0, 0, 0, 0, 2 });
     const std::vector<FrameData> keyframes = { FrameData::fromTimelineFrame(play.frames()[0], {}),
@@ -228,7 +221,7 @@ private:
 
 TEST(PlaybackWindow, GrabEqualsTheImageRender)
 {
-    const auto soccer = registry().tryGet(u"soccer");
+    const auto soccer = registeredActivities().tryGet(u"soccer");
     ASSERT_TRUE(soccer);
     const Strategy play = playOf(*soccer);
     PlaybackWidget widget(configFor(play, PlayerFraming::fitField));
@@ -247,10 +240,10 @@ TEST(PlaybackWindow, GrabEqualsTheImageRender)
 
 TEST(ThumbnailService, WritesOnePngPerPlayAndKeepsNamesInsideTheFolder)
 {
-    registry();
+    registeredActivities();
     QTemporaryDir dir;
     ThumbnailService service(dir.path() + QStringLiteral("/thumbnails"));
-    const auto rugby = registry().tryGet(u"rugby");
+    const auto rugby = registeredActivities().tryGet(u"rugby");
     ASSERT_TRUE(rugby);
     auto playWithId = [&](const QString& id) {
         return playOf(*rugby).copyWith(Strategy::Changes { .id = id });

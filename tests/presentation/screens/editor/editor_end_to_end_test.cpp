@@ -25,27 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class EditorEndToEndTest : public EditorWindowTest {
-protected:
-    void tapOrDrag(QWidget* canvas, QPointF from, QPointF to)
-    {
-        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
-                              Qt::MouseButtons buttons) {
-            QMouseEvent event(type, at, canvas->mapToGlobal(at), button, buttons, Qt::NoModifier);
-            QApplication::sendEvent(canvas, &event);
-        };
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        if (from != to) {
-            for (int i = 1; i <= 5; ++i) {
-                scheduler().advance(16ms);
-                send(QEvent::MouseMove, from + (to - from) * (i / 5.0), Qt::NoButton,
-                    Qt::LeftButton);
-            }
-        }
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-        settleUi();
-    }
-};
+using EditorEndToEndTest = EditorWindowTest;
 
 TEST_F(EditorEndToEndTest, ANewSoccerPlayIsTheSamePlayAfterClosingAndReopening)
 {

@@ -41,18 +41,7 @@ protected:
     }
 };
 
-class EditorPlaybackRepaintTest : public EditorWindowTest {
-protected:
-    void tap(QWidget* canvas, QPointF at)
-    {
-        for (const auto type : { QEvent::MouseButtonPress, QEvent::MouseButtonRelease }) {
-            QMouseEvent event(type, at, canvas->mapToGlobal(at), Qt::LeftButton,
-                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            QApplication::sendEvent(canvas, &event);
-        }
-        settleUi();
-    }
-};
+using EditorPlaybackRepaintTest = EditorWindowTest;
 
 TEST_F(EditorPlaybackRepaintTest, PlayingRepaintsWhereThePlayersRunAndNoChrome)
 {
@@ -65,7 +54,7 @@ TEST_F(EditorPlaybackRepaintTest, PlayingRepaintsWhereThePlayersRunAndNoChrome)
     const QPointF centre(canvas->width() / 2.0, canvas->height() / 2.0);
     for (const QPointF at : { centre + QPointF(-100, 0), centre + QPointF(60, 40) }) {
         container().notifier(currentToolProvider)->setTool(QStringLiteral("player"));
-        tap(canvas, at);
+        tapOrDrag(canvas, at, at);
     }
     const auto states = container().notifier(objectStateManagerProvider);
     const ObjectStateMap placed = states->getAllCurrentStates();

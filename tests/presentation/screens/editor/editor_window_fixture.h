@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMouseEvent>
 
 #include <memory>
 
@@ -27,6 +28,26 @@ protected:
         window->show();
         settleUi();
         return *screen;
+    }
+    // A press on `canvas` at `from`, moved in five 16 ms steps to `to` when they differ, and
+    // released there; then the window settles.
+    void tapOrDrag(QWidget* canvas, QPointF from, QPointF to)
+    {
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+            QMouseEvent event(type, at, canvas->mapToGlobal(at), button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &event);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        if (from != to) {
+            for (int i = 1; i <= 5; ++i) {
+                scheduler().advance(std::chrono::milliseconds(16));
+                send(QEvent::MouseMove, from + (to - from) * (i / 5.0), Qt::NoButton,
+                    Qt::LeftButton);
+            }
+        }
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        settleUi();
     }
     // The microtasks, frames and window events of a few 10 ms steps.
     void settleUi()
