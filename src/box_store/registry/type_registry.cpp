@@ -33,6 +33,17 @@ bool TypeRegistry::isInternalTypeId(int storedId)
 
 void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapterBase> adapter, bool internal)
 {
+    add(std::move(adapter), internal, false);
+}
+
+void TypeRegistry::registerSecondaryAdapter(std::shared_ptr<const TypeAdapterBase> adapter)
+{
+    add(std::move(adapter), false, true);
+}
+
+void TypeRegistry::add(
+    std::shared_ptr<const TypeAdapterBase> adapter, bool internal, bool secondary)
+{
     const int storedId = calculateTypeId(adapter->typeId(), internal);
     if (storedId < 0 || storedId > maxExtendedTypeId)
         throw BoxStoreError(
@@ -41,8 +52,9 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapterBase> adapte
         if (m_indexByStoredId[static_cast<size_t>(storedId)] >= 0)
             throw BoxStoreError(QStringLiteral("There is already a TypeAdapter for typeId %1.")
                                     .arg(adapter->typeId()));
-        if (const ResolvedAdapter* existing = findAdapterForType(adapter->type());
-            existing && existing->adapter->typeId() != adapter->typeId()) {
+        if (const ResolvedAdapter* existing = findAdapterForType(adapter->type()); existing
+            && !secondary && !existing->secondary
+            && existing->adapter->typeId() != adapter->typeId()) {
             const QString a
                 = QStringLiteral("%1 (typeId %2)").arg(adapter->name()).arg(adapter->typeId());
             const QString b = QStringLiteral("%1 (typeId %2)")
@@ -61,11 +73,11 @@ void TypeRegistry::registerAdapter(std::shared_ptr<const TypeAdapterBase> adapte
     const std::type_index type = adapter->type();
     if (at >= 0) {
         m_adapters[static_cast<size_t>(at)]
-            = ResolvedAdapter { std::move(adapter), storedId, type };
+            = ResolvedAdapter { std::move(adapter), storedId, type, secondary };
         return;
     }
     m_indexByStoredId[static_cast<size_t>(storedId)] = static_cast<int>(m_adapters.size());
-    m_adapters.push_back(ResolvedAdapter { std::move(adapter), storedId, type });
+    m_adapters.push_back(ResolvedAdapter { std::move(adapter), storedId, type, secondary });
 }
 
 void TypeRegistry::registerAdapterOnce(std::shared_ptr<const TypeAdapterBase> adapter)

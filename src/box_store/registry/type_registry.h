@@ -16,6 +16,7 @@ struct ResolvedAdapter {
     std::shared_ptr<const TypeAdapterBase> adapter;
     int typeId = 0; // the stored id
     std::type_index type;
+    bool secondary = false; // registered knowing another adapter may serve its class
 };
 
 // The registered adapters, in registration order, keyed by stored id. Written during start-up,
@@ -39,6 +40,10 @@ public:
     void registerAdapter(std::shared_ptr<const TypeAdapterBase> adapter, bool internal = false);
     // Registers a user adapter unless its id is taken; never throws for a taken id.
     void registerAdapterOnce(std::shared_ptr<const TypeAdapterBase> adapter);
+    // Registers a user adapter for a class that may knowingly have another one already (an older
+    // stored form read under its own id). It behaves as registerAdapter, but no notice is
+    // printed when it and another adapter of its class meet, in either order.
+    void registerSecondaryAdapter(std::shared_ptr<const TypeAdapterBase> adapter);
     bool isAdapterRegistered(int typeId) const;
 
     const ResolvedAdapter* findAdapterForTypeId(int storedId) const;
@@ -53,6 +58,7 @@ protected:
     void registerDefaultAdapters();
 
 private:
+    void add(std::shared_ptr<const TypeAdapterBase> adapter, bool internal, bool secondary);
     std::vector<ResolvedAdapter> m_adapters; // registration order
     std::vector<int> m_indexByStoredId; // -1 where none
     mutable std::unordered_map<std::type_index, int> m_valueCache; // index or -1

@@ -7,6 +7,7 @@
 #include "box_store/binary/binary_reader.h"
 #include "box_store/binary/binary_writer.h"
 #include "box_store/box_store.h"
+#include "box_store/internal/logger.h"
 #include "box_store/registry/object_fields.h"
 #include "core/color.h"
 #include "core/platform_errors.h"
@@ -169,6 +170,38 @@ TEST_F(ModelBoxForm, ColoursGoThroughTheEngineAdapterAndOldColoursStillRead)
     ASSERT_NE(old.objectAs<Color>(), nullptr);
     EXPECT_EQ(old.objectAs<Color>()->toArgb(), 0x80FF0000);
     EXPECT_THROW(decode(hex("83 00 00 ff")), RangeError);
+}
+
+// The application registers the engine's colour adapter and then the model's reader of old
+// colours: an expected pairing, so the engine's notice about a shadowed adapter stays silent.
+// A real second adapter for a class still gets it.
+TEST_F(ModelBoxForm, TheOldColourReaderRegistersSilently)
+{
+    QStringList lines;
+    const auto previous
+        = box_store::Logger::setSink([&lines](const QString& line) { lines << line; });
+    BoxStore app;
+    app.registerAdapterOnce(std::make_shared<box_store::ColorAdapter>());
+    ModelTypeAdapters::registerAdapters(app);
+    EXPECT_TRUE(app.isAdapterRegistered(ModelTypeIds::color));
+    // The other order, as tests that open boxes after registering the records meet it.
+    BoxStore recordsFirst;
+    ModelTypeAdapters::registerAdapters(recordsFirst);
+    recordsFirst.registerAdapterOnce(std::make_shared<box_store::ColorAdapter>());
+    EXPECT_TRUE(lines.isEmpty()) << lines.join(u'\n').toStdString();
+
+    struct OtherColorAdapter : box_store::TypeAdapter<Color> {
+        OtherColorAdapter()
+            : TypeAdapter(250)
+        {
+        }
+        Color readObject(BinaryReader&) const override { return Color::fromArgb(0); }
+        void writeObject(BinaryWriter&, const Color&) const override { }
+    };
+    app.registerAdapter(std::make_shared<OtherColorAdapter>());
+    box_store::Logger::setSink(previous);
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines.front().startsWith(QStringLiteral("WARNING: You are trying to register")));
 }
 
 TEST_F(ModelBoxForm, OlderAndNewerPlayRecords)

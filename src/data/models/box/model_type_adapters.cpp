@@ -562,7 +562,7 @@ void ModelTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
 {
     using box_form::AdapterRow;
     std::vector<AdapterRow> table = {
-        { ModelTypeIds::color, [] { return std::make_shared<ArgbColorAdapter>(); } },
+        { ModelTypeIds::color, [] { return std::make_shared<ArgbColorAdapter>(); }, true },
         { ModelTypeIds::position, [] { return std::make_shared<PositionAdapter>(); } },
         { ModelTypeIds::objectState, [] { return std::make_shared<ObjectStateAdapter>(); } },
         { ModelTypeIds::strategyObject, [] { return std::make_shared<StrategyObjectAdapter>(); } },

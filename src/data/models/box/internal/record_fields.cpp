@@ -254,9 +254,14 @@ std::vector<int64_t> Fields::integersOr(int i) const
 
 void registerMissing(box_store::TypeRegistry& registry, const std::vector<AdapterRow>& rows)
 {
-    for (const auto& [typeId, make] : rows)
-        if (!registry.isAdapterRegistered(typeId))
+    for (const auto& [typeId, make, secondary] : rows) {
+        if (registry.isAdapterRegistered(typeId))
+            continue;
+        if (secondary)
+            registry.registerSecondaryAdapter(make());
+        else
             registry.registerAdapter(make());
+    }
 }
 
 } // namespace velmora::box_form

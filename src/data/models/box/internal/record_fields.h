@@ -180,11 +180,13 @@ private:
 // ---- registration ----
 
 // One row of the type-id table: the id and the maker of the adapter registered under it when
-// the id is still free.
+// the id is still free. A secondary row reads an older stored form of a class that another
+// adapter may already serve, so its registration is expected to be shadowed.
 using MakeAdapter = std::function<std::shared_ptr<const box_store::TypeAdapterBase>()>;
 struct AdapterRow {
     int typeId;
     MakeAdapter make;
+    bool secondary = false;
 };
 
 // Registers each row's adapter whose id is still free, in row order; an adapter already present
