@@ -20,6 +20,12 @@ namespace velmora {
 
 namespace {
 
+ErrorHandler::Observer& handledErrorObserver()
+{
+    static ErrorHandler::Observer observer;
+    return observer;
+}
+
 ErrorTextLookup& lookupSlot()
 {
     static ErrorTextLookup lookup;
@@ -128,6 +134,11 @@ ErrorClassification ErrorHandler::classify(const QString& errorText)
     return { ErrorCategory::system, ErrorSeverity::error, false };
 }
 
+ErrorHandler::Observer ErrorHandler::setObserver(Observer observer)
+{
+    return std::exchange(handledErrorObserver(), std::move(observer));
+}
+
 HandledError ErrorHandler::handleError(std::exception_ptr error, const QString& stackTrace)
 {
     const DateTime now = DateTime::now();
@@ -166,6 +177,8 @@ HandledError ErrorHandler::handleError(std::exception_ptr error, const QString& 
 #ifndef NDEBUG
     qWarning().noquote() << handled.logLine;
 #endif
+    if (const Observer& observer = handledErrorObserver())
+        observer(handled);
     return handled;
 }
 

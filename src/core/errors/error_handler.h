@@ -43,6 +43,12 @@ struct ErrorHandler {
     // "ERR_<epoch ms>_<counter, at least four digits>", the counter incremented before use.
     static QString nextErrorId();
     static ErrorClassification classify(const QString& errorText);
+
+    // Told of every handled error in every build, unlike the log line, which release builds
+    // drop: for whoever must know that a failure was reported. Installs `observer` (empty:
+    // none) and returns the previous one.
+    using Observer = std::function<void(const HandledError&)>;
+    static Observer setObserver(Observer observer);
 };
 
 struct UserMessageGenerator {

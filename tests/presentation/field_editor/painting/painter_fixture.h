@@ -5,6 +5,7 @@
 
 #include "../support.h"
 
+#include "core/errors/error_handler.h"
 #include "domain/editor/coordinate_system.h"
 #include "domain/editor/object_state_manager.h"
 #include "domain/editor/spatial_index.h"
@@ -22,23 +23,22 @@ namespace velmora::test {
 // Counts the handled errors whose log line holds `needle` while it lives.
 class HandledErrorCounter {
 public:
+    // Through the handler's observer, which release builds keep (its log line they drop).
     explicit HandledErrorCounter(QString needle)
+        : m_previous(ErrorHandler::setObserver([this, needle](const HandledError& handled) {
+            if (handled.logLine.contains(needle))
+                ++m_count;
+        }))
     {
-        s_needle = std::move(needle);
-        s_count = 0;
-        m_previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext&, const QString& message) {
-                if (message.contains(s_needle))
-                    ++s_count;
-            });
     }
-    ~HandledErrorCounter() { qInstallMessageHandler(m_previous); }
-    int count() const { return s_count; }
+    ~HandledErrorCounter() { ErrorHandler::setObserver(std::move(m_previous)); }
+    HandledErrorCounter(const HandledErrorCounter&) = delete;
+    HandledErrorCounter& operator=(const HandledErrorCounter&) = delete;
+    int count() const { return m_count; }
 
 private:
-    static inline QString s_needle;
-    static inline int s_count = 0;
-    QtMessageHandler m_previous;
+    int m_count = 0;
+    ErrorHandler::Observer m_previous;
 };
 
 inline StrategyObject object(const QString& id, StrategyObjectType type, int64_t color = 0xFF1565C0,
