@@ -297,3 +297,79 @@ TEST_F(TaskTest, OnlyUnobservedFailuresReachTheUnhandledErrorHandler)
     EXPECT_EQ(
         unhandled, (std::vector<std::string> { "nobody looked", "at once", "ignored in then" }));
 }
+
+namespace {
+
+// Counts its lives: every copy or move made is one more to end.
+struct Counted {
+    explicit Counted(int* alive)
+        : alive(alive)
+    {
+        ++*alive;
+    }
+    Counted(const Counted& other)
+        : alive(other.alive)
+    {
+        ++*alive;
+    }
+    Counted(Counted&& other) noexcept
+        : alive(other.alive)
+    {
+        ++*alive;
+    }
+    Counted& operator=(const Counted&) = delete;
+    ~Counted() { --*alive; }
+    int* alive;
+};
+
+struct Scope {
+    Counted first;
+    Counted second;
+};
+
+Task<int> takesScope(Scope scope, Task<int> gate)
+{
+    const int value = co_await gate;
+    co_return value + (scope.first.alive == scope.second.alive ? 1 : 0);
+}
+
+Task<int> takesCounted(Counted counted, Task<int> gate)
+{
+    const int value = co_await gate;
+    co_return value + (counted.alive ? 1 : 0);
+}
+
+// The forms the sources use for values handed to an awaited call (an aggregate temporary in
+// the awaiting statement itself GCC 12 ends twice: AwaitingStatementRule keeps it out).
+struct Caller {
+    int alive = 0;
+    Task<int> namedAggregate(Task<int> gate)
+    {
+        Scope scope { Counted(&alive), Counted(&alive) };
+        const int value = co_await takesScope(std::move(scope), gate);
+        co_return value;
+    }
+    Task<int> parenthesisedTemporary(Task<int> gate)
+    {
+        const int value = co_await takesCounted(Counted(&alive), gate);
+        co_return value;
+    }
+};
+
+} // namespace
+
+// Every value made for one awaited call ends exactly once, across the suspension.
+TEST_F(TaskTest, ArgumentsOfAnAwaitedCallEndOnceEach)
+{
+    for (const bool named : { true, false }) {
+        Caller caller;
+        Completer<int> gate;
+        Task<int> task = named ? caller.namedAggregate(gate.task())
+                               : caller.parenthesisedTemporary(gate.task());
+        EXPECT_GT(caller.alive, 0) << named;
+        gate.complete(4);
+        drainMicrotasks();
+        EXPECT_EQ(task.result(), 5) << named;
+        EXPECT_EQ(caller.alive, 0) << named;
+    }
+}

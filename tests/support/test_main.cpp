@@ -16,6 +16,18 @@ using TestApplication = velmora::DrainingApplication<QGuiApplication>;
 
 namespace {
 
+QtMessageHandler g_qtHandler = nullptr;
+
+// Qt's word that the program released a guarded object wrongly comes before heap corruption
+// shows anywhere: the test running then fails, in every build.
+void failOnMalformedProgram(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains(QStringLiteral("shared QObject was deleted directly")))
+        ADD_FAILURE() << text.toStdString();
+    if (g_qtHandler)
+        g_qtHandler(type, context, text);
+}
+
 int g_argc = 1;
 char g_arg0[] = "velmora_tests";
 char* g_argv[] = { g_arg0, nullptr };
@@ -37,6 +49,7 @@ public:
             qputenv("XDG_RUNTIME_DIR", dir.toLocal8Bit());
         }
         QStandardPaths::setTestModeEnabled(true);
+        g_qtHandler = qInstallMessageHandler(failOnMalformedProgram);
         m_app = std::make_unique<TestApplication>(g_argc, g_argv);
     }
     void TearDown() override { m_app.reset(); }

@@ -241,9 +241,10 @@ Task<void> FieldEditorWidgetState::finishAreaCreation()
     // The canvas may be gone when the prompt answers.
     const std::weak_ptr<bool> alive = m_alive;
     try {
-        label = co_await ports().prompt(
-            { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
-                i18n::currentText(QStringLiteral("fieldEditor.hints.areaLabel")), QString() });
+        const TextPromptRequest request { i18n::currentText(
+                                              QStringLiteral("fieldEditor.areaLabelDialog")),
+            i18n::currentText(QStringLiteral("fieldEditor.hints.areaLabel")), QString() };
+        label = co_await ports().prompt(request);
     } catch (...) {
         if (alive.expired())
             co_return;
@@ -325,9 +326,10 @@ Task<void> FieldEditorWidgetState::finishPolygon()
         co_await Scheduler::current().delay(std::chrono::milliseconds(0));
         if (alive.expired())
             co_return;
-        label = co_await ports().prompt(
-            { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
-                i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() });
+        const TextPromptRequest request { i18n::currentText(
+                                              QStringLiteral("fieldEditor.areaLabelDialog")),
+            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() };
+        label = co_await ports().prompt(request);
     } catch (...) {
         if (alive.expired())
             co_return;
@@ -371,9 +373,10 @@ Task<void> FieldEditorWidgetState::createLiningAtPosition(Position position)
     std::optional<QString> label;
     const std::weak_ptr<bool> alive = m_alive;
     try {
-        label = co_await ports().prompt(
-            { i18n::currentText(QStringLiteral("fieldEditor.areaLabelDialog")),
-                i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() });
+        const TextPromptRequest request { i18n::currentText(
+                                              QStringLiteral("fieldEditor.areaLabelDialog")),
+            i18n::currentText(QStringLiteral("fieldEditor.hints.labelText")), QString() };
+        label = co_await ports().prompt(request);
     } catch (...) {
         if (!alive.expired())
             handleError(std::current_exception());

@@ -345,7 +345,7 @@ Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
             nlohmann::ordered_json properties;
             properties["activity"] = activityId.toStdString();
             track(QStringLiteral("activity_selected"), properties);
-            co_await Scheduler::current().delay(Scheduler::Milliseconds { 300 });
+            co_await Scheduler::current().delay(Scheduler::Milliseconds(300));
             if (*alive)
                 m_router->go(QStringLiteral("/"));
         },

@@ -118,12 +118,12 @@ public:
     Task<void> addFrame(int index) override
     {
         if (const auto orchestrator = m_orchestrator.lock())
-            co_await orchestrator->addFrame({}, index);
+            co_await orchestrator->addFrame(nullptr, index);
     }
     Task<void> removeFrame(int index, bool remapAnchors, bool skipValidation) override
     {
         if (const auto orchestrator = m_orchestrator.lock())
-            co_await orchestrator->removeFrame(index, {}, remapAnchors, skipValidation);
+            co_await orchestrator->removeFrame(index, nullptr, remapAnchors, skipValidation);
     }
     void applyFrameDurations(const std::vector<std::pair<int, int64_t>>& durations,
         std::optional<QString> branchId) override

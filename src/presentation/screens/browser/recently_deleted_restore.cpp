@@ -137,9 +137,10 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
                 const auto cloud = co_await remote->fetchMetadata(play.id());
                 if (cloud && cloud->version >= play.version()) {
                     if (const auto restored
-                        = co_await repository->strategies().getStrategy(play.id()))
-                        co_await repository->strategies().updateStrategy(
-                            restored->copyWith({ .version = cloud->version + 1 }), true);
+                        = co_await repository->strategies().getStrategy(play.id())) {
+                        const auto changed = restored->copyWith({ .version = cloud->version + 1 });
+                        co_await repository->strategies().updateStrategy(changed, true);
+                    }
                 }
             } catch (...) {
             }
@@ -147,9 +148,11 @@ Task<void> RecentlyDeletedScreen::restoreStrategy(Strategy play)
         if (play.groupId()) {
             const auto folder = co_await repository->strategyFolders().getGroup(*play.groupId());
             if (!folder) {
-                if (const auto restored = co_await repository->strategies().getStrategy(play.id()))
-                    co_await repository->strategies().updateStrategy(
-                        restored->copyWith({ .groupId = std::nullopt }));
+                if (const auto restored
+                    = co_await repository->strategies().getStrategy(play.id())) {
+                    const auto changed = restored->copyWith({ .groupId = std::nullopt });
+                    co_await repository->strategies().updateStrategy(changed);
+                }
             }
         }
     } catch (...) {
@@ -206,9 +209,11 @@ Task<void> RecentlyDeletedScreen::restoreAndKeepBoth(Strategy play, Storage repo
             const auto cloud = co_await remote->fetchMetadata(play.id());
             if (cloud && cloud->version >= play.version()) {
                 version = cloud->version + 1;
-                if (const auto restored = co_await repository->strategies().getStrategy(play.id()))
-                    co_await repository->strategies().updateStrategy(
-                        restored->copyWith({ .version = version }), true);
+                if (const auto restored
+                    = co_await repository->strategies().getStrategy(play.id())) {
+                    const auto changed = restored->copyWith({ .version = version });
+                    co_await repository->strategies().updateStrategy(changed, true);
+                }
             }
         } catch (...) {
         }
@@ -254,9 +259,10 @@ Task<void> RecentlyDeletedScreen::restoreTemplate(Template item)
         if (item.groupId()) {
             const auto group = co_await repository->templateGroups().getGroup(*item.groupId());
             if (!group) {
-                if (const auto restored = co_await repository->templates().getTemplate(item.id()))
-                    co_await repository->templates().updateTemplate(
-                        restored->copyWith({ .groupId = std::nullopt }));
+                if (const auto restored = co_await repository->templates().getTemplate(item.id())) {
+                    const auto changed = restored->copyWith({ .groupId = std::nullopt });
+                    co_await repository->templates().updateTemplate(changed);
+                }
             }
         }
     } catch (...) {

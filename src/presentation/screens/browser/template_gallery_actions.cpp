@@ -422,8 +422,11 @@ Task<TemplateGalleryContent::PickedTarget> TemplateGalleryContent::pickTargetGro
 Task<void> TemplateGalleryContent::handleTemplateDrop(
     QString id, MoveTarget target, bool showFeedback)
 {
-    co_await moveOneTemplate(
-        GalleryScope { &container(), stillShown(), AppSnack::of(this) }, id, target, showFeedback);
+    // A named scope, not a braced temporary in the awaited call: GCC 12 at -O2 and above ends
+    // such a temporary twice across the suspension, and its QPointers then release this
+    // widget's guard data while the widget still points at it.
+    GalleryScope scope { &container(), stillShown(), AppSnack::of(this) };
+    co_await moveOneTemplate(std::move(scope), id, target, showFeedback);
 }
 
 Task<void> TemplateGalleryContent::moveTemplate(StrategyMetadata entry)
