@@ -8,6 +8,7 @@
 //   ratio field_render_<activityId>_vs_fill <x>
 //   ms field_render_max <ms>
 
+#include "../support/median_time.h"
 #include "activities/bootstrap.h"
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -80,15 +81,16 @@ int main(int argc, char** argv)
     const velmora::ActivityRegistry& registry = velmora::registerAllActivities();
 
     QImage image(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
-    const double fillMs = medianMs([&image] {
+    const auto fill = [&image] {
         QPainter painter(&image);
         painter.fillRect(image.rect(), QColor(0xFF2E7D32));
-    });
+    };
 
     struct Result {
         QString id;
         double coldMs;
         double steadyMs;
+        double steadyVsFill;
     };
     std::vector<Result> results;
     for (const auto& activity : registry.getAllActivities()) {
@@ -97,16 +99,19 @@ int main(int argc, char** argv)
             std::shared_ptr<const velmora::FieldRendererBase>(activity->createFieldRenderer(field)),
             nullptr, field);
         const double cold = medianMs([&] { drawField(image, component, false); });
-        const double steady = medianMs([&] { drawField(image, component, true); });
-        results.push_back({ activity->id(), cold, steady });
+        const auto steady = [&] { drawField(image, component, true); };
+        // The ratio from pairs in which the repaint and the fill take turns, so that both meet
+        // the same clock and caches; the fill once at the start would favour one side.
+        const double ratio = velmora::bench::pairedRatio(measuredRuns, steady, fill);
+        results.push_back({ activity->id(), cold, medianMs(steady), ratio });
     }
 
     for (const Result& result : results)
         std::printf("ms field_render_cold_%s %.3f\n", qPrintable(result.id), result.coldMs);
     double slowest = 0;
     for (const Result& result : results) {
-        std::printf("ratio field_render_%s_vs_fill %.3f\n", qPrintable(result.id),
-            result.steadyMs / fillMs);
+        std::printf(
+            "ratio field_render_%s_vs_fill %.3f\n", qPrintable(result.id), result.steadyVsFill);
         slowest = std::max(slowest, result.steadyMs);
     }
     std::printf("ms field_render_max %.3f\n", slowest);

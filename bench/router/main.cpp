@@ -21,7 +21,7 @@ using namespace velmora;
 namespace {
 
 constexpr int kTexts = 10000;
-constexpr int kRuns = 15;
+constexpr int kRuns = 31;
 
 QStringList mixedTexts()
 {
@@ -142,28 +142,32 @@ int main()
     routing::RouteContext context;
     context.takeSecret = [](const QString&) { return std::optional<QString>(); };
 
-    const double bare = medianMs([&trimmed] {
+    const auto bare = [&trimmed] {
         std::size_t valid = 0;
         for (const QString& text : trimmed)
             valid += QUrl(text).isValid() ? 1 : 0;
         g_sink = g_sink + valid;
-    });
-    const double parse = medianMs([&texts] {
+    };
+    const auto parse = [&texts] {
         std::size_t kinds = 0;
         for (const QString& text : texts) {
             if (const auto link = AppLinkParser::tryParse(text))
                 kinds += std::size_t(link->kind());
         }
         g_sink = g_sink + kinds;
-    });
-    const double route = medianMs([&] {
+    };
+    const auto route = [&] {
         std::size_t found = 0;
         for (const QString& text : texts)
             found += resolve(text, state, context);
         g_sink = g_sink + found;
-    });
-    std::printf("ratio app_link_parse_vs_qurl %.3f\n", parse / bare);
-    std::printf("ratio route_resolve_vs_qurl %.3f\n", route / bare);
-    std::printf("ms qurl_10000 %.3f\n", bare);
+    };
+    // Each ratio from rounds in which the reading and its baseline take turns, so that both see
+    // the same state of the machine (clock, caches, other load).
+    std::printf(
+        "ratio app_link_parse_vs_qurl %.3f\n", velmora::bench::pairedRatio(kRuns, parse, bare));
+    std::printf(
+        "ratio route_resolve_vs_qurl %.3f\n", velmora::bench::pairedRatio(kRuns, route, bare));
+    std::printf("ms qurl_10000 %.3f\n", medianMs(bare));
     return 0;
 }
