@@ -86,7 +86,8 @@ TEST_F(RealtimeChangesTest, EveryQuickChangeOfOneRowArrivesInOrderWithItsOwnRow)
         const Json fences
             = { { "event", "INSERT" }, { "schema", "public" }, { "table", "community_posts" } };
         l.channel = std::make_unique<ChannelClient>(*s_standin);
-        const auto joined = l.channel->join(topic, Json::array({ rows, fences }), l.account->accessToken);
+        const auto joined
+            = l.channel->join(topic, Json::array({ rows, fences }), l.account->accessToken);
         ASSERT_TRUE(joined);
         ASSERT_EQ((*joined)["payload"]["status"], "ok") << joined->dump();
     }
@@ -102,9 +103,8 @@ TEST_F(RealtimeChangesTest, EveryQuickChangeOfOneRowArrivesInOrderWithItsOwnRow)
             std::string block = "DO $$ BEGIN ";
             std::vector<std::pair<std::string, std::string>> events; // text, the row's team
             std::string team = a;
-            const std::string data = s.large
-                ? "decode(repeat('ab', 6000), 'hex')"
-                : std::string("NULL");
+            const std::string data
+                = s.large ? "decode(repeat('ab', 6000), 'hex')" : std::string("NULL");
             for (size_t k = 0; k < s.ops.size(); ++k) {
                 const std::string marker = "v" + std::to_string(k + 1);
                 if (k > 0 && spacing > 0) {
@@ -159,7 +159,8 @@ TEST_F(RealtimeChangesTest, EveryQuickChangeOfOneRowArrivesInOrderWithItsOwnRow)
                         }
                         continue;
                     }
-                    const Json& row = data["type"] == "DELETE" ? data["old_record"] : data["record"];
+                    const Json& row
+                        = data["type"] == "DELETE" ? data["old_record"] : data["record"];
                     EXPECT_EQ(row["id"], id) << data.dump();
                     if (data["type"] == "DELETE") {
                         heard.push_back("DELETE - " + teamName(team));
@@ -181,10 +182,12 @@ TEST_F(RealtimeChangesTest, EveryQuickChangeOfOneRowArrivesInOrderWithItsOwnRow)
         }
     }
     // Rows too large to be announced were delivered and leave nothing behind.
-    EXPECT_EQ(client().control("POST", "/sql",
-                  { { "sql",
-                      "DO $$ BEGIN IF EXISTS (SELECT 1 FROM realtime.change_images) THEN "
-                      "RAISE EXCEPTION 'images left'; END IF; END $$" } }).status,
+    EXPECT_EQ(client()
+                  .control("POST", "/sql",
+                      { { "sql",
+                          "DO $$ BEGIN IF EXISTS (SELECT 1 FROM realtime.change_images) THEN "
+                          "RAISE EXCEPTION 'images left'; END IF; END $$" } })
+                  .status,
         200);
 }
 

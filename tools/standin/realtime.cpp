@@ -593,7 +593,8 @@ void RealtimeHub::takeImages(std::vector<Change>& changes)
 
 void RealtimeHub::pruneImages()
 {
-    // Images whose announcement was never heard (the hub was not listening) would stay for good.
+    // Images whose announcement was never heard (the hub was not listening) would stay for good;
+    // those of changes still pending are wanted.
     std::vector<std::string> waiting;
     for (const Change& c : m_pending) {
         if (c.imageId) {

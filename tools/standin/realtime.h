@@ -127,9 +127,10 @@ private:
     static constexpr int kBurstMs = 25;
     static std::string identityOf(const Caller& caller);
     void flushChanges();
-    // Fetches the rows of changes that wait in the change images (dropping those whose row is
-    // gone) and clears the images no pending change needs.
+    // Takes the rows of changes that wait in the change images out of the database; a change
+    // whose image is gone keeps no row and is not delivered.
     void takeImages(std::vector<Change>& changes);
+    // Removes the images no pending change names (their announcements were never heard).
     void pruneImages();
     void landFlight();
     void scheduleFlush(int delayMs);
@@ -175,6 +176,7 @@ private:
     // Changes not yet delivered, each with its place on the event count: a channel hears only
     // the changes that reached the hub after it joined.
     std::vector<Change> m_pending;
+    // By table and role; the rules come with the migrations, before the server starts.
     std::map<std::pair<std::string, std::string>, std::optional<std::string>> m_readRules;
     long long m_events = 0;
     bool m_flushScheduled = false;
