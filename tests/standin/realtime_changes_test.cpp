@@ -191,5 +191,29 @@ TEST_F(RealtimeChangesTest, EveryQuickChangeOfOneRowArrivesInOrderWithItsOwnRow)
         200);
 }
 
+// Each row is judged by its table's read rules taken from the database: every rule of every
+// public table must be one that can judge a row that is no longer (or not yet) in the table.
+TEST_F(RealtimeChangesTest, EveryTablesReadRuleJudgesARowImage)
+{
+    const HttpResult r = client().control("POST", "/sql",
+        { { "sql",
+            "DO $$ DECLARE t record; r name; rule text; judged int := 0; BEGIN "
+            "FOR t IN SELECT c.relname FROM pg_class c JOIN pg_namespace ns ON ns.oid = "
+            "c.relnamespace WHERE ns.nspname = 'public' AND c.relkind = 'r' LOOP "
+            "FOREACH r IN ARRAY ARRAY['anon', 'authenticated']::name[] LOOP "
+            "rule := realtime.read_rule(t.relname, r); "
+            "IF rule IS NOT NULL THEN EXECUTE format('SELECT coalesce(%s, false) FROM "
+            "pg_catalog.json_populate_record(NULL::public.%I, ''{}''::json) AS %I', rule, "
+            "t.relname, t.relname); judged := judged + 1; END IF; END LOOP; END LOOP; "
+            "IF judged < 20 THEN RAISE EXCEPTION 'only % rules', judged; END IF; END $$" } });
+    EXPECT_EQ(r.status, 200) << r.body.toStdString();
+    // A role that may not read every column of a table gets no rule at all.
+    const HttpResult none = client().control("POST", "/sql",
+        { { "sql",
+            "DO $$ BEGIN IF realtime.read_rule('user_profiles', 'anon') IS NOT NULL THEN "
+            "RAISE EXCEPTION 'a rule for a table read only in part'; END IF; END $$" } });
+    EXPECT_EQ(none.status, 200) << none.body.toStdString();
+}
+
 } // namespace
 } // namespace velmora::test
