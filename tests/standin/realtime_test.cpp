@@ -296,24 +296,10 @@ TEST_F(RealtimeTest, ABurstReachesEachBindingAsItsFilterSays)
     const Account coach = client().signUp(uniqueEmail("burst-coach"));
     const Account member = client().signUp(uniqueEmail("burst-member"));
     const Account outsider = client().signUp(uniqueEmail("burst-outsider"));
-    std::string teams[2];
-    for (std::string& id : teams) {
-        const HttpResult team = client().rest("POST", "/teams", &coach,
-            { { "owner_id", coach.userId.toStdString() }, { "encrypted_name", "bg==" },
-                { "name_nonce", "bg==" } },
-            { { "Prefer", "return=representation" } });
-        ASSERT_EQ(team.status, 201) << team.body.toStdString();
-        id = team.json()[0]["id"];
-    }
-    const std::string& mine = teams[0]; // the member's team
-    const std::string& theirs = teams[1];
-    const HttpResult seeded = client().control("POST", "/sql",
-        { { "sql",
-            "INSERT INTO public.team_members (team_id, user_id, role, status) VALUES ('" + mine
-                + "', '" + coach.userId.toStdString() + "', 'owner', 'active'), ('" + theirs
-                + "', '" + coach.userId.toStdString() + "', 'owner', 'active'), ('" + mine + "', '"
-                + member.userId.toStdString() + "', 'player', 'active')" } });
-    ASSERT_EQ(seeded.status, 200) << seeded.body.toStdString();
+    const std::string mine = createTeam(coach); // the member's team
+    const std::string theirs = createTeam(coach);
+    addMembers(
+        { { mine, &coach, "owner" }, { theirs, &coach, "owner" }, { mine, &member, "player" } });
 
     auto binding = [](const char* event, const std::string& filter) {
         Json b = { { "event", event }, { "schema", "public" }, { "table", "team_strategies" } };
@@ -402,18 +388,8 @@ TEST_F(RealtimeTest, DeletesReachFilteredBindingsOfThoseWhoMaySeeThem)
     const Account coach = client().signUp(uniqueEmail("rt-coach"));
     const Account member = client().signUp(uniqueEmail("rt-member"));
     const Account outsider = client().signUp(uniqueEmail("rt-outsider"));
-    const HttpResult team = client().rest("POST", "/teams", &coach,
-        { { "owner_id", coach.userId.toStdString() }, { "encrypted_name", "bg==" },
-            { "name_nonce", "bg==" } },
-        { { "Prefer", "return=representation" } });
-    ASSERT_EQ(team.status, 201) << team.body.toStdString();
-    const std::string teamId = team.json()[0]["id"];
-    const HttpResult seeded = client().control("POST", "/sql",
-        { { "sql",
-            "INSERT INTO public.team_members (team_id, user_id, role, status) VALUES ('" + teamId
-                + "', '" + coach.userId.toStdString() + "', 'owner', 'active'), ('" + teamId
-                + "', '" + member.userId.toStdString() + "', 'player', 'active')" } });
-    ASSERT_EQ(seeded.status, 200) << seeded.body.toStdString();
+    const std::string teamId = createTeam(coach);
+    addMembers({ { teamId, &coach, "owner" }, { teamId, &member, "player" } });
     ASSERT_EQ(client()
                   .rest("POST", "/team_strategies", &coach,
                       { { "id", teamId + "-s" }, { "team_id", teamId } })

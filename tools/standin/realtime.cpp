@@ -99,6 +99,7 @@ bool RealtimeHub::start(std::string* error)
 
 bool RealtimeHub::listenForChanges(std::string* error)
 {
+    pruneImages();
     const PgResult r = m_listen.exec("LISTEN standin_changes");
     if (!r.ok()) {
         *error = r.error().message;
@@ -422,6 +423,10 @@ void RealtimeHub::join(QWebSocket* socket, Client& client, const std::string& jo
         if (now.ok() && now.rows() == 1) {
             channel.joinedSnapshot = Snapshot::parse(now.value(0, 0));
         }
+        // Notifications that came with the answer are held by the connection: its socket will
+        // not wake the hub for them.
+        takeNotifications();
+        scheduleFlush(kBurstMs);
     }
     client.channels[topic] = std::move(channel);
     reply(socket, joinRef, ref, topic, "ok", { { "postgres_changes", accepted } });
@@ -471,15 +476,37 @@ bool RealtimeHub::Channel::hears(long long arrivedAt, const Json& change) const
     return joinedAt <= arrivedAt;
 }
 
-void RealtimeHub::onNotification()
+void RealtimeHub::takeNotifications()
 {
     for (const std::string& payload : m_listen.consumeNotifications()) {
-        Json change = Json::parse(payload, nullptr, false);
-        if (change.is_object()) {
-            m_pending.emplace_back(++m_events, std::move(change));
+        // The description's line, then the row's JSON or the id of its image.
+        const size_t lineEnd = payload.find('\n');
+        Change change;
+        change.description = Json::parse(payload.substr(0, lineEnd), nullptr, false);
+        if (!change.description.is_object()) {
+            continue;
         }
+        if (lineEnd != std::string::npos) {
+            const std::string rest = payload.substr(lineEnd + 1);
+            if (!rest.empty() && rest.front() == '{') {
+                change.record = rest;
+            } else {
+                try {
+                    change.imageId = std::stoll(rest);
+                } catch (const std::exception&) {
+                    continue;
+                }
+            }
+        }
+        change.arrivedAt = ++m_events;
+        m_pending.push_back(std::move(change));
     }
-    // Changes that come close together go out together, each subscriber identity reading the
+}
+
+void RealtimeHub::onNotification()
+{
+    takeNotifications();
+    // Changes that come close together go out together, each subscriber identity judging the
     // burst's rows once rather than each binding each row.
     scheduleFlush(kBurstMs);
     if (!m_listen.connected() && m_notifier) {
@@ -518,16 +545,64 @@ std::string RealtimeHub::identityOf(const Caller& caller)
     return caller.role + '\n' + caller.claimsJson;
 }
 
-std::string RealtimeHub::keyOf(const CatalogTable& table, const Json& pk)
+std::optional<std::string> RealtimeHub::readRule(const CatalogTable& table, const std::string& role)
 {
-    // The key columns' values in the table's order: the same text for the notification's key and
-    // for the row read again.
-    Json values = Json::array();
-    for (const auto& key : table.primaryKey) {
-        const auto v = pk.find(key);
-        values.push_back(v == pk.end() ? Json() : *v);
+    const auto key = std::make_pair(table.name, role);
+    const auto known = m_readRules.find(key);
+    if (known != m_readRules.end()) {
+        return known->second;
     }
-    return values.dump();
+    const PgResult r = m_listen.exec("SELECT realtime.read_rule($1, $2)", { table.name, role });
+    takeNotifications(); // what came meanwhile would wake no one
+    if (!r.ok() || r.rows() != 1) {
+        return std::nullopt; // asked again with the next burst
+    }
+    return m_readRules.emplace(key, r.optionalValue(0, 0)).first->second;
+}
+
+void RealtimeHub::takeImages(std::vector<Change>& changes)
+{
+    std::vector<std::string> ids;
+    for (const Change& c : changes) {
+        if (c.imageId) {
+            ids.push_back(std::to_string(c.imageId));
+        }
+    }
+    if (ids.empty()) {
+        return;
+    }
+    const PgResult r
+        = m_listen.exec("DELETE FROM realtime.change_images WHERE id = ANY($1::bigint[]) "
+                        "RETURNING id, record::text",
+            { arrayLiteral(ids) });
+    takeNotifications();
+    std::map<long long, std::string> images;
+    for (int row = 0; r.ok() && row < r.rows(); ++row) {
+        images.emplace(std::stoll(r.value(row, 0)), r.value(row, 1));
+    }
+    for (Change& c : changes) {
+        if (c.imageId) {
+            const auto found = images.find(c.imageId);
+            if (found != images.end()) {
+                c.record = std::move(found->second);
+            }
+            c.imageId = 0;
+        }
+    }
+}
+
+void RealtimeHub::pruneImages()
+{
+    // Images whose announcement was never heard (the hub was not listening) would stay for good;
+    // those of changes still pending are wanted.
+    std::vector<std::string> waiting;
+    for (const Change& c : m_pending) {
+        if (c.imageId) {
+            waiting.push_back(std::to_string(c.imageId));
+        }
+    }
+    m_listen.exec("DELETE FROM realtime.change_images WHERE NOT (id = ANY($1::bigint[]))",
+        { arrayLiteral(waiting) });
 }
 
 void RealtimeHub::flushChanges()
@@ -540,19 +615,20 @@ void RealtimeHub::flushChanges()
     Flight& flight = *owned;
     auto& changes = flight.changes;
     changes.swap(m_pending);
+    takeImages(changes);
     auto& reads = flight.reads;
-    // Which rows each subscriber identity needs again, and under which filters.
-    for (const auto& [arrivedAt, change] : changes) {
-        const std::string type = textOf(change.value("type", Json()));
-        const CatalogTable* table = m_catalog.table(textOf(change.value("table", Json())));
-        if (!table || type == "DELETE" || textOf(change.value("schema", Json())) != "public") {
+    // Whose identities judge which rows, and under which filters.
+    for (size_t index = 0; index < changes.size(); ++index) {
+        const Change& c = changes[index];
+        const std::string type = textOf(c.description.value("type", Json()));
+        const CatalogTable* table = m_catalog.table(textOf(c.description.value("table", Json())));
+        if (!table || type == "DELETE" || c.record.empty()
+            || textOf(c.description.value("schema", Json())) != "public") {
             continue;
         }
-        const Json pk = change.value("pk", Json::object());
-        const std::string rowKey = keyOf(*table, pk);
         for (auto& [socket, client] : m_clients) {
             for (auto& [topic, channel] : client.channels) {
-                if (!channel.hears(arrivedAt, change)) {
+                if (!channel.hears(c.arrivedAt, c.description)) {
                     continue;
                 }
                 for (const Binding& b : channel.bindings) {
@@ -563,8 +639,8 @@ void RealtimeHub::flushChanges()
                     read.role = channel.caller.role;
                     read.claims = channel.caller.claimsJson;
                     read.table = table;
-                    if (read.keys.insert(rowKey).second) {
-                        read.pks.push_back(pk);
+                    if (read.changes.empty() || read.changes.back() != index) {
+                        read.changes.push_back(index);
                     }
                     if (!b.filterColumn.empty()) {
                         read.filters.emplace(
@@ -574,10 +650,10 @@ void RealtimeHub::flushChanges()
             }
         }
     }
-    // Every identity's read in one round trip, answered while the server goes on.
+    // Every identity's judgement in one round trip, answered while the server goes on.
     std::vector<PgStatementAs> statements;
     for (auto& [key, read] : reads) {
-        if (auto statement = burstStatement(read)) {
+        if (auto statement = burstStatement(read, changes)) {
             statements.push_back(std::move(*statement));
             flight.asked.push_back(&read);
         }
@@ -615,133 +691,125 @@ void RealtimeHub::landFlight()
         takeBurstRows(*flight->asked[i], results[i]);
     }
     std::map<const CatalogTable*, std::string> columns;
-    for (const auto& [arrivedAt, change] : flight->changes) {
-        deliverChange(arrivedAt, change, flight->reads, columns);
+    for (size_t index = 0; index < flight->changes.size(); ++index) {
+        deliverChange(flight->changes, index, flight->reads, columns);
     }
     scheduleFlush(kBurstMs);
 }
 
-std::optional<PgStatementAs> RealtimeHub::burstStatement(BurstRead& read)
+std::optional<PgStatementAs> RealtimeHub::burstStatement(
+    const BurstRead& read, const std::vector<Change>& changes)
 {
-    // One statement per identity and table: the rows of the burst that the identity's row rules
-    // let it see, with each filter of its bindings judged by the database.
+    // One statement per identity and table: each row of the burst as the change left it, judged
+    // by the table's read rules under the identity's claims (as a read of the row would be),
+    // with each filter of its bindings judged by the database. The rules see the row under the
+    // table's own name, as they do when the table is read.
     const CatalogTable& table = *read.table;
-    // Each key column against the burst's values of it: an index scan, and a superset of the
-    // burst's rows at worst (for keys of several columns), which the lookup by key sorts out.
-    PgParams params;
-    std::string where;
-    std::string sql = "SELECT row_to_json(_t)::text";
-    for (const auto& key : table.primaryKey) {
-        const CatalogColumn* column = table.column(key);
-        if (!column) {
-            read.failed = true;
-            return std::nullopt;
-        }
-        std::set<std::string> values;
-        for (const Json& pk : read.pks) {
-            const auto v = pk.find(key);
-            if (v != pk.end() && !v->is_null()) {
-                values.insert(v->is_string() ? v->get<std::string>() : v->dump());
-            }
-        }
-        params.push_back(arrayLiteral(std::vector<std::string>(values.begin(), values.end())));
-        where += std::string(where.empty() ? " WHERE " : " AND ") + "_t." + quoteIdentifier(key)
-            + " = ANY($" + std::to_string(params.size()) + "::" + column->type + "[])";
-        sql += ", to_jsonb(_t." + quoteIdentifier(key) + ")::text";
+    const std::optional<std::string> rule = readRule(table, read.role);
+    if (!rule) {
+        return std::nullopt;
     }
+    std::string images = "[";
+    for (const size_t index : read.changes) {
+        if (images.size() > 1) {
+            images += ',';
+        }
+        images += changes[index].record;
+    }
+    images += ']';
+    PgParams params { std::move(images) };
+    const std::string name = quoteIdentifier(table.name);
+    std::string sql = "SELECT _i.n, _v.* FROM pg_catalog.json_array_elements($1::json) "
+                      "WITH ORDINALITY AS _i(img, n), LATERAL (SELECT coalesce("
+        + *rule + ", false)";
     std::vector<std::pair<std::string, std::string>> filters(read.filters.size());
     for (const auto& [filter, index] : read.filters) {
         filters[index] = filter;
     }
     for (const auto& [column, value] : filters) {
         params.push_back(value);
-        sql += ", coalesce(_t." + quoteIdentifier(column) + " = $" + std::to_string(params.size())
-            + ", false)";
+        sql += ", coalesce(" + name + "." + quoteIdentifier(column) + " = $"
+            + std::to_string(params.size()) + ", false)";
     }
-    sql += " FROM \"public\"." + quoteIdentifier(table.name) + " AS _t" + where;
+    sql += " FROM pg_catalog.json_populate_record(NULL::\"public\"." + name + ", _i.img) AS " + name
+        + ") AS _v";
     return PgStatementAs { { read.role, read.claims, m_clockOffsetMs() }, sql, params };
 }
 
 void RealtimeHub::takeBurstRows(BurstRead& read, const PgResult& r)
 {
     if (!r.ok()) {
-        // A filter value the column cannot take, say: each binding is then read on its own.
+        // A filter value the column cannot take, say: each binding is then judged on its own.
         read.failed = true;
         return;
     }
-    const int keyCount = static_cast<int>(read.table->primaryKey.size());
     for (int row = 0; row < r.rows(); ++row) {
-        Json values = Json::array();
-        for (int k = 0; k < keyCount; ++k) {
-            values.push_back(Json::parse(r.value(row, 1 + k), nullptr, false));
+        const size_t n = std::stoull(r.value(row, 0));
+        if (n == 0 || n > read.changes.size()) {
+            continue;
         }
-        BurstRow& out = read.rows[values.dump()];
-        out.record = r.value(row, 0);
+        BurstRow& out = read.rows[read.changes[n - 1]];
+        out.visible = r.value(row, 1) == "t";
         for (size_t f = 0; f < read.filters.size(); ++f) {
-            out.filterMatches.push_back(r.value(row, 1 + keyCount + static_cast<int>(f)) == "t");
+            out.filterMatches.push_back(r.value(row, 2 + static_cast<int>(f)) == "t");
         }
     }
 }
 
-std::optional<std::string> RealtimeHub::readOne(
-    const Caller& caller, const CatalogTable& table, const Json& pk, const Binding& b)
+bool RealtimeHub::judgeAlone(const Caller& caller, const CatalogTable& table,
+    const std::vector<Change>& changes, size_t index, const Binding& b)
 {
-    std::string sql = "SELECT row_to_json(_t)::text FROM \"public\"." + quoteIdentifier(table.name)
-        + " AS _t WHERE true";
-    PgParams params;
-    for (const auto& key : table.primaryKey) {
-        const auto v = pk.find(key);
-        params.push_back(v == pk.end() || v->is_null()
-                ? std::optional<std::string>()
-                : std::optional<std::string>(v->is_string() ? v->get<std::string>() : v->dump()));
-        sql += " AND _t." + quoteIdentifier(key) + " = $" + std::to_string(params.size());
-    }
+    BurstRead alone;
+    alone.role = caller.role;
+    alone.claims = caller.claimsJson;
+    alone.table = &table;
+    alone.changes.push_back(index);
     if (!b.filterColumn.empty()) {
-        params.push_back(b.filterValue);
-        sql += " AND _t." + quoteIdentifier(b.filterColumn) + " = $"
-            + std::to_string(params.size());
+        alone.filters.emplace(std::make_pair(b.filterColumn, b.filterValue), 0);
     }
-    const PgResult r
-        = m_read.execAs({ caller.role, caller.claimsJson, m_clockOffsetMs() }, sql, params);
-    if (r.ok() && r.rows() == 1) {
-        return r.value(0, 0);
+    const std::optional<PgStatementAs> statement = burstStatement(alone, changes);
+    if (!statement) {
+        return false;
     }
-    return std::nullopt;
+    takeBurstRows(alone, m_read.execAs(statement->session, statement->sql, statement->params));
+    const auto found = alone.rows.find(index);
+    return found != alone.rows.end() && found->second.visible
+        && (b.filterColumn.empty() || found->second.filterMatches.at(0));
 }
 
-void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
+void RealtimeHub::deliverChange(const std::vector<Change>& changes, size_t index,
     std::map<std::string, BurstRead>& reads, std::map<const CatalogTable*, std::string>& columns)
 {
+    const Change& c = changes[index];
+    const Json& change = c.description;
     const std::string tableName = textOf(change.value("table", Json()));
     const std::string type = textOf(change.value("type", Json()));
     const CatalogTable* table = m_catalog.table(tableName);
-    if (!table || textOf(change.value("schema", Json())) != "public") {
+    if (!table || textOf(change.value("schema", Json())) != "public"
+        || (type != "DELETE" && c.record.empty())) {
         return;
     }
     const Json pk = change.value("pk", Json::object());
-    const std::string rowKey = keyOf(*table, pk);
     auto tableColumns = columns.find(table);
     if (tableColumns == columns.end()) {
         Json list = Json::array();
-        for (const auto& c : table->columns) {
-            list.push_back({ { "name", c.name }, { "type", c.type } });
+        for (const auto& column : table->columns) {
+            list.push_back({ { "name", column.name }, { "type", column.type } });
         }
         tableColumns = columns.emplace(table, list.dump()).first;
     }
-    // The change's description is written once; each subscriber's message splices in its ids and
-    // the row as the database wrote it for that subscriber.
+    // The change's message is written once; each subscriber's splices in its binding ids.
     const std::string head = "{\"schema\":\"public\",\"table\":" + jsonString(tableName)
-        + ",\"commit_timestamp\":" + change.value("commit_timestamp", Json()).dump() + ",\"type\":"
-        + jsonString(type) + ",\"columns\":" + tableColumns->second + ",\"errors\":null";
-    const std::string tail = type != "INSERT" ? ",\"old_record\":" + pk.dump() + "}" : "}";
+        + ",\"commit_timestamp\":" + change.value("commit_timestamp", Json()).dump()
+        + ",\"type\":" + jsonString(type) + ",\"columns\":" + tableColumns->second
+        + ",\"errors\":null" + (type != "DELETE" ? ",\"record\":" + c.record : std::string())
+        + (type != "INSERT" ? ",\"old_record\":" + pk.dump() : std::string()) + "}";
     for (auto& [socket, client] : m_clients) {
         for (auto& [topic, channel] : client.channels) {
-            if (!channel.hears(arrivedAt, change)) {
+            if (!channel.hears(c.arrivedAt, change)) {
                 continue; // the change came before the channel
             }
             std::string ids;
-            const std::string* record = nullptr;
-            std::optional<std::string> readAlone;
             const auto addId = [&ids](long long id) {
                 if (!ids.empty()) {
                     ids += ',';
@@ -774,18 +842,16 @@ void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
                 }
                 const auto read = reads.find(identityOf(channel.caller) + '\n' + tableName);
                 if (read == reads.end()) {
-                    continue; // the channel joined after the burst was read
+                    continue; // the channel joined after the burst was judged
                 }
                 if (read->second.failed) {
-                    if (auto row = readOne(channel.caller, *table, pk, b)) {
-                        readAlone = std::move(row);
-                        record = &*readAlone;
+                    if (judgeAlone(channel.caller, *table, changes, index, b)) {
                         addId(b.id);
                     }
                     continue;
                 }
-                const auto found = read->second.rows.find(rowKey);
-                if (found == read->second.rows.end()) {
+                const auto found = read->second.rows.find(index);
+                if (found == read->second.rows.end() || !found->second.visible) {
                     continue;
                 }
                 if (!b.filterColumn.empty()) {
@@ -796,19 +862,14 @@ void RealtimeHub::deliverChange(long long arrivedAt, const Json& change,
                         continue;
                     }
                 }
-                record = &found->second.record;
                 addId(b.id);
             }
             if (ids.empty()) {
                 continue;
             }
             std::string payload;
-            payload.reserve(head.size() + tail.size() + (record ? record->size() : 2) + 64);
-            payload.append("{\"ids\":[").append(ids).append("],\"data\":").append(head);
-            if (type != "DELETE") {
-                payload.append(",\"record\":").append(record ? *record : std::string("{}"));
-            }
-            payload.append(tail).append("}");
+            payload.reserve(head.size() + ids.size() + 24);
+            payload.append("{\"ids\":[").append(ids).append("],\"data\":").append(head).append("}");
             sendText(socket, channel.joinRef, {}, topic, "postgres_changes", payload);
         }
     }

@@ -27,8 +27,9 @@ struct StandinSettings;
 
 // The realtime service: Phoenix channels over WebSocket (both the object and the array message
 // forms), broadcast between members of a topic, and row changes of public tables. Changes come
-// from the database's notifications and each row is read again with the subscriber's claims, so
-// a subscriber only receives rows its own row-level rules let it see.
+// from the database's notifications, each carrying the row as that change left it; each row is
+// judged by the table's read rules under the subscriber's claims, so a subscriber only receives
+// rows its own row-level rules let it see.
 class RealtimeHub : public QObject {
     Q_OBJECT
 public:
@@ -87,27 +88,37 @@ private:
     void onBinary(QWebSocket* socket, const QByteArray& data);
     bool listenForChanges(std::string* error);
     void onNotification();
+    // Moves the notifications the listening connection holds onto the pending changes.
+    void takeNotifications();
     // Ends, with a system error and phx_close, every channel whose token expired or was revoked.
     void closeLapsedChannels();
-    // The rows of one burst of changes as one subscriber identity reads them from one table.
+    // One change as it reached the hub: its description and, for inserts and updates, the row as
+    // the change left it (JSON text as the database wrote it in the writing transaction).
+    struct Change {
+        long long arrivedAt = 0; // on the hub's event count
+        nlohmann::ordered_json description;
+        std::string record;
+        long long imageId = 0; // a row too large to be announced waits in the change images
+    };
+    // How one subscriber identity judges the rows of one burst's changes of one table: whether
+    // its read rules let it see each row, and each filter of its bindings.
     struct BurstRow {
-        std::string record; // the row's JSON as the database wrote it
+        bool visible = false;
         std::vector<bool> filterMatches; // by the index in BurstRead::filters
     };
     struct BurstRead {
         std::string role;
         std::string claims;
         const CatalogTable* table = nullptr;
-        std::vector<nlohmann::ordered_json> pks;
-        std::set<std::string> keys; // of pks
+        std::vector<size_t> changes; // indexes of the burst's changes whose rows it judges
         std::map<std::pair<std::string, std::string>, size_t> filters; // column, value -> index
-        std::map<std::string, BurstRow> rows; // by keyOf
+        std::map<size_t, BurstRow> rows; // by the change's index
         bool failed = false;
     };
-    // A burst whose rows the database is reading again: the server goes on serving requests
+    // A burst whose rows the database is judging: the server goes on serving requests
     // meanwhile, and the burst is delivered when the last result is in.
     struct Flight {
-        std::vector<std::pair<long long, nlohmann::ordered_json>> changes;
+        std::vector<Change> changes;
         std::map<std::string, BurstRead> reads;
         std::vector<BurstRead*> asked; // in the batch's order
         PgBatch batch;
@@ -115,17 +126,27 @@ private:
     };
     static constexpr int kBurstMs = 25;
     static std::string identityOf(const Caller& caller);
-    static std::string keyOf(const CatalogTable& table, const nlohmann::ordered_json& pk);
     void flushChanges();
+    // Takes the rows of changes that wait in the change images out of the database; a change
+    // whose image is gone keeps no row and is not delivered.
+    void takeImages(std::vector<Change>& changes);
+    // Removes the images no pending change names (their announcements were never heard).
+    void pruneImages();
     void landFlight();
     void scheduleFlush(int delayMs);
-    // The statement that reads a burst's rows as one identity sees them (none: unreadable).
-    std::optional<PgStatementAs> burstStatement(BurstRead& read);
+    // The expression over a row of the table that the role's read rules make (none: the role
+    // reads none of it), asked of the database once per table and role.
+    std::optional<std::string> readRule(const CatalogTable& table, const std::string& role);
+    // The statement that judges a burst's rows as one identity would read them (none: nothing
+    // is readable).
+    std::optional<PgStatementAs> burstStatement(
+        const BurstRead& read, const std::vector<Change>& changes);
     void takeBurstRows(BurstRead& read, const PgResult& result);
-    std::optional<std::string> readOne(const Caller& caller, const CatalogTable& table,
-        const nlohmann::ordered_json& pk, const Binding& b);
+    // One row under one binding on its own, for a burst whose judgement failed as a whole.
+    bool judgeAlone(const Caller& caller, const CatalogTable& table,
+        const std::vector<Change>& changes, size_t index, const Binding& b);
     // columns: each table's column list as JSON text, written once per burst.
-    void deliverChange(long long arrivedAt, const nlohmann::ordered_json& change,
+    void deliverChange(const std::vector<Change>& changes, size_t index,
         std::map<std::string, BurstRead>& reads,
         std::map<const CatalogTable*, std::string>& columns);
     // Whether the subscriber may hear that a row was deleted (its owner, a member of its team).
@@ -154,7 +175,9 @@ private:
     std::map<QWebSocket*, Client> m_clients;
     // Changes not yet delivered, each with its place on the event count: a channel hears only
     // the changes that reached the hub after it joined.
-    std::vector<std::pair<long long, nlohmann::ordered_json>> m_pending;
+    std::vector<Change> m_pending;
+    // By table and role; the rules come with the migrations, before the server starts.
+    std::map<std::pair<std::string, std::string>, std::optional<std::string>> m_readRules;
     long long m_events = 0;
     bool m_flushScheduled = false;
     std::unique_ptr<Flight> m_flight; // at most one burst is read at a time
