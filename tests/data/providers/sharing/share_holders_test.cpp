@@ -157,8 +157,11 @@ TEST_F(ShareHoldersTest, OpeningALinkPublishesOneOfFourShapes)
             .shareName = QStringLiteral("Named") }));
 
     // The same link again: no second view and no second access.
-    for (int i = 0; i < 50; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // the first access lands
+    QElapsedTimer logged; // the first access is recorded without being awaited
+    logged.start();
+    while (journal("/rest/v1/rpc/log_share_access").empty() && logged.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(journal("/rest/v1/rpc/log_share_access").empty());
     control("DELETE", "/journal");
     EXPECT_EQ(await(retrieve->retrieve(link.shareId, link.shareKeyFragment())), play);
     EXPECT_TRUE(journal("/rest/v1/rpc/increment_share_views").empty());
@@ -303,6 +306,21 @@ TEST_F(ShareHoldersTest, TheOwnersListReloadsWithoutFlicker)
     EXPECT_TRUE(failureOf(shares->revokeShare(QUuid::createUuid().toString(QUuid::WithoutBraces))));
     EXPECT_TRUE(journal("/rest/v1/strategy_shares", "GET").empty());
 
+    // A reload overtaken by a rebuild (here a sign-out) leaves the rebuild's value.
+    fault({ { "kind", "latency" }, { "path_prefix", "/rest/v1/strategy_shares" },
+        { "method", "GET" }, { "latency_ms", 600 }, { "count", 1 } });
+    Task<void> overtaken = shares->refresh();
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    auth->set(AuthState::signedOut());
+    await(overtaken);
+    EXPECT_EQ(valueOf(sharesProvider), ShareState {});
+    control("DELETE", "/faults");
+    auth->set(signedInAs(device->userId));
+    EXPECT_EQ(valueOf(sharesProvider).known.size(), 2u);
+
     // Signed out: empty, nothing sent, and a refresh leaves it so.
     auth->set(AuthState::signedOut());
     control("DELETE", "/journal");
@@ -317,9 +335,14 @@ TEST_F(ShareHoldersTest, TheReceivedSharesFollowTheUserAndTheRole)
     const ShareResult link = newLink();
     const RetrievedShareData data
         = await(service->retrieveShare(link.shareId, link.shareKeyFragment(), false));
+    // Before the storage has opened: an empty list, not loading, no error.
+    (void)valueOf(roleAwareStorageRepositoryProvider);
+    roles->use(nullptr);
     const auto cache = container->notifier(receivedSharesCacheProvider);
     auto watching = container->listen(receivedSharesCacheProvider, [](const auto&, const auto&) {});
-    EXPECT_TRUE(valueOf(receivedSharesCacheProvider).shares.empty());
+    EXPECT_EQ(valueOf(receivedSharesCacheProvider), ReceivedSharesState {});
+    roles->use(unowned(*coach));
+    await(cache->refresh());
 
     const ReceivedShare record = await(cache->importShare(true, link.shareId,
         KeyManager::decodeShareKeyFromUrl(link.shareKeyFragment()), {}, data.strategy));
@@ -347,12 +370,19 @@ TEST_F(ShareHoldersTest, TheReceivedSharesFollowTheUserAndTheRole)
         drainMicrotasks();
     EXPECT_EQ(valueOf(receivedSharesCacheProvider).shares.size(), 1u);
 
+    // Another user: the holder rebuilds and reads the list again.
+    await(coach->receivedShares().deleteReceivedShare(record.id()));
+    auth->set(signedInAs(QStringLiteral("someone-else")));
+    EXPECT_TRUE(valueOf(receivedSharesCacheProvider).shares.empty());
+    auth->set(signedInAs(device->userId));
+
     // Asking for a live copy without a key keeps a static one.
     const ReceivedShare copy
         = await(cache->importShare(true, link.shareId, std::nullopt, {}, data.strategy));
     EXPECT_FALSE(copy.isLiveUpdating());
-    await(cache->handleTerminalStatus(copy));
     EXPECT_EQ(valueOf(receivedSharesCacheProvider).shares.size(), 1u);
+    await(cache->handleTerminalStatus(copy));
+    EXPECT_TRUE(valueOf(receivedSharesCacheProvider).shares.empty());
 }
 
 } // namespace

@@ -444,8 +444,33 @@ TEST_F(ShareLinksTest, TheOwnersListRevokeDeleteAndClock)
     EXPECT_EQ(await(service->getServerTimeOffset()), 0);
     device->online = true;
     fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/rpc/get_server_time" },
-        { "status", 200 }, { "body", "{\"server_time\":null}" } });
+        { "status", 200 }, { "body", "{\"server_time\":null}" }, { "count", 1 } });
     EXPECT_EQ(await(service->getServerTimeOffset()), 0);
+    fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/rpc/get_server_time" },
+        { "status", 500 }, { "body", "{}" }, { "count", 1 } });
+    EXPECT_EQ(await(service->getServerTimeOffset()), 0);
+    // A server clock 2 s ahead, read while the answer travels: about 2 s.
+    const QString ahead = DateTime::nowUtc().addMilliseconds(2000).toIso8601();
+    fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/rpc/get_server_time" },
+        { "status", 200 }, { "body", Json { { "server_time", ahead.toStdString() } }.dump() },
+        { "count", 1 } });
+    EXPECT_NEAR(static_cast<double>(await(service->getServerTimeOffset())), 2e6, 3e5);
+}
+
+TEST_F(ShareLinksTest, TheAccessLogListsTheFiftyNewest)
+{
+    const ShareResult link = create();
+    ownerSql(QStringLiteral("INSERT INTO public.share_access_log (share_id, accessed_at, "
+                            "access_type) SELECT '%1', now() - (g || ' seconds')::interval, "
+                            "'view' FROM generate_series(1, 60) g")
+                 .arg(link.shareId));
+    const std::vector<ShareAccessEntry> log = await(service->getAccessLog(link.shareId));
+    ASSERT_EQ(log.size(), 50u);
+    for (std::size_t i = 1; i < log.size(); ++i)
+        EXPECT_TRUE(log[i].accessedAt.isBefore(log[i - 1].accessedAt));
+    auto nobody = anonymous();
+    EXPECT_EQ(failureFrom(failureOf(serviceOf(*nobody)->getAccessLog(link.shareId))).message,
+        QStringLiteral("Cannot get access log: not authenticated"));
 }
 
 // More links than the server hands out in one answer are all listed.
