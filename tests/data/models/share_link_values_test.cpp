@@ -85,6 +85,16 @@ TEST(ShareLinkValues, OptionsAndResults)
     EXPECT_EQ(result.maxViews, std::nullopt);
     EXPECT_EQ(result.createdAt, at);
     EXPECT_EQ(ShareResult {}.shareKeyFragment(), QString());
+    ShareInfo listed;
+    listed.shareId = QStringLiteral("S2");
+    listed.maxViews = 4;
+    listed.createdAt = at;
+    const ShareResult again = ShareResult::ofExisting(listed, QStringLiteral("u#k"));
+    EXPECT_EQ(again,
+        (ShareResult { .shareId = QStringLiteral("S2"),
+            .shareUrl = QStringLiteral("u#k"),
+            .maxViews = 4,
+            .createdAt = at }));
     EXPECT_EQ(enumText(ShareLifecycle::viewLimit), QStringLiteral("ShareLifecycle.viewLimit"));
     EXPECT_EQ(
         enumText(ShareError::decryptionFailed), QStringLiteral("ShareError.decryptionFailed"));

@@ -175,6 +175,15 @@ ShareResult ShareResult::fromInsertRow(const Json& row, DateTime createdAt, QStr
         .createdAt = createdAt };
 }
 
+ShareResult ShareResult::ofExisting(const ShareInfo& info, QString shareUrl)
+{
+    return { .shareId = info.shareId,
+        .shareUrl = std::move(shareUrl),
+        .expiresAt = info.expiresAt,
+        .maxViews = info.maxViews,
+        .createdAt = info.createdAt };
+}
+
 QString ShareResult::shareKeyFragment() const
 {
     const qsizetype hash = shareUrl.indexOf(u'#');

@@ -144,6 +144,8 @@ struct ShareOptions {
     friend bool operator==(const ShareOptions&, const ShareOptions&) = default;
 };
 
+struct ShareInfo;
+
 // A link as the backend stored it. `shareUrl` carries the link key in its fragment: the value
 // is for the owner's screens only, never for logs or errors.
 struct ShareResult {
@@ -156,6 +158,8 @@ struct ShareResult {
     // From the inserted row's "share_id", "expires_at" and "max_views"; FormatError without a
     // share id.
     static ShareResult fromInsertRow(const Json& row, DateTime createdAt, QString shareUrl);
+    // An existing link shown again: its listed values with the rebuilt link.
+    static ShareResult ofExisting(const ShareInfo& info, QString shareUrl);
     // The link key text: the fragment of the link.
     QString shareKeyFragment() const;
     Json toJson() const;
