@@ -20,6 +20,8 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/init/startup_providers.h"
 #include "data/providers/notification_providers.h"
+#include "data/providers/sharing/received_shares_provider.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategy_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
@@ -43,6 +45,7 @@
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/editor/editor_body_ports.h"
+#include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
@@ -122,6 +125,16 @@ Task<void> closeApplication(std::function<Task<void>()> applyStagedUpdate)
 }
 
 namespace {
+
+// The sharing services behind the library's and the editor's ports, once the backend client and
+// the storage exist (the routed application shows only after both).
+void installSharingPorts(state::ProviderContainer& container)
+{
+    container.notifier(ownedShareServiceProvider)->setState(makeOwnedShareService(container));
+    EditorNeighbours neighbours = container.read(editorNeighboursProvider);
+    neighbours.receivedShares = container.notifier(receivedSharesCacheProvider);
+    container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
+}
 
 // A forwarded sign-in link: the backend client reads the session from its code; a failure
 // leaves the user signed out.
@@ -386,6 +399,7 @@ int runApplication(int argc, char** argv)
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
             router = std::make_unique<routing::AppRouter>(container);
+            installSharingPorts(container);
             routing::AppRouter* shown = router.get();
             signIn.emplace(container.listen(
                 authProvider, [shown](const auto&, const auto&) { shown->notifyAuthChanged(); }));

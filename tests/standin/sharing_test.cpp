@@ -180,7 +180,47 @@ TEST_F(SharingTest, OnlyTheOwnerReplacesTheContent)
     row2["owner_id"] = owner.userId.toStdString();
     row2["strategy_id"] = "never-synced";
     r = client().rest("POST", "/strategy_shares", &owner, row2);
-    EXPECT_TRUE(r.status == 409 || r.status == 403) << r.body.toStdString();
+    EXPECT_EQ(r.status, 409) << r.body.toStdString();
+    EXPECT_EQ(r.json()["code"], "23503");
+}
+
+// A play the caller may not see is refused as another account's, not as an unsynced one.
+TEST_F(SharingTest, ALinkOfAnotherAccountsPlayIsRefusedBeforeTheForeignKey)
+{
+    const Json row
+        = { { "strategy_id", play.toStdString() }, { "owner_id", other.userId.toStdString() },
+              { "encrypted_ssk_share", "c3Nr" }, { "ssk_share_nonce", "bg==" },
+              { "encrypted_strategy", "YQ==" }, { "strategy_nonce", "bg==" } };
+    const HttpResult r = client().rest("POST", "/strategy_shares", &other, row);
+    EXPECT_EQ(r.status, 403) << r.body.toStdString();
+    EXPECT_EQ(r.json()["code"], "42501");
+}
+
+// At its view limit a link keeps serving the accounts that keep a live copy of it, and only them.
+TEST_F(SharingTest, AtItsLimitALinkServesTheAccountsKeepingALiveCopy)
+{
+    const std::string id = makeShare({ { "max_views", 1 } });
+    // The owner's view reaches the limit; the keeper below is not that reader.
+    EXPECT_EQ(call("increment_share_views", shareArgs(id), &owner).json(), true);
+    const Json received = { { "id", other.userId.left(8).toStdString() + "-copy" },
+        { "user_id", other.userId.toStdString() }, { "share_id", id },
+        { "encrypted_share_key", "a2V5" }, { "share_key_nonce", "bm9uY2U=" },
+        { "cached_strategy_id", "strategy_copy" } };
+    ASSERT_EQ(client().rest("POST", "/user_received_shares", &other, received).status, 201);
+    const Account third = client().signUp(uniqueEmail("late"));
+    struct Case {
+        const char* who;
+        const Account* as;
+        bool serves;
+    };
+    for (const Case& c : { Case { "keeper", &other, true }, Case { "no session", nullptr, false },
+             Case { "another account", &third, false } }) {
+        SCOPED_TRACE(c.who);
+        EXPECT_EQ(call("get_share_checksum", shareArgs(id), c.as).json()[0]["is_valid"], c.serves);
+        EXPECT_EQ(call("get_share_data", shareArgs(id), c.as).json().size(), c.serves ? 1u : 0u);
+    }
+    // A counted view is still refused: the limit holds for new readers.
+    EXPECT_EQ(call("increment_share_views", shareArgs(id), &third).json(), false);
 }
 
 TEST_F(SharingTest, TheAccessLogRecordsTheCallerAndIsReadByTheOwner)

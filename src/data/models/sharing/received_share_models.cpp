@@ -70,3 +70,27 @@ QString ReceivedShare::toString() const
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+using namespace models_internal;
+
+Json ShareUpdateResult::toJson() const
+{
+    return ObjectWriter(3)
+        .add("status", jsonText(enumName(status)))
+        .add("newChecksum", jsonOptionalText(newChecksum))
+        .add("errorMessage", jsonOptionalText(errorMessage))
+        .take();
+}
+
+QString ShareUpdateResult::toString() const
+{
+    return TextForm("ShareUpdateResult")
+        .field("status", status)
+        .field("newChecksum", newChecksum)
+        .field("errorMessage", errorMessage)
+        .text();
+}
+
+} // namespace velmora

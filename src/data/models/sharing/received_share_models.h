@@ -103,4 +103,27 @@ private:
     Fields m;
 };
 
+// The outcome of one update check of a received share: the new checksum only with
+// `updateAvailable` (empty when the server has none), the failure's text only with `error`.
+struct ShareUpdateResult {
+    ShareUpdateStatus status = ShareUpdateStatus::upToDate;
+    std::optional<QString> newChecksum {};
+    std::optional<QString> errorMessage {};
+
+    static ShareUpdateResult of(ShareUpdateStatus status) { return { status, {}, {} }; }
+    static ShareUpdateResult updateAvailable(QString newChecksum)
+    {
+        return { ShareUpdateStatus::updateAvailable, std::move(newChecksum), {} };
+    }
+    static ShareUpdateResult error(QString message)
+    {
+        return { ShareUpdateStatus::error, {}, std::move(message) };
+    }
+
+    // "status" (the status's name), "newChecksum", "errorMessage".
+    Json toJson() const;
+    QString toString() const;
+    friend bool operator==(const ShareUpdateResult&, const ShareUpdateResult&) = default;
+};
+
 } // namespace velmora

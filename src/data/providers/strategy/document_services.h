@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/strategy.h"
+#include "data/services/sharing/owned_share_service.h"
 
 #include "core/async/task.h"
 #include "core/state/provider.h"
@@ -16,15 +17,7 @@ namespace velmora {
 // The services the live document calls after a save, as ports: the application installs the
 // real ones; none means the step is skipped. UI thread.
 
-// Refreshes the shares this device created of a play.
-class OwnedShareService {
-public:
-    virtual ~OwnedShareService() = default;
-    // Re-encrypts and uploads the new content of every share of the play; whether any share
-    // was updated. Failures give false.
-    virtual Task<bool> updateCloudShareIfExists(QString strategyId, Strategy strategy) = 0;
-};
-
+// The service that refreshes the shares this device created of a play (installed at start-up).
 inline const state::StateProvider<std::shared_ptr<OwnedShareService>> ownedShareServiceProvider {
     state::Lifetime::kept, std::shared_ptr<OwnedShareService>()
 };

@@ -600,8 +600,12 @@ QString KeyManager::encodeShareKeyForUrl(const QByteArray& key)
 
 QByteArray KeyManager::decodeShareKeyFromUrl(const QString& text)
 {
+    // The sync hands over the standard alphabet; both spell the same bytes.
+    QByteArray latin = text.toLatin1();
+    latin.replace('+', '-').replace('/', '_');
     auto decoded = QByteArray::fromBase64Encoding(
-        text.toLatin1(), QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+        latin, QByteArray::Base64UrlEncoding | QByteArray::AbortOnBase64DecodingErrors);
+    std::fill(latin.begin(), latin.end(), '\0');
     if (!decoded) {
         throw FormatError(QStringLiteral("The link key is not URL-safe base64"));
     }

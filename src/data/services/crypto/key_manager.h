@@ -111,7 +111,7 @@ public:
     QByteArray generateRawSsk() const { return m_crypto->generateKey(); }
     // URL-safe base64 with padding (44 characters for a key).
     static QString encodeShareKeyForUrl(const QByteArray& key);
-    // Throws FormatError for a text that is not URL-safe base64.
+    // Either base64 alphabet, padded or not; FormatError for any other text.
     static QByteArray decodeShareKeyFromUrl(const QString& text);
     Task<QByteArray> encryptSskForShare(QByteArray ssk, QByteArray linkKey);
     Task<QByteArray> decryptSskFromShare(QByteArray blob, QByteArray linkKey);

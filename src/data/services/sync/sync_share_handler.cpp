@@ -113,6 +113,8 @@ Strategy receivedCopyOf(const Strategy& retrieved, const QString& shareId)
     changes.id = IdUtils::generateStrategyId();
     changes.metadata = JsonMap(std::move(metadata));
     changes.groupId = CopyArg<QString>::clear();
+    // This device's account owns the copy; the sender's stamp would hide it from that account.
+    changes.ownerUserId = CopyArg<QString>::clear();
     return retrieved.copyWith(changes);
 }
 

@@ -5,7 +5,9 @@
 #include "core/async/with_timeout.h"
 #include "core/platform_errors.h"
 #include "data/models/id_utils.h"
+#include "data/providers/auth_provider.h"
 #include "data/providers/recovery_providers.h"
+#include "data/providers/sharing/share_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/sync/library_sync.h"
@@ -148,12 +150,15 @@ Task<void> StrategyBrowserScreen::duplicateStrategy(StrategyMetadata entry)
 Task<int> StrategyBrowserScreen::openLinkCount(Storage repository, QString strategyId)
 {
     state::ProviderContainer& c = container();
-    if (const auto shares = c.read(libraryShareListProvider)) {
+    // The owner's list of links while signed in; without it (signed out, failed, late) the
+    // local records count.
+    if (c.read(currentUserIdProvider)) {
         try {
-            const ShareListState state = co_await withTimeout(shares->load(), shareListWait,
+            const ShareState state = co_await withTimeout(c.readFuture(sharesProvider),
+                shareListWait,
                 [] { return std::make_exception_ptr(StateError(QStringLiteral("timed out"))); });
-            if (!state.errorMessage)
-                co_return countOpenShareLinks(state.known, strategyId, DateTime::now());
+            if (!state.error)
+                co_return countOpenShareLinks(state.known, strategyId, DateTime::nowUtc());
         } catch (...) {
         }
     }

@@ -117,8 +117,7 @@ BrowserBadgeLabel::Look ReceivedShareBadge::lookFor(const ReceivedShareBadgeLook
 void ReceivedShareBadge::rebuild()
 {
     clearWatches();
-    const auto status = watch(shareUpdateStatusProvider(m_entry.id()));
-    m_status = status.hasValue() ? *status.value() : std::nullopt;
+    m_status = watch(shareUpdateStatusProvider(m_entry.id()));
     m_label->setLook(lookFor(receivedShareBadgeLook(m_entry, m_status)));
     adjustSize();
 }

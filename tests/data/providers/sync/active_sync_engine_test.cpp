@@ -113,23 +113,15 @@ TEST_F(ActiveSyncEngineTest, OnlyAnAuthenticatedUserWithUnlockedKeysGetsAnEngine
     }
 }
 
-// The sharing services may install their share service after the engine was built: the
-// engine's share passes use whichever is installed when they need it.
-TEST_F(ActiveSyncEngineTest, TheEngineReachesTheShareServiceInstalledAfterIt)
+// The engine's share passes reach the container's share service when they need it.
+TEST_F(ActiveSyncEngineTest, TheEngineReachesTheContainersShareService)
 {
-    struct Links final : CloudShareService {
-        Task<RetrievedShareData> retrieveShare(QString, QString, bool) override
-        {
-            co_return RetrievedShareData {};
-        }
-    };
     setAuth(signedIn("u1"), true);
     ASSERT_TRUE(engine());
     const auto& lookup = engine()->context().services().cloudShares;
     ASSERT_TRUE(lookup);
-    EXPECT_FALSE(lookup());
-    const auto links = std::make_shared<Links>();
-    container().notifier(cloudShareServiceProvider)->setState(links);
+    const std::shared_ptr<CloudShareService> links = container().read(cloudShareServiceProvider);
+    ASSERT_TRUE(links);
     EXPECT_EQ(lookup(), links);
 }
 

@@ -158,7 +158,8 @@ protected:
     {
         return testing::play(IdUtils::generateStrategyId(), QString::fromLatin1(name),
             testing::at("2024-04-01T08:00:00Z"))
-            .copyWith({ .groupId = QStringLiteral("strategygroup_theirs") });
+            .copyWith({ .groupId = QStringLiteral("strategygroup_theirs"),
+                .ownerUserId = QStringLiteral("the-sender") });
     }
     void failFor(const char* path, const char* method, int status)
     {
@@ -285,6 +286,7 @@ TEST_F(ShareSyncTest, ALiveCopyIsRebuiltOnANewDeviceThroughItsLink)
     EXPECT_EQ(rebuilt->metadata().json().value("isReceivedShare", false), true);
     EXPECT_EQ(rebuilt->metadata().json().value("shareId", ""), shareId.toStdString());
     EXPECT_FALSE(rebuilt->groupId());
+    EXPECT_FALSE(rebuilt->ownerUserId()) << "the sender's stamp would hide the copy";
     EXPECT_EQ(record->id(), copy.id());
     EXPECT_EQ(record->encryptedShareKey(), copy.encryptedShareKey());
     EXPECT_EQ(record->lastKnownChecksum(), QStringLiteral("content-1"));

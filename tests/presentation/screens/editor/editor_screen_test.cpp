@@ -51,14 +51,16 @@ public:
         return Task<std::vector<ReceivedShare>>::ready(
             std::vector<ReceivedShare> { ReceivedShare(f) });
     }
-    Task<ShareUpdateStatus> checkForUpdates(const ReceivedShare&) override
+    Task<ShareUpdateResult> checkForUpdates(ReceivedShare) override
     {
-        if (!status)
-            return pendingStatus.task();
-        return Task<ShareUpdateStatus>::ready(*status);
+        if (!status) {
+            const ShareUpdateStatus answered = co_await pendingStatus.task();
+            co_return ShareUpdateResult::of(answered);
+        }
+        co_return ShareUpdateResult::of(*status);
     }
-    Task<void> applyUpdate(const ReceivedShare&) override { return Task<void>::ready(); }
-    Task<void> handleTerminalStatus(const ReceivedShare& share) override
+    Task<Strategy> applyUpdate(ReceivedShare) override { return Task<Strategy>::ready({}); }
+    Task<void> handleTerminalStatus(ReceivedShare share) override
     {
         removed.append(share.cachedStrategyId());
         return Task<void>::ready();

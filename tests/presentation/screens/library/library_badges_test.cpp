@@ -55,23 +55,20 @@ TEST(ReceivedShareBadge, TheFirstRowThatAppliesNamesTheBadge)
         receivedShareBadgeLook(entry(Json::object()), ShareUpdateStatus::sharePaused).color);
 }
 
-// Answers each play's state when the test says so.
-struct PendingStatuses final : ShareStatusSource {
-    std::vector<std::pair<QString, Completer<std::optional<ShareUpdateStatus>>>> asked;
-    Task<std::optional<ShareUpdateStatus>> statusOf(QString strategyId) override
-    {
-        asked.emplace_back(strategyId, Completer<std::optional<ShareUpdateStatus>>());
-        return asked.back().second.task();
-    }
+// The received shares, loaded when the test says so.
+struct PendingCache final : ReceivedSharesCache {
+    Completer<ReceivedSharesState> loaded;
+    Task<ReceivedSharesState> build() override { return loaded.task(); }
 };
 
 TEST(ReceivedShareBadge, FollowsTheSharesState)
 {
     VirtualScheduler scheduler;
     const ScopedCurrentScheduler scope(scheduler);
-    state::ProviderContainer container;
-    const auto statuses = std::make_shared<PendingStatuses>();
-    container.notifier(shareStatusSourceProvider)->setState(statuses);
+    auto cache = std::make_shared<PendingCache>();
+    std::vector<state::Override> overrides;
+    overrides.push_back(receivedSharesCacheProvider.overrideWith([cache] { return cache; }));
+    state::ProviderContainer container(std::move(overrides));
     QWidget parent;
     const StrategyMetadata play = entry({ { "isReceivedShare", true } });
     const QList<BrowserBadge> badges = strategyBrowserBadges(play, &container);
@@ -80,10 +77,12 @@ TEST(ReceivedShareBadge, FollowsTheSharesState)
     ASSERT_NE(badge, nullptr);
     drainMicrotasks();
     EXPECT_EQ(badge->look().text, QStringLiteral("SHARED")) << "no state yet";
-    ASSERT_EQ(statuses->asked.size(), 1u);
-    EXPECT_EQ(statuses->asked.front().first, play.id());
 
-    statuses->asked.front().second.complete(ShareUpdateStatus::shareExpired);
+    ReceivedSharesState state;
+    state.shares.push_back(
+        ReceivedShare({ .id = QStringLiteral("receivedshare_1"), .cachedStrategyId = play.id() }));
+    state.updateStatuses.set(QStringLiteral("receivedshare_1"), ShareUpdateStatus::shareExpired);
+    cache->loaded.complete(state);
     for (int i = 0; i < 4; ++i) {
         drainMicrotasks();
         QCoreApplication::processEvents();

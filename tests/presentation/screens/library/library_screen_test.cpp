@@ -44,17 +44,6 @@ struct RecordingCoordinator final : SyncCoordinatorService {
     }
 };
 
-// A share list that answers with `links`, or never.
-struct FakeShareList final : LibraryShareList {
-    std::optional<std::vector<KnownShareLink>> links;
-    Task<ShareListState> load() override
-    {
-        if (!links)
-            return Completer<ShareListState>().task(); // never arrives
-        return Task<ShareListState>::ready(ShareListState { *links, std::nullopt });
-    }
-};
-
 class LibraryScreen : public LibraryScreenTest {
 public:
     StrategyBrowserScreen* open(int tab = 0)
@@ -369,39 +358,45 @@ TEST_F(LibraryScreen, TappingDuringASelectionTogglesInsteadOfOpening)
     EXPECT_EQ(screen->selectionTitle(), QString());
 }
 
+TEST(LibraryShareLinks, OpenLinksOfAPlay)
+{
+    const DateTime now = DateTime::parse(QStringLiteral("2024-06-01T12:00:00.000Z"));
+    const auto link = [&](const char* strategyId, auto change) {
+        ShareInfo info;
+        info.strategyId = QString::fromLatin1(strategyId);
+        info.createdAt = now;
+        change(info);
+        return info;
+    };
+    const std::vector<ShareInfo> shares = {
+        link("x", [&](ShareInfo& i) { i.pausedAt = now; }), // without the prefix
+        link("strategy_x", [](ShareInfo& i) { i.maxViews = 1, i.currentViews = 1; }),
+        link("strategy_x", [&](ShareInfo& i) { i.expiresAt = now; }),
+        link("strategy_x", [&](ShareInfo& i) { i.isActive = false, i.revokedAt = now; }),
+        link("strategy_y", [](ShareInfo&) {}),
+    };
+    EXPECT_EQ(countOpenShareLinks(shares, QStringLiteral("strategy_x"), now), 2);
+    EXPECT_EQ(countOpenShareLinks(shares, QStringLiteral("y"), now), 1);
+}
+
+// Signed out there is no list of links: the play's local records count.
 TEST_F(LibraryScreen, OpenShareLinksAreCountedBeforeADelete)
 {
-    auto shares = std::make_shared<FakeShareList>();
-    container().notifier(libraryShareListProvider)->setState(shares);
     const QString id = addPlay(QStringLiteral("X"));
-    const DateTime past
-        = DateTime::fromMillisecondsSinceEpoch(DateTime::now().millisecondsSinceEpoch() - 1000);
     struct Case {
         const char* name;
-        std::optional<std::vector<KnownShareLink>> links;
         int ownedRecords;
         QString question; // empty: deleted without asking
     };
     const Case cases[] = {
-        { "no links", std::vector<KnownShareLink> {}, 0, {} },
-        { "one paused link (without the prefix)",
-            std::vector<KnownShareLink> { { QStringLiteral("x"), ShareLinkLifecycle::paused, {} } },
-            0,
-            QStringLiteral("\"X\" has one open share link. It stops working while the play sits in "
-                           "Recently deleted, works again if you restore the play, and is erased "
-                           "with it. Move to trash?") },
-        { "two expired links",
-            std::vector<KnownShareLink> {
-                { id, ShareLinkLifecycle::active, past }, { id, ShareLinkLifecycle::expired, {} } },
-            0, {} },
-        { "the list is late: local records count", std::nullopt, 2,
+        { "no records", 0, {} },
+        { "two records", 2,
             QStringLiteral("\"X\" has 2 open share links. They stop working while the play sits in "
                            "Recently deleted, work again if you restore the play, and are erased "
                            "with it. Move to trash?") },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        shares->links = c.links;
         for (int i = 0; i < c.ownedRecords; ++i)
             await(storage()->ownedShares().createOwnedShare(
                 OwnedShare({ .id = QStringLiteral("ownedshare_%1").arg(i),
@@ -411,8 +406,6 @@ TEST_F(LibraryScreen, OpenShareLinksAreCountedBeforeADelete)
         container().invalidate(strategiesMetadataCacheProvider);
         open();
         act("delete", id);
-        if (!c.links)
-            advance(3100ms);
         if (c.question.isEmpty()) {
             EXPECT_EQ(confirmation(), nullptr);
             EXPECT_TRUE(isTrashed(id));

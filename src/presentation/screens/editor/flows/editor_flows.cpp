@@ -377,7 +377,7 @@ Task<bool> EditorFlows::checkAndApplyUpdateBeforeOpening(QString strategyId)
             if (!status.isCompleted())
                 status.complete(ShareUpdateStatus::upToDate);
         });
-        cache->checkForUpdates(share).then([status, limit](const Task<ShareUpdateStatus>& done) {
+        cache->checkForUpdates(share).then([status, limit](const Task<ShareUpdateResult>& done) {
             limit.cancel();
             if (status.isCompleted()) {
                 (void)done.error();
@@ -386,7 +386,7 @@ Task<bool> EditorFlows::checkAndApplyUpdateBeforeOpening(QString strategyId)
             if (const std::exception_ptr error = done.error())
                 status.completeError(error);
             else
-                status.complete(done.result());
+                status.complete(done.result().status);
         });
         const ShareUpdateStatus result = co_await status.task();
         if (token.expired() || !stillHere())

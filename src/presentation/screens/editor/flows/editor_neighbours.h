@@ -5,6 +5,7 @@
 #include "data/models/json_map.h"
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
+#include "data/providers/sharing/received_shares_provider.h"
 
 #include "core/async/task.h"
 #include "core/state/provider.h"
@@ -23,21 +24,8 @@ class QPainter;
 
 namespace velmora {
 
-// ---- received shares
-
-// The received shares and their update checks. UI thread.
-class ReceivedSharesCache {
-public:
-    virtual ~ReceivedSharesCache() = default;
-    // The loaded list of received shares.
-    virtual Task<std::vector<ReceivedShare>> receivedShares() = 0;
-    virtual Task<ShareUpdateStatus> checkForUpdates(const ReceivedShare& share) = 0;
-    // Replaces the local copy's content with the share's new content; fails with "Cannot apply
-    // update: DEK not available" while the account's data key is locked.
-    virtual Task<void> applyUpdate(const ReceivedShare& share) = 0;
-    // Removes the share's remote row, its local copy and its local record.
-    virtual Task<void> handleTerminalStatus(const ReceivedShare& share) = 0;
-};
+// ---- received shares: ReceivedSharesCache, the received-shares holder (its list, update checks,
+// updates and removals)
 
 // ---- sharing dialogs
 

@@ -30,24 +30,36 @@ public:
         list.emplace();
         return list->task();
     }
-    Task<ShareUpdateStatus> checkForUpdates(const ReceivedShare&) override
+    Task<ShareUpdateResult> checkForUpdates(ReceivedShare) override
     {
         ++checks;
         if (!status)
             status.emplace();
-        return status->task();
+        const ShareUpdateStatus answered = co_await status->task();
+        co_return ShareUpdateResult::of(answered);
     }
-    Task<void> applyUpdate(const ReceivedShare&) override
+    Task<Strategy> applyUpdate(ReceivedShare) override
     {
         ++applied;
         if (applyFailure.isEmpty())
-            return Task<void>::ready();
-        return Task<void>::failed(StateError(applyFailure));
+            return Task<Strategy>::ready({});
+        return Task<Strategy>::failed(StateError(applyFailure));
     }
-    Task<void> handleTerminalStatus(const ReceivedShare& share) override
+    Task<void> handleTerminalStatus(ReceivedShare share) override
     {
         removed.append(share.cachedStrategyId());
         return Task<void>::ready();
+    }
+
+    // Back to a fake that was never called; unanswered calls fail.
+    void reset()
+    {
+        list.reset();
+        status.reset();
+        applyFailure.clear();
+        checks = 0;
+        applied = 0;
+        removed.clear();
     }
 
     // Made by the calls; the test answers them (or leaves them unanswered).
@@ -292,7 +304,7 @@ TEST_F(FlowsTest, AReceivedShareOpensUnlessItsShareHasEnded)
     openFlows(basicPlay());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        *received = FakeReceivedShares();
+        received->reset();
         flowHost = RecordingFlowHost();
         const Task<bool> check
             = flows->checkAndApplyUpdateBeforeOpening(QStringLiteral("strategy_abc"));
@@ -348,7 +360,7 @@ TEST_F(FlowsTest, AnUpdateBeforeOpeningReportsItsOutcome)
     openFlows(basicPlay());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        *received = FakeReceivedShares();
+        received->reset();
         received->applyFailure = c.failure;
         account->mail = c.email;
         flowHost = RecordingFlowHost();
