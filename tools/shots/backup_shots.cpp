@@ -71,6 +71,7 @@ struct Scene {
             QStringLiteral("Attack"), QString(), std::nullopt) };
         BackupService::Options options;
         options.derive = &quickKey;
+        options.clock = [] { return DateTime::parse(u"2025-03-09T13:05:07Z"); };
         service = std::make_shared<BackupService>(
             library, std::make_shared<CryptoService>(), options);
         container = std::make_unique<state::ProviderContainer>(

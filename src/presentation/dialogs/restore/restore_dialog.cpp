@@ -142,7 +142,7 @@ RestoreDialog::RestoreDialog(
     setModal(true);
     if (!m_picker)
         m_picker = [this] { return pickBackupFile(this); };
-    const BackupDialogParts parts = buildBackupDialogParts(this, 320);
+    const BackupDialogParts parts = buildBackupDialogParts(this, 440);
     m_title = parts.title;
     m_pages = parts.pages;
     m_actions = parts.actions;
