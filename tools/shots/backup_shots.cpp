@@ -65,15 +65,16 @@ struct Scene {
 
     Scene()
     {
-        library->contents.strategies = { play(QStringLiteral("strategy_a"), QStringLiteral("Sweep")),
-            play(QStringLiteral("strategy_b"), QStringLiteral("Switch")) };
-        library->contents.strategyFolders = { StrategyGroup::createRoot(
-            QStringLiteral("Attack"), QString(), std::nullopt) };
+        library->contents.strategies
+            = { play(QStringLiteral("strategy_a"), QStringLiteral("Sweep")),
+                  play(QStringLiteral("strategy_b"), QStringLiteral("Switch")) };
+        library->contents.strategyFolders
+            = { StrategyGroup::createRoot(QStringLiteral("Attack"), QString(), std::nullopt) };
         BackupService::Options options;
         options.derive = &quickKey;
         options.clock = [] { return DateTime::parse(u"2025-03-09T13:05:07Z"); };
-        service = std::make_shared<BackupService>(
-            library, std::make_shared<CryptoService>(), options);
+        service
+            = std::make_shared<BackupService>(library, std::make_shared<CryptoService>(), options);
         container = std::make_unique<state::ProviderContainer>(
             std::vector<state::Override> { backupServiceProvider.overrideWithValue(service),
                 activeSyncEngineProvider.overrideWithValue(nullptr) });
@@ -109,9 +110,8 @@ void embed(QMainWindow& window, QWidget* dialog)
 
 void backupScene(const QString& scene, Scene& s, QMainWindow& window, VirtualScheduler& scheduler)
 {
-    auto* dialog = new BackupDialog(*s.container, [](QByteArray, QString, QString) {
-        return Task<void>::ready();
-    }, nullptr);
+    auto* dialog = new BackupDialog(
+        *s.container, [](QByteArray, QString, QString) { return Task<void>::ready(); }, nullptr);
     embed(window, dialog);
     shots::settleFrames(scheduler);
     if (scene == QStringLiteral("backup-notice")) {
@@ -139,7 +139,8 @@ void restoreScene(const QString& scene, Scene& s, QMainWindow& window, VirtualSc
 {
     std::optional<PickedBackupFile> file;
     if (scene == QStringLiteral("restore-preview") || scene == QStringLiteral("restore-done")
-        || scene == QStringLiteral("restore-nothing-new") || scene == QStringLiteral("restore-working"))
+        || scene == QStringLiteral("restore-nothing-new")
+        || scene == QStringLiteral("restore-working"))
         file = PickedBackupFile { s.archive(std::nullopt),
             QStringLiteral("velmora_backup_20250309_140507.zip") };
     else if (scene.startsWith(QStringLiteral("restore-preview-sealed"))
@@ -152,9 +153,9 @@ void restoreScene(const QString& scene, Scene& s, QMainWindow& window, VirtualSc
         file = PickedBackupFile { "not a backup", QStringLiteral("notes.zip") };
     if (scene == QStringLiteral("restore-done"))
         s.library->contents.strategies.clear();
-    auto* dialog = new RestoreDialog(*s.container, [file]() -> Task<std::optional<PickedBackupFile>> {
-        co_return file;
-    }, nullptr);
+    auto* dialog = new RestoreDialog(
+        *s.container, [file]() -> Task<std::optional<PickedBackupFile>> { co_return file; },
+        nullptr);
     embed(window, dialog);
     shots::settleFrames(scheduler);
     if (scene == QStringLiteral("restore-picking"))
@@ -178,14 +179,13 @@ void restoreScene(const QString& scene, Scene& s, QMainWindow& window, VirtualSc
 void comparisonScene(QMainWindow& window)
 {
     Strategy local = play(QStringLiteral("strategy_a"), QStringLiteral("Sweep"));
-    local = local.copyWith({ .modifiedAt = DateTime::now().addMilliseconds(-30LL * 3600 * 1000),
-        .version = 6 });
+    local = local.copyWith(
+        { .modifiedAt = DateTime::now().addMilliseconds(-30LL * 3600 * 1000), .version = 6 });
     RemoteStrategyMetadata cloud;
     cloud.version = 8;
     cloud.lastModifiedAt = DateTime::now().addMilliseconds(-10LL * 60 * 1000);
-    auto* dialog = new RestoreComparisonDialog(local, cloud, [] {
-        return Task<std::optional<Strategy>>::ready(std::nullopt);
-    });
+    auto* dialog = new RestoreComparisonDialog(
+        local, cloud, [] { return Task<std::optional<Strategy>>::ready(std::nullopt); });
     embed(window, dialog);
 }
 
