@@ -19,9 +19,12 @@
 #include "support/memory_backup_library.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -199,6 +202,40 @@ TEST(BackupWidgets, SizesStepsAndCounts)
     EXPECT_EQ(texts(backupCountRows(counts)), (QStringList { "Strategies=2", "Folders=3" }));
     EXPECT_EQ(texts(backupCountRows(counts, true)),
         (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
+}
+
+TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
+{
+    QTemporaryDir home;
+    const QByteArray previous = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    for (const char* bytes : { "first", "second", "third" }) {
+        Task<void> saved = saveToDownloads(bytes, QStringLiteral("application/zip"),
+            QStringLiteral("velmora_backup_20250309_140507.zip"));
+        drainMicrotasks();
+        EXPECT_FALSE(saved.hasError());
+    }
+    qputenv("HOME", previous);
+    if (previousConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    const QDir downloads(home.path() + QStringLiteral("/Downloads"));
+    const struct {
+        const char* name;
+        const char* bytes;
+    } files[] = { { "velmora_backup_20250309_140507.zip", "first" },
+        { "velmora_backup_20250309_140507 (2).zip", "second" },
+        { "velmora_backup_20250309_140507 (3).zip", "third" } };
+    for (const auto& f : files) {
+        QFile file(downloads.filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.name;
+        EXPECT_EQ(file.readAll(), f.bytes);
+        EXPECT_EQ(file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+        EXPECT_TRUE(file.permissions() & QFileDevice::ReadOther) << "mode 0644";
+    }
 }
 
 TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
