@@ -6,6 +6,7 @@
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/dialog_task.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
 
 #include "core/platform_errors.h"
 #include "core/state/provider_container.h"
@@ -28,17 +29,27 @@ namespace velmora {
 
 namespace {
 
-// A check box with its subtitle beneath.
-QWidget* kindRow(QCheckBox* box, const QString& subtitle)
+// Material icons of the kinds and of the password switch.
+constexpr char32_t kPlaysIcon = 0xEA30;
+constexpr char32_t kTemplatesIcon = 0xE871;
+constexpr char32_t kPlansIcon = 0xE616;
+constexpr char32_t kLockIcon = 0xE897;
+
+// A check box, its icon and its subtitle beneath.
+QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
 {
     auto* row = new QWidget;
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 4, 0, 4);
     column->setSpacing(0);
-    column->addWidget(box);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(new IconLabel(icon, 18, row));
+    line->addWidget(box, 1);
+    column->addLayout(line);
     auto* small = new QLabel(subtitle, row);
     small->setWordWrap(true);
-    small->setContentsMargins(24, 0, 0, 0);
+    small->setContentsMargins(50, 0, 0, 0);
     QFont font = small->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     small->setFont(font);
@@ -112,25 +123,26 @@ QWidget* BackupDialog::buildChoosing()
     m_noticeSlot = new QVBoxLayout;
     column->addLayout(m_noticeSlot);
     column->addWidget(new QLabel(backupText("backup.selectWhatToInclude"), page));
-    const auto addKind
-        = [&](const char* title, const char* subtitle, bool BackupSelection::*field) {
-              auto* box = new QCheckBox(backupText(title), page);
-              box->setChecked(m_selection.*field);
-              QObject::connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-                  BackupSelection next = m_selection;
-                  next.*field = on;
-                  setSelection(next);
-              });
-              column->addWidget(kindRow(box, backupText(subtitle)));
-          };
-    addKind("backup.strategies", "backup.strategiesDesc", &BackupSelection::strategies);
-    addKind("backup.templates", "backup.templatesDesc", &BackupSelection::templates);
-    addKind("backup.plans", "backup.plansDesc", &BackupSelection::plans);
+    const auto addKind = [&](const char* title, char32_t icon, const char* subtitle,
+                             bool BackupSelection::*field) {
+        auto* box = new QCheckBox(backupText(title), page);
+        box->setChecked(m_selection.*field);
+        QObject::connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            BackupSelection next = m_selection;
+            next.*field = on;
+            setSelection(next);
+        });
+        column->addWidget(kindRow(box, icon, backupText(subtitle)));
+    };
+    addKind("backup.strategies", kPlaysIcon, "backup.strategiesDesc", &BackupSelection::strategies);
+    addKind(
+        "backup.templates", kTemplatesIcon, "backup.templatesDesc", &BackupSelection::templates);
+    addKind("backup.plans", kPlansIcon, "backup.plansDesc", &BackupSelection::plans);
     auto* divider = new QFrame(page);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     m_encrypt = new QCheckBox(backupText("backup.protectPassword"), page);
-    column->addWidget(kindRow(m_encrypt, backupText("backup.encryptData")));
+    column->addWidget(kindRow(m_encrypt, kLockIcon, backupText("backup.encryptData")));
     QObject::connect(
         m_encrypt, &QCheckBox::toggled, this, [this](bool on) { switchEncryption(on); });
 
