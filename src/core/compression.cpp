@@ -32,10 +32,13 @@ QByteArray deflateZlib(QByteArrayView data, int level)
     return out;
 }
 
-QByteArray inflateZlibCapped(QByteArrayView stream, std::size_t maxBytes)
+namespace {
+
+// windowBits 15 reads a zlib stream, 31 a gzip stream.
+QByteArray inflateCapped(QByteArrayView stream, std::size_t maxBytes, int windowBits)
 {
     z_stream z {};
-    if (inflateInit(&z) != Z_OK)
+    if (inflateInit2(&z, windowBits) != Z_OK)
         throw FormatError(QStringLiteral("Inflate could not start"));
     // Never more than the cap plus one chunk is held, so a bomb fails within the cap.
     constexpr std::size_t chunk = 16 * 1024;
@@ -70,6 +73,37 @@ QByteArray inflateZlibCapped(QByteArrayView stream, std::size_t maxBytes)
         }
     }
     inflateEnd(&z);
+    return out;
+}
+
+} // namespace
+
+QByteArray inflateZlibCapped(QByteArrayView stream, std::size_t maxBytes)
+{
+    return inflateCapped(stream, maxBytes, 15);
+}
+
+QByteArray inflateGzipCapped(QByteArrayView stream, std::size_t maxBytes)
+{
+    return inflateCapped(stream, maxBytes, 31);
+}
+
+QByteArray deflateGzip(QByteArrayView data, int level)
+{
+    z_stream z {};
+    if (deflateInit2(&z, level, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw FormatError(QStringLiteral("Deflate could not start"));
+    QByteArray out(static_cast<qsizetype>(deflateBound(&z, static_cast<uLong>(data.size()))),
+        Qt::Uninitialized);
+    z.next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(data.data()));
+    z.avail_in = static_cast<uInt>(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&z, Z_FINISH);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END)
+        throw FormatError(QStringLiteral("Deflate failed: zlib status ") + QString::number(status));
+    out.resize(static_cast<qsizetype>(z.total_out));
     return out;
 }
 

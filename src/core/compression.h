@@ -20,4 +20,10 @@ QByteArray deflateZlib(QByteArrayView data, int level = 9);
 // truncated stream. Bytes behind the end of the stream are ignored. Thread-safe.
 QByteArray inflateZlibCapped(QByteArrayView stream, std::size_t maxBytes = kMaxInflatedBytes);
 
+// A gzip stream (RFC 1952, no file name, modification time 0) of `data` at the given level.
+QByteArray deflateGzip(QByteArrayView data, int level = 6);
+
+// The same as inflateZlibCapped, for a gzip stream.
+QByteArray inflateGzipCapped(QByteArrayView stream, std::size_t maxBytes = kMaxInflatedBytes);
+
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -68,8 +69,19 @@ RestoreComparisonDialog::RestoreComparisonDialog(
     QObject::connect(previewCloudButton, &QPushButton::clicked, this, [this] { previewCloud(); });
     cards->addWidget(
         versionCard(browserText("strategies.thisDevice"), localSummary(), previewLocal, this));
-    cards->addWidget(versionCard(
-        browserText("strategies.cloudVersion"), cloudSummary(), previewCloudButton, this));
+    QWidget* cloudCard = versionCard(
+        browserText("strategies.cloudVersion"), cloudSummary(), previewCloudButton, this);
+    // While the cloud copy loads, a small busy bar stands where its preview button was.
+    auto* spinner = new QProgressBar(cloudCard);
+    spinner->setObjectName(QStringLiteral("cloudPreviewLoading"));
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(20, 20);
+    spinner->hide();
+    cloudCard->layout()->addWidget(spinner);
+    m_cloudButton = previewCloudButton;
+    m_cloudSpinner = spinner;
+    cards->addWidget(cloudCard);
     column()->addLayout(cards);
     m_buttons = { previewLocal, previewCloudButton };
     const auto add = [this](const char* key, bool emphasised, std::optional<RestoreChoice> choice) {
@@ -118,6 +130,8 @@ void RestoreComparisonDialog::setBusy(bool busy)
     m_loading = busy;
     for (QPushButton* button : m_buttons)
         button->setEnabled(!busy);
+    m_cloudButton->setVisible(!busy);
+    m_cloudSpinner->setVisible(busy);
 }
 
 void RestoreComparisonDialog::previewCloud()
@@ -127,10 +141,12 @@ void RestoreComparisonDialog::previewCloud()
     setBusy(true);
     const std::weak_ptr<bool> alive = m_alive;
     m_loader().then([this, alive](const Task<std::optional<Strategy>>& done) {
+        // The failure is not shown here; reading it marks it handled.
+        const bool failed = done.error() != nullptr;
         if (alive.expired())
             return;
         setBusy(false);
-        if (!done.hasError() && done.result())
+        if (!failed && done.result())
             answer(RestoreChoice::previewCloud);
     });
 }

@@ -44,6 +44,8 @@ private:
     PreviewLoader m_loader;
     bool m_loading = false;
     std::vector<QPushButton*> m_buttons;
+    QPushButton* m_cloudButton = nullptr;
+    QWidget* m_cloudSpinner = nullptr;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 
 public:

@@ -1,0 +1,216 @@
+#include "data/services/backup/backup_service.h"
+
+#include "data/models/backup/backup_exceptions.h"
+#include "data/services/backup/backup_archive.h"
+#include "data/services/backup/storage_backup_library.h"
+
+#include "core/app_version.h"
+#include "core/json.h"
+#include "core/platform_errors.h"
+#include "core/text.h"
+
+#include <QDateTime>
+#include <QSet>
+
+namespace velmora {
+
+namespace {
+
+void report(const BackupProgressCallback& progress, BackupStep step, int64_t done, int64_t total)
+{
+    if (progress)
+        progress(BackupProgress { step, done, total });
+}
+
+std::optional<QString> readableName(const Json& json)
+{
+    if (!json.is_object() || !json.contains("name") || !json["name"].is_string())
+        return std::nullopt;
+    const QString name = toQString(json["name"].get<std::string>());
+    if (trimText(name).isEmpty())
+        return std::nullopt;
+    return name;
+}
+
+// One record of the plan to add.
+struct RestoreStep {
+    BackupKind kind;
+    QString id;
+    QString name;
+    std::function<Task<void>(const QSet<QString>& failedFolders)> store;
+};
+
+} // namespace
+
+BackupService::BackupService(std::shared_ptr<BackupLibrary> library,
+    std::shared_ptr<const CryptoService> crypto, Options options)
+    : m_library(std::move(library))
+    , m_crypto(std::move(crypto))
+    , m_options(std::move(options))
+{
+}
+
+BackupService::BackupService(
+    std::shared_ptr<BackupLibrary> library, std::shared_ptr<const CryptoService> crypto)
+    : BackupService(std::move(library), std::move(crypto), Options {})
+{
+}
+
+QString BackupService::fileNameFor(const DateTime& at)
+{
+    const QDateTime local
+        = QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch(), Qt::LocalTime);
+    return QStringLiteral("velmora_backup_") + local.toString(QStringLiteral("yyyyMMdd_HHmmss"))
+        + QStringLiteral(".zip");
+}
+
+Task<BackupFile> BackupService::create(
+    BackupSelection selection, BackupProgressCallback progress, std::optional<QString> password)
+{
+    if (password && password->isEmpty())
+        throw ArgumentError(QStringLiteral("empty"), QStringLiteral("password"));
+    report(progress, BackupStep::gather, 0, 0);
+    // Each task is started before its await: GCC 12 mishandles temporaries in a co_await.
+    Task<BackupContents> exporting = m_library->exportContents(selection);
+    const BackupContents contents = co_await exporting;
+    const BackupCounts counts = contents.counts();
+    if (counts.total() == 0)
+        throw BackupNothingToSaveException();
+
+    std::unique_ptr<BackupCipher> cipher;
+    std::optional<BackupSeal> seal;
+    if (password) {
+        report(progress, BackupStep::deriveKey, 0, 0);
+        Task<std::pair<std::unique_ptr<BackupCipher>, BackupSeal>> creating
+            = BackupCipher::create(*password, m_crypto, m_options.kdf, m_options.derive);
+        auto made = co_await creating;
+        cipher = std::move(made.first);
+        seal = std::move(made.second);
+    }
+    // The cipher's destructor wipes the key on every path out of here.
+    BackupWriter writer(cipher.get());
+    const int64_t total = counts.total();
+    int64_t done = 0;
+    contents.forEachRecord([&](const BackupItemRecord& record) {
+        report(progress, BackupStep::pack, done++, total);
+        writer.add(record);
+    });
+
+    const DateTime now = m_options.clock();
+    const BackupManifest manifest(BackupManifest::Fields { .version = QStringLiteral("2.0"),
+        .createdAt = now.toUtc(),
+        .appVersion = AppVersion::version(),
+        .counts = counts,
+        .seal = seal });
+    BackupFile file { fileNameFor(now), writer.finish(manifest), counts, seal.has_value() };
+    if (cipher)
+        cipher->close();
+    co_return file;
+}
+
+Task<BackupContents> BackupService::readAll(const BackupReader& reader,
+    const BackupProgressCallback& progress, const std::optional<QString>& password,
+    std::vector<SkippedItem>& skipped)
+{
+    std::unique_ptr<BackupCipher> cipher;
+    if (const auto& seal = reader.manifest().seal()) {
+        report(progress, BackupStep::deriveKey, 0, 0);
+        Task<std::unique_ptr<BackupCipher>> unlocking
+            = BackupCipher::unlock(password.value_or(QString()), *seal, m_crypto, m_options.derive);
+        cipher = co_await unlocking;
+    }
+    BackupContentsBuilder builder;
+    const auto& entries = reader.entries();
+    const auto total = static_cast<int64_t>(entries.size());
+    for (int64_t i = 0; i < total; ++i) {
+        const BackupEntry& entry = entries[static_cast<std::size_t>(i)];
+        report(progress, BackupStep::read, i, total);
+        std::optional<Json> json;
+        try {
+            json = reader.read(entry, cipher.get());
+        } catch (const BackupFormatException&) {
+            json.reset();
+        }
+        if (json && builder.add(entry.kind, *json))
+            continue;
+        skipped.push_back(SkippedItem { entry.kind, json ? readableName(*json) : std::nullopt });
+    }
+    if (cipher)
+        cipher->close();
+    co_return std::move(builder).build();
+}
+
+Task<BackupCounts> BackupService::apply(const RestorePlan& plan,
+    const BackupProgressCallback& progress, std::vector<SkippedItem>& skipped)
+{
+    const auto orTop = [](const std::optional<QString>& id, const QSet<QString>& failed) {
+        return id && failed.contains(*id) ? CopyArg<QString>::clear() : CopyArg<QString>();
+    };
+    std::vector<RestoreStep> steps;
+    for (const StrategyGroup& folder : plan.strategyFolders)
+        steps.push_back({ BackupKind::strategyFolder, folder.id(), folder.name(),
+            [this, folder, orTop](const QSet<QString>& failed) {
+                return m_library->addStrategyFolder(
+                    folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), failed) }));
+            } });
+    for (const TemplateGroup& folder : plan.templateFolders)
+        steps.push_back({ BackupKind::templateFolder, folder.id(), folder.name(),
+            [this, folder, orTop](const QSet<QString>& failed) {
+                return m_library->addTemplateFolder(
+                    folder.copyWith({ .parentGroupId = orTop(folder.parentGroupId(), failed) }));
+            } });
+    const auto addPlays = [&](const std::vector<Strategy>& plays, BackupKind kind) {
+        for (const Strategy& play : plays)
+            steps.push_back(
+                { kind, play.id(), play.name(), [this, play, orTop](const QSet<QString>& failed) {
+                     return m_library->addPlay(
+                         play.copyWith({ .groupId = orTop(play.groupId(), failed) }));
+                 } });
+    };
+    addPlays(plan.strategies, BackupKind::strategy);
+    addPlays(plan.templates, BackupKind::template_);
+    for (const PersonalPlan& item : plan.plans)
+        steps.push_back({ BackupKind::plan, item.id(), item.name(),
+            [this, item](const QSet<QString>&) { return m_library->addPlan(item); } });
+
+    BackupCounts restored;
+    QSet<QString> failedFolders;
+    const auto total = static_cast<int64_t>(steps.size());
+    for (int64_t i = 0; i < total; ++i) {
+        const RestoreStep& step = steps[static_cast<std::size_t>(i)];
+        report(progress, BackupStep::restore, i, total);
+        bool stored = true;
+        try {
+            Task<void> storing = step.store(failedFolders);
+            co_await storing;
+        } catch (const std::exception&) {
+            stored = false;
+        }
+        if (stored) {
+            ++restored.of(step.kind);
+            continue;
+        }
+        skipped.push_back(SkippedItem { step.kind, step.name });
+        if (step.kind == BackupKind::strategyFolder || step.kind == BackupKind::templateFolder)
+            failedFolders.insert(step.id);
+    }
+    co_return restored;
+}
+
+Task<RestoreReport> BackupService::restore(QByteArray bytes, QString copySuffix,
+    BackupProgressCallback progress, std::optional<QString> password)
+{
+    const std::unique_ptr<BackupReader> reader = BackupReader::open(std::move(bytes));
+    RestoreReport report;
+    Task<BackupContents> reading = readAll(*reader, progress, password, report.skipped);
+    const BackupContents contents = co_await reading;
+    Task<LibraryInventory> listing = m_library->inventory();
+    const LibraryInventory inventory = co_await listing;
+    const RestorePlan plan = planRestore(contents, inventory, copySuffix, m_options.ids);
+    report.alreadyPresent = plan.counts;
+    Task<BackupCounts> applying = apply(plan, progress, report.skipped);
+    report.restored = co_await applying;
+    co_return report;
+}
+
+} // namespace velmora

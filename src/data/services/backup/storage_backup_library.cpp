@@ -1,0 +1,113 @@
+#include "data/services/backup/storage_backup_library.h"
+
+#include "data/repositories/box/box_group_repository.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/planner/local_personal_plan_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kLocalOwner = QStringLiteral("local");
+
+template<typename G> std::vector<FolderEntry> entriesOf(const std::vector<G>& folders)
+{
+    std::vector<FolderEntry> out;
+    out.reserve(folders.size());
+    for (const G& folder : folders)
+        out.push_back(FolderEntry { folder.id(), folder.name(), folder.parentGroupId() });
+    return out;
+}
+
+OrderedMap<QString, DateTime> timesOf(const std::vector<StrategyMetadata>& entries)
+{
+    OrderedMap<QString, DateTime> out;
+    for (const StrategyMetadata& entry : entries)
+        out.set(entry.id(), entry.modifiedAt().value_or(entry.createdAt()));
+    return out;
+}
+
+} // namespace
+
+StorageBackupLibrary::StorageBackupLibrary(std::shared_ptr<StorageRepository> storage,
+    std::shared_ptr<LocalPersonalPlanRepository> plans, std::optional<QString> userId)
+    : m_storage(std::move(storage))
+    , m_plans(std::move(plans))
+    , m_userId(std::move(userId))
+{
+}
+
+Task<std::vector<PersonalPlan>> StorageBackupLibrary::ownPlans()
+{
+    std::vector<PersonalPlan> plans;
+    if (m_userId && *m_userId != kLocalOwner)
+        plans = co_await m_plans->getPlans(*m_userId);
+    std::vector<PersonalPlan> local = co_await m_plans->getPlans(kLocalOwner);
+    plans.insert(
+        plans.end(), std::make_move_iterator(local.begin()), std::make_move_iterator(local.end()));
+    co_return plans;
+}
+
+Task<BackupContents> StorageBackupLibrary::exportContents(BackupSelection selection)
+{
+    BackupContents contents;
+    if (selection.strategies) {
+        contents.strategies = co_await m_storage->strategies().getAllStrategies();
+        contents.strategyFolders = co_await m_storage->strategyFolders().getAllGroups();
+    }
+    if (selection.templates) {
+        contents.templates = co_await m_storage->strategies().getAllTemplates();
+        contents.templateFolders = co_await m_storage->templateGroups().getAllGroups();
+    }
+    if (selection.plans)
+        contents.plans = co_await ownPlans();
+    co_return contents;
+}
+
+Task<LibraryInventory> StorageBackupLibrary::inventory()
+{
+    // Started together, awaited as one.
+    Task<std::vector<StrategyMetadata>> plays = m_storage->strategies().getAllStrategiesMetadata();
+    Task<std::vector<StrategyMetadata>> templates
+        = m_storage->strategies().getAllTemplatesMetadata();
+    Task<std::vector<StrategyGroup>> strategyFolders = m_storage->strategyFolders().getAllGroups();
+    Task<std::vector<TemplateGroup>> templateFolders = m_storage->templateGroups().getAllGroups();
+    Task<std::vector<PersonalPlan>> plans = ownPlans();
+    LibraryInventory inventory;
+    inventory.strategies = timesOf(co_await plays);
+    inventory.templates = timesOf(co_await templates);
+    inventory.strategyFolders = entriesOf(co_await strategyFolders);
+    inventory.templateFolders = entriesOf(co_await templateFolders);
+    const std::vector<PersonalPlan> own = co_await plans;
+    for (const PersonalPlan& plan : own)
+        inventory.plans.set(plan.id(), plan.updatedAt().value_or(plan.createdAt()));
+    co_return inventory;
+}
+
+Task<void> StorageBackupLibrary::addPlay(Strategy play)
+{
+    co_await m_storage->strategies().createStrategy(std::move(play));
+}
+
+Task<void> StorageBackupLibrary::addStrategyFolder(StrategyGroup folder)
+{
+    co_await m_storage->strategyFolders().createGroup(std::move(folder));
+}
+
+Task<void> StorageBackupLibrary::addTemplateFolder(TemplateGroup folder)
+{
+    co_await m_storage->templateGroups().createGroup(std::move(folder));
+}
+
+Task<void> StorageBackupLibrary::addPlan(PersonalPlan plan)
+{
+    const QString owner = m_userId.value_or(kLocalOwner);
+    const QString id = plan.id();
+    PersonalPlan owned = plan.copyWith({ .ownerId = owner });
+    co_await m_plans->cachePlan(std::move(owned));
+    if (m_userId)
+        co_await m_plans->markPending(id, QStringLiteral("upsert"));
+}
+
+} // namespace velmora

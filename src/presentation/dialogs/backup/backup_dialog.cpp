@@ -1,0 +1,393 @@
+#include "presentation/dialogs/backup/backup_dialog.h"
+
+#include "data/models/backup/backup_exceptions.h"
+#include "data/providers/backup/backup_service_provider.h"
+#include "data/services/backup/backup_service.h"
+#include "presentation/dialogs/backup/backup_widgets.h"
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "core/platform_errors.h"
+#include "core/state/provider_container.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// Material icons of the kinds and of the password switch.
+constexpr char32_t kPlaysIcon = 0xEA30;
+constexpr char32_t kTemplatesIcon = 0xE871;
+constexpr char32_t kPlansIcon = 0xE616;
+constexpr char32_t kLockIcon = 0xE897;
+
+// A check box, its icon and its subtitle beneath.
+QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
+{
+    auto* row = new QWidget;
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    line->addWidget(new IconLabel(icon, 18, row));
+    line->addWidget(box, 1);
+    column->addLayout(line);
+    auto* small = new QLabel(subtitle, row);
+    small->setWordWrap(true);
+    small->setContentsMargins(50, 0, 0, 0);
+    QFont font = small->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    small->setFont(font);
+    column->addWidget(small);
+    return row;
+}
+
+QString uniqueDownloadPath(const QString& folder, const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString path = QDir(folder).filePath(fileName);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(base + QStringLiteral(" (%1)").arg(n) + suffix);
+    return path;
+}
+
+} // namespace
+
+Task<void> saveToDownloads(QByteArray bytes, QString, QString fileName)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    QDir().mkpath(folder);
+    const QString path = uniqueDownloadPath(folder, fileName);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size())
+        throw StateError(QStringLiteral("Could not write ") + path);
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+        | QFileDevice::ReadOther);
+    file.close();
+    co_return;
+}
+
+BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver saver, QWidget* parent)
+    : QDialog(parent)
+    , m_container(&container)
+    , m_saver(std::move(saver))
+{
+    setObjectName(QStringLiteral("BackupDialog"));
+    setModal(true);
+    const BackupDialogParts parts = buildBackupDialogParts(this, 360);
+    m_title = parts.title;
+    m_pages = parts.pages;
+    m_actions = parts.actions;
+    m_choosing = buildChoosing();
+    m_pages->addWidget(m_choosing);
+    setPhase(Phase::choosing);
+}
+
+BackupDialog::~BackupDialog()
+{
+    *m_alive = false;
+}
+
+Task<void> BackupDialog::show(
+    state::ProviderContainer& container, QWidget* parent, BackupSaver saver)
+{
+    auto* dialog = new BackupDialog(container, std::move(saver), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    co_await openDialog(*dialog);
+}
+
+QWidget* BackupDialog::buildChoosing()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_noticeSlot = new QVBoxLayout;
+    column->addLayout(m_noticeSlot);
+    column->addWidget(new QLabel(backupText("backup.selectWhatToInclude"), page));
+    const auto addKind = [&](const char* title, char32_t icon, const char* subtitle,
+                             bool BackupSelection::*field) {
+        auto* box = new QCheckBox(backupText(title), page);
+        box->setChecked(m_selection.*field);
+        QObject::connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            BackupSelection next = m_selection;
+            next.*field = on;
+            setSelection(next);
+        });
+        column->addWidget(kindRow(box, icon, backupText(subtitle)));
+    };
+    addKind("backup.strategies", kPlaysIcon, "backup.strategiesDesc", &BackupSelection::strategies);
+    addKind(
+        "backup.templates", kTemplatesIcon, "backup.templatesDesc", &BackupSelection::templates);
+    addKind("backup.plans", kPlansIcon, "backup.plansDesc", &BackupSelection::plans);
+    auto* divider = new QFrame(page);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    m_encrypt = new QCheckBox(backupText("backup.protectPassword"), page);
+    column->addWidget(kindRow(m_encrypt, kLockIcon, backupText("backup.encryptData")));
+    QObject::connect(
+        m_encrypt, &QCheckBox::toggled, this, [this](bool on) { switchEncryption(on); });
+
+    m_passwordBlock = new QWidget(page);
+    auto* passwords = new QVBoxLayout(m_passwordBlock);
+    passwords->setContentsMargins(0, 0, 0, 0);
+    m_password = new BackupPasswordField(backupText("backup.enterPassword"), m_passwordBlock);
+    m_password->onChanged([this] { m_password->setError({}); });
+    m_password->onSubmitted([this] { m_confirm->edit()->setFocus(); });
+    passwords->addWidget(m_password);
+    m_confirm = new BackupPasswordField(backupText("backup.confirmPassword"), m_passwordBlock);
+    m_confirm->onChanged([this] { m_confirm->setError({}); });
+    m_confirm->onSubmitted([this] { startBackup(); });
+    passwords->addWidget(m_confirm);
+    passwords->addWidget(
+        new BackupNotice(BackupTone::warning, backupText("backup.passwordReminder")));
+    m_passwordBlock->hide();
+    column->addWidget(m_passwordBlock);
+    column->addStretch(1);
+    return page;
+}
+
+QString BackupDialog::title() const
+{
+    return m_title->text();
+}
+
+BackupNotice* BackupDialog::notice() const
+{
+    if (m_phase == Phase::choosing)
+        return m_notice;
+    return m_otherPage ? m_otherPage->findChild<BackupNotice*>() : nullptr;
+}
+
+bool BackupDialog::stillShown() const
+{
+    return *m_alive && isVisible();
+}
+
+void BackupDialog::setNotice(const QString& text)
+{
+    if (m_notice) {
+        m_notice->deleteLater();
+        m_notice->hide();
+        m_notice = nullptr;
+    }
+    if (text.isEmpty())
+        return;
+    m_notice = new BackupNotice(BackupTone::info, text);
+    m_noticeSlot->addWidget(m_notice);
+    m_notice->show();
+}
+
+void BackupDialog::setSelection(BackupSelection selection)
+{
+    m_selection = selection;
+    setNotice({});
+}
+
+void BackupDialog::switchEncryption(bool on)
+{
+    m_password->setError({});
+    m_confirm->setError({});
+    m_passwordBlock->setVisible(on);
+    if (on)
+        m_password->edit()->setFocus();
+}
+
+bool BackupDialog::validatePasswords()
+{
+    const QString password = m_password->text();
+    QString passwordError;
+    QString confirmError;
+    if (password.isEmpty())
+        passwordError = backupText("backup.passwordRequiredEncryption");
+    else if (password.size() < 8)
+        passwordError = backupText("backup.passwordMinLength");
+    else if (m_confirm->text() != password)
+        confirmError = backupText("backup.passwordsDontMatch");
+    m_password->setError(passwordError);
+    m_confirm->setError(confirmError);
+    return passwordError.isEmpty() && confirmError.isEmpty();
+}
+
+void BackupDialog::setPhase(Phase phase)
+{
+    m_phase = phase;
+    if (m_otherPage && phase == Phase::choosing) {
+        m_otherPage->deleteLater();
+        m_otherPage = nullptr;
+        m_progress = nullptr;
+    }
+    m_saveAgain = nullptr;
+    clearBackupActions(m_actions);
+    const auto add = [&](const char* key, bool filled, auto onClick) {
+        QPushButton* button = addBackupAction(m_actions, backupText(key), filled);
+        QObject::connect(button, &QPushButton::clicked, this, onClick);
+        return button;
+    };
+    switch (phase) {
+    case Phase::choosing:
+        m_title->setText(backupText("backup.createBackup"));
+        m_pages->setCurrentWidget(m_choosing);
+        add("general.cancel", false, [this] { done(QDialog::Rejected); });
+        add("backup.createBackup", true, [this] { startBackup(); });
+        break;
+    case Phase::working:
+        m_title->setText(backupText("backup.creatingBackup"));
+        break;
+    case Phase::done:
+        m_title->setText(backupText("backup.backupComplete"));
+        m_saveAgain = add("backup.saveAgain", false, [this] { saveFile(); });
+        add("general.done", true, [this] { done(QDialog::Accepted); });
+        break;
+    case Phase::failed:
+        m_title->setText(backupText("backup.backupFailed"));
+        add("general.close", false, [this] { done(QDialog::Rejected); });
+        add("general.tryAgain", true, [this] { setPhase(Phase::choosing); });
+        break;
+    }
+}
+
+void BackupDialog::startBackup()
+{
+    if (m_phase != Phase::choosing)
+        return;
+    if (m_selection.isEmpty()) {
+        setNotice(backupText("backup.selectItemType"));
+        return;
+    }
+    std::optional<QString> password;
+    if (m_encrypt->isChecked()) {
+        if (!validatePasswords())
+            return;
+        password = m_password->text();
+    }
+    setNotice({});
+    auto* progress = new BackupProgressView(BackupProgress { BackupStep::gather, 0, 0 }, false);
+    showPage(progress);
+    m_progress = progress;
+    setPhase(Phase::working);
+    run(m_selection, std::move(password));
+}
+
+Task<void> BackupDialog::run(BackupSelection selection, std::optional<QString> password)
+{
+    std::shared_ptr<bool> alive = m_alive;
+    std::optional<BackupFile> file;
+    std::optional<QString> failure;
+    bool nothing = false;
+    // Outcomes are kept and acted on after the try block: nothing returns from inside it.
+    try {
+        std::shared_ptr<BackupService> service
+            = co_await m_container->readFuture(backupServiceProvider);
+        // A named callback: a temporary in an awaited expression is mishandled by GCC 12.
+        BackupProgressCallback progress = [this, alive](const BackupProgress& step) {
+            if (*alive && isVisible() && m_progress)
+                m_progress->setProgress(step);
+        };
+        file = co_await service->create(selection, std::move(progress), std::move(password));
+    } catch (const BackupNothingToSaveException&) {
+        nothing = true;
+    } catch (const std::exception& e) {
+        failure = QString::fromUtf8(e.what());
+    }
+    if (!*alive || !isVisible())
+        co_return;
+    if (file) {
+        showDone(std::move(*file));
+    } else if (nothing) {
+        setPhase(Phase::choosing);
+        setNotice(backupText("backup.nothingToBackUp"));
+    } else {
+        showFailed(failure.value_or(QString()));
+    }
+}
+
+void BackupDialog::showDone(BackupFile file)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new BackupNotice(
+        BackupTone::success, backupText("backup.backupCreatedSuccess"), file.fileName));
+    for (BackupStatRow* row : backupCountRows(file.counts, true))
+        column->addWidget(row);
+    column->addWidget(
+        new BackupStatRow(backupText("backup.size"), backupSizeText(file.bytes.size())));
+    column->addWidget(new BackupStatRow(backupText("backup.encrypted"),
+        backupText(file.isEncrypted ? "general.yes" : "general.no")));
+    column->addStretch(1);
+    showPage(page);
+    m_file = std::move(file);
+    setPhase(Phase::done);
+    saveFile();
+}
+
+void BackupDialog::showPage(QWidget* page)
+{
+    if (m_otherPage)
+        m_otherPage->deleteLater();
+    m_progress = nullptr;
+    m_otherPage = page;
+    m_pages->addWidget(page);
+    m_pages->setCurrentWidget(page);
+}
+
+void BackupDialog::showFailed(const QString& detail)
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(
+        new BackupNotice(BackupTone::error, backupText("backup.unknownError"), detail));
+    column->addStretch(1);
+    showPage(page);
+    setPhase(Phase::failed);
+}
+
+void BackupDialog::saveFile()
+{
+    if (m_saving || !m_file || !m_saver)
+        return;
+    m_saving = true;
+    if (m_saveAgain)
+        m_saveAgain->setEnabled(false);
+    const std::shared_ptr<bool> alive = m_alive;
+    m_saver(m_file->bytes, QStringLiteral("application/zip"), m_file->fileName)
+        .then([this, alive](const Task<void>& saved) {
+            if (!*alive)
+                return;
+            m_saving = false;
+            if (m_saveAgain)
+                m_saveAgain->setEnabled(true);
+            if (!saved.hasError())
+                return;
+            QString text;
+            try {
+                saved.result();
+            } catch (const std::exception& e) {
+                text = QString::fromUtf8(e.what());
+            }
+            showAppSnackBar(this, AppSnackKind::error,
+                backupText("backup.backupFailedError") + QStringLiteral(": ") + text);
+        });
+}
+
+} // namespace velmora

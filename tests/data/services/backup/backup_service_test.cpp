@@ -1,0 +1,507 @@
+#include "data/models/backup/backup_exceptions.h"
+#include "data/repositories/box/box_group_repository.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/planner/local_personal_plan_repository.h"
+#include "data/services/backup/backup_archive.h"
+#include "data/services/backup/backup_service.h"
+#include "data/services/backup/storage_backup_library.h"
+
+#include "core/app_version.h"
+#include "core/compression.h"
+#include "core/json.h"
+#include "core/platform_errors.h"
+
+#include "../../repositories/storage_test_support.h"
+#include "backup_test_support.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace velmora {
+namespace {
+
+using testing::at;
+using testing::CountingDeriver;
+using testing::kSmallKdf;
+using testing::play;
+using testing::settle;
+
+const QString kSuffix = QStringLiteral(" (Restored)");
+
+StrategyGroup playFolder(const char* id, const char* name, std::optional<const char*> parent = {})
+{
+    StrategyGroup::Fields fields;
+    fields.id = QString::fromLatin1(id);
+    fields.name = QString::fromLatin1(name);
+    if (parent)
+        fields.parentGroupId = QString::fromLatin1(*parent);
+    fields.createdAt = at("2025-01-01T10:00:00Z");
+    return StrategyGroup(std::move(fields));
+}
+
+TemplateGroup templateFolder(const char* id, const char* name)
+{
+    TemplateGroup::Fields fields;
+    fields.id = QString::fromLatin1(id);
+    fields.name = QString::fromLatin1(name);
+    fields.createdAt = at("2025-01-01T10:00:00Z");
+    return TemplateGroup(std::move(fields));
+}
+
+PersonalPlan plan(const char* id, const char* owner, std::vector<const char*> plays = {})
+{
+    std::vector<PersonalPlanItem> items;
+    for (const char* strategyId : plays)
+        items.push_back(PersonalPlanItem({ .strategyId = QString::fromLatin1(strategyId),
+            .order = static_cast<int64_t>(items.size()) }));
+    return PersonalPlan({ .id = QString::fromLatin1(id),
+        .ownerId = QString::fromLatin1(owner),
+        .name = QStringLiteral("Plan ") + QString::fromLatin1(id),
+        .items = std::move(items),
+        .createdAt = at("2025-01-02T10:00:00Z") });
+}
+
+Strategy inFolder(Strategy item, const char* groupId)
+{
+    return item.copyWith({ .groupId = QString::fromLatin1(groupId) });
+}
+
+QString playId(const char* tail)
+{
+    return QStringLiteral("strategy_") + QString::fromLatin1(tail);
+}
+
+// The library of the fixture's coach role and a plan cache, with a service at small costs, a
+// fixed clock and counted derivations.
+class BackupServiceTest : public testing::StorageTest {
+protected:
+    void SetUp() override
+    {
+        StorageTest::SetUp();
+        m_storage = std::shared_ptr<StorageRepository>(storage().release());
+        m_plans = std::make_shared<LocalPersonalPlanRepository>(
+            std::make_shared<const BoxOpener>(opener()));
+        testing::await(m_plans->initialize());
+    }
+    void TearDown() override
+    {
+        testing::await(m_plans->close());
+        m_storage.reset();
+        StorageTest::TearDown();
+    }
+
+    std::shared_ptr<BackupService> service(std::optional<QString> userId = std::nullopt,
+        std::shared_ptr<BackupLibrary> library = nullptr)
+    {
+        if (!library)
+            library = std::make_shared<StorageBackupLibrary>(m_storage, m_plans, userId);
+        BackupService::Options options;
+        options.kdf = kSmallKdf;
+        options.clock = [] { return at("2025-03-09T13:05:07Z"); };
+        options.derive = m_deriver.deriver();
+        return std::make_shared<BackupService>(library, m_deriver.crypto, options);
+    }
+
+    void addPlay(const Strategy& item)
+    {
+        testing::await(m_storage->strategies().createStrategy(item));
+    }
+    void addFolder(const StrategyGroup& item)
+    {
+        testing::await(m_storage->strategyFolders().createGroup(item));
+    }
+    void addPlan(const PersonalPlan& item) { testing::await(m_plans->cachePlan(item)); }
+
+    // A play, a play in a folder, a template in a template folder and plans of three owners.
+    void seed()
+    {
+        addFolder(playFolder("strategygroup_f", "Attack"));
+        addPlay(play(playId("a"), QStringLiteral("Sweep"), at("2025-01-01T09:00:00Z")));
+        addPlay(inFolder(play(playId("b"), QStringLiteral("Switch"), at("2025-01-01T09:01:00Z")),
+            "strategygroup_f"));
+        testing::await(
+            m_storage->templateGroups().createGroup(templateFolder("templategroup_t", "Drills")));
+        addPlay(inFolder(
+            play(QStringLiteral("template_x"), QStringLiteral("Box"), at("2025-01-01T09:02:00Z")),
+            "templategroup_t"));
+        addPlan(plan("p-user", "u1", { "strategy_a" }));
+        addPlan(plan("p-local", "local"));
+        addPlan(plan("p-other", "u2"));
+    }
+
+    Task<BackupFile> create(const std::shared_ptr<BackupService>& backups,
+        BackupSelection selection, std::optional<QString> password = std::nullopt,
+        std::vector<BackupProgress>* steps = nullptr)
+    {
+        return backups->create(
+            selection,
+            [steps](const BackupProgress& p) {
+                if (steps)
+                    steps->push_back(p);
+            },
+            std::move(password));
+    }
+
+    RestoreReport restore(const std::shared_ptr<BackupService>& backups, const QByteArray& bytes,
+        std::optional<QString> password = std::nullopt,
+        std::vector<BackupProgress>* steps = nullptr)
+    {
+        return settle(backups->restore(
+            bytes, kSuffix,
+            [steps](const BackupProgress& p) {
+                if (steps)
+                    steps->push_back(p);
+            },
+            std::move(password)));
+    }
+
+    std::vector<Strategy> plays()
+    {
+        return testing::await(m_storage->strategies().getAllStrategies());
+    }
+
+    CountingDeriver m_deriver;
+    std::shared_ptr<StorageRepository> m_storage;
+    std::shared_ptr<LocalPersonalPlanRepository> m_plans;
+};
+
+TEST_F(BackupServiceTest, ASelectionHoldsItsKindsAndTheirFolders)
+{
+    seed();
+    const struct {
+        BackupSelection selection;
+        std::optional<QString> userId;
+        BackupCounts counts;
+    } cases[] = {
+        { { true, true, true }, QStringLiteral("u1"),
+            { .strategies = 2,
+                .templates = 1,
+                .strategyFolders = 1,
+                .templateFolders = 1,
+                .plans = 2 } },
+        { { true, false, false }, std::nullopt, { .strategies = 2, .strategyFolders = 1 } },
+        { { false, true, false }, std::nullopt, { .templates = 1, .templateFolders = 1 } },
+        { { false, false, true }, QStringLiteral("u1"), { .plans = 2 } },
+        { { false, false, true }, std::nullopt, { .plans = 1 } },
+    };
+    for (const auto& c : cases) {
+        const BackupFile file = settle(create(service(c.userId), c.selection));
+        EXPECT_EQ(file.counts, c.counts) << c.counts.toString().toStdString();
+        EXPECT_FALSE(file.isEncrypted);
+        const auto reader = BackupReader::open(file.bytes);
+        EXPECT_EQ(reader->manifest().counts(), c.counts);
+        EXPECT_EQ(static_cast<int64_t>(reader->entries().size()), c.counts.total());
+    }
+    const auto signedOut
+        = BackupReader::open(settle(create(service(), { false, false, true })).bytes);
+    EXPECT_EQ(signedOut->entries().at(0).path, "plans/p-local.json.gz")
+        << "signed out, only the plans made without an account";
+}
+
+TEST_F(BackupServiceTest, KindsKeepTheirFoldersInTheArchive)
+{
+    seed();
+    const auto reader = BackupReader::open(settle(create(service(), {})).bytes);
+    QStringList paths;
+    for (const BackupEntry& entry : reader->entries())
+        paths.push_back(entry.path);
+    EXPECT_EQ(paths, // each kind in the library's own order
+
+        (QStringList { "folders/strategies/strategygroup_f.json.gz",
+            "folders/templates/templategroup_t.json.gz", "strategies/strategy_b.json.gz",
+            "strategies/strategy_a.json.gz", "templates/template_x.json.gz",
+            "plans/p-local.json.gz" }));
+}
+
+TEST_F(BackupServiceTest, FoldersWithoutPlaysAreABackup)
+{
+    addFolder(playFolder("strategygroup_f", "Empty"));
+    const BackupFile file = settle(create(service(), { true, false, false }));
+    EXPECT_EQ(file.counts.total(), 1);
+}
+
+TEST_F(BackupServiceTest, NothingToSaveFailsBeforeAnyDerivation)
+{
+    addPlan(plan("p-other", "u2"));
+    for (const BackupSelection selection :
+        { BackupSelection { false, false, false }, BackupSelection { true, true, true } }) {
+        const auto backups = service();
+        Task<BackupFile> task = create(backups, selection, QStringLiteral("password1"));
+        EXPECT_THROW(settle(task), BackupNothingToSaveException);
+    }
+    EXPECT_TRUE(m_deriver.asked->empty());
+    EXPECT_THROW(settle(create(service(), {}, QString())), ArgumentError);
+}
+
+TEST_F(BackupServiceTest, ProgressAndNamesOfASealedBackup)
+{
+    seed();
+    const char* zone = std::getenv("TZ");
+    const QByteArray before = zone ? QByteArray(zone) : QByteArray();
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    AppVersion::set(QStringLiteral("4.5.6"), QStringLiteral("7"));
+    std::vector<BackupProgress> steps;
+    const BackupFile file
+        = settle(create(service(QStringLiteral("u1")), {}, QStringLiteral("password1"), &steps));
+    AppVersion::reset();
+    if (zone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
+    EXPECT_EQ(file.fileName, "velmora_backup_20250309_140507.zip") << "local time, UTC+1";
+    EXPECT_TRUE(file.isEncrypted);
+    std::vector<BackupProgress> expected { { BackupStep::gather, 0, 0 },
+        { BackupStep::deriveKey, 0, 0 } };
+    for (int64_t i = 0; i < 7; ++i)
+        expected.push_back({ BackupStep::pack, i, 7 });
+    EXPECT_EQ(steps, expected);
+    const auto reader = BackupReader::open(file.bytes);
+    EXPECT_EQ(reader->manifest().createdAt(), at("2025-03-09T13:05:07Z"));
+    EXPECT_TRUE(reader->manifest().createdAt().isUtc);
+    EXPECT_EQ(reader->manifest().appVersion(), "4.5.6");
+    EXPECT_EQ(reader->entries().at(0).path, "folders/strategies/strategygroup_f.sealed");
+}
+
+TEST_F(BackupServiceTest, ASealedRestoreReportsDerivationThenReadingThenRestoring)
+{
+    seed();
+    const BackupFile file
+        = settle(create(service(), { true, false, false }, QStringLiteral("password1")));
+    testing::await(m_storage->strategies().permanentDeleteStrategy(playId("a")));
+    std::vector<BackupProgress> steps;
+    const RestoreReport report
+        = restore(service(), file.bytes, QStringLiteral("password1"), &steps);
+    EXPECT_EQ(report.restored, (BackupCounts { .strategies = 1 }));
+    EXPECT_EQ(report.alreadyPresent, (BackupCounts { .strategies = 1, .strategyFolders = 1 }));
+    EXPECT_TRUE(report.skipped.empty());
+    const std::vector<BackupProgress> expected { { BackupStep::deriveKey, 0, 0 },
+        { BackupStep::read, 0, 3 }, { BackupStep::read, 1, 3 }, { BackupStep::read, 2, 3 },
+        { BackupStep::restore, 0, 1 } };
+    EXPECT_EQ(steps, expected);
+    QStringList names;
+    for (const Strategy& item : plays())
+        names.push_back(item.name());
+    names.sort();
+    EXPECT_EQ(names, (QStringList { "Sweep", "Switch" })) << "the deleted play, name unchanged";
+}
+
+TEST_F(BackupServiceTest, AWrongPasswordAddsNothing)
+{
+    seed();
+    const BackupFile file
+        = settle(create(service(), { true, false, false }, QStringLiteral("password1")));
+    testing::await(m_storage->strategies().permanentDeleteStrategy(playId("a")));
+    for (const std::optional<QString>& password :
+        { std::optional<QString>(), std::optional(QStringLiteral("password2")) }) {
+        const auto backups = service();
+        Task<RestoreReport> task = backups->restore(file.bytes, kSuffix, {}, password);
+        EXPECT_THROW(settle(task), BackupPasswordException);
+    }
+    EXPECT_EQ(plays().size(), 1u);
+    EXPECT_THROW(
+        settle(service()->restore("not a zip", kSuffix, {}, std::nullopt)), BackupFormatException);
+}
+
+// A plain archive with some entries' stored bytes replaced after writing.
+QByteArray withEntries(const QByteArray& archive, const QHash<QString, QByteArray>& replaced)
+{
+    const auto reader = BackupReader::open(archive);
+    std::vector<std::tuple<QString, QByteArray, bool>> entries;
+    for (const BackupEntry& entry : reader->entries()) {
+        if (replaced.contains(entry.path)) {
+            entries.emplace_back(entry.path, replaced.value(entry.path), false);
+            continue;
+        }
+        const QByteArray text = QByteArray::fromStdString(dumpJson(reader->read(entry, nullptr)));
+        entries.emplace_back(entry.path, deflateGzip(text, 6), false);
+    }
+    Json manifest = reader->manifest().toJson();
+    manifest["checksums"] = Json::object();
+    entries.emplace_back(
+        QStringLiteral("manifest.json"), QByteArray::fromStdString(dumpJson(manifest)), true);
+    return testing::zipOf(entries);
+}
+
+TEST_F(BackupServiceTest, UnreadableItemsAreSkippedAndTheRestComesBack)
+{
+    seed();
+    const QByteArray archive = settle(create(service(), { true, false, false })).bytes;
+    Json noFrames = testing::await(m_storage->strategies().getStrategy(playId("b")))->toJson();
+    noFrames.erase("frames");
+    const QByteArray altered = withEntries(archive,
+        { { QStringLiteral("strategies/strategy_a.json.gz"), "garbage" },
+            { QStringLiteral("strategies/strategy_b.json.gz"),
+                deflateGzip(QByteArray::fromStdString(dumpJson(noFrames)), 6) } });
+    testing::await(m_storage->strategies().permanentDeleteStrategy(playId("a")));
+    testing::await(m_storage->strategies().permanentDeleteStrategy(playId("b")));
+    const RestoreReport report = restore(service(), altered);
+    ASSERT_EQ(report.skipped.size(), 2u);
+    const auto skipped = [&](const SkippedItem& item) {
+        return std::find(report.skipped.begin(), report.skipped.end(), item)
+            != report.skipped.end();
+    };
+    EXPECT_TRUE(skipped({ BackupKind::strategy, std::nullopt })) << "an altered entry, unnamed";
+    EXPECT_TRUE(skipped({ BackupKind::strategy, QStringLiteral("Switch") }))
+        << "the name of a readable map";
+    EXPECT_EQ(report.alreadyPresent.strategyFolders, 1);
+}
+
+TEST_F(BackupServiceTest, RestoringTwiceAddsCopiesButNoFolders)
+{
+    seed();
+    addFolder(playFolder("strategygroup_g", "Defence", "strategygroup_f"));
+    const QByteArray archive = settle(create(service(), { true, false, true })).bytes;
+    // The device moves on: one play edited, one folder tree gone.
+    Strategy edited = plays().front().copyWith({ .modifiedAt = at("2025-02-01T00:00:00Z") });
+    testing::await(m_storage->strategies().updateStrategy(edited, true));
+    testing::await(m_storage->strategyFolders().deleteGroup(QStringLiteral("strategygroup_g")));
+    const RestoreReport first = restore(service(), archive);
+    EXPECT_EQ(first.restored, (BackupCounts { .strategies = 1, .strategyFolders = 1 }));
+    EXPECT_EQ(
+        first.alreadyPresent, (BackupCounts { .strategies = 1, .strategyFolders = 1, .plans = 1 }));
+    const RestoreReport second = restore(service(), archive);
+    EXPECT_EQ(second.restored, (BackupCounts { .strategies = 1 }));
+    EXPECT_EQ(second.alreadyPresent,
+        (BackupCounts { .strategies = 1, .strategyFolders = 2, .plans = 1 }));
+    int copies = 0;
+    for (const Strategy& item : plays())
+        copies += item.name().endsWith(kSuffix);
+    EXPECT_EQ(copies, 2) << "each restore adds its own copy of the edited play";
+    EXPECT_EQ(testing::await(m_storage->strategyFolders().getAllGroups()).size(), 2u);
+}
+
+TEST_F(BackupServiceTest, AnArchiveWithoutEntriesRestoresNothing)
+{
+    const QByteArray empty = testing::zipOf(
+        { { QStringLiteral("manifest.json"), R"({"createdAt":"2025-01-01T00:00:00Z"})", true } });
+    const RestoreReport report = restore(service(), empty);
+    EXPECT_EQ(report.restored, BackupCounts {});
+    EXPECT_EQ(report.alreadyPresent, BackupCounts {});
+    EXPECT_TRUE(report.skipped.empty());
+}
+
+// Records what is added and fails to store one folder.
+class FailingFolderLibrary : public BackupLibrary {
+public:
+    QString failingName;
+    std::vector<StrategyGroup> folders;
+    std::vector<Strategy> added;
+
+    Task<BackupContents> exportContents(BackupSelection) override { co_return BackupContents {}; }
+    Task<LibraryInventory> inventory() override { co_return LibraryInventory {}; }
+    Task<void> addPlay(Strategy item) override
+    {
+        added.push_back(item);
+        co_return;
+    }
+    Task<void> addStrategyFolder(StrategyGroup item) override
+    {
+        if (item.name() == failingName)
+            throw std::runtime_error("disk full");
+        folders.push_back(item);
+        co_return;
+    }
+    Task<void> addTemplateFolder(TemplateGroup) override { co_return; }
+    Task<void> addPlan(PersonalPlan) override { co_return; }
+};
+
+TEST_F(BackupServiceTest, AFolderThatFailsSendsItsChildrenAndPlaysToTheTop)
+{
+    addFolder(playFolder("strategygroup_f", "Attack"));
+    addFolder(playFolder("strategygroup_g", "Inner", "strategygroup_f"));
+    addPlay(inFolder(
+        play(playId("a"), QStringLiteral("Sweep"), at("2025-01-01T09:00:00Z")), "strategygroup_f"));
+    addPlay(inFolder(
+        play(playId("b"), QStringLiteral("Deep"), at("2025-01-01T09:00:00Z")), "strategygroup_g"));
+    const QByteArray archive = settle(create(service(), { true, false, false })).bytes;
+    const auto library = std::make_shared<FailingFolderLibrary>();
+    library->failingName = QStringLiteral("Attack");
+    const RestoreReport report = restore(service(std::nullopt, library), archive);
+    EXPECT_EQ(report.skipped,
+        (std::vector<SkippedItem> { { BackupKind::strategyFolder, QStringLiteral("Attack") } }));
+    ASSERT_EQ(library->folders.size(), 1u);
+    EXPECT_EQ(library->folders[0].parentGroupId(), std::nullopt) << "the child at the top";
+    ASSERT_EQ(library->added.size(), 2u);
+    EXPECT_EQ(library->added[0].groupId(), std::nullopt) << "a play of the failed folder";
+    EXPECT_EQ(library->added[1].groupId(), library->folders[0].id());
+    EXPECT_EQ(report.restored, (BackupCounts { .strategies = 2, .strategyFolders = 1 }));
+}
+
+// The record with the fields a restore gives anew blanked, ids mapped by name. A folder's
+// change time is the store's own: adding a child stamps its parent.
+Json comparable(Json json, const QHash<QString, QString>& names)
+{
+    if (json.contains("parentGroupId"))
+        json.erase("modifiedAt");
+    for (const char* key : { "id", "checksum", "lastModifiedByDevice", "ownerUserId", "deletedAt",
+             "childGroupIds", "userRole", "version" })
+        json.erase(key);
+    for (const char* key : { "groupId", "parentGroupId" })
+        if (json.contains(key) && json[key].is_string())
+            json[key] = names.value(toQString(json[key].get<std::string>())).toStdString();
+    if (json.contains("metadata") && json["metadata"].is_object())
+        json["metadata"].erase("userRole");
+    return json;
+}
+
+TEST_F(BackupServiceTest, ASealedRoundTripIntoAnEmptyLibraryKeepsEveryRecord)
+{
+    seed();
+    addFolder(playFolder("strategygroup_g", "Inner", "strategygroup_f"));
+    const QByteArray archive
+        = settle(create(service(QStringLiteral("u1")), {}, QStringLiteral("password1"))).bytes;
+    auto other = std::shared_ptr<StorageRepository>(storage(UserRole::player).release());
+    const auto library = std::make_shared<StorageBackupLibrary>(other, m_plans, std::nullopt);
+    testing::await(m_plans->clearAll());
+    const RestoreReport report
+        = restore(service(std::nullopt, library), archive, QStringLiteral("password1"));
+    EXPECT_EQ(report.restored,
+        (BackupCounts { .strategies = 2,
+            .templates = 1,
+            .strategyFolders = 2,
+            .templateFolders = 1,
+            .plans = 2 }));
+    const auto side = [&](const std::shared_ptr<StorageRepository>& repository) {
+        QHash<QString, QString> names;
+        std::vector<Json> records;
+        const auto folders = testing::await(repository->strategyFolders().getAllGroups());
+        const auto templateFolders = testing::await(repository->templateGroups().getAllGroups());
+        for (const auto& item : folders)
+            names.insert(item.id(), item.name());
+        for (const auto& item : templateFolders)
+            names.insert(item.id(), item.name());
+        for (const auto& item : folders)
+            records.push_back(comparable(item.toJson(), names));
+        for (const auto& item : templateFolders)
+            records.push_back(comparable(item.toJson(), names));
+        const std::vector<Strategy> items
+            = testing::await(repository->strategies().getAllStrategies());
+        const std::vector<Strategy> templates
+            = testing::await(repository->strategies().getAllTemplates());
+        for (const auto& item : items)
+            records.push_back(comparable(item.toJson(), names));
+        for (const auto& item : templates)
+            records.push_back(comparable(item.toJson(), names));
+        std::vector<std::string> texts;
+        for (const Json& record : records)
+            texts.push_back(dumpJson(record));
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    EXPECT_EQ(side(m_storage), side(other));
+    const auto plansNow = testing::await(m_plans->getPlans(QStringLiteral("local")));
+    ASSERT_EQ(plansNow.size(), 2u);
+    for (const PersonalPlan& item : plansNow) {
+        if (item.name() == "Plan p-user") {
+            EXPECT_NE(item.items().at(0).strategyId(), playId("a"))
+                << "the plan points at the restored copy";
+        }
+    }
+}
+
+} // namespace
+} // namespace velmora

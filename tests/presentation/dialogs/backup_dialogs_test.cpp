@@ -1,0 +1,520 @@
+#include "data/models/backup/backup_exceptions.h"
+#include "data/providers/backup/backup_service_provider.h"
+#include "data/providers/planner/personal_plans_provider.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/services/backup/backup_service.h"
+#include "data/services/backup/storage_backup_library.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "presentation/dialogs/backup/backup_dialog.h"
+#include "presentation/dialogs/backup/backup_widgets.h"
+#include "presentation/dialogs/restore/restore_dialog.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/compression.h"
+#include "core/state/provider_container.h"
+#include "core/state/ref.h"
+
+#include "data/services/backup/backup_test_support.h"
+#include "support/memory_backup_library.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using testing::MemoryLibrary;
+
+Strategy play(const char* id, const char* name)
+{
+    FieldConfiguration::Fields field;
+    field.length = 100.0;
+    field.width = 70.0;
+    const DateTime created = DateTime::parse(u"2025-01-01T10:00:00Z");
+    return Strategy({ .id = QString::fromLatin1(id),
+        .name = QString::fromLatin1(name),
+        .fieldConfiguration = FieldConfiguration(field),
+        .frames = std::vector<TimelineFrame> { TimelineFrame({ .createdAt = created }) },
+        .createdAt = created });
+}
+
+// A key from SHA-256 of password and salt, ready at once: the dialogs' flows, not Argon2id.
+Task<QByteArray> quickKey(QString password, QByteArray salt, BackupKdf)
+{
+    co_return CryptoService::sha256Hash(password.toUtf8() + salt);
+}
+
+class FakeEngine final : public SyncEngineService {
+public:
+    int manualSyncs = 0;
+    Task<SyncResult> performManualSync() override
+    {
+        ++manualSyncs;
+        co_return SyncResult {};
+    }
+};
+
+class BackupDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        library = std::make_shared<MemoryLibrary>();
+        BackupService::Options options;
+        options.derive = &quickKey;
+        options.clock = [] { return DateTime::parse(u"2025-03-09T13:05:07Z"); };
+        service
+            = std::make_shared<BackupService>(library, std::make_shared<CryptoService>(), options);
+        const auto builds = planBuilds;
+        container = std::make_unique<state::ProviderContainer>(
+            std::vector<state::Override> { backupServiceProvider.overrideWithValue(service),
+                personalPlansProvider.overrideWith(
+                    [builds](state::Ref&) -> Task<std::vector<PersonalPlan>> {
+                        ++*builds;
+                        co_return std::vector<PersonalPlan> {};
+                    }),
+                activeSyncEngineProvider.overrideWithValue(engine) });
+    }
+    void TearDown() override
+    {
+        drainMicrotasks();
+        container.reset();
+    }
+
+    void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            drainMicrotasks();
+    }
+
+    std::unique_ptr<BackupDialog> backupDialog(BackupSaver saver = {})
+    {
+        if (!saver)
+            saver = [this](QByteArray bytes, QString mime, QString name) -> Task<void> {
+                saved.push_back({ bytes, name });
+                EXPECT_EQ(mime, "application/zip");
+                co_return;
+            };
+        auto dialog = std::make_unique<BackupDialog>(*container, saver, nullptr);
+        dialog->show();
+        return dialog;
+    }
+    std::unique_ptr<RestoreDialog> restoreDialog(std::optional<PickedBackupFile> file)
+    {
+        auto dialog = std::make_unique<RestoreDialog>(
+            *container,
+            [this, file]() -> Task<std::optional<PickedBackupFile>> {
+                ++picks;
+                co_return file;
+            },
+            nullptr);
+        dialog->show();
+        return dialog;
+    }
+
+    QByteArray archive(std::optional<QString> password = std::nullopt)
+    {
+        Task<BackupFile> made = service->create({}, {}, std::move(password));
+        settle();
+        return made.result().bytes;
+    }
+
+    static QPushButton* button(QWidget& dialog, const QString& text)
+    {
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == text && !b->isHidden())
+                return b;
+        return nullptr;
+    }
+    static QCheckBox* box(QWidget& dialog, const QString& text)
+    {
+        for (QCheckBox* b : dialog.findChildren<QCheckBox*>())
+            if (b->text() == text)
+                return b;
+        return nullptr;
+    }
+    static QStringList labels(QWidget* page)
+    {
+        QStringList out;
+        for (QLabel* label : page->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                out.push_back(label->text());
+        return out;
+    }
+
+    std::shared_ptr<MemoryLibrary> library;
+    std::shared_ptr<BackupService> service;
+    std::shared_ptr<int> planBuilds = std::make_shared<int>(0);
+    std::shared_ptr<SyncEngineService> engine;
+    std::unique_ptr<state::ProviderContainer> container;
+    std::vector<std::pair<QByteArray, QString>> saved;
+    int picks = 0;
+};
+
+TEST(BackupWidgets, SizesStepsAndCounts)
+{
+    const std::pair<qint64, const char*> sizes[] = { { 1000, "1000 B" }, { 1023, "1023 B" },
+        { 1536, "1.5 KB" }, { 1048575, "1024.0 KB" }, { 1048576, "1.0 MB" } };
+    for (const auto& [bytes, text] : sizes)
+        EXPECT_EQ(backupSizeText(bytes), text) << bytes;
+    const struct {
+        BackupStep step;
+        bool restoring;
+        const char* label;
+    } steps[] = {
+        { BackupStep::gather, false, "Reading your library…" },
+        { BackupStep::deriveKey, false, "Protecting with your password…" },
+        { BackupStep::deriveKey, true, "Checking the password…" },
+        { BackupStep::pack, false, "Writing the backup…" },
+        { BackupStep::read, true, "Reading the backup…" },
+        { BackupStep::restore, true, "Restoring…" },
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(backupStepLabel(s.step, s.restoring), QString::fromUtf8(s.label));
+
+    BackupProgressView view({ BackupStep::deriveKey, 0, 0 }, false);
+    EXPECT_EQ(view.stepText(), "Protecting with your password…");
+    EXPECT_FALSE(view.showsBar());
+    EXPECT_EQ(view.countText(), "");
+    for (const BackupStep step : { BackupStep::pack, BackupStep::read, BackupStep::restore }) {
+        view.setProgress({ step, 12, 40 });
+        EXPECT_TRUE(view.showsBar());
+        EXPECT_EQ(view.countText(), "12 / 40");
+    }
+
+    const auto texts = [](const std::vector<BackupStatRow*>& rows) {
+        QStringList out;
+        for (BackupStatRow* row : rows) {
+            out.push_back(row->label() + QLatin1Char('=') + row->value());
+            delete row;
+        }
+        return out;
+    };
+    const BackupCounts counts { .strategies = 2, .strategyFolders = 1, .templateFolders = 2 };
+    EXPECT_EQ(texts(backupCountRows(counts)), (QStringList { "Strategies=2", "Folders=3" }));
+    EXPECT_EQ(texts(backupCountRows(counts, true)),
+        (QStringList { "Strategies=2", "Templates=0", "Folders=3", "Planned sessions=0" }));
+}
+
+TEST(BackupSaving, AFileAlreadyInDownloadsIsNeverOverwritten)
+{
+    QTemporaryDir home;
+    const QByteArray previous = qgetenv("HOME");
+    const QByteArray previousConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toUtf8());
+    for (const char* bytes : { "first", "second", "third" }) {
+        Task<void> saved = saveToDownloads(bytes, QStringLiteral("application/zip"),
+            QStringLiteral("velmora_backup_20250309_140507.zip"));
+        drainMicrotasks();
+        EXPECT_FALSE(saved.hasError());
+    }
+    qputenv("HOME", previous);
+    if (previousConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", previousConfig);
+    const QDir downloads(home.path() + QStringLiteral("/Downloads"));
+    const struct {
+        const char* name;
+        const char* bytes;
+    } files[] = { { "velmora_backup_20250309_140507.zip", "first" },
+        { "velmora_backup_20250309_140507 (2).zip", "second" },
+        { "velmora_backup_20250309_140507 (3).zip", "third" } };
+    for (const auto& f : files) {
+        QFile file(downloads.filePath(QString::fromLatin1(f.name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.name;
+        EXPECT_EQ(file.readAll(), f.bytes);
+        EXPECT_EQ(file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther), 0);
+        EXPECT_TRUE(file.permissions() & QFileDevice::ReadOther) << "mode 0644";
+    }
+}
+
+TEST_F(BackupDialogs, ChoicesAndPasswordsAreCheckedBeforeAnyWork)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto dialog = backupDialog();
+    EXPECT_EQ(dialog->title(), "Create Backup");
+    for (const char* kind : { "Strategies", "Templates", "Planned sessions" })
+        box(*dialog, QString::fromLatin1(kind))->setChecked(false);
+    dialog->startBackup();
+    ASSERT_NE(dialog->notice(), nullptr);
+    EXPECT_EQ(dialog->notice()->title(), "Please select at least one item type to backup");
+    EXPECT_EQ(library->exports, 0);
+    box(*dialog, QStringLiteral("Templates"))->setChecked(true);
+    EXPECT_EQ(dialog->notice(), nullptr) << "a change of the choice clears the notice";
+
+    box(*dialog, QStringLiteral("Protect with a password"))->setChecked(true);
+    const struct {
+        const char* password;
+        const char* confirmation;
+        const char* passwordError;
+        const char* confirmError;
+    } cases[] = {
+        { "", "", "Password is required when encryption is enabled", "" },
+        { "1234567", "1234567", "Password must be at least 8 characters", "" },
+        { "12345678", "12345679", "", "The two passwords are different" },
+    };
+    for (const auto& c : cases) {
+        dialog->passwordField()->edit()->setText(QString::fromLatin1(c.password));
+        dialog->confirmField()->edit()->setText(QString::fromLatin1(c.confirmation));
+        dialog->startBackup();
+        EXPECT_EQ(dialog->phase(), BackupDialog::Phase::choosing) << c.password;
+        EXPECT_EQ(dialog->passwordField()->error(), c.passwordError) << c.password;
+        EXPECT_EQ(dialog->confirmField()->error(), c.confirmError) << c.password;
+    }
+    EXPECT_EQ(library->exports, 0);
+    QCheckBox* encrypt = box(*dialog, QStringLiteral("Protect with a password"));
+    encrypt->setChecked(false);
+    encrypt->setChecked(true);
+    EXPECT_EQ(dialog->confirmField()->error(), "");
+    EXPECT_EQ(dialog->passwordField()->text(), "12345678") << "the typed passwords stay";
+    EXPECT_EQ(dialog->confirmField()->text(), "12345679");
+    EXPECT_EQ(dialog->passwordField()->edit()->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(dialog->passwordField()->revealButton()->toolTip(), "Show password");
+}
+
+TEST_F(BackupDialogs, ASealedBackupIsMadeShownAndSaved)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    const auto dialog = backupDialog();
+    box(*dialog, QStringLiteral("Protect with a password"))->setChecked(true);
+    dialog->passwordField()->edit()->setText(QStringLiteral("password1"));
+    dialog->confirmField()->edit()->setText(QStringLiteral("password1"));
+    dialog->startBackup();
+    EXPECT_EQ(dialog->phase(), BackupDialog::Phase::working);
+    EXPECT_EQ(dialog->title(), "Creating Backup...");
+    settle();
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    EXPECT_EQ(dialog->title(), "Backup Complete");
+    ASSERT_EQ(saved.size(), 1u) << "saved once on completion";
+    EXPECT_EQ(
+        saved[0].second, BackupService::fileNameFor(DateTime::parse(u"2025-03-09T13:05:07Z")));
+    ASSERT_NE(dialog->notice(), nullptr);
+    EXPECT_EQ(dialog->notice()->title(), "Backup created successfully!");
+    EXPECT_EQ(dialog->notice()->detail(), saved[0].second);
+    const QStringList shown = labels(dialog.get());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Encrypted")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Yes")));
+    EXPECT_TRUE(shown.contains(backupSizeText(saved[0].first.size())));
+    button(*dialog, QStringLiteral("Save again"))->click();
+    settle();
+    EXPECT_EQ(saved.size(), 2u);
+}
+
+TEST_F(BackupDialogs, NothingToBackUpReturnsToTheChoice)
+{
+    const auto dialog = backupDialog();
+    dialog->startBackup();
+    settle();
+    EXPECT_EQ(dialog->phase(), BackupDialog::Phase::choosing);
+    ASSERT_NE(dialog->notice(), nullptr);
+    EXPECT_EQ(dialog->notice()->title(), "There is nothing to back up in what you chose.");
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(BackupDialogs, SaveAgainWaitsForTheRunningSave)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    int saves = 0;
+    Completer<void> release;
+    const auto dialog = backupDialog([&](QByteArray, QString, QString) {
+        ++saves;
+        return release.task();
+    });
+    dialog->startBackup();
+    settle();
+    ASSERT_EQ(dialog->phase(), BackupDialog::Phase::done);
+    EXPECT_TRUE(dialog->isSaving());
+    QPushButton* again = button(*dialog, QStringLiteral("Save again"));
+    EXPECT_FALSE(again->isEnabled());
+    dialog->saveFile();
+    EXPECT_EQ(saves, 1);
+    release.complete();
+    settle();
+    EXPECT_FALSE(dialog->isSaving());
+    EXPECT_TRUE(again->isEnabled());
+}
+
+TEST_F(BackupDialogs, ADialogClosedMeanwhileChangesNothing)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    library->gate.emplace();
+    const auto dialog = backupDialog();
+    dialog->startBackup();
+    settle();
+    dialog->done(QDialog::Rejected);
+    library->gate->complete();
+    settle();
+    EXPECT_EQ(dialog->phase(), BackupDialog::Phase::working);
+    EXPECT_TRUE(saved.empty());
+}
+
+TEST_F(BackupDialogs, AFailedBackupOffersTryAgainWithTheChoicesKept)
+{
+    library->exportFailure = "disk unreadable";
+    const auto dialog = backupDialog();
+    BackupDialog& other = *dialog;
+    box(other, QStringLiteral("Templates"))->setChecked(false);
+    other.startBackup();
+    settle();
+    ASSERT_EQ(other.phase(), BackupDialog::Phase::failed);
+    EXPECT_EQ(other.title(), "Backup Failed");
+    ASSERT_NE(other.notice(), nullptr);
+    EXPECT_EQ(other.notice()->title(), "An unknown error occurred");
+    EXPECT_EQ(other.notice()->detail(), "disk unreadable");
+    button(other, QStringLiteral("Try Again"))->click();
+    EXPECT_EQ(other.phase(), BackupDialog::Phase::choosing);
+    EXPECT_FALSE(other.selection().templates);
+    EXPECT_FALSE(box(other, QStringLiteral("Templates"))->isChecked());
+}
+
+TEST(RestoreTexts, ErrorsAreDescribed)
+{
+    EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::notABackup)),
+        "This file is not a Velmora backup.");
+    EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::newerFormat)),
+        "This backup was made by a newer version of Velmora. Update the app to restore it.");
+    EXPECT_EQ(describeRestoreError(BackupFormatException(BackupProblem::damaged)),
+        "This backup is damaged and cannot be read.");
+    EXPECT_EQ(describeRestoreError(std::runtime_error("boom")), "boom");
+}
+
+TEST_F(BackupDialogs, CancellingThePickerStaysOnPicking)
+{
+    const auto dialog = restoreDialog(std::nullopt);
+    EXPECT_EQ(dialog->title(), "Restore Backup");
+    button(*dialog, QStringLiteral("Select Backup File"))->click();
+    settle();
+    EXPECT_EQ(picks, 1);
+    EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::picking);
+    EXPECT_TRUE(dialog->pickButton()->isEnabled());
+}
+
+TEST_F(BackupDialogs, AFileThatIsNoBackupFailsAndStartsOver)
+{
+    const auto dialog
+        = restoreDialog(PickedBackupFile { "just some text", QStringLiteral("x.zip") });
+    dialog->pickFile();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::failed);
+    EXPECT_EQ(dialog->title(), "Restore Failed");
+    EXPECT_TRUE(
+        labels(dialog->page()).contains(QStringLiteral("This file is not a Velmora backup.")));
+    button(*dialog, QStringLiteral("Try Again"))->click();
+    EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::picking);
+}
+
+TEST_F(BackupDialogs, ASealedFileAsksForItsPassword)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    const QByteArray bytes = archive(QStringLiteral("password1"));
+    library->contents.strategies.clear();
+    const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
+    dialog->pickFile();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
+    EXPECT_EQ(dialog->title(), "Backup Preview");
+    EXPECT_FALSE(dialog->passwordField()->isHidden());
+    EXPECT_EQ(dialog->focusWidget(), dialog->passwordField()->edit());
+    const QStringList shown = labels(dialog->page());
+    EXPECT_TRUE(shown.contains(QStringLiteral("b.zip")));
+    EXPECT_TRUE(shown.contains(
+        QStringLiteral("This backup is protected. Enter the password chosen when it was made.")));
+
+    button(*dialog, QStringLiteral("Restore Now"))->click();
+    EXPECT_EQ(dialog->passwordField()->error(), "Password is required");
+    EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
+
+    dialog->passwordField()->edit()->setText(QStringLiteral("password2"));
+    dialog->restoreNow();
+    EXPECT_EQ(dialog->phase(), RestoreDialog::Phase::working);
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
+    EXPECT_EQ(dialog->passwordField()->error(), "Incorrect password. Please try again.");
+    EXPECT_EQ(dialog->passwordField()->text(), "password2");
+    EXPECT_EQ(dialog->focusWidget(), dialog->passwordField()->edit());
+    EXPECT_TRUE(library->contents.strategies.empty());
+
+    dialog->passwordField()->edit()->setText(QStringLiteral("password1"));
+    dialog->restoreNow();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::done);
+    EXPECT_TRUE(labels(dialog->page()).contains(QStringLiteral("1 item restored successfully!")));
+    EXPECT_EQ(library->contents.strategies.size(), 1u);
+}
+
+TEST_F(BackupDialogs, APlainFileRestoresAtOnceAndRefreshesTheLibrary)
+{
+    auto sync = std::make_shared<FakeEngine>();
+    engine = sync;
+    SetUp();
+    library->contents.strategies = { play("strategy_a", "A"), play("strategy_b", "B") };
+    const QByteArray bytes = archive();
+    auto plans = container->listen(personalPlansProvider, [](const auto&, const auto&) {});
+    container->read(activeSyncEngineProvider); // the signed-in user's engine is up
+    settle();
+    const int before = *planBuilds;
+    library->contents.strategies.clear();
+    const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
+    dialog->pickFile();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::preview);
+    EXPECT_TRUE(dialog->passwordField()->isHidden());
+    dialog->restoreNow();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::done);
+    EXPECT_TRUE(labels(dialog->page()).contains(QStringLiteral("2 items restored successfully!")));
+    EXPECT_GT(*planBuilds, before) << "the planner reloads";
+    EXPECT_EQ(sync->manualSyncs, 1);
+}
+
+TEST_F(BackupDialogs, EverythingPresentSaysSoWithoutSyncing)
+{
+    library->contents.strategies = { play("strategy_a", "A") };
+    library->contents.plans = {};
+    const QByteArray bytes = archive();
+    const auto dialog = restoreDialog(PickedBackupFile { bytes, QStringLiteral("b.zip") });
+    dialog->pickFile();
+    settle();
+    dialog->restoreNow();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::done);
+    const QStringList shown = labels(dialog->page());
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("Everything in this backup is already on this device.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("Already on this device")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("1")));
+}
+
+TEST_F(BackupDialogs, SevenSkippedItemsShowFiveLinesAndTheRest)
+{
+    std::vector<std::tuple<QString, QByteArray, bool>> entries;
+    for (int i = 0; i < 7; ++i)
+        entries.emplace_back(QStringLiteral("strategies/s%1.json.gz").arg(i), "broken", false);
+    entries.emplace_back(QStringLiteral("manifest.json"),
+        R"({"createdAt":"2025-01-01T00:00:00Z","strategyCount":7})", true);
+    const auto dialog
+        = restoreDialog(PickedBackupFile { testing::zipOf(entries), QStringLiteral("b.zip") });
+    dialog->pickFile();
+    settle();
+    dialog->restoreNow();
+    settle();
+    ASSERT_EQ(dialog->phase(), RestoreDialog::Phase::done);
+    const QStringList shown = labels(dialog->page());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Nothing new was restored.")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("7 items could not be restored")));
+    EXPECT_EQ(shown.count(QStringLiteral("An unreadable strategy")), 5);
+    EXPECT_TRUE(shown.contains(QStringLiteral("... and 2 more")));
+}
+
+} // namespace
+} // namespace velmora
