@@ -82,7 +82,7 @@ protected:
         overrideWith(state::Override(defaultContentServiceProvider.overrideWithValue(
             std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
                 playWith(QStringLiteral("default_demo"), QStringLiteral("Demo"), 2, 2),
-                DefaultContentEntry::Kind::tutorial)))));
+                OneEntryContent::Kind::tutorial)))));
         StrategyEditorParameters parameters;
         parameters.sandbox = true;
         parameters.defaultId = QStringLiteral("default_demo");
