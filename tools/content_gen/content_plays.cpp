@@ -49,20 +49,22 @@ bool performs(const QString& activityId)
         || activityId == u"synchronized_swimming";
 }
 
-// `count` players in rows of up to four, from `backX` towards `frontX`.
-std::vector<Pose> rows(int count, double backX, double frontX)
+// `count` players in rows of up to `perRow`, from `backX` towards `frontX`; net courts are small,
+// so their rows hold three (a volleyball side's front and back row) spread wider.
+std::vector<Pose> rows(int count, double backX, double frontX, int perRow = 4, double gap = 0.0)
 {
     std::vector<Pose> out;
     if (count <= 0)
         return out;
-    const int rowCount = (count + 3) / 4;
+    const int rowCount = (count + perRow - 1) / perRow;
     int placed = 0;
     for (int r = 0; r < rowCount; ++r) {
-        const int inRow = std::min(4, count - placed);
+        const int inRow = std::min(perRow, count - placed);
         const double x = rowCount == 1 ? frontX : backX + (frontX - backX) * r / (rowCount - 1);
         for (int i = 0; i < inRow; ++i) {
+            const double spacing = gap > 0 ? gap : (inRow > 2 ? 0.18 : 0.22);
             const double y
-                = 0.5 + (i - (inRow - 1) / 2.0) * (inRow > 2 ? 0.18 : 0.22) + (r % 2 ? 0.05 : 0.0);
+                = 0.5 + (i - (inRow - 1) / 2.0) * spacing + (r % 2 && gap == 0 ? 0.05 : 0.0);
             out.push_back({ x, y });
         }
         placed += inRow;
@@ -99,8 +101,8 @@ Json composePlay(const EntryTexts& texts, const PlayPlan& plan)
     std::map<QString, QString> tokens;
     const int a = plan.empty ? 0 : plan.attackers;
     const int d = plan.empty ? 0 : plan.defenders;
-    std::vector<Pose> attackPoses = net ? rows(a, 0.18, 0.38) : rows(a, 0.22, 0.40);
-    std::vector<Pose> defencePoses = net ? rows(d, 0.82, 0.62) : rows(d, 0.72, 0.58);
+    std::vector<Pose> attackPoses = net ? rows(a, 0.15, 0.36, 3, 0.28) : rows(a, 0.22, 0.40);
+    std::vector<Pose> defencePoses = net ? rows(d, 0.85, 0.64, 3, 0.28) : rows(d, 0.72, 0.58);
     if (stage) {
         attackPoses.clear();
         for (int i = 0; i < a; ++i) {
