@@ -43,3 +43,22 @@ TEST(SheetLabels, EnumerationsAndFacetsUseTheirKeysAndUnknownsGiveNothing)
 
 } // namespace
 } // namespace velmora
+
+#include "presentation/helpers/default_content_labels.h"
+
+namespace velmora {
+namespace {
+
+TEST(DefaultFolderColor, PlaysTakeTheAccentDrillsAmberRulesIndigo)
+{
+    ColorScheme scheme;
+    scheme.secondary = QColor(0x11, 0x22, 0x33);
+    EXPECT_EQ(defaultFolderColor(DefaultEntryKind::play, scheme), scheme.secondary);
+    scheme.tertiary = QColor(0x44, 0x55, 0x66);
+    EXPECT_EQ(defaultFolderColor(DefaultEntryKind::play, scheme), scheme.tertiary);
+    EXPECT_EQ(defaultFolderColor(DefaultEntryKind::drill, scheme), QColor(0xFF, 0xC1, 0x07));
+    EXPECT_EQ(defaultFolderColor(DefaultEntryKind::rule, scheme), QColor(0x3F, 0x51, 0xB5));
+}
+
+} // namespace
+} // namespace velmora
