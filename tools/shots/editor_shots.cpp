@@ -27,6 +27,7 @@
 
 #include "shot_groups.h"
 #include "shot_settle.h"
+#include "support/fixed_default_content.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,25 +42,6 @@
 using namespace velmora;
 
 namespace {
-
-// The built-in library of one drill, for the sandbox scene.
-class OneDrillContent final : public DefaultContentService {
-public:
-    explicit OneDrillContent(Strategy drill)
-        : m_drill(std::move(drill))
-    {
-    }
-    Task<DefaultContentManifest> loadManifest() override
-    {
-        DefaultContentManifest manifest;
-        manifest.strategies.push_back({ m_drill.id(), DefaultContentEntry::Kind::strategy,
-            m_drill.name(), m_drill.activityId(), m_drill });
-        co_return manifest;
-    }
-
-private:
-    Strategy m_drill;
-};
 
 // The window's picture with a separate top-level (a menu or a dialog) painted at its place; a
 // dialog dims the window behind it.
@@ -110,7 +92,7 @@ int runEditorGroup(const QString& out, box_store::BoxStore& engine, const QStrin
         if (scene == QStringLiteral("editor-sandbox")) {
             overrides.push_back(defaultContentServiceProvider.overrideWithValue(
                 std::shared_ptr<DefaultContentService>(
-                    std::make_shared<OneDrillContent>(drillPlay()))));
+                    std::make_shared<FixedDefaultContent>(drillPlay()))));
         }
         state::ProviderContainer container(std::move(overrides));
         // Each scene has a library of its own; the loading scene's never opens.

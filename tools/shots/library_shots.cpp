@@ -209,40 +209,6 @@ struct SceneCloud final : CloudPlayService {
     Task<void> downloadStrategy(QString) override { co_return; }
 };
 
-// Built-in content with starter templates of two sports and one not written yet.
-struct StarterShotsContent final : DefaultContentService {
-    Task<DefaultContentManifest> loadManifest() override
-    {
-        DefaultContentManifest manifest;
-        const struct {
-            const char* id;
-            const char* name;
-            const char* sport;
-            const char* description;
-            bool placeholder;
-        } entries[] = {
-            { "tpl_soccer_press", "High Press", "soccer",
-                "Win the ball back within six seconds of losing it", false },
-            { "tpl_soccer_corner", "Near-post corner", "soccer", "", false },
-            { "tpl_basketball_zone", "2-3 Zone", "basketball",
-                "Guard the paint and force outside shots", false },
-            { "tpl_basketball_press", "Full-court press", "basketball", "", true },
-        };
-        for (const auto& e : entries) {
-            DefaultContentEntry entry;
-            entry.id = QString::fromLatin1(e.id);
-            entry.kind = DefaultContentEntry::Kind::templateEntry;
-            entry.name = QString::fromLatin1(e.name);
-            entry.activityId = QString::fromLatin1(e.sport);
-            entry.strategy = makePlay(entry.id, entry.name, ago(3), entry.activityId)
-                                 .copyWith({ .description = QString::fromUtf8(e.description) });
-            entry.isPlaceholder = e.placeholder;
-            manifest.templates.push_back(entry);
-        }
-        co_return manifest;
-    }
-};
-
 struct SceneCoordinator final : SyncCoordinatorService {
     Task<void> queueUpdate(Strategy) override { co_return; }
 };
@@ -290,7 +256,7 @@ int runLibraryGroup(const QString& out, box_store::BoxStore& engine, const QStri
         std::vector<state::Override> overrides;
         if (scene.startsWith(QStringLiteral("templates")))
             overrides.push_back(defaultContentServiceProvider.overrideWithValue(
-                std::shared_ptr<DefaultContentService>(std::make_shared<StarterShotsContent>())));
+                std::shared_ptr<DefaultContentService>(std::make_shared<DefaultContentService>())));
         if (scene == QStringLiteral("restore-comparison"))
             overrides.push_back(canSyncProvider.overrideWithValue(true));
         state::ProviderContainer container(std::move(overrides));

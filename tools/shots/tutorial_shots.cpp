@@ -27,6 +27,7 @@
 
 #include "shot_groups.h"
 #include "shot_settle.h"
+#include "support/fixed_default_content.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,24 +47,6 @@ void registerLibraryRoute();
 } // namespace velmora::shots
 
 namespace {
-
-class OneLessonContent final : public DefaultContentService {
-public:
-    explicit OneLessonContent(Strategy play)
-        : m_play(std::move(play))
-    {
-    }
-    Task<DefaultContentManifest> loadManifest() override
-    {
-        DefaultContentManifest manifest;
-        manifest.strategies.push_back({ m_play.id(), DefaultContentEntry::Kind::tutorial,
-            m_play.name(), m_play.activityId(), m_play });
-        co_return manifest;
-    }
-
-private:
-    Strategy m_play;
-};
 
 bool save(const QImage& image, const QString& out, const char* name)
 {
@@ -104,7 +87,8 @@ int editorScene(
         return Task<StrategySaveResult>::ready(computeStrategySave(request));
     }));
     overrides.push_back(defaultContentServiceProvider.overrideWithValue(
-        std::shared_ptr<DefaultContentService>(std::make_shared<OneLessonContent>(lesson))));
+        std::shared_ptr<DefaultContentService>(std::make_shared<FixedDefaultContent>(
+            lesson, FixedDefaultContent::List::tutorials, QStringLiteral("create_first")))));
     state::ProviderContainer container(std::move(overrides));
     container.read(appStartupSignalProvider)
         ->complete(

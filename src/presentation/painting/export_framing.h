@@ -3,6 +3,8 @@
 #include "presentation/painting/player_framing.h"
 #include "presentation/painting/viewer_frame.h"
 
+#include "domain/framing/stage_framing.h"
+
 #include "data/models/json_map.h"
 #include "data/models/position.h"
 #include "data/models/strategy.h"
@@ -22,20 +24,6 @@ namespace ExportFraming {
 ViewerFrame defaultFrame(const Strategy& strategy);
 PlaybackViewBox contain(const ViewerFrame& frame, QSizeF output);
 } // namespace ExportFraming
-
-// The framing of built-in plays around their posed positions, as fractions of the canvas.
-struct StageFraming {
-    double panX = 0.0;
-    double panY = 0.0;
-    double viewWidth = 1.08;
-    double viewHeight = 1.3;
-
-    // Positions with a non-finite coordinate are skipped; none left gives the empty framing.
-    static StageFraming around(const std::vector<Position>& positions);
-    // The saved viewport and the authored frame, ten entries.
-    JsonMap toMetadata() const;
-    friend bool operator==(const StageFraming&, const StageFraming&) = default;
-};
 
 // Sets a canvas up to show a play the way its community post was framed.
 namespace CommunityViewTransform {

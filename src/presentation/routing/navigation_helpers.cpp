@@ -62,7 +62,7 @@ QString roleHome(state::ProviderContainer& container)
 Task<void> openTutorialEntry(
     routing::AppRouter* router, QPointer<QWidget> context, QString tutorialId, QString activityId)
 {
-    std::optional<DefaultContentEntry> entry;
+    std::optional<DefaultEntry> entry;
     try {
         entry = co_await router->container()
                     .read(defaultContentServiceProvider)

@@ -14,26 +14,25 @@ namespace {
 
 class Tutorials final : public DefaultContentService {
 public:
-    std::vector<DefaultContentEntry> entries;
+    std::vector<DefaultEntry> entries;
     // When set, the manifest arrives only when the test completes it.
-    std::optional<Completer<DefaultContentManifest>> held;
-    Task<DefaultContentManifest> loadManifest() override
+    std::optional<Completer<DefaultManifest>> held;
+    Task<DefaultManifest> loadManifest() override
     {
-        DefaultContentManifest manifest;
+        DefaultManifest manifest;
         manifest.tutorials = entries;
         if (held)
             return held->task();
-        return Task<DefaultContentManifest>::ready(std::move(manifest));
+        return Task<DefaultManifest>::ready(std::move(manifest));
     }
 };
 
-DefaultContentEntry tutorialEntry(const QString& id, const QString& tutorial, bool placeholder)
+DefaultEntry tutorialEntry(const QString& id, const QString& tutorial, bool placeholder)
 {
-    DefaultContentEntry entry;
+    DefaultEntry entry;
     entry.id = id;
-    entry.kind = DefaultContentEntry::Kind::tutorial;
     entry.tutorialId = tutorial;
-    entry.isPlaceholder = placeholder;
+    entry.placeholder = placeholder;
     return entry;
 }
 
@@ -248,7 +247,7 @@ TEST_F(NavigationHelpersTest, OpenTutorialRecordsAndOpensTheEntryOrTheTutorialsT
     content->held.emplace();
     openTutorial(shown, context, QStringLiteral("t2"), TutorialSurface::nudge);
     delete context;
-    DefaultContentManifest manifest;
+    DefaultManifest manifest;
     manifest.tutorials = content->entries;
     content->held->complete(std::move(manifest));
     settle();

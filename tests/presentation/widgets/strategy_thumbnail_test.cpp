@@ -17,6 +17,7 @@
 #include "presentation/widgets/browser/parts/browser_thumbnails.h"
 #include "presentation/widgets/defaults/default_entry_row.h"
 #include "presentation/widgets/widget_lookup.h"
+#include "support/fixed_default_content.h"
 
 #include "presentation/painters/sample_plays.h"
 
@@ -241,23 +242,17 @@ TEST_F(StrategyThumbnailTest, RoundedCornersCutOnlyTheCornersTheyAreGiven)
 
 TEST_F(StrategyThumbnailTest, BuiltInEntriesShowTheirPlayInTheLanguageOrTheGenericIcon)
 {
-    DefaultContentManifest manifest;
     const Strategy starter
         = play(
             QStringLiteral("manifest_play"), QStringLiteral("Starter"), at("2024-01-01T00:00:00Z"))
               .copyWith({ .modifiedAt = CopyArg<DateTime>(at("2024-01-05T00:00:00Z")),
                   .activityId = QStringLiteral("soccer") });
-    manifest.templates.push_back({ .id = QStringLiteral("starter_1"),
-        .kind = DefaultContentEntry::Kind::templateEntry,
-        .name = QStringLiteral("Starter"),
-        .activityId = QStringLiteral("soccer"),
-        .strategy = starter });
-    struct Manifested final : DefaultContentService {
-        DefaultContentManifest held;
-        Task<DefaultContentManifest> loadManifest() override { co_return held; }
-    };
-    auto service = std::make_shared<Manifested>();
-    service->held = manifest;
+    auto service = std::make_shared<FixedDefaultContent>();
+    service->add({ .id = QStringLiteral("starter_1"),
+                     .activityId = QStringLiteral("soccer"),
+                     .asset = QStringLiteral("starter_1.json"),
+                     .nameKey = QStringLiteral("defaults.soccer.templates.cornerKickSetup.name") },
+        starter, FixedDefaultContent::List::templates);
     dropContainer();
     overrideWith(defaultContentServiceProvider.overrideWithValue(
         std::shared_ptr<DefaultContentService>(service)));
@@ -297,23 +292,24 @@ TEST_F(StrategyThumbnailTest, EntryRowsShowThePictureOrThePlaceholderAndOpenOnly
         const char* subtitle;
     };
     const Row rows[] = {
-        { false, "soccer", "Win the ball\n  high", "Win the ball high" },
+        { false, "soccer", "defaults.soccer.strategies.rondo.description",
+            "Keep-ball in a square: four passers around two defenders" },
+        { false, "soccer", "defaults.soccer.strategies.noSuchEntry.description", "" },
         { false, "soccer", "", "" },
-        { true, "no_such_sport", "Later", "Coming soon" },
+        { true, "no_such_sport", "defaults.soccer.strategies.rondo.description", "Coming soon" },
     };
     for (const Row& r : rows) {
-        const DefaultContentEntry entry { .id = QStringLiteral("entry"),
-            .kind = DefaultContentEntry::Kind::templateEntry,
-            .name = QStringLiteral("High Press"),
+        const DefaultEntry entry { .id = QStringLiteral("entry"),
             .activityId = QString::fromLatin1(r.activity),
-            .strategy
-            = play(QStringLiteral("p"), QStringLiteral("High Press"), at("2024-01-01T00:00:00Z"))
-                  .copyWith({ .description = QString::fromUtf8(r.description) }),
-            .isPlaceholder = r.placeholder };
+            .asset = QStringLiteral("entry.json"),
+            .nameKey = QStringLiteral("defaults.soccer.strategies.rondo.name"),
+            .descriptionKey = *r.description
+                ? std::optional<QString>(QString::fromUtf8(r.description))
+                : std::nullopt,
+            .placeholder = r.placeholder };
         QStringList opened;
         DefaultEntryRow row(
-            container(), entry, [&opened](const DefaultContentEntry& e) { opened.append(e.id); },
-            &host);
+            container(), entry, [&opened](const DefaultEntry& e) { opened.append(e.id); }, &host);
         row.setGeometry(0, 0, 400, DefaultEntryRow::rowHeight);
         row.show();
         settle();

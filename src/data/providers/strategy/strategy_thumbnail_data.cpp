@@ -30,13 +30,11 @@ const state::FutureProviderFamily<Strategy, DefaultThumbnailKey>
             const DefaultThumbnailKey kept = key;
             const std::shared_ptr<DefaultContentService> service
                 = ref.read(defaultContentServiceProvider);
-            const DefaultContentManifest manifest = co_await service->loadManifest();
-            const std::optional<DefaultContentEntry> entry = manifest.find(kept.first);
+            const DefaultManifest manifest = co_await service->loadManifest();
+            const std::optional<DefaultEntry> entry = manifest.find(kept.first);
             if (!entry)
-                throw StateError(QStringLiteral("No built-in entry \"%1\"").arg(kept.first));
-            // The entry's own play, not a copy made for the user: its dates and version keep the
-            // picture's file name stable across loads.
-            co_return entry->strategy.copyWith({ .id = kept.first + u'_' + kept.second });
+                throw StateError(QStringLiteral("No element"));
+            co_return co_await service->loadForThumbnail(*entry, kept.second);
         } };
 
 } // namespace velmora

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "data/models/community/default_content_models.h"
 #include "data/models/strategy.h"
 
 #include "core/async/task.h"
+#include "core/json.h"
 #include "core/state/provider.h"
 
 #include <QString>
@@ -19,53 +21,47 @@ class Box;
 
 namespace velmora {
 
+class AssetBundle;
 class BoxOpener;
 
-// One entry of the built-in content manifest.
-struct DefaultContentEntry {
-    enum class Kind { strategy, templateEntry, tutorial };
-    QString id;
-    Kind kind = Kind::strategy;
-    QString name;
-    QString activityId;
-    // The play of the entry as the manifest carries it.
-    Strategy strategy;
-    // The tutorial the entry belongs to (empty for none); placeholders stand in for entries
-    // that are not written yet.
-    QString tutorialId {};
-    bool isPlaceholder = false;
-
-    friend bool operator==(const DefaultContentEntry&, const DefaultContentEntry&) = default;
-};
-
-struct DefaultContentManifest {
-    std::vector<DefaultContentEntry> strategies;
-    std::vector<DefaultContentEntry> templates;
-    std::vector<DefaultContentEntry> tutorials;
-
-    // The first entry with `id`: strategies, then templates, then tutorials.
-    std::optional<DefaultContentEntry> find(const QString& id) const;
-};
-
-// The built-in plays, templates and tutorials. This least form carries an empty manifest until
-// the built-in library lands; the library replaces it through the provider. The user's choices
-// about the built-in content live in the box "default_content_state" (both roles share it),
+// The built-in plays, drills, rules, starter templates and tutorial plays, read from the packaged
+// "assets/defaults/manifest.json" and the play files it names. The manifest is read once per
+// process (a missing or broken one reads as the empty catalogue); play files are decoded once
+// per entry and every use gets its own deep copy; thumbnail plays are built once per entry and
+// language. The user's choices live in the box "default_content_state" (both roles share it),
 // opened on first use through `stateBoxOpener`; without one they last for the process. UI thread.
 class DefaultContentService {
 public:
     using StateBoxOpener = std::function<Task<BoxOpener>()>;
 
-    explicit DefaultContentService(StateBoxOpener stateBoxOpener = {});
+    // `assets` null reads the process's root bundle.
+    explicit DefaultContentService(
+        StateBoxOpener stateBoxOpener = {}, std::shared_ptr<const AssetBundle> assets = {});
     virtual ~DefaultContentService();
-    virtual Task<DefaultContentManifest> loadManifest();
-    // The entry as a play, its activity replaced by `activityOverride` when one is given.
-    virtual Task<Strategy> loadAsStrategy(
-        DefaultContentEntry entry, std::optional<QString> activityOverride);
+
+    // Never fails. A new manifest version empties both caches once and is remembered in the
+    // state box; a state box that fails there is ignored.
+    virtual Task<DefaultManifest> loadManifest();
+    // The entries of one sport, ascending by sortOrder (ties in manifest order).
+    Task<std::vector<DefaultEntry>> getStrategiesForActivity(QString activityId);
+    Task<std::vector<DefaultEntry>> getTemplatesForActivity(QString activityId);
+    // All entries grouped by sport: the sports in the order they first appear, within a sport
+    // by sortOrder (ties in manifest order).
+    Task<std::vector<DefaultEntry>> getAllStrategies();
+    Task<std::vector<DefaultEntry>> getAllTemplates();
     // The first tutorial entry of `tutorialId` that is not a placeholder, or none.
-    virtual Task<std::optional<DefaultContentEntry>> getTutorialEntry(QString tutorialId);
-    // Every template entry grouped by sport: the sports in the order they first appear, each
-    // sport's entries in manifest order.
-    virtual Task<std::vector<DefaultContentEntry>> getAllTemplates();
+    virtual Task<std::optional<DefaultEntry>> getTutorialEntry(QString tutorialId);
+
+    // A new play of the entry: fresh "strategy_" id, the current time, version 1, texts of the
+    // current language, "sourceDefaultId" in its metadata; moved onto `activityOverride`'s
+    // field when that differs from the entry's sport. Fails when the play file is missing or
+    // malformed, or (re-skinning) when no activity lookup is installed.
+    virtual Task<Strategy> loadAsStrategy(
+        DefaultEntry entry, std::optional<QString> activityOverride = std::nullopt);
+    // The entry's play for its picture, with the stable id entry id + "_" + `languageCode` and
+    // time stamps from the manifest version; cached per entry and language.
+    virtual Task<Strategy> loadForThumbnail(DefaultEntry entry, QString languageCode);
+
     // Whether the gallery's starter-templates folder is open; true until set. A state box that
     // cannot be opened fails the call.
     virtual Task<bool> isTemplatesFolderExpanded();
@@ -78,18 +74,39 @@ public:
     virtual void recordCopy(const QString& entryId, const QString& strategyId);
 
     const std::vector<std::pair<QString, QString>>& copies() const { return m_copies; }
+    // The held manifest, none before the first load.
+    const std::optional<DefaultManifest>& heldManifest() const { return m_manifest; }
+    std::size_t playFileCacheSize() const { return m_playFiles.size(); }
+    std::size_t thumbnailCacheSize() const { return m_thumbnails.size(); }
 
 private:
     Task<std::shared_ptr<box_store::Box>> stateBox();
     Task<bool> readFlag(QString key, bool absent);
     Task<void> writeFlag(QString key, bool value);
+    Task<void> invalidateCachesOnVersionChange(int64_t version);
+    Json loadAssetJson(const DefaultEntry& entry);
 
     StateBoxOpener m_stateBoxOpener;
+    std::shared_ptr<const AssetBundle> m_assets;
     std::shared_ptr<box_store::Box> m_stateBox;
+    std::optional<DefaultManifest> m_manifest;
+    std::map<QString, std::shared_ptr<const Json>> m_playFiles;
+    std::map<QString, Strategy> m_thumbnails;
     std::vector<std::pair<QString, QString>> m_copies;
     // The choices of a service without a state box, for the process only.
     std::map<QString, bool> m_flags;
 };
+
+// The steps that turn a play file's map into a play, exposed for the tools that check the
+// shipped content. Each works in place on the map.
+namespace DefaultPlayMaps {
+// Moves the play onto `activityId`'s default field: balls, own half on net fields, object
+// scale, framing. An unregistered activity only takes the id. Throws StateError without an
+// installed activity lookup.
+void reskinToActivity(Json& map, const QString& activityId);
+// Names by role token, and the texts behind "textKey", "labelKey" and branch "nameKey".
+void localize(Json& map, const DefaultEntry& entry);
+} // namespace DefaultPlayMaps
 
 // The service of the running application: its state box opens through the device safe once
 // start-up has readied storage.

@@ -29,17 +29,17 @@ StarterTemplatesFolder::StarterTemplatesFolder(
     hide();
 }
 
-void StarterTemplatesFolder::setState(std::vector<DefaultContentEntry> entries, bool expanded)
+void StarterTemplatesFolder::setState(std::vector<DefaultEntry> entries, bool expanded)
 {
     if (entries != m_entries) {
         for (DefaultEntryRow* row : m_rows)
             delete row;
         m_rows.clear();
         m_entries = std::move(entries);
-        for (const DefaultContentEntry& entry : m_entries) {
+        for (const DefaultEntry& entry : m_entries) {
             m_rows.push_back(new DefaultEntryRow(
                 m_container, entry,
-                [this](const DefaultContentEntry& opened) {
+                [this](const DefaultEntry& opened) {
                     if (m_hooks.onOpen)
                         m_hooks.onOpen(opened);
                 },

@@ -29,14 +29,14 @@ public:
     struct Hooks {
         std::function<void()> onToggle;
         // Never called for a placeholder entry.
-        std::function<void(const DefaultContentEntry&)> onOpen;
+        std::function<void(const DefaultEntry&)> onOpen;
     };
 
     StarterTemplatesFolder(
         state::ProviderContainer& container, Hooks hooks, QWidget* parent = nullptr);
 
-    void setState(std::vector<DefaultContentEntry> entries, bool expanded);
-    const std::vector<DefaultContentEntry>& entries() const { return m_entries; }
+    void setState(std::vector<DefaultEntry> entries, bool expanded);
+    const std::vector<DefaultEntry>& entries() const { return m_entries; }
     bool isExpanded() const { return m_expanded; }
     // The header's area, and the area of the entry at `index` while open.
     QRect headerRect() const;
@@ -57,7 +57,7 @@ private:
     state::ProviderContainer& m_container;
     Hooks m_hooks;
     std::vector<DefaultEntryRow*> m_rows;
-    std::vector<DefaultContentEntry> m_entries;
+    std::vector<DefaultEntry> m_entries;
     bool m_expanded = false;
 };
 

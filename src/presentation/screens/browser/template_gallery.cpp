@@ -8,6 +8,7 @@
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_errors.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/content/default_entry_text.h"
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
@@ -118,7 +119,7 @@ TemplateGalleryContent::TemplateGalleryContent(
                     }(&this->container()));
                 },
             .onOpen =
-                [this, alive](const DefaultContentEntry& entry) {
+                [this, alive](const DefaultEntry& entry) {
                     if (!alive.expired())
                         run(previewStarterTemplate(entry));
                 } },
@@ -352,11 +353,11 @@ void TemplateGalleryContent::refreshOnce()
     BrowserItemList shown = browserReconcileFolders(BrowserItemList(std::move(items)), folders);
 
     // The starter folder: the built-in templates of the filtered sports, none while they load.
-    std::vector<DefaultContentEntry> starters;
-    for (const DefaultContentEntry& entry : container()
-                                                .read(allDefaultTemplatesProvider)
-                                                .value()
-                                                .value_or(std::vector<DefaultContentEntry> {})) {
+    std::vector<DefaultEntry> starters;
+    for (const DefaultEntry& entry : container()
+                                         .read(allDefaultTemplatesProvider)
+                                         .value()
+                                         .value_or(std::vector<DefaultEntry> {})) {
         if (m_activityFilter.isEmpty() || m_activityFilter.contains(entry.activityId))
             starters.push_back(entry);
     }
@@ -562,14 +563,14 @@ void TemplateGalleryContent::editTemplate(const StrategyMetadata& entry)
         m_router->go(editTemplateLocation(entry.id()));
 }
 
-Task<void> TemplateGalleryContent::previewStarterTemplate(DefaultContentEntry entry)
+Task<void> TemplateGalleryContent::previewStarterTemplate(DefaultEntry entry)
 {
-    auto* body = new BrowserDialogFrame(entry.name, 360);
+    auto* body = new BrowserDialogFrame(DefaultEntryText::displayName(entry), 360);
     body->setObjectName(QStringLiteral("starterTemplatePreview"));
     auto* picture = new DefaultEntryThumbnail(container(), entry.id, entry.activityId, nullptr);
     body->column()->addWidget(previewPicture(picture, body), 0, Qt::AlignHCenter);
-    if (!entry.strategy.description().isEmpty()) {
-        auto* description = new QLabel(entry.strategy.description(), body);
+    if (const std::optional<QString> text = DefaultEntryText::description(entry)) {
+        auto* description = new QLabel(*text, body);
         description->setWordWrap(true);
         body->column()->addWidget(description);
     }
@@ -580,7 +581,7 @@ Task<void> TemplateGalleryContent::previewStarterTemplate(DefaultContentEntry en
     co_await starting;
 }
 
-Task<void> TemplateGalleryContent::useStarterTemplate(DefaultContentEntry entry)
+Task<void> TemplateGalleryContent::useStarterTemplate(DefaultEntry entry)
 {
     const StillShown shown = stillShown();
     state::ProviderContainer& c = container();
@@ -588,9 +589,9 @@ Task<void> TemplateGalleryContent::useStarterTemplate(DefaultContentEntry entry)
     const Storage repository = co_await c.readFuture(roleAwareStorageRepositoryProvider);
     if (!shown)
         co_return;
-    const std::optional<QString> name
-        = co_await StrategyNameDialog::show(this, browserText("templates.useTemplate"),
-            browserText("general.create"), QStringLiteral("My ") + entry.name);
+    const std::optional<QString> name = co_await StrategyNameDialog::show(this,
+        browserText("templates.useTemplate"), browserText("general.create"),
+        QStringLiteral("My ") + DefaultEntryText::displayName(entry));
     if (!name || !shown)
         co_return;
     try {

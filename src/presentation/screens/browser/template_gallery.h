@@ -27,7 +27,7 @@ class AppRouter;
 class BrowserListView;
 class StorageRepository;
 class StarterTemplatesFolder;
-struct DefaultContentEntry;
+struct DefaultEntry;
 
 // The templates tab of the library: the built-in starter templates in a folder of their own, the
 // role's template groups as a tree in the list layout, each open group followed by its templates,
@@ -110,8 +110,8 @@ private:
     Task<void> previewTemplate(StrategyMetadata entry);
     Task<void> useTemplate(StrategyMetadata entry);
     void editTemplate(const StrategyMetadata& entry);
-    Task<void> previewStarterTemplate(DefaultContentEntry entry);
-    Task<void> useStarterTemplate(DefaultContentEntry entry);
+    Task<void> previewStarterTemplate(DefaultEntry entry);
+    Task<void> useStarterTemplate(DefaultEntry entry);
 
     // Group and template actions
     Task<void> createGroup(std::optional<QString> parentId);

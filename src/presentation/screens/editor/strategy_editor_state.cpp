@@ -223,15 +223,14 @@ Task<void> StrategyEditorState::initializeFromParameters()
         StrategyLoadConfig config;
         if (p.sandbox && p.defaultId) {
             const auto service = m_container->read(defaultContentServiceProvider);
-            const DefaultContentManifest manifest = co_await service->loadManifest();
+            const DefaultManifest manifest = co_await service->loadManifest();
             if (token.expired())
                 co_return;
             const auto entry = manifest.find(*p.defaultId);
             if (!entry)
                 throw StateError(QStringLiteral("Default entry ") + *p.defaultId
                     + QStringLiteral(" not found in manifest"));
-            const std::optional<QString> activity
-                = entry->kind == DefaultContentEntry::Kind::tutorial ? p.activityId : std::nullopt;
+            const std::optional<QString> activity = entry->tutorialId ? p.activityId : std::nullopt;
             Strategy play = co_await service->loadAsStrategy(*entry, activity);
             if (token.expired())
                 co_return;

@@ -2,6 +2,7 @@
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
+#include "data/services/content/default_entry_text.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
@@ -19,8 +20,8 @@ constexpr int padding = 8;
 constexpr double frameRadius = 8;
 } // namespace
 
-DefaultEntryRow::DefaultEntryRow(state::ProviderContainer& container, DefaultContentEntry entry,
-    std::function<void(const DefaultContentEntry&)> onOpen, QWidget* parent)
+DefaultEntryRow::DefaultEntryRow(state::ProviderContainer& container, DefaultEntry entry,
+    std::function<void(const DefaultEntry&)> onOpen, QWidget* parent)
     : QWidget(parent)
     , m_entry(std::move(entry))
     , m_onOpen(std::move(onOpen))
@@ -28,8 +29,8 @@ DefaultEntryRow::DefaultEntryRow(state::ProviderContainer& container, DefaultCon
     setObjectName(QStringLiteral("defaultEntryRow:") + m_entry.id);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFixedHeight(rowHeight);
-    setToolTip(m_entry.name);
-    if (m_entry.isPlaceholder) {
+    setToolTip(DefaultEntryText::displayName(m_entry));
+    if (m_entry.placeholder) {
         setEnabled(false);
         return;
     }
@@ -56,9 +57,9 @@ QColor DefaultEntryRow::color() const
 
 QString DefaultEntryRow::subtitle() const
 {
-    if (m_entry.isPlaceholder)
+    if (m_entry.placeholder)
         return browserText("defaults.comingSoon");
-    return browserOneLine(m_entry.strategy.description());
+    return browserOneLine(DefaultEntryText::description(m_entry).value_or(QString()));
 }
 
 QRect DefaultEntryRow::frameRect()
@@ -98,14 +99,14 @@ void DefaultEntryRow::paintEvent(QPaintEvent*)
     const double lineHeight = 20;
     double top = (height() - lines * lineHeight) / 2;
     painter.setFont(title);
-    painter.setPen(m_entry.isPlaceholder ? browserMutedColor() : theme.scheme.onSurface);
+    painter.setPen(m_entry.placeholder ? browserMutedColor() : theme.scheme.onSurface);
     painter.drawText(QRectF(textLeft, top, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-        browserElided(m_entry.name, title, textWidth));
+        browserElided(DefaultEntryText::displayName(m_entry), title, textWidth));
     if (sub.isEmpty())
         return;
     top += lineHeight;
     QFont small = theme.texts.bodySmall.font();
-    small.setItalic(m_entry.isPlaceholder);
+    small.setItalic(m_entry.placeholder);
     painter.setFont(small);
     painter.setPen(browserMutedColor());
     painter.drawText(QRectF(textLeft, top, textWidth, lineHeight), Qt::AlignLeft | Qt::AlignVCenter,
@@ -122,7 +123,7 @@ void DefaultEntryRow::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
         return;
-    if (!m_entry.isPlaceholder && m_onOpen)
+    if (!m_entry.placeholder && m_onOpen)
         m_onOpen(m_entry);
 }
 

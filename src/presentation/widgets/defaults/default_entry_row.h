@@ -23,10 +23,10 @@ class DefaultEntryRow : public QWidget {
 public:
     static constexpr int rowHeight = 70;
 
-    DefaultEntryRow(state::ProviderContainer& container, DefaultContentEntry entry,
-        std::function<void(const DefaultContentEntry&)> onOpen, QWidget* parent = nullptr);
+    DefaultEntryRow(state::ProviderContainer& container, DefaultEntry entry,
+        std::function<void(const DefaultEntry&)> onOpen, QWidget* parent = nullptr);
 
-    const DefaultContentEntry& entry() const { return m_entry; }
+    const DefaultEntry& entry() const { return m_entry; }
     // The border's colour: the sport's primary colour, else the theme's tertiary, else secondary.
     QColor color() const;
     // The line under the name: "Coming soon", the description, or empty.
@@ -44,8 +44,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    DefaultContentEntry m_entry;
-    std::function<void(const DefaultContentEntry&)> m_onOpen;
+    DefaultEntry m_entry;
+    std::function<void(const DefaultEntry&)> m_onOpen;
     DefaultEntryThumbnail* m_thumbnail = nullptr;
 };
 

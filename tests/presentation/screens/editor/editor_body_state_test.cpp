@@ -383,7 +383,7 @@ protected:
         overrideWith(defaultContentServiceProvider.overrideWithValue(
             std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
                 playWith(QStringLiteral("lesson_basics"), QStringLiteral("Basics"), 1),
-                DefaultContentEntry::Kind::tutorial))));
+                OneEntryContent::Kind::tutorial))));
         container()
             .notifier(tutorialCatalogueProvider)
             ->setState(std::make_shared<const TwoStepLessons>());

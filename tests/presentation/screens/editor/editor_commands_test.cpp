@@ -237,7 +237,7 @@ protected:
         EditorLeavingTest::SetUp();
         content = std::make_shared<OneEntryContent>(
             playWith(QStringLiteral("default_kick"), QStringLiteral("Kick off"), 2),
-            DefaultContentEntry::Kind::templateEntry);
+            OneEntryContent::Kind::templateEntry);
         overrideWith(defaultContentServiceProvider.overrideWithValue(
             std::shared_ptr<DefaultContentService>(content)));
     }

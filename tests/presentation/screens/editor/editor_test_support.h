@@ -14,7 +14,7 @@
 #include "data/providers/strategy/strategy_providers.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
-#include "data/services/content/default_content_service.h"
+#include "support/fixed_default_content.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -34,29 +34,18 @@ inline void ensureSports()
         registerAllActivities();
 }
 
-// A built-in library of one entry of `kind` whose id is the play's id.
-class OneEntryContent final : public DefaultContentService {
+// A built-in library of one entry of `kind` whose id is the play's id; a tutorial entry serves
+// the lesson "lesson".
+class OneEntryContent final : public FixedDefaultContent {
 public:
-    OneEntryContent(
-        Strategy play, DefaultContentEntry::Kind kind = DefaultContentEntry::Kind::strategy)
-        : m_play(std::move(play))
-        , m_kind(kind)
+    enum class Kind { strategy, templateEntry, tutorial };
+    explicit OneEntryContent(Strategy play, Kind kind = Kind::strategy)
+        : FixedDefaultContent(std::move(play),
+            kind == Kind::templateEntry ? List::templates : List::strategies,
+            kind == Kind::tutorial ? std::optional<QString>(QStringLiteral("lesson"))
+                                   : std::nullopt)
     {
     }
-    Task<DefaultContentManifest> loadManifest() override
-    {
-        DefaultContentManifest manifest;
-        const DefaultContentEntry entry { m_play.id(), m_kind, m_play.name(), m_play.activityId(),
-            m_play };
-        (m_kind == DefaultContentEntry::Kind::templateEntry ? manifest.templates
-                                                            : manifest.strategies)
-            .push_back(entry);
-        co_return manifest;
-    }
-
-private:
-    Strategy m_play;
-    DefaultContentEntry::Kind m_kind;
 };
 
 // Records what the editor state asks of its screen; the sandbox questions answer as set.

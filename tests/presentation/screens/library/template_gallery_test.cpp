@@ -1,6 +1,7 @@
 #include "library_fixture.h"
 
 #include "data/providers/network_providers.h"
+#include "support/fixed_default_content.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
@@ -71,31 +72,23 @@ struct TemplateCoordinator final : SyncCoordinatorService {
     }
 };
 
-// Built-in content with two starter templates.
-struct StarterContent final : DefaultContentService {
-    Task<DefaultContentManifest> loadManifest() override
-    {
-        DefaultContentManifest manifest;
-        const DateTime at = DateTime::now();
-        for (const auto& [id, sport] : { std::pair { "tpl_soccer_press", "soccer" },
-                 std::pair { "tpl_basket_zone", "basketball" } }) {
-            DefaultContentEntry entry;
-            entry.id = QString::fromLatin1(id);
-            entry.kind = DefaultContentEntry::Kind::templateEntry;
-            entry.name = entry.id == QStringLiteral("tpl_soccer_press")
-                ? QStringLiteral("High Press")
-                : QStringLiteral("Zone");
-            entry.activityId = QString::fromLatin1(sport);
-            entry.strategy
-                = play(entry.id, entry.name, at).copyWith({ .activityId = entry.activityId });
-            manifest.templates.push_back(entry);
-        }
-        co_return manifest;
-    }
-};
-
 class TemplateGallery : public LibraryScreenTest {
 public:
+    // A new container whose built-in content is `content`.
+    void useContent(std::shared_ptr<DefaultContentService> content)
+    {
+        delete window.takeCentralWidget();
+        router.reset();
+        dropContainer();
+        overrideWith(defaultContentServiceProvider.overrideWithValue(std::move(content)));
+        startUp();
+        router = std::make_unique<routing::AppRouter>(container());
+        router->setRedirect([](const routing::RouteLocation&, const routing::RedirectState&) {
+            return std::optional<QString>();
+        });
+        window.setCentralWidget(router->navigator(&window));
+    }
+
     TemplateGalleryContent* open()
     {
         screen = new StrategyBrowserScreen(container(), router.get(), 1);
@@ -603,37 +596,28 @@ TEST_F(TemplateGallery, AFailedGroupOperationReachesTheErrorHandler)
 
 TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports)
 {
-    // A container whose built-in content has starters.
-    auto content = std::make_shared<StarterContent>();
-    delete window.takeCentralWidget();
-    router.reset();
-    dropContainer();
-    overrideWith(defaultContentServiceProvider.overrideWithValue(content));
-    startUp();
-    router = std::make_unique<routing::AppRouter>(container());
-    router->setRedirect([](const routing::RouteLocation&, const routing::RedirectState&) {
-        return std::optional<QString>();
-    });
-    window.setCentralWidget(router->navigator(&window));
+    // The shipped built-in content.
+    auto content = std::make_shared<DefaultContentService>();
+    useContent(content);
     open();
     StarterTemplatesFolder* folder = gallery->starterFolder();
     ASSERT_NE(folder, nullptr);
     EXPECT_TRUE(folder->isVisible());
-    EXPECT_EQ(folder->entries().size(), 2u);
+    EXPECT_EQ(folder->entries().size(), 24u);
     EXPECT_TRUE(folder->isExpanded()) << "open until the user closes it";
     EXPECT_TRUE(gallery->showsNoTemplatesYet());
 
     // A sport without starters hides the folder, header included.
     container()
         .notifier(strategyBrowserActivityFilterProvider)
-        ->setFilter({ QStringLiteral("rugby") });
+        ->setFilter({ QStringLiteral("tennis") });
     settle();
     EXPECT_FALSE(folder->isVisible());
     container()
         .notifier(strategyBrowserActivityFilterProvider)
         ->setFilter({ QStringLiteral("soccer") });
     settle();
-    ASSERT_EQ(folder->entries().size(), 1u);
+    ASSERT_EQ(folder->entries().size(), 3u);
 
     click(folder, folder->headerRect().center());
     settle();
@@ -643,10 +627,11 @@ TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports
     settle();
 
     // A starter becomes a play of the library named as typed, and the editor opens on it.
-    ASSERT_EQ(folder->rows().size(), 1u);
-    DefaultEntryRow* row = folder->rows().front();
+    ASSERT_EQ(folder->rows().size(), 3u);
+    DefaultEntryRow* row = folder->rows()[2];
+    EXPECT_EQ(row->entry().id, QStringLiteral("cornerKickSetup"));
     EXPECT_TRUE(row->isVisible());
-    EXPECT_EQ(row->geometry(), folder->entryRect(0));
+    EXPECT_EQ(row->geometry(), folder->entryRect(2));
     EXPECT_NE(row->thumbnail(), nullptr) << "the entry's picture";
     click(row, row->rect().center());
     settle();
@@ -656,24 +641,26 @@ TEST_F(TemplateGallery, StarterFolderShowsTheBuiltInTemplatesOfTheFilteredSports
     settle();
     auto* name = findWidget<StrategyNameDialog>(&window);
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->nameField()->text(), QStringLiteral("My High Press"));
-    answerName(QStringLiteral("Our press"));
+    EXPECT_EQ(name->nameField()->text(), QStringLiteral("My Corner Kick Setup"));
+    answerName(QStringLiteral("Our corner"));
     std::optional<Strategy> made;
     const std::vector<Strategy> all = await(plays().getAllStrategies());
     for (const Strategy& s : all) {
-        if (s.name() == QStringLiteral("Our press"))
+        if (s.name() == QStringLiteral("Our corner"))
             made = s;
     }
     ASSERT_TRUE(made.has_value());
     EXPECT_TRUE(made->id().startsWith(QStringLiteral("strategy_")));
     EXPECT_EQ(made->version(), 1);
-    EXPECT_EQ(made->metadata().json().value("sourceDefaultId", ""), "tpl_soccer_press");
+    EXPECT_EQ(made->metadata().json().value("sourceDefaultId", ""), "cornerKickSetup");
+    EXPECT_GE(made->frames().size(), 2u) << "the starter's own keyframes";
     EXPECT_EQ(router->navigator()->currentLocation(),
         QStringLiteral("/strategy-editor?id=") + made->id());
 }
 
 TEST_F(TemplateGallery, TheFirstGroupStartsAtTheTopWithoutAnEmptyBand)
 {
+    useContent(std::make_shared<FixedDefaultContent>());
     addGroup(QStringLiteral("Corners"));
     addTemplate(QStringLiteral("A"));
     open();

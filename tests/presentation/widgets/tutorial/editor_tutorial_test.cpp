@@ -11,6 +11,7 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
+#include "presentation/widgets/tutorial/tutorial_sequences.h"
 #include "presentation/widgets/tutorial/tutorial_targets.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -82,7 +83,7 @@ protected:
         overrideWith(state::Override(defaultContentServiceProvider.overrideWithValue(
             std::shared_ptr<DefaultContentService>(std::make_shared<OneEntryContent>(
                 playWith(QStringLiteral("default_demo"), QStringLiteral("Demo"), 2, 2),
-                DefaultContentEntry::Kind::tutorial)))));
+                OneEntryContent::Kind::tutorial)))));
         StrategyEditorParameters parameters;
         parameters.sandbox = true;
         parameters.defaultId = QStringLiteral("default_demo");
@@ -261,6 +262,57 @@ TEST_F(EditorTutorialTest, TheBranchViewAndTheShareDialogCarryTheirLessonOverlay
     }
     settleUi();
     EXPECT_FALSE(layer->spotlight(ShareReadingOverlays::dimSlot));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+// The shipped tutorial plays, opened as the start controls open them: the sandbox on the entry,
+// moved onto the user's sport.
+class ShippedLessons : public EditorTutorialTest { };
+
+TEST_F(ShippedLessons, EveryLessonOpensItsPlayOnTheChosenSportsField)
+{
+    const auto content = std::make_shared<DefaultContentService>();
+    overrideWith(state::Override(defaultContentServiceProvider.overrideWithValue(
+        std::shared_ptr<DefaultContentService>(content))));
+    const DefaultManifest manifest = await(content->loadManifest());
+    int opened = 0;
+    for (const QString& lesson : TutorialSequences::tutorialIds()) {
+        const std::optional<DefaultEntry> entry = await(content->getTutorialEntry(lesson));
+        if (lesson == QStringLiteral("import_strategy")) {
+            EXPECT_FALSE(entry.has_value());
+            continue;
+        }
+        ASSERT_TRUE(entry.has_value()) << qPrintable(lesson);
+        StrategyEditorParameters parameters;
+        parameters.sandbox = true;
+        parameters.defaultId = entry->id;
+        parameters.activityId = QStringLiteral("handball");
+        parameters.tutorialId = lesson;
+        window.reset();
+        settleUi();
+        show(std::move(parameters));
+        settleUntilReady();
+        ASSERT_TRUE(screen->editorState().fieldEditorReady()) << qPrintable(lesson);
+        const std::shared_ptr<Json> document = screen->editorState().document();
+        ASSERT_TRUE(document) << qPrintable(lesson);
+        EXPECT_EQ((*document)["activityId"], "handball") << qPrintable(lesson);
+        EXPECT_EQ((*document)["metadata"]["sourceDefaultId"], entry->id.toStdString());
+        const std::size_t frames = (*document)["frames"].size();
+        if (lesson == QStringLiteral("pace_animation"))
+            EXPECT_EQ(frames, 5u);
+        else if (lesson == QStringLiteral("create_first"))
+            EXPECT_EQ(frames, 1u);
+        else
+            EXPECT_GE(frames, 2u) << qPrintable(lesson);
+        ++opened;
+    }
+    EXPECT_EQ(opened, 10);
+    EXPECT_EQ(manifest.tutorials.size(), 10u);
 }
 
 } // namespace

@@ -1,0 +1,375 @@
+#include "content_plays.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "data/models/strategy.h"
+#include "domain/editor/object_factory.h"
+
+#include <QRectF>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <vector>
+
+namespace velmora::content {
+
+namespace {
+
+constexpr int64_t attackColor = 0xFF1565C0;
+constexpr int64_t defenceColor = 0xFFC62828;
+constexpr int64_t keeperColor = 0xFFF9A825;
+constexpr int64_t captionColor = 0xFFFFFFFF;
+constexpr int64_t zoneFill = 0x332196F3;
+constexpr int64_t zoneStroke = 0xFF64B5F6;
+
+// Every file carries the same authoring time; the loader stamps its own.
+const DateTime authored { 1735689600LL * 1000000, true };
+
+struct Pose {
+    double x = 0.5;
+    double y = 0.5;
+};
+
+double clamp01(double v)
+{
+    return std::round(std::clamp(v, 0.03, 0.97) * 1000.0) / 1000.0;
+}
+
+bool hasNet(const QString& activityId)
+{
+    return activityId == u"volleyball" || activityId == u"tennis" || activityId == u"badminton"
+        || activityId == u"table_tennis";
+}
+
+bool performs(const QString& activityId)
+{
+    return activityId == u"dancing" || activityId == u"theater"
+        || activityId == u"synchronized_swimming";
+}
+
+// `count` players in rows of up to `perRow`, from `backX` towards `frontX`; net courts are small,
+// so their rows hold three (a volleyball side's front and back row) spread wider.
+std::vector<Pose> rows(int count, double backX, double frontX, int perRow = 4, double gap = 0.0)
+{
+    std::vector<Pose> out;
+    if (count <= 0)
+        return out;
+    const int rowCount = (count + perRow - 1) / perRow;
+    int placed = 0;
+    for (int r = 0; r < rowCount; ++r) {
+        const int inRow = std::min(perRow, count - placed);
+        const double x = rowCount == 1 ? frontX : backX + (frontX - backX) * r / (rowCount - 1);
+        for (int i = 0; i < inRow; ++i) {
+            const double spacing = gap > 0 ? gap : (inRow > 2 ? 0.18 : 0.22);
+            const double y
+                = 0.5 + (i - (inRow - 1) / 2.0) * spacing + (r % 2 && gap == 0 ? 0.05 : 0.0);
+            out.push_back({ x, y });
+        }
+        placed += inRow;
+    }
+    return out;
+}
+
+struct Cast {
+    QString id;
+    StrategyObject object;
+    Pose start;
+    bool attacking = true;
+};
+
+StrategyObject withId(const StrategyObject& object, const QString& id)
+{
+    return object.copyWith({ .id = id, .createdAt = authored });
+}
+
+} // namespace
+
+Json composePlay(const EntryTexts& texts, const PlayPlan& plan)
+{
+    const std::shared_ptr<const Activity> activity
+        = ActivityRegistry::instance().tryGet(plan.activityId);
+    const FieldConfiguration field
+        = activity ? activity->createDefaultFieldConfiguration() : FieldConfiguration {};
+    const bool net = hasNet(plan.activityId);
+    const bool stage = performs(plan.activityId);
+    const QRectF bounds(0, 0, 1, 1);
+
+    // The cast and where it stands at the start.
+    std::vector<Cast> cast;
+    std::map<QString, QString> tokens;
+    const int a = plan.empty ? 0 : plan.attackers;
+    const int d = plan.empty ? 0 : plan.defenders;
+    std::vector<Pose> attackPoses = net ? rows(a, 0.15, 0.36, 3, 0.28) : rows(a, 0.22, 0.40);
+    std::vector<Pose> defencePoses = net ? rows(d, 0.85, 0.64, 3, 0.28) : rows(d, 0.72, 0.58);
+    if (stage) {
+        attackPoses.clear();
+        for (int i = 0; i < a; ++i) {
+            const double angle = 2 * std::numbers::pi * i / std::max(1, a);
+            attackPoses.push_back({ 0.5 + 0.22 * std::cos(angle), 0.5 + 0.3 * std::sin(angle) });
+        }
+    }
+    const QString attackToken = d > 0 ? QStringLiteral("attacker") : QStringLiteral("player");
+    for (int i = 0; i < a; ++i) {
+        const QString number = QString::number(i + 1);
+        const QString id = QStringLiteral("a") + number;
+        cast.push_back({ id,
+            withId(
+                ObjectFactoryComponent::createPlayer(number, attackColor, QStringLiteral("A")), id),
+            attackPoses[i], true });
+        tokens[id] = attackToken;
+    }
+    for (int i = 0; i < d; ++i) {
+        const QString number = QString::number(i + 1);
+        const QString id = QStringLiteral("d") + number;
+        cast.push_back({ id,
+            withId(ObjectFactoryComponent::createPlayer(number, defenceColor, QStringLiteral("B")),
+                id),
+            defencePoses[i], false });
+        tokens[id] = net ? QStringLiteral("opponent") : QStringLiteral("defender");
+    }
+    if (plan.goalkeepers && !net && !stage) {
+        const QString id = QStringLiteral("gk");
+        cast.push_back({ id,
+            withId(ObjectFactoryComponent::createPlayer(
+                       QStringLiteral("1"), keeperColor, QStringLiteral("B")),
+                id),
+            { 0.95, 0.5 }, false });
+        tokens[id] = QStringLiteral("goalkeeper");
+    }
+    const bool withBall = !plan.empty && !stage && a > 0
+        && BallCreatorRegistry::instance().get(plan.activityId) != nullptr;
+
+    // Main keyframes, then each branch's own two.
+    const int mainFrames = plan.empty ? 1 : std::max(2, plan.mainFrames);
+    QStringList branchKeys = texts.branches;
+    QStringList branchNames = texts.branchTexts;
+    if (branchKeys.isEmpty() && !plan.plainBranch.isEmpty()) {
+        branchKeys.append(QString());
+        branchNames.append(plan.plainBranch);
+    }
+    const int branchFrames = 2;
+
+    // Where every player stands on keyframe `f` of the main line, or on own keyframe `k` (1 or
+    // 2) of branch `b`.
+    const auto poseOf = [&](const Cast& c, int index, int f, int b, int k) -> Pose {
+        const double p = mainFrames > 1 ? static_cast<double>(f) / (mainFrames - 1) : 0.0;
+        Pose pose = c.start;
+        if (stage) {
+            const double line = (index - (a - 1) / 2.0) * (0.8 / std::max(1, a));
+            const Pose straight { 0.5 + line, 0.5 };
+            const double t = f % 2 ? 1.0 : 0.0;
+            pose = { c.start.x + (straight.x - c.start.x) * t,
+                c.start.y + (straight.y - c.start.y) * t };
+        } else if (net) {
+            pose.y += 0.1 * std::sin(std::numbers::pi * p * 2 + index);
+            pose.x += (c.attacking ? 0.06 : -0.06) * std::sin(std::numbers::pi * p);
+        } else if (c.attacking) {
+            pose.x += 0.22 * p;
+            pose.y += 0.07 * std::sin(std::numbers::pi * p + index);
+        } else if (c.id != u"gk") {
+            pose.x -= 0.08 * p;
+            pose.y += (0.5 - pose.y) * 0.25 * p;
+        }
+        if (b >= 0) {
+            const double spread = branchKeys.size() > 1
+                ? (b - (branchKeys.size() - 1) / 2.0) / ((branchKeys.size() - 1) / 2.0)
+                : 1.0;
+            if (c.attacking) {
+                pose.x += (net ? 0.02 : 0.07) * k;
+                pose.y += 0.08 * spread * k;
+            } else {
+                pose.y += 0.05 * spread * k;
+            }
+        }
+        return { clamp01(pose.x), clamp01(pose.y) };
+    };
+    // The attacker who holds the ball, or (net fields) the side it is on.
+    const auto ballAt = [&](int f, int b, int k) -> Pose {
+        int holder = 0;
+        bool other = false;
+        if (b < 0) {
+            holder = a > 0 ? f % a : 0;
+            other = net && d > 0 && f % 2 == 1;
+        } else {
+            holder = a > 0 ? (b + k) % a : 0;
+            other = net && d > 0 && k == 2;
+        }
+        int index = 0;
+        for (const Cast& c : cast) {
+            const bool wanted = other ? !c.attacking && index == a + (holder % std::max(1, d))
+                                      : c.attacking && index == holder;
+            if (wanted) {
+                const Pose at
+                    = b < 0 ? poseOf(c, index, f, -1, 0) : poseOf(c, index, mainFrames - 1, b, k);
+                return { clamp01(at.x + 0.015), clamp01(at.y + 0.012) };
+            }
+            ++index;
+        }
+        return { 0.5, 0.5 };
+    };
+
+    StrategyObjectMap objects;
+    for (const Cast& c : cast)
+        objects.set(c.id, c.object);
+    if (withBall)
+        objects.set(QStringLiteral("ball"),
+            withId(ObjectFactoryComponent::createBall(plan.activityId, 0xFFFFFFFF),
+                QStringLiteral("ball")));
+
+    // Zones: the play area spans the field, the others tile from the bottom up.
+    std::vector<std::pair<QString, Pose>> zoneCentres;
+    {
+        QStringList tiled;
+        for (const QString& label : texts.labels) {
+            const QString lower = label.toLower();
+            if (lower.contains(QStringLiteral("playarea")) || lower == u"court" || lower == u"field"
+                || lower == u"pitch")
+                continue;
+            tiled.append(label);
+        }
+        const int columns = std::max<qsizetype>(1, std::min<qsizetype>(4, tiled.size()));
+        for (const QString& label : texts.labels) {
+            QRectF rect(0.04, 0.04, 0.92, 0.92);
+            const qsizetype at = tiled.indexOf(label);
+            if (at >= 0) {
+                const double w = 0.9 / columns;
+                const int column = static_cast<int>(at % columns);
+                const int row = static_cast<int>(at / columns);
+                rect = QRectF(
+                    0.05 + column * w + 0.01, std::max(0.05, 0.78 - row * 0.17), w - 0.02, 0.13);
+            }
+            const QString text = texts.labelTexts.value(texts.labels.indexOf(label)).left(100);
+            const QString id = QStringLiteral("zone_") + label;
+            objects.set(id,
+                withId(ObjectFactoryComponent::createAreaHighlight(
+                           rect, zoneFill, text, zoneStroke, bounds),
+                    id));
+            zoneCentres.emplace_back(id, Pose { rect.center().x(), rect.center().y() });
+        }
+    }
+
+    // Captions: those named like a branch go on that branch's keyframes, the others spread over
+    // the main line in their order.
+    QStringList mainCaptions;
+    std::map<QString, int> branchOfCaption;
+    for (const QString& caption : texts.captions) {
+        const qsizetype b = texts.branches.indexOf(caption);
+        if (b >= 0)
+            branchOfCaption[caption] = static_cast<int>(b);
+        else
+            mainCaptions.append(caption);
+    }
+    std::map<QString, int> frameOfCaption;
+    std::map<int, int> slotsUsed;
+    std::map<QString, int> slotOfCaption;
+    for (qsizetype i = 0; i < mainCaptions.size(); ++i) {
+        const int f = static_cast<int>(i * mainFrames / mainCaptions.size());
+        frameOfCaption[mainCaptions[i]] = f;
+        slotOfCaption[mainCaptions[i]] = slotsUsed[f]++;
+    }
+    for (const auto& [caption, b] : branchOfCaption)
+        slotOfCaption[caption] = 0;
+    for (const QString& caption : texts.captions) {
+        const QString id = QStringLiteral("caption_") + caption;
+        const Pose at { 0.5, 0.07 + 0.06 * (slotOfCaption[caption] % 12) };
+        objects.set(id,
+            withId(ObjectFactoryComponent::createAnnotation(
+                       texts.captionTexts.value(texts.captions.indexOf(caption)).left(500), bounds,
+                       Position(at.x, at.y), captionColor),
+                id));
+    }
+
+    const auto statesOf = [&](int f, int b, int k) {
+        ObjectStateMap states;
+        int index = 0;
+        for (const Cast& c : cast) {
+            const Pose at
+                = b < 0 ? poseOf(c, index, f, -1, 0) : poseOf(c, index, mainFrames - 1, b, k);
+            states.set(c.id, ObjectState::atPosition(Position(at.x, at.y)));
+            ++index;
+        }
+        if (withBall) {
+            const Pose at = ballAt(f, b, k);
+            states.set(QStringLiteral("ball"), ObjectState::atPosition(Position(at.x, at.y)));
+        }
+        for (const auto& [id, centre] : zoneCentres)
+            states.set(id, ObjectState::atPosition(Position(centre.x, centre.y)));
+        for (const QString& caption : texts.captions) {
+            const Pose at { 0.5, clamp01(0.07 + 0.06 * (slotOfCaption[caption] % 12)) };
+            const bool shown = b < 0
+                ? frameOfCaption.contains(caption) && frameOfCaption[caption] == f
+                : branchOfCaption.contains(caption) && branchOfCaption[caption] == b;
+            ObjectState state = ObjectState::atPosition(Position(at.x, at.y));
+            if (!shown)
+                state = state.copyWith({ .isVisible = false });
+            states.set(QStringLiteral("caption_") + caption, state);
+        }
+        return states;
+    };
+
+    std::vector<TimelineFrame> frames;
+    for (int f = 0; f < mainFrames; ++f)
+        frames.push_back(TimelineFrame(
+            { .frameNumber = f, .objectStates = statesOf(f, -1, 0), .createdAt = authored }));
+    TimelineBranchMap branches;
+    for (qsizetype b = 0; b < branchKeys.size(); ++b) {
+        const QString id = branchKeys[b].isEmpty() ? QStringLiteral("branch_1")
+                                                   : QStringLiteral("branch_") + branchKeys[b];
+        std::vector<int64_t> indices;
+        for (int k = 1; k <= branchFrames; ++k) {
+            indices.push_back(mainFrames - 1 + k);
+            frames.push_back(TimelineFrame({ .frameNumber = mainFrames - 1 + k,
+                .objectStates = statesOf(mainFrames - 1, static_cast<int>(b), k),
+                .createdAt = authored,
+                .branchId = id }));
+        }
+        branches.set(id,
+            TimelineBranch({ .id = id,
+                .name = branchNames.value(b),
+                .parentBranchId = QStringLiteral("main"),
+                .branchPoint = mainFrames - 1,
+                .frameIndices = indices,
+                .createdAt = authored }));
+    }
+
+    const Strategy play({ .id = texts.segment,
+        .name = texts.name,
+        .fieldConfiguration = field,
+        .objects = objects,
+        .frames = frames,
+        .createdAt = authored,
+        .description = texts.description,
+        .branches = branches,
+        .activityId = plan.activityId });
+    Json map = play.toJson();
+    for (const char* key : { "id", "createdAt", "modifiedAt", "version", "checksum",
+             "lastModifiedByDevice", "deletedAt", "groupId", "ownerUserId" })
+        map.erase(key);
+
+    // The authoring keys the loader turns into texts of the user's language.
+    for (auto& [id, object] : map["objects"].items()) {
+        const QString objectId = toQString(id);
+        if (const auto token = tokens.find(objectId); token != tokens.end())
+            object["properties"]["nameToken"] = toJson(token->second);
+        if (objectId.startsWith(QStringLiteral("caption_"))) {
+            const QString leaf = objectId.mid(8);
+            object["properties"]["textKey"]
+                = toJson(texts.keyBase + QStringLiteral(".captions.") + leaf);
+        }
+        if (objectId.startsWith(QStringLiteral("zone_"))) {
+            const QString leaf = objectId.mid(5);
+            object["properties"]["labelKey"]
+                = toJson(texts.keyBase + QStringLiteral(".labels.") + leaf);
+        }
+    }
+    for (auto& [id, branch] : map["branches"].items()) {
+        const QString leaf = toQString(id).mid(7);
+        if (texts.branches.contains(leaf))
+            branch["nameKey"] = toJson(texts.keyBase + QStringLiteral(".branches.") + leaf);
+    }
+    return map;
+}
+
+} // namespace velmora::content
