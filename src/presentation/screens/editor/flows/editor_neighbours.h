@@ -2,6 +2,7 @@
 
 #include "presentation/painting/viewer_frame.h"
 
+#include "data/models/community/community_models.h"
 #include "data/models/json_map.h"
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
@@ -111,17 +112,6 @@ public:
 };
 
 // ---- community
-
-struct PublishOptions {
-    QString title {};
-    QString tacticalContext {};
-    QStringList tags {};
-    QString contentType = QStringLiteral("strategy");
-    std::optional<JsonMap> exerciseMetadata {};
-    std::optional<QString> eventTag {};
-    bool isQuickReaction = false;
-    friend bool operator==(const PublishOptions&, const PublishOptions&) = default;
-};
 
 class CommunityPublishService {
 public:
