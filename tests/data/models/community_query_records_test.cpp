@@ -3,8 +3,8 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/compression.h"
-#include "core/platform_errors.h"
 #include "core/json.h"
+#include "core/platform_errors.h"
 
 #include "model_test_support.h"
 
@@ -133,7 +133,8 @@ TEST(CommunityQueryRecords, SearchDataPublishOptionsAndProfiles)
     const CommunityPostMetadata second({ .id = QStringLiteral("2"), .title = QStringLiteral("B") });
     const CommunitySearchData found { .posts = { first, second }, .hasMore = true };
     EXPECT_NE(found, (CommunitySearchData { .posts = { second, first }, .hasMore = true }));
-    EXPECT_EQ(found.copyWith({ .posts = std::vector { first }, .hasMore = false }).posts.size(), 1u);
+    EXPECT_EQ(
+        found.copyWith({ .posts = std::vector { first }, .hasMore = false }).posts.size(), 1u);
 
     const PublishOptions quick { .title = QStringLiteral("Now"), .isQuickReaction = true };
     const Json map = quick.toJson();
@@ -154,8 +155,8 @@ TEST(CommunityQueryRecords, SearchDataPublishOptionsAndProfiles)
             .displayName = QStringLiteral("Coach"),
             .createdAt = at("2024-01-01T00:00:00.000Z") }));
     EXPECT_EQ(profile.copyWith({ .strategyCount = 3 }).strategyCount, 3);
-    for (const char* row : { R"({"created_at":"2024-01-01T00:00:00Z"})",
-             R"({"user_id":"u1"})", R"({"user_id":"u1","created_at":"then"})",
+    for (const char* row : { R"({"created_at":"2024-01-01T00:00:00Z"})", R"({"user_id":"u1"})",
+             R"({"user_id":"u1","created_at":"then"})",
              R"({"user_id":"u1","created_at":"2024-01-01T00:00:00Z","strategy_count":"3"})" })
         EXPECT_ANY_THROW(UserProfileData::fromDatabase(parse(row))) << row;
 }

@@ -109,8 +109,10 @@ std::size_t CommunitySearchData::hash() const
 QString CommunitySearchData::toString() const
 {
     TextForm out("CommunitySearchData");
-    out.field("posts", posts).field("authors", authors).field("tags", tags).field("hasMore",
-        hasMore);
+    out.field("posts", posts)
+        .field("authors", authors)
+        .field("tags", tags)
+        .field("hasMore", hasMore);
     return out.text();
 }
 
@@ -148,8 +150,8 @@ Json PublishOptions::toJson() const
 
 std::size_t PublishOptions::hash() const
 {
-    return hashRecord("PublishOptions", title, tacticalContext, tags, contentType,
-        exerciseMetadata, eventTag, isQuickReaction, videoUrl, videoTrimStartMs, videoTrimEndMs);
+    return hashRecord("PublishOptions", title, tacticalContext, tags, contentType, exerciseMetadata,
+        eventTag, isQuickReaction, videoUrl, videoTrimStartMs, videoTrimEndMs);
 }
 
 QString PublishOptions::toString() const

@@ -206,8 +206,7 @@ Task<void> CommunitySearchResults::search(QString text)
             setState(CommunitySearchState::data(std::move(data)));
     } catch (...) {
         if (mounted() && generation == m_generation)
-            setState(
-                CommunitySearchState::failed(std::current_exception()).withPrevious(state()));
+            setState(CommunitySearchState::failed(std::current_exception()).withPrevious(state()));
     }
 }
 

@@ -93,8 +93,7 @@ private:
 
 extern const state::NotifierProvider<CommunitySortMode> communitySortModeProvider;
 extern const state::NotifierProvider<CommunityActivityFilter> communityActivityFilterProvider;
-extern const state::NotifierProvider<CommunityContentTypeFilter>
-    communityContentTypeFilterProvider;
+extern const state::NotifierProvider<CommunityContentTypeFilter> communityContentTypeFilterProvider;
 // Set directly by its writers; not stored. Disposed when unwatched.
 extern const state::StateProvider<std::optional<QString>> communityEventTagFilterProvider;
 extern const state::NotifierProvider<CommunitySearchText> communitySearchTextProvider;

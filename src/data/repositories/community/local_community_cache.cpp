@@ -178,7 +178,8 @@ Task<void> LocalCommunityCache::clearAll()
 }
 
 const state::FutureProvider<std::shared_ptr<LocalCommunityCache>> localCommunityCacheProvider {
-    state::Lifetime::kept, [](state::Ref& ref) -> Task<std::shared_ptr<LocalCommunityCache>> {
+    state::Lifetime::kept,
+    [](state::Ref& ref) -> Task<std::shared_ptr<LocalCommunityCache>> {
         auto cache = std::make_shared<LocalCommunityCache>(ref.watch(boxOpenerProvider));
         co_await cache->initialize();
         ref.onDispose([cache] { cache->close(); });

@@ -26,7 +26,8 @@ const QString kListColumns = QStringLiteral(
     "id, author_display_name, author_handle, content_type, activity_id, title, tactical_context, "
     "tags, reaction_counts, view_count, share_count, is_quick_reaction, event_tag, thumbnail_url, "
     "created_at, video_url, video_trim_start_ms, video_trim_end_ms");
-const QString kOwnListColumns = kListColumns + QStringLiteral(", moderation_state, moderation_reason");
+const QString kOwnListColumns
+    = kListColumns + QStringLiteral(", moderation_state, moderation_reason");
 const QString kPublicPostTail = QStringLiteral(
     "author_display_name, author_handle, content_type, activity_id, title, tactical_context, "
     "strategy_data, exercise_metadata, tags, reaction_counts, view_count, share_count, "
@@ -116,8 +117,8 @@ template<typename E, typename T> Task<T> wrapped(Task<T> call, QString prefix)
             co_return co_await call;
         }
     } catch (const BackendQueryError& error) {
-        failure = std::make_exception_ptr(E(prefix + error.message(),
-            { .code = error.code(), .cause = ErrorCause::of(error) }));
+        failure = std::make_exception_ptr(
+            E(prefix + error.message(), { .code = error.code(), .cause = ErrorCause::of(error) }));
     }
     std::rethrow_exception(failure);
 }
@@ -151,8 +152,8 @@ Task<void> quietly(Task<void> call)
 }
 
 // One function call whose backend query error becomes E with the prefix; the result as sent.
-template<typename E> Task<Json> wrappedRpc(
-    const BackendClient* client, QString name, Json params, QString prefix)
+template<typename E>
+Task<Json> wrappedRpc(const BackendClient* client, QString name, Json params, QString prefix)
 {
     Task<Json> sent = client->rpc(std::move(name), std::move(params));
     Task<Json> guarded = wrapped<E>(std::move(sent), std::move(prefix));
@@ -183,8 +184,8 @@ void sortByTrendingScore(std::vector<CommunityPostMetadata>& posts)
     keys.reserve(posts.size());
     for (std::size_t i = 0; i < posts.size(); ++i)
         keys.emplace_back(posts[i].trendingScore(), i);
-    std::stable_sort(keys.begin(), keys.end(),
-        [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::stable_sort(
+        keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<CommunityPostMetadata> sorted;
     sorted.reserve(posts.size());
     for (const auto& [score, index] : keys)
@@ -298,7 +299,8 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::fetchFeedMet
         q.is(QStringLiteral("deleted_at"), nullptr)
             .order(QStringLiteral("created_at"), false)
             .limit(kPageSize);
-        Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to fetch feed: "));
+        Task<RestResult> sent = wrapped<CommunityFetchException>(
+            q.execute(), QStringLiteral("Failed to fetch feed: "));
         const RestResult result = co_await sent;
         std::vector<CommunityPostMetadata> posts = metadataOf(result.rows);
         if (query.sort == CommunityFeedSort::trending)
@@ -316,7 +318,8 @@ Task<std::optional<CommunityPost>> onePost(
 {
     RestQuery q = client->from(kPosts);
     q.select(columns).eq(QStringLiteral("id"), utf8(postId)).limit(1);
-    Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to fetch post: "));
+    Task<RestResult> sent
+        = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to fetch post: "));
     const RestResult result = co_await sent;
     if (!result.rows.is_array() || result.rows.empty())
         co_return std::nullopt;
@@ -380,8 +383,8 @@ Task<ReactionCounts> RemoteCommunityRepository::upsertReaction(QString postId)
     const BackendClient* client = m_backend.client;
     const Json params = with(field("p_post_id", utf8(postId)), "p_reaction_type", "fire");
     auto call = [client, params]() -> Task<ReactionCounts> {
-        Task<Json> sent = wrappedRpc<CommunityReactionException>(client,
-            QStringLiteral("upsert_reaction"), params, QStringLiteral("Failed to react: "));
+        Task<Json> sent = wrappedRpc<CommunityReactionException>(
+            client, QStringLiteral("upsert_reaction"), params, QStringLiteral("Failed to react: "));
         const Json counts = co_await sent;
         ReactionCounts out;
         if (counts.is_object()) {
@@ -431,9 +434,9 @@ Task<std::vector<TagSearchResult>> RemoteCommunityRepository::searchTags(QString
     const BackendClient* client = m_backend.client;
     const Json params = with(field("p_query", utf8(text)), "p_limit", 10);
     auto call = [client, params]() -> Task<std::vector<TagSearchResult>> {
-        Task<Json> sent = wrappedRpc<CommunityFetchException>(client,
-            QStringLiteral("search_community_tags"), params,
-            QStringLiteral("Failed to search tags: "));
+        Task<Json> sent
+            = wrappedRpc<CommunityFetchException>(client, QStringLiteral("search_community_tags"),
+                params, QStringLiteral("Failed to search tags: "));
         const Json rows = co_await sent;
         std::vector<TagSearchResult> out;
         if (!rows.is_array())
@@ -461,16 +464,16 @@ Task<std::vector<AuthorSearchResult>> RemoteCommunityRepository::searchAuthors(Q
             .is(QStringLiteral("deleted_at"), nullptr)
             .order(QStringLiteral("created_at"), false)
             .limit(100);
-        Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to search authors: "));
+        Task<RestResult> sent = wrapped<CommunityFetchException>(
+            q.execute(), QStringLiteral("Failed to search authors: "));
         const RestResult result = co_await sent;
         std::vector<AuthorSearchResult> groups;
         OrderedMap<QString, std::size_t> indexOf;
         for (const Json& row : result.rows) {
             const std::optional<QString> handle = readOptionalString(row, "author_handle");
             // A null display name fails the search, as any mistyped column does.
-            const QString name = readString(row.contains("author_display_name")
-                    ? row["author_display_name"]
-                    : Json(),
+            const QString name = readString(
+                row.contains("author_display_name") ? row["author_display_name"] : Json(),
                 "author_display_name");
             if (!handle)
                 continue;
@@ -509,7 +512,8 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
             const QString ilike = QStringLiteral("ilike");
             q.orFilter(RestQuery::quotedCondition(QStringLiteral("title"), ilike, pattern) + u','
                 + RestQuery::quotedCondition(QStringLiteral("tactical_context"), ilike, pattern)
-                + u',' + RestQuery::quotedCondition(QStringLiteral("author_handle"), ilike, pattern));
+                + u','
+                + RestQuery::quotedCondition(QStringLiteral("author_handle"), ilike, pattern));
         }
         if (query.activityFilter.size() > 0)
             q.in(QStringLiteral("activity_id"), activityIds(query.activityFilter));
@@ -518,7 +522,8 @@ Task<std::vector<CommunityPostMetadata>> RemoteCommunityRepository::searchPosts(
         if (query.cursor)
             q.lt(QStringLiteral("created_at"), utcText(*query.cursor));
         q.order(QStringLiteral("created_at"), false).limit(kPageSize);
-        Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to search posts: "));
+        Task<RestResult> sent = wrapped<CommunityFetchException>(
+            q.execute(), QStringLiteral("Failed to search posts: "));
         const RestResult result = co_await sent;
         co_return metadataOf(result.rows);
     };
@@ -564,10 +569,11 @@ Task<std::optional<UserProfileData>> RemoteCommunityRepository::fetchUserProfile
     ensureOnline();
     RestQuery q = m_backend.client->from(QStringLiteral("user_profiles"));
     q.select(QStringLiteral(
-              "user_id, display_name, strategy_count, template_count, created_at, handle"))
+                 "user_id, display_name, strategy_count, template_count, created_at, handle"))
         .eq(QStringLiteral("user_id"), utf8(userId))
         .limit(1);
-    Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to fetch profile: "));
+    Task<RestResult> sent = wrapped<CommunityFetchException>(
+        q.execute(), QStringLiteral("Failed to fetch profile: "));
     const RestResult result = co_await sent;
     if (!result.rows.is_array() || result.rows.empty())
         co_return std::nullopt;
@@ -616,8 +622,8 @@ Task<std::optional<UserProfileData>> RemoteCommunityRepository::fetchOtherUserPr
         const Json& row = oldest.rows[0];
         UserProfileData profile;
         profile.userId = handle;
-        profile.displayName = readOptionalString(row, "author_display_name")
-                                  .value_or(QStringLiteral("Coach"));
+        profile.displayName
+            = readOptionalString(row, "author_display_name").value_or(QStringLiteral("Coach"));
         profile.strategyCount = counted.count.value_or(0);
         profile.templateCount = 0;
         profile.createdAt = DateTime::parse(readString(row.at("created_at"), "created_at"));
@@ -660,8 +666,7 @@ Task<OrderedMap<QString, JsonMap>> RemoteCommunityRepository::fetchBatchThumbnai
     const BackendClient* client = m_backend.client;
     auto call = [client, postIds]() -> Task<Result> {
         RestQuery q = client->from(kPosts);
-        q.select(QStringLiteral("id, strategy_data"))
-            .in(QStringLiteral("id"), textArray(postIds));
+        q.select(QStringLiteral("id, strategy_data")).in(QStringLiteral("id"), textArray(postIds));
         const RestResult result = co_await q.execute();
         std::vector<std::pair<QString, Task<JsonMap>>> decodings;
         for (const Json& row : result.rows) {
@@ -697,7 +702,8 @@ Task<void> RemoteCommunityRepository::uploadPost(CommunityPost post)
     auto call = [client, row]() -> Task<void> {
         RestQuery q = client->from(kPosts);
         q.insert(row);
-        Task<RestResult> sent = wrapped<CommunityPublishException>(q.execute(), QStringLiteral("Failed to publish: "));
+        Task<RestResult> sent = wrapped<CommunityPublishException>(
+            q.execute(), QStringLiteral("Failed to publish: "));
         co_await sent;
     };
     return m_runner.run<void>(std::move(call), QStringLiteral("community.uploadPost"), upload());
@@ -745,8 +751,7 @@ Task<void> RemoteCommunityRepository::deleteCommunityThumbnail(QString postId, Q
     try {
         QStringList paths;
         paths << thumbnailPath(authorId, postId);
-        Task<void> removed
-            = m_backend.client->remove(QString::fromLatin1(kThumbnailBucket), paths);
+        Task<void> removed = m_backend.client->remove(QString::fromLatin1(kThumbnailBucket), paths);
         co_await removed;
     } catch (...) {
     }
@@ -761,10 +766,12 @@ Task<void> RemoteCommunityRepository::softDeletePost(QString postId)
         RestQuery q = client->from(kPosts);
         q.update(with(field("deleted_at", now), "updated_at", now))
             .eq(QStringLiteral("id"), utf8(postId));
-        Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to unpublish: "));
+        Task<RestResult> sent = wrapped<CommunityFetchException>(
+            q.execute(), QStringLiteral("Failed to unpublish: "));
         co_await sent;
     };
-    return m_runner.run<void>(std::move(call), QStringLiteral("community.softDeletePost"), upload());
+    return m_runner.run<void>(
+        std::move(call), QStringLiteral("community.softDeletePost"), upload());
 }
 
 Task<void> RemoteCommunityRepository::updatePostMetadata(QString postId, QString title,
@@ -782,7 +789,8 @@ Task<void> RemoteCommunityRepository::updatePostMetadata(QString postId, QString
     auto call = [client, postId, values]() -> Task<void> {
         RestQuery q = client->from(kPosts);
         q.update(values).eq(QStringLiteral("id"), utf8(postId));
-        Task<RestResult> sent = wrapped<CommunityFetchException>(q.execute(), QStringLiteral("Failed to update post: "));
+        Task<RestResult> sent = wrapped<CommunityFetchException>(
+            q.execute(), QStringLiteral("Failed to update post: "));
         co_await sent;
     };
     return m_runner.run<void>(
@@ -790,12 +798,11 @@ Task<void> RemoteCommunityRepository::updatePostMetadata(QString postId, QString
 }
 
 const state::Provider<std::shared_ptr<RemoteCommunityRepository>>
-    remoteCommunityRepositoryProvider { state::Lifetime::kept, [](state::Ref& ref) {
-                                           SupabaseClientService* service
-                                               = ref.watch(supabaseServiceProvider);
-                                           return std::make_shared<RemoteCommunityRepository>(
-                                               RemoteBackend::of(*service),
-                                               ref.watch(requestExecutorProvider));
-                                       } };
+    remoteCommunityRepositoryProvider { state::Lifetime::kept,
+        [](state::Ref& ref) {
+            SupabaseClientService* service = ref.watch(supabaseServiceProvider);
+            return std::make_shared<RemoteCommunityRepository>(
+                RemoteBackend::of(*service), ref.watch(requestExecutorProvider));
+        } };
 
 } // namespace velmora

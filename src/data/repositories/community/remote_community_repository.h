@@ -59,8 +59,8 @@ public:
     // 20 live posts whose title, context or handle contain the search text, literally.
     Task<std::vector<CommunityPostMetadata>> searchPosts(CommunityFeedQuery query);
     // 20 live posts carrying any of the tags; empty for no tags and on a backend error.
-    Task<std::vector<CommunityPostMetadata>> fetchPostsByTags(QStringList tags,
-        OrderedSet<QString> activityIds, std::optional<ContentType> contentType);
+    Task<std::vector<CommunityPostMetadata>> fetchPostsByTags(
+        QStringList tags, OrderedSet<QString> activityIds, std::optional<ContentType> contentType);
     Task<std::optional<UserProfileData>> fetchUserProfile(QString userId);
     // The author's live posts, counted by the backend; 0 on any failure after the gate.
     Task<int64_t> fetchCommunityPostCount(QString userId);

@@ -10,8 +10,8 @@ namespace {
 using testing::at;
 using testing::await;
 
-CommunityPostMetadata listed(const QString& id, const char* createdAt,
-    const QString& activity = QStringLiteral("rugby"))
+CommunityPostMetadata listed(
+    const QString& id, const char* createdAt, const QString& activity = QStringLiteral("rugby"))
 {
     return CommunityPostMetadata({ .id = id,
         .title = QStringLiteral("Post ") + id,

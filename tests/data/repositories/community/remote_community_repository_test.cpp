@@ -50,8 +50,8 @@ protected:
     QString setHandle(Device& d)
     {
         const QString h = QStringLiteral("h") + d.userId.left(8);
-        (void)await(d.client->rpc(QStringLiteral("set_user_handle"),
-            Json { { "p_handle", h.toStdString() } }));
+        (void)await(d.client->rpc(
+            QStringLiteral("set_user_handle"), Json { { "p_handle", h.toStdString() } }));
         return h;
     }
 
@@ -66,9 +66,8 @@ protected:
             "deleted_at) VALUES ('%1', '%2', 'Coach %3', %4, 'strategy', %5, %6, %7, %8, '%9', "
             "'%10', %11, '%12', %13, '%14', %15)")
                      .arg(id, author.userId, authorHandle,
-                         sqlText(s.handle.isEmpty() ? authorHandle : s.handle),
-                         sqlText(s.activity), sqlText(s.title), sqlText(s.context),
-                         sqlText(s.strategyData), s.tags)
+                         sqlText(s.handle.isEmpty() ? authorHandle : s.handle), sqlText(s.activity),
+                         sqlText(s.title), sqlText(s.context), sqlText(s.strategyData), s.tags)
                      .arg(s.reactions)
                      .arg(s.views)
                      .arg(s.moderation,
@@ -123,8 +122,8 @@ TEST_F(RemoteCommunityRepositoryTest, FeedPagesCursorTrendingAndAuthorViews)
             .createdAt = QStringLiteral("2024-01-01T00:00:%1Z").arg(i, 2, 10, QLatin1Char('0')) });
     }
     control("DELETE", "/journal");
-    const auto page = await(repo->fetchFeedMetadata(
-        { .authorHandleFilter = handle, .pageSize = 5 }));
+    const auto page
+        = await(repo->fetchFeedMetadata({ .authorHandleFilter = handle, .pageSize = 5 }));
     ASSERT_EQ(page.size(), 20u);
     EXPECT_EQ(page.front().title(), QStringLiteral("p22"));
     EXPECT_EQ(page.back().title(), QStringLiteral("p03"));
@@ -145,8 +144,8 @@ TEST_F(RemoteCommunityRepositoryTest, FeedPagesCursorTrendingAndAuthorViews)
     // Trending orders one page by score; equal scores keep newest first.
     auto other = otherAccount();
     const QString otherHandle = setHandle(*other);
-    const std::pair<int64_t, const char*> scores[] = { { 3, "a" }, { 9, "b" }, { 9, "c" },
-        { 1, "d" } };
+    const std::pair<int64_t, const char*> scores[]
+        = { { 3, "a" }, { 9, "b" }, { 9, "c" }, { 1, "d" } };
     int second = 50;
     for (const auto& [views, title] : scores) {
         seed(*other, otherHandle,
@@ -161,10 +160,13 @@ TEST_F(RemoteCommunityRepositoryTest, FeedPagesCursorTrendingAndAuthorViews)
     // By author id the author sees hidden and removed posts with their reasons; by handle only
     // visible ones.
     const QString hidden = seed({ .title = QStringLiteral("hidden"),
-        .createdAt = QStringLiteral("2025-01-01T00:00:00Z"), .moderation = QStringLiteral("hidden") });
-    seed({ .title = QStringLiteral("removed"), .createdAt = QStringLiteral("2025-01-02T00:00:00Z"),
+        .createdAt = QStringLiteral("2025-01-01T00:00:00Z"),
+        .moderation = QStringLiteral("hidden") });
+    seed({ .title = QStringLiteral("removed"),
+        .createdAt = QStringLiteral("2025-01-02T00:00:00Z"),
         .moderation = QStringLiteral("removed") });
-    seed({ .title = QStringLiteral("gone"), .createdAt = QStringLiteral("2025-01-03T00:00:00Z"),
+    seed({ .title = QStringLiteral("gone"),
+        .createdAt = QStringLiteral("2025-01-03T00:00:00Z"),
         .deleted = true });
     const auto own = await(repo->fetchFeedMetadata({ .authorIdFilter = device->userId }));
     ASSERT_GE(own.size(), 2u);
@@ -177,9 +179,11 @@ TEST_F(RemoteCommunityRepositoryTest, FeedPagesCursorTrendingAndAuthorViews)
 
     // Filters: activity set, content type, event tag.
     const QString soccer = seed({ .title = QStringLiteral("soccer"),
-        .createdAt = QStringLiteral("2024-03-01T00:00:00Z"), .activity = QStringLiteral("soccer") });
+        .createdAt = QStringLiteral("2024-03-01T00:00:00Z"),
+        .activity = QStringLiteral("soccer") });
     const auto filtered = await(repo->fetchFeedMetadata({ .activityFilter = { "soccer", "hockey" },
-        .contentTypeFilter = ContentType::strategy, .authorHandleFilter = handle }));
+        .contentTypeFilter = ContentType::strategy,
+        .authorHandleFilter = handle }));
     EXPECT_EQ(idsOf(filtered), QStringList { soccer });
     EXPECT_TRUE(await(repo->fetchFeedMetadata({ .eventTagFilter = QStringLiteral("cup"),
                           .authorHandleFilter = handle }))
@@ -209,8 +213,8 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const auto found = await(repo->searchPosts({ .activityFilter = { "rugby" },
-            .searchText = QString::fromUtf8(c.text) }));
+        const auto found = await(repo->searchPosts(
+            { .activityFilter = { "rugby" }, .searchText = QString::fromUtf8(c.text) }));
         QStringList mine;
         for (const auto& p : found) {
             if (p.authorHandle() == handle)
@@ -229,7 +233,9 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
     const int rows[] = { 1, 3, 2, 5, 4, 1, 6 };
     for (int i = 0; i < 7; ++i) {
         for (int r = 0; r < rows[i]; ++r) {
-            seed({ .handle = i == 0 ? under : i == 1 ? near : tag + QString::number(i),
+            seed({ .handle = i == 0 ? under
+                    : i == 1        ? near
+                                    : tag + QString::number(i),
                 .createdAt = QStringLiteral("2024-05-01T00:%1:%2Z").arg(i + 10).arg(r + 10) });
         }
     }
@@ -240,13 +246,13 @@ TEST_F(RemoteCommunityRepositoryTest, SearchesMatchTheTextLiterally)
     QStringList handles;
     for (const auto& a : five)
         handles << a.handle + u':' + QString::number(a.postCount);
-    EXPECT_EQ(handles,
-        (QStringList { tag + "6:6", tag + "3:5", tag + "4:4", near + ":3", tag + "2:2" }));
+    EXPECT_EQ(
+        handles, (QStringList { tag + "6:6", tag + "3:5", tag + "4:4", near + ":3", tag + "2:2" }));
     EXPECT_EQ(five[3].displayName, QStringLiteral("Coach ") + handle);
 
     // Tags, and posts by tags (quotes removed, commas and braces literal).
-    seed({ .title = QStringLiteral("tagged"), .tags = QStringLiteral("{\"" ) + tag
-                                                  + QStringLiteral("-x\",\"a,b}\"}") });
+    seed({ .title = QStringLiteral("tagged"),
+        .tags = QStringLiteral("{\"") + tag + QStringLiteral("-x\",\"a,b}\"}") });
     const auto tags = await(repo->searchTags(tag));
     ASSERT_EQ(tags.size(), 1u);
     EXPECT_EQ(tags[0].usageCount, 1);
@@ -286,23 +292,24 @@ TEST_F(RemoteCommunityRepositoryTest, ErrorsOfflineGateAndQuietCalls)
             "CommunityFetchException", "Failed to fetch profile: " },
         { "unpublish", [&] { return r.softDeletePost(id); }, "CommunityFetchException",
             "Failed to unpublish: " },
-        { "edit", [&] { return r.updatePostMetadata(id, "t", "c", {}); },
-            "CommunityFetchException", "Failed to update post: " },
+        { "edit", [&] { return r.updatePostMetadata(id, "t", "c", {}); }, "CommunityFetchException",
+            "Failed to update post: " },
         { "insert",
             [&] {
-                return r.uploadPost(CommunityPost({ .id = uuid(), .authorId = device->userId,
-                    .title = QStringLiteral("t"), .createdAt = DateTime::nowUtc() }));
+                return r.uploadPost(CommunityPost({ .id = uuid(),
+                    .authorId = device->userId,
+                    .title = QStringLiteral("t"),
+                    .createdAt = DateTime::nowUtc() }));
             },
             "CommunityPublishException", "Failed to publish: " },
         { "tags by post", [&] { return run(r.fetchPostsByTags({ "a" }, {}, std::nullopt)); },
             nullptr, nullptr },
         { "count", [&] { return run(r.fetchCommunityPostCount(device->userId)); }, nullptr,
             nullptr },
-        { "other profile", [&] { return run(r.fetchOtherUserProfile(handle)); }, nullptr,
-            nullptr },
+        { "other profile", [&] { return run(r.fetchOtherUserProfile(handle)); }, nullptr, nullptr },
         { "thumbnail play", [&] { return run(r.fetchThumbnailStrategy(id)); }, nullptr, nullptr },
-        { "thumbnail plays", [&] { return run(r.fetchBatchThumbnailStrategies({ id })); },
-            nullptr, nullptr },
+        { "thumbnail plays", [&] { return run(r.fetchBatchThumbnailStrategies({ id })); }, nullptr,
+            nullptr },
         { "thumbnail address", [&] { return r.updatePostThumbnail(id, "https://x"); }, nullptr,
             nullptr },
         { "thumbnail removal", [&] { return r.deleteCommunityThumbnail(id, device->userId); },
@@ -321,7 +328,8 @@ TEST_F(RemoteCommunityRepositoryTest, ErrorsOfflineGateAndQuietCalls)
         }
         const Failure f = failureFrom(failureOf(std::move(task)));
         EXPECT_EQ(f.type, QString::fromLatin1(c.type));
-        EXPECT_EQ(f.message, QString::fromLatin1(c.prefix) + QStringLiteral("column does not exist"));
+        EXPECT_EQ(
+            f.message, QString::fromLatin1(c.prefix) + QStringLiteral("column does not exist"));
         EXPECT_EQ(f.code, QStringLiteral("42703"));
     }
     control("DELETE", "/faults");
@@ -341,11 +349,12 @@ TEST_F(RemoteCommunityRepositoryTest, ErrorsOfflineGateAndQuietCalls)
     // reaction lookup do nothing.
     device->online = false;
     control("DELETE", "/journal");
-    const std::vector<std::function<Task<void>()>> gated = {
-        [&] { return run(r.fetchFeedMetadata({})); }, [&] { return run(r.fetchPublicPost(id)); },
-        [&] { return run(r.fetchPost(id)); }, [&] { return run(r.upsertReaction(id)); },
-        [&] { return run(r.searchTags("x")); }, [&] { return run(r.searchAuthors("x")); },
-        [&] { return run(r.searchPosts({})); },
+    const std::vector<std::function<Task<void>()>> gated = { [&] {
+                                                                return run(r.fetchFeedMetadata({}));
+                                                            },
+        [&] { return run(r.fetchPublicPost(id)); }, [&] { return run(r.fetchPost(id)); },
+        [&] { return run(r.upsertReaction(id)); }, [&] { return run(r.searchTags("x")); },
+        [&] { return run(r.searchAuthors("x")); }, [&] { return run(r.searchPosts({})); },
         [&] { return run(r.fetchPostsByTags({}, {}, std::nullopt)); },
         [&] { return run(r.fetchUserProfile(id)); },
         [&] { return run(r.fetchCommunityPostCount(id)); },
@@ -380,9 +389,10 @@ TEST_F(RemoteCommunityRepositoryTest, ErrorsOfflineGateAndQuietCalls)
 
 TEST_F(RemoteCommunityRepositoryTest, PostsByIdCountersReactionsProfilesAndThumbnails)
 {
-    const QString live = seed({ .title = QStringLiteral("live"),
-        .createdAt = QStringLiteral("2024-01-01T00:00:00Z") });
-    seed({ .title = QStringLiteral("second"), .createdAt = QStringLiteral("2024-01-02T00:00:00Z") });
+    const QString live = seed(
+        { .title = QStringLiteral("live"), .createdAt = QStringLiteral("2024-01-01T00:00:00Z") });
+    seed(
+        { .title = QStringLiteral("second"), .createdAt = QStringLiteral("2024-01-02T00:00:00Z") });
     seed({ .title = QStringLiteral("third"), .createdAt = QStringLiteral("2024-01-03T00:00:00Z") });
     const QString gone = seed({ .title = QStringLiteral("gone"), .deleted = true });
 
@@ -429,8 +439,8 @@ TEST_F(RemoteCommunityRepositoryTest, PostsByIdCountersReactionsProfilesAndThumb
     (void)await(repo->softDeletePost(live));
     EXPECT_TRUE(await(repo->fetchPost(live))->deletedAt());
     EXPECT_EQ(await(repo->fetchCommunityPostCount(device->userId)), 2);
-    EXPECT_FALSE(idsOf(await(repo->fetchFeedMetadata({ .authorIdFilter = device->userId })))
-                     .contains(live));
+    EXPECT_FALSE(
+        idsOf(await(repo->fetchFeedMetadata({ .authorIdFilter = device->userId }))).contains(live));
 
     // Thumbnail plays and storage.
     const QString second = seed({ .strategyData = QStringLiteral("[1]") });
@@ -468,7 +478,8 @@ TEST_F(RemoteCommunityRepositoryTest, BlockedAuthorsLeaveEveryRead)
     RemoteCommunityRepository theirRepo(other->backend(), nullptr);
 
     const auto reads = [&] {
-        return std::tuple { idsOf(await(repo->fetchFeedMetadata({ .authorHandleFilter = otherHandle }))),
+        return std::tuple { idsOf(await(
+                                repo->fetchFeedMetadata({ .authorHandleFilter = otherHandle }))),
             idsOf(await(repo->searchPosts({ .searchText = tag }))),
             await(repo->searchTags(tag)).size(),
             idsOf(await(repo->fetchPostsByTags({ tag }, {}, std::nullopt))),
@@ -477,8 +488,8 @@ TEST_F(RemoteCommunityRepositoryTest, BlockedAuthorsLeaveEveryRead)
     };
     using Reads = std::tuple<QStringList, QStringList, std::size_t, QStringList, bool, bool>;
     EXPECT_EQ(reads(), (Reads { { theirs }, { theirs, mine }, 1u, { theirs }, true, true }));
-    (void)await(device->client->rpc(
-        QStringLiteral("block_user_by_handle"), Json { { "p_handle", otherHandle.toStdString() } }));
+    (void)await(device->client->rpc(QStringLiteral("block_user_by_handle"),
+        Json { { "p_handle", otherHandle.toStdString() } }));
     EXPECT_EQ(reads(), (Reads { {}, { mine }, 0u, {}, false, false }));
 
     // The blocked account's fire on the blocker's post is refused with 42501.
