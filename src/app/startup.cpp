@@ -46,6 +46,7 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
+#include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/notification_router.h"
@@ -339,6 +340,7 @@ int runApplication(int argc, char** argv)
         DeeplinkManager::setSource(std::make_shared<CommandLineLinkSource>(arguments));
         DeeplinkManager::initialize().then([](const Task<void>& done) { (void)done.error(); });
 
+        registerCommunityServiceFactories();
         state::ProviderContainer container(applicationOverrides());
         if (claim == SingleInstance::Claim::primary) {
             SingleInstance* guard = instance.get();
@@ -367,6 +369,7 @@ int runApplication(int argc, char** argv)
         container.notifier(thumbnailServiceProvider)
             ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
         installBrowserThumbnails(container);
+        installCommunityNeighbours(container);
 
         auto window = createMainWindow();
         window->setCloseHandler([] { return closeApplication({}); });

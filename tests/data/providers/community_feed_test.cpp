@@ -36,10 +36,9 @@ protected:
         control("DELETE", "/faults");
         m_client = std::make_unique<BackendClient>(
             QUrl(s_standin->baseUrl()), s_standin->anonKey(), m_http);
-        auto signUp = m_client->auth().signUp(
-            QStringLiteral("feed-%1-%2@example.test")
-                .arg(QCoreApplication::applicationPid())
-                .arg(++s_counter),
+        auto signUp = m_client->auth().signUp(QStringLiteral("feed-%1-%2@example.test")
+                                                  .arg(QCoreApplication::applicationPid())
+                                                  .arg(++s_counter),
             QStringLiteral("correct-horse-9"));
         ASSERT_TRUE(pumpUntilReady(signUp));
         userId = m_client->auth().currentSession()->userId();
@@ -49,8 +48,8 @@ protected:
             std::make_shared<RemoteCommunityRepository>(backend, nullptr)));
         overrideWith(localCommunityCacheProvider.overrideWith(
             [this](state::Ref&) -> Task<std::shared_ptr<LocalCommunityCache>> {
-                auto cache
-                    = std::make_shared<LocalCommunityCache>(std::make_shared<const BoxOpener>(opener()));
+                auto cache = std::make_shared<LocalCommunityCache>(
+                    std::make_shared<const BoxOpener>(opener()));
                 co_await cache->initialize();
                 co_return cache;
             }));
@@ -212,8 +211,8 @@ TEST_F(CommunityFeedTest, RevalidationFreshnessFiltersAndOverlappingReloads)
     settle(feed()->applyCurrentFilters());
     EXPECT_EQ(feedRequests(), 4u);
     EXPECT_TRUE(feedState().value()->empty());
-    EXPECT_EQ(CommunityFeed::queryKey(feed()->query()),
-        QStringLiteral("%1_null_recent").arg(activity));
+    EXPECT_EQ(
+        CommunityFeed::queryKey(feed()->query()), QStringLiteral("%1_null_recent").arg(activity));
 
     // Two reloads in quick succession: the newer one's page is the list.
     container().notifier(communityEventTagFilterProvider)->setState(std::nullopt);
@@ -298,8 +297,8 @@ TEST_F(CommunityFeedTest, SearchWaitsForThePauseAndMergesTagPosts)
     scheduler().advance(1s);
     pump();
     EXPECT_EQ(rpcRequests("search_community_tags"), 1u);
-    EXPECT_EQ(container().read(communitySearchResultsProvider),
-        CommunitySearchState::data(std::nullopt));
+    EXPECT_EQ(
+        container().read(communitySearchResultsProvider), CommunitySearchState::data(std::nullopt));
 }
 
 } // namespace

@@ -28,8 +28,8 @@ QString CommunityFeed::queryKey(const CommunityFeedQuery& query)
         return QString::compare(a, b, Qt::CaseSensitive) < 0;
     });
     const QString activities = ids.isEmpty() ? QStringLiteral("all") : ids.join(u',');
-    const QString type = query.contentTypeFilter ? enumName(*query.contentTypeFilter)
-                                                 : QStringLiteral("null");
+    const QString type
+        = query.contentTypeFilter ? enumName(*query.contentTypeFilter) : QStringLiteral("null");
     return activities + u'_' + type + u'_' + enumName(query.sort);
 }
 
@@ -87,8 +87,8 @@ Task<CommunityFeed::Fetched> CommunityFeed::fetchPage(uint64_t generation)
         Posts page = co_await fetching;
         if (!mounted() || generation != m_generation)
             throw StateError(QStringLiteral("Superseded feed page"));
-        const bool more = static_cast<int64_t>(page.size()) >= kPageSize
-            && listed + page.size() < kFeedCap;
+        const bool more
+            = static_cast<int64_t>(page.size()) >= kPageSize && listed + page.size() < kFeedCap;
         Task<void> caching = cache->cacheFeedMetadata(key, page);
         co_await caching;
         if (!mounted() || generation != m_generation)
