@@ -1,5 +1,7 @@
+#include "data/providers/auth_provider.h"
 #include "data/providers/community/community_feed_provider.h"
 #include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/post_detail_providers.h"
 #include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/community/remote_community_repository.h"
 #include "data/repositories/storage/box_opener.h"
@@ -53,6 +55,18 @@ protected:
                 co_await cache->initialize();
                 co_return cache;
             }));
+        overrideWith(authProvider.overrideWith([] {
+            class SignedIn final : public Auth {
+            public:
+                Task<AuthState> build() override
+                {
+                    AuthState state;
+                    state.status = AuthStatus::authenticated;
+                    return Task<AuthState>::ready(state);
+                }
+            };
+            return std::make_shared<SignedIn>();
+        }));
         startUp();
         OrderedSet<QString> only;
         only.insert(activity);
@@ -131,6 +145,31 @@ protected:
         return first.hasValue() ? first.result() : CommunityFeed::Posts {};
     }
     std::shared_ptr<CommunityFeed> feed() { return container().notifier(communityFeedProvider); }
+
+    // Another account and one live post of it; the post's id.
+    QString othersPost(std::unique_ptr<BackendClient>& author)
+    {
+        author = std::make_unique<BackendClient>(
+            QUrl(s_standin->baseUrl()), s_standin->anonKey(), m_http);
+        auto signUp = author->auth().signUp(QStringLiteral("author-%1-%2@example.test")
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(++s_counter),
+            QStringLiteral("correct-horse-9"));
+        EXPECT_TRUE(pumpUntilReady(signUp));
+        const QString authorId = author->auth().currentSession()->userId();
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        control("POST", "/sql",
+            Json { { "sql",
+                QStringLiteral(
+                    "INSERT INTO public.community_posts (id, author_id, "
+                    "author_display_name, content_type, activity_id, title, "
+                    "strategy_data) VALUES ('%1', '%2', 'A', 'strategy', '%3', 'theirs', "
+                    "'{}')")
+                    .arg(id, authorId, activity)
+                    .toStdString() } });
+        return id;
+    }
+    BackendClient& client() { return *m_client; }
 
     static inline std::unique_ptr<test::StandinProcess> s_standin;
     static inline int s_counter = 0;
@@ -299,6 +338,72 @@ TEST_F(CommunityFeedTest, SearchWaitsForThePauseAndMergesTagPosts)
     EXPECT_EQ(rpcRequests("search_community_tags"), 1u);
     EXPECT_EQ(
         container().read(communitySearchResultsProvider), CommunitySearchState::data(std::nullopt));
+}
+
+TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOncePerHolder)
+{
+    std::unique_ptr<BackendClient> author;
+    const QString post = othersPost(author);
+    const auto keep = container().listen(postReactionsProvider(post),
+        [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+    const auto reactions = container().notifier(postReactionsProvider(post));
+    const auto toggle = [&] {
+        Task<ReactionToggleResult> t = reactions->toggleReaction();
+        EXPECT_TRUE(pumpUntilReady(t, 20000));
+        pump();
+        return t.isReady() ? t.result() : ReactionToggleResult::notAllowed;
+    };
+    using State = PostReactionsState;
+    EXPECT_EQ(toggle(), ReactionToggleResult::applied);
+    EXPECT_EQ(reactions->state(), (State { { { "fire", 1 } }, ReactionType::fire, false }));
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = container().readFuture(localCommunityCacheProvider);
+    settle(opening);
+    EXPECT_EQ(opening.result()->getCachedUserReaction(post), ReactionType::fire);
+    EXPECT_EQ(toggle(), ReactionToggleResult::applied);
+    EXPECT_EQ(reactions->state(), (State { {}, std::nullopt, false }));
+    EXPECT_FALSE(opening.result()->getCachedUserReaction(post));
+
+    // Offline the send fails: the state goes back and nothing is reported.
+    online = false;
+    EXPECT_EQ(toggle(), ReactionToggleResult::applied);
+    EXPECT_EQ(reactions->state(), (State { {}, std::nullopt, false }));
+    online = true;
+
+    // The author blocks this user: the backend refuses, the state goes back.
+    const QString handle = QStringLiteral("h") + userId.left(8);
+    Task<Json> named = client().rpc(
+        QStringLiteral("set_user_handle"), Json { { "p_handle", handle.toStdString() } });
+    settle(named);
+    Task<Json> blocked = author->rpc(
+        QStringLiteral("block_user_by_handle"), Json { { "p_handle", handle.toStdString() } });
+    settle(blocked);
+    EXPECT_EQ(toggle(), ReactionToggleResult::refused);
+    EXPECT_EQ(reactions->state(), (State { {}, std::nullopt, false }));
+
+    // One view per detail holder, however often it is read while alive (a post no reaction
+    // holder follows, so its detail holder goes when unwatched).
+    std::unique_ptr<BackendClient> secondAuthor;
+    const QString opened = othersPost(secondAuthor);
+    control("DELETE", "/journal");
+    const auto shownViews = [&] {
+        const PostDetailState s = container().read(communityPostDetailProvider(opened));
+        return s.value() && *s.value() ? (*s.value())->viewCount() : -1;
+    };
+    {
+        const auto watch = container().listen(communityPostDetailProvider(opened),
+            [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+        pumpUntil([&] { return shownViews() == 1; });
+        (void)container().read(communityPostDetailProvider(opened));
+        pump();
+        EXPECT_EQ(rpcRequests("increment_post_views"), 1u);
+        EXPECT_EQ(shownViews(), 1);
+    }
+    pump();
+    const auto again = container().listen(communityPostDetailProvider(opened),
+        [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+    pumpUntil([&] { return rpcRequests("increment_post_views") == 2; });
+    EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
 }
 
 } // namespace

@@ -42,7 +42,8 @@ void validate(const Strategy& strategy, const PublishOptions& options)
     if (!options.isQuickReaction && strategy.frames().size() < 5)
         throw refusal("INSUFFICIENT_FRAMES", "Strategy must have at least 5 frames to publish");
     if (options.contentType == ContentType::exercise && !options.exerciseMetadata)
-        throw refusal("MISSING_EXERCISE_METADATA", "Exercise metadata required for exercise content");
+        throw refusal(
+            "MISSING_EXERCISE_METADATA", "Exercise metadata required for exercise content");
 }
 
 std::optional<QString> textMember(const Json& object, const char* key)
@@ -161,8 +162,9 @@ Task<CommunityPost> CommunityPublishService::publishStrategy(
 
     const BackendClient* client = m_backend.client;
     const QString id = *userId;
-    Task<std::optional<QString>> lookup = m_runner.run<std::optional<QString>>(
-        [client, id] { return handleOf(client, id); }, QStringLiteral("communityPublish.fetchHandle"));
+    Task<std::optional<QString>> lookup
+        = m_runner.run<std::optional<QString>>([client, id] { return handleOf(client, id); },
+            QStringLiteral("communityPublish.fetchHandle"));
     const std::optional<QString> handle = co_await lookup;
 
     const Json sanitized = sanitizedPlay(strategy);
@@ -223,11 +225,12 @@ Task<void> CommunityPublishService::unpublishPost(QString postId)
 }
 
 const state::Provider<std::shared_ptr<CommunityPublishService>> communityPublishServiceProvider {
-    state::Lifetime::kept, [](state::Ref& ref) {
+    state::Lifetime::kept,
+    [](state::Ref& ref) {
         SupabaseClientService* service = ref.watch(supabaseServiceProvider);
-        return std::make_shared<CommunityPublishService>(ref.watch(remoteCommunityRepositoryProvider),
-            RemoteBackend::of(*service), ref.watch(requestExecutorProvider),
-            ref.watch(communityThumbnailGeneratorProvider));
+        return std::make_shared<CommunityPublishService>(
+            ref.watch(remoteCommunityRepositoryProvider), RemoteBackend::of(*service),
+            ref.watch(requestExecutorProvider), ref.watch(communityThumbnailGeneratorProvider));
     }
 };
 

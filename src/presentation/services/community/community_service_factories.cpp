@@ -59,13 +59,12 @@ void installCommunityNeighbours(state::ProviderContainer& container)
         fill();
         return;
     }
-    SupabaseClientService::initialize().then(
-        [fill](const Task<SupabaseClientService*>& done) {
-            if (done.hasValue())
-                fill();
-            else
-                (void)done.error();
-        });
+    SupabaseClientService::initialize().then([fill](const Task<SupabaseClientService*>& done) {
+        if (done.hasValue())
+            fill();
+        else
+            (void)done.error();
+    });
 }
 
 } // namespace velmora
