@@ -1,6 +1,7 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/community/community_feed_provider.h"
 #include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/post_detail_providers.h"
 #include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/community/remote_community_repository.h"
@@ -55,6 +56,7 @@ protected:
                 co_await cache->initialize();
                 co_return cache;
             }));
+        overrideWith(currentUserIdProvider.overrideWithValue(userId));
         overrideWith(authProvider.overrideWith([] {
             class SignedIn final : public Auth {
             public:
@@ -404,6 +406,61 @@ TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOnce
         [](const std::optional<PostDetailState>&, const PostDetailState&) {});
     pumpUntil([&] { return rpcRequests("increment_post_views") == 2; });
     EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
+}
+
+TEST_F(CommunityFeedTest, ProfilesPublishedPostsAndThumbnailPlays)
+{
+    seed(21);
+    control("POST", "/sql",
+        Json { { "sql",
+            QStringLiteral("UPDATE public.community_posts SET moderation_state = 'hidden' WHERE "
+                           "author_id = '%1' AND title = 'p21'")
+                .arg(userId)
+                .toStdString() } });
+    const auto settleFuture = [&](auto provider) {
+        const auto held = container().listen(provider, [](const auto&, const auto&) {});
+        auto t = container().readFuture(provider);
+        EXPECT_TRUE(pumpUntilReady(t, 20000));
+        drainMicrotasks();
+        return t.result();
+    };
+    Task<Json> named = client().rpc(QStringLiteral("set_user_handle"),
+        Json { { "p_handle", (QStringLiteral("p") + userId.left(8)).toStdString() } });
+    settle(named);
+    // The own profile counts live community posts, whatever its row says.
+    const std::optional<UserProfileData> own = settleFuture(userProfileProvider(userId));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->strategyCount, 21);
+    EXPECT_FALSE(settleFuture(userProfileProvider(QStringLiteral("nobody_here_x"))));
+
+    // Own posts include the hidden one; a page of twenty, then the rest.
+    const auto keep = container().listen(userPublishedPostsProvider(userId),
+        [](const std::optional<PublishedPostsState>&, const PublishedPostsState&) {});
+    const auto posts = container().notifier(userPublishedPostsProvider(userId));
+    pumpUntil([&] { return posts->state().value().has_value(); });
+    ASSERT_EQ(posts->state().value()->size(), 20u);
+    EXPECT_EQ(posts->state().value()->front().moderationState(), ModerationState::hidden);
+    settle(posts->loadMore());
+    EXPECT_EQ(posts->state().value()->size(), 21u);
+    settle(posts->loadMore());
+    EXPECT_EQ(posts->state().value()->size(), 21u); // an empty page changes nothing
+    const QString first = posts->state().value()->front().id();
+    posts->incrementShareCount(first);
+    EXPECT_EQ(posts->state().value()->front().shareCount(), 1);
+
+    // Thumbnail plays: a batch asks only for what memory lacks.
+    control("DELETE", "/journal");
+    const auto ids = std::make_shared<const QStringList>(QStringList { first });
+    EXPECT_TRUE(settleFuture(loadThumbnailStrategiesProvider(ids)));
+    EXPECT_EQ(feedRequests(), 1u);
+    EXPECT_TRUE(container().read(thumbnailStrategyCacheProvider).find(first));
+    const auto again = std::make_shared<const QStringList>(QStringList { first });
+    EXPECT_TRUE(settleFuture(loadThumbnailStrategiesProvider(again)));
+    EXPECT_EQ(feedRequests(), 1u);
+    EXPECT_EQ(settleFuture(thumbnailStrategyProvider(first)), JsonMap());
+    EXPECT_EQ(feedRequests(), 1u);
+    online = false;
+    EXPECT_FALSE(settleFuture(thumbnailStrategyProvider(QStringLiteral("not-a-post"))));
 }
 
 } // namespace
