@@ -49,6 +49,7 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
+#include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/services/lifecycle_save_guard.h"
 #include "presentation/services/notification_router.h"
@@ -352,6 +353,7 @@ int runApplication(int argc, char** argv)
         DeeplinkManager::setSource(std::make_shared<CommandLineLinkSource>(arguments));
         DeeplinkManager::initialize().then([](const Task<void>& done) { (void)done.error(); });
 
+        registerCommunityServiceFactories();
         state::ProviderContainer container(applicationOverrides());
         if (claim == SingleInstance::Claim::primary) {
             SingleInstance* guard = instance.get();
@@ -380,6 +382,7 @@ int runApplication(int argc, char** argv)
         container.notifier(thumbnailServiceProvider)
             ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
         installBrowserThumbnails(container);
+        installCommunityNeighbours(container);
 
         auto window = createMainWindow();
         window->setCloseHandler([] { return closeApplication({}); });

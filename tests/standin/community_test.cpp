@@ -2,6 +2,8 @@
 
 #include <QUuid>
 
+#include <tuple>
+
 namespace velmora::test {
 namespace {
 
@@ -131,27 +133,27 @@ TEST_F(CommunityTest, CountersReactionsAndTags)
         std::string post;
         const char* type;
         int status;
+        const char* counts; // the answer of an accepted call
     };
     const Case cases[] = {
-        { &reader, id, "fire", 200 },
-        { &reader, id, "fire", 200 }, // once per account
-        { &author, id, "fire", 200 },
-        { nullptr, id, "fire", 401 },
-        { &reader, hidden, "fire", 403 },
-        { &reader, id, "like", 403 },
+        { &reader, id, "fire", 200, R"({"fire":1})" },
+        { &reader, id, "fire", 200, "{}" }, // the same call withdraws it
+        { &reader, id, "fire", 200, R"({"fire":1})" },
+        { &author, id, "fire", 200, R"({"fire":2})" },
+        { nullptr, id, "fire", 401, nullptr },
+        { &reader, hidden, "fire", 403, nullptr },
+        { &reader, id, "like", 403, nullptr },
     };
-    Json counts;
     for (const Case& c : cases) {
         const HttpResult r = call(
             "upsert_reaction", { { "p_post_id", c.post }, { "p_reaction_type", c.type } }, c.as);
         EXPECT_EQ(r.status, c.status) << c.type << r.body.toStdString();
         if (r.status == 200) {
-            counts = r.json();
+            EXPECT_EQ(r.json(), Json::parse(c.counts));
         } else {
             EXPECT_EQ(r.json()["code"], "42501");
         }
     }
-    EXPECT_EQ(counts, Json::parse(R"({"fire":2})"));
     EXPECT_EQ(
         call("batch_get_user_reactions", { { "p_post_ids", { id, hidden } } }, &reader).json(),
         Json::parse(R"([{"post_id":")" + id + R"(","reaction_type":"fire"}])"));
@@ -230,6 +232,45 @@ TEST_F(CommunityTest, ReportsAndBlocks)
     EXPECT_EQ(
         call("report_content", { { "p_category", "spam" }, { "p_post_id", id } }, nullptr).status,
         401);
+}
+
+TEST_F(CommunityTest, BlockedAuthorsLeaveTheBlockersReadsAndRefuseTheirReactions)
+{
+    const std::string id = publish({ "blockcheck" });
+    const QString byAuthor = "/community_posts?select=id&author_id=eq." + author.userId;
+    const QString byId = "/community_posts?select=id&id=eq." + QString::fromStdString(id);
+    const auto seen = [&](const Account* as) {
+        const Json tags
+            = call("search_community_tags", { { "p_query", "blockch" }, { "p_limit", 10 } }, as)
+                  .json();
+        return std::tuple { client().rest("GET", byAuthor, as).json().size(),
+            client().rest("GET", byId, as).json().size(), tags.size() };
+    };
+    const auto fire = [&](const Account* as) {
+        return call("upsert_reaction", { { "p_post_id", id }, { "p_reaction_type", "fire" } }, as);
+    };
+    using Seen = std::tuple<std::size_t, std::size_t, std::size_t>;
+    EXPECT_EQ(seen(&reader), (Seen { 1, 1, 1 }));
+
+    ASSERT_EQ(call("block_user_by_handle", { { "p_handle", authorHandle } }, &reader).status, 200);
+    EXPECT_EQ(seen(&reader), (Seen { 0, 0, 0 }));
+    EXPECT_EQ(seen(nullptr), (Seen { 1, 1, 1 })); // only the blocker's reads change
+    EXPECT_EQ(seen(&author), (Seen { 1, 1, 1 }));
+    ASSERT_EQ(
+        call("unblock_user", { { "p_blocked_id", author.userId.toStdString() } }, &reader).status,
+        200);
+    EXPECT_EQ(seen(&reader), (Seen { 1, 1, 1 }));
+
+    // The author blocks the reader: the reader's fire is refused, the author's own still counts.
+    ASSERT_EQ(call("block_user_by_handle", { { "p_handle", readerHandle } }, &author).status, 200);
+    const HttpResult refused = fire(&reader);
+    EXPECT_EQ(refused.status, 403) << refused.body.toStdString();
+    EXPECT_EQ(refused.json()["code"], "42501");
+    EXPECT_EQ(fire(&author).json(), Json::parse(R"({"fire":1})"));
+    ASSERT_EQ(
+        call("unblock_user", { { "p_blocked_id", reader.userId.toStdString() } }, &author).status,
+        200);
+    EXPECT_EQ(fire(&reader).json(), Json::parse(R"({"fire":2})"));
 }
 
 } // namespace

@@ -168,6 +168,16 @@ Task<void> ActivityPreferenceManager::setCommunityContentTypeFilter(std::optiona
         key(activity_preference_keys::communityContentTypeFilter));
 }
 
+Task<std::optional<QString>> ActivityPreferenceManager::getCommunitySortMode()
+{
+    return getText(key(activity_preference_keys::communitySortMode));
+}
+
+Task<void> ActivityPreferenceManager::setCommunitySortMode(QString sortName)
+{
+    return setText(key(activity_preference_keys::communitySortMode), std::move(sortName));
+}
+
 const state::AsyncNotifierProvider<ActivityPreferenceManager> activityPreferenceProvider {
     Lifetime::kept
 };

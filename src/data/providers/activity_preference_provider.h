@@ -17,6 +17,7 @@ inline constexpr const char* selectedActivity = "selected_activity";
 inline constexpr const char* strategyBrowserActivityFilter = "strategy_browser_activity_filter";
 inline constexpr const char* communityActivityFilter = "community_activity_filter";
 inline constexpr const char* communityContentTypeFilter = "community_content_type_filter";
+inline constexpr const char* communitySortMode = "community_sort_mode";
 } // namespace activity_preference_keys
 
 // Reads a stored activity filter: none when absent; a JSON list of texts as that set (anything
@@ -44,6 +45,9 @@ public:
     Task<std::optional<QString>> getCommunityContentTypeFilter();
     // None removes the key.
     Task<void> setCommunityContentTypeFilter(std::optional<QString> type);
+    // The stored name of the feed's order, or none.
+    Task<std::optional<QString>> getCommunitySortMode();
+    Task<void> setCommunitySortMode(QString sortName);
     // The plain text entries of the browsers' and the feed's sort and view choices.
     Task<std::optional<QString>> getText(QString key);
     Task<void> setText(QString key, QString value);

@@ -4,12 +4,16 @@
 #include "presentation/painting/strategy_playback_painter.h"
 #include "presentation/painting/viewer_frame.h"
 
+#include "core/errors/system_exceptions.h"
+
 #include <QByteArray>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -188,6 +192,38 @@ std::optional<QString> ThumbnailService::generateStrategyThumbnail(
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
         return std::nullopt;
     return path;
+}
+
+QString ThumbnailService::generateCommunityThumbnail(
+    const QString& postId, const Strategy& strategy)
+{
+    // Post ids come from rows: only plain name characters may reach the file name.
+    static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z0-9-]{1,64}\\z"));
+    if (!plain.match(postId).hasMatch())
+        throw ThumbnailException(QStringLiteral("Invalid post id for a thumbnail"),
+            { .code = QStringLiteral("GENERATION_FAILED") });
+    QDir dir(m_folder);
+    if (!dir.mkpath(QStringLiteral(".")))
+        throw ThumbnailException(QStringLiteral("Cannot create the thumbnails folder"),
+            { .code = QStringLiteral("GENERATION_FAILED") });
+    QImage image(communityWidth, communityHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor::fromRgba(0xFF1A1A2E));
+    {
+        QPainter painter(&image);
+        renderStrategyToCanvas(painter, QSizeF(communityWidth, communityHeight), strategy);
+    }
+    const QString path
+        = dir.filePath(QStringLiteral("community_") + postId + QStringLiteral("_og.png"));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
+        throw ThumbnailException(QStringLiteral("Cannot write the community thumbnail"),
+            { .code = QStringLiteral("ENCODE_FAILED") });
+    return path;
+}
+
+void ThumbnailService::deleteThumbnail(const QString& path)
+{
+    QFile::remove(path);
 }
 
 } // namespace velmora

@@ -28,6 +28,16 @@ public:
     // Renders the play after deleting its older thumbnails; the new file's path, or nothing on
     // any failure (nothing is thrown).
     std::optional<QString> generateStrategyThumbnail(int64_t stamp, const Strategy& strategy);
+    // The community thumbnail of a post: a 600 x 315 PNG of the play's first frame on the dark
+    // ground, written to "community_<post id>_og.png" in the folder. ThumbnailException
+    // "GENERATION_FAILED" for a post id that is not one plain file-name part, "ENCODE_FAILED"
+    // when the file cannot be written.
+    QString generateCommunityThumbnail(const QString& postId, const Strategy& strategy);
+    // Deletes the file when it exists; every error is ignored.
+    static void deleteThumbnail(const QString& path);
+    static constexpr int communityWidth = 600;
+    static constexpr int communityHeight = 315;
+
     // Paints the play's first frame, framed on its saved viewport, over `size`.
     static void renderStrategyToCanvas(
         QPainter& painter, const QSizeF& size, const Strategy& strategy);

@@ -4,6 +4,12 @@
 #include "data/models/community/exercise_metadata.h"
 #include "data/models/json_map.h"
 
+#include "core/async/task.h"
+
+#include <QByteArrayView>
+
+#include <functional>
+
 namespace velmora {
 
 // The fields of a community post, in their order.
@@ -83,6 +89,27 @@ public:
     const std::optional<DateTime>& updatedAt() const { return m.updatedAt; }
     const std::optional<DateTime>& deletedAt() const { return m.deletedAt; }
     const std::optional<QString>& encodedStrategyData() const { return m.encodedStrategyData; }
+
+    // Turns a cloud-sync archive payload into its play's JSON map; throws when the bytes are no
+    // such payload. The data layer registers the one reader that knows the format.
+    using CloudSyncPlayReader = std::function<Json(QByteArrayView payload)>;
+    static void setCloudSyncPlayReader(CloudSyncPlayReader reader);
+    static bool hasCloudSyncPlayReader();
+
+    // One `community_posts` row: `strategy_data` is decoded first (decodeStrategyPayload), then
+    // the other columns are read as CommunityPostMetadata::fromDatabase reads them, with
+    // exercise_metadata, updated_at and deleted_at. Fails as that reader does, and with a
+    // FormatError when strategy_data is absent. encodedStrategyData stays absent.
+    static CommunityPost fromDatabase(const Json& row);
+    // The same, delivered asynchronously (the decoding runs on the caller's thread).
+    static Task<CommunityPost> fromDatabaseAsync(Json row);
+
+    // The play map of a raw `strategy_data` value: a JSON object as it is; a text not starting
+    // with "{" or "[" as Base64 of a zlib-deflated archive payload; failing that, or for such a
+    // text, as JSON text, whose non-object or broken forms give an empty map. An absent value
+    // or one of another kind fails with a FormatError.
+    static JsonMap decodeStrategyPayload(const Json& value);
+    static Task<JsonMap> decodeStrategyPayloadAsync(Json value);
 
     CommunityPost copyWith(const Changes& changes) const;
 

@@ -248,6 +248,14 @@ RestQuery& RestQuery::orFilter(const QString& filters)
     return *this;
 }
 
+QString RestQuery::quotedCondition(const QString& column, const QString& op, const QString& value)
+{
+    QString text = value;
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    return column + QLatin1Char('.') + op + QStringLiteral(".\"") + text + QLatin1Char('"');
+}
+
 RestQuery& RestQuery::order(const QString& column, bool ascending, std::optional<bool> nullsFirst)
 {
     QString term = column + (ascending ? QStringLiteral(".asc") : QStringLiteral(".desc"));

@@ -70,6 +70,10 @@ public:
     RestQuery& notFilter(const QString& column, const QString& op, const Json& value);
     // Filters in the wire syntax joined by or: "status.eq.a,owner_id.is.null".
     RestQuery& orFilter(const QString& filters);
+    // One condition for orFilter whose value is always double-quoted, backslashes and quotes
+    // escaped, so that no character of outside text can close it or add a condition:
+    // `column.op."value"`.
+    static QString quotedCondition(const QString& column, const QString& op, const QString& value);
 
     RestQuery& order(
         const QString& column, bool ascending = true, std::optional<bool> nullsFirst = {});

@@ -76,6 +76,26 @@ protected:
     }
 };
 
+TEST(RestQueryConditions, QuotedValuesCannotCloseTheirCondition)
+{
+    struct Case {
+        const char* value;
+        const char* wire;
+    };
+    const Case cases[] = {
+        { "plain", R"(title.ilike."plain")" },
+        { "a,b", R"(title.ilike."a,b")" },
+        { "x),id.eq.(1", R"(title.ilike."x),id.eq.(1")" },
+        { "say \"hi\"", R"(title.ilike."say \"hi\"")" },
+        { "back\\slash", R"(title.ilike."back\\slash")" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RestQuery::quotedCondition(
+                      QStringLiteral("title"), QStringLiteral("ilike"), QString::fromUtf8(c.value)),
+            QString::fromUtf8(c.wire))
+            << c.value;
+}
+
 TEST_F(BackendClientTest, QueriesInTheirWireForm)
 {
     struct Case {

@@ -10,10 +10,12 @@
 #include "domain/timeline/frame_store_provider.h"
 
 #include "data/models/id_utils.h"
+#include "data/providers/community/community_feed_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/repositories/box/box_strategy_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/services/community/community_publish_service.h"
 
 #include "core/async/with_timeout.h"
 #include "core/errors/app_exception.h"
@@ -670,7 +672,8 @@ Task<void> EditorFlows::publishPost(
     try {
         if (!n.publish)
             throw StateError(QStringLiteral("Publishing is not available"));
-        co_await n.publish->publishStrategy(options, post);
+        Task<CommunityPost> published = n.publish->publishStrategy(post, options);
+        co_await published;
         // A published reaction leaves no local play behind.
         if (quickReaction)
             co_await deleteQuickReactionStrategy();

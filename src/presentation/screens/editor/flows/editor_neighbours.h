@@ -2,6 +2,7 @@
 
 #include "presentation/painting/viewer_frame.h"
 
+#include "data/models/community/community_models.h"
 #include "data/models/json_map.h"
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
@@ -100,31 +101,10 @@ public:
 
 // ---- community
 
-struct PublishOptions {
-    QString title {};
-    QString tacticalContext {};
-    QStringList tags {};
-    QString contentType = QStringLiteral("strategy");
-    std::optional<JsonMap> exerciseMetadata {};
-    std::optional<QString> eventTag {};
-    bool isQuickReaction = false;
-    friend bool operator==(const PublishOptions&, const PublishOptions&) = default;
-};
-
-class CommunityPublishService {
-public:
-    virtual ~CommunityPublishService() = default;
-    // Raises "Authentication required to publish" signed out, "Title must be 1-200 characters"
-    // and, unless a quick reaction, "Strategy must have at least 5 frames to publish".
-    virtual Task<void> publishStrategy(const PublishOptions& options, const Strategy& strategy) = 0;
-};
-
-// The community feed's holder: invalidated after a publish so the feed reloads.
-class CommunityFeed {
-public:
-    virtual ~CommunityFeed() = default;
-    virtual void invalidate() = 0;
-};
+// The community's publish service and feed holder (data/services/community,
+// data/providers/community) fill the `publish` and `communityFeed` slots.
+class CommunityPublishService;
+class CommunityFeed;
 
 // The signed-in account as far as the flows need it; none while signed out.
 class AccountInfo {

@@ -4,7 +4,9 @@
 
 #include "domain/document/live_document.h"
 
+#include "data/providers/community/community_feed_provider.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/services/community/community_publish_service.h"
 
 #include "core/async/unhandled_error.h"
 #include "core/platform_errors.h"
@@ -106,13 +108,13 @@ public:
 
 class FakePublish final : public CommunityPublishService {
 public:
-    Task<void> publishStrategy(const PublishOptions& options, const Strategy& strategy) override
+    Task<CommunityPost> publishStrategy(Strategy strategy, PublishOptions options) override
     {
         published.push_back(strategy);
         this->options.push_back(options);
         if (!failure.isEmpty())
-            return Task<void>::failed(StateError(failure));
-        return Task<void>::ready();
+            return Task<CommunityPost>::failed(StateError(failure));
+        return Task<CommunityPost>::ready(CommunityPost());
     }
     std::vector<Strategy> published;
     std::vector<PublishOptions> options;

@@ -1,0 +1,351 @@
+#include "data/providers/community/post_detail_providers.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/community/community_feed_provider.h"
+#include "data/repositories/community/local_community_cache.h"
+#include "data/repositories/community/remote_community_repository.h"
+
+#include "core/errors/community_exceptions.h"
+#include "core/state/future_provider.h"
+#include "core/state/ref.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+using state::Ref;
+
+namespace {
+
+void quietly(Task<void> work)
+{
+    work.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+// `apply` on the open cache, in the background.
+void withOpenCache(const Ref& ref, std::function<void(LocalCommunityCache&)> apply)
+{
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = ref.readFuture(localCommunityCacheProvider);
+    opening.then(
+        [apply = std::move(apply)](const Task<std::shared_ptr<LocalCommunityCache>>& done) {
+            if (done.hasValue() && done.result())
+                apply(*done.result());
+            else
+                (void)done.error();
+        });
+}
+
+ReactionCounts decremented(ReactionCounts counts, const QString& name)
+{
+    const int64_t* current = counts.find(name);
+    const int64_t next = (current ? *current : 1) - 1;
+    if (next < 1)
+        counts.erase(name);
+    else
+        counts.set(name, next);
+    return counts;
+}
+
+bool hasAccount(const Ref& ref)
+{
+    const auto auth = ref.read(authProvider);
+    if (!auth.value())
+        return false;
+    const AuthStatus status = auth.value()->status;
+    return status == AuthStatus::authenticated || status == AuthStatus::unverified;
+}
+
+} // namespace
+
+// ---- detail
+
+CommunityPostDetail::CommunityPostDetail(QString postId)
+    : m_postId(std::move(postId))
+{
+}
+
+PostDetailState CommunityPostDetail::build()
+{
+    const std::optional<QString> userId = ref().watch(currentUserIdProvider);
+    const uint64_t generation = ++m_generation;
+    quietly(load(generation, userId));
+    return PostDetailState::loading();
+}
+
+Task<void> CommunityPostDetail::load(uint64_t generation, std::optional<QString> userId)
+{
+    const auto alive = keepAlive();
+    // Let the build finish before publishing.
+    co_await Task<void>::ready();
+    try {
+        Task<std::shared_ptr<LocalCommunityCache>> opening
+            = ref().readFuture(localCommunityCacheProvider);
+        const std::shared_ptr<LocalCommunityCache> cache = co_await opening;
+        if (!mounted() || generation != m_generation)
+            co_return;
+        if (std::optional<CommunityPost> cached = cache->getCachedPost(m_postId)) {
+            const bool own = userId && cached->authorId() == userId;
+            setState(PostDetailState::data(std::move(cached)));
+            countView();
+            if (own)
+                quietly(refreshOwnPost());
+            co_return;
+        }
+        const auto repository = ref().read(remoteCommunityRepositoryProvider);
+        Task<std::optional<CommunityPost>> fetching
+            = userId ? repository->fetchPost(m_postId) : repository->fetchPublicPost(m_postId);
+        const std::optional<CommunityPost> post = co_await fetching;
+        if (!mounted() || generation != m_generation)
+            co_return;
+        if (post) {
+            Task<void> caching = cache->cachePost(*post);
+            co_await caching;
+            if (!mounted() || generation != m_generation)
+                co_return;
+        }
+        setState(PostDetailState::data(post));
+        if (post)
+            countView();
+    } catch (...) {
+        if (mounted() && generation == m_generation)
+            setState(PostDetailState::failed(std::current_exception()).withPrevious(state()));
+    }
+}
+
+void CommunityPostDetail::countView()
+{
+    if (m_viewCounted)
+        return;
+    m_viewCounted = true;
+    const std::weak_ptr<const void> weak = keepAlive();
+    Task<void> counting = ref().read(remoteCommunityRepositoryProvider)->incrementViews(m_postId);
+    counting.then([this, weak](const Task<void>& done) {
+        (void)done.error();
+        const auto alive = weak.lock();
+        if (!alive || !mounted() || !state().value() || !*state().value())
+            return;
+        const CommunityPost& post = **state().value();
+        setState(PostDetailState::data(post.copyWith({ .viewCount = post.viewCount() + 1 })));
+        persist();
+    });
+}
+
+Task<void> CommunityPostDetail::refreshOwnPost()
+{
+    const auto alive = keepAlive();
+    Task<std::optional<CommunityPost>> fetching
+        = ref().read(remoteCommunityRepositoryProvider)->fetchPost(m_postId);
+    const std::optional<CommunityPost> fetched = co_await fetching;
+    if (!mounted() || !fetched)
+        co_return;
+    CommunityPost next = *fetched;
+    if (state().value() && *state().value() && (*state().value())->viewCount() > next.viewCount())
+        next = next.copyWith({ .viewCount = (*state().value())->viewCount() });
+    setState(PostDetailState::data(std::move(next)));
+    persist();
+}
+
+void CommunityPostDetail::persist()
+{
+    if (!state().value() || !*state().value())
+        return;
+    const CommunityPost post = **state().value();
+    withOpenCache(ref(), [post](LocalCommunityCache& cache) { quietly(cache.cachePost(post)); });
+}
+
+void CommunityPostDetail::incrementShareCount()
+{
+    if (!hasState() || !state().value() || !*state().value())
+        return;
+    const CommunityPost& post = **state().value();
+    setState(PostDetailState::data(post.copyWith({ .shareCount = post.shareCount() + 1 })));
+}
+
+void CommunityPostDetail::updateReactionCounts(const ReactionCounts& counts)
+{
+    if (!hasState() || !state().value() || !*state().value())
+        return;
+    setState(PostDetailState::data((*state().value())->copyWith({ .reactionCounts = counts })));
+}
+
+// ---- reactions
+
+PostReactions::PostReactions(QString postId)
+    : m_postId(std::move(postId))
+{
+}
+
+PostReactionsState PostReactions::build()
+{
+    PostReactionsState initial;
+    const auto feed = ref().read(communityFeedProvider);
+    bool seeded = false;
+    if (feed.value()) {
+        for (const CommunityPostMetadata& post : *feed.value()) {
+            if (post.id() == m_postId) {
+                initial.counts = post.reactionCounts();
+                seeded = true;
+                break;
+            }
+        }
+    }
+    ref().listen(communityFeedProvider, [this](const auto&, const auto& next) {
+        if (!next.value())
+            return;
+        for (const CommunityPostMetadata& post : *next.value()) {
+            if (post.id() == m_postId) {
+                patchCounts(post.reactionCounts());
+                return;
+            }
+        }
+    });
+    ref().listen(communityPostDetailProvider(m_postId), [this](const auto&, const auto& next) {
+        if (next.value() && *next.value())
+            patchCounts((*next.value())->reactionCounts());
+    });
+    if (!seeded) {
+        const PostDetailState detail = ref().read(communityPostDetailProvider(m_postId));
+        if (detail.value() && *detail.value())
+            initial.counts = (*detail.value())->reactionCounts();
+    }
+    const QString id = m_postId;
+    const std::weak_ptr<const void> weak = keepAlive();
+    withOpenCache(ref(), [this, weak, id](LocalCommunityCache& cache) {
+        const auto alive = weak.lock();
+        if (!alive || !mounted() || state().userReaction || state().isToggling)
+            return;
+        if (const auto reaction = cache.getCachedUserReaction(id)) {
+            PostReactionsState next = state();
+            next.userReaction = reaction;
+            setState(next);
+        }
+    });
+    return initial;
+}
+
+void PostReactions::patchCounts(const ReactionCounts& counts)
+{
+    if (!hasState() || state().isToggling || state().counts == counts)
+        return;
+    PostReactionsState next = state();
+    next.counts = counts;
+    setState(next);
+}
+
+PostReactionsState PostReactions::toggled(const PostReactionsState& from)
+{
+    PostReactionsState next = from;
+    const QString fire = enumName(ReactionType::fire);
+    if (from.userReaction == ReactionType::fire) {
+        next.counts = decremented(from.counts, fire);
+        next.userReaction = std::nullopt;
+    } else {
+        ReactionCounts counts = from.counts;
+        if (from.userReaction)
+            counts = decremented(counts, enumName(*from.userReaction));
+        const int64_t* current = counts.find(fire);
+        counts.set(fire, (current ? *current : 0) + 1);
+        next.counts = std::move(counts);
+        next.userReaction = ReactionType::fire;
+    }
+    return next;
+}
+
+Task<ReactionToggleResult> PostReactions::toggleReaction()
+{
+    if (!hasAccount(ref()))
+        co_return ReactionToggleResult::notAllowed;
+    if (state().isToggling)
+        co_return ReactionToggleResult::applied;
+    const auto alive = keepAlive();
+    const PostReactionsState before = state();
+    PostReactionsState optimistic = toggled(before);
+    optimistic.isToggling = true;
+    setState(optimistic);
+    const Ref held = ref();
+    ReactionCounts counts;
+    try {
+        Task<ReactionCounts> sending
+            = held.read(remoteCommunityRepositoryProvider)->upsertReaction(m_postId);
+        counts = co_await sending;
+    } catch (const CommunityReactionException& refused) {
+        if (mounted())
+            setState(before);
+        co_return refused.code() == QStringLiteral("42501") ? ReactionToggleResult::refused
+                                                            : ReactionToggleResult::applied;
+    } catch (...) {
+        if (mounted())
+            setState(before);
+        co_return ReactionToggleResult::applied;
+    }
+    if (!mounted())
+        co_return ReactionToggleResult::applied;
+    // The backend holds the toggle now: what follows only mirrors it, so its failures keep the
+    // new state instead of showing a reaction the backend no longer has.
+    PostReactionsState settled { counts, optimistic.userReaction, false };
+    setState(settled);
+    try {
+        propagatePostReactionCounts(held, m_postId, counts);
+    } catch (...) {
+    }
+    const QString id = m_postId;
+    const std::optional<ReactionType> reaction = settled.userReaction;
+    withOpenCache(held, [id, reaction](LocalCommunityCache& cache) {
+        quietly(cache.cacheUserReaction(id, reaction));
+    });
+    co_return ReactionToggleResult::applied;
+}
+
+void PostReactions::setUserReactionFromBatch(std::optional<ReactionType> reaction)
+{
+    PostReactionsState next { state().counts, reaction, false };
+    setState(next);
+    const QString id = m_postId;
+    withOpenCache(ref(), [id, reaction](LocalCommunityCache& cache) {
+        quietly(cache.cacheUserReaction(id, reaction));
+    });
+}
+
+const state::NotifierProviderFamily<CommunityPostDetail, QString> communityPostDetailProvider {
+    state::Lifetime::autoDispose
+};
+const state::NotifierProviderFamily<PostReactions, QString> postReactionsProvider {
+    state::Lifetime::kept
+};
+
+// ---- propagation
+
+void propagatePostReactionCounts(
+    const state::Ref& ref, const QString& postId, const ReactionCounts& counts)
+{
+    ref.notifier(communityFeedProvider)->updateReactionCounts(postId, counts);
+    ref.notifier(communityPostDetailProvider(postId))->updateReactionCounts(counts);
+    withOpenCache(ref, [postId, counts](LocalCommunityCache& cache) {
+        if (const auto post = cache.getCachedPost(postId))
+            quietly(cache.cachePost(post->copyWith({ .reactionCounts = counts })));
+    });
+}
+
+void bumpPostShareCount(const state::Ref& ref, const QString& postId)
+{
+    ref.notifier(communityFeedProvider)->incrementShareCount(postId);
+    ref.notifier(communityPostDetailProvider(postId))->incrementShareCount();
+    withOpenCache(ref, [postId](LocalCommunityCache& cache) {
+        if (const auto post = cache.getCachedPost(postId))
+            quietly(cache.cachePost(post->copyWith({ .shareCount = post->shareCount() + 1 })));
+    });
+}
+
+Task<void> batchApplyUserReactions(
+    std::function<std::shared_ptr<PostReactions>(const QString&)> holderOf, QStringList postIds,
+    std::shared_ptr<RemoteCommunityRepository> repository)
+{
+    Task<OrderedMap<QString, ReactionType>> fetching
+        = repository->batchGetUserReactions(std::move(postIds));
+    const OrderedMap<QString, ReactionType> reactions = co_await fetching;
+    for (const auto& [postId, reaction] : reactions)
+        holderOf(postId)->setUserReactionFromBatch(reaction);
+}
+
+} // namespace velmora

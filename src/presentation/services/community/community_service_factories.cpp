@@ -1,0 +1,70 @@
+#include "presentation/services/community/community_service_factories.h"
+
+#include "presentation/painting/thumbnail_service.h"
+#include "presentation/screens/editor/flows/editor_neighbours.h"
+
+#include "data/providers/community/community_feed_provider.h"
+#include "data/services/backend/supabase_client.h"
+#include "data/services/community/community_publish_service.h"
+
+#include "core/state/provider_container.h"
+
+namespace velmora {
+
+namespace {
+
+class ThumbnailServiceGenerator final : public CommunityThumbnailGenerator {
+public:
+    explicit ThumbnailServiceGenerator(QString folder)
+        : m_service(std::move(folder))
+    {
+    }
+    Task<QString> generateCommunityThumbnail(QString postId, Strategy strategy) override
+    {
+        try {
+            return Task<QString>::ready(m_service.generateCommunityThumbnail(postId, strategy));
+        } catch (...) {
+            return Task<QString>::failed(std::current_exception());
+        }
+    }
+    void deleteThumbnail(QString path) override { ThumbnailService::deleteThumbnail(path); }
+
+private:
+    ThumbnailService m_service;
+};
+
+} // namespace
+
+void registerCommunityServiceFactories()
+{
+    setCommunityThumbnailGeneratorFactory([] {
+        return std::make_shared<ThumbnailServiceGenerator>(ThumbnailService::defaultFolder());
+    });
+}
+
+void installCommunityNeighbours(state::ProviderContainer& container)
+{
+    const auto fill = [&container] {
+        EditorNeighbours neighbours = container.read(editorNeighboursProvider);
+        try {
+            neighbours.publish = container.read(communityPublishServiceProvider);
+        } catch (...) {
+            // Offered disabled, as any flow whose service is missing.
+            neighbours.publish = nullptr;
+        }
+        neighbours.communityFeed = container.notifier(communityFeedProvider);
+        container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
+    };
+    if (SupabaseClientService::isInitialized()) {
+        fill();
+        return;
+    }
+    SupabaseClientService::initialize().then([fill](const Task<SupabaseClientService*>& done) {
+        if (done.hasValue())
+            fill();
+        else
+            (void)done.error();
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,467 @@
+#include "data/providers/auth_provider.h"
+#include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/post_detail_providers.h"
+#include "data/repositories/community/local_community_cache.h"
+#include "data/repositories/community/remote_community_repository.h"
+#include "data/repositories/storage/box_opener.h"
+
+#include "data/network/local_http_server.h"
+#include "data/providers/provider_test_support.h"
+#include "data/repositories/remote/standin_backend.h"
+
+#include <QUuid>
+
+#include <chrono>
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using state::AsyncValue;
+
+// The feed and search holders over a stand-in of their own, on virtual time, with the local
+// store of the storage fixture.
+class CommunityFeedTest : public ProviderTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_standin = std::make_unique<test::StandinProcess>();
+        QString error;
+        ASSERT_TRUE(s_standin->start(&error)) << error.toStdString();
+    }
+    static void TearDownTestSuite() { s_standin.reset(); }
+
+    void SetUp() override
+    {
+        ProviderTest::SetUp();
+        control("DELETE", "/faults");
+        m_client = std::make_unique<BackendClient>(
+            QUrl(s_standin->baseUrl()), s_standin->anonKey(), m_http);
+        auto signUp = m_client->auth().signUp(QStringLiteral("feed-%1-%2@example.test")
+                                                  .arg(QCoreApplication::applicationPid())
+                                                  .arg(++s_counter),
+            QStringLiteral("correct-horse-9"));
+        ASSERT_TRUE(pumpUntilReady(signUp));
+        userId = m_client->auth().currentSession()->userId();
+        activity = QStringLiteral("act") + QUuid::createUuid().toString(QUuid::Id128).left(10);
+        const RemoteBackend backend { m_client.get(), [this] { return online; }, &m_http };
+        overrideWith(remoteCommunityRepositoryProvider.overrideWithValue(
+            std::make_shared<RemoteCommunityRepository>(backend, nullptr)));
+        overrideWith(localCommunityCacheProvider.overrideWith(
+            [this](state::Ref&) -> Task<std::shared_ptr<LocalCommunityCache>> {
+                auto cache = std::make_shared<LocalCommunityCache>(
+                    std::make_shared<const BoxOpener>(opener()));
+                co_await cache->initialize();
+                co_return cache;
+            }));
+        overrideWith(currentUserIdProvider.overrideWithValue(userId));
+        overrideWith(authProvider.overrideWith([] {
+            class SignedIn final : public Auth {
+            public:
+                Task<AuthState> build() override
+                {
+                    AuthState state;
+                    state.status = AuthStatus::authenticated;
+                    return Task<AuthState>::ready(state);
+                }
+            };
+            return std::make_shared<SignedIn>();
+        }));
+        startUp();
+        OrderedSet<QString> only;
+        only.insert(activity);
+        container().notifier(communityActivityFilterProvider)->setFilter(only);
+        pump();
+        control("DELETE", "/journal");
+    }
+
+    Json control(const QByteArray& method, const char* path, const Json& body = nullptr)
+    {
+        return standinControl(*s_standin, m_controlHttp, method, path, body);
+    }
+    // `count` posts of this test's activity, one second apart, the newest first in `titles`.
+    void seed(int count, const char* from = "2024-01-01T00:00:00Z", const char* title = "p")
+    {
+        control("POST", "/sql",
+            Json { { "sql",
+                QStringLiteral(
+                    "INSERT INTO public.community_posts (author_id, author_display_name, "
+                    "content_type, activity_id, title, strategy_data, created_at) SELECT '%1', "
+                    "'Coach', 'strategy', '%2', '%3' || g, '{}', timestamptz '%4' + g * "
+                    "interval '1 second' FROM generate_series(1, %5) AS g")
+                    .arg(userId, activity, QString::fromLatin1(title), QString::fromLatin1(from))
+                    .arg(count)
+                    .toStdString() } });
+    }
+    std::size_t feedRequests()
+    {
+        std::size_t n = 0;
+        const Json all = control("GET", "/journal");
+        const Json& entries = all.is_object() && all.contains("entries") ? all["entries"] : all;
+        for (const Json& e : entries) {
+            const std::string target = e.value("target", "");
+            n += target.rfind("/rest/v1/community_posts", 0) == 0 ? 1 : 0;
+        }
+        return n;
+    }
+    std::size_t rpcRequests(const char* name)
+    {
+        std::size_t n = 0;
+        const Json all = control("GET", "/journal");
+        const Json& entries = all.is_object() && all.contains("entries") ? all["entries"] : all;
+        for (const Json& e : entries)
+            n += e.value("target", "") == std::string("/rest/v1/rpc/") + name ? 1 : 0;
+        return n;
+    }
+    // Runs microtasks and network answers until `done` holds (or 20 s pass).
+    template<typename F> void pumpUntil(F done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        drainMicrotasks();
+        while (!done() && timer.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            drainMicrotasks();
+        }
+    }
+    void pump()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            drainMicrotasks();
+        }
+    }
+    template<typename T> void settle(const Task<T>& task)
+    {
+        ASSERT_TRUE(pumpUntilReady(task, 20000));
+        drainMicrotasks();
+    }
+    AsyncValue<CommunityFeed::Posts> feedState() { return container().read(communityFeedProvider); }
+    CommunityFeed::Posts firstFeed()
+    {
+        Task<CommunityFeed::Posts> first = container().readFuture(communityFeedProvider);
+        EXPECT_TRUE(pumpUntilReady(first, 20000));
+        drainMicrotasks();
+        return first.hasValue() ? first.result() : CommunityFeed::Posts {};
+    }
+    std::shared_ptr<CommunityFeed> feed() { return container().notifier(communityFeedProvider); }
+
+    // Another account and one live post of it; the post's id.
+    QString othersPost(std::unique_ptr<BackendClient>& author)
+    {
+        author = std::make_unique<BackendClient>(
+            QUrl(s_standin->baseUrl()), s_standin->anonKey(), m_http);
+        auto signUp = author->auth().signUp(QStringLiteral("author-%1-%2@example.test")
+                                                .arg(QCoreApplication::applicationPid())
+                                                .arg(++s_counter),
+            QStringLiteral("correct-horse-9"));
+        EXPECT_TRUE(pumpUntilReady(signUp));
+        const QString authorId = author->auth().currentSession()->userId();
+        const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        control("POST", "/sql",
+            Json { { "sql",
+                QStringLiteral(
+                    "INSERT INTO public.community_posts (id, author_id, "
+                    "author_display_name, content_type, activity_id, title, "
+                    "strategy_data) VALUES ('%1', '%2', 'A', 'strategy', '%3', 'theirs', "
+                    "'{}')")
+                    .arg(id, authorId, activity)
+                    .toStdString() } });
+        return id;
+    }
+    BackendClient& client() { return *m_client; }
+
+    static inline std::unique_ptr<test::StandinProcess> s_standin;
+    static inline int s_counter = 0;
+    QString userId;
+    QString activity;
+    bool online = true;
+
+private:
+    ResilientHttpClient m_http;
+    ResilientHttpClient m_controlHttp;
+    std::unique_ptr<BackendClient> m_client;
+};
+
+TEST(CommunityFeedKeys, QueryKeysSortActivitiesAndIgnoreTagAndCursor)
+{
+    EXPECT_EQ(CommunityFeed::queryKey({}), QStringLiteral("all_null_recent"));
+    EXPECT_EQ(CommunityFeed::queryKey({ .activityFilter = { "soccer", "rugby" },
+                  .contentTypeFilter = ContentType::exercise,
+                  .eventTagFilter = QStringLiteral("cup"),
+                  .cursor = DateTime::nowUtc(),
+                  .sort = CommunityFeedSort::trending }),
+        QStringLiteral("rugby,soccer_exercise_trending"));
+}
+
+TEST_F(CommunityFeedTest, PagesOfTwentyAndTheLastPageStopsPaging)
+{
+    seed(20, "2024-01-01T00:00:00Z");
+    seed(19, "2023-01-01T00:00:00Z", "old");
+    const CommunityFeed::Posts first = firstFeed();
+    ASSERT_EQ(first.size(), 20u);
+    EXPECT_EQ(first.front().title(), QStringLiteral("p20"));
+    EXPECT_TRUE(feed()->hasMore());
+
+    Task<void> more = feed()->loadMore();
+    Task<void> again = feed()->loadMore(); // ignored while the first runs
+    settle(more);
+    settle(again);
+    const auto listed = feedState().value();
+    ASSERT_TRUE(listed);
+    ASSERT_EQ(listed->size(), 39u);
+    EXPECT_EQ((*listed)[20].title(), QStringLiteral("old19"));
+    EXPECT_FALSE(feed()->hasMore());
+    EXPECT_EQ(feedRequests(), 2u);
+    settle(feed()->loadMore());
+    EXPECT_EQ(feedRequests(), 2u);
+
+    // Count updates of one listed post only.
+    const QString id = (*listed)[3].id();
+    feed()->incrementShareCount(id);
+    feed()->updateReactionCounts(id, { { "fire", 4 } });
+    feed()->incrementShareCount(QStringLiteral("not listed"));
+    const auto counted = *feedState().value();
+    EXPECT_EQ(counted[3].shareCount(), 1);
+    EXPECT_EQ(counted[3].reactionCounts(), (ReactionCounts { { "fire", 4 } }));
+    EXPECT_EQ(counted[4].shareCount(), 0);
+}
+
+TEST_F(CommunityFeedTest, RevalidationFreshnessFiltersAndOverlappingReloads)
+{
+    seed(3);
+    EXPECT_EQ(firstFeed().size(), 3u);
+    EXPECT_FALSE(feed()->hasMore());
+    EXPECT_EQ(feedRequests(), 1u);
+
+    scheduler().advance(29s);
+    settle(feed()->revalidate());
+    EXPECT_EQ(feedRequests(), 1u);
+    scheduler().advance(1s);
+    settle(feed()->revalidate());
+    EXPECT_EQ(feedRequests(), 2u);
+    settle(feed()->revalidate(true));
+    EXPECT_EQ(feedRequests(), 3u);
+
+    // Unchanged filters fetch nothing; the event tag alone changes the query, not the key.
+    settle(feed()->applyCurrentFilters());
+    EXPECT_EQ(feedRequests(), 3u);
+    container().notifier(communityEventTagFilterProvider)->setState(QStringLiteral("cup"));
+    settle(feed()->applyCurrentFilters());
+    EXPECT_EQ(feedRequests(), 4u);
+    EXPECT_TRUE(feedState().value()->empty());
+    EXPECT_EQ(
+        CommunityFeed::queryKey(feed()->query()), QStringLiteral("%1_null_recent").arg(activity));
+
+    // Two reloads in quick succession: the newer one's page is the list.
+    container().notifier(communityEventTagFilterProvider)->setState(std::nullopt);
+    CommunityFeedQuery older = feed()->query();
+    older.eventTagFilter = QStringLiteral("cup");
+    CommunityFeedQuery newer = feed()->query();
+    newer.eventTagFilter = std::nullopt;
+    Task<void> first = feed()->applyFilter(older, true);
+    Task<void> second = feed()->applyFilter(newer, true);
+    settle(first);
+    settle(second);
+    pump();
+    EXPECT_EQ(feedState().value()->size(), 3u);
+}
+
+TEST_F(CommunityFeedTest, OfflineFirstOpeningFallsBackToTheCachedFeed)
+{
+    seed(2);
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = container().readFuture(localCommunityCacheProvider);
+    settle(opening);
+    const auto cache = opening.result();
+    settle(cache->cacheFeedMetadata(QStringLiteral("earlier"),
+        { CommunityPostMetadata({ .id = QStringLiteral("c1"),
+              .title = QStringLiteral("cached old"),
+              .createdAt = DateTime::parse(QStringLiteral("2020-01-01T00:00:00Z")) }),
+            CommunityPostMetadata({ .id = QStringLiteral("c2"),
+                .title = QStringLiteral("cached new"),
+                .createdAt = DateTime::parse(QStringLiteral("2021-01-01T00:00:00Z")) }) }));
+    online = false;
+    const CommunityFeed::Posts shown = firstFeed();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].title(), QStringLiteral("cached new"));
+    EXPECT_FALSE(feed()->hasMore());
+    // Never fetched, so the next revalidation reloads.
+    online = true;
+    settle(feed()->revalidate());
+    EXPECT_EQ(feedState().value()->size(), 2u);
+    EXPECT_EQ(feedState().value()->front().title(), QStringLiteral("p2"));
+
+    // refresh empties the feed cache first: offline it ends in the error state.
+    online = false;
+    settle(feed()->refresh());
+    EXPECT_TRUE(feedState().hasError());
+    EXPECT_TRUE(cache->getCachedFeed().empty());
+    // An error state always reloads.
+    online = true;
+    settle(feed()->applyCurrentFilters());
+    EXPECT_FALSE(feedState().hasError());
+    EXPECT_EQ(feedState().value()->size(), 2u);
+}
+
+TEST_F(CommunityFeedTest, SearchWaitsForThePauseAndMergesTagPosts)
+{
+    seed(2, "2024-01-01T00:00:00Z", "zebra");
+    const auto sub = container().listen(communitySearchResultsProvider,
+        [](const std::optional<CommunitySearchState>&, const CommunitySearchState&) {});
+    const auto keepText = container().listen(
+        communitySearchTextProvider, [](const std::optional<QString>&, const QString&) {});
+    const auto text = container().notifier(communitySearchTextProvider);
+    text->setSearchText(QStringLiteral("z"));
+    scheduler().advance(300ms);
+    text->setSearchText(QStringLiteral("ze"));
+    scheduler().advance(300ms);
+    text->setSearchText(QStringLiteral("zeb"));
+    scheduler().advance(399ms);
+    pump();
+    EXPECT_EQ(rpcRequests("search_community_tags"), 0u);
+    scheduler().advance(1ms);
+    pumpUntil([&] {
+        const CommunitySearchState s = container().read(communitySearchResultsProvider);
+        return !s.isLoading() && s.value() && s.value()->has_value();
+    });
+    EXPECT_EQ(rpcRequests("search_community_tags"), 1u);
+    const CommunitySearchState found = container().read(communitySearchResultsProvider);
+    ASSERT_TRUE(found.value() && *found.value());
+    EXPECT_EQ((*found.value())->posts.size(), 2u);
+    EXPECT_FALSE((*found.value())->hasMore);
+
+    // Blanks start nothing and reset the results.
+    text->setSearchText(QStringLiteral("   "));
+    scheduler().advance(1s);
+    pump();
+    EXPECT_EQ(rpcRequests("search_community_tags"), 1u);
+    EXPECT_EQ(
+        container().read(communitySearchResultsProvider), CommunitySearchState::data(std::nullopt));
+}
+
+TEST_F(CommunityFeedTest, ReactionsRollBackOnlyWhenTheSendFailsAndViewsCountOncePerHolder)
+{
+    std::unique_ptr<BackendClient> author;
+    const QString post = othersPost(author);
+    const auto keep = container().listen(postReactionsProvider(post),
+        [](const std::optional<PostReactionsState>&, const PostReactionsState&) {});
+    const auto reactions = container().notifier(postReactionsProvider(post));
+    const auto toggle = [&] {
+        Task<ReactionToggleResult> t = reactions->toggleReaction();
+        EXPECT_TRUE(pumpUntilReady(t, 20000));
+        pump();
+        return t.isReady() ? t.result() : ReactionToggleResult::notAllowed;
+    };
+    using State = PostReactionsState;
+    EXPECT_EQ(toggle(), ReactionToggleResult::applied);
+    EXPECT_EQ(reactions->state(), (State { { { "fire", 1 } }, ReactionType::fire, false }));
+    Task<std::shared_ptr<LocalCommunityCache>> opening
+        = container().readFuture(localCommunityCacheProvider);
+    settle(opening);
+    EXPECT_EQ(opening.result()->getCachedUserReaction(post), ReactionType::fire);
+    EXPECT_EQ(toggle(), ReactionToggleResult::applied);
+    EXPECT_EQ(reactions->state(), (State { {}, std::nullopt, false }));
+    EXPECT_FALSE(opening.result()->getCachedUserReaction(post));
+
+    // Offline the send fails: the state goes back and nothing is reported.
+    online = false;
+    EXPECT_EQ(toggle(), ReactionToggleResult::applied);
+    EXPECT_EQ(reactions->state(), (State { {}, std::nullopt, false }));
+    online = true;
+
+    // The author blocks this user: the backend refuses, the state goes back.
+    const QString handle = QStringLiteral("h") + userId.left(8);
+    Task<Json> named = client().rpc(
+        QStringLiteral("set_user_handle"), Json { { "p_handle", handle.toStdString() } });
+    settle(named);
+    Task<Json> blocked = author->rpc(
+        QStringLiteral("block_user_by_handle"), Json { { "p_handle", handle.toStdString() } });
+    settle(blocked);
+    EXPECT_EQ(toggle(), ReactionToggleResult::refused);
+    EXPECT_EQ(reactions->state(), (State { {}, std::nullopt, false }));
+
+    // One view per detail holder, however often it is read while alive (a post no reaction
+    // holder follows, so its detail holder goes when unwatched).
+    std::unique_ptr<BackendClient> secondAuthor;
+    const QString opened = othersPost(secondAuthor);
+    control("DELETE", "/journal");
+    const auto shownViews = [&] {
+        const PostDetailState s = container().read(communityPostDetailProvider(opened));
+        return s.value() && *s.value() ? (*s.value())->viewCount() : -1;
+    };
+    {
+        const auto watch = container().listen(communityPostDetailProvider(opened),
+            [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+        pumpUntil([&] { return shownViews() == 1; });
+        (void)container().read(communityPostDetailProvider(opened));
+        pump();
+        EXPECT_EQ(rpcRequests("increment_post_views"), 1u);
+        EXPECT_EQ(shownViews(), 1);
+    }
+    pump();
+    const auto again = container().listen(communityPostDetailProvider(opened),
+        [](const std::optional<PostDetailState>&, const PostDetailState&) {});
+    pumpUntil([&] { return rpcRequests("increment_post_views") == 2; });
+    EXPECT_EQ(rpcRequests("increment_post_views"), 2u);
+}
+
+TEST_F(CommunityFeedTest, ProfilesPublishedPostsAndThumbnailPlays)
+{
+    seed(21);
+    control("POST", "/sql",
+        Json { { "sql",
+            QStringLiteral("UPDATE public.community_posts SET moderation_state = 'hidden' WHERE "
+                           "author_id = '%1' AND title = 'p21'")
+                .arg(userId)
+                .toStdString() } });
+    const auto settleFuture = [&](auto provider) {
+        const auto held = container().listen(provider, [](const auto&, const auto&) {});
+        auto t = container().readFuture(provider);
+        EXPECT_TRUE(pumpUntilReady(t, 20000));
+        drainMicrotasks();
+        return t.result();
+    };
+    Task<Json> named = client().rpc(QStringLiteral("set_user_handle"),
+        Json { { "p_handle", (QStringLiteral("p") + userId.left(8)).toStdString() } });
+    settle(named);
+    // The own profile counts live community posts, whatever its row says.
+    const std::optional<UserProfileData> own = settleFuture(userProfileProvider(userId));
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->strategyCount, 21);
+    EXPECT_FALSE(settleFuture(userProfileProvider(QStringLiteral("nobody_here_x"))));
+
+    // Own posts include the hidden one; a page of twenty, then the rest.
+    const auto keep = container().listen(userPublishedPostsProvider(userId),
+        [](const std::optional<PublishedPostsState>&, const PublishedPostsState&) {});
+    const auto posts = container().notifier(userPublishedPostsProvider(userId));
+    pumpUntil([&] { return posts->state().value().has_value(); });
+    ASSERT_EQ(posts->state().value()->size(), 20u);
+    EXPECT_EQ(posts->state().value()->front().moderationState(), ModerationState::hidden);
+    settle(posts->loadMore());
+    EXPECT_EQ(posts->state().value()->size(), 21u);
+    settle(posts->loadMore());
+    EXPECT_EQ(posts->state().value()->size(), 21u); // an empty page changes nothing
+    const QString first = posts->state().value()->front().id();
+    posts->incrementShareCount(first);
+    EXPECT_EQ(posts->state().value()->front().shareCount(), 1);
+
+    // Thumbnail plays: a batch asks only for what memory lacks.
+    control("DELETE", "/journal");
+    const auto ids = std::make_shared<const QStringList>(QStringList { first });
+    EXPECT_TRUE(settleFuture(loadThumbnailStrategiesProvider(ids)));
+    EXPECT_EQ(feedRequests(), 1u);
+    EXPECT_TRUE(container().read(thumbnailStrategyCacheProvider).find(first));
+    const auto again = std::make_shared<const QStringList>(QStringList { first });
+    EXPECT_TRUE(settleFuture(loadThumbnailStrategiesProvider(again)));
+    EXPECT_EQ(feedRequests(), 1u);
+    EXPECT_EQ(settleFuture(thumbnailStrategyProvider(first)), JsonMap());
+    EXPECT_EQ(feedRequests(), 1u);
+    online = false;
+    EXPECT_FALSE(settleFuture(thumbnailStrategyProvider(QStringLiteral("not-a-post"))));
+}
+
+} // namespace
+} // namespace velmora::testing
