@@ -60,8 +60,9 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? (m_right ? QStringLiteral("Right") : QStringLiteral("Left"))
-                                         : QString();
+        return kind == QAccessible::Name
+            ? (m_right ? QStringLiteral("Right") : QStringLiteral("Left"))
+            : QString();
     }
     void setText(QAccessible::Text, const QString&) override { }
     QRect rect() const override
