@@ -41,6 +41,7 @@
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
+#include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/editor/editor_body_ports.h"
@@ -386,6 +387,7 @@ int runApplication(int argc, char** argv)
             RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
             SettingsScreen::registerRoute();
+            AuthScreen::registerRoute();
             HelpCentreScreen::registerRoute();
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();

@@ -26,6 +26,7 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
+#include "scene_auth.h"
 #include "shot_groups.h"
 #include "shot_settle.h"
 
@@ -40,18 +41,6 @@
 using namespace velmora;
 
 namespace {
-
-class SceneAuth final : public Auth {
-public:
-    explicit SceneAuth(AuthState state)
-        : m_state(std::move(state))
-    {
-    }
-    Task<AuthState> build() override { return Task<AuthState>::ready(m_state); }
-
-private:
-    AuthState m_state;
-};
 
 template<typename T> T wait(Task<T> task)
 {
@@ -98,7 +87,7 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         const AuthState auth = account ? accountState() : AuthState::signedOut();
         std::vector<state::Override> overrides;
         overrides.push_back(
-            authProvider.overrideWith([auth] { return std::make_shared<SceneAuth>(auth); }));
+            authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();

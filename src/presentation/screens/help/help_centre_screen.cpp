@@ -46,7 +46,6 @@ constexpr char32_t searchOff = 0xEA76;
 constexpr char32_t supportAgent = 0xF0E2;
 constexpr char32_t school = 0xE80C;
 constexpr char32_t chevronRight = 0xE5CC;
-constexpr char32_t arrowBack = 0xE5C4;
 constexpr char32_t check = 0xE5CA;
 
 QString glyph(char32_t code)
@@ -443,14 +442,7 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
     auto* bar = new QWidget(this);
     auto* barLine = new QHBoxLayout(bar);
     barLine->setContentsMargins(8, 8, 16, 8);
-    auto* back = new QToolButton(bar);
-    back->setObjectName(QStringLiteral("backButton"));
-    back->setFont(iconFont(24));
-    back->setText(glyph(arrowBack));
-    back->setAutoRaise(true);
-    back->setToolTip(browserText("navigation.back"));
-    back->setCursor(Qt::PointingHandCursor);
-    QObject::connect(back, &QToolButton::clicked, this, [this] { leaveScreen(*m_router); });
+    auto* back = makeBackButton(bar, [this] { leaveScreen(*m_router); });
     barLine->addWidget(back);
     m_title = new QLabel(bar);
     m_title->setFont(theme.texts.titleLarge.font());

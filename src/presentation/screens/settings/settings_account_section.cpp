@@ -151,7 +151,7 @@ void SettingsAccountSection::rebuild()
     if (unverified) {
         auto* resend = new QPushButton(settingsText("settings.account.resend"));
         resend->setObjectName(QStringLiteral("resendButton"));
-        resend->setFlat(true);
+        resend->setProperty("buttonKind", QStringLiteral("text"));
         resend->setCursor(Qt::PointingHandCursor);
         QObject::connect(
             resend, &QPushButton::clicked, this, [this] { runDetached(resendVerification()); });

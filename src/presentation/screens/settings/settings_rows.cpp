@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -30,6 +31,20 @@ QString settingsText(const char* keyPath, const QString& name, const QString& va
 void runDetached(Task<void> task)
 {
     task.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
+{
+    constexpr char32_t arrowBack = 0xE5C4;
+    auto* back = new QToolButton(parent);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFont(iconFont(24));
+    back->setText(QString::fromUcs4(&arrowBack, 1));
+    back->setAutoRaise(true);
+    back->setToolTip(browserText("navigation.back"));
+    back->setCursor(Qt::PointingHandCursor);
+    QObject::connect(back, &QToolButton::clicked, back, std::move(onBack));
+    return back;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 namespace velmora {
@@ -56,6 +57,9 @@ QString settingsText(const char* keyPath, const QString& name, const QString& va
 
 // Lets an action started by a click run on; it reports its own failures.
 void runDetached(Task<void> task);
+
+// The back arrow of a pushed page's title bar ("Back"); a press runs `onBack`.
+QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack);
 
 // One row of a settings card: a leading icon, a title, an optional subtitle (a second line in
 // its own colour when given) and a trailing control or chevron. A press and release on the

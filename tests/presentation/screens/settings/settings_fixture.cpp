@@ -36,9 +36,10 @@ void SettingsScreenTest::TearDown()
     RoutedScreenTest::TearDown();
 }
 
-void SettingsScreenTest::openAsCoach(AuthState auth, const QString& location)
+void SettingsScreenTest::openAsCoach(std::optional<AuthState> auth, const QString& location)
 {
-    useAuth(std::move(auth));
+    if (auth)
+        useAuth(std::move(*auth));
     startUp();
     await(valueOf(storageRepositoryProvider)
               ->metadata()

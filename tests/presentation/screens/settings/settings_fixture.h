@@ -58,7 +58,8 @@ protected:
     }
 
     // A coach with the library open (as the bottom bar's "Profile" finds them) on `location`.
-    void openAsCoach(AuthState auth, const QString& location);
+    // Without a state the authentication holder given so far stays.
+    void openAsCoach(std::optional<AuthState> auth, const QString& location);
 
     // Every shown label's text under `root`, in tree order.
     static QStringList shownTexts(const QWidget* root);
