@@ -2,6 +2,7 @@
 
 #include "activities/bootstrap.h"
 #include "app/main_window.h"
+#include "app/walk/walk_driver.h"
 #include "core/app_version.h"
 #include "core/async/draining_application.h"
 #include "core/async/scheduler.h"
@@ -42,13 +43,16 @@
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
+#include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/role_selection_screen.h"
+#include "presentation/screens/settings/settings_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/services/lifecycle_save_guard.h"
@@ -398,6 +402,9 @@ int runApplication(int argc, char** argv)
             ActivitySelectionScreen::registerRoute();
             RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
+            SettingsScreen::registerRoute();
+            AuthScreen::registerRoute();
+            HelpCentreScreen::registerRoute();
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();
@@ -440,8 +447,16 @@ int runApplication(int argc, char** argv)
             window->setCentralWidget(new VelmoraApp(container, std::move(hooks)));
             afterNextFrame(*window, [windowShown] { windowShown.complete(); });
         });
+        // Walks drive the real window by lines on standard input; never on by default.
+        std::unique_ptr<walk::WalkDriver> walkDriver;
+        if (walk::WalkDriver::enabled()) {
+            walkDriver = std::make_unique<walk::WalkDriver>(
+                window.get(), [&router] { return router.get(); });
+            walkDriver->listenToStandardInput();
+        }
         window->show();
         const int code = application.exec();
+        walkDriver.reset();
         window.reset();
         SupabaseClientService::shutdown();
         if (signIn)

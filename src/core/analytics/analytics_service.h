@@ -51,6 +51,8 @@ public:
     virtual Task<void> onTerminating(bool terminal);
     // "sync_failed" with the failure state.
     virtual void trackSyncFailed(SyncFailureState state);
+    // Marks that the signed-in account was created on this installation; nothing by default.
+    virtual void markAccountCreatedHere() { }
 };
 
 } // namespace velmora

@@ -48,6 +48,10 @@ std::optional<BackendUser> backendUserOf(const Json& user)
     if (user.contains("email") && user["email"].is_string()) {
         out.email = QString::fromStdString(user["email"].get<std::string>());
     }
+    if (const auto meta = user.find("user_metadata"); meta != user.end() && meta->is_object()) {
+        if (const auto name = meta->find("display_name"); name != meta->end() && name->is_string())
+            out.displayName = QString::fromStdString(name->get<std::string>());
+    }
     out.isAnonymous = user.value("is_anonymous", false) == true;
     out.emailConfirmed
         = user.contains("email_confirmed_at") && user["email_confirmed_at"].is_string();

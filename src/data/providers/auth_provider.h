@@ -29,6 +29,8 @@ enum class AuthStatus { unknown, anonymous, unauthenticated, unverified, authent
 struct BackendUser {
     QString id;
     QString email;
+    // The user metadata's "display_name", when it holds a text.
+    std::optional<QString> displayName {};
     bool isAnonymous = false;
     bool emailConfirmed = false;
 

@@ -4,6 +4,7 @@
 #include <QToolButton>
 
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -27,6 +28,59 @@ enum class FaqCategory {
 // The names in routes and analytics: "coach_home", "getting_started" ...
 QString helpSourceWireName(HelpSource source);
 QString faqCategoryWireName(FaqCategory category);
+
+// The questions of the help centre, in catalogue order.
+enum class FaqQuestion {
+    createStrategy,
+    addPlayers,
+    otherSports,
+    objectTypes,
+    drawingTools,
+    playerCustom,
+    multiSelect,
+    objectScale,
+    halfField,
+    undoRedo,
+    keyboard,
+    createAnimations,
+    ballMagnetism,
+    animationSpeed,
+    branches,
+    frameDuration,
+    visibility,
+    share,
+    import,
+    playersEdit,
+    templates,
+    templateGroups,
+    folders,
+    cloudSync,
+    exportOptions,
+    community,
+    switchRole,
+    backup,
+    theme,
+    security,
+    language,
+};
+
+// One entry of the catalogue in the current language.
+struct FAQItem {
+    FaqQuestion id;
+    QString question;
+    QString answer;
+    FaqCategory category;
+    char32_t icon = 0;
+};
+
+// "create_strategy", "add_players" ...
+QString faqQuestionWireName(FaqQuestion question);
+// The 31 entries in the current language, in catalogue order.
+std::vector<FAQItem> faqItems();
+// "Getting started", "Editor tools" ... in the current language.
+QString faqCategoryName(FaqCategory category);
+// The category whose wire name is `text`; none for any other text and for none.
+std::optional<FaqCategory> faqCategoryFrom(const std::optional<QString>& text);
 
 // "/help-centre", with "topic=" and the topic's name when given and "back=lessons" from the
 // discover screen.

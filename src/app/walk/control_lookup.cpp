@@ -1,0 +1,198 @@
+#include "app/walk/control_lookup.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+
+#include <vector>
+
+namespace velmora::walk {
+
+namespace {
+
+// What a user reads on a button: its text without the mnemonic marks.
+QString withoutMnemonic(QString text)
+{
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+QString plain(const QString& text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    return QTextDocumentFragment::fromHtml(text).toPlainText();
+}
+
+bool reads(const QString& shown, const QString& text)
+{
+    return !shown.isEmpty() && shown.trimmed() == text;
+}
+
+// The texts a user may name a widget by, in the order they are read.
+bool widgetReads(const QWidget* widget, const QString& text)
+{
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        if (reads(withoutMnemonic(button->text()), text))
+            return true;
+    } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+        if (reads(plain(label->text()), text))
+            return true;
+    } else if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+        if (reads(line->text(), text) || reads(line->placeholderText(), text))
+            return true;
+    } else if (const auto* edit = qobject_cast<const QTextEdit*>(widget)) {
+        if (reads(edit->placeholderText(), text))
+            return true;
+    } else if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+        if (reads(edit->placeholderText(), text))
+            return true;
+    } else if (const auto* box = qobject_cast<const QComboBox*>(widget)) {
+        if (reads(box->currentText(), text))
+            return true;
+    } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+        if (reads(withoutMnemonic(group->title()), text))
+            return true;
+    }
+    return reads(widget->accessibleName(), text) || reads(widget->toolTip(), text);
+}
+
+bool isInput(const QWidget* widget)
+{
+    return qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QLineEdit*>(widget)
+        || qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget)
+        || qobject_cast<const QComboBox*>(widget) || widget->focusPolicy() != Qt::NoFocus;
+}
+
+bool usable(const QWidget* widget)
+{
+    return widget->isVisible() && widget->isEnabled() && !widget->window()->isHidden();
+}
+
+// True when a press at `centre` (widget coordinates) reaches `widget` or one of its children
+// (a label inside a row counts: its press travels on to the row).
+bool uncovered(QWidget* widget, QPoint centre)
+{
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, centre);
+    QWidget* top = window->childAt(at);
+    if (!top)
+        top = window;
+    return top == widget || widget->isAncestorOf(top);
+}
+
+struct Candidate {
+    ControlHit hit;
+    int rank = 0;
+};
+
+// Accessible children without widgets of their own: the painted parts of a control.
+void collectAccessible(QWidget* widget, const QString& text, std::vector<Candidate>& found)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return;
+    const int count = face->childCount();
+    for (int i = 0; i < count; ++i) {
+        QAccessibleInterface* child = face->child(i);
+        if (!child || !child->isValid() || (child->object() && child->object() != widget))
+            continue;
+        const QAccessible::State state = child->state();
+        if (state.invisible || state.disabled)
+            continue;
+        if (!reads(child->text(QAccessible::Name), text)
+            && !reads(child->text(QAccessible::Description), text))
+            continue;
+        const QRect global = child->rect();
+        if (global.isEmpty())
+            continue;
+        const QRect rect(widget->mapFromGlobal(global.topLeft()), global.size());
+        const bool open = uncovered(widget, rect.center());
+        found.push_back({ { widget, rect }, (open ? 4 : 0) + 2 });
+    }
+}
+
+std::vector<Candidate> candidates(QWidget* root, const QString& text)
+{
+    std::vector<Candidate> found;
+    if (!root)
+        return found;
+    QList<QWidget*> widgets { root };
+    widgets += root->findChildren<QWidget*>();
+    for (QWidget* widget : widgets) {
+        if (!usable(widget))
+            continue;
+        collectAccessible(widget, text, found);
+        if (!widgetReads(widget, text))
+            continue;
+        const QRect rect = widget->rect();
+        const bool open = uncovered(widget, rect.center());
+        found.push_back({ { widget, rect }, (open ? 4 : 0) + (isInput(widget) ? 2 : 0) });
+    }
+    return found;
+}
+
+} // namespace
+
+std::optional<ControlHit> findControl(QWidget* root, const QString& text)
+{
+    const QString wanted = text.trimmed();
+    if (wanted.isEmpty())
+        return std::nullopt;
+    const std::vector<Candidate> found = candidates(root, wanted);
+    const Candidate* best = nullptr;
+    for (const Candidate& candidate : found) {
+        if (!best || candidate.rank > best->rank)
+            best = &candidate;
+    }
+    if (!best)
+        return std::nullopt;
+    return best->hit;
+}
+
+bool clickControl(QWidget* root, const QString& text)
+{
+    const std::optional<ControlHit> hit = findControl(root, text);
+    if (!hit || !hit->widget)
+        return false;
+    QWidget* widget = hit->widget;
+    const QPoint centre = hit->rect.center();
+    // Delivered as the window system would: to the deepest widget under the point.
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, centre);
+    QPointer<QWidget> receiver = window->childAt(inWindow);
+    if (!receiver || !(receiver == widget || widget->isAncestorOf(receiver)))
+        receiver = widget;
+    const QPointF local = receiver->mapFrom(window, inWindow);
+    const QPointF global = window->mapToGlobal(inWindow);
+    QMouseEvent press(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    // A click gives the focus to a widget that takes it by click, as the window system's
+    // press does (a hand-built event skips that step in an inactive window).
+    for (QWidget* at = receiver; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
+        if (at->focusPolicy() & Qt::ClickFocus) {
+            at->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+    }
+    QApplication::sendEvent(receiver, &press);
+    if (!receiver)
+        return true;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &release);
+    return true;
+}
+
+} // namespace velmora::walk

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+namespace velmora::walk {
+
+// The shown, enabled control a user reads as `text` (its text, placeholder, accessible name or
+// tooltip), searched under `root` including accessible children of painted controls. Empty when
+// none. Among several, one not covered by another widget at its centre wins, then an input or
+// button over a plain label, then the first in tree order. UI thread.
+struct ControlHit {
+    QPointer<QWidget> widget;
+    QRect rect; // in widget coordinates
+};
+std::optional<ControlHit> findControl(QWidget* root, const QString& text);
+
+// Press and release the primary button at the centre of the control, by hand-built QMouseEvents
+// sent with QApplication::sendEvent. False when no such control is shown.
+bool clickControl(QWidget* root, const QString& text);
+
+} // namespace velmora::walk

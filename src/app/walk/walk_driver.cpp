@@ -1,0 +1,227 @@
+#include "app/walk/walk_driver.h"
+
+#include "app/walk/control_lookup.h"
+#include "core/json.h"
+#include "presentation/routing/app_router.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QSocketNotifier>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace velmora::walk {
+
+namespace {
+
+constexpr Scheduler::Milliseconds kPollInterval { 100 };
+
+void writeLine(const QString& line)
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString quoted(const QString& text)
+{
+    return QString::fromStdString(nlohmann::json(text.toStdString()).dump());
+}
+
+void sendKey(QWidget* target, int key, Qt::KeyboardModifiers modifiers, const QString& text)
+{
+    QPointer<QWidget> receiver(target);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(receiver, &press);
+    if (!receiver)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(receiver, &release);
+}
+
+} // namespace
+
+bool WalkDriver::enabled()
+{
+    return qEnvironmentVariable("VELMORA_WALK") == QStringLiteral("1");
+}
+
+WalkDriver::WalkDriver(QWidget* window, RouterLookup router, Answer answer)
+    : m_window(window)
+    , m_router(std::move(router))
+    , m_answer(answer ? std::move(answer) : Answer(writeLine))
+{
+}
+
+WalkDriver::~WalkDriver()
+{
+    *m_alive = false;
+}
+
+void WalkDriver::listenToStandardInput()
+{
+    m_notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
+    QObject::connect(m_notifier, &QSocketNotifier::activated, this, [this] { readInput(); });
+}
+
+void WalkDriver::readInput()
+{
+    char chunk[4096];
+    const ssize_t count = ::read(STDIN_FILENO, chunk, sizeof chunk);
+    if (count <= 0) {
+        // The walk closed its end: nothing more comes.
+        m_notifier->setEnabled(false);
+        return;
+    }
+    m_buffer.append(chunk, count);
+    for (qsizetype end = m_buffer.indexOf('\n'); end >= 0; end = m_buffer.indexOf('\n')) {
+        const QString line = QString::fromUtf8(m_buffer.left(end)).trimmed();
+        m_buffer.remove(0, end + 1);
+        if (!line.isEmpty())
+            feed(line);
+    }
+}
+
+void WalkDriver::feed(const QString& line)
+{
+    m_lines.push_back(line);
+    if (!m_running)
+        runNext();
+}
+
+void WalkDriver::runNext()
+{
+    if (m_lines.empty()) {
+        m_running = false;
+        return;
+    }
+    m_running = true;
+    const QString line = m_lines.front();
+    m_lines.pop_front();
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    const QString command = space < 0 ? line : line.left(space);
+    const QString rest = space < 0 ? QString() : line.mid(space + 1);
+    try {
+        run(command, rest);
+    } catch (const std::exception& error) {
+        finish(QStringLiteral("fail ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void WalkDriver::finish(const QString& answer)
+{
+    m_answer(answer);
+    // The next command after the current event's work, so the answer's effects settle first.
+    const auto alive = m_alive;
+    Scheduler::current().singleShot(Scheduler::Milliseconds { 0 }, [this, alive] {
+        if (*alive)
+            runNext();
+    });
+}
+
+QWidget* WalkDriver::focusTarget() const
+{
+    if (QWidget* focused = QApplication::focusWidget())
+        return focused;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() ? modal->focusWidget() : modal;
+    if (m_window && m_window->focusWidget())
+        return m_window->focusWidget();
+    return m_window;
+}
+
+void WalkDriver::run(const QString& command, const QString& rest)
+{
+    if (!m_window) {
+        finish(QStringLiteral("fail no window"));
+        return;
+    }
+    if (command == QStringLiteral("click")) {
+        finish(clickControl(m_window, rest) ? QStringLiteral("ok")
+                                            : QStringLiteral("fail no shown control ") + rest);
+    } else if (command == QStringLiteral("type")) {
+        QWidget* target = focusTarget();
+        if (!target) {
+            finish(QStringLiteral("fail nothing has the focus"));
+            return;
+        }
+        for (const QChar c : rest)
+            sendKey(target, 0, Qt::NoModifier, QString(c));
+        finish(QStringLiteral("ok"));
+    } else if (command == QStringLiteral("key")) {
+        const QKeySequence sequence(rest);
+        if (sequence.isEmpty()) {
+            finish(QStringLiteral("fail unknown key ") + rest);
+            return;
+        }
+        const QKeyCombination combination = sequence[0];
+        const int key = combination.key();
+        QString text;
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            text = QStringLiteral("\r");
+        else if (key == Qt::Key_Tab)
+            text = QStringLiteral("\t");
+        else if (key == Qt::Key_Space)
+            text = QStringLiteral(" ");
+        sendKey(focusTarget(), key, combination.keyboardModifiers(), text);
+        finish(QStringLiteral("ok"));
+    } else if (command == QStringLiteral("wait")) {
+        const qsizetype space = rest.lastIndexOf(QLatin1Char(' '));
+        bool ok = false;
+        const double seconds = space < 0 ? 0 : rest.mid(space + 1).toDouble(&ok);
+        if (!ok) {
+            finish(QStringLiteral("fail wait needs TEXT SECONDS"));
+            return;
+        }
+        poll(rest.left(space),
+            QDateTime::currentMSecsSinceEpoch() + static_cast<qint64>(seconds * 1000));
+    } else if (command == QStringLiteral("location")) {
+        routing::AppRouter* router = m_router ? m_router() : nullptr;
+        finish(router ? QStringLiteral("ok ") + router->currentLocation()
+                      : QStringLiteral("fail no router"));
+    } else if (command == QStringLiteral("shot")) {
+        finish(m_window->grab().save(rest) ? QStringLiteral("ok")
+                                           : QStringLiteral("fail cannot write ") + rest);
+    } else if (command == QStringLiteral("clipboard")) {
+        finish(QStringLiteral("ok ") + quoted(QGuiApplication::clipboard()->text()));
+    } else if (command == QStringLiteral("push")) {
+        routing::AppRouter* router = m_router ? m_router() : nullptr;
+        if (!router) {
+            finish(QStringLiteral("fail no router"));
+            return;
+        }
+        const qsizetype space = rest.indexOf(QLatin1Char(' '));
+        const QString location = space < 0 ? rest : rest.left(space);
+        std::any extra;
+        if (space >= 0)
+            extra = nlohmann::json::parse(rest.mid(space + 1).toStdString());
+        router->push(location, std::move(extra));
+        finish(QStringLiteral("ok"));
+    } else {
+        finish(QStringLiteral("fail unknown command ") + command);
+    }
+}
+
+void WalkDriver::poll(QString text, qint64 deadline)
+{
+    if (m_window && findControl(m_window, text)) {
+        finish(QStringLiteral("ok"));
+        return;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() >= deadline) {
+        finish(QStringLiteral("fail not shown ") + text);
+        return;
+    }
+    const auto alive = m_alive;
+    m_timer = Scheduler::current().singleShot(kPollInterval, [this, alive, text, deadline] {
+        if (*alive)
+            poll(text, deadline);
+    });
+}
+
+} // namespace velmora::walk

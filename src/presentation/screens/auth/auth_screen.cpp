@@ -1,0 +1,323 @@
+#include "presentation/screens/auth/auth_screen.h"
+
+#include "core/analytics/analytics_service.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/biometric_providers.h"
+#include "data/services/auth/auth_service.h"
+#include "data/services/auth/biometric_service.h"
+#include "data/services/crypto/key_manager.h"
+#include "domain/auth/quick_unlock_method.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/auth/auth_fields.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t fingerprint = 0xE90D;
+
+QString encoded(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QString quickUnlockLabel(QuickUnlockMethod method)
+{
+    switch (method) {
+    case QuickUnlockMethod::windowsHello:
+        return QStringLiteral("Windows Hello");
+    case QuickUnlockMethod::faceId:
+        return QStringLiteral("Face ID");
+    case QuickUnlockMethod::touchId:
+        return QStringLiteral("Touch ID");
+    case QuickUnlockMethod::deviceLock:
+        break;
+    }
+    return browserText("auth.quickUnlock.deviceLock");
+}
+
+QLabel* centred(const QString& text, const TextStyle& style, bool bold, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = style.font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+SignInForm::SignInForm(state::ProviderContainer& container, routing::AppRouter& router,
+    Options options, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_options(std::move(options))
+{
+    setObjectName(QStringLiteral("SignInForm"));
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    column->addWidget(
+        centred(browserText("auth.welcomeBack"), theme.texts.headlineSmall, true, this));
+    auto* subtitle
+        = centred(browserText("auth.signInSubtitle"), theme.texts.bodyMedium, false, this);
+    subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name()));
+    column->addWidget(subtitle);
+    m_banner = new AuthErrorBanner(this);
+    m_banner->setOnDismiss([this] { m_banner->setError(std::monostate {}); });
+    column->addWidget(m_banner);
+    m_email = new EmailField(
+        { .extraValidator = {},
+            .onSubmitted = [this](const QString&) { m_password->lineEdit()->setFocus(); } },
+        this);
+    if (m_options.initialEmail)
+        m_email->setText(*m_options.initialEmail);
+    column->addWidget(m_email);
+    m_password
+        = new PasswordField({ .label = std::nullopt,
+                                .validator = [](const QString& value) -> std::optional<QString> {
+                                    if (value.trimmed().isEmpty())
+                                        return browserText("auth.passwordRequired");
+                                    return std::nullopt;
+                                },
+                                .onChanged = {},
+                                .onSubmitted = [this](const QString&) { runDetached(signIn()); } },
+            this);
+    column->addWidget(m_password);
+    m_forgot = new QPushButton(browserText("auth.forgotPassword"), this);
+    m_forgot->setProperty("buttonKind", QStringLiteral("text"));
+    m_forgot->setCursor(Qt::PointingHandCursor);
+    QObject::connect(m_forgot, &QPushButton::clicked, this, [this] { forgotPassword(); });
+    column->addWidget(m_forgot, 0, Qt::AlignRight);
+    m_signIn = new QPushButton(browserText("auth.signIn"), this);
+    m_signIn->setObjectName(QStringLiteral("signInButton"));
+    m_signIn->setProperty("emphasised", true);
+    m_signIn->setMinimumHeight(44);
+    m_signIn->setCursor(Qt::PointingHandCursor);
+    QObject::connect(m_signIn, &QPushButton::clicked, this, [this] { runDetached(signIn()); });
+    column->addWidget(m_signIn);
+
+    m_quickUnlockRow = new QWidget(this);
+    auto* quick = new QVBoxLayout(m_quickUnlockRow);
+    quick->setContentsMargins(0, 0, 0, 0);
+    auto* divider = new QHBoxLayout;
+    const auto rule = [this] {
+        auto* line = new QFrame(m_quickUnlockRow);
+        line->setFrameShape(QFrame::HLine);
+        return line;
+    };
+    divider->addWidget(rule(), 1);
+    divider->addWidget(new QLabel(browserText("auth.orContinueWith"), m_quickUnlockRow));
+    divider->addWidget(rule(), 1);
+    quick->addLayout(divider);
+    m_quickUnlock = new QPushButton(m_quickUnlockRow);
+    m_quickUnlock->setObjectName(QStringLiteral("quickUnlockButton"));
+    m_quickUnlock->setMinimumHeight(44);
+    m_quickUnlock->setProperty("buttonKind", QStringLiteral("outlined"));
+    m_quickUnlock->setCursor(Qt::PointingHandCursor);
+    QObject::connect(m_quickUnlock, &QPushButton::clicked, this,
+        [this] { runDetached(signInWithQuickUnlock()); });
+    quick->addWidget(m_quickUnlock);
+    column->addWidget(m_quickUnlockRow);
+    column->addStretch(1);
+    rebuildNow();
+}
+
+void SignInForm::rebuild()
+{
+    clearWatches();
+    const auto auth = watch(authProvider);
+    const bool available = auth.hasValue() && auth.value()->biometricAvailable;
+    m_quickUnlockRow->setVisible(available);
+    if (available) {
+        const auto method = watch(quickUnlockMethodProvider);
+        const QuickUnlockMethod shown
+            = method.hasValue() ? *method.value() : QuickUnlockMethod::deviceLock;
+        m_quickUnlock->setText(browserText(
+            "auth.useQuickUnlock", { { QStringLiteral("method"), quickUnlockLabel(shown) } }));
+        QPixmap mark(20, 20);
+        mark.fill(Qt::transparent);
+        QPainter painter(&mark);
+        paintIcon(painter, QRectF(0, 0, 20, 20), fingerprint, currentTheme().scheme.primary, 20);
+        painter.end();
+        m_quickUnlock->setIcon(QIcon(mark));
+    }
+}
+
+void SignInForm::setLoading(bool loading)
+{
+    m_loading = loading;
+    for (QWidget* control :
+        std::initializer_list<QWidget*> { m_email, m_password, m_forgot, m_signIn, m_quickUnlock })
+        control->setEnabled(!loading);
+    m_signIn->setText(loading ? QStringLiteral("…") : browserText("auth.signIn"));
+}
+
+void SignInForm::forgotPassword()
+{
+    m_router->push(QStringLiteral("/auth/reset-password?email=")
+        + encoded(AuthService::normalizeEmail(m_email->text())));
+}
+
+Task<void> SignInForm::signIn()
+{
+    if (m_loading)
+        co_return;
+    const bool emailBad = m_email->validate().has_value();
+    const bool passwordBad = m_password->validate().has_value();
+    if (emailBad || passwordBad)
+        co_return;
+    setLoading(true);
+    m_banner->setError(std::monostate {});
+    const auto shown = stillShown();
+    const QString email = AuthService::normalizeEmail(m_email->text());
+    const QString password = m_password->text();
+    try {
+        const auto biometric = container().read(biometricServiceProvider);
+        const bool capable = biometric ? co_await biometric->canAuthenticate() : false;
+        const auto auth = container().notifier(authProvider);
+        co_await auth->signInWithEmail(email, password);
+        const QString back = m_options.returnPath.value_or(QString());
+        if (shown && container().read(needsEmailVerificationProvider)) {
+            m_router->go(QStringLiteral("/auth/verify-email?email=") + encoded(email)
+                + QStringLiteral("&return=")
+                + encoded(m_options.returnPath.value_or(QStringLiteral("/settings"))));
+        } else {
+            const auto keys = auth->authService() ? auth->authService()->keyManager() : nullptr;
+            bool offer = false;
+            if (capable && keys) {
+                const bool hasKey = co_await keys->hasConvenienceKey();
+                const bool offered = hasKey ? true : co_await keys->hasBiometricOfferFlag();
+                offer = !hasKey && !offered;
+            }
+            if (offer) {
+                co_await keys->setBiometricOfferFlag();
+                if (shown)
+                    m_router->go(QStringLiteral("/auth/biometric-setup?return=")
+                        + encoded(m_options.returnPath.value_or(QStringLiteral("/coach"))));
+            } else if (shown) {
+                track(
+                    QStringLiteral("sign_in"), nlohmann::ordered_json { { "method", "password" } });
+                if (m_options.onSuccess)
+                    m_options.onSuccess();
+            }
+        }
+    } catch (...) {
+        if (shown)
+            m_banner->setError(std::current_exception());
+    }
+    if (shown)
+        setLoading(false);
+}
+
+Task<void> SignInForm::signInWithQuickUnlock()
+{
+    if (m_loading)
+        co_return;
+    setLoading(true);
+    m_banner->setError(std::monostate {});
+    const auto shown = stillShown();
+    try {
+        co_await container().notifier(authProvider)->signInWithBiometric();
+        if (shown) {
+            track(QStringLiteral("sign_in"), nlohmann::ordered_json { { "method", "biometric" } });
+            if (m_options.onSuccess)
+                m_options.onSuccess();
+        }
+    } catch (...) {
+        if (shown)
+            m_banner->setError(std::current_exception());
+    }
+    if (shown)
+        setLoading(false);
+}
+
+AuthScreen::AuthScreen(state::ProviderContainer& container, routing::AppRouter& router,
+    std::optional<QString> returnPath, std::optional<QString> email, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_returnPath(std::move(returnPath))
+{
+    setObjectName(QStringLiteral("AuthScreen"));
+    setAutoFillBackground(true);
+    const AppTheme& theme = currentTheme();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* bar = new QWidget(this);
+    auto* barLine = new QHBoxLayout(bar);
+    barLine->setContentsMargins(8, 8, 16, 8);
+    if (m_returnPath) {
+        const QString target = *m_returnPath;
+        auto* back = makeBackButton(bar, [this, target] { m_router->go(target); });
+        barLine->addWidget(back);
+    }
+    auto* title = new QLabel(browserText("auth.account"), bar);
+    title->setFont(theme.texts.titleLarge.font());
+    barLine->addWidget(title, 1);
+    outer->addWidget(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("authScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral(
+        "#authScroll, #authScroll > QWidget > QWidget { background: transparent; }"));
+    auto* centring = new QWidget;
+    auto* line = new QHBoxLayout(centring);
+    line->addStretch(1);
+    m_form = new SignInForm(container, router,
+        { .returnPath = m_returnPath,
+            .onSuccess = [this] { handleAuthSuccess(); },
+            .initialEmail = std::move(email) },
+        centring);
+    m_form->setMaximumWidth(480);
+    m_form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    line->addWidget(m_form, 100);
+    line->addStretch(1);
+    scroll->setWidget(centring);
+    outer->addWidget(scroll, 1);
+}
+
+void AuthScreen::handleAuthSuccess()
+{
+    if (m_returnPath)
+        m_router->go(*m_returnPath);
+    else
+        leaveScreen(*m_router);
+}
+
+void AuthScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("auth"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
+            const QVariant back = arguments.value(QStringLiteral("returnLocation"));
+            const QVariant email = arguments.value(QStringLiteral("email"));
+            return new AuthScreen(router.container(), router,
+                back.isNull() || back.toString().isEmpty() ? std::nullopt
+                                                           : std::optional(back.toString()),
+                email.isNull() ? std::nullopt : std::optional(email.toString()), parent);
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,613 @@
+#include "presentation/screens/help/help_centre_screen.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/animation/curves.h"
+#include "core/app_version.h"
+#include "core/support/support_mailto.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/locale_preference_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+#include "presentation/dialogs/support_address_dialog.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_search_field.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/layout_info.h"
+
+#include <nlohmann/json.hpp>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t expandMore = 0xE5CF;
+constexpr char32_t expandLess = 0xE5CE;
+constexpr char32_t searchOff = 0xEA76;
+constexpr char32_t supportAgent = 0xF0E2;
+constexpr char32_t school = 0xE80C;
+constexpr char32_t chevronRight = 0xE5CC;
+constexpr char32_t check = 0xE5CA;
+
+QString glyph(char32_t code)
+{
+    return QString::fromUcs4(&code, 1);
+}
+
+QString colored(const QColor& color)
+{
+    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+}
+
+QString outlinedCard(const char* name)
+{
+    const AppTheme& theme = currentTheme();
+    return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
+        .arg(QString::fromLatin1(name), theme.baseSurface.name(),
+            theme.scheme.outlineVariant.name());
+}
+
+// What a support mail tells about this installation.
+SupportDiagnostics describeSupport(state::ProviderContainer& container)
+{
+    SupportDiagnostics diagnostics;
+    diagnostics.appVersion = AppVersion::full();
+    diagnostics.platform = supportPlatformName();
+    diagnostics.osVersion = supportOsVersion();
+    const auto role = container.read(userRoleDataProvider);
+    if (role.hasValue() && *role.value())
+        diagnostics.role = **role.value() == UserRole::coach ? QStringLiteral("coach")
+                                                             : QStringLiteral("player");
+    diagnostics.locale = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
+    diagnostics.signedIn = container.read(isSignedInProvider);
+    return diagnostics;
+}
+
+// A row of the footer: icon, title, subtitle and chevron; a press and release runs `onTap`.
+class FooterRow : public QWidget {
+public:
+    FooterRow(char32_t icon, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+        const AppTheme& theme = currentTheme();
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(16, 12, 16, 12);
+        line->setSpacing(16);
+        auto* mark = new IconLabel(icon, 24, this);
+        mark->setColor(theme.scheme.primary);
+        line->addWidget(mark);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        title = new QLabel(this);
+        title->setFont(theme.texts.bodyLarge.font());
+        subtitle = new QLabel(this);
+        subtitle->setFont(theme.texts.bodyMedium.font());
+        subtitle->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
+        texts->addWidget(title);
+        texts->addWidget(subtitle);
+        line->addLayout(texts, 1);
+        auto* chevron = new IconLabel(chevronRight, 24, this);
+        chevron->setColor(theme.scheme.onSurfaceVariant);
+        line->addWidget(chevron);
+    }
+    QLabel* title;
+    QLabel* subtitle;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressed = event->button() == Qt::LeftButton;
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool tapped = m_pressed && rect().contains(event->position().toPoint());
+        m_pressed = false;
+        if (tapped) {
+            const auto tap = m_onTap;
+            tap();
+        }
+    }
+
+private:
+    std::function<void()> m_onTap;
+    bool m_pressed = false;
+};
+
+} // namespace
+
+FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
+    : QFrame(parent)
+    , m_item(item)
+{
+    setObjectName(QStringLiteral("faqTile"));
+    // Inside the scrolling list the card keeps its full height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setStyleSheet(outlinedCard("faqTile"));
+    setCursor(Qt::PointingHandCursor);
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* box = new QLabel(this);
+    box->setFixedSize(36, 36);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.12);
+    box->setStyleSheet(
+        QStringLiteral("background: %1; border-radius: 8px;").arg(tint.name(QColor::HexArgb)));
+    auto* icon = new IconLabel(item.icon, 20, box);
+    icon->setColor(theme.scheme.primary);
+    icon->setGeometry(8, 8, 20, 20);
+    header->addWidget(box, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_question = new QLabel(this);
+    m_question->setWordWrap(true);
+    QFont questionFont = theme.texts.bodyLarge.font();
+    questionFont.setWeight(QFont::Medium);
+    m_question->setFont(questionFont);
+    m_category = new QLabel(this);
+    m_category->setFont(theme.texts.bodySmall.font());
+    m_category->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
+    texts->addWidget(m_question);
+    texts->addWidget(m_category);
+    header->addLayout(texts, 1);
+    m_arrow = new QLabel(glyph(expandMore), this);
+    m_arrow->setFont(iconFont(24));
+    header->addWidget(m_arrow, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    m_answer = new QLabel(this);
+    m_answer->setObjectName(QStringLiteral("faqAnswer"));
+    m_answer->setWordWrap(true);
+    m_answer->setFont(theme.texts.bodyMedium.font());
+    m_answer->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_answer->setContentsMargins(48, 0, 0, 4);
+    m_answer->hide();
+    column->addWidget(m_answer);
+    setItem(item);
+}
+
+void FaqExpansionTile::setItem(const FAQItem& item)
+{
+    m_item = item;
+    m_question->setText(item.question);
+    m_category->setText(faqCategoryName(item.category));
+    m_answer->setText(item.answer);
+}
+
+void FaqExpansionTile::setExpanded(bool expanded)
+{
+    if (expanded == m_expanded)
+        return;
+    m_expanded = expanded;
+    m_answer->setVisible(expanded);
+    m_arrow->setText(glyph(expanded ? expandLess : expandMore));
+    if (expanded) {
+        track(QStringLiteral("help_faq_opened"),
+            nlohmann::ordered_json {
+                { "question", faqQuestionWireName(m_item.id).toStdString() } });
+    }
+}
+
+void FaqExpansionTile::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void FaqExpansionTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tapped = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    // A press inside the open answer selects its text; only the header toggles.
+    if (tapped && (!m_expanded || event->position().y() < m_answer->geometry().top()))
+        setExpanded(!m_expanded);
+}
+
+FaqCategoryChips::FaqCategoryChips(std::vector<FaqCategory> categories,
+    std::optional<FaqCategory> selected, std::function<void(std::optional<FaqCategory>)> onSelected,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_categories(std::move(categories))
+    , m_selected(selected)
+    , m_onSelected(std::move(onSelected))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("faqChips"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(
+        QStringLiteral("#faqChips, #faqChips > QWidget > QWidget { background: transparent; }"));
+    auto* strip = new QWidget;
+    auto* line = new QHBoxLayout(strip);
+    line->setContentsMargins(0, 4, 0, 4);
+    line->setSpacing(8);
+    const auto add = [this, line, strip](std::optional<FaqCategory> category) {
+        auto* chip = new QPushButton(strip);
+        chip->setObjectName(QStringLiteral("faqChip"));
+        chip->setCheckable(true);
+        chip->setCursor(Qt::PointingHandCursor);
+        // Chips keep their whole names; the strip scrolls instead.
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        QObject::connect(chip, &QPushButton::clicked, this, [this, category] {
+            setSelected(category);
+            if (m_onSelected)
+                m_onSelected(category);
+        });
+        line->addWidget(chip);
+        m_chips.push_back(chip);
+    };
+    add(std::nullopt);
+    for (const FaqCategory category : m_categories)
+        add(category);
+    line->addStretch(1);
+    m_scroll->setWidget(strip);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFixedHeight(strip->sizeHint().height() + 4);
+    outer->addWidget(m_scroll);
+    m_tick = m_move.addListener([this] {
+        const double t = Curves::easeOut.transform(m_move.value());
+        m_scroll->horizontalScrollBar()->setValue(int(std::lround(m_from + (m_to - m_from) * t)));
+    });
+    retranslate();
+}
+
+QPushButton* FaqCategoryChips::chip(std::optional<FaqCategory> category) const
+{
+    if (!category)
+        return m_chips.front();
+    const auto at = std::find(m_categories.begin(), m_categories.end(), *category);
+    return at == m_categories.end() ? nullptr : m_chips[size_t(at - m_categories.begin()) + 1];
+}
+
+void FaqCategoryChips::retranslate()
+{
+    m_chips.front()->setText(browserText("discover.faqCategories.all"));
+    for (size_t i = 0; i < m_categories.size(); ++i)
+        m_chips[i + 1]->setText(faqCategoryName(m_categories[i]));
+    paintChips();
+}
+
+void FaqCategoryChips::paintChips()
+{
+    const AppTheme& theme = currentTheme();
+    QPushButton* selected = chip(m_selected);
+    for (QPushButton* each : m_chips) {
+        const bool on = each == selected;
+        each->setChecked(on);
+        QString label = each->text();
+        const QString mark = glyph(check) + QLatin1Char(' ');
+        if (label.startsWith(mark))
+            label = label.mid(mark.size());
+        // The check mark is the icon font's glyph beside the name.
+        each->setText(label);
+        each->setIcon(QIcon());
+        QColor fill = theme.scheme.primary;
+        fill.setAlphaF(on ? 0.18 : 0.0);
+        each->setStyleSheet(
+            QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px "
+                           "12px; background: %2; color: %3; }")
+                .arg((on ? theme.scheme.primary : theme.scheme.outlineVariant).name(),
+                    fill.name(QColor::HexArgb), theme.scheme.onSurface.name()));
+        if (on) {
+            QPixmap tick(16, 16);
+            tick.fill(Qt::transparent);
+            QPainter painter(&tick);
+            paintIcon(painter, QRectF(0, 0, 16, 16), check, theme.scheme.primary, 16);
+            painter.end();
+            each->setIcon(QIcon(tick));
+        }
+    }
+}
+
+void FaqCategoryChips::setSelected(std::optional<FaqCategory> selected)
+{
+    const bool changed = selected != m_selected;
+    m_selected = selected;
+    paintChips();
+    if (changed)
+        scrollSelectedIntoView();
+}
+
+bool FaqCategoryChips::selectedChipInView() const
+{
+    QPushButton* selected = chip(m_selected);
+    if (!selected)
+        return false;
+    const int left = selected->x() - m_scroll->horizontalScrollBar()->value();
+    return left >= 0 && left + selected->width() <= m_scroll->viewport()->width();
+}
+
+void FaqCategoryChips::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // After the first frame, once the chips have their places.
+    QPointer<FaqCategoryChips> self(this);
+    Scheduler::current().addPostFrameCallback([self] {
+        if (self)
+            self->scrollSelectedIntoView();
+    });
+}
+
+void FaqCategoryChips::scrollSelectedIntoView()
+{
+    QPushButton* selected = chip(m_selected);
+    if (!selected || selected->width() <= 0 || !m_scroll->isVisible())
+        return;
+    QScrollBar* bar = m_scroll->horizontalScrollBar();
+    const int centre = selected->x() + selected->width() / 2 - m_scroll->viewport()->width() / 2;
+    m_from = bar->value();
+    m_to = std::clamp(centre, bar->minimum(), bar->maximum());
+    if (m_from == m_to)
+        return;
+    m_move.forward(0.0);
+}
+
+HelpSupportFooter::HelpSupportFooter(state::ProviderContainer& container,
+    routing::AppRouter& router, bool backToLessons, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("helpFooter"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setStyleSheet(outlinedCard("helpFooter"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 4, 0, 4);
+    column->setSpacing(0);
+    state::ProviderContainer* held = &container;
+    auto* stuck = new FooterRow(
+        supportAgent,
+        [this, held] {
+            const SupportDiagnostics diagnostics = describeSupport(*held);
+            if (isVisible())
+                runDetached(SupportContact().open(this, diagnostics));
+        },
+        this);
+    m_stuckTitle = stuck->title;
+    m_stuckAction = stuck->subtitle;
+    column->addWidget(stuck);
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setStyleSheet(colored(currentTheme().scheme.outlineVariant));
+    column->addWidget(divider);
+    routing::AppRouter* at = &router;
+    auto* lessons = new FooterRow(
+        school,
+        [at, backToLessons] {
+            if (backToLessons)
+                at->pop();
+            else
+                at->push(QStringLiteral("/help?tab=tutorial"));
+        },
+        this);
+    m_lessonsTitle = lessons->title;
+    m_lessonsSubtitle = lessons->subtitle;
+    column->addWidget(lessons);
+    retranslate();
+}
+
+void HelpSupportFooter::retranslate()
+{
+    m_stuckTitle->setText(browserText("help.stuckTitle"));
+    m_stuckAction->setText(browserText("help.stuckAction"));
+    m_lessonsTitle->setText(browserText("help.lessons"));
+    m_lessonsSubtitle->setText(browserText("help.lessonsSub"));
+}
+
+std::optional<FaqCategory> HelpCentreScreen::topicFrom(const std::optional<QString>& text)
+{
+    return faqCategoryFrom(text);
+}
+
+HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing::AppRouter& router,
+    std::optional<FaqCategory> topic, std::optional<QString> initialQuery, bool backToLessons,
+    QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_query(initialQuery.value_or(QString()))
+    , m_category(topic)
+{
+    setObjectName(QStringLiteral("HelpCentreScreen"));
+    setAutoFillBackground(true);
+    const AppTheme& theme = currentTheme();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    auto* barLine = new QHBoxLayout(bar);
+    barLine->setContentsMargins(8, 8, 16, 8);
+    auto* back = makeBackButton(bar, [this] { leaveScreen(*m_router); });
+    barLine->addWidget(back);
+    m_title = new QLabel(bar);
+    m_title->setFont(theme.texts.titleLarge.font());
+    barLine->addWidget(m_title, 1);
+    outer->addWidget(bar);
+
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_search = new AppSearchField({ .hint = browserText("search.searchQuestions"),
+                                      .onChanged = [this](const QString& text) { setQuery(text); },
+                                      .field = nullptr,
+                                      .autofocus = false,
+                                      .debounce = Scheduler::Milliseconds { 0 },
+                                      .onDismiss = {} },
+        body);
+    if (!m_query.isEmpty())
+        m_search->field()->setText(m_query);
+    column->addWidget(m_search);
+
+    buildItems();
+    std::vector<FaqCategory> offered;
+    for (const FAQItem& item : m_items) {
+        if (std::find(offered.begin(), offered.end(), item.category) == offered.end())
+            offered.push_back(item.category);
+    }
+    m_chips = new FaqCategoryChips(
+        offered, m_category,
+        [this](std::optional<FaqCategory> category) { selectCategory(category); }, body);
+    column->addWidget(m_chips);
+
+    auto* scroll = new QScrollArea(body);
+    scroll->setObjectName(QStringLiteral("faqScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(
+        QStringLiteral("#faqScroll, #faqScroll > QWidget > QWidget { background: transparent; }"));
+    auto* listHolder = new QWidget;
+    m_list = new QVBoxLayout(listHolder);
+    m_list->setContentsMargins(0, 0, 0, 16);
+    m_list->setSpacing(8);
+    for (const FAQItem& item : m_items) {
+        auto* tile = new FaqExpansionTile(item, listHolder);
+        m_tiles.push_back(tile);
+        m_list->addWidget(tile);
+    }
+    m_empty = new QWidget(listHolder);
+    auto* emptyColumn = new QVBoxLayout(m_empty);
+    m_emptyState = new EmptyState(
+        { .icon = searchOff, .title = browserText("discover.noQuestionsFound"), .dense = true },
+        m_empty);
+    emptyColumn->addWidget(m_emptyState);
+    m_list->addWidget(m_empty);
+    m_footer = new HelpSupportFooter(container, router, backToLessons, listHolder);
+    m_list->addWidget(m_footer);
+    m_list->addStretch(1);
+    scroll->setWidget(listHolder);
+    column->addWidget(scroll, 1);
+
+    outer->addWidget(new ContentColumn(body, 720, true, this), 1);
+    m_title->setText(browserText("settings.help.helpCenter"));
+    applyFilter();
+    rebuildNow();
+}
+
+HelpCentreScreen::~HelpCentreScreen() = default;
+
+void HelpCentreScreen::buildItems()
+{
+    m_items = faqItems();
+    m_itemsLanguage = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
+}
+
+void HelpCentreScreen::rebuild()
+{
+    clearWatches();
+    watch(localePreferenceProvider);
+    const QString language = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
+    if (language == m_itemsLanguage)
+        return;
+    buildItems();
+    for (size_t i = 0; i < m_tiles.size() && i < m_items.size(); ++i)
+        m_tiles[i]->setItem(m_items[i]);
+    m_title->setText(browserText("settings.help.helpCenter"));
+    m_emptyState->titleLabel()->setText(browserText("discover.noQuestionsFound"));
+    if (QLineEdit* field = m_search->field())
+        field->setPlaceholderText(browserText("search.searchQuestions"));
+    m_chips->retranslate();
+    m_footer->retranslate();
+    applyFilter();
+}
+
+void HelpCentreScreen::setQuery(const QString& text)
+{
+    // A new search looks in every category.
+    if (m_query.trimmed().isEmpty() && !text.trimmed().isEmpty() && m_category) {
+        m_category.reset();
+        m_chips->setSelected(std::nullopt);
+    }
+    m_query = text;
+    if (m_search->field()->text() != text)
+        m_search->field()->setText(text);
+    applyFilter();
+}
+
+void HelpCentreScreen::selectCategory(std::optional<FaqCategory> category)
+{
+    m_category = category;
+    m_chips->setSelected(category);
+    applyFilter();
+}
+
+void HelpCentreScreen::applyFilter()
+{
+    const QString q = m_query.trimmed().toLower();
+    bool any = false;
+    for (FaqExpansionTile* tile : m_tiles) {
+        const FAQItem& item = tile->item();
+        bool shown = !m_category || item.category == *m_category;
+        if (shown && !q.isEmpty())
+            shown = item.question.toLower().contains(q) || item.answer.toLower().contains(q);
+        if (shown != !tile->isHidden())
+            tile->setVisible(shown);
+        any = any || shown;
+    }
+    if (any == !m_empty->isHidden())
+        m_empty->setVisible(!any);
+}
+
+std::vector<FaqQuestion> HelpCentreScreen::shownQuestions() const
+{
+    std::vector<FaqQuestion> shown;
+    for (const FaqExpansionTile* tile : m_tiles) {
+        if (!tile->isHidden())
+            shown.push_back(tile->item().id);
+    }
+    return shown;
+}
+
+FaqExpansionTile* HelpCentreScreen::tile(FaqQuestion question) const
+{
+    for (FaqExpansionTile* tile : m_tiles) {
+        if (tile->item().id == question)
+            return tile;
+    }
+    return nullptr;
+}
+
+bool HelpCentreScreen::showsEmptyState() const
+{
+    return !m_empty->isHidden();
+}
+
+void HelpCentreScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("help-centre"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
+            const QVariant topic = arguments.value(QStringLiteral("topic"));
+            const QVariant search = arguments.value(QStringLiteral("searchText"));
+            return new HelpCentreScreen(router.container(), router,
+                topicFrom(topic.isNull() ? std::nullopt : std::optional(topic.toString())),
+                search.isNull() ? std::nullopt : std::optional(search.toString()),
+                arguments.value(QStringLiteral("backToLessons")).toBool(), parent);
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,296 @@
+#include "presentation/screens/settings/settings_rows.h"
+
+#include "i18n/locale_settings.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace velmora {
+
+QString settingsText(const char* keyPath)
+{
+    return browserText(keyPath);
+}
+
+QString settingsText(const char* keyPath, const QString& name, const QString& value)
+{
+    return browserText(keyPath, { { name, value } });
+}
+
+void runDetached(Task<void> task)
+{
+    task.then([](const Task<void>& done) { (void)done.error(); });
+}
+
+QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
+{
+    constexpr char32_t arrowBack = 0xE5C4;
+    auto* back = new QToolButton(parent);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setFont(iconFont(24));
+    back->setText(QString::fromUcs4(&arrowBack, 1));
+    back->setAutoRaise(true);
+    back->setToolTip(browserText("navigation.back"));
+    back->setCursor(Qt::PointingHandCursor);
+    QObject::connect(back, &QToolButton::clicked, back, std::move(onBack));
+    return back;
+}
+
+namespace {
+
+QString colored(const QColor& color)
+{
+    return QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+}
+
+constexpr char32_t radioChecked = 0xE837;
+constexpr char32_t radioUnchecked = 0xE836;
+
+// A flag where the fonts can draw it; else the language code on a tinted badge.
+QLabel* flagMark(const QString& flag, const std::any& value, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* mark = new QLabel(parent);
+    mark->setAlignment(Qt::AlignCenter);
+    const QFont font = theme.texts.titleLarge.font();
+    const uint first = flag.isEmpty() ? 0 : flag.toUcs4().value(0);
+    if (first != 0 && QFontMetrics(font).inFontUcs4(first)) {
+        mark->setFont(font);
+        mark->setText(flag);
+        return mark;
+    }
+    const auto* code = std::any_cast<QString>(&value);
+    mark->setText(code ? code->toUpper() : QString());
+    mark->setFont(theme.texts.labelMedium.font());
+    mark->setFixedSize(30, 22);
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.15);
+    mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; color: %2;")
+                            .arg(tint.name(QColor::HexArgb), theme.scheme.onSurface.name()));
+    return mark;
+}
+
+} // namespace
+
+SettingsRow::SettingsRow(Content content, QWidget* parent)
+    : QFrame(parent)
+    , m_onTap(std::move(content.onTap))
+{
+    setObjectName(QStringLiteral("settingsRow"));
+    const AppTheme& theme = currentTheme();
+    auto* line = new QHBoxLayout(this);
+    line->setContentsMargins(16, 10, 16, 10);
+    line->setSpacing(16);
+    if (content.leading) {
+        m_leading = content.leading;
+        m_leading->setParent(this);
+    } else {
+        auto* icon = new IconLabel(content.icon, 24, this);
+        if (content.accent)
+            icon->setColor(*content.accent);
+        m_leading = icon;
+    }
+    line->addWidget(m_leading, 0, Qt::AlignVCenter);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    m_title = new QLabel(content.title, this);
+    m_title->setFont(theme.texts.bodyLarge.font());
+    if (content.accent)
+        m_title->setStyleSheet(colored(*content.accent));
+    if (content.titleAccessory) {
+        auto* titleLine = new QHBoxLayout;
+        titleLine->setSpacing(4);
+        titleLine->addWidget(m_title);
+        content.titleAccessory->setParent(this);
+        titleLine->addWidget(content.titleAccessory);
+        titleLine->addStretch(1);
+        texts->addLayout(titleLine);
+    } else {
+        texts->addWidget(m_title);
+    }
+    if (content.subtitle) {
+        m_subtitle = new QLabel(*content.subtitle, this);
+        m_subtitle->setFont(theme.texts.bodyMedium.font());
+        m_subtitle->setStyleSheet(colored(theme.scheme.onSurfaceVariant));
+        m_subtitle->setWordWrap(true);
+        texts->addWidget(m_subtitle);
+    }
+    if (content.secondLine) {
+        auto* second = new QLabel(*content.secondLine, this);
+        second->setObjectName(QStringLiteral("secondLine"));
+        second->setFont(theme.texts.bodySmall.font());
+        second->setStyleSheet(colored(content.secondLineColor.value_or(theme.scheme.onSurface)));
+        texts->addWidget(second);
+    }
+    line->addLayout(texts, 1);
+    if (content.trailing) {
+        m_trailing = content.trailing;
+        m_trailing->setParent(this);
+        line->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    } else if (content.chevron) {
+        auto* chevron = new IconLabel(SettingsIcons::chevronRight, 24, this);
+        chevron->setObjectName(QStringLiteral("chevron"));
+        chevron->setColor(theme.scheme.onSurfaceVariant);
+        m_trailing = chevron;
+        line->addWidget(chevron, 0, Qt::AlignVCenter);
+    }
+    if (m_onTap)
+        setCursor(Qt::PointingHandCursor);
+}
+
+void SettingsRow::setSubtitle(const QString& text)
+{
+    if (m_subtitle)
+        m_subtitle->setText(text);
+}
+
+void SettingsRow::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_onTap || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = true;
+    event->accept();
+}
+
+void SettingsRow::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tapped = m_pressed && event->button() == Qt::LeftButton
+        && rect().contains(mapFromGlobal(event->globalPosition().toPoint()));
+    m_pressed = false;
+    event->accept();
+    if (tapped && m_onTap) {
+        // The tap may replace this row (a rebuild after the change): run it from a copy.
+        const auto tap = m_onTap;
+        tap();
+    }
+}
+
+SettingsSectionCard::SettingsSectionCard(char32_t icon, const QString& title, QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName(QStringLiteral("settingsSection"));
+    // Inside the page's scroll the card keeps its full height (wrapped lines would let a layout
+    // squeeze it to nothing).
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    const AppTheme& theme = currentTheme();
+    setStyleSheet(QStringLiteral("#settingsSection { background: %1; border-radius: 12px; }")
+                      .arg(theme.scheme.surfaceContainer.name()));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 8, 16, 8);
+    header->setSpacing(12);
+    auto* mark = new IconLabel(icon, 22, this);
+    mark->setColor(theme.scheme.primary);
+    header->addWidget(mark);
+    m_title = new QLabel(title, this);
+    QFont bold = theme.texts.titleMedium.font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    header->addWidget(m_title, 1);
+    column->addLayout(header);
+    m_rows = new QVBoxLayout;
+    m_rows->setSpacing(0);
+    column->addLayout(m_rows);
+}
+
+void SettingsSectionCard::addRow(QWidget* row)
+{
+    row->setParent(this);
+    m_rows->addWidget(row);
+}
+
+void SettingsSectionCard::clearRows()
+{
+    while (QLayoutItem* item = m_rows->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+Task<std::optional<std::any>> chooseInSettingsDialog(QWidget* context, const QString& name,
+    const QString& title, std::vector<SettingsChoice> choices)
+{
+    const AppTheme& theme = currentTheme();
+    auto* dialog = new BrowserDialogFrame(title, 420);
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(2);
+    // The index chosen travels as the dialog's result; the values stay here.
+    auto values = std::make_shared<std::vector<std::any>>();
+    for (size_t i = 0; i < choices.size(); ++i) {
+        const SettingsChoice& choice = choices[i];
+        values->push_back(choice.value);
+        auto* lead = new QWidget;
+        auto* leadLine = new QHBoxLayout(lead);
+        leadLine->setContentsMargins(0, 0, 0, 0);
+        leadLine->setSpacing(12);
+        // The radio mark in the accent: filled for the current choice.
+        auto* radio = new IconLabel(choice.selected ? radioChecked : radioUnchecked, 24, lead);
+        radio->setObjectName(
+            choice.selected ? QStringLiteral("radioOn") : QStringLiteral("radioOff"));
+        radio->setColor(choice.selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant);
+        leadLine->addWidget(radio);
+        if (!choice.leadingText.isEmpty()) {
+            leadLine->addWidget(flagMark(choice.leadingText, choice.value, lead));
+        } else if (!choice.image.isNull()) {
+            auto* image = new QLabel(lead);
+            image->setPixmap(choice.image.pixmap(24, 24));
+            image->setFixedSize(24, 24);
+            leadLine->addWidget(image);
+        } else if (choice.icon) {
+            leadLine->addWidget(new IconLabel(choice.icon, 24, lead));
+        }
+        const auto pick = [dialog, i] { dialog->finish(std::any(static_cast<int>(i))); };
+        auto* row = new SettingsRow({ .leading = lead,
+                                        .title = choice.title,
+                                        .subtitle = choice.description,
+                                        .onTap = pick },
+            list);
+        row->setObjectName(QStringLiteral("settingsChoice"));
+        row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        rows->addWidget(row);
+        if (choice.dividerAfter) {
+            auto* divider = new QFrame(list);
+            divider->setFrameShape(QFrame::HLine);
+            divider->setStyleSheet(colored(theme.scheme.outlineVariant));
+            rows->addWidget(divider);
+        }
+    }
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->setWidget(list);
+    const int room = context && context->window() ? context->window()->height() * 6 / 10 : 420;
+    scroll->setFixedHeight(std::min(list->sizeHint().height() + 4, std::max(room, 120)));
+    dialog->column()->addWidget(scroll);
+    QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
+    const std::any chosen = co_await showBrowserDialog(context, name, dialog);
+    if (const auto* index = std::any_cast<int>(&chosen))
+        co_return values->at(size_t(*index));
+    co_return std::nullopt;
+}
+
+} // namespace velmora

@@ -1,0 +1,224 @@
+#include "presentation/screens/settings/settings_screen.h"
+
+#include "core/app_version.h"
+#include "data/providers/locale_preference_provider.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/screens/settings/settings_sections.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// The about card as far as the page itself owns it: the version it reads, and the way to the
+// help centre.
+class SettingsAboutSection : public SettingsSection {
+public:
+    SettingsAboutSection(state::ProviderContainer& container, routing::AppRouter& router,
+        const SettingsScreen& screen, QWidget* parent)
+        : SettingsSection(container, router, parent)
+        , m_screen(&screen)
+    {
+        rebuildNow();
+    }
+    void refresh() { rebuildNow(); }
+
+protected:
+    void rebuild() override
+    {
+        clearWatches();
+        watch(localePreferenceProvider);
+        clearCards();
+        SettingsSectionCard* card = addCard(SettingsIcons::info, settingsText("settings.about"));
+        const QString version = m_screen->version();
+        const QString shown = version.isEmpty()
+            ? settingsText("settings.aboutSection.versionNumber")
+            : version + QStringLiteral(" (Build ") + m_screen->buildNumber() + QLatin1Char(')');
+        card->addRow(new SettingsRow({ .icon = SettingsIcons::info,
+            .title = settingsText("settings.aboutSection.version"),
+            .subtitle = shown }));
+        routing::AppRouter* at = &router();
+        card->addRow(new SettingsRow({ .icon = SettingsIcons::helpOutline,
+            .title = settingsText("settings.help.helpCenter"),
+            .subtitle = settingsText("settings.help.faqsAndGuides"),
+            .chevron = true,
+            .onTap = [at] { openHelpCentre(*at, HelpSource::settings, FaqCategory::account); } }));
+    }
+
+private:
+    const SettingsScreen* m_screen;
+};
+
+} // namespace
+
+SettingsSection::SettingsSection(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+}
+
+SettingsSectionCard* SettingsSection::addCard(char32_t icon, const QString& title)
+{
+    auto* card = new SettingsSectionCard(icon, title, this);
+    layout()->addWidget(card);
+    return card;
+}
+
+void SettingsSection::clearCards()
+{
+    for (SettingsSectionCard* card :
+        findWidgets<SettingsSectionCard>(this, Qt::FindDirectChildrenOnly)) {
+        layout()->removeWidget(card);
+        card->hide();
+        card->deleteLater();
+        card->setParent(nullptr);
+    }
+}
+
+SettingsScreen::SettingsScreen(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+{
+    setObjectName(QStringLiteral("SettingsScreen"));
+    setAutoFillBackground(true);
+    m_stack = new QStackedLayout(this);
+    rebuildNow();
+    loadPackageInfo();
+}
+
+SettingsScreen::~SettingsScreen() = default;
+
+QList<SettingsSectionCard*> SettingsScreen::sections() const
+{
+    QList<SettingsSectionCard*> shown;
+    if (!m_column)
+        return shown;
+    for (SettingsSectionCard* card : findWidgets<SettingsSectionCard>(m_column)) {
+        if (!card->isHidden() && card->parent())
+            shown.append(card);
+    }
+    return shown;
+}
+
+void SettingsScreen::rebuild()
+{
+    clearWatches();
+    const state::AsyncValue<ThemeState> theme = watch(themeManagerProvider);
+    if (theme.hasValue())
+        showBody(Body::page);
+    else if (theme.isLoading())
+        showBody(Body::loading);
+    else
+        showBody(Body::failed);
+}
+
+void SettingsScreen::showBody(Body body)
+{
+    if (body == m_body && m_stack->count() > 0)
+        return;
+    m_body = body;
+    while (m_stack->count() > 0) {
+        QWidget* old = m_stack->widget(0);
+        m_stack->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_page = nullptr;
+    m_column = nullptr;
+    m_scroll = nullptr;
+    auto* holder = new QWidget(this);
+    auto* centre = new QVBoxLayout(holder);
+    switch (body) {
+    case Body::loading: {
+        auto* spinner = new ProgressMark(36, holder);
+        spinner->setRunning(true);
+        centre->addWidget(spinner, 0, Qt::AlignCenter);
+        break;
+    }
+    case Body::failed: {
+        auto* message = new QLabel(settingsText("settings.failedToLoadTheme"), holder);
+        message->setObjectName(QStringLiteral("failedToLoadTheme"));
+        centre->addWidget(message, 0, Qt::AlignCenter);
+        break;
+    }
+    case Body::page:
+        centre->setContentsMargins(0, 0, 0, 0);
+        centre->setSpacing(0);
+        m_page = holder;
+        buildPage();
+        break;
+    }
+    m_stack->addWidget(holder);
+    m_stack->setCurrentWidget(holder);
+}
+
+void SettingsScreen::buildPage()
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_page->layout());
+    m_scroll = new QScrollArea(m_page);
+    m_scroll->setObjectName(QStringLiteral("settingsScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setStyleSheet(QStringLiteral(
+        "#settingsScroll, #settingsScroll > QWidget > QWidget { background: transparent; }"));
+    auto* content = new QWidget;
+    auto* list = new QVBoxLayout(content);
+    list->setContentsMargins(16, 16, 16, 24);
+    list->setSpacing(16);
+    state::ProviderContainer& held = container();
+    list->addWidget(new SettingsAccountSection(held, *m_router, content));
+    list->addWidget(new SettingsGeneralSection(held, *m_router, content));
+    list->addWidget(new SettingsAppearanceSection(held, *m_router, content));
+    list->addWidget(new SettingsAboutSection(held, *m_router, *this, content));
+    list->addStretch(1);
+    // Centred and at most 600 wide; the layouts keep the rows' own heights inside the scroll.
+    auto* centring = new QWidget;
+    auto* line = new QHBoxLayout(centring);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addStretch(1);
+    content->setMaximumWidth(kMaxWidth);
+    content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    line->addWidget(content, 100);
+    line->addStretch(1);
+    m_column = content;
+    m_scroll->setWidget(centring);
+    layout->addWidget(m_scroll, 1);
+    layout->addWidget(new AppBottomNav(held, *m_router, 4, m_page));
+}
+
+void SettingsScreen::loadPackageInfo()
+{
+    m_version = AppVersion::version();
+    m_buildNumber = AppVersion::buildNumber();
+    if (m_column) {
+        for (auto* about : findWidgets<SettingsAboutSection>(m_column))
+            about->refresh();
+    }
+}
+
+void SettingsScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("settings"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+            return new SettingsScreen(router.container(), router, parent);
+        });
+}
+
+} // namespace velmora

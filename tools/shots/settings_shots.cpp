@@ -1,0 +1,163 @@
+// The "settings" group: the settings page for a guest and for a signed-in account, its choice
+// dialogs (role, activity, language, theme style), the display-name and sign-out dialogs, the
+// page in the dark theme, and the help centre at rest, searching and finding nothing.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/settings/settings_sections.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/foundation/app_search_field.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "scene_auth.h"
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QToolButton>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+template<typename T> T wait(Task<T> task)
+{
+    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
+
+AuthState accountState()
+{
+    AuthState state;
+    state.status = AuthStatus::unverified;
+    state.user = BackendUser { .id = QStringLiteral("8c1d2e1f"),
+        .email = QStringLiteral("ann.coach@example.com"),
+        .displayName = QStringLiteral("Ann Fischer"),
+        .isAnonymous = false,
+        .emailConfirmed = false };
+    return state;
+}
+
+int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    registerNavHostRoutes();
+    SettingsScreen::registerRoute();
+    HelpCentreScreen::registerRoute();
+    const QString safe = folder + QStringLiteral("/settings-safe");
+    QDir().mkpath(safe);
+    const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
+    const char* names[] = { "settings-guest", "settings-account", "display-name",
+        "sign-out-confirm", "role-dialog", "activity-dialog", "language-dialog",
+        "theme-style-dialog", "settings-dark", "help-centre", "help-search", "help-empty" };
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        const bool account = scene == QStringLiteral("settings-account")
+            || scene == QStringLiteral("display-name")
+            || scene == QStringLiteral("sign-out-confirm");
+        const AuthState auth = account ? accountState() : AuthState::signedOut();
+        std::vector<state::Override> overrides;
+        overrides.push_back(
+            authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+        state::ProviderContainer container(std::move(overrides));
+        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
+        drainMicrotasks();
+        const auto storage = wait(container.readFuture(storageRepositoryProvider));
+        wait(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+        const bool dark = scene == QStringLiteral("settings-dark");
+        wait(storage->metadata().setValue(
+            QStringLiteral("theme_mode"), dark ? QStringLiteral("dark") : QStringLiteral("light")));
+        container.invalidate(themeManagerProvider);
+        container.invalidate(userRoleManagerProvider);
+        (void)wait(container.readFuture(themeManagerProvider));
+        ThemeHost::instance().setTheme(
+            dark ? AppTheme::getDarkTheme() : AppTheme::getLightTheme(), false);
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        routing::AppRouter router(container);
+        window.setCentralWidget(router.navigator(&window));
+        window.show();
+        router.go(QStringLiteral("/settings"));
+        shots::settleScene(scheduler);
+        auto* page = findWidget<SettingsScreen>(&window);
+        if (!page) {
+            std::fprintf(stderr, "no settings screen\n");
+            return 1;
+        }
+        Task<void> open;
+        if (scene == QStringLiteral("display-name")) {
+            open = findWidget<SettingsAccountSection>(page)->editDisplayName(
+                QStringLiteral("Ann Fischer"));
+        } else if (scene == QStringLiteral("sign-out-confirm")) {
+            open = findWidget<SettingsAccountSection>(page)->signOut();
+        } else if (scene == QStringLiteral("role-dialog")) {
+            open = findWidget<SettingsGeneralSection>(page)->chooseRole();
+        } else if (scene == QStringLiteral("activity-dialog")) {
+            open = findWidget<SettingsGeneralSection>(page)->chooseActivity();
+        } else if (scene == QStringLiteral("language-dialog")) {
+            open = findWidget<SettingsGeneralSection>(page)->chooseLanguage();
+        } else if (scene == QStringLiteral("theme-style-dialog")) {
+            open = findWidget<SettingsAppearanceSection>(page)->chooseThemeVariant();
+        } else if (scene.startsWith(QStringLiteral("help"))) {
+            router.push(QStringLiteral("/help-centre?topic=timeline_animation"));
+            shots::settleScene(scheduler);
+            auto* help = findWidget<HelpCentreScreen>(&window);
+            if (!help) {
+                std::fprintf(stderr, "no help centre\n");
+                return 1;
+            }
+            if (scene == QStringLiteral("help-centre")) {
+                if (FaqExpansionTile* tile = help->tile(FaqQuestion::branches))
+                    tile->setExpanded(true);
+            } else {
+                help->searchField()->field()->setText(scene == QStringLiteral("help-search")
+                        ? QStringLiteral("share")
+                        : QStringLiteral("volcano"));
+                help->setQuery(help->searchField()->field()->text());
+            }
+        }
+        shots::settleScene(scheduler, 30);
+        if (!shots::writeShot(window, out, scene))
+            return 1;
+        router.navigator()->pop();
+        shots::settleFrames(scheduler, 6, true);
+        delete window.takeCentralWidget();
+        shots::settleFrames(scheduler, 6, true);
+    }
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("settings", runSettingsGroup);
