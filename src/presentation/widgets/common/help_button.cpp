@@ -11,28 +11,11 @@
 
 namespace velmora {
 
-namespace {
-constexpr std::array sourceNames { "coach_home", "player_home", "playbook", "team_hub", "discover",
-    "editor", "settings" };
-constexpr std::array categoryNames { "getting_started", "editor_tools", "timeline_animation",
-    "sharing", "templates", "cloud_sync", "account" };
-} // namespace
-
-QString helpSourceWireName(HelpSource source)
-{
-    return QString::fromLatin1(sourceNames.at(static_cast<std::size_t>(source)));
-}
-
-QString faqCategoryWireName(FaqCategory category)
-{
-    return QString::fromLatin1(categoryNames.at(static_cast<std::size_t>(category)));
-}
-
 QString helpCentreLocation(HelpSource source, std::optional<FaqCategory> topic)
 {
     QStringList parts;
     if (topic)
-        parts.append(QStringLiteral("topic=") + faqCategoryWireName(*topic));
+        parts.append(QStringLiteral("topic=") + analytics::wireName(*topic));
     if (source == HelpSource::discover)
         parts.append(QStringLiteral("back=lessons"));
     const QString path = QStringLiteral("/help-centre");
@@ -41,10 +24,7 @@ QString helpCentreLocation(HelpSource source, std::optional<FaqCategory> topic)
 
 void openHelpCentre(routing::AppRouter& router, HelpSource source, std::optional<FaqCategory> topic)
 {
-    nlohmann::ordered_json properties { { "source", helpSourceWireName(source).toStdString() } };
-    if (topic)
-        properties["topic"] = faqCategoryWireName(*topic).toStdString();
-    track(QStringLiteral("help_centre_opened"), properties);
+    track(analytics::HelpCentreOpened(source, topic));
     router.push(helpCentreLocation(source, topic));
 }
 
