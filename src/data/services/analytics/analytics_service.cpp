@@ -1,6 +1,7 @@
 #include "data/services/analytics/analytics_service.h"
 
 #include "core/app_version.h"
+#include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "core/ids.h"
 #include "core/json.h"
@@ -238,8 +239,10 @@ Task<void> AnalyticsService::onTerminating(bool terminal)
     if (terminal || m_backgroundedAt)
         m_scheduler.stopPeriodic();
     Task<void> writing = persistAndRemember();
-    Task<void> limited
-        = withTimeout(std::move(writing), exitWait, [] { return std::exception_ptr(); });
+    Task<void> limited = withTimeout(std::move(writing), exitWait, [] {
+        return std::make_exception_ptr(
+            TimeoutError(QStringLiteral("The outbox write took too long")));
+    });
     try {
         co_await limited;
     } catch (...) {

@@ -207,6 +207,37 @@ TEST_F(AnalyticsUploadTest, BatchesOfTwoHundredOldestFirstAndAtMostFivePerFlush)
     EXPECT_EQ(service().outbox().length(), 200);
 }
 
+TEST_F(AnalyticsUploadTest, NothingLeavesBeforeConsentOrAfterADecline)
+{
+    network = true;
+    control("DELETE", "/journal");
+    for (const ConsentState consent : { ConsentState::notAsked, ConsentState::declined }) {
+        auto deciding = service().setConsent(consent);
+        ASSERT_TRUE(pumpUntilReady(deciding));
+        auto starting = service().start(SessionEntry::cold);
+        ASSERT_TRUE(pumpUntilReady(starting));
+        for (int i = 0; i < 30; ++i)
+            service().track(an::StudyItemCompleted(i));
+        auto flushing = service().flush(QStringLiteral("test"));
+        ASSERT_TRUE(pumpUntilReady(flushing));
+        EXPECT_FALSE(service().outbox().isOpen());
+        EXPECT_EQ(storedCount(), 0);
+    }
+    for (const Json& entry : control("GET", "/journal"))
+        EXPECT_EQ(entry.value("target", "").find("ingest_events"), std::string::npos);
+    // Only a grant lets the buffered events out.
+    auto granting = service().setConsent(ConsentState::granted);
+    ASSERT_TRUE(pumpUntilReady(granting));
+    // The grant's own flush finds nothing yet.
+    auto joined = service().flush(QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntilReady(joined));
+    for (int i = 0; i < 3; ++i)
+        service().track(an::StudyItemCompleted(i));
+    auto flushing = service().flush(QStringLiteral("test"));
+    ASSERT_TRUE(pumpUntilReady(flushing));
+    EXPECT_EQ(storedCount(), 3);
+}
+
 TEST_F(AnalyticsUploadTest, FailuresOfTheCallAreClassified)
 {
     const QString path = QStringLiteral("/rest/v1/rpc/ingest_events");
