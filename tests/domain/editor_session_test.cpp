@@ -58,8 +58,8 @@ TEST(SandboxTest, SandboxKeepsOnlyTempoAndVideoPaceOut)
     std::vector<QString> recorded;
     auto previous = setAnalyticsSink([&](const AnalyticsEvent& e) { recorded.push_back(e.name); });
     trackUnlessSandbox(true, tempoSetEvent(QStringLiteral("single")));
-    trackUnlessSandbox(true, editorFeatureUsedEvent(QStringLiteral("videoPace")));
-    trackUnlessSandbox(true, editorFeatureUsedEvent(QStringLiteral("playback")));
+    trackUnlessSandbox(true, editorFeatureUsedEvent(analytics::EditorFeature::videoPace));
+    trackUnlessSandbox(true, editorFeatureUsedEvent(analytics::EditorFeature::playback));
     EXPECT_EQ(recorded, std::vector<QString> { QStringLiteral("editor_feature_used") });
     trackUnlessSandbox(false, tempoSetEvent(QStringLiteral("single")));
     EXPECT_EQ(recorded.back(), "tempo_set");

@@ -209,9 +209,9 @@ TEST_F(VideoReferenceHolderTest, ThePaceSwitchIsTrackedOutsideASandbox)
     for (const AnalyticsEvent& e : events)
         tracked.push_back(e.name.toStdString() + ' ' + dumpJson(*e.properties));
     EXPECT_EQ(tracked,
-        (std::vector<std::string> { R"(editor_feature_used {"feature":"videoPace","detail":"on"})",
-            R"(editor_feature_used {"feature":"videoPace","detail":"on"})",
-            R"(editor_feature_used {"feature":"videoPace","detail":"off"})" }))
+        (std::vector<std::string> { R"(editor_feature_used {"feature":"video_pace","detail":"on"})",
+            R"(editor_feature_used {"feature":"video_pace","detail":"on"})",
+            R"(editor_feature_used {"feature":"video_pace","detail":"off"})" }))
         << "once per change, none in the sandbox";
     EXPECT_FALSE(VideoReferenceNotifier(doc()).reference()->syncPace());
 }

@@ -15,6 +15,8 @@ AnalyticsSink& sinkSlot()
 QString toString(ConsentState state)
 {
     switch (state) {
+    case ConsentState::unknown:
+        return QStringLiteral("ConsentState.unknown");
     case ConsentState::notAsked:
         return QStringLiteral("ConsentState.notAsked");
     case ConsentState::granted:
@@ -27,7 +29,21 @@ QString toString(ConsentState state)
 
 QString name(SessionEntry entry)
 {
-    return entry == SessionEntry::deeplink ? QStringLiteral("deeplink") : QStringLiteral("cold");
+    switch (entry) {
+    case SessionEntry::deeplink:
+        return QStringLiteral("deeplink");
+    case SessionEntry::resume:
+        return QStringLiteral("resume");
+    case SessionEntry::cold:
+        break;
+    }
+    return QStringLiteral("cold");
+}
+
+const nlohmann::ordered_json& AnalyticsEvent::props() const
+{
+    static const nlohmann::ordered_json empty = nlohmann::ordered_json::object();
+    return properties ? *properties : empty;
 }
 
 QString name(SyncFailureState state)

@@ -11,10 +11,10 @@
 
 namespace velmora {
 
-// What the stored consent says at start-up.
-enum class ConsentState { notAsked, granted, declined };
+// The consent the analytics service acts on: unknown until the stored choice is read.
+enum class ConsentState { unknown, notAsked, granted, declined };
 // How a session began.
-enum class SessionEntry { cold, deeplink };
+enum class SessionEntry { cold, deeplink, resume };
 // A failing sync status worth one event per change into it.
 enum class SyncFailureState { error, conflict, partial };
 
@@ -26,6 +26,9 @@ QString name(SyncFailureState state);
 struct AnalyticsEvent {
     QString name;
     std::shared_ptr<const nlohmann::ordered_json> properties;
+
+    // The properties; one shared empty object when the event has none.
+    const nlohmann::ordered_json& props() const;
 };
 
 // Where tracked events go. The default sink drops them; the analytics subsystem installs its
@@ -49,6 +52,8 @@ public:
     virtual void onBackgrounded() { }
     virtual void onResumed() { }
     virtual Task<void> onTerminating(bool terminal);
+    // The signed-in account was made by a sign-up on this device.
+    virtual void markAccountCreatedHere() { }
     // "sync_failed" with the failure state.
     virtual void trackSyncFailed(SyncFailureState state);
     // Marks that the signed-in account was created on this installation; nothing by default.

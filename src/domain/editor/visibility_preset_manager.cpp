@@ -92,7 +92,7 @@ Task<void> VisibilityPresetManager::applyPreset(QString presetId)
         co_return;
     const VisibilityPreset preset = VisibilityPreset::fromJson((*presets)[presetId.toStdString()]);
     trackUnlessSandbox(ref().read(editorSandboxProvider),
-        editorFeatureUsedEvent(QStringLiteral("visibilityPreset")));
+        editorFeatureUsedEvent(analytics::EditorFeature::visibilityPreset));
 
     const auto visibility = ref().notifier(globalVisibilityManagerProvider);
     if (!state()) {

@@ -6,17 +6,14 @@ namespace velmora {
 
 AnalyticsEvent tempoSetEvent(const QString& scope)
 {
-    return { QStringLiteral("tempo_set"),
-        std::make_shared<const Json>(Json { { "scope", toJson(scope) } }) };
+    return analytics::TempoSet(
+        scope == QLatin1String("all") ? analytics::TempoScope::all : analytics::TempoScope::frame);
 }
 
-AnalyticsEvent editorFeatureUsedEvent(const QString& feature, const QString& detail)
+AnalyticsEvent editorFeatureUsedEvent(
+    analytics::EditorFeature feature, std::optional<analytics::FeatureDetail> detail)
 {
-    Json properties { { "feature", toJson(feature) } };
-    if (!detail.isEmpty())
-        properties["detail"] = toJson(detail);
-    return { QStringLiteral("editor_feature_used"),
-        std::make_shared<const Json>(std::move(properties)) };
+    return analytics::EditorFeatureUsed(feature, detail);
 }
 
 bool suppressedInSandbox(const AnalyticsEvent& event)
@@ -24,7 +21,7 @@ bool suppressedInSandbox(const AnalyticsEvent& event)
     if (event.name == QLatin1String("tempo_set"))
         return true;
     return event.name == QLatin1String("editor_feature_used") && event.properties
-        && event.properties->value("feature", std::string()) == "videoPace";
+        && event.properties->value("feature", std::string()) == "video_pace";
 }
 
 void trackUnlessSandbox(bool sandbox, const AnalyticsEvent& event)

@@ -2,6 +2,7 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/state/provider.h"
+#include "domain/analytics/analytics_events.h"
 
 #include <QString>
 
@@ -9,10 +10,11 @@
 
 namespace velmora {
 
-// The editor's events over core's `track`: "tempo_set" and "editor_feature_used".
+// The editor's events over core's `track`: "tempo_set" ("all", else "frame") and
+// "editor_feature_used".
 AnalyticsEvent tempoSetEvent(const QString& scope);
-// feature: "playback", "branch", "frameMode", "videoFollow" or "videoPace".
-AnalyticsEvent editorFeatureUsedEvent(const QString& feature, const QString& detail = {});
+AnalyticsEvent editorFeatureUsedEvent(
+    analytics::EditorFeature feature, std::optional<analytics::FeatureDetail> detail = {});
 
 // Whether the editor is open as a practice sandbox for a lesson.
 inline const state::StateProvider<bool> editorSandboxProvider { state::Lifetime::kept, false };

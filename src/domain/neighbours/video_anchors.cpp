@@ -146,8 +146,8 @@ void VideoReferenceNotifier::setSyncPace(bool syncPace)
     changeRecorded(*before, after,
         syncPace ? QStringLiteral("Video sets the pace") : QStringLiteral("Own tempo"));
     trackUnlessSandbox(m_editing.sandbox,
-        editorFeatureUsedEvent(
-            QStringLiteral("videoPace"), syncPace ? QStringLiteral("on") : QStringLiteral("off")));
+        editorFeatureUsedEvent(analytics::EditorFeature::videoPace,
+            syncPace ? analytics::FeatureDetail::on : analytics::FeatureDetail::off));
 }
 
 std::optional<VideoTimestamp> VideoReferenceNotifier::addTimestamp(const VideoTimestamp& anchor)

@@ -138,7 +138,7 @@ Task<void> TimelineController::createBranchAtFrame(
         const TimelineState before = state();
         const auto s = store();
         const QString parent = s->currentBranchId();
-        track(editorFeatureUsedEvent(QStringLiteral("branch")));
+        track(editorFeatureUsedEvent(analytics::EditorFeature::branch));
         const QString id = reuseBranchId.value_or(newBranchId());
         const BranchNode node = s->registerBranch(id, frameIndex, name, parent);
         s->navigateTo(id, s->currentFrameIndex());

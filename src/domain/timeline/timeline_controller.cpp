@@ -162,7 +162,7 @@ void TimelineController::play()
     if (store()->currentBranchFrameCount() < 2
         || current.playbackState() == TimelinePlaybackState::playing)
         return;
-    track(editorFeatureUsedEvent(QStringLiteral("playback")));
+    track(editorFeatureUsedEvent(analytics::EditorFeature::playback));
     try {
         saveAndClearSelection();
         try {

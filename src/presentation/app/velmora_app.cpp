@@ -1,4 +1,5 @@
 #include "presentation/app/velmora_app.h"
+#include "data/providers/analytics/analytics_providers.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
@@ -265,9 +266,21 @@ Task<void> VelmoraApp::runAnalytics()
         co_await service->start(linkPending ? SessionEntry::deeplink : SessionEntry::cold);
         if (!*alive)
             co_return;
+        keepAnalyticsBridge();
         watchHeartbeat();
     } catch (...) {
         // Analytics never keeps the application from running.
+    }
+}
+
+void VelmoraApp::keepAnalyticsBridge()
+{
+    if (m_analyticsBridgeKept)
+        return;
+    m_analyticsBridgeKept = true;
+    try {
+        listen(analyticsBridgeProvider, [](const std::optional<bool>&, const bool&) {});
+    } catch (...) {
     }
 }
 

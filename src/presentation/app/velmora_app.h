@@ -51,6 +51,7 @@ private:
     void postFrameStartUp();
     void startAnalytics();
     Task<void> runAnalytics();
+    void keepAnalyticsBridge();
     void watchHeartbeat();
     void watchSyncFailures();
     void scheduleLaunchChecks();
@@ -68,6 +69,7 @@ private:
     QWidget* m_routed = nullptr;
     TimerHandle m_launchChecks;
     bool m_heartbeatWatched = false;
+    bool m_analyticsBridgeKept = false;
     bool m_syncFailuresWatched = false;
     bool m_syncFailureListenerAttached = false;
     InputModalityFilter* m_modalityFilter;

@@ -1,4 +1,5 @@
 #include "presentation/field_editor/field_editor_widget_state.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "domain/editor/transform_manager.h"
 #include "presentation/field_editor/canvas_document.h"
@@ -624,8 +625,7 @@ bool FieldEditorWidgetState::addObjectToStrategy(const StrategyObject& object)
         Json copy = deepCopyStrategy(live.get());
         if (!copy.contains("objects") || copy["objects"].is_null())
             copy["objects"] = Json::object();
-        track(QStringLiteral("object_added"),
-            nlohmann::ordered_json { { "type", enumName(object.type()).toStdString() } });
+        track(analytics::ObjectAdded(enumName(object.type())));
         copy["objects"][object.id().toStdString()] = object.toJson();
         Position initial(0.5, 0.5);
         if (const auto state = objectStates()->getObjectState(object.id()))

@@ -1,4 +1,5 @@
 #include "presentation/field_editor/tool_settings.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "presentation/field_editor/viewport_controller.h"
 
@@ -66,7 +67,7 @@ std::optional<QString> toolCategoryOf(const QString& toolId)
 void CurrentTool::setTool(const QString& toolId)
 {
     setState(toolId);
-    track(QStringLiteral("tool_selected"), Json { { "tool", toJson(toolId) } });
+    track(analytics::ToolSelected(toolId));
 }
 
 ToolByCategory LastSelectedToolPerCategory::build()

@@ -33,46 +33,13 @@ QString textOr(const QString& key, const QString& fallback, const QString& arg =
 
 } // namespace
 
-// Records a screen view for each page that comes on top (or is uncovered by a pop), once per
-// change of name; names outside the route table are not screens.
-class AppRouter::ScreenViewObserver final : public NavigatorObserver {
-public:
-    explicit ScreenViewObserver(const QSet<QString>& names)
-        : m_names(names)
-    {
-    }
-    void didPush(const QString& name, const QString&, bool page) override
-    {
-        if (page)
-            report(name);
-    }
-    void didPop(const QString&, const QString& previous, bool) override { report(previous); }
-
-private:
-    void report(const QString& name)
-    {
-        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('?'))
-            || name.contains(QLatin1Char(':')) || !m_names.contains(name) || name == m_last) {
-            return;
-        }
-        m_last = name;
-        try {
-            track(QStringLiteral("screen_view"), { { "screen", name.toStdString() } });
-        } catch (...) {
-            // A failed screen view never affects navigation.
-        }
-    }
-
-    const QSet<QString>& m_names;
-    QString m_last;
-};
-
 AppRouter::AppRouter(state::ProviderContainer& container)
     : m_container(&container)
 {
     for (const RouteDefinition& route : routeTable())
         m_screenNames.insert(route.name);
-    m_screenViews = std::make_unique<ScreenViewObserver>(m_screenNames);
+    m_screenViews = std::make_unique<AnalyticsRouteObserver>(
+        [this](const QString& name) { return m_screenNames.contains(name); });
 }
 
 AppRouter::~AppRouter()

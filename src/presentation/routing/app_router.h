@@ -2,6 +2,7 @@
 
 #include "core/async/task.h"
 #include "core/state/provider_container.h"
+#include "presentation/routing/analytics_route_observer.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/routing/route_table.h"
 
@@ -78,7 +79,6 @@ public:
     static void clearScreenFactoriesForTesting();
 
 private:
-    class ScreenViewObserver;
     RedirectState redirectState() const;
     RouteContext routeContext(const std::any& extra) const;
     QWidget* buildPage(const Resolution& resolution);
@@ -86,7 +86,7 @@ private:
     state::ProviderContainer* m_container;
     QPointer<Navigator> m_navigator;
     QSet<QString> m_screenNames;
-    std::unique_ptr<ScreenViewObserver> m_screenViews;
+    std::unique_ptr<AnalyticsRouteObserver> m_screenViews;
     Redirect m_redirect = globalRedirect;
 };
 

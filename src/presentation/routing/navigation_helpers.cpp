@@ -1,4 +1,5 @@
 #include "presentation/routing/navigation_helpers.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "core/analytics/analytics_service.h"
 #include "data/providers/activity_preference_provider.h"
@@ -15,21 +16,6 @@
 #include <nlohmann/json.hpp>
 
 namespace velmora {
-
-QString name(TutorialSurface surface)
-{
-    switch (surface) {
-    case TutorialSurface::card:
-        return QStringLiteral("card");
-    case TutorialSurface::discover:
-        return QStringLiteral("discover");
-    case TutorialSurface::hero:
-        return QStringLiteral("hero");
-    case TutorialSurface::nudge:
-        return QStringLiteral("nudge");
-    }
-    return QStringLiteral("card");
-}
 
 namespace {
 
@@ -87,8 +73,7 @@ Task<void> openTutorialEntry(
 void openTutorial(routing::AppRouter& router, QWidget* context, const QString& tutorialId,
     TutorialSurface surface)
 {
-    track(QStringLiteral("tutorial_open"),
-        { { "tutorial", tutorialId.toStdString() }, { "surface", name(surface).toStdString() } });
+    track(analytics::TutorialOpen(tutorialId, surface));
     if (tutorialId == QStringLiteral("import_strategy")) {
         router.container().notifier(tutorialCompletionProvider)->completeTutorial(tutorialId);
         router.go(QStringLiteral("/strategy-browser"));

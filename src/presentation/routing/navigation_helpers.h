@@ -5,6 +5,7 @@
 #include "core/state/async_value.h"
 #include "core/state/provider_container.h"
 #include "core/subscription.h"
+#include "domain/analytics/analytics_events.h"
 #include "presentation/routing/navigator.h"
 
 #include <QString>
@@ -21,9 +22,8 @@ namespace routing {
 class AppRouter;
 }
 
-// Where a tutorial was opened from; its name is the wire name of the analytics event.
-enum class TutorialSurface { card, discover, hero, nudge };
-QString name(TutorialSurface surface);
+// Where a tutorial was opened from.
+using TutorialSurface = analytics::TutorialSurface;
 
 // Starts a guided tutorial: records "tutorial_open"; "import_strategy" is marked completed and
 // goes to the library; any other id opens the editor's sandbox on the tutorial's built-in entry

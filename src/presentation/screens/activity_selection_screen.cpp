@@ -1,4 +1,5 @@
 #include "presentation/screens/activity_selection_screen.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -342,9 +343,7 @@ Task<void> ActivitySelectionScreen::selectActivity(QString activityId)
             co_await container()
                 .notifier(activityPreferenceProvider)
                 ->setSelectedActivity(activityId);
-            nlohmann::ordered_json properties;
-            properties["activity"] = activityId.toStdString();
-            track(QStringLiteral("activity_selected"), properties);
+            track(analytics::ActivitySelected(activityId));
             co_await Scheduler::current().delay(Scheduler::Milliseconds(300));
             if (*alive)
                 m_router->go(QStringLiteral("/"));
@@ -362,7 +361,7 @@ Task<void> ActivitySelectionScreen::skipSelection()
             co_await container()
                 .notifier(activityPreferenceProvider)
                 ->setSelectedActivity(QStringLiteral("rugby"));
-            track(QStringLiteral("activity_skipped"));
+            track(analytics::ActivitySkipped());
             if (*alive)
                 m_router->go(QStringLiteral("/"));
         },

@@ -1,4 +1,5 @@
 #include "presentation/screens/role_selection_screen.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/animation/curves.h"
@@ -822,9 +823,7 @@ Task<void> RoleSelectionScreen::selectRole(UserRole role)
             state::ProviderContainer& held = container();
             routing::AppRouter* router = m_router;
             co_await held.notifier(userRoleManagerProvider)->setRole(role);
-            nlohmann::ordered_json properties;
-            properties["role"] = userRoleName(role).toStdString();
-            track(QStringLiteral("role_chosen"), properties);
+            track(analytics::RoleChosen(userRoleName(role)));
             if (shown) {
                 const bool asked
                     = co_await held.notifier(analyticsConsentManagerProvider)->wasConsentAsked();

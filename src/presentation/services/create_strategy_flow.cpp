@@ -1,4 +1,5 @@
 #include "presentation/services/create_strategy_flow.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -58,9 +59,7 @@ Task<void> createStrategyFlow(
         const Strategy play = createStrategy(chosen->name, chosen->activityId, field);
         const auto storage = co_await container.readFuture(roleAwareStorageRepositoryProvider);
         co_await storage->strategies().createStrategy(play);
-        track(QStringLiteral("strategy_created"),
-            nlohmann::ordered_json {
-                { "activity", chosen->activityId.toStdString() }, { "source", "new" } });
+        track(analytics::StrategyCreated(chosen->activityId, analytics::StrategySource::newPlay));
         if (shown)
             router.go(QStringLiteral("/strategy-editor?id=") + routing::encodeComponent(play.id()));
     } catch (...) {

@@ -1,4 +1,5 @@
 #include "presentation/services/deep_link_dispatcher.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/links/deeplink_manager.h"
@@ -146,9 +147,8 @@ QString DeepLinkDispatcher::typeText(AppLinkKind kind)
 const state::Provider<std::shared_ptr<DeepLinkDispatcher>> deepLinkDispatcherProvider {
     state::Lifetime::kept,
     [](state::Ref& ref) {
-        auto dispatcher = std::make_shared<DeepLinkDispatcher>([](const QString& type) {
-            track(QStringLiteral("deep_link_received"), { { "type", type.toStdString() } });
-        });
+        auto dispatcher = std::make_shared<DeepLinkDispatcher>(
+            [](const QString& type) { track(analytics::DeepLinkReceived(type)); });
         ref.onDispose([weak = std::weak_ptr(dispatcher)] {
             if (const auto held = weak.lock())
                 held->stop();

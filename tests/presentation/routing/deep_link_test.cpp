@@ -314,7 +314,7 @@ TEST_F(DeepLinkRouterTest, DispatcherHolderReportsEachOpenedLink)
     dispatcher->start();
     DeeplinkManager::enqueue(QStringLiteral("velmora://u/user7"));
     settle();
-    EXPECT_EQ(received, QStringList { QStringLiteral("{\"type\":\"community-profile\"}") })
+    EXPECT_EQ(received, QStringList { QStringLiteral("{\"link_type\":\"community-profile\"}") })
         << "the type only, never the link";
     EXPECT_EQ(shown.currentLocation(), QStringLiteral("/community/profile/user7"));
     dispatcher->setNavigator(nullptr);

@@ -73,9 +73,9 @@ TEST(HelpCentreLocation, TopicAndTheWayBackToLessons)
     };
     for (const auto& [source, topic, location] : rows)
         EXPECT_EQ(helpCentreLocation(source, topic), QString::fromLatin1(location));
-    EXPECT_EQ(helpSourceWireName(HelpSource::coachHome), QStringLiteral("coach_home"));
+    EXPECT_EQ(analytics::wireName(HelpSource::coachHome), QStringLiteral("coach_home"));
     EXPECT_EQ(
-        faqCategoryWireName(FaqCategory::timelineAnimation), QStringLiteral("timeline_animation"));
+        analytics::wireName(FaqCategory::timelineAnimation), QStringLiteral("timeline_animation"));
 }
 
 } // namespace

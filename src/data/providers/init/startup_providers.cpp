@@ -3,6 +3,7 @@
 #include "core/analytics/analytics_service.h"
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
+#include "data/providers/analytics/analytics_providers.h"
 #include "data/providers/network_providers.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
@@ -47,7 +48,7 @@ const state::FutureProvider<bool> networkAdaptersBootstrapProvider { Lifetime::k
     [](Ref& ref) { return bootstrapNetworkAdapters(ref); } };
 
 const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider { Lifetime::kept,
-    [](Ref&) { return std::make_shared<AnalyticsService>(); } };
+    [](Ref& ref) { return makeAnalyticsService(ref); } };
 
 const state::StateProvider<bool> forceUpdateRequiredProvider { Lifetime::kept, false };
 

@@ -165,7 +165,7 @@ void GuidedTour::show(int index)
     while (index < int(m_stops.size()) && !targetOf(m_stops[size_t(index)]))
         ++index;
     if (index >= int(m_stops.size())) {
-        finish();
+        finish(true);
         return;
     }
     m_index = index;
@@ -179,10 +179,14 @@ void GuidedTour::show(int index)
         m_hooks.onStep(index, stop.key);
 }
 
-void GuidedTour::finish()
+void GuidedTour::finish(bool ranOut)
 {
+    const int index = std::max(m_index, 0);
+    const bool finished = ranOut || m_index == int(m_stops.size()) - 1;
     m_index = -1;
     QWidget::hide();
+    if (m_hooks.onEnded)
+        m_hooks.onEnded(finished, index);
     if (m_hooks.onFinish)
         m_hooks.onFinish();
 }

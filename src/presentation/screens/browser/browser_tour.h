@@ -55,6 +55,9 @@ public:
     struct Hooks {
         std::function<void(int index, const QString& key)> onStep;
         std::function<void()> onFinish;
+        // The end, with the stop it ended on: finished when the tour ran out of stops or was
+        // left on its last one.
+        std::function<void(bool finished, int index)> onEnded;
         // A tap on the target of the stop; return true when it was taken (no advance).
         std::function<bool(int index, QPoint screenPoint)> onTargetTap;
         // The target's rectangle in screen coordinates for the keys it knows; none leaves the
@@ -82,7 +85,7 @@ protected:
 
 private:
     void show(int index);
-    void finish();
+    void finish(bool ranOut = false);
     void place();
     std::optional<QRect> targetOf(const TourStop& stop) const;
 

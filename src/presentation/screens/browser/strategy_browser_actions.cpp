@@ -1,4 +1,6 @@
 // The play actions, folder operations, drops, tour and recovery toast of the library screen.
+#include "domain/analytics/analytics_events.h"
+#include "presentation/analytics/tour_analytics.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
 
 #include "core/analytics/analytics_service.h"
@@ -71,9 +73,7 @@ LibraryItemKind playKind()
     };
     kind.failedToDuplicateKey = "strategies.failedToDuplicate";
     kind.afterDuplicate = [](state::ProviderContainer& c, Strategy copy) -> Task<void> {
-        track(QStringLiteral("strategy_created"),
-            nlohmann::ordered_json {
-                { "activity", copy.activityId().toStdString() }, { "source", "duplicate" } });
+        track(analytics::StrategyCreated(copy.activityId(), analytics::StrategySource::duplicate));
         if (!c.read(canSyncProvider))
             return Task<void>::ready();
         const auto coordinator = c.read(syncCoordinatorProvider);
@@ -569,18 +569,15 @@ Task<void> StrategyBrowserScreen::startBrowserOnboardingIfNeeded()
 void StrategyBrowserScreen::startTour(UserRole role)
 {
     GuidedTour::Hooks hooks;
-    const QString tourId = QStringLiteral("browser");
-    hooks.onStep = [this, tourId](int index, const QString& key) {
+    auto reporting = std::make_shared<TourAnalytics>(analytics::TourId::browser);
+    hooks.onStep = [this, reporting](int index, const QString& key) {
         container()
             .notifier(centerFabShowcaseActiveProvider)
             ->set(key == browser_tour::centerButtonKey);
-        track(QStringLiteral("tour_step_view"),
-            { { "tour", tourId.toStdString() }, { "step", index } });
+        reporting->step(index);
     };
-    hooks.onFinish = [this, tourId] {
-        track(QStringLiteral("tour_ended"), { { "tour", tourId.toStdString() } });
-        finishTour();
-    };
+    hooks.onEnded = [reporting](bool finished, int index) { reporting->ended(finished, index); };
+    hooks.onFinish = [this] { finishTour(); };
     hooks.targetRect = [this](const QString& key) -> std::optional<QRect> {
         if (key != browser_tour::centerButtonKey)
             return std::nullopt;
@@ -603,7 +600,6 @@ void StrategyBrowserScreen::startTour(UserRole role)
         return true;
     };
     m_tour = new GuidedTour(this, browser_tour::stops(role), std::move(hooks));
-    track(QStringLiteral("tour_started"), { { "tour", tourId.toStdString() } });
     m_tour->start();
 }
 

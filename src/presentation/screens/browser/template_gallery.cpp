@@ -1,4 +1,5 @@
 #include "presentation/screens/browser/template_gallery.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/unhandled_error.h"
@@ -549,10 +550,8 @@ Task<void> TemplateGalleryContent::useTemplate(StrategyMetadata entry)
         this, title, browserText("general.create"), QStringLiteral("My ") + entry.name());
     if (!name || !shown)
         co_return;
-    track(QStringLiteral("template_used"), nlohmann::ordered_json { { "starter", false } });
-    track(QStringLiteral("strategy_created"),
-        nlohmann::ordered_json {
-            { "activity", entry.activityId().toStdString() }, { "source", "template" } });
+    track(analytics::TemplateUsed(false));
+    track(analytics::StrategyCreated(entry.activityId(), analytics::StrategySource::templateCopy));
     if (m_router)
         m_router->go(useTemplateLocation(entry.id(), *name, entry.activityId()));
 }
@@ -601,10 +600,9 @@ Task<void> TemplateGalleryContent::useStarterTemplate(DefaultEntry entry)
         if (!repository || !repository->isInitialized())
             throw storageNotInitializedError();
         co_await repository->strategies().createStrategy(play);
-        track(QStringLiteral("template_used"), nlohmann::ordered_json { { "starter", true } });
-        track(QStringLiteral("strategy_created"),
-            nlohmann::ordered_json {
-                { "activity", entry.activityId.toStdString() }, { "source", "template" } });
+        track(analytics::TemplateUsed(true));
+        track(
+            analytics::StrategyCreated(entry.activityId, analytics::StrategySource::templateCopy));
         c.invalidate(strategiesMetadataCacheProvider);
         if (shown && m_router)
             m_router->push(QStringLiteral("/strategy-editor?id=") + play.id());

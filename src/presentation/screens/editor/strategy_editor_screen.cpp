@@ -1,4 +1,5 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/routing/app_router.h"
@@ -562,9 +563,8 @@ std::vector<ItemAction> StrategyEditorScreen::overflowEntries() const
 
 void StrategyEditorScreen::handleMenuAction(const QString& id)
 {
-    if (isEditorMenuActionId(id))
-        track(QStringLiteral("editor_menu_action"),
-            nlohmann::ordered_json { { "action", id.toStdString() } });
+    if (const auto event = analytics::EditorMenuAction::tryFrom(id))
+        track(*event);
     tellLesson(container(), AutoAdvanceCondition::menuActionSelected, id);
     if (m_flows->handleMenuAction(id))
         return;

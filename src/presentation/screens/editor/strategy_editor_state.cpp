@@ -1,4 +1,5 @@
 #include "presentation/screens/editor/strategy_editor_state.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "presentation/field_editor/derived_state.h"
 #include "presentation/field_editor/live_document.h"
@@ -249,8 +250,7 @@ Task<void> StrategyEditorState::initializeFromParameters()
                 p.name.value_or(editorText("fieldEditor.strategyFromTemplate")), std::nullopt };
         }
         m_loadMode = config.mode;
-        track(QStringLiteral("editor_opened"),
-            nlohmann::ordered_json { { "mode", enumName(config.mode).toStdString() } });
+        track(analytics::EditorOpened(enumName(config.mode)));
         if (config.mode == StrategyLoadMode::loadExisting) {
             const bool handled = co_await m_host->checkAndApplyUpdateBeforeOpening(
                 config.strategyId.value_or(QString()));
@@ -1264,9 +1264,7 @@ Task<bool> StrategyEditorState::saveSandboxCopy()
         if (m_parameters.defaultId)
             m_container->read(defaultContentServiceProvider)
                 ->recordCopy(*m_parameters.defaultId, play.id());
-        track(QStringLiteral("strategy_created"),
-            nlohmann::ordered_json {
-                { "activity", play.activityId().toStdString() }, { "source", "sandbox" } });
+        track(analytics::StrategyCreated(play.activityId(), analytics::StrategySource::sandbox));
         m_sandboxCopySaved = true;
         m_container->invalidate(strategiesMetadataCacheProvider);
         if (stillHere())

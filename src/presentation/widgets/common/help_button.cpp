@@ -11,21 +11,14 @@
 
 namespace velmora {
 
-namespace {
-constexpr std::array sourceNames { "coach_home", "player_home", "playbook", "team_hub", "discover",
-    "editor", "settings" };
-constexpr std::array categoryNames { "getting_started", "editor_tools", "timeline_animation",
-    "sharing", "templates", "cloud_sync", "account" };
-} // namespace
-
 QString helpSourceWireName(HelpSource source)
 {
-    return QString::fromLatin1(sourceNames.at(static_cast<std::size_t>(source)));
+    return analytics::wireName(source);
 }
 
 QString faqCategoryWireName(FaqCategory category)
 {
-    return QString::fromLatin1(categoryNames.at(static_cast<std::size_t>(category)));
+    return analytics::wireName(category);
 }
 
 namespace {
@@ -136,8 +129,8 @@ std::optional<FaqCategory> faqCategoryFrom(const std::optional<QString>& text)
 {
     if (!text)
         return std::nullopt;
-    for (std::size_t i = 0; i < categoryNames.size(); ++i) {
-        if (*text == QLatin1String(categoryNames[i]))
+    for (int i = 0; i <= static_cast<int>(FaqCategory::account); ++i) {
+        if (*text == faqCategoryWireName(static_cast<FaqCategory>(i)))
             return static_cast<FaqCategory>(i);
     }
     return std::nullopt;
@@ -147,7 +140,7 @@ QString helpCentreLocation(HelpSource source, std::optional<FaqCategory> topic)
 {
     QStringList parts;
     if (topic)
-        parts.append(QStringLiteral("topic=") + faqCategoryWireName(*topic));
+        parts.append(QStringLiteral("topic=") + analytics::wireName(*topic));
     if (source == HelpSource::discover)
         parts.append(QStringLiteral("back=lessons"));
     const QString path = QStringLiteral("/help-centre");
@@ -156,10 +149,7 @@ QString helpCentreLocation(HelpSource source, std::optional<FaqCategory> topic)
 
 void openHelpCentre(routing::AppRouter& router, HelpSource source, std::optional<FaqCategory> topic)
 {
-    nlohmann::ordered_json properties { { "source", helpSourceWireName(source).toStdString() } };
-    if (topic)
-        properties["topic"] = faqCategoryWireName(*topic).toStdString();
-    track(QStringLiteral("help_centre_opened"), properties);
+    track(analytics::HelpCentreOpened(source, topic));
     router.push(helpCentreLocation(source, topic));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "domain/analytics/analytics_events.h"
 #include <QString>
 #include <QToolButton>
 
@@ -12,18 +13,9 @@ namespace routing {
 class AppRouter;
 }
 
-// Where the help centre was opened from.
-enum class HelpSource { coachHome, playerHome, playbook, teamHub, discover, editor, settings };
-// The topics of the help centre's questions.
-enum class FaqCategory {
-    gettingStarted,
-    editorTools,
-    timelineAnimation,
-    sharing,
-    templates,
-    cloudSync,
-    account
-};
+// Where the help centre was opened from, and the topics of its questions.
+using HelpSource = analytics::HelpSource;
+using FaqCategory = analytics::FaqCategory;
 
 // The names in routes and analytics: "coach_home", "getting_started" ...
 QString helpSourceWireName(HelpSource source);

@@ -1,4 +1,5 @@
 #include "presentation/widgets/sync/sync_unlock.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/errors/auth_exceptions.h"
@@ -16,10 +17,9 @@ std::optional<AuthState> authNow(state::ProviderContainer& container)
     return auth.hasValue() ? std::optional(*auth.value()) : std::nullopt;
 }
 
-void recordStage(const char* stage)
+void recordStage(analytics::SyncUnlockStage stage)
 {
-    track(QStringLiteral("sync_unlock"),
-        nlohmann::ordered_json { { "source", "banner" }, { "stage", stage } });
+    track(analytics::SyncUnlock(analytics::SyncUnlockSource::banner, stage));
 }
 
 void goToSignIn(state::ProviderContainer& container, routing::AppRouter* router)
@@ -50,7 +50,7 @@ Task<void> unlockSync(HolderWidget* view, routing::AppRouter* router, bool recor
     StillShown shown = view->stillShown();
     state::ProviderContainer& container = view->container();
     if (recordStages)
-        recordStage("prompted");
+        recordStage(analytics::SyncUnlockStage::prompted);
     const std::optional<AuthState> before = authNow(container);
     if (!before || !before->biometricAvailable) {
         goToSignIn(container, router);
@@ -74,7 +74,8 @@ Task<void> unlockSync(HolderWidget* view, routing::AppRouter* router, bool recor
     const std::optional<AuthState> after = authNow(container);
     const bool unlocked = after && after->hasEncryptionKeys;
     if (recordStages)
-        recordStage(unlocked ? "unlocked" : "failed");
+        recordStage(
+            unlocked ? analytics::SyncUnlockStage::unlocked : analytics::SyncUnlockStage::failed);
     if (!unlocked)
         goToSignIn(container, router);
 }

@@ -1,4 +1,5 @@
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/numbers.h"
@@ -260,9 +261,8 @@ void TutorialGuidance::complete()
 
 void TutorialGuidance::finishCompletion(const TutorialGuidanceState& began)
 {
-    track(QStringLiteral("tutorial_ended"),
-        { { "tutorial", began.tutorialId.toStdString() }, { "outcome", "completed" },
-            { "step", began.index } });
+    track(analytics::TutorialEnded(
+        began.tutorialId, analytics::TutorialOutcome::completed, began.index));
     TutorialGuidanceState next = began;
     next.completed = true;
     next.hideHighlight = true;
@@ -338,9 +338,8 @@ void TutorialGuidance::dismiss()
     if (!now)
         return;
     if (!now->completed && !now->dismissed)
-        track(QStringLiteral("tutorial_ended"),
-            { { "tutorial", now->tutorialId.toStdString() }, { "outcome", "dismissed" },
-                { "step", now->index } });
+        track(analytics::TutorialEnded(
+            now->tutorialId, analytics::TutorialOutcome::dismissed, now->index));
     TutorialGuidanceState next = *now;
     next.dismissed = true;
     setState(std::move(next));

@@ -1,4 +1,5 @@
 #include "presentation/screens/editor/frame/frame_composer.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/painting/frame_fit.h"
@@ -137,8 +138,8 @@ void FrameComposer::enterFrameMode(
 {
     if (m_frameComposition)
         return;
-    track(editorFeatureUsedEvent(QStringLiteral("frameMode"),
-        startFrom ? QStringLiteral("adjust") : QStringLiteral("create")));
+    track(analytics::EditorFeatureUsed(analytics::EditorFeature::frameMode,
+        startFrom ? analytics::FeatureDetail::adjust : analytics::FeatureDetail::create));
 
     m_perspectiveBeforeFraming = m_host->perspectiveOn();
     m_fullscreenBeforeFraming = m_host->fullscreenOn();

@@ -1,4 +1,5 @@
 #include "presentation/widgets/editor/app_bar/overflow_actions.h"
+#include "domain/analytics/analytics_events.h"
 
 #include "presentation/screens/editor/editor_types.h"
 
@@ -117,15 +118,7 @@ std::vector<ItemAction> overflowActions(const OverflowContext& c)
 
 bool isEditorMenuActionId(const QString& id)
 {
-    static const std::array<const char*, 16> ids = { "share", "export_video", "publish_community",
-        "share_to_team", "update_team_share", "set_viewer_frame", "clear_viewer_frame",
-        "needs_clarification", "properties", "settings", "shortcuts", "help", "save_to_playbook",
-        "link_video", "presentation_mode", "export_json" };
-    for (const char* known : ids) {
-        if (id == QLatin1String(known))
-            return true;
-    }
-    return false;
+    return analytics::EditorMenuAction::tryFrom(id).has_value();
 }
 
 } // namespace velmora
