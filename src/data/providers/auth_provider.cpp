@@ -12,9 +12,13 @@
 #include "data/providers/notification_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/sync/library_sync.h"
+#include "data/providers/team/team_data_providers.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/planner/local_personal_plan_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/repositories/team/local_team_folder_repository.h"
+#include "data/repositories/team/local_team_repository.h"
+#include "data/repositories/team_strategy/local_team_strategy_repository.h"
 #include "data/repositories/training_plan/local_training_plan_repository.h"
 #include "data/services/auth/auth_service.h"
 #include "data/services/auth/password_validation_service.h"
@@ -678,9 +682,28 @@ Task<void> Auth::signOut()
         }
         m_keys->clearKeys();
         {
-            TeamCryptoService teamKeys(ref().read(secureStorageProvider));
-            Task<void> clearing = teamKeys.clearAllTeamKeys();
+            Task<void> clearing = ref().read(teamCryptoServiceProvider)->clearAllTeamKeys();
             co_await clearing;
+        }
+        try {
+            Task<void> teams = ref().read(localTeamRepositoryProvider)->clearAll();
+            co_await teams;
+        } catch (...) {
+            // Boxes that do not open hold nothing to show; the next sign-in re-reads the teams.
+        }
+        try {
+            Task<void> teamPlays = ref().read(localTeamStrategyRepositoryProvider)->clearAll();
+            co_await teamPlays;
+        } catch (...) {
+        }
+        try {
+            const std::shared_ptr<LocalTeamFolderRepository> folders
+                = ref().read(localTeamFolderRepositoryProvider);
+            Task<void> opening = folders->initialize();
+            co_await opening;
+            Task<void> clearingFolders = folders->clearAll();
+            co_await clearingFolders;
+        } catch (...) {
         }
         try {
             Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();
