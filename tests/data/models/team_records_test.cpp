@@ -1,4 +1,5 @@
 #include "data/models/box/team_type_adapters.h"
+#include "data/models/team/member_position_models.h"
 #include "data/models/team/team_folder_models.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -105,6 +106,7 @@ protected:
         TeamTypeAdapters::registerAdapters(engine);
         TeamFolderTypeAdapters::registerAdapters(engine);
         TeamStrategyTypeAdapters::registerAdapters(engine);
+        MemberPositionTypeAdapters::registerAdapters(engine);
     }
 
     template<typename T> T read(int typeId, const std::vector<std::pair<int, BoxValue>>& fields)
@@ -182,8 +184,14 @@ TEST_F(TeamBoxForm, GoldenBytes)
             "04 04 01000000 6e 05 01 0000000000000040 06 04 01000000 65 07 04 01000000 64 "
             "08 04 01000000 63 09 00 0a 12 0000000000408f40 01 0b 45 00 0c 00 0d 00 "
             "0e 04 01000000 66" },
-        { "manifest",
-            BoxValue::object(TeamFolderManifest({ .version = 4 })),
+        { "member positions",
+            BoxValue::object(MemberPositionAssignment({ .teamId = QStringLiteral("t"),
+                .userId = QStringLiteral("u"),
+                .sport = QStringLiteral("s"),
+                .positionCodes = { QStringLiteral("GK") } })),
+            "3b 06 00 04 01000000 74 01 04 01000000 75 02 04 01000000 73 "
+            "03 09 01000000 02000000 474b 04 00 05 00" },
+        { "manifest", BoxValue::object(TeamFolderManifest({ .version = 4 })),
             "52 03 00 0a 00000000 01 01 0000000000001040 02 01 000000000000f03f" },
     };
     for (const auto& c : cases) {
@@ -235,7 +243,8 @@ TEST_F(TeamBoxForm, MissingFieldsTakeTheirDefaults)
     const TeamFolder folder = read<TeamFolder>(TeamTypeIds::teamFolder, { { 0, "f" }, { 1, "n" } });
     EXPECT_EQ(folder.order(), 0);
     EXPECT_EQ(folder.description(), QString());
-    const TeamFolderManifest manifest = read<TeamFolderManifest>(TeamTypeIds::teamFolderManifest, {});
+    const TeamFolderManifest manifest
+        = read<TeamFolderManifest>(TeamTypeIds::teamFolderManifest, {});
     EXPECT_EQ(manifest, TeamFolderManifest::empty());
 }
 
@@ -244,7 +253,8 @@ TEST_F(TeamBoxForm, UnknownEnumerationBytesReadAsTheFirstValue)
     EXPECT_EQ(*codec.decode(hex("3e 07")).objectAs<TeamRole>(), TeamRole::owner);
     EXPECT_EQ(*codec.decode(hex("3f 09")).objectAs<TeamStatus>(), TeamStatus::active);
     EXPECT_EQ(*codec.decode(hex("41 04")).objectAs<TeamMemberStatus>(), TeamMemberStatus::invited);
-    EXPECT_EQ(*codec.decode(hex("45 03")).objectAs<TeamStrategyStatus>(), TeamStrategyStatus::active);
+    EXPECT_EQ(
+        *codec.decode(hex("45 03")).objectAs<TeamStrategyStatus>(), TeamStrategyStatus::active);
     const BoxValue shared = BoxValue::object(oneSecondUtc);
     const TeamStrategy play = read<TeamStrategy>(TeamTypeIds::teamStrategy,
         { { 0, "s" }, { 1, "t" }, { 3, "w" }, { 4, "n" }, { 5, 3.7 }, { 6, "e" }, { 7, "d" },
@@ -271,6 +281,8 @@ TEST_F(TeamBoxForm, BrokenRecordsFail)
         { "invitation without expiry", TeamTypeIds::teamInvitation,
             { { 0, "i" }, { 1, "t" }, { 2, "h" }, { 9, "c" }, { 10, created } } },
         { "folder without a name", TeamTypeIds::teamFolder, { { 0, "f" } } },
+        { "positions without codes", TeamTypeIds::memberPositionAssignment,
+            { { 0, "t" }, { 1, "u" }, { 2, "s" } } },
         { "manifest holding texts", TeamTypeIds::teamFolderManifest,
             { { 0, BoxValue::stringList({ QStringLiteral("x") }) } } },
     };
@@ -339,11 +351,12 @@ TEST(TeamRows, TeamRowsReadWithTheirFallbacks)
         TeamStatus::active);
     EXPECT_EQ(Team::fromSupabase(testing::changed(row, { "status", R"("archived")" })).status(),
         TeamStatus::archived);
-    EXPECT_EQ(Team::fromSupabase(testing::changed(row, { "ownerless_since", R"("2025-02-01T00:00:00Z")" }))
+    EXPECT_EQ(Team::fromSupabase(
+                  testing::changed(row, { "ownerless_since", R"("2025-02-01T00:00:00Z")" }))
                   .ownerlessSince(),
         at("2025-02-01T00:00:00Z"));
-    EXPECT_THROW(Team::fromSupabase(testing::changed(row, { "encrypted_name", "null" })),
-        ArgumentError);
+    EXPECT_THROW(
+        Team::fromSupabase(testing::changed(row, { "encrypted_name", "null" })), ArgumentError);
 }
 
 TEST(TeamRows, MemberRowsReadWithTheirFallbacks)
@@ -370,10 +383,11 @@ TEST(TeamRows, MemberRowsReadWithTheirFallbacks)
         { R"("Owner")", TeamRole::player } };
     for (const auto& r : roles) {
         SCOPED_TRACE(r.role);
-        EXPECT_EQ(TeamMember::fromSupabase(testing::changed(row, { "role", r.role })).role(),
-            r.expected);
+        EXPECT_EQ(
+            TeamMember::fromSupabase(testing::changed(row, { "role", r.role })).role(), r.expected);
     }
-    EXPECT_EQ(TeamMember::fromSupabase(testing::changed(row, { "status", R"("removed")" })).status(),
+    EXPECT_EQ(
+        TeamMember::fromSupabase(testing::changed(row, { "status", R"("removed")" })).status(),
         TeamMemberStatus::removed);
     EXPECT_EQ(TeamMember::fromSupabase(testing::changed(row, { "status", R"("gone")" })).status(),
         TeamMemberStatus::invited);
@@ -397,8 +411,8 @@ TEST(TeamRows, InvitationRowsReadWithTheirFallbacks)
     EXPECT_EQ(invitation.encryptedGskForInvite(), QStringLiteral("aG"));
     EXPECT_EQ(invitation.gskInviteNonce(), std::nullopt);
     EXPECT_EQ(invitation.revokedAt(), std::nullopt);
-    for (const char* key : { "id", "team_id", "token_hash", "created_by", "created_at",
-             "expires_at" }) {
+    for (const char* key :
+        { "id", "team_id", "token_hash", "created_by", "created_at", "expires_at" }) {
         SCOPED_TRACE(key);
         EXPECT_ANY_THROW(TeamInvitation::fromSupabase(testing::changed(row, { key, nullptr })));
     }
@@ -417,7 +431,8 @@ TEST(TeamRows, TeamPlayRowsReadWithTheirFallbacks)
     EXPECT_EQ(play.strategyId(), std::nullopt);
     EXPECT_EQ(play.updatedAt(), std::nullopt);
     EXPECT_EQ(play.status(), TeamStrategyStatus::active);
-    EXPECT_EQ(TeamStrategy::fromSupabase(testing::changed(row, { "status", R"("archived")" })).status(),
+    EXPECT_EQ(
+        TeamStrategy::fromSupabase(testing::changed(row, { "status", R"("archived")" })).status(),
         TeamStrategyStatus::archived);
     EXPECT_EQ(TeamStrategy::fromSupabase(testing::changed(row, { "status", R"("gone")" })).status(),
         TeamStrategyStatus::active);
@@ -430,9 +445,9 @@ TEST(TeamRows, TeamPlayRowsReadWithTheirFallbacks)
     EXPECT_THROW(TeamStrategy::fromSupabase(testing::changed(row, { "encrypted_data", "null" })),
         ArgumentError);
     expectKeys(play.toJson(),
-        { "id", "teamId", "strategyId", "wrappedDek", "dekWrapNonce", "gskVersion",
-            "encryptedData", "dataNonce", "contentChecksum", "sharedBy", "sharedAt", "status",
-            "updatedAt", "updatedBy", "folderId" });
+        { "id", "teamId", "strategyId", "wrappedDek", "dekWrapNonce", "gskVersion", "encryptedData",
+            "dataNonce", "contentChecksum", "sharedBy", "sharedAt", "status", "updatedAt",
+            "updatedBy", "folderId" });
     EXPECT_TRUE(play.toString().startsWith(QStringLiteral("TeamStrategy(id: s, teamId: t, ")));
     EXPECT_TRUE(play.toString().endsWith(QStringLiteral(", folderId: null)")));
     EXPECT_EQ(play.copyWith({ .folderId = QStringLiteral("f") }).folderId(), QStringLiteral("f"));
@@ -460,14 +475,17 @@ TEST(TeamInvitations, OpenAndKeptToken)
         return TeamInvitation(f);
     };
     EXPECT_FALSE(with([](auto& f) { f.currentUses = f.maxUses; }).isOpenAt(justBefore));
-    EXPECT_FALSE(with([](auto& f) { f.revokedAt = DateTime { 0, true }; })
-                     .isOpenAt(DateTime { 0, true }));
+    EXPECT_FALSE(with([](auto& f) {
+        f.revokedAt = DateTime { 0, true };
+    }).isOpenAt(DateTime { 0, true }));
 
     EXPECT_TRUE(open.keepsTokenFor(QStringLiteral("u1")));
     EXPECT_FALSE(open.keepsTokenFor(QStringLiteral("u2")));
-    EXPECT_FALSE(with([](auto& f) { f.creatorTokenNonce.reset(); }).keepsTokenFor(QStringLiteral("u1")));
     EXPECT_FALSE(
-        with([](auto& f) { f.encryptedTokenForCreator.reset(); }).keepsTokenFor(QStringLiteral("u1")));
+        with([](auto& f) { f.creatorTokenNonce.reset(); }).keepsTokenFor(QStringLiteral("u1")));
+    EXPECT_FALSE(with([](auto& f) {
+        f.encryptedTokenForCreator.reset();
+    }).keepsTokenFor(QStringLiteral("u1")));
 }
 
 // ---- JSON, text and values ----
@@ -513,7 +531,8 @@ TEST(TeamFolderManifests, JsonForm)
 {
     const Json json = sampleManifest().toJson();
     expectKeys(json, { "folders", "schema" });
-    expectKeys(json["folders"][1], { "id", "name", "colorArgb", "parentId", "order", "description" });
+    expectKeys(
+        json["folders"][1], { "id", "name", "colorArgb", "parentId", "order", "description" });
     EXPECT_TRUE(json["folders"][1]["colorArgb"].is_null());
     EXPECT_EQ(json["folders"][0]["colorArgb"], 0xFF112233);
     const TeamFolderManifest back = TeamFolderManifest::fromJson(json);
@@ -558,13 +577,12 @@ TEST(TeamFolderManifests, Canonicalised)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);
-        const TeamFolderManifest m({ .folders = std::vector<TeamFolder> {
-                                         TeamFolder({ .id = QLatin1String(c.id),
-                                             .name = QStringLiteral("n"),
-                                             .parentId = QLatin1String(c.id) }),
-                                         TeamFolder({ .id = QStringLiteral("top"),
-                                             .name = QStringLiteral("t") }) },
-            .version = 3 });
+        const TeamFolderManifest m(
+            { .folders = std::vector<TeamFolder> { TeamFolder({ .id = QLatin1String(c.id),
+                                                       .name = QStringLiteral("n"),
+                                                       .parentId = QLatin1String(c.id) }),
+                  TeamFolder({ .id = QStringLiteral("top"), .name = QStringLiteral("t") }) },
+                .version = 3 });
         const TeamFolderManifest canonical = m.canonicalised();
         EXPECT_EQ(canonical.folders()[0].id(), QLatin1String(c.expected));
         EXPECT_EQ(canonical.folders()[0].parentId(), QLatin1String(c.expected));

@@ -70,7 +70,8 @@ TEST_F(TeamStoresTest, TeamsAndMembersStayAcrossRestarts)
     await(store->cacheTeam(team("a")));
     await(store->cacheMembers({ member("m1", "a", TeamMemberStatus::active),
         member("m2", "a", TeamMemberStatus::removed), member("m3", "a", TeamMemberStatus::invited),
-        member("m4", "a", TeamMemberStatus::suspended), member("m5", "b", TeamMemberStatus::active) }));
+        member("m4", "a", TeamMemberStatus::suspended),
+        member("m5", "b", TeamMemberStatus::active) }));
     // A shorter list later keeps the members it leaves out.
     await(store->cacheMembers({ member("m1", "a", TeamMemberStatus::active) }));
     await(store->updateTeam(QStringLiteral("a"), true));
@@ -139,16 +140,16 @@ TEST_F(TeamStoresTest, TeamPlaysListNewestFirstWithoutTheDeleted)
     EXPECT_EQ(stateErrorOf(cache.getTeamStrategies(QStringLiteral("t"))),
         QStringLiteral("LocalTeamStrategyRepository not initialized. Call initialize() first."));
     await(cache.initialize());
-    await(cache.cacheTeamStrategies({ play("a", "t", "2025-01-01T00:00:00.000Z"),
-        play("b", "t", "2025-01-03T00:00:00.000Z"),
-        play("c", "t", "2025-01-02T00:00:00.000Z", TeamStrategyStatus::deleted),
-        play("d", "t", "2025-01-02T00:00:00.000Z", TeamStrategyStatus::archived),
-        play("e", "u", "2025-01-05T00:00:00.000Z") }));
+    await(cache.cacheTeamStrategies(
+        { play("a", "t", "2025-01-01T00:00:00.000Z"), play("b", "t", "2025-01-03T00:00:00.000Z"),
+            play("c", "t", "2025-01-02T00:00:00.000Z", TeamStrategyStatus::deleted),
+            play("d", "t", "2025-01-02T00:00:00.000Z", TeamStrategyStatus::archived),
+            play("e", "u", "2025-01-05T00:00:00.000Z") }));
     // A shorter list later, and an empty one, keep what they leave out.
     await(cache.cacheTeamStrategies({ play("a", "t", "2025-01-01T00:00:00.000Z") }));
     await(cache.cacheTeamStrategies({}));
-    EXPECT_EQ(idsOf(await(cache.getTeamStrategies(QStringLiteral("t")))),
-        QStringList({ "b", "d", "a" }));
+    EXPECT_EQ(
+        idsOf(await(cache.getTeamStrategies(QStringLiteral("t")))), QStringList({ "b", "d", "a" }));
     await(cache.clearTeamCache(QStringLiteral("t")));
     await(cache.clearTeamCache(QStringLiteral("none")));
     EXPECT_TRUE(await(cache.getTeamStrategies(QStringLiteral("t"))).empty());
@@ -166,8 +167,8 @@ TEST_F(TeamStoresTest, FolderManifestsKeepTheirVersion)
     TeamFolder::Fields fields;
     fields.id = QStringLiteral("f");
     fields.name = QStringLiteral("Corners");
-    const TeamFolderManifest manifest({ .folders = std::vector<TeamFolder> { TeamFolder(fields) },
-        .version = 6 });
+    const TeamFolderManifest manifest(
+        { .folders = std::vector<TeamFolder> { TeamFolder(fields) }, .version = 6 });
     await(folders.cache(QStringLiteral("t1"), manifest));
     await(folders.cache(QStringLiteral("t2"), TeamFolderManifest::empty()));
     EXPECT_EQ(folders.get(QStringLiteral("t1")), manifest);

@@ -2,6 +2,7 @@
 
 #include "data/models/box/internal/record_fields.h"
 
+#include "data/models/team/member_position_models.h"
 #include "data/models/team/team_folder_models.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -20,7 +21,6 @@ using box_store::TypeAdapter;
 using namespace box_form;
 
 namespace {
-
 
 class TeamAdapter : public NamedRecordAdapter<Team> {
 public:
@@ -171,12 +171,40 @@ public:
     void writeObject(BinaryWriter& writer, const TeamStrategy& v) const override
     {
         writeFields(writer,
-            { { 0, v.id() }, { 1, v.teamId() }, { 2, text(v.strategyId()) },
-                { 3, v.wrappedDek() }, { 4, v.dekWrapNonce() }, { 5, v.gskVersion() },
-                { 6, v.encryptedData() }, { 7, v.dataNonce() }, { 8, v.contentChecksum() },
-                { 9, text(v.sharedBy()) }, { 10, date(v.sharedAt()) },
-                { 11, BoxValue::object(v.status()) }, { 12, date(v.updatedAt()) },
-                { 13, text(v.updatedBy()) }, { 14, text(v.folderId()) } });
+            { { 0, v.id() }, { 1, v.teamId() }, { 2, text(v.strategyId()) }, { 3, v.wrappedDek() },
+                { 4, v.dekWrapNonce() }, { 5, v.gskVersion() }, { 6, v.encryptedData() },
+                { 7, v.dataNonce() }, { 8, v.contentChecksum() }, { 9, text(v.sharedBy()) },
+                { 10, date(v.sharedAt()) }, { 11, BoxValue::object(v.status()) },
+                { 12, date(v.updatedAt()) }, { 13, text(v.updatedBy()) },
+                { 14, text(v.folderId()) } });
+    }
+};
+
+class MemberPositionAssignmentAdapter : public NamedRecordAdapter<MemberPositionAssignment> {
+public:
+    MemberPositionAssignmentAdapter()
+        : NamedRecordAdapter(
+            TeamTypeIds::memberPositionAssignment, "MemberPositionAssignmentAdapter")
+    {
+    }
+    MemberPositionAssignment readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return MemberPositionAssignment({
+            .teamId = f.text(0),
+            .userId = f.text(1),
+            .sport = f.text(2),
+            .positionCodes = toStringList(f.required(3), 3),
+            .note = f.optionalText(4),
+            .updatedAt = f.optionalDate(5),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const MemberPositionAssignment& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.teamId() }, { 1, v.userId() }, { 2, v.sport() },
+                { 3, texts(v.positionCodes()) }, { 4, text(v.note()) },
+                { 5, date(v.updatedAt()) } });
     }
 };
 
@@ -266,6 +294,17 @@ void TeamStrategyTypeAdapters::registerAdapters(box_store::TypeRegistry& registr
             { TeamTypeIds::teamStrategyStatus,
                 named<NamedEnumAdapter<TeamStrategyStatus>>(
                     TeamTypeIds::teamStrategyStatus, "TeamStrategyStatusAdapter") } });
+}
+
+void MemberPositionTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void MemberPositionTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    registerMissing(registry,
+        { { TeamTypeIds::memberPositionAssignment, make<MemberPositionAssignmentAdapter>() } });
 }
 
 void TeamFolderTypeAdapters::registerAdapters()

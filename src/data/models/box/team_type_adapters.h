@@ -9,6 +9,7 @@ namespace velmora {
 // The fixed box type ids of the team records. They are stored in box files: never change or
 // reuse one.
 struct TeamTypeIds {
+    static constexpr int memberPositionAssignment = 27;
     static constexpr int teamRole = 30;
     static constexpr int teamStatus = 31;
     static constexpr int team = 32;
@@ -32,6 +33,12 @@ struct TeamTypeAdapters {
 
 // TeamStrategy and TeamStrategyStatus (36, 37).
 struct TeamStrategyTypeAdapters {
+    static void registerAdapters();
+    static void registerAdapters(box_store::TypeRegistry& registry);
+};
+
+// MemberPositionAssignment (27).
+struct MemberPositionTypeAdapters {
     static void registerAdapters();
     static void registerAdapters(box_store::TypeRegistry& registry);
 };

@@ -53,8 +53,7 @@ TeamFolder TeamFolder::fromJson(const Json& json)
 
 std::size_t TeamFolder::hash() const
 {
-    return hashRecord(
-        "TeamFolder", m.id, m.name, m.colorArgb, m.parentId, m.order, m.description);
+    return hashRecord("TeamFolder", m.id, m.name, m.colorArgb, m.parentId, m.order, m.description);
 }
 
 QString TeamFolder::toString() const
@@ -119,7 +118,10 @@ TeamFolderManifest TeamFolderManifest::copyWith(Changes c) const
 
 Json TeamFolderManifest::toJson() const
 {
-    return ObjectWriter(2).add("folders", writeRecordList(folders())).add("schema", m.schema).take();
+    return ObjectWriter(2)
+        .add("folders", writeRecordList(folders()))
+        .add("schema", m.schema)
+        .take();
 }
 
 TeamFolderManifest TeamFolderManifest::fromJson(const Json& json)

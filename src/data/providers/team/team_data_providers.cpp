@@ -44,14 +44,16 @@ const state::Provider<std::shared_ptr<LocalTeamFolderRepository>>
                                        } };
 
 const state::Provider<std::shared_ptr<TeamCryptoService>> teamCryptoServiceProvider {
-    Lifetime::kept, [](Ref& ref) {
+    Lifetime::kept,
+    [](Ref& ref) {
         return std::make_shared<TeamCryptoService>(ref.watch(cryptoServiceProvider),
             ref.watch(backendKeyManagerProvider), ref.watch(secureStorageProvider));
     }
 };
 
 const state::Provider<std::shared_ptr<RemoteTeamRepository>> remoteTeamRepositoryProvider {
-    Lifetime::kept, [](Ref& ref) {
+    Lifetime::kept,
+    [](Ref& ref) {
         return std::make_shared<RemoteTeamRepository>(
             RemoteBackend::of(*ref.watch(supabaseServiceProvider)),
             ref.watch(requestExecutorProvider));

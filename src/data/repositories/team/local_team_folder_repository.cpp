@@ -29,8 +29,8 @@ LocalTeamFolderRepository::~LocalTeamFolderRepository() = default;
 void LocalTeamFolderRepository::ensureInitialized() const
 {
     if (!m_initialized) {
-        throw StateError(QStringLiteral(
-            "LocalTeamFolderRepository not initialized. Call initialize() first."));
+        throw StateError(
+            QStringLiteral("LocalTeamFolderRepository not initialized. Call initialize() first."));
     }
 }
 

@@ -48,10 +48,10 @@ struct FailureRule {
     for (const FailureRule& rule : rules) {
         if (rule.marker && !errorText.contains(QLatin1String(rule.marker)))
             continue;
-        const std::optional<QString> team = withTeam ? std::optional<QString>(teamId) : std::nullopt;
-        const std::optional<QString> operation = rule.operation
-            ? std::optional<QString>(QLatin1String(rule.operation))
-            : std::nullopt;
+        const std::optional<QString> team
+            = withTeam ? std::optional<QString>(teamId) : std::nullopt;
+        const std::optional<QString> operation
+            = rule.operation ? std::optional<QString>(QLatin1String(rule.operation)) : std::nullopt;
         const std::optional<ErrorCause> kept
             = rule.keepCause ? std::optional<ErrorCause>(cause) : std::nullopt;
         if (rule.ownershipRefused) {
@@ -128,7 +128,10 @@ Task<std::optional<Team>> RemoteTeamRepository::getTeamChecked(QString teamId)
     const BackendClient* client = m_backend.client;
     Task<Json> step3 = run(
         [client, teamId] {
-            return client->from(QStringLiteral("teams")).select().eq(QStringLiteral("id"), text(teamId)).maybeSingle();
+            return client->from(QStringLiteral("teams"))
+                .select()
+                .eq(QStringLiteral("id"), text(teamId))
+                .maybeSingle();
         },
         QStringLiteral("getTeam"));
     const Json row = co_await step3;
@@ -312,7 +315,9 @@ Task<std::vector<TeamMember>> RemoteTeamRepository::withNames(
         Json params = Json::object();
         params["p_team_id"] = text(teamId);
         Task<Json> step13 = run(
-            [client, params] { return client->rpc(QStringLiteral("get_team_member_names"), params); },
+            [client, params] {
+                return client->rpc(QStringLiteral("get_team_member_names"), params);
+            },
             QStringLiteral("getTeamMemberNames"));
         const Json result = co_await step13;
         QHash<QString, QString> names;
@@ -399,8 +404,9 @@ Task<void> RemoteTeamRepository::updateMemberRole(QString teamId, QString userId
     params["p_team_id"] = text(teamId);
     params["p_user_id"] = text(userId);
     params["p_new_role"] = text(enumName(role));
-    Task<Json> step20 = run([client, params] { return client->rpc(QStringLiteral("set_member_role"), params); },
-        QStringLiteral("updateMemberRole"));
+    Task<Json> step20
+        = run([client, params] { return client->rpc(QStringLiteral("set_member_role"), params); },
+            QStringLiteral("updateMemberRole"));
     co_await step20;
 }
 
@@ -436,8 +442,8 @@ Task<Json> RemoteTeamRepository::removeMember(QString teamId, QString userId)
 namespace {
 
 // One ownership function of the team under its label; failures through `rules`.
-Task<void> callMapped(const RemoteTeamRepository& repository, const char* function,
-    Json params, const char* label, QString teamId, std::vector<FailureRule> rules)
+Task<void> callMapped(const RemoteTeamRepository& repository, const char* function, Json params,
+    const char* label, QString teamId, std::vector<FailureRule> rules)
 {
     std::exception_ptr failure;
     try {
@@ -467,40 +473,45 @@ Task<void> RemoteTeamRepository::transferOwnership(QString teamId, QString newOw
     Json params = teamParams(teamId);
     params["p_new_owner_id"] = text(newOwnerId);
     const std::vector<FailureRule> rules { refusedOwner("transfer_ownership"),
-            denied("Insufficient permissions", "Only the owner can transfer ownership",
-                "transfer_ownership", "insufficient_permissions"),
-            otherwise("Failed to transfer ownership: ", "transfer_ownership") };
-    Task<void> step23 = callMapped(*this, "transfer_ownership", params, "transferOwnership", teamId, rules);
+        denied("Insufficient permissions", "Only the owner can transfer ownership",
+            "transfer_ownership", "insufficient_permissions"),
+        otherwise("Failed to transfer ownership: ", "transfer_ownership") };
+    Task<void> step23
+        = callMapped(*this, "transfer_ownership", params, "transferOwnership", teamId, rules);
     co_await step23;
 }
 
 Task<void> RemoteTeamRepository::claimTeam(QString teamId)
 {
     const std::vector<FailureRule> rules { refusedOwner("claim_team"),
-            denied("Insufficient permissions", "Only an active member can claim the team",
-                "claim_team", "insufficient_permissions"),
-            otherwise("Failed to claim the team: ", "claim_team") };
-    Task<void> step24 = callMapped(*this, "claim_team", teamParams(teamId), "claimTeam", teamId, rules);
+        denied("Insufficient permissions", "Only an active member can claim the team", "claim_team",
+            "insufficient_permissions"),
+        otherwise("Failed to claim the team: ", "claim_team") };
+    Task<void> step24
+        = callMapped(*this, "claim_team", teamParams(teamId), "claimTeam", teamId, rules);
     co_await step24;
 }
 
 Task<void> RemoteTeamRepository::dissolveTeam(QString teamId)
 {
-    const std::vector<FailureRule> rules { denied("Insufficient permissions", "Only the owner can dissolve the team", "dissolve",
-              "insufficient_permissions"),
-            otherwise("Failed to dissolve team: ", "dissolve") };
-    Task<void> step25 = callMapped(*this, "dissolve_team", teamParams(teamId), "dissolveTeam", teamId, rules);
+    const std::vector<FailureRule> rules { denied("Insufficient permissions",
+                                               "Only the owner can dissolve the team", "dissolve",
+                                               "insufficient_permissions"),
+        otherwise("Failed to dissolve team: ", "dissolve") };
+    Task<void> step25
+        = callMapped(*this, "dissolve_team", teamParams(teamId), "dissolveTeam", teamId, rules);
     co_await step25;
 }
 
 Task<void> RemoteTeamRepository::leaveTeam(QString teamId)
 {
-    const std::vector<FailureRule> rules { denied("Owner cannot leave", "Transfer ownership or dissolve the team first", "leave",
-              "owner_must_transfer"),
-            denied("Not an active member", "You are not a member of this team", "leave",
-                "not_member"),
-            otherwise("Failed to leave team: ", "leave") };
-    Task<void> step26 = callMapped(*this, "leave_team", teamParams(teamId), "leaveTeam", teamId, rules);
+    const std::vector<FailureRule> rules { denied("Owner cannot leave",
+                                               "Transfer ownership or dissolve the team first",
+                                               "leave", "owner_must_transfer"),
+        denied("Not an active member", "You are not a member of this team", "leave", "not_member"),
+        otherwise("Failed to leave team: ", "leave") };
+    Task<void> step26
+        = callMapped(*this, "leave_team", teamParams(teamId), "leaveTeam", teamId, rules);
     co_await step26;
 }
 

@@ -36,7 +36,8 @@ Task<void> LocalTeamStrategyRepository::initialize()
     if (!m_opener)
         throw StateError(QStringLiteral("The box opener is not set: storage has not been opened."));
     TeamStrategyTypeAdapters::registerAdapters(m_opener->engine());
-    m_box = m_opener->openBox(QStringLiteral("team_strategies_cache"), QStringLiteral("TeamStrategy"));
+    m_box = m_opener->openBox(
+        QStringLiteral("team_strategies_cache"), QStringLiteral("TeamStrategy"));
     m_initialized = true;
 }
 

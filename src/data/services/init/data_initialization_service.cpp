@@ -183,6 +183,7 @@ void DataInitializationService::initializeBoxStore()
     TeamTypeAdapters::registerAdapters(engine);
     TeamFolderTypeAdapters::registerAdapters(engine);
     TeamStrategyTypeAdapters::registerAdapters(engine);
+    MemberPositionTypeAdapters::registerAdapters(engine);
 }
 
 Task<void> DataInitializationService::openDeviceSafe()

@@ -143,9 +143,10 @@ TEST_F(RemoteTeamRepositoryTest, MembersComeNamedInJoiningOrder)
     addMember(team, player, "player");
     addMember(team, coach, "coach");
     addMember(team, unnamed, "player");
-    ownerSql(QStringLiteral("INSERT INTO public.user_profiles (user_id, display_name, handle) VALUES "
-                            "('%1', 'Ana', 'ana_p'), ('%2', NULL, 'coach_c')")
-                 .arg(player.userId(), coach.userId()));
+    ownerSql(
+        QStringLiteral("INSERT INTO public.user_profiles (user_id, display_name, handle) VALUES "
+                       "('%1', 'Ana', 'ana_p'), ('%2', NULL, 'coach_c')")
+            .arg(player.userId(), coach.userId()));
     const std::vector<TeamMember> members = await(coach.teams->getTeamMembers(team.id()));
     ASSERT_EQ(members.size(), 4u);
     EXPECT_EQ(members[0].userId(), device->userId);
@@ -213,7 +214,8 @@ TEST_F(RemoteTeamRepositoryTest, RefusalsBecomeTeamExceptions)
                 "TEAM_ACCESS_DENIED", "dissolve", "insufficient_permissions", id, true } },
         { "player transfers", [&] { return player.teams->transferOwnership(id, player.userId()); },
             { "TeamAccessDeniedException", "Only the owner can transfer ownership",
-                "TEAM_ACCESS_DENIED", "transfer_ownership", "insufficient_permissions", id, true } },
+                "TEAM_ACCESS_DENIED", "transfer_ownership", "insufficient_permissions", id,
+                true } },
         { "claim of an owned team", [&] { return player.teams->claimTeam(id); },
             { "TeamOwnershipRefusedException", "Ownership change refused: Team has an owner",
                 "TEAM_OWNERSHIP_REFUSED", "claim_team", "hasOwner", id, true } },
@@ -233,9 +235,11 @@ TEST_F(RemoteTeamRepositoryTest, RefusalsBecomeTeamExceptions)
         EXPECT_EQ(got.teamId, c.expected.teamId);
         EXPECT_EQ(got.hasCause, c.expected.hasCause);
     }
-    const Refusal other = refusalOf(failureOf(owner.teams->transferOwnership(id, stranger.userId())));
+    const Refusal other
+        = refusalOf(failureOf(owner.teams->transferOwnership(id, stranger.userId())));
     EXPECT_TRUE(other.message.startsWith(QStringLiteral("Failed to transfer ownership: ")));
-    EXPECT_TRUE(other.message.contains(QStringLiteral("Not an active member"))) << other.message.toStdString();
+    EXPECT_TRUE(other.message.contains(QStringLiteral("Not an active member")))
+        << other.message.toStdString();
     EXPECT_EQ(other.reason, std::nullopt);
 
     // What succeeds: a transfer, a player leaving, a dissolution.
@@ -270,8 +274,8 @@ TEST_F(RemoteTeamRepositoryTest, FailedSeedingRollsTheTeamBack)
         QUrl(s_standin->baseUrl()), s_standin->anonKey(), signedOut->http);
     RemoteTeamRepository anonymous(signedOut->backend(), nullptr);
     EXPECT_TRUE(await(anonymous.getUserTeamsChecked()).empty());
-    EXPECT_EQ(refusalOf(failureOf(anonymous.createTeam(QStringLiteral("bmFtZQ=="),
-                            QStringLiteral("bm9uY2U="), publicKey())))
+    EXPECT_EQ(refusalOf(failureOf(anonymous.createTeam(
+                            QStringLiteral("bmFtZQ=="), QStringLiteral("bm9uY2U="), publicKey())))
                   .type,
         QStringLiteral("TeamAccessDeniedException"));
 }

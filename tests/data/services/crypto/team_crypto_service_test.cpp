@@ -96,8 +96,9 @@ TEST(TeamKeyPrimitives, HkdfKnownAnswers)
     EXPECT_EQ(CryptoService::hkdfSha256(fromHex("0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b"),
                   fromHex("000102030405060708090a0b0c"), fromHex("f0f1f2f3f4f5f6f7f8f9"), 42)
                   .toHex(),
-        QByteArray("3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b88718"
-                   "5865"));
+        QByteArray(
+            "3cb25f25faacd57a90434f64d0362f2a2d2d0a90cf1a5a4c5db02d56ecc4c5bf34007208d5b88718"
+            "5865"));
     // Made once with `openssl kdf ... HKDF` from the same inputs: the member wrap key of the
     // RFC 7748 secret for "team-1", and the invite key of the token 00 01 .. 1f.
     EXPECT_EQ(CryptoService::hkdfSha256(sharedSecret, "plovak-grup-kexa", "team-1").toHex(),
@@ -154,10 +155,11 @@ TEST_F(TeamKeyStore, StoredPairIsSealedUnderTheDataKeyByteForByte)
         envelopeKeys.push_back(it.key());
     EXPECT_EQ(envelopeKeys, (std::vector<std::string> { "ciphertext", "nonce", "tag" }));
     // The private key never lies in the clear.
-    EXPECT_FALSE(storage->entries.at(QStringLiteral("team_kp_t1")).contains(
-        QString::fromLatin1(alicePrivate.toBase64())));
+    EXPECT_FALSE(storage->entries.at(QStringLiteral("team_kp_t1"))
+                     .contains(QString::fromLatin1(alicePrivate.toBase64())));
     EncryptedData sealed;
-    sealed.ciphertext = QByteArray::fromBase64(QByteArray::fromStdString(stored["enc"]["ciphertext"]));
+    sealed.ciphertext
+        = QByteArray::fromBase64(QByteArray::fromStdString(stored["enc"]["ciphertext"]));
     sealed.nonce = QByteArray::fromBase64(QByteArray::fromStdString(stored["enc"]["nonce"]));
     sealed.tag = QByteArray::fromBase64(QByteArray::fromStdString(stored["enc"]["tag"]));
     EXPECT_EQ(crypto->decryptNow(sealed, dek), alicePrivate);
@@ -177,7 +179,8 @@ TEST_F(TeamKeyStore, StoredPairIsSealedUnderTheDataKeyByteForByte)
 
 TEST_F(TeamKeyStore, LockedDataKey)
 {
-    await(service.storeTeamKeypair(QStringLiteral("t1"), X25519KeyPair { alicePrivate, alicePublic }));
+    await(service.storeTeamKeypair(
+        QStringLiteral("t1"), X25519KeyPair { alicePrivate, alicePublic }));
     await(service.cacheGskLocally(QStringLiteral("t1"), QByteArray(32, 'g'), 4));
     lock();
     EXPECT_EQ(failureOf(service.storeTeamKeypair(
@@ -238,7 +241,8 @@ TEST_F(TeamKeyStore, UnreadableEntriesReadAsNone)
 
 TEST_F(TeamKeyStore, CachedKeysAndTheirCollections)
 {
-    await(service.storeTeamKeypair(QStringLiteral("a"), X25519KeyPair { alicePrivate, alicePublic }));
+    await(
+        service.storeTeamKeypair(QStringLiteral("a"), X25519KeyPair { alicePrivate, alicePublic }));
     await(service.storeTeamKeypair(QStringLiteral("b"), X25519KeyPair { bobPrivate, bobPublic }));
     await(service.cacheGskLocally(QStringLiteral("a"), QByteArray(32, 'g'), 3));
     // A key without a version, as older writers left it.
@@ -257,9 +261,11 @@ TEST_F(TeamKeyStore, CachedKeysAndTheirCollections)
     const TeamGskMap gsks = await(service.getAllCachedGsksRaw());
     EXPECT_EQ(gsks.keys(), (std::vector<QString> { QStringLiteral("a"), QStringLiteral("b") }));
     EXPECT_EQ(gsks.value(QStringLiteral("b"))->version, QStringLiteral("1"));
-    EXPECT_EQ(gsks.value(QStringLiteral("a"))->gsk, QString::fromLatin1(QByteArray(32, 'g').toBase64()));
+    EXPECT_EQ(
+        gsks.value(QStringLiteral("a"))->gsk, QString::fromLatin1(QByteArray(32, 'g').toBase64()));
     const TeamKeypairMap pairs = await(service.getAllTeamKeypairsRaw());
-    EXPECT_EQ(pairs.value(QStringLiteral("b"))->privateKey, QString::fromLatin1(bobPrivate.toBase64()));
+    EXPECT_EQ(
+        pairs.value(QStringLiteral("b"))->privateKey, QString::fromLatin1(bobPrivate.toBase64()));
 
     await(service.deleteTeamKeypair(QStringLiteral("a")));
     await(service.deleteCachedGsk(QStringLiteral("a")));
@@ -301,7 +307,8 @@ TEST_F(TeamKeyStore, SignOutWipesEverythingAndGoesOnPastAFailedDelete)
         {
             if (key == failing) {
                 failing.clear();
-                return Task<void>::failed(std::make_exception_ptr(StateError(QStringLiteral("busy"))));
+                return Task<void>::failed(
+                    std::make_exception_ptr(StateError(QStringLiteral("busy"))));
             }
             return inner.remove(key);
         }
@@ -327,8 +334,10 @@ TEST_F(TeamKeyStore, MemberEnvelopes)
 {
     const QByteArray gsk = crypto->generateKey();
     const X25519KeyPair member = crypto->generateX25519KeyPair();
-    const WrappedGsk first = await(service.wrapGskWithPublicKey(gsk, member.publicKey, QStringLiteral("t1")));
-    const WrappedGsk second = await(service.wrapGskWithPublicKey(gsk, member.publicKey, QStringLiteral("t1")));
+    const WrappedGsk first
+        = await(service.wrapGskWithPublicKey(gsk, member.publicKey, QStringLiteral("t1")));
+    const WrappedGsk second
+        = await(service.wrapGskWithPublicKey(gsk, member.publicKey, QStringLiteral("t1")));
     EXPECT_EQ(first.encrypted.packBase64().size(), 64);
     EXPECT_EQ(first.encrypted.nonceBase64().size(), 16);
     EXPECT_EQ(QString::fromLatin1(first.ephemeralPublicKey.toBase64()).size(), 44);
@@ -338,8 +347,8 @@ TEST_F(TeamKeyStore, MemberEnvelopes)
     for (const WrappedGsk& wrapped : { first, second }) {
         const EncryptedData column = EncryptedData::unpackBase64(
             wrapped.encrypted.packBase64(), wrapped.encrypted.nonceBase64());
-        EXPECT_EQ(await(service.unwrapGskWithKeypair(column, member, wrapped.ephemeralPublicKey,
-                      QStringLiteral("t1"))),
+        EXPECT_EQ(await(service.unwrapGskWithKeypair(
+                      column, member, wrapped.ephemeralPublicKey, QStringLiteral("t1"))),
             gsk);
     }
     const std::string unwrapFailure = failureOf(service.unwrapGskWithKeypair(
@@ -347,9 +356,10 @@ TEST_F(TeamKeyStore, MemberEnvelopes)
     EXPECT_NE(unwrapFailure.find("Failed to unwrap GSK with keypair: "), std::string::npos)
         << unwrapFailure;
     EXPECT_NE(unwrapFailure.find("GSK_ROTATION_FAILED"), std::string::npos) << unwrapFailure;
-    EXPECT_NE(failureOf(service.unwrapGskWithKeypair(first.encrypted,
-                  crypto->generateX25519KeyPair(), first.ephemeralPublicKey, QStringLiteral("t1")))
-                  .find("Failed to unwrap GSK with keypair"),
+    EXPECT_NE(
+        failureOf(service.unwrapGskWithKeypair(first.encrypted, crypto->generateX25519KeyPair(),
+                      first.ephemeralPublicKey, QStringLiteral("t1")))
+            .find("Failed to unwrap GSK with keypair"),
         std::string::npos);
 
     // A peer key of low order or the wrong length cannot be wrapped to.
@@ -358,7 +368,8 @@ TEST_F(TeamKeyStore, MemberEnvelopes)
             await(service.wrapGskWithPublicKey(gsk, peer, QStringLiteral("t1")));
             ADD_FAILURE() << "wrapped to a bad key";
         } catch (const GskRotationException& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to wrap GSK with public key: ")));
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("Failed to wrap GSK with public key: ")));
             EXPECT_EQ(e.teamId(), QStringLiteral("t1"));
             EXPECT_FALSE(e.message().contains(QString::fromLatin1(gsk.toBase64())));
         }
@@ -373,15 +384,14 @@ TEST_F(TeamKeyStore, RotationMaterialLeavesOutMembersWhoseWrapFails)
     members.set(QStringLiteral("ua"), a.publicKey);
     members.set(QStringLiteral("bad"), QByteArray(32, '\0'));
     members.set(QStringLiteral("ub"), b.publicKey);
-    const GskRotationMaterial material
-        = await(service.rotateGsk(QStringLiteral("t"), 4, members));
+    const GskRotationMaterial material = await(service.rotateGsk(QStringLiteral("t"), 4, members));
     EXPECT_EQ(material.newVersion, 5);
     EXPECT_EQ(material.newGsk.size(), 32);
     EXPECT_EQ(material.wrappedGsks.keys(),
         (std::vector<QString> { QStringLiteral("ua"), QStringLiteral("ub") }));
     EXPECT_EQ(material.ephemeralKeys.keys(), material.wrappedGsks.keys());
-    EXPECT_EQ(await(service.unwrapGskWithKeypair(*material.wrappedGsks.value(QStringLiteral("ub")), b,
-                  *material.ephemeralKeys.value(QStringLiteral("ub")), QStringLiteral("t"))),
+    EXPECT_EQ(await(service.unwrapGskWithKeypair(*material.wrappedGsks.value(QStringLiteral("ub")),
+                  b, *material.ephemeralKeys.value(QStringLiteral("ub")), QStringLiteral("t"))),
         material.newGsk);
 
     const GskRotationMaterial none = await(service.rotateGsk(QStringLiteral("t"), 1, {}));
@@ -408,14 +418,15 @@ TEST_F(TeamKeyStore, InviteWraps)
 TEST_F(TeamKeyStore, TeamNamesAndManifests)
 {
     const QByteArray gsk = crypto->generateKey();
-    const EncryptedData name = await(service.encryptTeamName(QStringLiteral("Zürich Falcons"), gsk));
+    const EncryptedData name
+        = await(service.encryptTeamName(QStringLiteral("Zürich Falcons"), gsk));
     EXPECT_EQ(name.version, 1);
     EXPECT_EQ(name.ciphertext.size(), QStringLiteral("Zürich Falcons").toUtf8().size());
     EXPECT_EQ(await(service.decryptTeamName(name, gsk)), QStringLiteral("Zürich Falcons"));
 
-    const TeamFolderManifest manifest({ .folders = std::vector<TeamFolder> { TeamFolder(
-                                            { .id = QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
-                                                .name = QStringLiteral("Set pieces") }) },
+    const TeamFolderManifest manifest({ .folders = std::vector<TeamFolder> { TeamFolder({ .id
+                                            = QStringLiteral("0123456789ABCDEF0123456789ABCDEF"),
+                                            .name = QStringLiteral("Set pieces") }) },
         .version = 9 });
     const EncryptedData sealed = await(service.encryptFolderManifest(manifest, gsk));
     const QByteArray plain = crypto->decryptNow(sealed, gsk);
@@ -444,7 +455,8 @@ TEST_F(TeamKeyStore, TeamNamesAndManifests)
     }
     // Nested past the JSON depth limit.
     const QByteArray deep = QByteArray(600, '[') + QByteArray(600, ']');
-    EXPECT_NE(failureOf(service.decryptFolderManifest(crypto->encryptNow(deep, gsk, false), gsk, 1)),
+    EXPECT_NE(
+        failureOf(service.decryptFolderManifest(crypto->encryptNow(deep, gsk, false), gsk, 1)),
         "no error");
     EXPECT_EQ(failureOf(service.decryptFolderManifest(sealed, crypto->generateKey(), 1)),
         "EncryptionException: Decryption failed: authentication error (wrong key or corrupted "
