@@ -13,11 +13,13 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/sync/library_sync.h"
 #include "data/providers/team/member_position_provider.h"
+#include "data/providers/team/plan_study_providers.h"
 #include "data/providers/team/team_data_providers.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/planner/local_personal_plan_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/team/local_member_position_repository.h"
+#include "data/repositories/team/local_plan_study_repository.h"
 #include "data/repositories/team/local_team_folder_repository.h"
 #include "data/repositories/team/local_team_repository.h"
 #include "data/repositories/team_strategy/local_team_strategy_repository.h"
@@ -696,6 +698,16 @@ Task<void> Auth::signOut()
         try {
             Task<void> teamPlays = ref().read(localTeamStrategyRepositoryProvider)->clearAll();
             co_await teamPlays;
+        } catch (...) {
+        }
+        try {
+            Task<void> progress = ref().read(localPlanStudyRepositoryProvider)->clearAll();
+            co_await progress;
+        } catch (...) {
+        }
+        try {
+            Task<void> memories = ref().read(localExerciseMemoryRepositoryProvider)->clearAll();
+            co_await memories;
         } catch (...) {
         }
         try {

@@ -1,5 +1,6 @@
 #include "data/models/box/team_type_adapters.h"
 #include "data/models/team/member_position_models.h"
+#include "data/models/team/plan_study_models.h"
 #include "data/models/team/team_folder_models.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -107,6 +108,7 @@ protected:
         TeamFolderTypeAdapters::registerAdapters(engine);
         TeamStrategyTypeAdapters::registerAdapters(engine);
         MemberPositionTypeAdapters::registerAdapters(engine);
+        PlanStudyTypeAdapters::registerAdapters(engine);
     }
 
     template<typename T> T read(int typeId, const std::vector<std::pair<int, BoxValue>>& fields)
@@ -246,6 +248,40 @@ TEST_F(TeamBoxForm, MissingFieldsTakeTheirDefaults)
     const TeamFolderManifest manifest
         = read<TeamFolderManifest>(TeamTypeIds::teamFolderManifest, {});
     EXPECT_EQ(manifest, TeamFolderManifest::empty());
+}
+
+TEST_F(TeamBoxForm, StudyRecordsTakeTheirDefaults)
+{
+    const PlanStudyProgress progress = read<PlanStudyProgress>(
+        TeamTypeIds::planStudyProgress, { { 0, "p" }, { 1, "t" }, { 3, 4.8 } });
+    EXPECT_TRUE(progress.completedStrategyIds().isEmpty());
+    EXPECT_TRUE(progress.seenSteps().isEmpty());
+    EXPECT_TRUE(progress.checkedItems().isEmpty());
+    EXPECT_EQ(progress.totalItems(), 4);
+    const ExerciseMemory memory = read<ExerciseMemory>(
+        TeamTypeIds::exerciseMemory, { { 0, "p" }, { 1, "t" }, { 2, "i" }, { 3, "k" } });
+    EXPECT_EQ(memory.box(), 0);
+    EXPECT_EQ(memory.answered(), 0);
+    EXPECT_EQ(memory.right(), 0);
+    EXPECT_EQ(memory.key(), QStringLiteral("p|i|k"));
+    const PlanStudyProgress full({ .planId = QStringLiteral("p"),
+        .teamId = QStringLiteral("t"),
+        .completedStrategyIds = { QStringLiteral("a") },
+        .totalItems = 2,
+        .completedAt = oneSecondUtc,
+        .seenSteps = { QStringLiteral("s") },
+        .checkedItems = { QStringLiteral("a") } });
+    EXPECT_EQ(codec.roundTrip(full), full);
+    const ExerciseMemory answered = memory.copyWith({ .box = 2,
+        .dueAt = oneSecondUtc,
+        .lastOutcome = QStringLiteral("right"),
+        .answered = 3,
+        .right = 2 });
+    EXPECT_EQ(codec.roundTrip(answered), answered);
+    EXPECT_EQ(hexOf(codec.encode(BoxValue::object(PlanStudyProgress(
+                  { .planId = QStringLiteral("p"), .teamId = QStringLiteral("t") })))),
+        hexOf(hex("3d 08 00 04 01000000 70 01 04 01000000 74 02 09 00000000 03 00 04 00 05 00 "
+                  "06 09 00000000 07 09 00000000")));
 }
 
 TEST_F(TeamBoxForm, UnknownEnumerationBytesReadAsTheFirstValue)
@@ -523,6 +559,45 @@ TEST(TeamRecords, TextFormsEqualityAndLabels)
     EXPECT_EQ(displayName(TeamRole::owner), QStringLiteral("Owner"));
     EXPECT_EQ(displayName(TeamRole::coach), QStringLiteral("Coach"));
     EXPECT_EQ(displayName(TeamRole::player), QStringLiteral("Player"));
+}
+
+// ---- study standing ----
+
+TEST(PlanStudy, StandingOverThePlansItems)
+{
+    const QStringList ab { QStringLiteral("a"), QStringLiteral("b") };
+    const DateTime done = DateTime::fromMillisecondsSinceEpoch(5, true);
+    const struct {
+        const char* name;
+        PlanStudyProgress::Fields progress;
+        QStringList items;
+        StudyStanding expected;
+    } cases[] = {
+        { "no items", {}, {}, { 0, StudyStage::toStudy, 0 } },
+        { "nothing done", {}, ab, { 0, StudyStage::toStudy, 2 } },
+        { "one twice", { .completedStrategyIds = { QStringLiteral("a"), QStringLiteral("x") } },
+            { QStringLiteral("a"), QStringLiteral("a") }, { 1, StudyStage::toCheck, 1 } },
+        { "half", { .completedStrategyIds = { QStringLiteral("a") } }, ab,
+            { 1, StudyStage::inProgress, 2 } },
+        { "all done, none checked, finished once",
+            { .completedStrategyIds = ab, .completedAt = done }, ab,
+            { 2, StudyStage::finished, 2 } },
+        { "all done, none checked", { .completedStrategyIds = ab }, ab,
+            { 2, StudyStage::toCheck, 2 } },
+        { "all done, one checked",
+            { .completedStrategyIds = ab,
+                .completedAt = done,
+                .checkedItems = { QStringLiteral("a") } },
+            ab, { 2, StudyStage::toCheck, 2 } },
+        { "all done, all checked", { .completedStrategyIds = ab, .checkedItems = ab }, ab,
+            { 2, StudyStage::finished, 2 } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PlanStudyProgress(c.progress).standingOver(c.items), c.expected);
+    }
+    EXPECT_EQ(PlanStudyProgress({ .checkedItems = { QStringLiteral("b") } }).unsettled(ab),
+        QStringList { QStringLiteral("a") });
 }
 
 // ---- folder manifest ----

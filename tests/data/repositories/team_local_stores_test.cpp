@@ -1,3 +1,4 @@
+#include "data/repositories/team/local_plan_study_repository.h"
 #include "data/repositories/team/local_team_folder_repository.h"
 #include "data/repositories/team/local_team_repository.h"
 #include "data/repositories/team_strategy/local_team_strategy_repository.h"
@@ -158,6 +159,50 @@ TEST_F(TeamStoresTest, TeamPlaysListNewestFirstWithoutTheDeleted)
     EXPECT_FALSE(cache.isInitialized());
     await(cache.clearAll());
     EXPECT_TRUE(await(cache.getTeamStrategies(QStringLiteral("u"))).empty());
+}
+
+TEST_F(TeamStoresTest, StudyProgressAndExerciseMemories)
+{
+    LocalPlanStudyRepository study(sharedOpener());
+    EXPECT_EQ(stateErrorOf(study.getProgress(QStringLiteral("p"))),
+        QStringLiteral("LocalPlanStudyRepository not initialized. Call initialize() first."));
+    await(study.initialize());
+    await(study.saveProgress(
+        PlanStudyProgress({ .planId = QStringLiteral("p1"), .teamId = QStringLiteral("a") })));
+    await(study.saveProgress(
+        PlanStudyProgress({ .planId = QStringLiteral("p2"), .teamId = QStringLiteral("b") })));
+    await(study.saveProgress(PlanStudyProgress(
+        { .planId = QStringLiteral("p1"), .teamId = QStringLiteral("a"), .totalItems = 3 })));
+    EXPECT_EQ(await(study.getProgress(QStringLiteral("p1")))->totalItems(), 3);
+    await(study.clearCache(QStringLiteral("a")));
+    await(study.clearCache(QStringLiteral("none")));
+    EXPECT_EQ(await(study.getProgress(QStringLiteral("p1"))), std::nullopt);
+    EXPECT_TRUE(await(study.getProgress(QStringLiteral("p2"))).has_value());
+
+    LocalExerciseMemoryRepository memories(sharedOpener());
+    const ExerciseMemory first({ .planId = QStringLiteral("p"),
+        .teamId = QStringLiteral("a"),
+        .itemKey = QStringLiteral("i"),
+        .kind = QStringLiteral("quiz") });
+    EXPECT_EQ(stateErrorOf(memories.save(first)),
+        QStringLiteral("LocalExerciseMemoryRepository not initialized. Call initialize() first."));
+    await(memories.initialize());
+    await(memories.save(first));
+    await(memories.save(first.copyWith({ .box = 2 })));
+    await(memories.save(ExerciseMemory({ .planId = QStringLiteral("p"),
+        .teamId = QStringLiteral("a"),
+        .itemKey = QStringLiteral("i"),
+        .kind = QStringLiteral("order") })));
+    await(memories.save(ExerciseMemory({ .planId = QStringLiteral("q"),
+        .teamId = QStringLiteral("a"),
+        .itemKey = QStringLiteral("i"),
+        .kind = QStringLiteral("quiz") })));
+    const auto ofPlan = await(memories.getForPlan(QStringLiteral("p")));
+    ASSERT_EQ(ofPlan.size(), 2u);
+    EXPECT_EQ(ofPlan[1].box(), 2);
+    EXPECT_TRUE(await(memories.getForPlan(QStringLiteral("none"))).empty());
+    await(memories.clearAll());
+    EXPECT_TRUE(await(memories.getForPlan(QStringLiteral("p"))).empty());
 }
 
 TEST_F(TeamStoresTest, FolderManifestsKeepTheirVersion)

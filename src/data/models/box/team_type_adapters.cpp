@@ -3,6 +3,7 @@
 #include "data/models/box/internal/record_fields.h"
 
 #include "data/models/team/member_position_models.h"
+#include "data/models/team/plan_study_models.h"
 #include "data/models/team/team_folder_models.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -208,6 +209,69 @@ public:
     }
 };
 
+class PlanStudyProgressAdapter : public NamedRecordAdapter<PlanStudyProgress> {
+public:
+    PlanStudyProgressAdapter()
+        : NamedRecordAdapter(TeamTypeIds::planStudyProgress, "PlanStudyProgressAdapter")
+    {
+    }
+    PlanStudyProgress readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return PlanStudyProgress({
+            .planId = f.text(0),
+            .teamId = f.text(1),
+            .completedStrategyIds = f.textsOr(2),
+            .totalItems = f.optionalInteger(3),
+            .completedAt = f.optionalDate(4),
+            .updatedAt = f.optionalDate(5),
+            .seenSteps = f.textsOr(6),
+            .checkedItems = f.textsOr(7),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const PlanStudyProgress& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.planId() }, { 1, v.teamId() }, { 2, texts(v.completedStrategyIds()) },
+                { 3, integer(v.totalItems()) }, { 4, date(v.completedAt()) },
+                { 5, date(v.updatedAt()) }, { 6, texts(v.seenSteps()) },
+                { 7, texts(v.checkedItems()) } });
+    }
+};
+
+class ExerciseMemoryAdapter : public NamedRecordAdapter<ExerciseMemory> {
+public:
+    ExerciseMemoryAdapter()
+        : NamedRecordAdapter(TeamTypeIds::exerciseMemory, "ExerciseMemoryAdapter")
+    {
+    }
+    ExerciseMemory readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return ExerciseMemory({
+            .planId = f.text(0),
+            .teamId = f.text(1),
+            .itemKey = f.text(2),
+            .kind = f.text(3),
+            .box = f.integerOr(4, 0),
+            .dueAt = f.optionalDate(5),
+            .lastOutcome = f.optionalText(6),
+            .answered = f.integerOr(7, 0),
+            .right = f.integerOr(8, 0),
+            .lastAnsweredAt = f.optionalDate(9),
+            .updatedAt = f.optionalDate(10),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const ExerciseMemory& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.planId() }, { 1, v.teamId() }, { 2, v.itemKey() }, { 3, v.kind() },
+                { 4, v.box() }, { 5, date(v.dueAt()) }, { 6, text(v.lastOutcome()) },
+                { 7, v.answered() }, { 8, v.right() }, { 9, date(v.lastAnsweredAt()) },
+                { 10, date(v.updatedAt()) } });
+    }
+};
+
 class TeamFolderAdapter : public NamedRecordAdapter<TeamFolder> {
 public:
     TeamFolderAdapter()
@@ -305,6 +369,18 @@ void MemberPositionTypeAdapters::registerAdapters(box_store::TypeRegistry& regis
 {
     registerMissing(registry,
         { { TeamTypeIds::memberPositionAssignment, make<MemberPositionAssignmentAdapter>() } });
+}
+
+void PlanStudyTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void PlanStudyTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    registerMissing(registry,
+        { { TeamTypeIds::planStudyProgress, make<PlanStudyProgressAdapter>() },
+            { TeamTypeIds::exerciseMemory, make<ExerciseMemoryAdapter>() } });
 }
 
 void TeamFolderTypeAdapters::registerAdapters()

@@ -10,6 +10,7 @@ namespace velmora {
 // reuse one.
 struct TeamTypeIds {
     static constexpr int memberPositionAssignment = 27;
+    static constexpr int planStudyProgress = 29;
     static constexpr int teamRole = 30;
     static constexpr int teamStatus = 31;
     static constexpr int team = 32;
@@ -20,6 +21,7 @@ struct TeamTypeIds {
     static constexpr int teamStrategyStatus = 37;
     static constexpr int teamFolder = 49;
     static constexpr int teamFolderManifest = 50;
+    static constexpr int exerciseMemory = 117;
 };
 
 // Each registration adds only the adapters whose id is still free, so it may run any number of
@@ -39,6 +41,12 @@ struct TeamStrategyTypeAdapters {
 
 // MemberPositionAssignment (27).
 struct MemberPositionTypeAdapters {
+    static void registerAdapters();
+    static void registerAdapters(box_store::TypeRegistry& registry);
+};
+
+// PlanStudyProgress (29) and ExerciseMemory (117).
+struct PlanStudyTypeAdapters {
     static void registerAdapters();
     static void registerAdapters(box_store::TypeRegistry& registry);
 };

@@ -15,12 +15,15 @@ using state::Ref;
 
 const state::Provider<std::shared_ptr<MemberPositionService>> memberPositionServiceProvider {
     Lifetime::kept,
-    [](Ref& ref) { return std::make_shared<MemberPositionService>(ref.watch(cryptoServiceProvider)); }
+    [](Ref& ref) {
+        return std::make_shared<MemberPositionService>(ref.watch(cryptoServiceProvider));
+    }
 };
 
 const state::Provider<std::shared_ptr<LocalMemberPositionRepository>>
-    localMemberPositionRepositoryProvider { Lifetime::kept, [](Ref& ref) {
-        return std::make_shared<LocalMemberPositionRepository>(ref.watch(boxOpenerProvider));
-    } };
+    localMemberPositionRepositoryProvider { Lifetime::kept,
+        [](Ref& ref) {
+            return std::make_shared<LocalMemberPositionRepository>(ref.watch(boxOpenerProvider));
+        } };
 
 } // namespace velmora

@@ -184,6 +184,7 @@ void DataInitializationService::initializeBoxStore()
     TeamFolderTypeAdapters::registerAdapters(engine);
     TeamStrategyTypeAdapters::registerAdapters(engine);
     MemberPositionTypeAdapters::registerAdapters(engine);
+    PlanStudyTypeAdapters::registerAdapters(engine);
 }
 
 Task<void> DataInitializationService::openDeviceSafe()

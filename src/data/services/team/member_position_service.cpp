@@ -84,8 +84,8 @@ Task<Json> MemberPositionService::buildRow(QString actingUserId,
         row["assigned_by"] = actingUserId.toStdString();
         co_return row;
     } catch (...) {
-        sharingFailure(
-            "Failed to encrypt position assignment: ", std::current_exception(), assignment.teamId());
+        sharingFailure("Failed to encrypt position assignment: ", std::current_exception(),
+            assignment.teamId());
     }
 }
 
@@ -106,14 +106,16 @@ Task<MemberPositionAssignment> MemberPositionService::decrypt(
         m_crypto->secureWipe(plain);
         co_return assignmentOf(row, payload);
     } catch (...) {
-        sharingFailure("Failed to decrypt position assignment: ", std::current_exception(), row.teamId);
+        sharingFailure(
+            "Failed to decrypt position assignment: ", std::current_exception(), row.teamId);
     }
 }
 
 Task<std::map<QString, QString>> MemberPositionService::reencrypt(
     EncryptedMemberPositions row, QByteArray newGsk, QByteArray oldGsk) const
 {
-    const EncryptedData sealed = EncryptedData::unpackBase64(row.encryptedPosition, row.positionNonce);
+    const EncryptedData sealed
+        = EncryptedData::unpackBase64(row.encryptedPosition, row.positionNonce);
     QByteArray plain = m_crypto->decryptNow(sealed, oldGsk);
     EncryptedData resealed;
     try {

@@ -52,8 +52,8 @@ protected:
 
 TEST_F(MemberPositionsTest, RowsSealAndOpen)
 {
-    const MemberPositionAssignment given
-        = assignment("t", "u", { QStringLiteral("GK"), QStringLiteral("CB") }, QStringLiteral("left"));
+    const MemberPositionAssignment given = assignment(
+        "t", "u", { QStringLiteral("GK"), QStringLiteral("CB") }, QStringLiteral("left"));
     const Json row = await(service.buildRow(QStringLiteral("coach"), given, gsk, 3));
     std::vector<std::string> keys;
     for (auto it = row.begin(); it != row.end(); ++it)
@@ -64,17 +64,20 @@ TEST_F(MemberPositionsTest, RowsSealAndOpen)
     EXPECT_EQ(row["gsk_version"], 3);
     EXPECT_EQ(row["assigned_by"], "coach");
     const EncryptedMemberPositions read = rowOf(row);
-    EXPECT_EQ(payloadOf(read, gsk), QByteArray(R"({"sport":"soccer","position_codes":["GK","CB"],"note":"left"})"));
+    EXPECT_EQ(payloadOf(read, gsk),
+        QByteArray(R"({"sport":"soccer","position_codes":["GK","CB"],"note":"left"})"));
     const MemberPositionAssignment opened = await(service.decrypt(read, gsk));
     EXPECT_EQ(opened.positionCodes(), given.positionCodes());
     EXPECT_EQ(opened.note(), QStringLiteral("left"));
     EXPECT_EQ(opened.updatedAt(), at("2025-03-01T10:00:00Z"));
 
     // No note, or an empty one: the key is left out.
-    for (const std::optional<QString>& note : { std::optional<QString>(), std::optional<QString>(QString()) }) {
+    for (const std::optional<QString>& note :
+        { std::optional<QString>(), std::optional<QString>(QString()) }) {
         const Json bare = await(service.buildRow(
             QStringLiteral("coach"), assignment("t", "u", { QStringLiteral("ST") }, note), gsk, 1));
-        EXPECT_EQ(payloadOf(rowOf(bare), gsk), QByteArray(R"({"sport":"soccer","position_codes":["ST"]})"));
+        EXPECT_EQ(payloadOf(rowOf(bare), gsk),
+            QByteArray(R"({"sport":"soccer","position_codes":["ST"]})"));
     }
 }
 
@@ -102,7 +105,8 @@ TEST_F(MemberPositionsTest, PayloadsThatDoNotReadFailAsSharing)
             EXPECT_EQ(e.code(), QStringLiteral("TEAM_SHARING_FAILED"));
             EXPECT_EQ(e.teamId(), QStringLiteral("t"));
             EXPECT_EQ(e.teamOperation(), QStringLiteral("sharing"));
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Failed to decrypt position assignment: ")));
+            EXPECT_TRUE(
+                e.message().startsWith(QStringLiteral("Failed to decrypt position assignment: ")));
         }
     }
 }
@@ -153,7 +157,8 @@ TEST_F(MemberPositionsTest, CacheReplacesATeamsEntries)
         ADD_FAILURE() << "read before initialize";
     } catch (const StateError& e) {
         EXPECT_EQ(e.message(),
-            QStringLiteral("LocalMemberPositionRepository not initialized. Call initialize() first."));
+            QStringLiteral(
+                "LocalMemberPositionRepository not initialized. Call initialize() first."));
     }
     await(cache.clearAll());
     await(cache.cacheAssignments(QStringLiteral("a"),
