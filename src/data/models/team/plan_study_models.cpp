@@ -81,8 +81,8 @@ Json PlanStudyProgress::toJson() const
 
 std::size_t PlanStudyProgress::hash() const
 {
-    return hashRecord("PlanStudyProgress", m.planId, m.teamId, m.completedStrategyIds,
-        m.totalItems, m.completedAt, m.updatedAt, m.seenSteps, m.checkedItems);
+    return hashRecord("PlanStudyProgress", m.planId, m.teamId, m.completedStrategyIds, m.totalItems,
+        m.completedAt, m.updatedAt, m.seenSteps, m.checkedItems);
 }
 
 QString PlanStudyProgress::toString() const

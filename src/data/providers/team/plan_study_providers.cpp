@@ -13,13 +13,16 @@ using state::Ref;
 
 const state::Provider<std::shared_ptr<LocalPlanStudyRepository>> localPlanStudyRepositoryProvider {
     Lifetime::kept,
-    [](Ref& ref) { return std::make_shared<LocalPlanStudyRepository>(ref.watch(boxOpenerProvider)); }
+    [](Ref& ref) {
+        return std::make_shared<LocalPlanStudyRepository>(ref.watch(boxOpenerProvider));
+    }
 };
 
 const state::Provider<std::shared_ptr<LocalExerciseMemoryRepository>>
-    localExerciseMemoryRepositoryProvider { Lifetime::kept, [](Ref& ref) {
-        return std::make_shared<LocalExerciseMemoryRepository>(ref.watch(boxOpenerProvider));
-    } };
+    localExerciseMemoryRepositoryProvider { Lifetime::kept,
+        [](Ref& ref) {
+            return std::make_shared<LocalExerciseMemoryRepository>(ref.watch(boxOpenerProvider));
+        } };
 
 const state::FutureProviderFamily<std::optional<PlanStudyProgress>, QString>
     planStudyProgressProvider { Lifetime::autoDispose,

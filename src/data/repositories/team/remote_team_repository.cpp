@@ -563,3 +563,538 @@ Task<void> RemoteTeamRepository::upsertNotificationPrefs(Json row)
 }
 
 } // namespace velmora
+
+namespace velmora {
+
+namespace {
+
+QString nowText()
+{
+    return DateTime::nowUtc().toIso8601();
+}
+
+Json listResult(const Json& result, const char* function)
+{
+    if (!result.is_array())
+        throw FormatError(QStringLiteral("%1 did not answer a list").arg(QLatin1String(function)));
+    return result;
+}
+
+} // namespace
+
+// ---- shared building blocks ----
+
+Task<Json> RemoteTeamRepository::selectRows(QString table,
+    std::vector<std::pair<QString, Json>> equal, std::optional<std::pair<QString, bool>> orderBy,
+    bool skipDeleted, QString label)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> reading = run(
+        [client, table, equal, orderBy, skipDeleted] {
+            RestQuery query = client->from(table);
+            query.select();
+            for (const auto& [column, value] : equal)
+                query.eq(column, value);
+            if (skipDeleted)
+                query.neq(QStringLiteral("status"), "deleted");
+            if (orderBy)
+                query.order(orderBy->first, orderBy->second);
+            return rowsOf(std::move(query));
+        },
+        std::move(label));
+    co_return co_await reading;
+}
+
+Task<void> RemoteTeamRepository::write(QString table, Json rows, bool upsert, QString label)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> writing = run(
+        [client, table, rows, upsert] {
+            RestQuery query = client->from(table);
+            if (upsert)
+                query.upsert(rows);
+            else
+                query.insert(rows);
+            return rowsOf(std::move(query));
+        },
+        std::move(label), true);
+    co_await writing;
+}
+
+Task<void> RemoteTeamRepository::updateWhere(
+    QString table, Json changes, QString idColumn, QString id, QString label, bool upload)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> writing = run(
+        [client, table, changes, idColumn, id] {
+            RestQuery query = client->from(table);
+            query.update(changes).eq(idColumn, text(id));
+            return rowsOf(std::move(query));
+        },
+        std::move(label), upload);
+    co_await writing;
+}
+
+Task<void> RemoteTeamRepository::deleteWhere(
+    QString table, std::vector<std::pair<QString, Json>> equal, QString label)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> deleting = run(
+        [client, table, equal] {
+            RestQuery query = client->from(table);
+            query.remove();
+            for (const auto& [column, value] : equal)
+                query.eq(column, value);
+            return rowsOf(std::move(query));
+        },
+        std::move(label), true);
+    co_await deleting;
+}
+
+// ---- shared plays ----
+
+Task<Json> RemoteTeamRepository::fetchTeamStrategyListRows(QString teamId)
+{
+    return selectRows(QStringLiteral("team_strategies"),
+        { { QStringLiteral("team_id"), text(teamId) } },
+        std::pair(QStringLiteral("shared_at"), false), true,
+        QStringLiteral("team.fetchTeamStrategyListRows"));
+}
+
+Task<Json> RemoteTeamRepository::fetchTeamStrategyRows(QString teamId)
+{
+    return selectRows(QStringLiteral("team_strategies"),
+        { { QStringLiteral("team_id"), text(teamId) } }, std::nullopt, true,
+        QStringLiteral("team.fetchTeamStrategyRows"));
+}
+
+Task<void> RemoteTeamRepository::upsertTeamStrategy(Json row)
+{
+    return write(QStringLiteral("team_strategies"), std::move(row), true,
+        QStringLiteral("team.upsertTeamStrategy"));
+}
+
+Task<void> RemoteTeamRepository::updateTeamStrategy(QString id, Json changes)
+{
+    return updateWhere(QStringLiteral("team_strategies"), std::move(changes), QStringLiteral("id"),
+        std::move(id), QStringLiteral("team.updateTeamStrategy"));
+}
+
+Task<void> RemoteTeamRepository::archiveTeamStrategy(QString id)
+{
+    Json changes = Json::object();
+    changes["status"] = "archived";
+    changes["updated_at"] = text(nowText());
+    return updateWhere(QStringLiteral("team_strategies"), std::move(changes), QStringLiteral("id"),
+        std::move(id), QStringLiteral("team.archiveTeamStrategy"));
+}
+
+Task<void> RemoteTeamRepository::unarchiveTeamStrategy(QString id)
+{
+    Json changes = Json::object();
+    changes["status"] = "active";
+    return updateWhere(QStringLiteral("team_strategies"), std::move(changes), QStringLiteral("id"),
+        std::move(id), QStringLiteral("unarchiveTeamStrategy"), false);
+}
+
+Task<void> RemoteTeamRepository::deleteTeamStrategy(QString id)
+{
+    return deleteWhere(QStringLiteral("team_strategies"), { { QStringLiteral("id"), text(id) } },
+        QStringLiteral("team.deleteTeamStrategy"));
+}
+
+Task<void> RemoteTeamRepository::setTeamStrategyFolder(QString id, std::optional<QString> folderId)
+{
+    Json changes = Json::object();
+    changes["folder_id"] = folderId ? text(*folderId) : Json();
+    return updateWhere(QStringLiteral("team_strategies"), std::move(changes), QStringLiteral("id"),
+        std::move(id), QStringLiteral("setTeamStrategyFolder"), false);
+}
+
+// ---- folders ----
+
+Task<RemoteTeamRepository::TeamFoldersRow> RemoteTeamRepository::fetchTeamFolders(QString teamId)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> reading = run(
+        [client, teamId] {
+            RestQuery query = client->from(QStringLiteral("teams"));
+            query.select(QStringLiteral("encrypted_folders, folders_nonce, folders_version"))
+                .eq(QStringLiteral("id"), text(teamId));
+            return query.maybeSingle();
+        },
+        QStringLiteral("fetchTeamFolders"));
+    const Json row = co_await reading;
+    TeamFoldersRow out;
+    if (!row.is_object())
+        co_return out;
+    const auto bytes = [&row](const char* column) -> std::optional<QString> {
+        const auto it = row.find(column);
+        if (it == row.end() || it->is_null())
+            return std::nullopt;
+        return pgByteaToBase64(*it);
+    };
+    out.encryptedFolders = bytes("encrypted_folders");
+    out.nonce = bytes("folders_nonce");
+    const auto version = row.find("folders_version");
+    if (version != row.end() && (version->is_number_integer() || version->is_number_unsigned()))
+        out.version = version->get<int64_t>();
+    co_return out;
+}
+
+Task<int64_t> RemoteTeamRepository::updateTeamFolders(
+    QString teamId, QString encryptedFolders, int64_t expectedVersion, QString foldersNonce)
+{
+    const BackendClient* client = m_backend.client;
+    Json params = Json::object();
+    params["p_team_id"] = text(teamId);
+    params["p_expected_version"] = expectedVersion;
+    params["p_encrypted_folders"] = text(encryptedFolders);
+    params["p_folders_nonce"] = text(foldersNonce);
+    Task<Json> calling = run(
+        [client, params] { return client->rpc(QStringLiteral("update_team_folders"), params); },
+        QStringLiteral("updateTeamFolders"));
+    const Json result = co_await calling;
+    if (!result.is_object())
+        co_return 0;
+    const auto version = result.find("version");
+    co_return version == result.end() || version->is_null() ? 0 : readInt(*version, "version");
+}
+
+// ---- plans, reminders, progress and results ----
+
+Task<Json> RemoteTeamRepository::fetchTrainingPlanRows(QString teamId)
+{
+    return selectRows(QStringLiteral("team_training_plans"),
+        { { QStringLiteral("team_id"), text(teamId) } },
+        std::pair(QStringLiteral("scheduled_at"), true), true,
+        QStringLiteral("team.fetchTrainingPlanRows"));
+}
+
+Task<void> RemoteTeamRepository::upsertTrainingPlan(Json row)
+{
+    return write(QStringLiteral("team_training_plans"), std::move(row), true,
+        QStringLiteral("team.upsertTrainingPlan"));
+}
+
+Task<void> RemoteTeamRepository::archiveTrainingPlan(QString id)
+{
+    Json changes = Json::object();
+    changes["status"] = "archived";
+    changes["updated_at"] = text(nowText());
+    return updateWhere(QStringLiteral("team_training_plans"), std::move(changes),
+        QStringLiteral("id"), std::move(id), QStringLiteral("team.archiveTrainingPlan"));
+}
+
+Task<void> RemoteTeamRepository::deleteTrainingPlan(QString id)
+{
+    return deleteWhere(QStringLiteral("team_training_plans"),
+        { { QStringLiteral("id"), text(id) } }, QStringLiteral("team.deleteTrainingPlan"));
+}
+
+Task<void> RemoteTeamRepository::insertPlanReminder(Json row)
+{
+    return write(QStringLiteral("team_plan_reminders"), std::move(row), false,
+        QStringLiteral("team.insertPlanReminder"));
+}
+
+Task<void> RemoteTeamRepository::cancelPlanReminder(QString reminderId)
+{
+    Json changes = Json::object();
+    changes["canceled_at"] = text(nowText());
+    return updateWhere(QStringLiteral("team_plan_reminders"), std::move(changes),
+        QStringLiteral("id"), std::move(reminderId), QStringLiteral("team.cancelPlanReminder"));
+}
+
+Task<Json> RemoteTeamRepository::fetchPlanReminders(QString planId)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> reading = run(
+        [client, planId] {
+            RestQuery query = client->from(QStringLiteral("team_plan_reminders"));
+            query.select()
+                .eq(QStringLiteral("plan_id"), text(planId))
+                .is(QStringLiteral("fired_at"), Json())
+                .is(QStringLiteral("canceled_at"), Json())
+                .order(QStringLiteral("remind_at"), true);
+            return rowsOf(std::move(query));
+        },
+        QStringLiteral("team.fetchPlanReminders"));
+    co_return co_await reading;
+}
+
+Task<void> RemoteTeamRepository::upsertPlanProgress(Json row)
+{
+    return write(QStringLiteral("team_plan_progress"), std::move(row), true,
+        QStringLiteral("team.upsertPlanProgress"));
+}
+
+Task<Json> RemoteTeamRepository::fetchTeamPlanProgress(QString planId)
+{
+    const BackendClient* client = m_backend.client;
+    Json params = Json::object();
+    params["p_plan_id"] = text(planId);
+    Task<Json> calling = run(
+        [client, params] { return client->rpc(QStringLiteral("get_team_plan_progress"), params); },
+        QStringLiteral("team.fetchTeamPlanProgress"));
+    const Json result = co_await calling;
+    co_return listResult(result, "get_team_plan_progress");
+}
+
+Task<Json> RemoteTeamRepository::fetchTeamPlanReadiness(QString planId)
+{
+    const BackendClient* client = m_backend.client;
+    Json params = Json::object();
+    params["p_plan_id"] = text(planId);
+    Task<Json> calling = run(
+        [client, params] { return client->rpc(QStringLiteral("get_team_plan_readiness"), params); },
+        QStringLiteral("team.fetchTeamPlanReadiness"));
+    const Json result = co_await calling;
+    co_return listResult(result, "get_team_plan_readiness");
+}
+
+Task<void> RemoteTeamRepository::insertExerciseResult(Json row)
+{
+    return write(QStringLiteral("team_exercise_results"), std::move(row), false,
+        QStringLiteral("team.insertExerciseResult"));
+}
+
+// ---- positions ----
+
+Task<Json> RemoteTeamRepository::fetchMemberPositionRows(QString teamId)
+{
+    return selectRows(QStringLiteral("team_member_positions"),
+        { { QStringLiteral("team_id"), text(teamId) } }, std::nullopt, false,
+        QStringLiteral("team.fetchMemberPositionRows"));
+}
+
+Task<void> RemoteTeamRepository::upsertMemberPosition(Json row)
+{
+    return write(QStringLiteral("team_member_positions"), std::move(row), true,
+        QStringLiteral("team.upsertMemberPosition"));
+}
+
+Task<void> RemoteTeamRepository::deleteMemberPosition(QString teamId, QString userId)
+{
+    return deleteWhere(QStringLiteral("team_member_positions"),
+        { { QStringLiteral("team_id"), text(teamId) },
+            { QStringLiteral("user_id"), text(userId) } },
+        QStringLiteral("team.deleteMemberPosition"));
+}
+
+// ---- threads ----
+
+Task<Json> RemoteTeamRepository::fetchThreadRows(QString teamId)
+{
+    return selectRows(QStringLiteral("team_threads"),
+        { { QStringLiteral("team_id"), text(teamId) } },
+        std::pair(QStringLiteral("last_message_at"), false), false,
+        QStringLiteral("team.fetchThreadRows"));
+}
+
+Task<OrderedMap<QString, DateTime>> RemoteTeamRepository::fetchThreadReads(QString userId)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> reading = run(
+        [client, userId] {
+            RestQuery query = client->from(QStringLiteral("team_thread_reads"));
+            query.select(QStringLiteral("thread_id, last_read_at"))
+                .eq(QStringLiteral("user_id"), text(userId));
+            return rowsOf(std::move(query));
+        },
+        QStringLiteral("team.fetchThreadReads"));
+    const Json rows = co_await reading;
+    OrderedMap<QString, DateTime> reads;
+    for (const Json& row : listResult(rows, "team_thread_reads")) {
+        if (!row.is_object())
+            throw FormatError(QStringLiteral("A read mark is not an object"));
+        reads.set(readString(row.value("thread_id", Json()), "thread_id"),
+            DateTime::parse(readString(row.value("last_read_at", Json()), "last_read_at")));
+    }
+    co_return reads;
+}
+
+Task<Json> RemoteTeamRepository::fetchThreadMessageRows(QString threadId)
+{
+    return selectRows(QStringLiteral("team_thread_messages"),
+        { { QStringLiteral("thread_id"), text(threadId) } },
+        std::pair(QStringLiteral("created_at"), true), false,
+        QStringLiteral("team.fetchThreadMessageRows"));
+}
+
+Task<Json> RemoteTeamRepository::fetchTeamThreadMessageRows(QString teamId)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> reading = run(
+        [client, teamId] {
+            RestQuery query = client->from(QStringLiteral("team_thread_messages"));
+            query.select()
+                .eq(QStringLiteral("team_id"), text(teamId))
+                .is(QStringLiteral("deleted_at"), Json());
+            return rowsOf(std::move(query));
+        },
+        QStringLiteral("team.fetchTeamThreadMessageRows"));
+    co_return co_await reading;
+}
+
+Task<Json> RemoteTeamRepository::insertThread(Json row)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> writing = run(
+        [client, row] {
+            RestQuery query = client->from(QStringLiteral("team_threads"));
+            query.insert(row).returning();
+            return query.single();
+        },
+        QStringLiteral("team.insertThread"), true);
+    co_return co_await writing;
+}
+
+Task<void> RemoteTeamRepository::insertThreadMessage(Json row)
+{
+    return write(QStringLiteral("team_thread_messages"), std::move(row), false,
+        QStringLiteral("team.insertThreadMessage"));
+}
+
+Task<void> RemoteTeamRepository::setThreadStatus(QString threadId, QString status)
+{
+    Json changes = Json::object();
+    changes["status"] = text(status);
+    return updateWhere(QStringLiteral("team_threads"), std::move(changes), QStringLiteral("id"),
+        std::move(threadId), QStringLiteral("team.setThreadStatus"));
+}
+
+Task<void> RemoteTeamRepository::upsertThreadRead(QString threadId, QString userId)
+{
+    Json row = Json::object();
+    row["thread_id"] = text(threadId);
+    row["user_id"] = text(userId);
+    row["last_read_at"] = text(nowText());
+    return write(QStringLiteral("team_thread_reads"), std::move(row), true,
+        QStringLiteral("team.upsertThreadRead"));
+}
+
+// ---- group key rotation ----
+
+Task<Json> RemoteTeamRepository::rotationCall(QString teamId, const char* function, Json params,
+    const char* label, QString failurePrefix, bool upload)
+{
+    std::exception_ptr failure;
+    Json result;
+    try {
+        const BackendClient* client = m_backend.client;
+        const QString name = QLatin1String(function);
+        Task<Json> calling = run([client, name, params] { return client->rpc(name, params); },
+            QLatin1String(label), upload);
+        result = co_await calling;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const ErrorCause cause = ErrorCause::of(failure);
+        throw GskRotationException(failurePrefix + cause.text(),
+            { .cause = cause, .teamId = teamId, .teamOperation = QStringLiteral("gsk_rotation") });
+    }
+    co_return result;
+}
+
+Task<void> RemoteTeamRepository::claimGskRotation(QString teamId, int64_t fromVersion)
+{
+    Json params = teamParams(teamId);
+    params["p_from_version"] = fromVersion;
+    Task<Json> calling = rotationCall(teamId, "claim_gsk_rotation", params, "claimGskRotation",
+        QStringLiteral("Could not claim GSK rotation: "), false);
+    co_await calling;
+}
+
+Task<void> RemoteTeamRepository::stageMemberEnvelope(
+    QString teamId, QString userId, QString ephemeralKey, QString wrapNonce, QString wrappedGsk)
+{
+    Json params = teamParams(teamId);
+    params["p_user_id"] = text(userId);
+    params["p_wrapped_gsk"] = text(wrappedGsk);
+    params["p_gsk_wrap_nonce"] = text(wrapNonce);
+    params["p_ephemeral_key"] = text(ephemeralKey);
+    Task<Json> calling
+        = rotationCall(teamId, "stage_member_envelope", params, "stageMemberEnvelope",
+            QStringLiteral("Could not stage envelope for ") + userId + QStringLiteral(": "), true);
+    co_await calling;
+}
+
+Task<void> RemoteTeamRepository::stageStrategyDek(
+    QString teamId, QString strategyRowId, QString wrapNonce, QString wrappedDek)
+{
+    Json params = teamParams(teamId);
+    params["p_strategy_id"] = text(strategyRowId);
+    params["p_wrapped_dek"] = text(wrappedDek);
+    params["p_dek_wrap_nonce"] = text(wrapNonce);
+    Task<Json> calling = rotationCall(teamId, "stage_strategy_dek", params, "stageStrategyDek",
+        QStringLiteral("Could not stage strategy ") + strategyRowId + QStringLiteral(": "), true);
+    co_await calling;
+}
+
+Task<void> RemoteTeamRepository::stagePlanPayload(
+    QString teamId, QString planId, QString dataNonce, QString encryptedData)
+{
+    Json params = teamParams(teamId);
+    params["p_plan_id"] = text(planId);
+    params["p_encrypted_data"] = text(encryptedData);
+    params["p_data_nonce"] = text(dataNonce);
+    Task<Json> calling = rotationCall(teamId, "stage_plan_payload", params, "stagePlanPayload",
+        QStringLiteral("Could not stage plan ") + planId + QStringLiteral(": "), true);
+    co_await calling;
+}
+
+Task<void> RemoteTeamRepository::stagePositionPayload(
+    QString teamId, QString userId, QString encryptedPosition, QString positionNonce)
+{
+    Json params = teamParams(teamId);
+    params["p_user_id"] = text(userId);
+    params["p_encrypted_position"] = text(encryptedPosition);
+    params["p_position_nonce"] = text(positionNonce);
+    Task<Json> calling
+        = rotationCall(teamId, "stage_position_payload", params, "stagePositionPayload",
+            QStringLiteral("Could not stage positions for ") + userId + QStringLiteral(": "), true);
+    co_await calling;
+}
+
+Task<int64_t> RemoteTeamRepository::stageThreadMessages(QString teamId, Json items)
+{
+    const QString prefix = QStringLiteral("Could not stage thread messages: ");
+    const int64_t sent = items.is_array() ? static_cast<int64_t>(items.size()) : 0;
+    Json params = teamParams(teamId);
+    params["p_items"] = std::move(items);
+    Task<Json> calling = rotationCall(
+        teamId, "stage_thread_messages", params, "stageThreadMessages", prefix, true);
+    const Json result = co_await calling;
+    if (result.is_null())
+        co_return sent;
+    if (!result.is_number()) {
+        throw GskRotationException(prefix + QStringLiteral("unexpected answer"),
+            { .teamId = teamId, .teamOperation = QStringLiteral("gsk_rotation") });
+    }
+    co_return readInt(result, "staged");
+}
+
+Task<int64_t> RemoteTeamRepository::completeGskRotation(QString teamId,
+    std::optional<QString> encryptedFolders, QString encryptedName,
+    std::optional<QString> foldersNonce, QString nameNonce, int64_t newVersion)
+{
+    Json params = teamParams(teamId);
+    params["p_new_version"] = newVersion;
+    params["p_encrypted_name"] = text(encryptedName);
+    params["p_name_nonce"] = text(nameNonce);
+    if (encryptedFolders)
+        params["p_encrypted_folders"] = text(*encryptedFolders);
+    if (foldersNonce)
+        params["p_folders_nonce"] = text(*foldersNonce);
+    Task<Json> calling = rotationCall(teamId, "complete_gsk_rotation", params,
+        "completeGskRotation", QStringLiteral("Could not complete GSK rotation: "), false);
+    const Json result = co_await calling;
+    if (!result.is_object())
+        co_return 0;
+    const auto revoked = result.find("invitations_revoked");
+    co_return revoked == result.end() || revoked->is_null() ? 0 : readInt(*revoked, "revoked");
+}
+
+} // namespace velmora

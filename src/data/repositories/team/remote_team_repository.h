@@ -5,7 +5,9 @@
 #include "data/repositories/remote/remote_row_parsing.h"
 
 #include "core/async/task.h"
+#include "core/date_time.h"
 #include "core/json.h"
+#include "core/ordered_map.h"
 
 #include <QString>
 
@@ -64,6 +66,89 @@ public:
     Task<std::optional<Json>> fetchNotificationPrefs(QString teamId, QString userId);
     Task<void> upsertNotificationPrefs(Json row);
 
+    // ---- shared plays ----
+    // Not deleted, newest shared first.
+    Task<Json> fetchTeamStrategyListRows(QString teamId);
+    // Not deleted, in no order.
+    Task<Json> fetchTeamStrategyRows(QString teamId);
+    Task<void> upsertTeamStrategy(Json row);
+    Task<void> updateTeamStrategy(QString id, Json changes);
+    // Archived, stamped now.
+    Task<void> archiveTeamStrategy(QString id);
+    // Active again; the stamp stays.
+    Task<void> unarchiveTeamStrategy(QString id);
+    Task<void> deleteTeamStrategy(QString id);
+    // None puts the play at the top level.
+    Task<void> setTeamStrategyFolder(QString id, std::optional<QString> folderId);
+
+    // ---- folders ----
+    struct TeamFoldersRow {
+        std::optional<QString> encryptedFolders;
+        std::optional<QString> nonce;
+        int64_t version = 0;
+    };
+    // Nothing and version 0 without a row.
+    Task<TeamFoldersRow> fetchTeamFolders(QString teamId);
+    // The new version: the answer's "version" when it is an object, else 0. The backend refuses
+    // a stale expected version with "Folder manifest conflict".
+    Task<int64_t> updateTeamFolders(
+        QString teamId, QString encryptedFolders, int64_t expectedVersion, QString foldersNonce);
+
+    // ---- plans, reminders, progress and results ----
+    // Not deleted, soonest scheduled first.
+    Task<Json> fetchTrainingPlanRows(QString teamId);
+    Task<void> upsertTrainingPlan(Json row);
+    Task<void> archiveTrainingPlan(QString id);
+    Task<void> deleteTrainingPlan(QString id);
+    Task<void> insertPlanReminder(Json row);
+    Task<void> cancelPlanReminder(QString reminderId);
+    // Neither fired nor cancelled, soonest first.
+    Task<Json> fetchPlanReminders(QString planId);
+    Task<void> upsertPlanProgress(Json row);
+    // FormatError unless the function answers a list.
+    Task<Json> fetchTeamPlanProgress(QString planId);
+    Task<Json> fetchTeamPlanReadiness(QString planId);
+    Task<void> insertExerciseResult(Json row);
+
+    // ---- positions ----
+    Task<Json> fetchMemberPositionRows(QString teamId);
+    Task<void> upsertMemberPosition(Json row);
+    Task<void> deleteMemberPosition(QString teamId, QString userId);
+
+    // ---- threads ----
+    // Latest message first.
+    Task<Json> fetchThreadRows(QString teamId);
+    // Thread id to the user's last read time; a row that does not read fails the operation.
+    Task<OrderedMap<QString, DateTime>> fetchThreadReads(QString userId);
+    // Oldest first.
+    Task<Json> fetchThreadMessageRows(QString threadId);
+    // Not deleted, in no order.
+    Task<Json> fetchTeamThreadMessageRows(QString teamId);
+    Task<Json> insertThread(Json row);
+    Task<void> insertThreadMessage(Json row);
+    Task<void> setThreadStatus(QString threadId, QString status);
+    Task<void> upsertThreadRead(QString threadId, QString userId);
+
+    // ---- group key rotation ----
+    // Each fails with GskRotationException ("GSK_ROTATION_FAILED", operation "gsk_rotation")
+    // carrying its own message and the caught error as cause.
+    Task<void> claimGskRotation(QString teamId, int64_t fromVersion);
+    Task<void> stageMemberEnvelope(QString teamId, QString userId, QString ephemeralKey,
+        QString wrapNonce, QString wrappedGsk);
+    Task<void> stageStrategyDek(
+        QString teamId, QString strategyRowId, QString wrapNonce, QString wrappedDek);
+    Task<void> stagePlanPayload(
+        QString teamId, QString planId, QString dataNonce, QString encryptedData);
+    Task<void> stagePositionPayload(
+        QString teamId, QString userId, QString encryptedPosition, QString positionNonce);
+    // "items": objects with "id", "body" and "nonce". The count staged; a null answer counts
+    // every item sent.
+    Task<int64_t> stageThreadMessages(QString teamId, Json items);
+    // The number of invitations revoked; the folder arguments go only when present.
+    Task<int64_t> completeGskRotation(QString teamId, std::optional<QString> encryptedFolders,
+        QString encryptedName, std::optional<QString> foldersNonce, QString nameNonce,
+        int64_t newVersion);
+
     const RemoteBackend& backend() const { return m_backend; }
 
     // Runs one deferred backend call under its label (and direction), as every operation of
@@ -72,6 +157,16 @@ public:
 
 private:
     Task<std::vector<TeamMember>> readMembers(QString teamId);
+    // A select of all columns with equality filters (and "status" not "deleted" when asked).
+    Task<Json> selectRows(QString table, std::vector<std::pair<QString, Json>> equal,
+        std::optional<std::pair<QString, bool>> orderBy, bool skipDeleted, QString label);
+    Task<void> write(QString table, Json rows, bool upsert, QString label);
+    Task<void> updateWhere(QString table, Json changes, QString idColumn, QString id, QString label,
+        bool upload = true);
+    Task<void> deleteWhere(
+        QString table, std::vector<std::pair<QString, Json>> equal, QString label);
+    Task<Json> rotationCall(QString teamId, const char* function, Json params, const char* label,
+        QString failurePrefix, bool upload);
     Task<std::vector<TeamMember>> withNames(QString teamId, std::vector<TeamMember> members);
 
     RemoteBackend m_backend;

@@ -1,10 +1,15 @@
 #include "data/repositories/team/remote_team_repository.h"
 
+#include "data/models/team/member_position_models.h"
+#include "data/models/team/team_strategy_models.h"
 #include "data/services/crypto/crypto_service.h"
 
 #include "core/errors/business_exceptions.h"
 
+#include "core/async_test_support.h"
 #include "standin_backend.h"
+
+#include <QUuid>
 
 namespace velmora::testing {
 namespace {
@@ -278,6 +283,146 @@ TEST_F(RemoteTeamRepositoryTest, FailedSeedingRollsTheTeamBack)
                             QStringLiteral("bmFtZQ=="), QStringLiteral("bm9uY2U="), publicKey())))
                   .type,
         QStringLiteral("TeamAccessDeniedException"));
+}
+
+} // namespace
+} // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+class RemoteTeamContentTest : public RemoteTeamRepositoryTest { };
+
+TEST_F(RemoteTeamContentTest, FolderManifestMovesOnFromTheVersionRead)
+{
+    const Team team = newTeam();
+    const auto none = await(owner.teams->fetchTeamFolders(team.id()));
+    EXPECT_EQ(none.encryptedFolders, std::nullopt);
+    EXPECT_EQ(none.nonce, std::nullopt);
+    EXPECT_EQ(none.version, 0);
+    await(owner.teams->updateTeamFolders(
+        team.id(), QStringLiteral("Zm9sZGVycw=="), 0, QStringLiteral("bm9uY2U=")));
+    const auto stored = await(owner.teams->fetchTeamFolders(team.id()));
+    EXPECT_EQ(stored.encryptedFolders, QStringLiteral("Zm9sZGVycw=="));
+    EXPECT_EQ(stored.nonce, QStringLiteral("bm9uY2U="));
+    EXPECT_EQ(stored.version, 1);
+    const std::string stale = describe(failureOf(owner.teams->updateTeamFolders(
+        team.id(), QStringLiteral("eA=="), 0, QStringLiteral("eQ=="))));
+    EXPECT_NE(stale.find("Folder manifest conflict"), std::string::npos) << stale;
+    // No row for a stranger: nothing, version 0.
+    EXPECT_EQ(await(player.teams->fetchTeamFolders(team.id())).version, 0);
+}
+
+TEST_F(RemoteTeamContentTest, SharedPlaysListArchiveFileAndGo)
+{
+    const Team team = newTeam();
+    const auto row = [&](const char* id, const char* sharedAt) {
+        return Json { { "id", id }, { "team_id", team.id().toStdString() }, { "strategy_id", "s" },
+            { "wrapped_dek", "d2s=" }, { "dek_wrap_nonce", "bm4=" }, { "gsk_version", 1 },
+            { "encrypted_data", "ZW5j" }, { "data_nonce", "ZG4=" }, { "data_size_bytes", 3 },
+            { "content_checksum", "c" }, { "shared_by", device->userId.toStdString() },
+            { "shared_at", sharedAt }, { "status", "active" } };
+    };
+    const QString first = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString second = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    await(owner.teams->upsertTeamStrategy(row(first.toUtf8().constData(), "2025-01-01T00:00:00Z")));
+    await(
+        owner.teams->upsertTeamStrategy(row(second.toUtf8().constData(), "2025-01-02T00:00:00Z")));
+    const Json listed = await(owner.teams->fetchTeamStrategyListRows(team.id()));
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(TeamStrategy::fromSupabase(listed[0]).id(), second);
+    EXPECT_EQ(TeamStrategy::fromSupabase(listed[1]).wrappedDek(), QStringLiteral("d2s="));
+
+    await(owner.teams->setTeamStrategyFolder(first, QStringLiteral("folder-1")));
+    await(owner.teams->archiveTeamStrategy(second));
+    Json rows = await(owner.teams->fetchTeamStrategyRows(team.id()));
+    for (const Json& r : rows) {
+        const TeamStrategy play = TeamStrategy::fromSupabase(r);
+        if (play.id() == first) {
+            EXPECT_EQ(play.folderId(), QStringLiteral("folder-1"));
+        } else {
+            EXPECT_EQ(play.status(), TeamStrategyStatus::archived);
+            EXPECT_TRUE(play.updatedAt().has_value());
+        }
+    }
+    await(owner.teams->setTeamStrategyFolder(first, std::nullopt));
+    await(owner.teams->unarchiveTeamStrategy(second));
+    await(owner.teams->deleteTeamStrategy(first));
+    rows = await(owner.teams->fetchTeamStrategyRows(team.id()));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(TeamStrategy::fromSupabase(rows[0]).status(), TeamStrategyStatus::active);
+}
+
+TEST_F(RemoteTeamContentTest, RemindersAndPositions)
+{
+    const Team team = newTeam();
+    const QString planId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    await(owner.teams->upsertTrainingPlan(Json { { "id", planId.toStdString() },
+        { "team_id", team.id().toStdString() }, { "encrypted_data", "ZQ==" },
+        { "data_nonce", "bg==" }, { "gsk_version", 1 }, { "plan_type", "training" },
+        { "status", "published" }, { "created_by", device->userId.toStdString() } }));
+    EXPECT_EQ(await(owner.teams->fetchTrainingPlanRows(team.id())).size(), 1u);
+    for (const char* at :
+        { "2030-01-03T00:00:00Z", "2030-01-01T00:00:00Z", "2030-01-02T00:00:00Z" }) {
+        await(owner.teams->insertPlanReminder(Json { { "team_id", team.id().toStdString() },
+            { "plan_id", planId.toStdString() }, { "remind_at", at }, { "offset_minutes", 30 },
+            { "created_by", device->userId.toStdString() } }));
+    }
+    Json reminders = await(owner.teams->fetchPlanReminders(planId));
+    ASSERT_EQ(reminders.size(), 3u);
+    await(owner.teams->cancelPlanReminder(
+        QString::fromStdString(reminders[0]["id"].get<std::string>())));
+    ownerSql(
+        QStringLiteral("UPDATE public.team_plan_reminders SET fired_at = now() WHERE id = '%1'")
+            .arg(QString::fromStdString(reminders[2]["id"].get<std::string>())));
+    reminders = await(owner.teams->fetchPlanReminders(planId));
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_EQ(DateTime::parse(QString::fromStdString(reminders[0]["remind_at"].get<std::string>())),
+        DateTime::parse(QStringLiteral("2030-01-02T00:00:00Z")));
+
+    await(owner.teams->upsertMemberPosition(
+        Json { { "team_id", team.id().toStdString() }, { "user_id", device->userId.toStdString() },
+            { "encrypted_position", "ZXA=" }, { "position_nonce", "cG4=" }, { "gsk_version", 1 },
+            { "assigned_by", device->userId.toStdString() } }));
+    const Json positions = await(owner.teams->fetchMemberPositionRows(team.id()));
+    ASSERT_EQ(positions.size(), 1u);
+    EXPECT_EQ(EncryptedMemberPositions::fromSupabase(positions[0]).encryptedPosition,
+        QStringLiteral("ZXA="));
+    await(owner.teams->deleteMemberPosition(team.id(), device->userId));
+    EXPECT_TRUE(await(owner.teams->fetchMemberPositionRows(team.id())).empty());
+}
+
+TEST_F(RemoteTeamContentTest, RotationStepsFailWithTheirOwnMessages)
+{
+    const Team team = newTeam();
+    // Nothing was claimed: every staging call is refused.
+    try {
+        await(owner.teams->stagePlanPayload(
+            team.id(), QStringLiteral("plan-9"), QStringLiteral("bg=="), QStringLiteral("ZQ==")));
+        ADD_FAILURE() << "staged without a claim";
+    } catch (const GskRotationException& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not stage plan plan-9: ")))
+            << e.message().toStdString();
+        EXPECT_EQ(e.code(), QStringLiteral("GSK_ROTATION_FAILED"));
+        EXPECT_EQ(e.teamId(), team.id());
+        EXPECT_EQ(e.teamOperation(), QStringLiteral("gsk_rotation"));
+        EXPECT_TRUE(e.cause().has_value());
+    }
+    try {
+        await(player.teams->claimGskRotation(team.id(), 1));
+        ADD_FAILURE() << "a stranger claimed";
+    } catch (const GskRotationException& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not claim GSK rotation: ")));
+    }
+    // The owner claims, stages nothing else and completes at the next version.
+    await(owner.teams->claimGskRotation(team.id(), 1));
+    EXPECT_EQ(await(owner.teams->stageThreadMessages(team.id(), Json::array())), 0);
+    await(owner.teams->completeGskRotation(team.id(), std::nullopt, QStringLiteral("bmV3"),
+        std::nullopt, QStringLiteral("bm9uY2VuZXc="), 2));
+    const auto after = await(owner.teams->getTeam(team.id()));
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->gskVersion(), 2);
+    EXPECT_EQ(after->encryptedName(), QStringLiteral("bmV3"));
 }
 
 } // namespace
