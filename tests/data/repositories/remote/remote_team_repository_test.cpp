@@ -300,8 +300,9 @@ TEST_F(RemoteTeamContentTest, FolderManifestMovesOnFromTheVersionRead)
     EXPECT_EQ(none.encryptedFolders, std::nullopt);
     EXPECT_EQ(none.nonce, std::nullopt);
     EXPECT_EQ(none.version, 0);
-    await(owner.teams->updateTeamFolders(
-        team.id(), QStringLiteral("Zm9sZGVycw=="), 0, QStringLiteral("bm9uY2U=")));
+    EXPECT_EQ(await(owner.teams->updateTeamFolders(
+                  team.id(), QStringLiteral("Zm9sZGVycw=="), 0, QStringLiteral("bm9uY2U="))),
+        1);
     const auto stored = await(owner.teams->fetchTeamFolders(team.id()));
     EXPECT_EQ(stored.encryptedFolders, QStringLiteral("Zm9sZGVycw=="));
     EXPECT_EQ(stored.nonce, QStringLiteral("bm9uY2U="));
@@ -390,6 +391,21 @@ TEST_F(RemoteTeamContentTest, RemindersAndPositions)
         QStringLiteral("ZXA="));
     await(owner.teams->deleteMemberPosition(team.id(), device->userId));
     EXPECT_TRUE(await(owner.teams->fetchMemberPositionRows(team.id())).empty());
+}
+
+TEST_F(RemoteTeamContentTest, ThreadsAndReadMarks)
+{
+    const Team team = newTeam();
+    const Json thread = await(owner.teams->insertThread(
+        Json { { "team_id", team.id().toStdString() }, { "anchor_type", "plan" },
+            { "plan_id", "p" }, { "created_by", device->userId.toStdString() } }));
+    const QString threadId = QString::fromStdString(thread["id"].get<std::string>());
+    EXPECT_TRUE(thread["last_message_at"].is_null());
+    await(owner.teams->upsertThreadRead(threadId, device->userId));
+    const auto reads = await(owner.teams->fetchThreadReads(device->userId));
+    EXPECT_TRUE(reads.value(threadId).has_value());
+    await(owner.teams->setThreadStatus(threadId, QStringLiteral("resolved")));
+    EXPECT_EQ(await(owner.teams->fetchThreadRows(team.id()))[0]["status"], "resolved");
 }
 
 TEST_F(RemoteTeamContentTest, RotationStepsFailWithTheirOwnMessages)
