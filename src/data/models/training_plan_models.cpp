@@ -193,6 +193,20 @@ QString TrainingPlan::toString() const
         .text();
 }
 
+// ---- filters ----
+
+std::vector<TrainingPlan> TrainingPlanFilters::visibleTo(
+    const std::vector<TrainingPlan>& plans, bool isCoach)
+{
+    if (isCoach)
+        return plans;
+    std::vector<TrainingPlan> visible;
+    for (const TrainingPlan& plan : plans)
+        if (plan.status() != TrainingPlanStatus::draft)
+            visible.push_back(plan);
+    return visible;
+}
+
 // ---- rows ----
 
 EncryptedTrainingPlan EncryptedTrainingPlan::fromSupabase(const Json& row)

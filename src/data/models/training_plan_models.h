@@ -165,6 +165,14 @@ private:
     Fields m;
 };
 
+// Which team plans a member may see.
+struct TrainingPlanFilters {
+    // Every plan for a coach; for anyone else the published and archived ones, in the order
+    // given.
+    static std::vector<TrainingPlan> visibleTo(
+        const std::vector<TrainingPlan>& plans, bool isCoach);
+};
+
 // One row of the backend table team_training_plans as read; the dates stay in the text form
 // the backend sends.
 struct EncryptedTrainingPlan {
