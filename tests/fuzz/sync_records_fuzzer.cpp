@@ -18,6 +18,8 @@
 #include "box_store/box_store.h"
 #include "core/json.h"
 
+#include "record_fuzz_support.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -40,30 +42,12 @@ box_store::BoxStore& engine()
 
 box_store::BoxValue decode(const uint8_t* data, size_t size)
 {
-    box_store::BinaryReader reader(data, size, &engine());
-    return reader.read();
+    return fuzz::decode(engine(), data, size);
 }
 
 template<typename R> void roundTrip(const box_store::BoxValue& value)
 {
-    const R* record = value.objectAs<R>();
-    if (!record)
-        return;
-    box_store::BinaryWriter writer(&engine());
-    writer.write(box_store::BoxValue::object(*record));
-    const std::span<const uint8_t> bytes = writer.toBytes();
-    const R* again = nullptr;
-    box_store::BoxValue back;
-    try {
-        back = decode(bytes.data(), bytes.size());
-        again = back.objectAs<R>();
-    } catch (const std::exception&) {
-    }
-    if (!again || !(*again == *record)) {
-        std::fprintf(
-            stderr, "stored record changed: %s\n", record->toString().toUtf8().constData());
-        std::abort();
-    }
+    fuzz::roundTrip<R>(engine(), value);
 }
 
 QString asGiven(const QString& id)
@@ -82,13 +66,7 @@ template<typename Metadata> remote_table::TableTraits<Metadata> traits(bool fold
     return t;
 }
 
-template<typename F> void quietly(F&& read)
-{
-    try {
-        read();
-    } catch (const std::exception&) {
-    }
-}
+using fuzz::quietly;
 
 } // namespace
 

@@ -243,7 +243,7 @@ TEST_F(TeamsTest, FolderManifestMovesOnFromTheVersionRead)
         { "p_folders_nonce", "bg==" } };
     HttpResult r = call("update_team_folders", args, &coach);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
-    EXPECT_EQ(r.json(), 1);
+    EXPECT_EQ(r.json(), (Json { { "version", 1 } }));
     r = call("update_team_folders", args, &owner);
     EXPECT_NE(message(r).find("Folder manifest conflict"), std::string::npos)
         << r.body.toStdString();
@@ -255,6 +255,56 @@ TEST_F(TeamsTest, FolderManifestMovesOnFromTheVersionRead)
                   "GET", "/teams?select=encrypted_folders,folders_version&id=eq." + teamId, &player)
               .json()[0];
     EXPECT_EQ(row["folders_version"], 1);
+}
+
+TEST_F(TeamsTest, ThreadsCountTheirMessagesAndKeepWhoResolvedThem)
+{
+    const std::string t = teamId.toStdString();
+    HttpResult r = client().rest("POST", "/team_threads", &player,
+        { { "team_id", t }, { "anchor_type", "plan" }, { "plan_id", "p1" },
+            { "created_by", player.userId.toStdString() }, { "message_count", 9 },
+            { "resolved_by", player.userId.toStdString() } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    Json thread = r.json()[0];
+    const std::string id = thread["id"];
+    EXPECT_EQ(thread["message_count"], 0);
+    EXPECT_TRUE(thread["last_message_at"].is_null());
+    EXPECT_TRUE(thread["resolved_by"].is_null());
+    for (int i = 0; i < 2; ++i) {
+        r = client().rest("POST", "/team_thread_messages", &player,
+            { { "thread_id", id }, { "team_id", t }, { "author_id", player.userId.toStdString() },
+                { "encrypted_body", "b2xk" }, { "body_nonce", "bjE=" }, { "gsk_version", 1 } });
+        ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    }
+    const auto readThread = [&] {
+        return client()
+            .rest("GET", "/team_threads?id=eq." + QString::fromStdString(id), &coach)
+            .json()[0];
+    };
+    thread = readThread();
+    EXPECT_EQ(thread["message_count"], 2);
+    EXPECT_FALSE(thread["last_message_at"].is_null());
+
+    r = client().rest("PATCH", "/team_threads?id=eq." + QString::fromStdString(id), &coach,
+        { { "status", "resolved" }, { "message_count", 0 } });
+    ASSERT_LT(r.status, 300) << r.body.toStdString();
+    thread = readThread();
+    EXPECT_EQ(thread["resolved_by"], coach.userId.toStdString());
+    EXPECT_FALSE(thread["resolved_at"].is_null());
+    EXPECT_EQ(thread["message_count"], 2);
+    r = client().rest("PATCH", "/team_threads?id=eq." + QString::fromStdString(id), &coach,
+        { { "status", "open" } });
+    ASSERT_LT(r.status, 300) << r.body.toStdString();
+    EXPECT_TRUE(readThread()["resolved_at"].is_null());
+
+    // A read mark sent without its team takes the thread's.
+    r = client().rest("POST", "/team_thread_reads", &player,
+        { { "thread_id", id }, { "user_id", player.userId.toStdString() },
+            { "last_read_at", "2030-01-01T00:00:00Z" } },
+        { { "Prefer", "return=representation" } });
+    ASSERT_EQ(r.status, 201) << r.body.toStdString();
+    EXPECT_EQ(r.json()[0]["team_id"], t);
 }
 
 // Every team table: an outsider and a caller without a session read and change nothing; a player

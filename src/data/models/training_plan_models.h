@@ -3,6 +3,7 @@
 #include "data/models/enum_names.h"
 #include "data/models/json_fwd.h"
 #include "data/models/plan_layout_models.h"
+#include "data/models/team/pg_bytea.h"
 
 #include "core/copy_arg.h"
 #include "core/date_time.h"
@@ -164,6 +165,14 @@ private:
     Fields m;
 };
 
+// Which team plans a member may see.
+struct TrainingPlanFilters {
+    // Every plan for a coach; for anyone else the published and archived ones, in the order
+    // given.
+    static std::vector<TrainingPlan> visibleTo(
+        const std::vector<TrainingPlan>& plans, bool isCoach);
+};
+
 // One row of the backend table team_training_plans as read; the dates stay in the text form
 // the backend sends.
 struct EncryptedTrainingPlan {
@@ -185,11 +194,5 @@ struct EncryptedTrainingPlan {
     static EncryptedTrainingPlan fromSupabase(const Json& row);
     friend bool operator==(const EncryptedTrainingPlan&, const EncryptedTrainingPlan&) = default;
 };
-
-// A bytea column as the backend returns it ("\x" and two hexadecimal digits per byte, the
-// base64 text itself, or a list of byte values) as the base64 text it holds. RangeError on an
-// odd number of digits, FormatError on a pair that is no hexadecimal number, ArgumentError
-// "Unexpected BYTEA type: <type>" on any other kind of value.
-QString pgByteaToBase64(const Json& value);
 
 } // namespace velmora

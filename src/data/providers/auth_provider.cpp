@@ -12,9 +12,17 @@
 #include "data/providers/notification_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/sync/library_sync.h"
+#include "data/providers/team/member_position_provider.h"
+#include "data/providers/team/plan_study_providers.h"
+#include "data/providers/team/team_data_providers.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/planner/local_personal_plan_repository.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "data/repositories/team/local_member_position_repository.h"
+#include "data/repositories/team/local_plan_study_repository.h"
+#include "data/repositories/team/local_team_folder_repository.h"
+#include "data/repositories/team/local_team_repository.h"
+#include "data/repositories/team_strategy/local_team_strategy_repository.h"
 #include "data/repositories/training_plan/local_training_plan_repository.h"
 #include "data/services/auth/auth_service.h"
 #include "data/services/auth/password_validation_service.h"
@@ -682,9 +690,43 @@ Task<void> Auth::signOut()
         }
         m_keys->clearKeys();
         {
-            TeamCryptoService teamKeys(ref().read(secureStorageProvider));
-            Task<void> clearing = teamKeys.clearAllTeamKeys();
+            Task<void> clearing = ref().read(teamCryptoServiceProvider)->clearAllTeamKeys();
             co_await clearing;
+        }
+        try {
+            Task<void> teams = ref().read(localTeamRepositoryProvider)->clearAll();
+            co_await teams;
+        } catch (...) {
+            // Boxes that do not open hold nothing to show; the next sign-in re-reads the teams.
+        }
+        try {
+            Task<void> teamPlays = ref().read(localTeamStrategyRepositoryProvider)->clearAll();
+            co_await teamPlays;
+        } catch (...) {
+        }
+        try {
+            Task<void> progress = ref().read(localPlanStudyRepositoryProvider)->clearAll();
+            co_await progress;
+        } catch (...) {
+        }
+        try {
+            Task<void> memories = ref().read(localExerciseMemoryRepositoryProvider)->clearAll();
+            co_await memories;
+        } catch (...) {
+        }
+        try {
+            Task<void> positions = ref().read(localMemberPositionRepositoryProvider)->clearAll();
+            co_await positions;
+        } catch (...) {
+        }
+        try {
+            const std::shared_ptr<LocalTeamFolderRepository> folders
+                = ref().read(localTeamFolderRepositoryProvider);
+            Task<void> opening = folders->initialize();
+            co_await opening;
+            Task<void> clearingFolders = folders->clearAll();
+            co_await clearingFolders;
+        } catch (...) {
         }
         try {
             Task<void> teamPlans = ref().read(localTrainingPlanRepository)->clearAll();

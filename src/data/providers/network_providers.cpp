@@ -48,6 +48,9 @@ const state::Provider<std::shared_ptr<RequestExecutor>> requestExecutorProvider 
 const state::Provider<SupabaseClientService*> supabaseServiceProvider { Lifetime::kept,
     [](Ref&) { return &SupabaseClientService::instance(); } };
 
+const state::Provider<BackendClient*> supabaseClientProvider { Lifetime::kept,
+    [](Ref& ref) { return &ref.watch(supabaseServiceProvider)->client(); } };
+
 const state::Provider<std::shared_ptr<ProbeAdapter>> probeAdapterProvider { Lifetime::kept,
     [](Ref& ref) {
         // Looked up at each probe: a probe before initialisation fails like a lost network.

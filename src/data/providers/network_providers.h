@@ -10,6 +10,7 @@
 
 namespace velmora {
 
+class BackendClient;
 class ConnectivityPlusAdapter;
 class NetworkHealthMonitor;
 class NetworkLifecycleObserver;
@@ -36,6 +37,8 @@ extern const state::Provider<ResilientHttpClient*> resilientHttpClientProvider;
 extern const state::Provider<std::shared_ptr<RequestExecutor>> requestExecutorProvider;
 // SupabaseClientService::instance(); its StateError before initialisation.
 extern const state::Provider<SupabaseClientService*> supabaseServiceProvider;
+// The backend client of that service (realtime channels are opened on it).
+extern const state::Provider<BackendClient*> supabaseClientProvider;
 
 // One backend probe, reported to the monitor.
 extern const state::Provider<std::shared_ptr<ProbeAdapter>> probeAdapterProvider;

@@ -580,6 +580,20 @@ TEST(TrainingPlanRecords, ByteaColumns)
     }
 }
 
+TEST(TrainingPlanRecords, DraftsAreForCoachesOnly)
+{
+    std::vector<TrainingPlan> plans;
+    for (TrainingPlanStatus status : { TrainingPlanStatus::archived, TrainingPlanStatus::draft,
+             TrainingPlanStatus::published }) {
+        plans.push_back(TrainingPlan({ .id = enumName(status), .status = status }));
+    }
+    EXPECT_EQ(TrainingPlanFilters::visibleTo(plans, true), plans);
+    const std::vector<TrainingPlan> forPlayers = TrainingPlanFilters::visibleTo(plans, false);
+    ASSERT_EQ(forPlayers.size(), 2u);
+    EXPECT_EQ(forPlayers[0].id(), QStringLiteral("archived"));
+    EXPECT_EQ(forPlayers[1].id(), QStringLiteral("published"));
+}
+
 TEST(TrainingPlanRecords, Rows)
 {
     const Json row = parse(R"({"id":"p","team_id":"t","encrypted_data":"\\x6147",

@@ -24,26 +24,12 @@ using namespace box_form;
 
 namespace {
 
-// An adapter class that carries its own class name for the registry's warnings.
-template<typename T> class PlanAdapter : public TypeAdapter<T> {
-public:
-    PlanAdapter(int typeId, const char* name)
-        : TypeAdapter<T>(typeId)
-        , m_name(QString::fromLatin1(name))
-    {
-    }
-    QString name() const override { return m_name; }
-
-private:
-    QString m_name;
-};
-
 // ---- layout records ----
 
-class PlanLayoutAdapter : public PlanAdapter<PlanLayout> {
+class PlanLayoutAdapter : public NamedRecordAdapter<PlanLayout> {
 public:
     PlanLayoutAdapter()
-        : PlanAdapter(PlanTypeIds::planLayout, "PlanLayoutAdapter")
+        : NamedRecordAdapter(PlanTypeIds::planLayout, "PlanLayoutAdapter")
     {
     }
     PlanLayout readObject(BinaryReader& reader) const override
@@ -57,10 +43,10 @@ public:
     }
 };
 
-class PlanBlockAdapter : public PlanAdapter<PlanBlock> {
+class PlanBlockAdapter : public NamedRecordAdapter<PlanBlock> {
 public:
     PlanBlockAdapter()
-        : PlanAdapter(PlanTypeIds::planBlock, "PlanBlockAdapter")
+        : NamedRecordAdapter(PlanTypeIds::planBlock, "PlanBlockAdapter")
     {
     }
     PlanBlock readObject(BinaryReader& reader) const override
@@ -85,10 +71,10 @@ public:
     }
 };
 
-class PlanFreeStepAdapter : public PlanAdapter<PlanFreeStep> {
+class PlanFreeStepAdapter : public NamedRecordAdapter<PlanFreeStep> {
 public:
     PlanFreeStepAdapter()
-        : PlanAdapter(PlanTypeIds::planFreeStep, "PlanFreeStepAdapter")
+        : NamedRecordAdapter(PlanTypeIds::planFreeStep, "PlanFreeStepAdapter")
     {
     }
     PlanFreeStep readObject(BinaryReader& reader) const override
@@ -108,10 +94,10 @@ public:
     }
 };
 
-class PlanSideAdapter : public PlanAdapter<PlanSide> {
+class PlanSideAdapter : public NamedRecordAdapter<PlanSide> {
 public:
     PlanSideAdapter()
-        : PlanAdapter(PlanTypeIds::planSide, "PlanSideAdapter")
+        : NamedRecordAdapter(PlanTypeIds::planSide, "PlanSideAdapter")
     {
     }
     PlanSide readObject(BinaryReader& reader) const override
@@ -135,10 +121,10 @@ public:
 
 // ---- team plans ----
 
-class TrainingPlanItemAdapter : public PlanAdapter<TrainingPlanItem> {
+class TrainingPlanItemAdapter : public NamedRecordAdapter<TrainingPlanItem> {
 public:
     TrainingPlanItemAdapter()
-        : PlanAdapter(PlanTypeIds::trainingPlanItem, "TrainingPlanItemAdapter")
+        : NamedRecordAdapter(PlanTypeIds::trainingPlanItem, "TrainingPlanItemAdapter")
     {
     }
     TrainingPlanItem readObject(BinaryReader& reader) const override
@@ -162,10 +148,10 @@ public:
     }
 };
 
-class TrainingPlanAdapter : public PlanAdapter<TrainingPlan> {
+class TrainingPlanAdapter : public NamedRecordAdapter<TrainingPlan> {
 public:
     TrainingPlanAdapter()
-        : PlanAdapter(PlanTypeIds::trainingPlan, "TrainingPlanAdapter")
+        : NamedRecordAdapter(PlanTypeIds::trainingPlan, "TrainingPlanAdapter")
     {
     }
     TrainingPlan readObject(BinaryReader& reader) const override
@@ -203,10 +189,10 @@ public:
 
 // ---- personal plans ----
 
-class PersonalPlanItemAdapter : public PlanAdapter<PersonalPlanItem> {
+class PersonalPlanItemAdapter : public NamedRecordAdapter<PersonalPlanItem> {
 public:
     PersonalPlanItemAdapter()
-        : PlanAdapter(PlanTypeIds::personalPlanItem, "PersonalPlanItemAdapter")
+        : NamedRecordAdapter(PlanTypeIds::personalPlanItem, "PersonalPlanItemAdapter")
     {
     }
     PersonalPlanItem readObject(BinaryReader& reader) const override
@@ -229,10 +215,10 @@ public:
     }
 };
 
-class PersonalPlanAdapter : public PlanAdapter<PersonalPlan> {
+class PersonalPlanAdapter : public NamedRecordAdapter<PersonalPlan> {
 public:
     PersonalPlanAdapter()
-        : PlanAdapter(PlanTypeIds::personalPlan, "PersonalPlanAdapter")
+        : NamedRecordAdapter(PlanTypeIds::personalPlan, "PersonalPlanAdapter")
     {
     }
     PersonalPlan readObject(BinaryReader& reader) const override

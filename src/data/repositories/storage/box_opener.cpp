@@ -26,4 +26,9 @@ bool BoxOpener::isBoxOpen(const QString& name) const
     return m_engine->isBoxOpen(name);
 }
 
+void BoxOpener::deleteBoxFromDisk(const QString& name) const
+{
+    m_engine->deleteBoxFromDisk(name, m_folder);
+}
+
 } // namespace velmora

@@ -27,6 +27,8 @@ public:
     std::shared_ptr<box_store::Box> openBox(
         const QString& name, const QString& valueType = QStringLiteral("dynamic")) const;
     bool isBoxOpen(const QString& name) const;
+    // Deletes the box's files in the opener's folder; an open box closes first.
+    void deleteBoxFromDisk(const QString& name) const;
 
 private:
     box_store::BoxStore* m_engine;

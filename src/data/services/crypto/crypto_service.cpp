@@ -7,7 +7,10 @@
 #include "data/services/crypto/argon2/argon2_backend.h"
 
 #include <nlohmann/json.hpp>
+#include <openssl/core_names.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
 #include <openssl/sha.h>
 
 #include <algorithm>
@@ -219,6 +222,121 @@ QByteArray CryptoService::sha256Hash(const QByteArray& data)
     SHA256(bytes(data), static_cast<size_t>(data.size()),
         reinterpret_cast<unsigned char*>(digest.data()));
     return digest;
+}
+
+namespace {
+
+using KeyHandle = std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)>;
+using KeyContext = std::unique_ptr<EVP_PKEY_CTX, decltype(&EVP_PKEY_CTX_free)>;
+
+[[noreturn]] void agreementFailed()
+{
+    throw EncryptionException(
+        QStringLiteral("Key agreement failed"), { .operation = QStringLiteral("key_agreement") });
+}
+
+KeyHandle x25519Private(const QByteArray& privateKey)
+{
+    if (privateKey.size() != kKeyBytes)
+        agreementFailed();
+    KeyHandle key(EVP_PKEY_new_raw_private_key(
+                      EVP_PKEY_X25519, nullptr, bytes(privateKey), privateKey.size()),
+        &EVP_PKEY_free);
+    if (!key)
+        agreementFailed();
+    return key;
+}
+
+QByteArray rawPublic(const EVP_PKEY* key)
+{
+    QByteArray out(kKeyBytes, '\0');
+    size_t length = static_cast<size_t>(out.size());
+    if (EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char*>(out.data()), &length) != 1
+        || length != static_cast<size_t>(kKeyBytes)) {
+        agreementFailed();
+    }
+    return out;
+}
+
+} // namespace
+
+X25519KeyPair CryptoService::generateX25519KeyPair() const
+{
+    // RFC 7748 clamps on use, so any 32 random bytes form a private key.
+    X25519KeyPair pair { generateSecureRandom(kKeyBytes), {} };
+    pair.publicKey = x25519PublicKey(pair.privateKey);
+    return pair;
+}
+
+QByteArray CryptoService::x25519PublicKey(const QByteArray& privateKey)
+{
+    if (privateKey.size() != kKeyBytes) {
+        throw ArgumentError(
+            QStringLiteral("The private key must be 32 bytes"), QStringLiteral("privateKey"));
+    }
+    return rawPublic(x25519Private(privateKey).get());
+}
+
+QByteArray CryptoService::x25519(const QByteArray& privateKey, const QByteArray& peerPublicKey)
+{
+    KeyHandle own = x25519Private(privateKey);
+    if (peerPublicKey.size() != kKeyBytes)
+        agreementFailed();
+    KeyHandle peer(EVP_PKEY_new_raw_public_key(
+                       EVP_PKEY_X25519, nullptr, bytes(peerPublicKey), peerPublicKey.size()),
+        &EVP_PKEY_free);
+    KeyContext context(EVP_PKEY_CTX_new(own.get(), nullptr), &EVP_PKEY_CTX_free);
+    if (!peer || !context || EVP_PKEY_derive_init(context.get()) != 1
+        || EVP_PKEY_derive_set_peer(context.get(), peer.get()) != 1) {
+        agreementFailed();
+    }
+    QByteArray secret(kKeyBytes, '\0');
+    size_t length = static_cast<size_t>(secret.size());
+    // OpenSSL refuses the all-zero secret of a low-order peer key here.
+    if (EVP_PKEY_derive(context.get(), reinterpret_cast<unsigned char*>(secret.data()), &length)
+            != 1
+        || length != static_cast<size_t>(kKeyBytes)) {
+        agreementFailed();
+    }
+    return secret;
+}
+
+QByteArray CryptoService::hkdfSha256(
+    const QByteArray& inputKeyMaterial, const QByteArray& salt, const QByteArray& info, int length)
+{
+    if (length < 1 || length > 255 * 32)
+        throw ArgumentError(
+            QStringLiteral("HKDF output length out of range"), QStringLiteral("length"));
+    using Kdf = std::unique_ptr<EVP_KDF, decltype(&EVP_KDF_free)>;
+    using KdfContext = std::unique_ptr<EVP_KDF_CTX, decltype(&EVP_KDF_CTX_free)>;
+    Kdf kdf(EVP_KDF_fetch(nullptr, "HKDF", nullptr), &EVP_KDF_free);
+    KdfContext context(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr, &EVP_KDF_CTX_free);
+    if (!context)
+        throw EncryptionException(
+            QStringLiteral("Key derivation failed"), { .operation = QStringLiteral("hkdf") });
+    char digest[] = "SHA256";
+    // OpenSSL's parameters take non-const pointers but do not write through them.
+    auto raw = [](const QByteArray& data) {
+        return const_cast<void*>(static_cast<const void*>(data.constData()));
+    };
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, raw(inputKeyMaterial),
+            static_cast<size_t>(inputKeyMaterial.size())),
+        OSSL_PARAM_construct_octet_string(
+            OSSL_KDF_PARAM_SALT, raw(salt), static_cast<size_t>(salt.size())),
+        OSSL_PARAM_construct_octet_string(
+            OSSL_KDF_PARAM_INFO, raw(info), static_cast<size_t>(info.size())),
+        OSSL_PARAM_construct_end(),
+    };
+    QByteArray out(length, '\0');
+    if (EVP_KDF_derive(context.get(), reinterpret_cast<unsigned char*>(out.data()),
+            static_cast<size_t>(length), params)
+        != 1) {
+        throw EncryptionException(
+            QStringLiteral("Key derivation failed"), { .operation = QStringLiteral("hkdf") });
+    }
+    return out;
 }
 
 QString CryptoService::sha256HashString(const QString& text)

@@ -13,6 +13,12 @@
 
 namespace velmora {
 
+// An X25519 key pair (RFC 7748): 32 raw private bytes and 32 public bytes.
+struct X25519KeyPair {
+    QByteArray privateKey;
+    QByteArray publicKey;
+};
+
 // The one place of symmetric encryption (AES-256-GCM envelopes), hashing, secure random bytes
 // and password key derivation (Argon2id, off the UI thread). Holds no secrets: every key is
 // the caller's, and always 32 bytes. Stateless; UI thread (the derivation's worker aside).
@@ -49,6 +55,17 @@ public:
     // PostgreSQL's hex text of a bytea ("\x" optional); throws FormatError for an odd count
     // or a pair that is not hexadecimal.
     static QByteArray fromPostgresBytea(const QString& text);
+    // A fresh X25519 key pair from the secure random source.
+    X25519KeyPair generateX25519KeyPair() const;
+    // The public half of a 32-byte private key; ArgumentError for another length.
+    static QByteArray x25519PublicKey(const QByteArray& privateKey);
+    // The X25519 shared secret of a private key and a peer's public key. EncryptionException
+    // "Key agreement failed" for a key that is not 32 bytes and for a peer key of low order
+    // (whose secret is all zeros): such a secret would be known to anybody.
+    static QByteArray x25519(const QByteArray& privateKey, const QByteArray& peerPublicKey);
+    // HKDF with HMAC-SHA-256 (RFC 5869) of `length` bytes (1 to 8160).
+    static QByteArray hkdfSha256(const QByteArray& inputKeyMaterial, const QByteArray& salt,
+        const QByteArray& info, int length = 32);
     // Zeros, random bytes, zeros, in place.
     void secureWipe(QByteArray& buffer) const;
 

@@ -1,4 +1,5 @@
 #include "data/services/crypto/key_manager.h"
+#include "data/services/crypto/team_keypair_index_lock.h"
 
 #include "core/date_time.h"
 #include "core/errors/auth_exceptions.h"
@@ -740,6 +741,8 @@ Task<void> KeyManager::indexTeamKeypairs(std::vector<QString> teamIds)
     if (teamIds.empty()) {
         co_return;
     }
+    Task<AsyncMutex::Guard> locking = teamKeypairIndexLock().lock();
+    const AsyncMutex::Guard guard = co_await locking;
     Task<std::optional<QString>> reading = storage().read(kTeamKeypairIndex);
     const std::optional<QString> stored = co_await reading;
     Json index = Json::array();

@@ -6,6 +6,7 @@
 #include "core/platform_errors.h"
 #include "data/models/box/model_type_adapters.h"
 #include "data/models/box/plan_type_adapters.h"
+#include "data/models/box/team_type_adapters.h"
 #include "data/repositories/migrations/id_migration_service.h"
 #include "data/services/init/migration_service.h"
 #include "data/services/safe/device_safe.h"
@@ -179,6 +180,11 @@ void DataInitializationService::initializeBoxStore()
     TrainingPlanTypeAdapters::registerAdapters(engine);
     PersonalPlanTypeAdapters::registerAdapters(engine);
     PlanLayoutTypeAdapters::registerAdapters(engine);
+    TeamTypeAdapters::registerAdapters(engine);
+    TeamFolderTypeAdapters::registerAdapters(engine);
+    TeamStrategyTypeAdapters::registerAdapters(engine);
+    MemberPositionTypeAdapters::registerAdapters(engine);
+    PlanStudyTypeAdapters::registerAdapters(engine);
 }
 
 Task<void> DataInitializationService::openDeviceSafe()

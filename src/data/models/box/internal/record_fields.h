@@ -199,6 +199,20 @@ template<typename A> MakeAdapter named(int typeId, const char* name)
     return [typeId, name] { return std::make_shared<A>(typeId, QString::fromLatin1(name)); };
 }
 
+// A record adapter that carries its own class name for the registry's warnings.
+template<typename T> class NamedRecordAdapter : public box_store::TypeAdapter<T> {
+public:
+    NamedRecordAdapter(int typeId, const char* name)
+        : box_store::TypeAdapter<T>(typeId)
+        , m_name(QString::fromLatin1(name))
+    {
+    }
+    QString name() const override { return m_name; }
+
+private:
+    QString m_name;
+};
+
 // The index form of an enumeration with a name table; an unknown byte reads as the first value.
 template<typename E>
 class NamedEnumAdapter

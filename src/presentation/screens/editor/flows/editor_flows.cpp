@@ -228,7 +228,7 @@ namespace {
 const TeamMember* firstMember(const TeamSnapshot& team, const QString& userId)
 {
     for (const TeamMember& member : team.members) {
-        if (member.userId == userId)
+        if (member.userId() == userId)
             return &member;
     }
     return nullptr;
@@ -246,7 +246,7 @@ bool EditorFlows::isTeamPlayer() const
     if (!team || !user || team->ownerId == *user)
         return false;
     const TeamMember* member = firstMember(*team, *user);
-    return member && member->role == TeamRole::player;
+    return member && member->role() == TeamRole::player;
 }
 
 bool EditorFlows::canShareToTeam() const
@@ -261,7 +261,7 @@ bool EditorFlows::canShareToTeam() const
     if (team->ownerId == *user)
         return true;
     const TeamMember* member = firstMember(*team, *user);
-    return member && (member->role == TeamRole::owner || member->role == TeamRole::coach);
+    return member && (member->role() == TeamRole::owner || member->role() == TeamRole::coach);
 }
 
 std::optional<QString> EditorFlows::teamStrategyId() const
@@ -277,8 +277,8 @@ std::optional<QString> EditorFlows::teamStrategyId() const
     if (bare.startsWith(QStringLiteral("strategy_")))
         bare = bare.mid(9);
     for (const TeamStrategy& shared : team->strategies) {
-        if (shared.strategyId == bare || shared.strategyId == *id)
-            return shared.id;
+        if (shared.strategyId() == bare || shared.strategyId() == *id)
+            return shared.id();
     }
     return std::nullopt;
 }

@@ -7,6 +7,8 @@
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
 #include "data/providers/sharing/received_shares_provider.h"
+#include "data/models/team/team_models.h"
+#include "data/models/team/team_strategy_models.h"
 
 #include "core/async/task.h"
 #include "core/state/provider.h"
@@ -66,19 +68,6 @@ public:
 };
 
 // ---- team
-
-enum class TeamRole { owner, coach, player };
-
-struct TeamMember {
-    QString userId;
-    TeamRole role = TeamRole::player;
-};
-
-// A team's copy of a play: its id and the id of the play it was copied from.
-struct TeamStrategy {
-    QString id;
-    QString strategyId;
-};
 
 // What the membership questions read, as loaded at the moment of asking.
 struct TeamSnapshot {

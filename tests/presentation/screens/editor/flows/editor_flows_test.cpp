@@ -718,13 +718,16 @@ TEST_F(FlowsTest, TeamMembershipDecidesTheTeamEntries)
         SCOPED_TRACE(c.name);
         TeamSnapshot snapshot { QStringLiteral("team_1"), c.owner, c.canWrite, {}, {} };
         if (c.role)
-            snapshot.members.push_back({ QStringLiteral("user_1"), *c.role });
+            snapshot.members.push_back(
+                TeamMember({ .userId = QStringLiteral("user_1"), .role = *c.role }));
         team->team = snapshot;
         EXPECT_EQ(flows->isTeamPlayer(), c.player);
         EXPECT_EQ(flows->canShareToTeam(), c.share);
     }
-    team->team->strategies = { { QStringLiteral("ts_9"), QStringLiteral("other") },
-        { QStringLiteral("ts_1"), QStringLiteral("1234") } };
+    team->team->strategies = {
+        TeamStrategy({ .id = QStringLiteral("ts_9"), .strategyId = QStringLiteral("other") }),
+        TeamStrategy({ .id = QStringLiteral("ts_1"), .strategyId = QStringLiteral("1234") })
+    };
     EXPECT_EQ(flows->teamStrategyId(), QStringLiteral("ts_1")) << "matched without the prefix";
     team->team.reset();
     EXPECT_FALSE(flows->canShareToTeam()) << "false while the team is loading";
