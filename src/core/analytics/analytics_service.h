@@ -56,8 +56,6 @@ public:
     virtual void markAccountCreatedHere() { }
     // "sync_failed" with the failure state.
     virtual void trackSyncFailed(SyncFailureState state);
-    // Marks that the signed-in account was created on this installation; nothing by default.
-    virtual void markAccountCreatedHere() { }
 };
 
 } // namespace velmora

@@ -226,13 +226,15 @@ Task<void> SettingsAccountSection::editDisplayName(QString current)
 Task<void> SettingsAccountSection::signOut()
 {
     const auto shown = stillShown();
-    const bool confirmed = co_await showConfirm(this,
-        { .title = settingsText("settings.account.signOutConfirmTitle"),
-            .message = settingsText("settings.account.signOutConfirmMessage"),
-            .confirmLabel = settingsText("settings.account.signOut"),
-            .icon = SettingsIcons::logout,
-            .isDestructive = true,
-            .typeToConfirm = std::nullopt });
+    // Named first: an aggregate temporary in an awaiting statement is ended twice by GCC 12.
+    const auto question
+        = ConfirmRequest { .title = settingsText("settings.account.signOutConfirmTitle"),
+              .message = settingsText("settings.account.signOutConfirmMessage"),
+              .confirmLabel = settingsText("settings.account.signOut"),
+              .icon = SettingsIcons::logout,
+              .isDestructive = true,
+              .typeToConfirm = std::nullopt };
+    const bool confirmed = co_await showConfirm(this, question);
     if (!confirmed || !shown)
         co_return;
     AppSnack snack = AppSnack::of(this);

@@ -23,6 +23,8 @@ protected:
     {
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
+        // Another test may have filled the registry without installing the lookup.
+        ActivityLookup::setInstance(&ActivityRegistry::instance());
         QDir().mkpath(m_dir.path() + QStringLiteral("/assets/defaults"));
         setVersion(1);
     }

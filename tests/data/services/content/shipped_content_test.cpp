@@ -27,6 +27,8 @@ protected:
     {
         if (!ActivityRegistry::instance().isNotEmpty())
             registerAllActivities();
+        // Another test may have filled the registry without installing the lookup.
+        ActivityLookup::setInstance(&ActivityRegistry::instance());
         i18n::registerBuiltInLanguages();
     }
     void TearDown() override
