@@ -6,9 +6,9 @@
 #include "data/models/json_map.h"
 #include "data/models/sharing/received_share_models.h"
 #include "data/models/strategy.h"
-#include "data/providers/sharing/received_shares_provider.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
+#include "data/providers/sharing/received_shares_provider.h"
 
 #include "core/async/task.h"
 #include "core/state/provider.h"
