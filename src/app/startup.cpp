@@ -442,11 +442,13 @@ int runApplication(int argc, char** argv)
         // while storage opens) at once; the root view builds its first frame after that one,
         // and the backend client's tracking starts after the root view's.
         window->setCentralWidget(new StartupGround());
-        reportFirstFrame(*window);
         afterNextFrame(*window, [&container, &hooks, &window, windowShown] {
             window->setCentralWidget(new VelmoraApp(container, std::move(hooks)));
             afterNextFrame(*window, [windowShown] { windowShown.complete(); });
         });
+        // Installed last, its filter sees the frame first: the report names the frame that was
+        // painted, not the root view built after it.
+        reportFirstFrame(*window);
         // Walks drive the real window by lines on standard input; never on by default.
         std::unique_ptr<walk::WalkDriver> walkDriver;
         if (walk::WalkDriver::enabled()) {

@@ -1,5 +1,6 @@
 #include "core/async/task.h"
 #include "core/async/unhandled_error.h"
+#include "core/async/with_timeout.h"
 #include "core/platform_errors.h"
 
 #include "core/async_test_support.h"
@@ -371,5 +372,120 @@ TEST_F(TaskTest, ArgumentsOfAnAwaitedCallEndOnceEach)
         drainMicrotasks();
         EXPECT_EQ(task.result(), 5) << named;
         EXPECT_EQ(caller.alive, 0) << named;
+    }
+}
+
+namespace {
+
+// A payload that counts its copies: large results (rows, documents) must not be copied once per
+// await on their way up.
+struct CopyCounted {
+    explicit CopyCounted(std::shared_ptr<int> copies)
+        : copies(std::move(copies))
+        , payload(1000, 7)
+    {
+    }
+    CopyCounted(const CopyCounted& other)
+        : copies(other.copies)
+        , payload(other.payload)
+    {
+        ++*copies;
+    }
+    CopyCounted(CopyCounted&&) noexcept = default;
+    CopyCounted& operator=(const CopyCounted&) = delete;
+    CopyCounted& operator=(CopyCounted&&) = delete;
+    std::shared_ptr<int> copies;
+    std::vector<int> payload;
+};
+
+Task<CopyCounted> producedAfter(Task<int> gate, std::shared_ptr<int> copies)
+{
+    co_await gate;
+    co_return CopyCounted(std::move(copies));
+}
+
+Task<size_t> awaitsTemporary(Task<int> gate, std::shared_ptr<int> copies)
+{
+    const CopyCounted value = co_await producedAfter(std::move(gate), std::move(copies));
+    co_return value.payload.size();
+}
+
+Task<size_t> awaitsWithLimit(Task<int> gate, std::shared_ptr<int> copies)
+{
+    const CopyCounted value = co_await withTimeout(
+        producedAfter(std::move(gate), std::move(copies)), Scheduler::Milliseconds(1000),
+        [] { return std::make_exception_ptr(std::runtime_error("late")); });
+    co_return value.payload.size();
+}
+
+Task<size_t> awaitsByName(Task<CopyCounted> task)
+{
+    const CopyCounted value = co_await task;
+    co_return value.payload.size() + task.result().payload.size();
+}
+
+Task<size_t> awaitsCopyOf(const Task<CopyCounted>& shared)
+{
+    const CopyCounted value = co_await Task<CopyCounted>(shared);
+    co_return value.payload.size();
+}
+
+} // namespace
+
+// An awaited temporary that nobody else holds hands its value over; every other way of reading a
+// result (by name, through a handle that is also kept elsewhere, or after a time limit) still
+// finds the whole value.
+TEST_F(TaskTest, AwaitedResultsMoveOnlyWhenNobodyElseCanReadThem)
+{
+    {
+        auto copies = std::make_shared<int>(0);
+        Completer<int> gate;
+        Task<size_t> outer = awaitsTemporary(gate.task(), copies);
+        gate.complete(1);
+        drainMicrotasks();
+        EXPECT_EQ(outer.result(), 1000u);
+        EXPECT_EQ(*copies, 0) << "a temporary's value is moved";
+    }
+    {
+        auto copies = std::make_shared<int>(0);
+        Completer<int> gate;
+        Task<size_t> outer = awaitsWithLimit(gate.task(), copies);
+        gate.complete(1);
+        drainMicrotasks();
+        EXPECT_EQ(outer.result(), 1000u);
+        EXPECT_EQ(*copies, 0) << "a time limit passes the value on";
+    }
+    {
+        auto copies = std::make_shared<int>(0);
+        Completer<int> gate;
+        Task<size_t> outer = awaitsByName(producedAfter(gate.task(), copies));
+        gate.complete(1);
+        drainMicrotasks();
+        EXPECT_EQ(outer.result(), 2000u) << "a task awaited by name keeps its value";
+        EXPECT_EQ(*copies, 1);
+    }
+    {
+        auto copies = std::make_shared<int>(0);
+        Completer<int> gate;
+        const Task<CopyCounted> shared = producedAfter(gate.task(), copies);
+        Task<size_t> first = awaitsCopyOf(shared);
+        Task<size_t> second = awaitsCopyOf(shared);
+        gate.complete(1);
+        drainMicrotasks();
+        EXPECT_EQ(first.result(), 1000u);
+        EXPECT_EQ(second.result(), 1000u);
+        EXPECT_EQ(shared.result().payload.size(), 1000u) << "other handles still read the value";
+    }
+    {
+        auto copies = std::make_shared<int>(0);
+        Completer<int> gate;
+        const Task<CopyCounted> kept = producedAfter(gate.task(), copies);
+        size_t seen = 0;
+        kept.then(
+            [&seen](Task<CopyCounted> done) { seen = std::move(done).take().payload.size(); });
+        gate.complete(1);
+        drainMicrotasks();
+        EXPECT_EQ(seen, 1000u);
+        EXPECT_EQ(kept.result().payload.size(), 1000u) << "take() copies while a handle is kept";
     }
 }

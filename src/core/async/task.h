@@ -71,15 +71,18 @@ public:
         checkValue();
         return *m_value;
     }
-    // What an awaiter receives: a copy, or the value itself for move-only types (await once).
-    T take()
+    // What an awaiter receives: a copy, or the value itself when nobody else can read it (`sole`)
+    // or the type is move-only (await once). Large results (rows, documents) pass up a chain of
+    // awaits without a deep copy per step.
+    T take(bool sole)
     {
         checkValue();
         if constexpr (std::is_copy_constructible_v<T>) {
-            return *m_value;
-        } else {
-            return std::move(*m_value);
+            if (!sole) {
+                return *m_value;
+            }
         }
+        return std::move(*m_value);
     }
 
 private:
@@ -94,7 +97,7 @@ public:
         completeWithValue();
     }
     void value() { checkValue(); }
-    void take() { checkValue(); }
+    void take(bool) { checkValue(); }
 };
 
 template<typename T> class PromiseBase {
@@ -191,17 +194,29 @@ public:
 
     // Calls `callback` with this task as a microtask once it completes, for code that cannot await.
     // Asking the task for its result or error inside the callback marks an error as handled.
-    void then(std::function<void(const Task&)> callback) const
+    // The callback's task is the only handle the continuation keeps, so `std::move(done).take()`
+    // there moves the value out when no other handle is left.
+    void then(std::function<void(Task)> callback) const
     {
         auto keep = m_state;
-        state().addContinuation(
-            [keep = std::move(keep), callback = std::move(callback)] { callback(Task(keep)); });
+        state().addContinuation([keep = std::move(keep), callback = std::move(callback)]() mutable {
+            callback(Task(std::move(keep)));
+        });
+    }
+
+    // The value, moved out when this is the last handle of the task (nobody else can read it
+    // again), a copy otherwise; rethrows the task's error; throws StateError while pending.
+    T take() && requires(!std::is_void_v<T>)
+    {
+        const bool sole = m_state.use_count() == 1;
+        return state().take(sole);
     }
 
     class Awaiter {
     public:
-        explicit Awaiter(std::shared_ptr<detail::TaskState<T>> state)
+        Awaiter(std::shared_ptr<detail::TaskState<T>> state, bool fromTemporary)
             : m_state(std::move(state))
+            , m_fromTemporary(fromTemporary)
         {
         }
         bool await_ready() const noexcept { return false; }
@@ -209,16 +224,27 @@ public:
         {
             m_state->addContinuation([awaiting] { awaiting.resume(); });
         }
-        T await_resume() { return m_state->take(); }
+        // A task awaited as a temporary whose state nobody else holds any more hands its value
+        // over; one awaited by name keeps it for later reads.
+        decltype(auto) await_resume()
+        {
+            return m_state->take(m_fromTemporary && m_state.use_count() == 1);
+        }
 
     private:
         std::shared_ptr<detail::TaskState<T>> m_state;
+        bool m_fromTemporary;
     };
 
-    Awaiter operator co_await() const
+    Awaiter operator co_await() const&
     {
         state();
-        return Awaiter(m_state);
+        return Awaiter(m_state, false);
+    }
+    Awaiter operator co_await() &&
+    {
+        state();
+        return Awaiter(std::move(m_state), true);
     }
 
     // True when both handles share one operation.

@@ -25,7 +25,10 @@ Task<T> withTimeout(
                   result.completeError(onTimeout());
               }
           });
-    task.then([result, timer](const Task<T>& done) {
+    // Held here, not by the parameter: the caller may keep its arguments until the end of an
+    // awaiting statement, which would make every result a copy.
+    const Task<T> source = std::move(task);
+    source.then([result, timer](Task<T> done) {
         timer.cancel();
         const std::exception_ptr error = done.error(); // marks a late failure as seen
         if (result.isCompleted()) {
@@ -36,7 +39,7 @@ Task<T> withTimeout(
         } else if constexpr (std::is_void_v<T>) {
             result.complete();
         } else {
-            result.complete(done.result());
+            result.complete(std::move(done).take());
         }
     });
     return result.task();

@@ -130,7 +130,7 @@ Task<T> RequestExecutor::run(
                 m_monitor->reportRequestSuccess(attemptWatch.elapsed());
                 co_return;
             } else {
-                T value = co_await limited;
+                T value = co_await std::move(limited);
                 m_monitor->reportRequestSuccess(attemptWatch.elapsed());
                 co_return value;
             }
