@@ -99,6 +99,15 @@ ActivityGrid::ActivityGrid(ActivitySelectionScreen* screen)
     setSizePolicy(policy);
     m_tick = m_entrance.addListener([this] { update(); });
     m_entrance.forward();
+    installPaintedParts();
+}
+
+QString ActivityGrid::paintedPartName(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    const auto activity = ActivityRegistry::instance().tryGet(m_ids[index]);
+    return activity ? activity->displayName() : QString();
 }
 
 int ActivityGrid::columns() const

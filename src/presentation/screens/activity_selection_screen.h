@@ -2,6 +2,7 @@
 
 #include "core/animation/animation_controller.h"
 #include "core/async/task.h"
+#include "presentation/widgets/common/painted_parts.h"
 #include "presentation/widgets/foundation/choice_guard.h"
 #include "presentation/widgets/holder_widget.h"
 
@@ -55,9 +56,12 @@ private:
 };
 
 // The cards of the activity selection screen, painted in a grid of the screen's columns.
-class ActivityGrid : public QWidget {
+class ActivityGrid : public QWidget, public PaintedParts {
 public:
     explicit ActivityGrid(ActivitySelectionScreen* screen);
+    int paintedPartCount() const override { return count(); }
+    QString paintedPartName(int index) const override;
+    QRect paintedPartRect(int index) const override { return cardRect(index); }
     int columns() const;
     QRect cardRect(int index) const;
     int count() const { return int(m_ids.size()); }

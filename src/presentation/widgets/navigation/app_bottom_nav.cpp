@@ -28,8 +28,6 @@
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -255,99 +253,20 @@ std::vector<NavDestination> AppBottomNav::coachDestinations()
     return destinations(QStringLiteral("/coach"));
 }
 
-namespace {
-
-// One painted part of the bar a user can press: a destination or the round centre button.
-class NavPartAccessible : public QAccessibleInterface {
-public:
-    NavPartAccessible(QAccessibleInterface* bar, int index)
-        : m_bar(bar)
-        , m_index(index)
-    {
-    }
-    bool isValid() const override { return m_bar->isValid(); }
-    QObject* object() const override { return nullptr; }
-    QWindow* window() const override { return m_bar->window(); }
-    QAccessibleInterface* parent() const override { return m_bar; }
-    QAccessibleInterface* child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
-    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
-    QString text(QAccessible::Text kind) const override
-    {
-        if (kind != QAccessible::Name)
-            return {};
-        const auto* nav = bar();
-        if (!nav)
-            return {};
-        if (m_index == 2)
-            return text("navigation.create");
-        // Both roles' bars read alike; only the home route differs.
-        return AppBottomNav::coachDestinations()[size_t(m_index)].label;
-    }
-    void setText(QAccessible::Text, const QString&) override { }
-    QRect rect() const override
-    {
-        const auto* nav = bar();
-        if (!nav)
-            return {};
-        const QRect local = m_index == 2 ? nav->centerButtonRect() : nav->destinationRect(m_index);
-        return QRect(nav->mapToGlobal(local.topLeft()), local.size());
-    }
-    QAccessible::Role role() const override { return QAccessible::PushButton; }
-    QAccessible::State state() const override
-    {
-        QAccessible::State state;
-        const auto* nav = bar();
-        state.invisible = !nav || !nav->isVisible();
-        state.disabled = !nav || !nav->isEnabled();
-        return state;
-    }
-
-private:
-    const AppBottomNav* bar() const { return dynamic_cast<const AppBottomNav*>(m_bar->object()); }
-    static QString text(const char* key) { return velmora::text(key); }
-
-    QAccessibleInterface* m_bar;
-    int m_index;
-};
-
-// The bar names its painted destinations as accessible children, so that assistive tools and
-// walks through the window find them by the labels a user reads.
-class NavAccessible : public QAccessibleWidget {
-public:
-    explicit NavAccessible(QWidget* bar)
-        : QAccessibleWidget(bar, QAccessible::ToolBar)
-    {
-        for (int i = 0; i < 5; ++i)
-            m_parts.push_back(std::make_unique<NavPartAccessible>(this, i));
-    }
-    int childCount() const override { return int(m_parts.size()); }
-    QAccessibleInterface* child(int index) const override
-    {
-        return index >= 0 && index < childCount() ? m_parts[size_t(index)].get() : nullptr;
-    }
-    int indexOfChild(const QAccessibleInterface* child) const override
-    {
-        for (size_t i = 0; i < m_parts.size(); ++i) {
-            if (m_parts[i].get() == child)
-                return int(i);
-        }
-        return -1;
-    }
-
-private:
-    std::vector<std::unique_ptr<NavPartAccessible>> m_parts;
-};
-
-QAccessibleInterface* navAccessibleFactory(const QString&, QObject* object)
+QString AppBottomNav::paintedPartName(int index) const
 {
-    if (auto* bar = dynamic_cast<AppBottomNav*>(object))
-        return new NavAccessible(bar);
-    return nullptr;
+    if (index == 2)
+        return text("navigation.create");
+    // Both roles' bars read alike; only the home route differs.
+    const auto destinations = coachDestinations();
+    return index >= 0 && size_t(index) < destinations.size() ? destinations[size_t(index)].label
+                                                             : QString();
 }
 
-} // namespace
+QRect AppBottomNav::paintedPartRect(int index) const
+{
+    return index == 2 ? centerButtonRect() : destinationRect(index);
+}
 
 std::vector<NavDestination> AppBottomNav::playerDestinations()
 {
@@ -361,11 +280,7 @@ AppBottomNav::AppBottomNav(state::ProviderContainer& container, routing::AppRout
     , m_currentIndex(currentIndex)
 {
     setObjectName(QStringLiteral("AppBottomNav"));
-    static const bool accessible = [] {
-        QAccessible::installFactory(navAccessibleFactory);
-        return true;
-    }();
-    (void)accessible;
+    installPaintedParts();
     setFixedHeight(kHeight + kOverhang);
     setAttribute(Qt::WA_TranslucentBackground);
     m_tick = m_controller.addListener([this] {

@@ -2,6 +2,7 @@
 
 #include "core/animation/animation_controller.h"
 #include "core/state/provider.h"
+#include "presentation/widgets/common/painted_parts.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QString>
@@ -58,7 +59,7 @@ struct NavDestination {
 // create button, discover and profile. A coach's button opens a fan-out menu (create, quick
 // reaction on discover's community tab, import); a player's opens the import dialog at once.
 // UI thread.
-class AppBottomNav : public HolderWidget {
+class AppBottomNav : public HolderWidget, public PaintedParts {
 public:
     static constexpr int kHeight = 80;
     static constexpr int kFabSize = 68;
@@ -97,6 +98,10 @@ public:
     QString routeWithTab(const QString& route) const;
     QRect destinationRect(int index) const;
     QRect centerButtonRect() const;
+    // The destinations and the round centre button, by the labels a user reads.
+    int paintedPartCount() const override { return 5; }
+    QString paintedPartName(int index) const override;
+    QRect paintedPartRect(int index) const override;
 
 protected:
     void rebuild() override;

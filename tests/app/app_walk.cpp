@@ -1,0 +1,257 @@
+#include "app/app_walk.h"
+
+#include "support/test_paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+
+namespace velmora::test {
+namespace {
+
+bool onDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY");
+}
+
+} // namespace
+
+WalkedApp::WalkedApp(Options options)
+    : m_options(std::move(options))
+{
+}
+
+WalkedApp::~WalkedApp()
+{
+    stop();
+}
+
+bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
+{
+    const QString root = m_profile.path();
+    for (const char* sub : { "home", "data", "config", "runtime" })
+        QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(sub));
+    QFile::setPermissions(root + QStringLiteral("/runtime"),
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"),
+        onDisplay() ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SUPABASE_URL"), m_options.backendUrl);
+    env.insert(QStringLiteral("SUPABASE_ANON_KEY"), m_options.anonKey);
+    env.insert(QStringLiteral("VELMORA_WALK"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("en_US.UTF-8"));
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
+    for (const QString& pair : m_options.environment) {
+        const qsizetype at = pair.indexOf(QLatin1Char('='));
+        if (at > 0)
+            env.insert(pair.left(at), pair.mid(at + 1));
+    }
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessEnvironment(env);
+    m_process->start(QStringLiteral(VELMORA_EXE), m_options.arguments);
+    if (!m_process->waitForStarted(10000)) {
+        if (error)
+            *error = QStringLiteral("velmora did not start: ") + m_process->errorString();
+        return false;
+    }
+    const QString answer
+        = send(QStringLiteral("wait %1 %2").arg(readyText).arg(seconds), (seconds + 10) * 1000);
+    if (answer == QStringLiteral("ok"))
+        return true;
+    if (error)
+        *error = QStringLiteral("first screen not shown (%1): %2").arg(answer, errors());
+    return false;
+}
+
+QString WalkedApp::send(const QString& command, int timeoutMs)
+{
+    if (!isRunning())
+        return QStringLiteral("fail not running");
+    m_process->write(command.toUtf8() + '\n');
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < timeoutMs) {
+        qsizetype end;
+        while ((end = m_pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(m_pending.left(end));
+            m_pending.remove(0, end + 1);
+            // Other reports of the process may share its output.
+            if (line == QStringLiteral("ok") || line.startsWith(QStringLiteral("ok "))
+                || line.startsWith(QStringLiteral("fail ")))
+                return line;
+        }
+        if (m_process->state() == QProcess::NotRunning)
+            return QStringLiteral("fail exited");
+        m_process->waitForReadyRead(50);
+        m_pending += m_process->readAllStandardOutput();
+        m_errors += m_process->readAllStandardError();
+        // The test's own events (its application object) keep flowing.
+        QCoreApplication::processEvents();
+    }
+    return QStringLiteral("fail timeout");
+}
+
+QString WalkedApp::location()
+{
+    const QString answer = send(QStringLiteral("location"));
+    return answer.startsWith(QStringLiteral("ok ")) ? answer.mid(3) : QString();
+}
+
+void WalkedApp::settle(double seconds)
+{
+    // Waiting for a text nobody shows lets transitions and fades run out.
+    send(QStringLiteral("wait \u0001 %1").arg(seconds), int(seconds * 1000) + 10000);
+}
+
+QString WalkedApp::shot(const QString& name)
+{
+    settle(1.5);
+    QDir().mkpath(shotFolder());
+    const QString file = QDir(shotFolder()).filePath(name + QStringLiteral(".png"));
+    const QString answer = send(QStringLiteral("shot ") + file);
+    return answer == QStringLiteral("ok") ? file : QString();
+}
+
+QString WalkedApp::errors()
+{
+    if (m_process)
+        m_errors += m_process->readAllStandardError();
+    return QString::fromUtf8(m_errors.right(4000));
+}
+
+bool WalkedApp::isRunning() const
+{
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void WalkedApp::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->closeWriteChannel();
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(2000);
+        }
+    }
+    m_process.reset();
+}
+
+QString WalkedApp::shotFolder()
+{
+    const QString set = qEnvironmentVariable("VELMORA_WALK_SHOTS");
+    return set.isEmpty() ? buildPath(QStringLiteral("walk-shots")) : set;
+}
+
+WalkedApp::Options AppWalk::walkOptions()
+{
+    WalkedApp::Options options;
+    options.backendUrl = s_standin->baseUrl();
+    options.anonKey = s_standin->anonKey();
+    return options;
+}
+
+void AppWalk::SetUpTestSuite()
+{
+    if (s_standin)
+        return;
+    s_standin = std::make_unique<StandinProcess>();
+    QString error;
+    if (!s_standin->start(&error)) {
+        s_standin.reset();
+        FAIL() << "stand-in: " << error.toStdString();
+    }
+}
+
+void AppWalk::TearDownTestSuite() { }
+
+void AppWalk::SetUp()
+{
+    ASSERT_TRUE(s_standin) << "no stand-in";
+    m_app = std::make_unique<WalkedApp>(walkOptions());
+    QString error;
+    ASSERT_TRUE(m_app->start(firstScreenText(), &error)) << error.toStdString();
+}
+
+void AppWalk::TearDown()
+{
+    m_app.reset();
+}
+
+std::unique_ptr<WalkedApp> AppWalk::secondApp(const QString& readyText)
+{
+    auto app = std::make_unique<WalkedApp>(walkOptions());
+    QString error;
+    EXPECT_TRUE(app->start(readyText, &error)) << error.toStdString();
+    return app;
+}
+
+QString AppWalk::firstScreenText()
+{
+    return QStringLiteral("Choose your activity");
+}
+
+void AppWalk::startAsNewCoach(const QString& activity)
+{
+    click(activity);
+    waitFor(QStringLiteral("Continue as Coach"));
+    click(QStringLiteral("Continue as Coach"));
+    // The consent question comes once, after the first role is chosen; nothing is collected.
+    waitFor(QStringLiteral("Decline all"));
+    click(QStringLiteral("Decline all"));
+    waitFor(QStringLiteral("Profile"), 20);
+}
+
+void AppWalk::expectOk(const QString& command, int timeoutMs)
+{
+    const QString answer = m_app->send(command, timeoutMs);
+    EXPECT_EQ(answer, QStringLiteral("ok")) << command.toStdString() << "\n--- velmora said:\n"
+                                            << m_app->errors().toStdString();
+}
+
+void AppWalk::click(const QString& text)
+{
+    expectOk(QStringLiteral("click ") + text);
+}
+
+void AppWalk::type(const QString& text)
+{
+    expectOk(QStringLiteral("type ") + text);
+}
+
+void AppWalk::key(const QString& name)
+{
+    expectOk(QStringLiteral("key ") + name);
+}
+
+void AppWalk::waitFor(const QString& text, int seconds)
+{
+    expectOk(QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000);
+}
+
+void AppWalk::waitGone(const QString& text, int seconds)
+{
+    // The driver waits for what appears; what goes is asked for until it is gone.
+    const QString gone = QStringLiteral("fail not shown ") + text;
+    QElapsedTimer clock;
+    clock.start();
+    QString answer;
+    while (clock.elapsed() < seconds * 1000) {
+        answer = m_app->send(QStringLiteral("wait %1 0").arg(text));
+        if (answer == gone)
+            return;
+        m_app->send(QStringLiteral("wait %1 0.2").arg(QStringLiteral("\u0001")));
+    }
+    ADD_FAILURE() << text.toStdString() << " still shown: " << answer.toStdString();
+}
+
+} // namespace velmora::test

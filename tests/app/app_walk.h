@@ -1,0 +1,103 @@
+#pragma once
+
+#include "support/standin_process.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmora::test {
+
+// One real `velmora` process with a profile of its own (HOME and XDG folders in a temporary
+// folder), against a stand-in, driven through its walk driver: each command line is answered
+// with "ok", "ok VALUE" or "fail REASON". The window is the one users get: the same start-up
+// sequence, real boxes, real screens. On xcb when a display is set (under xvfb-run), offscreen
+// otherwise. Several may run at once against one stand-in (a walk with two devices).
+class WalkedApp {
+public:
+    struct Options {
+        QString backendUrl;
+        QString anonKey;
+        QStringList arguments;
+        // Extra environment (name=value), e.g. a build setting a walk needs.
+        QStringList environment;
+    };
+
+    explicit WalkedApp(Options options);
+    ~WalkedApp();
+    WalkedApp(const WalkedApp&) = delete;
+    WalkedApp& operator=(const WalkedApp&) = delete;
+
+    // Starts the process and waits until `readyText` is shown (the first screen's text);
+    // false with the reason (and what the process printed) otherwise.
+    bool start(const QString& readyText, QString* error, int seconds = 30);
+    // Sends one command and returns its answer; "fail timeout" when none comes in time.
+    QString send(const QString& command, int timeoutMs = 20000);
+    // The answer's value after "ok ", or an empty text on failure.
+    QString location();
+    // Lets the window run for `seconds` (transitions, fades, answers on their way).
+    void settle(double seconds);
+    // Writes the window to `name`.png in the walk's shot folder (WalkedApp::shotFolder()), once
+    // transitions have run out.
+    QString shot(const QString& name);
+    // What the process wrote on standard error so far (for failure messages).
+    QString errors();
+    // The profile folder (home, data, config, runtime below it).
+    QString profile() const { return m_profile.path(); }
+    bool isRunning() const;
+    // Ends the process: closes its input, waits, kills it when it does not end.
+    void stop();
+
+    // Where walks put their screenshots: $VELMORA_WALK_SHOTS, else the build's walk-shots folder.
+    static QString shotFolder();
+
+private:
+    Options m_options;
+    QTemporaryDir m_profile;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_pending;
+    QByteArray m_errors;
+};
+
+// A one-window walk: a stand-in per test executable, a new profile and a new `velmora` per
+// test, started at what a new user sees first.
+class AppWalk : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    WalkedApp& app() { return *m_app; }
+    static StandinProcess& standin() { return *s_standin; }
+
+    // Each fails the test (with the process's errors) unless its answer is "ok".
+    void click(const QString& text);
+    void type(const QString& text);
+    void key(const QString& name);
+    void waitFor(const QString& text, int seconds = 10);
+    void waitGone(const QString& text, int seconds = 10);
+    QString location() { return m_app->location(); }
+    // The first screens a new coach passes: the activity, the role, the consent question
+    // (declined); ends on the coach's home with the bottom navigation shown.
+    void startAsNewCoach(const QString& activity = QStringLiteral("Soccer"));
+    // A new app on a further profile, for walks with two devices.
+    std::unique_ptr<WalkedApp> secondApp(const QString& readyText);
+    // A profile against this executable's stand-in.
+    static WalkedApp::Options walkOptions();
+    // The text new users see first, which SetUp waits for.
+    static QString firstScreenText();
+
+private:
+    void expectOk(const QString& command, int timeoutMs = 20000);
+
+    static inline std::unique_ptr<StandinProcess> s_standin;
+    std::unique_ptr<WalkedApp> m_app;
+};
+
+} // namespace velmora::test
