@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 
-namespace velmora::test {
+namespace velmora::testing {
 namespace {
 
 bool onDisplay()
@@ -149,7 +149,7 @@ void WalkedApp::stop()
 QString WalkedApp::shotFolder()
 {
     const QString set = qEnvironmentVariable("VELMORA_WALK_SHOTS");
-    return set.isEmpty() ? buildPath(QStringLiteral("walk-shots")) : set;
+    return set.isEmpty() ? test::buildPath(QStringLiteral("walk-shots")) : set;
 }
 
 WalkedApp::Options AppWalk::walkOptions()
@@ -164,7 +164,7 @@ void AppWalk::SetUpTestSuite()
 {
     if (s_standin)
         return;
-    s_standin = std::make_unique<StandinProcess>();
+    s_standin = std::make_unique<test::StandinProcess>();
     QString error;
     if (!s_standin->start(&error)) {
         s_standin.reset();
@@ -254,4 +254,4 @@ void AppWalk::waitGone(const QString& text, int seconds)
     ADD_FAILURE() << text.toStdString() << " still shown: " << answer.toStdString();
 }
 
-} // namespace velmora::test
+} // namespace velmora::testing

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace velmora::test {
+namespace velmora::testing {
 
 // One real `velmora` process with a profile of its own (HOME and XDG folders in a temporary
 // folder), against a stand-in, driven through its walk driver: each command line is answered
@@ -74,7 +74,7 @@ protected:
     void TearDown() override;
 
     WalkedApp& app() { return *m_app; }
-    static StandinProcess& standin() { return *s_standin; }
+    static test::StandinProcess& standin() { return *s_standin; }
 
     // Each fails the test (with the process's errors) unless its answer is "ok".
     void click(const QString& text);
@@ -96,8 +96,8 @@ protected:
 private:
     void expectOk(const QString& command, int timeoutMs = 20000);
 
-    static inline std::unique_ptr<StandinProcess> s_standin;
+    static inline std::unique_ptr<test::StandinProcess> s_standin;
     std::unique_ptr<WalkedApp> m_app;
 };
 
-} // namespace velmora::test
+} // namespace velmora::testing

@@ -1,6 +1,6 @@
 #include "app/app_walk.h"
 
-namespace velmora::test {
+namespace velmora::testing {
 namespace {
 
 using FirstScreensWalk = AppWalk;
@@ -23,4 +23,4 @@ TEST_F(FirstScreensWalk, ANewCoachReachesTheSignInFormFromTheProfileTab)
 }
 
 } // namespace
-} // namespace velmora::test
+} // namespace velmora::testing
