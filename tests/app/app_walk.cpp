@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcessEnvironment>
 
 namespace velmora::testing {
@@ -150,6 +153,37 @@ QString WalkedApp::shotFolder()
 {
     const QString set = qEnvironmentVariable("VELMORA_WALK_SHOTS");
     return set.isEmpty() ? test::buildPath(QStringLiteral("walk-shots")) : set;
+}
+
+Json AppWalk::control(const QByteArray& method, const QString& path, const Json& body)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest request(QUrl(s_standin->controlUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + s_standin->controlToken().toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QByteArray payload
+        = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
+    QNetworkReply* reply = manager.sendCustomRequest(request, method, payload);
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply->isFinished() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QByteArray answer = reply->readAll();
+    reply->deleteLater();
+    return Json::parse(answer.toStdString(), nullptr, false);
+}
+
+int AppWalk::requestsTo(const QString& prefix)
+{
+    const Json all = control("GET", QStringLiteral("/journal"));
+    const Json& entries = all.is_object() && all.contains("entries") ? all["entries"] : all;
+    int count = 0;
+    for (const Json& entry : entries) {
+        if (entry.is_object()
+            && QString::fromStdString(entry.value("target", std::string())).startsWith(prefix))
+            ++count;
+    }
+    return count;
 }
 
 WalkedApp::Options AppWalk::walkOptions()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json.h"
 #include "support/standin_process.h"
 
 #include <QProcess>
@@ -88,6 +89,10 @@ protected:
     void startAsNewCoach(const QString& activity = QStringLiteral("Soccer"));
     // A new app on a further profile, for walks with two devices.
     std::unique_ptr<WalkedApp> secondApp(const QString& readyText);
+    // A call on the stand-in's control port (journal, faults, SQL); its parsed answer.
+    static Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
+    // How many requests the stand-in received whose target starts with `prefix`.
+    static int requestsTo(const QString& prefix);
     // A profile against this executable's stand-in.
     static WalkedApp::Options walkOptions();
     // The text new users see first, which SetUp waits for.

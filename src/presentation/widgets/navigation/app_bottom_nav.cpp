@@ -178,7 +178,7 @@ void paintRoundButton(QPainter& painter, QPointF centre, double diameter, const 
 
 // The open menu over the whole window: the scrim, the centre button where it lay in the bar
 // and the menu's buttons fanned out by the animation's value.
-class AppBottomNav::Menu : public QWidget {
+class AppBottomNav::Menu : public QWidget, public PaintedParts {
 public:
     Menu(AppBottomNav* bar, QWidget* window)
         : QWidget(window)
@@ -188,6 +188,25 @@ public:
         setGeometry(window->rect());
         raise();
         show();
+    }
+    // The round buttons, by what they do: they carry icons only.
+    int paintedPartCount() const override { return int(buttons.size()); }
+    QString paintedPartName(int index) const override
+    {
+        const QString& name = buttons[size_t(index)].name;
+        if (name == QStringLiteral("create"))
+            return m_bar->onTemplatesTab() ? text("templates.createNewTemplate")
+                                           : text("strategies.newStrategy");
+        if (name == QStringLiteral("import"))
+            return text("strategies.importStrategy");
+        return text("community.quickReaction");
+    }
+    QRect paintedPartRect(int index) const override
+    {
+        // Where the button is now: the menu opens with a spring.
+        const QPointF centre = buttonCentre(buttons[size_t(index)], value());
+        const double half = kMenuButton / 2.0;
+        return QRectF(centre.x() - half, centre.y() - half, kMenuButton, kMenuButton).toRect();
     }
     struct Button {
         QString name;
