@@ -27,7 +27,6 @@
 
 using namespace velmora;
 using velmora::bench::awaitTask;
-using velmora::bench::pumpUntil;
 
 namespace {
 
@@ -98,12 +97,7 @@ public:
         request.setRawHeader("Authorization", "Bearer " + m_token);
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("Content-Type", "application/json");
-        QNetworkReply* reply = m_manager.get(request);
-        bool finished = false;
-        QObject::connect(reply, &QNetworkReply::finished, [&finished] { finished = true; });
-        pumpUntil([&] { return finished; });
-        const QByteArray body = reply->readAll();
-        reply->deleteLater();
+        const QByteArray body = bench::awaitReply(m_manager.get(request)).body;
         const Json rows = Json::parse(body.constData(), body.constData() + body.size());
         return rows.size();
     }

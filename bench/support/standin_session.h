@@ -13,6 +13,8 @@
 #include "support/standin_process.h"
 
 #include <QCoreApplication>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QUrl>
 
 #include <cstdio>
@@ -29,6 +31,25 @@ template<typename Done> void pumpUntil(Done done)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         drainMicrotasks();
     }
+}
+
+// A request sent by hand (the bare roads the client's are measured against), waited for: its
+// status and body. The reply is released.
+struct BareAnswer {
+    int status = 0;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+    QString errorText;
+    QByteArray body;
+};
+inline BareAnswer awaitReply(QNetworkReply* reply)
+{
+    bool finished = false;
+    QObject::connect(reply, &QNetworkReply::finished, [&finished] { finished = true; });
+    pumpUntil([&] { return finished; });
+    BareAnswer answer { reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+        reply->error(), reply->errorString(), reply->readAll() };
+    reply->deleteLater();
+    return answer;
 }
 
 template<typename T> T awaitTask(Task<T> task)

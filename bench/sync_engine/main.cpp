@@ -35,7 +35,6 @@
 
 using namespace velmora;
 using velmora::bench::awaitTask;
-using velmora::bench::pumpUntil;
 
 namespace {
 
@@ -94,18 +93,14 @@ QByteArray send(QNetworkAccessManager& manager, const QByteArray& method, const 
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("Content-Type", "application/json");
     request.setRawHeader("Prefer", "return=minimal");
-    QNetworkReply* reply = manager.sendCustomRequest(request, method, body);
-    bool finished = false;
-    QObject::connect(reply, &QNetworkReply::finished, [&finished] { finished = true; });
-    pumpUntil([&] { return finished; });
-    if (reply->error() != QNetworkReply::NoError) {
+    const bench::BareAnswer answer
+        = bench::awaitReply(manager.sendCustomRequest(request, method, body));
+    if (answer.error != QNetworkReply::NoError) {
         std::fprintf(stderr, "%s %s failed: %s\n", method.constData(), qPrintable(url.toString()),
-            qPrintable(reply->errorString()));
+            qPrintable(answer.errorText));
         std::exit(1);
     }
-    const QByteArray answer = reply->readAll();
-    reply->deleteLater();
-    return answer;
+    return answer.body;
 }
 
 } // namespace
