@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,6 +213,23 @@ TEST_F(ControlLookup, AControlOverTheOthersWins)
     QObject::connect(button, &QPushButton::clicked, [&underneath] { ++underneath; });
     EXPECT_TRUE(clickControl(root.get(), QStringLiteral("Sign In")));
     EXPECT_EQ(underneath, 0);
+}
+
+// A window-modal dialog (opened with open(), a window of its own) keeps its owner's controls out
+// of reach, as the window system does: its own "Sign In" wins.
+TEST_F(ControlLookup, AModalDialogKeepsItsOwnersControlsOutOfReach)
+{
+    auto* dialog = new QDialog(root.get());
+    auto* column = new QVBoxLayout(dialog);
+    auto* inDialog = new QPushButton(QStringLiteral("Sign In"), dialog);
+    column->addWidget(inDialog);
+    dialog->open();
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Sign In"))->widget, inDialog);
+    dialog->reject();
+    QApplication::processEvents();
+    EXPECT_EQ(findControl(root.get(), QStringLiteral("Sign In"))->widget, button);
+    delete dialog;
 }
 
 } // namespace

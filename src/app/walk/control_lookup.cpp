@@ -85,6 +85,10 @@ bool usable(const QWidget* widget)
 bool uncovered(QWidget* widget, QPoint centre)
 {
     QWidget* window = widget->window();
+    // Behind a modal dialog nothing but the dialog takes a press.
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && window != modal && !modal->isAncestorOf(widget))
+        return false;
     const QPoint at = widget->mapTo(window, centre);
     QWidget* top = window->childAt(at);
     if (!top)
