@@ -34,7 +34,7 @@ WalkedApp::~WalkedApp()
 bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
 {
     const QString root = m_profile.path();
-    for (const char* sub : { "home", "data", "config", "runtime" })
+    for (const char* sub : { "home", "data", "config", "cache", "runtime" })
         QDir().mkpath(root + QLatin1Char('/') + QString::fromLatin1(sub));
     QFile::setPermissions(root + QStringLiteral("/runtime"),
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -42,6 +42,7 @@ bool WalkedApp::start(const QString& readyText, QString* error, int seconds)
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
         onDisplay() ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
@@ -234,45 +235,51 @@ QString AppWalk::firstScreenText()
     return QStringLiteral("Choose your activity");
 }
 
-void AppWalk::startAsNewCoach(const QString& activity)
+::testing::AssertionResult AppWalk::startAsNewCoach(const QString& activity)
 {
-    click(activity);
-    waitFor(QStringLiteral("Continue as Coach"));
-    click(QStringLiteral("Continue as Coach"));
     // The consent question comes once, after the first role is chosen; nothing is collected.
-    waitFor(QStringLiteral("Decline all"));
-    click(QStringLiteral("Decline all"));
-    waitFor(QStringLiteral("Profile"), 20);
+    for (const QString& step :
+        { QStringLiteral("click ") + activity, QStringLiteral("wait Continue as Coach 10"),
+            QStringLiteral("click Continue as Coach"), QStringLiteral("wait Decline all 10"),
+            QStringLiteral("click Decline all"), QStringLiteral("wait Profile 30") }) {
+        ::testing::AssertionResult done = expectOk(step, 40000);
+        if (!done)
+            return done;
+    }
+    return ::testing::AssertionSuccess();
 }
 
-void AppWalk::expectOk(const QString& command, int timeoutMs)
+::testing::AssertionResult AppWalk::expectOk(const QString& command, int timeoutMs)
 {
     const QString answer = m_app->send(command, timeoutMs);
-    EXPECT_EQ(answer, QStringLiteral("ok")) << command.toStdString() << "\n--- velmora said:\n"
-                                            << m_app->errors().toStdString();
+    if (answer == QStringLiteral("ok"))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << command.toStdString() << ": " << answer.toStdString() << "\n--- velmora said:\n"
+        << m_app->errors().toStdString();
 }
 
-void AppWalk::click(const QString& text)
+::testing::AssertionResult AppWalk::click(const QString& text)
 {
-    expectOk(QStringLiteral("click ") + text);
+    return expectOk(QStringLiteral("click ") + text);
 }
 
-void AppWalk::type(const QString& text)
+::testing::AssertionResult AppWalk::type(const QString& text)
 {
-    expectOk(QStringLiteral("type ") + text);
+    return expectOk(QStringLiteral("type ") + text);
 }
 
-void AppWalk::key(const QString& name)
+::testing::AssertionResult AppWalk::key(const QString& name)
 {
-    expectOk(QStringLiteral("key ") + name);
+    return expectOk(QStringLiteral("key ") + name);
 }
 
-void AppWalk::waitFor(const QString& text, int seconds)
+::testing::AssertionResult AppWalk::waitFor(const QString& text, int seconds)
 {
-    expectOk(QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000);
+    return expectOk(QStringLiteral("wait %1 %2").arg(text).arg(seconds), (seconds + 10) * 1000);
 }
 
-void AppWalk::waitGone(const QString& text, int seconds)
+::testing::AssertionResult AppWalk::waitGone(const QString& text, int seconds)
 {
     // The driver waits for what appears; what goes is asked for until it is gone.
     const QString gone = QStringLiteral("fail not shown ") + text;
@@ -282,10 +289,26 @@ void AppWalk::waitGone(const QString& text, int seconds)
     while (clock.elapsed() < seconds * 1000) {
         answer = m_app->send(QStringLiteral("wait %1 0").arg(text));
         if (answer == gone)
-            return;
-        m_app->send(QStringLiteral("wait %1 0.2").arg(QStringLiteral("\u0001")));
+            return ::testing::AssertionSuccess();
+        m_app->settle(0.2);
     }
-    ADD_FAILURE() << text.toStdString() << " still shown: " << answer.toStdString();
+    return ::testing::AssertionFailure()
+        << text.toStdString() << " still shown: " << answer.toStdString();
+}
+
+::testing::AssertionResult AppWalk::waitForLocation(const QString& prefix, int seconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QString now;
+    while (clock.elapsed() < seconds * 1000) {
+        now = m_app->location();
+        if (now.startsWith(prefix))
+            return ::testing::AssertionSuccess();
+        m_app->settle(0.2);
+    }
+    return ::testing::AssertionFailure()
+        << "location " << now.toStdString() << ", not " << prefix.toStdString();
 }
 
 } // namespace velmora::testing

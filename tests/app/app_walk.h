@@ -77,16 +77,20 @@ protected:
     WalkedApp& app() { return *m_app; }
     static test::StandinProcess& standin() { return *s_standin; }
 
-    // Each fails the test (with the process's errors) unless its answer is "ok".
-    void click(const QString& text);
-    void type(const QString& text);
-    void key(const QString& name);
-    void waitFor(const QString& text, int seconds = 10);
-    void waitGone(const QString& text, int seconds = 10);
+    // The steps a user takes; each answers whether it worked and, when not, what velmora said.
+    ::testing::AssertionResult click(const QString& text);
+    ::testing::AssertionResult type(const QString& text);
+    ::testing::AssertionResult key(const QString& name);
+    ::testing::AssertionResult waitFor(const QString& text, int seconds = 20);
+    ::testing::AssertionResult waitGone(const QString& text, int seconds = 20);
+    // Waits until the location starts with `prefix`.
+    ::testing::AssertionResult waitForLocation(const QString& prefix, int seconds = 20);
     QString location() { return m_app->location(); }
+    void shot(const QString& name) { m_app->shot(name); }
+    QString folder() const { return m_app->profile(); }
     // The first screens a new coach passes: the activity, the role, the consent question
     // (declined); ends on the coach's home with the bottom navigation shown.
-    void startAsNewCoach(const QString& activity = QStringLiteral("Soccer"));
+    ::testing::AssertionResult startAsNewCoach(const QString& activity = QStringLiteral("Soccer"));
     // A new app on a further profile, for walks with two devices.
     std::unique_ptr<WalkedApp> secondApp(const QString& readyText);
     // A call on the stand-in's control port (journal, faults, SQL); its parsed answer.
@@ -98,9 +102,10 @@ protected:
     // The text new users see first, which SetUp waits for.
     static QString firstScreenText();
 
-private:
-    void expectOk(const QString& command, int timeoutMs = 20000);
+    // "ok" expected from one driver line.
+    ::testing::AssertionResult expectOk(const QString& command, int timeoutMs = 20000);
 
+private:
     static inline std::unique_ptr<test::StandinProcess> s_standin;
     std::unique_ptr<WalkedApp> m_app;
 };

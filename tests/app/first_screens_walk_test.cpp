@@ -9,17 +9,17 @@ using FirstScreensWalk = AppWalk;
 // from there the profile tab leads to the settings page and its "Sign In" to the sign-in form.
 TEST_F(FirstScreensWalk, ANewCoachReachesTheSignInFormFromTheProfileTab)
 {
-    app().shot(QStringLiteral("first-screens-activity"));
-    startAsNewCoach();
+    shot(QStringLiteral("first-screens-activity"));
+    ASSERT_TRUE(startAsNewCoach());
     EXPECT_EQ(location(), QStringLiteral("/coach"));
-    click(QStringLiteral("Profile"));
-    waitFor(QStringLiteral("Sign In"));
+    ASSERT_TRUE(click(QStringLiteral("Profile")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Sign In")));
     EXPECT_EQ(location(), QStringLiteral("/settings"));
-    app().shot(QStringLiteral("first-screens-settings"));
-    click(QStringLiteral("Sign In"));
-    waitFor(QStringLiteral("Forgot Password?"));
+    shot(QStringLiteral("first-screens-settings"));
+    ASSERT_TRUE(click(QStringLiteral("Sign In")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Forgot Password?")));
     EXPECT_EQ(location(), QStringLiteral("/auth?return=%2Fsettings"));
-    app().shot(QStringLiteral("first-screens-sign-in"));
+    shot(QStringLiteral("first-screens-sign-in"));
 }
 
 } // namespace
