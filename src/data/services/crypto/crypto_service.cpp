@@ -213,6 +213,8 @@ Task<QByteArray> CryptoService::decrypt(EncryptedData data, QByteArray key, QByt
 
 QByteArray CryptoService::generateSecureRandom(qsizetype length) const
 {
+    if (m_random)
+        return m_random(length);
     return randomBytes(static_cast<std::size_t>(length));
 }
 

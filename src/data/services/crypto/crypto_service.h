@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 namespace velmora {
 
@@ -21,9 +22,19 @@ struct X25519KeyPair {
 
 // The one place of symmetric encryption (AES-256-GCM envelopes), hashing, secure random bytes
 // and password key derivation (Argon2id, off the UI thread). Holds no secrets: every key is
-// the caller's, and always 32 bytes. Stateless; UI thread (the derivation's worker aside).
+// the caller's, and always 32 bytes. Stateless but for where its random bytes come from; UI
+// thread (the derivation's worker aside).
 class CryptoService {
 public:
+    // Where secure random bytes (nonces, keys) come from: the system's generator unless given.
+    // Tests fix them to compare sealed bytes exactly.
+    using RandomSource = std::function<QByteArray(qsizetype length)>;
+    CryptoService() = default;
+    explicit CryptoService(RandomSource random)
+        : m_random(std::move(random))
+    {
+    }
+
     // The most a compressed payload inflates to; beyond it decryption fails, since team and
     // share peers craft payloads.
     static constexpr std::size_t kMaxInflatedBytes = 64 * 1024 * 1024;
@@ -78,6 +89,9 @@ public:
     static QByteArray deriveSalt(const QString& saltText);
     // {"kdf_salt": <salt>, "kdf_version": 2}.
     static nlohmann::ordered_json kdfFields(const QString& saltBase64);
+
+private:
+    RandomSource m_random;
 };
 
 } // namespace velmora

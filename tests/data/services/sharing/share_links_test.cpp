@@ -127,8 +127,17 @@ protected:
 
 TEST_F(ShareLinksTest, TheSealedFormatOfANewLink)
 {
+    // Nonces fixed as well as keys: the n-th random draw of a link is filled with the byte
+    // '0' + n, so the sealed bytes of both links are known exactly.
+    auto draws = std::make_shared<int>(0);
+    keys = std::make_shared<KeyManager>(std::make_shared<CryptoService>([draws](qsizetype length) {
+        return QByteArray(length, static_cast<char>('0' + ++*draws));
+    }));
+    keys->setActiveDek(filled('\x05'));
+    std::optional<Json> firstWrap;
     for (const bool named : { false, true }) {
         SCOPED_TRACE(named ? "named" : "no name");
+        *draws = 0;
         service = serviceOf(*device, { filled('\x11'), filled('\x22') });
         ShareOptions options;
         if (named)
@@ -155,10 +164,17 @@ TEST_F(ShareLinksTest, TheSealedFormatOfANewLink)
         const QByteArray wrapped = QByteArray::fromBase64(wrappedText.toLatin1());
         ASSERT_EQ(wrapped.size(), 60);
         EXPECT_EQ(stored["ssk_share_nonce"], wrapped.mid(32, 12).toBase64().toStdString());
+        EXPECT_EQ(wrapped.mid(32, 12), QByteArray(12, '1')) << "the wrap draws the first nonce";
+        // The same keys and nonce wrap to the same bytes, whatever the content.
+        if (firstWrap) {
+            EXPECT_EQ(stored["encrypted_ssk_share"], *firstWrap);
+        }
+        firstWrap = stored["encrypted_ssk_share"];
         const QString contentText = QString::fromStdString(stored["encrypted_strategy"]);
         const QByteArray content = QByteArray::fromBase64(contentText.toLatin1());
         EXPECT_EQ(stored["strategy_nonce"],
             content.mid(content.size() - 28, 12).toBase64().toStdString());
+        EXPECT_EQ(content.mid(content.size() - 28, 12), QByteArray(12, '2'));
         EXPECT_EQ(
             stored["content_checksum"], CryptoService::sha256HashString(contentText).toStdString());
         EXPECT_EQ(stored["strategy_id"], playId.toStdString());
