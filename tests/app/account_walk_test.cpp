@@ -153,8 +153,10 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     EXPECT_TRUE(send(QStringLiteral("location")).contains(QStringLiteral("/auth/verify-email")));
 
     ASSERT_TRUE(openNewestLink(email));
-    step(QStringLiteral("wait Email verified! Please sign in to continue. 20"), 30000);
-    step(QStringLiteral("wait Welcome Back 10"));
+    // The page asks every 5 s; once confirmed it goes on to the sign-in tab.
+    step(QStringLiteral("wait Welcome Back 30"), 40000);
+    EXPECT_EQ(
+        send(QStringLiteral("location")), QStringLiteral("ok /auth?tab=signin&return=%2Fsettings"));
     step(QStringLiteral("click Email"));
     step(QStringLiteral("type ") + email);
     step(QStringLiteral("click Password"));

@@ -4,6 +4,7 @@
 // data folder of organisation and application "Velmora").
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
+#include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"

@@ -1,5 +1,6 @@
 #include "presentation/screens/auth/new_password_screen.h"
 
+#include "core/async/scheduler.h"
 #include "core/date_time.h"
 #include "core/json.h"
 #include "core/platform_errors.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -38,6 +40,7 @@ namespace velmora {
 namespace {
 
 const QString kEncryptionTable = QStringLiteral("user_encryption");
+const QString kUserIdColumn = QStringLiteral("user_id");
 // The columns of the key row that a restore writes back.
 const char* const kKeyColumns[] = { "user_id", "encrypted_dek", "dek_nonce", "kdf_salt",
     "kdf_version", "argon2_memory", "argon2_iterations", "argon2_parallelism", "key_version" };
@@ -91,7 +94,8 @@ Task<void> restoreKeyRow(BackendClient& client, QString userId, std::optional<Js
             row[column] = writtenForm((*before)[column]);
     }
     row["updated_at"] = DateTime::nowUtc().toIso8601().toStdString();
-    co_await client.from(kEncryptionTable).upsert(Json::array({ row }), "user_id").execute();
+    const Json rows = Json::array({ row });
+    co_await client.from(kEncryptionTable).upsert(rows, kUserIdColumn).execute();
 }
 
 } // namespace
@@ -177,7 +181,11 @@ NewPasswordScreen::NewPasswordScreen(
     column->addStretch(1);
     m_views->addWidget(form);
     m_views->setCurrentIndex(0);
-    runDetached(detectRecoveryMode());
+    // Once shown: an answer that comes at once must still find the screen on show.
+    Scheduler::current().addPostFrameCallback([screen = QPointer(this)] {
+        if (screen)
+            runDetached(screen->detectRecoveryMode());
+    });
 }
 
 Task<void> NewPasswordScreen::detectRecoveryMode()
@@ -333,9 +341,8 @@ Task<void> NewPasswordScreen::submit()
                     { "argon2_parallelism", 4 }, { "key_version", 1 } };
                 row.update(CryptoService::kdfFields(saltBase64));
                 row["updated_at"] = DateTime::nowUtc().toIso8601().toStdString();
-                co_await client->from(kEncryptionTable)
-                    .upsert(Json::array({ row }), "user_id")
-                    .execute();
+                const Json rows = Json::array({ row });
+                co_await client->from(kEncryptionTable).upsert(rows, kUserIdColumn).execute();
             } else if (m_mode == RecoveryMode::recoveryCode) {
                 replacement = co_await recoverViaCode(passwordKey, saltBase64);
             } else {
@@ -351,7 +358,9 @@ Task<void> NewPasswordScreen::submit()
             std::rethrow_exception(keyFailure);
         std::exception_ptr refused;
         try {
-            co_await client->auth().updateUser(Json { { "password", password.toStdString() } });
+            Json attributes = Json::object();
+            attributes["password"] = password.toStdString();
+            co_await client->auth().updateUser(attributes);
         } catch (...) {
             refused = std::current_exception();
         }

@@ -1,5 +1,6 @@
 #include "presentation/screens/auth/recovery_codes_screen.h"
 
+#include "core/async/scheduler.h"
 #include "core/platform_errors.h"
 #include "data/providers/auth_provider.h"
 #include "data/services/auth/auth_service.h"
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -88,7 +90,11 @@ RecoveryCodesScreen::RecoveryCodesScreen(state::ProviderContainer& container,
     problem->addWidget(retry, 0, Qt::AlignHCenter);
     problem->addStretch(1);
     m_views->addWidget(failed);
-    runDetached(generateCodes());
+    // Once shown: a failure that comes at once must still find the screen on show.
+    Scheduler::current().addPostFrameCallback([screen = QPointer(this)] {
+        if (screen)
+            runDetached(screen->generateCodes());
+    });
 }
 
 Task<void> RecoveryCodesScreen::generateCodes()

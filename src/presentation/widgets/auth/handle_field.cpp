@@ -116,6 +116,8 @@ bool HandleField::eventFilter(QObject* watched, QEvent* event)
 
 void HandleField::onHandleChanged()
 {
+    // The last validation's message stands until the text changes.
+    m_error.reset();
     m_timer.cancel();
     const QString handle = trimText(m_field->text());
     if (handle.isEmpty()) {

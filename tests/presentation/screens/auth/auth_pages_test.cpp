@@ -226,7 +226,7 @@ TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
     EXPECT_EQ(form.passwordField()->errorText(), "Password is required");
     EXPECT_EQ(form.errorBanner()->message(), "") << "invalid fields stop before the terms";
 
-    form.emailField()->setText(QStringLiteral("ann@test.com"));
+    form.emailField()->lineEdit()->setText(QStringLiteral("ann@test.com"));
     form.passwordField()->lineEdit()->setText(QStringLiteral(" 1234567890123 "));
     settle();
     EXPECT_EQ(form.emailField()->errorText(), "");
