@@ -11,6 +11,7 @@
 #include "core/async/with_timeout.h"
 #include "core/env_config.h"
 #include "core/errors/error_handler.h"
+#include "core/links/app_link.h"
 #include "core/links/deeplink_manager.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/crash_reporting.h"
@@ -351,7 +352,19 @@ int runApplication(int argc, char** argv)
         // tracking loads the network and TLS plugins: it starts once the window has shown.
         Completer<void> windowShown;
         SupabaseClientService::initialize({ .trackingStart = windowShown.task() })
-            .then([](const Task<SupabaseClientService*>& done) { (void)done.error(); });
+            .then([arguments](const Task<SupabaseClientService*>& done) {
+                if (done.error())
+                    return;
+                // A sign-in link this start was given (no instance ran to take it): its code
+                // is exchanged once the client is up, as a forwarded one is.
+                for (const QString& argument : arguments) {
+                    const std::optional<AppLink> link = AppLinkParser::tryParse(argument);
+                    if (link
+                        && (link->kind() == AppLinkKind::authCallback
+                            || link->kind() == AppLinkKind::passwordReset))
+                        restoreSessionFromLink(link->uri());
+                }
+            });
 
         XdgUrlScheme().registerScheme();
         DeeplinkManager::setSource(std::make_shared<CommandLineLinkSource>(arguments));

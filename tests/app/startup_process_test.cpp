@@ -1,3 +1,4 @@
+#include "answered_library.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "box_store/box_store.h"
@@ -134,52 +135,7 @@ protected:
         }
         return {};
     }
-    // A library whose user chose soccer, the coach role and answered the consent question,
-    // where the application keeps its library ($HOME/Documents) and its key (the application
-    // data folder of organisation and application "Velmora").
-    void prepareAnsweredLibrary()
-    {
-        const QString documents = m_dir.path() + QStringLiteral("/home/Documents");
-        const QString secureFolder
-            = m_dir.path() + QStringLiteral("/data/Velmora/Velmora/secure_storage");
-        QDir().mkpath(documents);
-        DeviceSafe::unsealForTesting();
-        {
-            box_store::BoxStore engine;
-            const auto service
-                = std::make_shared<DataInitializationService>(DataInitializationService::Config {
-                    &engine, documents, std::make_shared<FileSecureStorage>(secureFolder) });
-            waitFor(service->initialize());
-            StorageRepository repository(service->boxOpener());
-            waitFor(repository.initialize());
-            waitFor(repository.metadata().setValue(
-                QStringLiteral("selected_activity"), QStringLiteral("soccer")));
-            waitFor(repository.metadata().setValue(
-                QStringLiteral("user_role"), QStringLiteral("coach")));
-            AnalyticsConsentService(service->boxOpener()).markConsentAsked();
-            waitFor(repository.flush());
-            waitFor(repository.close());
-            QStringList names = StorageRepository::boxNames();
-            names << QStringLiteral("metadata") << QStringLiteral("settings")
-                  << QStringLiteral("cache") << QStringLiteral("app_metadata");
-            for (const QString& name : names) {
-                if (engine.isBoxOpen(name))
-                    engine.closeBox(name);
-            }
-        }
-        DeviceSafe::unsealForTesting();
-    }
-    template<typename T> static void waitFor(const Task<T>& task)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!task.isReady() && timer.elapsed() < 20000) {
-            drainMicrotasks();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        ASSERT_TRUE(task.isReady());
-        (void)task.result();
-    }
+    void prepareAnsweredLibrary() { velmora::testing::prepareAnsweredLibrary(m_dir.path()); }
 
     QTemporaryDir m_dir;
     QString m_lastOutput;

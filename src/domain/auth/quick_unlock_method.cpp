@@ -19,8 +19,9 @@ QString toString(QuickUnlockMethod method)
 
 QuickUnlockMethod quickUnlockMethodOf(bool faceEnrolled)
 {
+    // fprintd answers for fingerprints only, and the screen lock stands behind it.
     (void)faceEnrolled;
-    return QuickUnlockMethod::windowsHello;
+    return QuickUnlockMethod::deviceLock;
 }
 
 } // namespace velmora

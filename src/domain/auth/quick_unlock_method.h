@@ -9,7 +9,7 @@ enum class QuickUnlockMethod { windowsHello, faceId, touchId, deviceLock };
 
 QString toString(QuickUnlockMethod method);
 
-// The method of this platform: always the one name, whatever is enrolled.
+// The method of this platform: always the device lock, whatever is enrolled.
 QuickUnlockMethod quickUnlockMethodOf(bool faceEnrolled);
 
 } // namespace velmora

@@ -187,17 +187,36 @@ Task<std::vector<RecoveryCode>> RecoveryCodeService::regenerateRecoveryCodes(
     }
     const QByteArray dek = keyManager.getActiveDek();
     BackendClient* client = &m_client;
-    Task<RestResult> pending2 = run<RestResult>(
+    // The new set exists before the old rows go, so a failed creation leaves the old codes.
+    Task<RestResult> listing = run<RestResult>(
         [client, userId] {
             return client->from(kTable)
-                .remove()
+                .select(QStringLiteral("id"))
                 .eq(QStringLiteral("user_id"), userId.toStdString())
                 .execute();
         },
-        QStringLiteral("recovery.deleteAll"), kUpload);
-    co_await pending2;
+        QStringLiteral("recovery.listOld"));
+    const RestResult old = co_await listing;
+    Json oldIds = Json::array();
+    for (const Json& row : old.rows) {
+        if (row.contains("id"))
+            oldIds.push_back(row["id"]);
+    }
     Task<std::vector<RecoveryCode>> generating = generateRecoveryCodes(dek);
-    co_return co_await generating;
+    std::vector<RecoveryCode> codes = co_await generating;
+    if (!oldIds.empty()) {
+        Task<RestResult> pending2 = run<RestResult>(
+            [client, userId, oldIds] {
+                return client->from(kTable)
+                    .remove()
+                    .eq(QStringLiteral("user_id"), userId.toStdString())
+                    .in(QStringLiteral("id"), oldIds)
+                    .execute();
+            },
+            QStringLiteral("recovery.deleteAll"), kUpload);
+        co_await pending2;
+    }
+    co_return codes;
 }
 
 Task<RecoveryVerifyResult> RecoveryCodeService::verifyAndUseCode(QString code)

@@ -58,7 +58,8 @@ public:
     // Three new codes stored for the signed-in user; RecoveryCodeException "Failed to generate
     // recovery codes" (nothing stored) on any failure.
     Task<std::vector<RecoveryCode>> generateRecoveryCodes(QByteArray dek);
-    // Deletes every code of the user, then generates three from the manager's active key.
+    // Three new codes from the manager's active key; the older codes of the user are deleted
+    // only once the new ones are stored.
     Task<std::vector<RecoveryCode>> regenerateRecoveryCodes(const KeyManager& keyManager);
     // Opens the key with a typed code and replaces the code. Wrong, used or malformed codes give
     // a failed result; a failure of the backend or the derivation a RecoveryCodeException

@@ -215,12 +215,17 @@ Task<void> AuthClient::restoreSession()
     m_changes.add({ AuthChangeEvent::initialSession, m_session });
 }
 
-Task<QString> AuthClient::newCodeChallenge()
+Task<QString> AuthClient::newCodeChallenge(bool recovery)
 {
     const QString verifier = base64UrlUnpadded(randomBytes(48));
     if (m_storage) {
         co_await m_storage->write(kVerifierKey, verifier);
+        if (recovery)
+            co_await m_storage->write(kRecoveryKey, QStringLiteral("1"));
+        else
+            co_await m_storage->remove(kRecoveryKey);
     }
+    m_recoveryPending = recovery;
     const QByteArray digest
         = QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256);
     co_return base64UrlUnpadded(digest);
@@ -295,10 +300,12 @@ Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
     const Json answer
         = co_await call(request("POST", QStringLiteral("/token?grant_type=pkce"), body));
     const AuthSession session = sessionFrom(answer);
+    bool recovery = std::exchange(m_recoveryPending, false);
     if (m_storage) {
+        recovery = recovery || co_await m_storage->read(kRecoveryKey) == QStringLiteral("1");
         co_await m_storage->remove(kVerifierKey);
+        co_await m_storage->remove(kRecoveryKey);
     }
-    const bool recovery = std::exchange(m_recoveryPending, false);
     co_await setSession(
         session, recovery ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn);
     co_return session;
@@ -385,7 +392,7 @@ Task<void> AuthClient::resend(QString type, QString email, QString emailRedirect
 
 Task<void> AuthClient::resetPasswordForEmail(QString email, QString redirectTo)
 {
-    const QString challenge = co_await newCodeChallenge();
+    const QString challenge = co_await newCodeChallenge(true);
     QString path = QStringLiteral("/recover");
     if (!redirectTo.isEmpty()) {
         path += QStringLiteral("?redirect_to=")
@@ -396,7 +403,6 @@ Task<void> AuthClient::resetPasswordForEmail(QString email, QString redirectTo)
     body["code_challenge"] = challenge.toStdString();
     body["code_challenge_method"] = "s256";
     co_await call(request("POST", path, body));
-    m_recoveryPending = true;
 }
 
 Task<void> AuthClient::signOut(QString scope)

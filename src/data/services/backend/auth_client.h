@@ -68,6 +68,8 @@ public:
     static constexpr int64_t kRefreshMargin = 60;
     static inline const QString kSessionKey = QStringLiteral("velmora_auth_session");
     static inline const QString kVerifierKey = QStringLiteral("velmora_auth_code_verifier");
+    // Beside the verifier: its code answers a recovery link, also after a restart.
+    static inline const QString kRecoveryKey = QStringLiteral("velmora_auth_recovery_pending");
 
     AuthClient(QUrl baseUrl, QString publishableKey, ResilientHttpClient& http,
         std::shared_ptr<SecureStorage> storage, Clock clock = {});
@@ -106,7 +108,7 @@ private:
     Task<Json> call(HttpRequest request) const;
     AuthSession sessionFrom(const Json& body) const;
     Task<void> setSession(std::optional<AuthSession> session, AuthChangeEvent event);
-    Task<QString> newCodeChallenge();
+    Task<QString> newCodeChallenge(bool recovery = false);
     Task<AuthSession> runRefresh();
 
     QUrl m_baseUrl;

@@ -9,9 +9,20 @@
 #include "domain/auth/quick_unlock_method.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigation_helpers.h"
+#include "presentation/routing/route_location.h"
+#include "presentation/screens/auth/auth_page.h"
+#include "presentation/screens/auth/biometric_setup_screen.h"
+#include "presentation/screens/auth/change_password_screen.h"
+#include "presentation/screens/auth/email_verification_screen.h"
+#include "presentation/screens/auth/handle_setup_screen.h"
+#include "presentation/screens/auth/new_password_screen.h"
+#include "presentation/screens/auth/password_reset_screen.h"
+#include "presentation/screens/auth/recovery_codes_screen.h"
+#include "presentation/screens/auth/sign_up_form.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/auth/auth_fields.h"
+#include "presentation/widgets/auth/quick_unlock_method_x.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -23,35 +34,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace velmora {
 
 namespace {
-
-constexpr char32_t fingerprint = 0xE90D;
-
-QString encoded(const QString& text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QString quickUnlockLabel(QuickUnlockMethod method)
-{
-    switch (method) {
-    case QuickUnlockMethod::windowsHello:
-        return QStringLiteral("Windows Hello");
-    case QuickUnlockMethod::faceId:
-        return QStringLiteral("Face ID");
-    case QuickUnlockMethod::touchId:
-        return QStringLiteral("Touch ID");
-    case QuickUnlockMethod::deviceLock:
-        break;
-    }
-    return browserText("auth.quickUnlock.deviceLock");
-}
 
 QLabel* centred(const QString& text, const TextStyle& style, bool bold, QWidget* parent)
 {
@@ -139,6 +129,21 @@ SignInForm::SignInForm(state::ProviderContainer& container, routing::AppRouter& 
         [this] { runDetached(signInWithQuickUnlock()); });
     quick->addWidget(m_quickUnlock);
     column->addWidget(m_quickUnlockRow);
+    auto* switchRow = new QHBoxLayout;
+    switchRow->addStretch(1);
+    auto* prompt = new QLabel(browserText("auth.noAccount"), this);
+    prompt->setFont(theme.texts.bodyMedium.font());
+    switchRow->addWidget(prompt);
+    m_toSignUp = new QPushButton(browserText("auth.signUp"), this);
+    m_toSignUp->setProperty("buttonKind", QStringLiteral("text"));
+    m_toSignUp->setCursor(Qt::PointingHandCursor);
+    QObject::connect(m_toSignUp, &QPushButton::clicked, this, [this] {
+        if (m_options.onSwitchToSignUp)
+            m_options.onSwitchToSignUp();
+    });
+    switchRow->addWidget(m_toSignUp);
+    switchRow->addStretch(1);
+    column->addLayout(switchRow);
     column->addStretch(1);
     rebuildNow();
 }
@@ -150,15 +155,14 @@ void SignInForm::rebuild()
     const bool available = auth.hasValue() && auth.value()->biometricAvailable;
     m_quickUnlockRow->setVisible(available);
     if (available) {
-        const auto method = watch(quickUnlockMethodProvider);
-        const QuickUnlockMethod shown
-            = method.hasValue() ? *method.value() : QuickUnlockMethod::deviceLock;
+        const QuickUnlockMethod shown = quickUnlockMethodFrom(watch(quickUnlockMethodProvider));
         m_quickUnlock->setText(browserText(
             "auth.useQuickUnlock", { { QStringLiteral("method"), quickUnlockLabel(shown) } }));
         QPixmap mark(20, 20);
         mark.fill(Qt::transparent);
         QPainter painter(&mark);
-        paintIcon(painter, QRectF(0, 0, 20, 20), fingerprint, currentTheme().scheme.primary, 20);
+        paintIcon(painter, QRectF(0, 0, 20, 20), quickUnlockGlyph(shown),
+            currentTheme().scheme.primary, 20);
         painter.end();
         m_quickUnlock->setIcon(QIcon(mark));
     }
@@ -167,8 +171,8 @@ void SignInForm::rebuild()
 void SignInForm::setLoading(bool loading)
 {
     m_loading = loading;
-    for (QWidget* control :
-        std::initializer_list<QWidget*> { m_email, m_password, m_forgot, m_signIn, m_quickUnlock })
+    for (QWidget* control : std::initializer_list<QWidget*> {
+             m_email, m_password, m_forgot, m_signIn, m_quickUnlock, m_toSignUp })
         control->setEnabled(!loading);
     m_signIn->setText(loading ? QStringLiteral("…") : browserText("auth.signIn"));
 }
@@ -176,7 +180,7 @@ void SignInForm::setLoading(bool loading)
 void SignInForm::forgotPassword()
 {
     m_router->push(QStringLiteral("/auth/reset-password?email=")
-        + encoded(AuthService::normalizeEmail(m_email->text())));
+        + routing::encodeComponent(AuthService::normalizeEmail(m_email->text())));
 }
 
 Task<void> SignInForm::signIn()
@@ -199,9 +203,10 @@ Task<void> SignInForm::signIn()
         co_await auth->signInWithEmail(email, password);
         const QString back = m_options.returnPath.value_or(QString());
         if (shown && container().read(needsEmailVerificationProvider)) {
-            m_router->go(QStringLiteral("/auth/verify-email?email=") + encoded(email)
-                + QStringLiteral("&return=")
-                + encoded(m_options.returnPath.value_or(QStringLiteral("/settings"))));
+            m_router->go(QStringLiteral("/auth/verify-email?email=")
+                + routing::encodeComponent(email) + QStringLiteral("&return=")
+                + routing::encodeComponent(
+                    m_options.returnPath.value_or(QStringLiteral("/settings"))));
         } else {
             const auto keys = auth->authService() ? auth->authService()->keyManager() : nullptr;
             bool offer = false;
@@ -214,7 +219,8 @@ Task<void> SignInForm::signIn()
                 co_await keys->setBiometricOfferFlag();
                 if (shown)
                     m_router->go(QStringLiteral("/auth/biometric-setup?return=")
-                        + encoded(m_options.returnPath.value_or(QStringLiteral("/coach"))));
+                        + routing::encodeComponent(
+                            m_options.returnPath.value_or(QStringLiteral("/coach"))));
             } else if (shown) {
                 track(
                     QStringLiteral("sign_in"), nlohmann::ordered_json { { "method", "password" } });
@@ -253,50 +259,60 @@ Task<void> SignInForm::signInWithQuickUnlock()
 }
 
 AuthScreen::AuthScreen(state::ProviderContainer& container, routing::AppRouter& router,
-    std::optional<QString> returnPath, std::optional<QString> email, QWidget* parent)
+    std::optional<QString> returnPath, std::optional<QString> email, QString tab, QWidget* parent)
     : HolderWidget(container, parent)
     , m_router(&router)
     , m_returnPath(std::move(returnPath))
 {
     setObjectName(QStringLiteral("AuthScreen"));
-    setAutoFillBackground(true);
     const AppTheme& theme = currentTheme();
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto* bar = new QWidget(this);
-    auto* barLine = new QHBoxLayout(bar);
-    barLine->setContentsMargins(8, 8, 16, 8);
+    QVBoxLayout* outer = authScreenColumn(this);
+    std::function<void()> onBack;
     if (m_returnPath) {
         const QString target = *m_returnPath;
-        auto* back = makeBackButton(bar, [this, target] { m_router->go(target); });
-        barLine->addWidget(back);
+        onBack = [this, target] { m_router->go(target); };
     }
-    auto* title = new QLabel(browserText("auth.account"), bar);
-    title->setFont(theme.texts.titleLarge.font());
-    barLine->addWidget(title, 1);
-    outer->addWidget(bar);
+    buildAuthTitleBar(this, outer, browserText("auth.account"), onBack);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("authScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setStyleSheet(QStringLiteral(
-        "#authScroll, #authScroll > QWidget > QWidget { background: transparent; }"));
-    auto* centring = new QWidget;
-    auto* line = new QHBoxLayout(centring);
-    line->addStretch(1);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("authTabs"));
+    m_tabs->setExpanding(true);
+    m_tabs->setDrawBase(true);
+    m_tabs->setDocumentMode(true);
+    m_tabs->addTab(browserText("auth.signIn"));
+    m_tabs->addTab(browserText("auth.signUp"));
+    m_tabs->setStyleSheet(
+        QStringLiteral("QTabBar::tab { padding: 12px 24px; color: %1; background: transparent; "
+                       "border: none; border-bottom: 2px solid transparent; min-width: 120px; }"
+                       "QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+            .arg(theme.scheme.onSurfaceVariant.name(), theme.scheme.primary.name()));
+    outer->addWidget(m_tabs);
+
+    m_pages = new QStackedWidget(this);
     m_form = new SignInForm(container, router,
         { .returnPath = m_returnPath,
             .onSuccess = [this] { handleAuthSuccess(); },
-            .initialEmail = std::move(email) },
-        centring);
-    m_form->setMaximumWidth(480);
-    m_form->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
-    line->addWidget(m_form, 100);
-    line->addStretch(1);
-    scroll->setWidget(centring);
-    outer->addWidget(scroll, 1);
+            .initialEmail = std::move(email),
+            .onSwitchToSignUp = [this] { showTab(1); } },
+        nullptr);
+    m_pages->addWidget(authScrollArea(m_form, m_pages));
+    m_signUp = new SignUpForm(container, router,
+        { .returnPath = m_returnPath, .onSwitchToSignIn = [this] { showTab(0); } }, nullptr);
+    m_pages->addWidget(authScrollArea(m_signUp, m_pages));
+    outer->addWidget(m_pages, 1);
+    QObject::connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    showTab(tab == QStringLiteral("sign-up") ? 1 : 0);
+}
+
+int AuthScreen::currentTab() const
+{
+    return m_tabs->currentIndex();
+}
+
+void AuthScreen::showTab(int index)
+{
+    m_tabs->setCurrentIndex(index);
+    m_pages->setCurrentIndex(index);
 }
 
 void AuthScreen::handleAuthSuccess()
@@ -309,6 +325,13 @@ void AuthScreen::handleAuthSuccess()
 
 void AuthScreen::registerRoute()
 {
+    EmailVerificationScreen::registerRoute();
+    PasswordResetScreen::registerRoute();
+    ChangePasswordScreen::registerRoute();
+    NewPasswordScreen::registerRoute();
+    RecoveryCodesScreen::registerRoute();
+    HandleSetupScreen::registerRoute();
+    BiometricSetupScreen::registerRoute();
     routing::AppRouter::setScreenFactory(QStringLiteral("auth"),
         [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
             const QVariant back = arguments.value(QStringLiteral("returnLocation"));
@@ -316,7 +339,8 @@ void AuthScreen::registerRoute()
             return new AuthScreen(router.container(), router,
                 back.isNull() || back.toString().isEmpty() ? std::nullopt
                                                            : std::optional(back.toString()),
-                email.isNull() ? std::nullopt : std::optional(email.toString()), parent);
+                email.isNull() ? std::nullopt : std::optional(email.toString()),
+                arguments.value(QStringLiteral("initialTab")).toString(), parent);
         });
 }
 

@@ -11,6 +11,8 @@
 
 class QLabel;
 class QPushButton;
+class QStackedWidget;
+class QTabBar;
 
 namespace velmora {
 
@@ -21,6 +23,7 @@ class AppRouter;
 class AuthErrorBanner;
 class EmailField;
 class PasswordField;
+class SignUpForm;
 
 // The sign-in form: e-mail and password, or quick unlock when this device holds a key for the
 // account; on the way in it leads to the e-mail verification or, once per account on a capable
@@ -31,6 +34,7 @@ public:
         std::optional<QString> returnPath;
         std::function<void()> onSuccess;
         std::optional<QString> initialEmail;
+        std::function<void()> onSwitchToSignUp {};
     };
     SignInForm(state::ProviderContainer& container, routing::AppRouter& router, Options options,
         QWidget* parent = nullptr);
@@ -61,18 +65,26 @@ private:
     QPushButton* m_signIn;
     QWidget* m_quickUnlockRow;
     QPushButton* m_quickUnlock;
+    QPushButton* m_toSignUp;
     bool m_loading = false;
 };
 
-// The page at "/auth": the title "Account" with the sign-in form, a back arrow to the return
-// path when one is given; success goes to the return path or leaves the screen. UI thread.
+// The page at "/auth": the title "Account" over the sign-in and sign-up tabs, a back arrow to
+// the return path when one is given; success goes to the return path or leaves the screen.
+// Only the tab value "sign-up" opens the sign-up tab. UI thread.
 class AuthScreen : public HolderWidget {
 public:
     AuthScreen(state::ProviderContainer& container, routing::AppRouter& router,
-        std::optional<QString> returnPath, std::optional<QString> email, QWidget* parent = nullptr);
+        std::optional<QString> returnPath, std::optional<QString> email, QString tab = {},
+        QWidget* parent = nullptr);
 
     SignInForm* signInForm() const { return m_form; }
+    SignUpForm* signUpForm() const { return m_signUp; }
+    QTabBar* tabBar() const { return m_tabs; }
+    int currentTab() const;
+    void showTab(int index);
 
+    // Installs this screen and every authentication page on their routes.
     static void registerRoute();
 
 private:
@@ -81,6 +93,9 @@ private:
     routing::AppRouter* m_router;
     std::optional<QString> m_returnPath;
     SignInForm* m_form;
+    SignUpForm* m_signUp;
+    QTabBar* m_tabs;
+    QStackedWidget* m_pages;
 };
 
 } // namespace velmora

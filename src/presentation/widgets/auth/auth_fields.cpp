@@ -35,65 +35,6 @@ QString glyph(char32_t code)
     return QString::fromUcs4(&code, 1);
 }
 
-QIcon glyphIcon(char32_t code, const QColor& color)
-{
-    QPixmap picture(20, 20);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    paintIcon(painter, QRectF(0, 0, 20, 20), code, color, 20);
-    painter.end();
-    return QIcon(picture);
-}
-
-// Removes what `unwanted` matches as it is typed or pasted, keeping the cursor in place.
-void filterInput(QLineEdit* field, const QRegularExpression& unwanted)
-{
-    QObject::connect(field, &QLineEdit::textChanged, field, [field, unwanted](const QString& text) {
-        if (!text.contains(unwanted))
-            return;
-        const int cursor = field->cursorPosition();
-        const int removedBefore = QString(text.left(cursor)).count(unwanted);
-        QString kept = text;
-        kept.remove(unwanted);
-        field->setText(kept);
-        field->setCursorPosition(cursor - removedBefore);
-    });
-}
-
-QLabel* errorLine(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(QStringLiteral("fieldError"));
-    label->setWordWrap(true);
-    label->setFont(currentTheme().texts.bodySmall.font());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
-    label->hide();
-    return label;
-}
-
-QLineEdit* labelledField(QWidget* owner, const QString& label, char32_t icon)
-{
-    auto* column = new QVBoxLayout(owner);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* title = new QLabel(label, owner);
-    title->setFont(currentTheme().texts.labelLarge.font());
-    column->addWidget(title);
-    auto* field = new QLineEdit(owner);
-    field->setAccessibleName(label);
-    field->setMinimumHeight(44);
-    field->addAction(
-        glyphIcon(icon, currentTheme().scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
-    column->addWidget(field);
-    return field;
-}
-
-void showError(QLabel* label, const std::optional<QString>& error)
-{
-    label->setText(error.value_or(QString()));
-    label->setVisible(error.has_value());
-}
-
 bool containsAny(const QString& text, std::initializer_list<const char*> parts)
 {
     for (const char* part : parts) {
@@ -134,6 +75,71 @@ QString authMessage(const AppException& error)
 
 } // namespace
 
+namespace authfields {
+
+QIcon glyphIcon(char32_t code, const QColor& color)
+{
+    QPixmap picture(20, 20);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    paintIcon(painter, QRectF(0, 0, 20, 20), code, color, 20);
+    painter.end();
+    return QIcon(picture);
+}
+
+// Removes what `unwanted` matches as it is typed or pasted, keeping the cursor in place.
+void filterInput(QLineEdit* field, const QRegularExpression& unwanted)
+{
+    QObject::connect(field, &QLineEdit::textChanged, field, [field, unwanted](const QString& text) {
+        if (!text.contains(unwanted))
+            return;
+        const int cursor = field->cursorPosition();
+        const int removedBefore = QString(text.left(cursor)).count(unwanted);
+        QString kept = text;
+        kept.remove(unwanted);
+        field->setText(kept);
+        field->setCursorPosition(cursor - removedBefore);
+    });
+}
+
+QLabel* errorLine(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("fieldError"));
+    label->setWordWrap(true);
+    label->setFont(currentTheme().texts.bodySmall.font());
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+    label->hide();
+    return label;
+}
+
+QLineEdit* labelledLineEdit(QWidget* owner, const QString& label, char32_t icon)
+{
+    auto* column = new QVBoxLayout(owner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* title = new QLabel(label, owner);
+    title->setFont(currentTheme().texts.labelLarge.font());
+    column->addWidget(title);
+    auto* field = new QLineEdit(owner);
+    field->setAccessibleName(label);
+    field->setMinimumHeight(44);
+    field->addAction(
+        glyphIcon(icon, currentTheme().scheme.onSurfaceVariant), QLineEdit::LeadingPosition);
+    column->addWidget(field);
+    return field;
+}
+
+void showError(QLabel* label, const std::optional<QString>& error)
+{
+    label->setText(error.value_or(QString()));
+    label->setVisible(error.has_value());
+}
+
+} // namespace authfields
+
+using namespace authfields;
+
 EmailField::EmailField(QWidget* parent)
     : EmailField(Options {}, parent)
 {
@@ -143,7 +149,7 @@ EmailField::EmailField(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    m_field = labelledField(this, browserText("auth.email"), mailOutline);
+    m_field = labelledLineEdit(this, browserText("auth.email"), mailOutline);
     m_field->setObjectName(QStringLiteral("emailField"));
     m_field->setPlaceholderText(browserText("auth.emailHint"));
     m_field->setInputMethodHints(
@@ -225,8 +231,8 @@ PasswordField::PasswordField(Options options, QWidget* parent)
     : QWidget(parent)
     , m_options(std::move(options))
 {
-    m_field
-        = labelledField(this, m_options.label.value_or(browserText("auth.password")), lockOutline);
+    m_field = labelledLineEdit(
+        this, m_options.label.value_or(browserText("auth.password")), lockOutline);
     m_field->setObjectName(QStringLiteral("passwordField"));
     m_field->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhNoPredictiveText
         | Qt::ImhNoAutoUppercase | Qt::ImhSensitiveData);

@@ -9,11 +9,26 @@
 #include <optional>
 #include <variant>
 
+class QColor;
+class QIcon;
 class QLabel;
 class QLineEdit;
+class QRegularExpression;
 class QToolButton;
 
 namespace velmora {
+
+// The parts the authentication fields are made of, for the screens' own fields.
+namespace authfields {
+QIcon glyphIcon(char32_t code, const QColor& color);
+// Removes what `unwanted` matches as it is typed or pasted, keeping the cursor in place.
+void filterInput(QLineEdit* field, const QRegularExpression& unwanted);
+// The small error-coloured line under a field, hidden.
+QLabel* errorLine(QWidget* parent);
+// Gives `owner` a column of a label over a line edit with a leading icon; returns the edit.
+QLineEdit* labelledLineEdit(QWidget* owner, const QString& label, char32_t icon);
+void showError(QLabel* label, const std::optional<QString>& error);
+} // namespace authfields
 
 // A validator of a field's text: an error text, or none when the text is fine.
 using TextValidator = std::function<std::optional<QString>(const QString&)>;

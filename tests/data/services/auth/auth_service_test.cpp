@@ -1,3 +1,4 @@
+#include "core/async/microtask_queue.h"
 #include "core/errors/auth_exceptions.h"
 #include "core/errors/error_cause.h"
 #include "core/errors/security_exceptions.h"
@@ -6,11 +7,18 @@
 #include "data/services/auth/auth_service.h"
 #include "data/services/auth/biometric_service.h"
 #include "data/services/auth/password_validation_service.h"
+#include "data/services/backend/auth_client.h"
+#include "data/services/backend/backend_client.h"
 #include "data/services/crypto/crypto_service.h"
 #include "data/services/crypto/key_manager.h"
 
 #include "../../repositories/remote/standin_backend.h"
 #include "data/services/startup_test_support.h"
+
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrlQuery>
 
 namespace velmora::testing {
 namespace {
@@ -217,6 +225,46 @@ TEST_F(AuthServiceTest, AConfirmedSignUpGetsItsKeyRowAtTheFirstSignIn)
     auto elsewhere = install();
     done(elsewhere->service->signInWithEmail(address, kPassword));
     EXPECT_EQ(journal("/rest/v1/rpc/set_user_handle").size(), 1u) << "set once";
+}
+
+TEST_F(AuthServiceTest, ARecoveryLinkOpenedAfterARestartStillSignsInAsARecovery)
+{
+    settings({ { "autoconfirm", true } });
+    auto storage = std::make_shared<MemorySecureStorage>();
+    ResilientHttpClient http;
+    {
+        BackendClient before(QUrl(s_standin->baseUrl()), s_standin->anonKey(), http, storage);
+        done(before.auth().resetPasswordForEmail(email, QStringLiteral("velmora://auth/callback")));
+    }
+    const Json mails = control("GET", ("/outbox?email=" + email).toUtf8().constData());
+    ASSERT_FALSE(mails.empty());
+    // Opened as a browser would, without following the redirect to the application.
+    QNetworkAccessManager browser;
+    QNetworkRequest open(QUrl(QString::fromStdString(mails.back()["link"].get<std::string>())));
+    open.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = browser.get(open);
+    const QDeadlineTimer limit(20000);
+    while (!reply->isFinished() && !limit.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QUrl target(QString::fromUtf8(reply->rawHeader("Location")));
+    reply->deleteLater();
+    const QString code = QUrlQuery(target).queryItemValue(QStringLiteral("code"));
+    ASSERT_FALSE(code.isEmpty()) << target.toString().toStdString();
+
+    // A new start of the application: nothing of the request lives in memory.
+    BackendClient after(QUrl(s_standin->baseUrl()), s_standin->anonKey(), http, storage);
+    std::vector<AuthChangeEvent> events;
+    auto listening = after.auth().onAuthStateChange().listen(
+        [&events](const AuthStateChange& change) { events.push_back(change.event); });
+    done(after.auth().exchangeCodeForSession(code));
+    for (int i = 0; i < 50 && events.empty(); ++i) {
+        drainMicrotasks();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_NE(
+        std::find(events.begin(), events.end(), AuthChangeEvent::passwordRecovery), events.end());
+    EXPECT_FALSE(done(storage->read(AuthClient::kRecoveryKey)).has_value()) << "used once";
 }
 
 TEST_F(AuthServiceTest, ALegacyRowIsRewrappedWithARandomSaltAtSignIn)

@@ -96,8 +96,8 @@ TEST_F(BiometricServiceTest, CapabilityFollowsThePlatformAndNeverRaises)
         EXPECT_EQ(value(service.canAuthenticate()),
             c.expected.deviceSupported && c.expected.biometricsAvailable);
     }
-    EXPECT_EQ(quickUnlockMethodOf(false), QuickUnlockMethod::windowsHello);
-    EXPECT_EQ(quickUnlockMethodOf(true), QuickUnlockMethod::windowsHello);
+    EXPECT_EQ(quickUnlockMethodOf(false), QuickUnlockMethod::deviceLock);
+    EXPECT_EQ(quickUnlockMethodOf(true), QuickUnlockMethod::deviceLock);
 }
 
 TEST_F(BiometricServiceTest, ThePromptAnswersOrRaisesTheUsersMessage)

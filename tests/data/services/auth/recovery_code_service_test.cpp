@@ -189,6 +189,17 @@ TEST_F(RecoveryCodeServiceTest, RegenerationReplacesTheSetAndNeedsAKey)
         EXPECT_TRUE(found);
     }
 
+    // A failed creation keeps the set the user holds, and deletes nothing.
+    control("DELETE", "/journal");
+    fault(Json { { "kind", "status" }, { "status", 500 }, { "method", "POST" },
+        { "path_prefix", "/rest/v1/recovery_codes" }, { "count", 20 } });
+    EXPECT_NE(failureOf(s->regenerateRecoveryCodes(unlocked), 60000), nullptr);
+    control("DELETE", "/faults");
+    EXPECT_TRUE(journal("/rest/v1/recovery_codes", "DELETE").empty());
+    EXPECT_EQ(rows(*device).size(), 3u);
+    EXPECT_EQ(await(s->verifyAndUseCode(fresh[1].text()), 60000).success, true)
+        << "the codes shown before still open the key";
+
     ResilientHttpClient http;
     BackendClient signedOut(QUrl(s_standin->baseUrl()), s_standin->anonKey(), http);
     RecoveryCodeService anonymous(signedOut, crypto);

@@ -1,0 +1,43 @@
+#include "presentation/widgets/auth/quick_unlock_method_x.h"
+
+#include "presentation/widgets/browser/parts/browser_paint.h"
+
+namespace velmora {
+
+QString quickUnlockLabel(QuickUnlockMethod method)
+{
+    switch (method) {
+    case QuickUnlockMethod::windowsHello:
+        return QStringLiteral("Windows Hello");
+    case QuickUnlockMethod::faceId:
+        return QStringLiteral("Face ID");
+    case QuickUnlockMethod::touchId:
+        return QStringLiteral("Touch ID");
+    case QuickUnlockMethod::deviceLock:
+        break;
+    }
+    return browserText("auth.quickUnlock.deviceLock");
+}
+
+char32_t quickUnlockGlyph(QuickUnlockMethod method)
+{
+    switch (method) {
+    case QuickUnlockMethod::windowsHello:
+        return 0xF8F3;
+    case QuickUnlockMethod::faceId:
+        return 0xE87C;
+    case QuickUnlockMethod::touchId:
+    case QuickUnlockMethod::deviceLock:
+        break;
+    }
+    return 0xE90D;
+}
+
+QuickUnlockMethod quickUnlockMethodFrom(const state::AsyncValue<QuickUnlockMethod>& watched)
+{
+    if (watched.hasValue() && !watched.hasError())
+        return *watched.value();
+    return quickUnlockMethodOf(false);
+}
+
+} // namespace velmora

@@ -1,0 +1,420 @@
+#include "presentation/screens/settings/settings_fixture.h"
+
+#include "presentation/screens/auth/auth_screen.h"
+#include "presentation/screens/auth/biometric_setup_screen.h"
+#include "presentation/screens/auth/change_password_screen.h"
+#include "presentation/screens/auth/email_verification_screen.h"
+#include "presentation/screens/auth/handle_setup_screen.h"
+#include "presentation/screens/auth/new_password_screen.h"
+#include "presentation/screens/auth/password_reset_screen.h"
+#include "presentation/screens/auth/recovery_codes_screen.h"
+#include "presentation/screens/auth/sign_up_form.h"
+#include "presentation/widgets/auth/auth_fields.h"
+#include "presentation/widgets/auth/handle_field.h"
+#include "presentation/widgets/auth/password_strength_indicator.h"
+#include "presentation/widgets/auth/quick_unlock_method_x.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace velmora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class AuthPagesTest : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        AuthScreen::registerRoute();
+    }
+    void open(const QString& location, AuthState state = AuthState::signedOut())
+    {
+        openAsCoach(state, QStringLiteral("/settings"));
+        router->push(location);
+        settle();
+    }
+    template<typename T> T* page() const { return dynamic_cast<T*>(topPage()); }
+    void type(QLineEdit* field, const QString& text)
+    {
+        field->setText(text);
+        settle();
+    }
+};
+
+// The live evaluation with answers the test hands out itself.
+struct ScriptedEvaluation {
+    std::vector<std::pair<QString, Completer<PasswordValidationResult>>> asked;
+    int changes = 0;
+    LivePasswordEvaluation evaluation { [this](QString password) {
+                                           asked.emplace_back(
+                                               password, Completer<PasswordValidationResult>());
+                                           return asked.back().second.task();
+                                       },
+        [this] { ++changes; } };
+};
+
+TEST_F(AuthPagesTest, TheLengthFlagComesAtOnceAndTheLevelAfterThePauseWithStaleAnswersDropped)
+{
+    ScriptedEvaluation live;
+    live.evaluation.textChanged(QStringLiteral("abcdefghijklm"));
+    EXPECT_FALSE(live.evaluation.inputs().meetsMinLength);
+    live.evaluation.textChanged(QStringLiteral("abcdefghijklmn"));
+    EXPECT_TRUE(live.evaluation.inputs().meetsMinLength) << "the 14th character at once";
+    advance(499ms);
+    EXPECT_TRUE(live.asked.empty());
+    advance(1ms);
+    ASSERT_EQ(live.asked.size(), 1u) << "one request 500 ms after the last change";
+    live.evaluation.textChanged(QStringLiteral("abcdefghijklmnop"));
+    live.asked[0].second.complete({ .isValid = true,
+        .errors = {},
+        .strength = PasswordStrength::strong,
+        .suggestions = {},
+        .isBreached = false });
+    settle();
+    EXPECT_EQ(live.evaluation.inputs().strength, PasswordStrength::weak)
+        << "an answer for older text is dropped";
+    advance(500ms);
+    ASSERT_EQ(live.asked.size(), 2u);
+    live.asked[1].second.complete({ .isValid = false,
+        .errors = {},
+        .strength = PasswordStrength::good,
+        .suggestions = { QStringLiteral("Add a symbol") },
+        .isBreached = true });
+    settle();
+    EXPECT_EQ(live.evaluation.inputs().strength, PasswordStrength::good);
+    EXPECT_TRUE(live.evaluation.inputs().isBreached);
+
+    // Only spaces: no evaluation, and everything back at once.
+    live.evaluation.textChanged(QStringLiteral("      "));
+    EXPECT_EQ(live.evaluation.inputs(), PasswordStrengthInputs {});
+    advance(600ms);
+    EXPECT_EQ(live.asked.size(), 2u);
+}
+
+TEST_F(AuthPagesTest, TheIndicatorFillsSegmentsAndColoursTheRowsByLevel)
+{
+    PasswordStrengthIndicator indicator;
+    const struct {
+        PasswordStrength level;
+        int segments;
+        const char* label;
+    } levels[] = { { PasswordStrength::weak, 1, "Weak" }, { PasswordStrength::fair, 2, "Fair" },
+        { PasswordStrength::good, 3, "Good" }, { PasswordStrength::strong, 4, "Strong" } };
+    for (const auto& c : levels) {
+        indicator.setInputs({ .strength = c.level,
+            .meetsMinLength = false,
+            .isBreached = false,
+            .suggestions = {} });
+        EXPECT_EQ(indicator.filledSegments(), c.segments);
+        EXPECT_EQ(indicator.levelText(), c.label);
+    }
+    indicator.setInputs({ .strength = PasswordStrength::weak,
+        .meetsMinLength = false,
+        .isBreached = true,
+        .suggestions = {} });
+    EXPECT_EQ(indicator.breachRowColor(), QColor(0xD3, 0x2F, 0x2F)) << "breached reads red";
+    indicator.setInputs({ .strength = PasswordStrength::weak,
+        .meetsMinLength = true,
+        .isBreached = false,
+        .suggestions = {} });
+    EXPECT_EQ(indicator.lengthRowColor(), QColor(0x2E, 0x7D, 0x32));
+    EXPECT_EQ(indicator.breachRowColor(), QColor(0x2E, 0x7D, 0x32));
+}
+
+TEST_F(AuthPagesTest, TheHandleFieldHintsFiltersAndAsksOnceForTheCurrentText)
+{
+    std::vector<std::pair<QString, Completer<bool>>> asked;
+    HandleField field({ .ask =
+                            [&asked](QString handle) {
+                                asked.emplace_back(handle, Completer<bool>());
+                                return asked.back().second.task();
+                            },
+        .onTouched = {},
+        .onSubmitted = {},
+        .onStateChanged = {} });
+    const struct {
+        const char* typed;
+        const char* hint;
+        const char* suffix;
+    } rules[] = {
+        { "", "3-30 characters: lowercase letters, numbers, underscores. Must start with a letter.",
+            "" },
+        { "ab", "Too short — minimum 3 characters", "unavailable" },
+        { "a234567890123456789012345678901", "Too long — maximum 30 characters", "unavailable" },
+        { "1abc", "Must start with a letter", "unavailable" },
+        { "admin", "This username is unavailable", "unavailable" },
+        { "team", "This username is unavailable", "unavailable" },
+    };
+    for (const auto& c : rules) {
+        SCOPED_TRACE(c.typed);
+        field.setText(QString::fromUtf8(c.typed));
+        EXPECT_EQ(field.statusText(), QString::fromUtf8(c.hint));
+        EXPECT_EQ(field.suffixState(), QString::fromUtf8(c.suffix));
+    }
+    advance(600ms);
+    EXPECT_TRUE(asked.empty()) << "reserved and malformed handles ask nothing";
+
+    field.setText(QStringLiteral("Coach_K"));
+    EXPECT_EQ(field.text(), "oach_") << "capitals are dropped, not lower-cased";
+    for (const char* step : { "ann", "ann_", "ann_c" }) {
+        field.setText(QString::fromLatin1(step));
+        advance(200ms);
+    }
+    EXPECT_EQ(field.statusText(), "Checking availability...");
+    advance(300ms);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, "ann_c");
+    field.setText(QStringLiteral("ann_co"));
+    asked[0].second.complete(true);
+    settle();
+    EXPECT_EQ(field.statusText(), "Checking availability...") << "the older answer is dropped";
+    advance(500ms);
+    ASSERT_EQ(asked.size(), 2u);
+    asked[1].second.complete(false);
+    settle();
+    EXPECT_EQ(field.statusText(), "This username is unavailable");
+    EXPECT_EQ(field.validate(), "This username is unavailable");
+    field.setText(QStringLiteral("ann_coach"));
+    advance(500ms);
+    asked[2].second.complete(true);
+    settle();
+    EXPECT_EQ(field.statusText(), "Available!");
+    EXPECT_EQ(field.suffixState(), "available");
+}
+
+TEST_F(AuthPagesTest, OnlyTheTabValueSignUpOpensTheSignUpTab)
+{
+    const struct {
+        const char* location;
+        int tab;
+    } cases[] = { { "/auth", 0 }, { "/auth?tab=sign-up", 1 }, { "/auth?tab=signin", 0 },
+        { "/auth?tab=signup", 0 } };
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        router->push(QString::fromLatin1(c.location));
+        settle();
+        ASSERT_NE(page<AuthScreen>(), nullptr);
+        EXPECT_EQ(page<AuthScreen>()->currentTab(), c.tab);
+        router->pop();
+        settle();
+    }
+    router->push(QStringLiteral("/auth"));
+    settle();
+    click(QStringLiteral("Sign Up"));
+    EXPECT_EQ(page<AuthScreen>()->currentTab(), 1);
+    EXPECT_TRUE(page<AuthScreen>()->signUpForm()->isVisible());
+}
+
+TEST_F(AuthPagesTest, SignUpSuggestsTheHandleAndChecksFieldsBeforeTheTerms)
+{
+    open(QStringLiteral("/auth?tab=sign-up"));
+    SignUpForm& form = *page<AuthScreen>()->signUpForm();
+    type(form.displayNameField(), QStringLiteral("Ann Coach"));
+    EXPECT_EQ(form.handleField()->text(), "ann_coach");
+    EXPECT_TRUE(form.handleField()->isChecking());
+
+    click(form.createButton());
+    EXPECT_EQ(form.emailField()->errorText(), "Email is required");
+    EXPECT_EQ(form.passwordField()->errorText(), "Password is required");
+    EXPECT_EQ(form.errorBanner()->message(), "") << "invalid fields stop before the terms";
+
+    form.emailField()->lineEdit()->setText(QStringLiteral("ann@test.com"));
+    form.passwordField()->lineEdit()->setText(QStringLiteral(" 1234567890123 "));
+    settle();
+    EXPECT_EQ(form.emailField()->errorText(), "");
+    EXPECT_EQ(form.passwordField()->errorText(), "Password must be at least 14 characters")
+        << "the form checks every change once submitted";
+    EXPECT_FALSE(form.emailField()->validate()) << "a deliverable-looking address";
+    form.emailField()->setText(QStringLiteral("test@club.org"));
+    EXPECT_TRUE(form.emailField()->validate());
+    form.emailField()->setText(QStringLiteral("ann@club.org"));
+    form.passwordField()->lineEdit()->setText(QStringLiteral("a much longer passphrase"));
+    form.confirmField()->lineEdit()->setText(QStringLiteral("a much longer passphrase "));
+    settle();
+    click(form.createButton());
+    EXPECT_EQ(form.errorBanner()->message(), "Please agree to the Terms of Service");
+    EXPECT_TRUE(form.passwordField()->isVisible());
+
+    // A tapped handle no longer follows the display name.
+    QWidget* handle = form.handleField()->lineEdit();
+    click(handle);
+    type(form.displayNameField(), QStringLiteral("Bob Trainer"));
+    EXPECT_EQ(form.handleField()->text(), "ann_coach");
+}
+
+TEST_F(AuthPagesTest, TheLegalDocumentsFollowTheLanguage)
+{
+    EXPECT_EQ(
+        SignUpForm::legalDocumentPath("terms_of_service", "fr"), "assets/terms_of_service_fr.md");
+    EXPECT_EQ(SignUpForm::legalDocumentPath("privacy_policy", "de"), "assets/privacy_policy.md");
+    EXPECT_EQ(SignUpForm::legalDocumentPath("privacy_policy", "en"), "assets/privacy_policy.md");
+}
+
+TEST_F(AuthPagesTest, VerificationCountsDownAndReadsTheBackendsWait)
+{
+    open(QStringLiteral("/auth/verify-email?email=ann%40club.org"));
+    auto* screen = page<EmailVerificationScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->shownAddress(), "ann@club.org");
+    EXPECT_EQ(screen->resendButton()->text(), "Resend Email (60 s)");
+    EXPECT_FALSE(screen->resendButton()->isEnabled());
+    advance(1000ms);
+    EXPECT_EQ(screen->resendButton()->text(), "Resend Email (59 s)");
+    advance(59000ms);
+    EXPECT_EQ(screen->resendButton()->text(), "Resend Email");
+    EXPECT_TRUE(screen->resendButton()->isEnabled());
+
+    const struct {
+        const char* text;
+        std::optional<int> seconds;
+    } waits[] = { { "For security purposes, you can only request this after 37 seconds.", 37 },
+        { "after 5 seconds and after 9 seconds", 5 }, { "after  37 seconds", std::nullopt },
+        { "after 99999999999 seconds", std::nullopt }, { "", std::nullopt } };
+    for (const auto& c : waits)
+        EXPECT_EQ(EmailVerificationScreen::parseRateLimitSeconds(c.text), c.seconds) << c.text;
+
+    // No backend: the resend fails with its text in red, and the button is free again.
+    click(screen->resendButton());
+    EXPECT_TRUE(snackText().startsWith("Failed to send email: ")) << snackText().toStdString();
+    EXPECT_TRUE(screen->resendButton()->isEnabled());
+    click(QStringLiteral("Use a different email"));
+    EXPECT_EQ(location(), "/auth");
+}
+
+TEST_F(AuthPagesTest, VerificationWithoutAnAddressShowsTheSignedInUser)
+{
+    open(QStringLiteral("/auth/verify-email"),
+        signedIn(AuthStatus::unverified, QStringLiteral("bob@club.org")));
+    EXPECT_EQ(page<EmailVerificationScreen>()->shownAddress(), "bob@club.org");
+}
+
+TEST_F(AuthPagesTest, ResetPrefillsValidatesAndGoesBackToSignIn)
+{
+    open(QStringLiteral("/auth/reset-password?email=ann%40club.org"));
+    auto* screen = page<PasswordResetScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->emailField()->text(), "ann@club.org");
+    EXPECT_FALSE(screen->emailField()->lineEdit()->hasFocus());
+    screen->emailField()->setText(QStringLiteral("not-an-address"));
+    click(screen->sendButton());
+    EXPECT_EQ(screen->emailField()->errorText(), "Enter a valid email address");
+    EXPECT_FALSE(screen->isSent());
+    screen->emailField()->setText(QStringLiteral("ann@club.org"));
+    click(screen->sendButton());
+    EXPECT_FALSE(screen->isSent()) << "no backend: the banner tells";
+    EXPECT_TRUE(screen->errorBanner()->isVisible());
+    click(QStringLiteral("Back to Sign In"));
+    EXPECT_EQ(location(), "/auth");
+}
+
+TEST_F(AuthPagesTest, RecoveryCodesCopyAsNumberedLinesAndFailAsOneMessage)
+{
+    EXPECT_EQ(RecoveryCodesScreen::copiedText(
+                  { QStringLiteral("a b"), QStringLiteral("c d"), QStringLiteral("e f") }),
+        "1. a b\n2. c d\n3. e f");
+    open(QStringLiteral("/auth/recovery-codes"));
+    auto* screen = page<RecoveryCodesScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isGenerating());
+    EXPECT_EQ(screen->error(), "Failed to generate recovery codes");
+    EXPECT_TRUE(shownTexts(screen).contains("Failed to generate recovery codes"));
+    EXPECT_NE(shown(screen, QStringLiteral("Retry")), nullptr);
+}
+
+TEST_F(AuthPagesTest, QuickUnlockSetupSkipsToTheReturnAndAsksForThePassword)
+{
+    EXPECT_EQ(
+        quickUnlockLabel(quickUnlockMethodFrom(state::AsyncValue<QuickUnlockMethod>::loading())),
+        "your fingerprint, face or screen lock");
+    open(QStringLiteral("/auth/biometric-setup"));
+    auto* screen = page<BiometricSetupScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(shownTexts(screen).contains("Enable Quick Unlock?"));
+    click(QStringLiteral("Turn on Quick Unlock"));
+    EXPECT_EQ(screen->step(), BiometricSetupScreen::SetupStep::enterPassword);
+    click(QStringLiteral("Confirm"));
+    EXPECT_EQ(screen->passwordField()->errorText(), "Password is required");
+    EXPECT_EQ(screen->step(), BiometricSetupScreen::SetupStep::enterPassword);
+    screen->passwordField()->lineEdit()->setText(QStringLiteral("secret"));
+    click(QStringLiteral("Confirm"));
+    EXPECT_EQ(screen->step(), BiometricSetupScreen::SetupStep::enterPassword);
+    EXPECT_EQ(screen->errorText(), "Unable to connect. Please check your internet connection.");
+    click(QStringLiteral("Back"));
+    EXPECT_EQ(screen->step(), BiometricSetupScreen::SetupStep::choice);
+    click(QStringLiteral("Turn on Quick Unlock"));
+    EXPECT_EQ(screen->passwordField()->text(), "secret") << "the typed password stays";
+    click(QStringLiteral("Skip"));
+    EXPECT_EQ(location(), "/settings");
+}
+
+TEST_F(AuthPagesTest, ChangePasswordPutsEachRefusalUnderItsField)
+{
+    open(QStringLiteral("/auth/change-password"));
+    auto* screen = page<ChangePasswordScreen>();
+    ASSERT_NE(screen, nullptr);
+    click(screen->submitButton());
+    EXPECT_EQ(screen->currentField()->errorText(), "Enter your current password");
+    EXPECT_EQ(screen->newField()->errorText(), "Enter a new password");
+    EXPECT_EQ(screen->confirmField()->errorText(), "Confirm your new password");
+    screen->currentField()->lineEdit()->setText(QStringLiteral("the same passphrase"));
+    screen->newField()->lineEdit()->setText(QStringLiteral(" the same passphrase "));
+    screen->confirmField()->lineEdit()->setText(QStringLiteral("different"));
+    click(screen->submitButton());
+    EXPECT_EQ(screen->newField()->errorText(), "New password must differ from current");
+    EXPECT_EQ(screen->confirmField()->errorText(), "Passwords do not match");
+    screen->newField()->lineEdit()->setText(QStringLiteral("short one"));
+    click(screen->submitButton());
+    EXPECT_EQ(screen->newField()->errorText(), "Password must be at least 14 characters");
+    EXPECT_TRUE(screen->strengthIndicator()->isVisible());
+    screen->newField()->lineEdit()->setText(QStringLiteral("another long passphrase"));
+    screen->confirmField()->lineEdit()->setText(QStringLiteral("another long passphrase"));
+    click(screen->submitButton());
+    EXPECT_EQ(screen->state(), ChangePasswordScreen::State::idle);
+    EXPECT_EQ(snackText(), "Password change failed. Try again.") << "no backend";
+}
+
+TEST_F(AuthPagesTest, NewPasswordWarnsOfLossWhenNothingCanBeCheckedAndCancelGoesHome)
+{
+    open(QStringLiteral("/auth/new-password"));
+    auto* screen = page<NewPasswordScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(screen->isDetecting());
+    EXPECT_EQ(screen->mode(), RecoveryMode::dataLoss);
+    EXPECT_FALSE(screen->codeField()->isVisible());
+    click(screen->submitButton());
+    EXPECT_EQ(screen->passwordField()->errorText(), "Password is required");
+    screen->passwordField()->lineEdit()->setText(QStringLiteral(" 1234567890123 "));
+    click(screen->submitButton());
+    EXPECT_EQ(screen->passwordField()->errorText(), "Password must be at least 14 characters");
+    screen->passwordField()->lineEdit()->setText(QStringLiteral("a fresh passphrase"));
+    screen->confirmField()->lineEdit()->setText(QStringLiteral(" a fresh passphrase"));
+    click(screen->submitButton());
+    EXPECT_EQ(screen->confirmField()->errorText(), "");
+    EXPECT_TRUE(screen->errorBanner()->isVisible()) << "no backend: nothing is written";
+    click(QStringLiteral("Cancel"));
+    EXPECT_EQ(location(), "/coach");
+}
+
+TEST_F(AuthPagesTest, HandleSetupSuggestsFromTheDisplayNameAndShowsASaveFailure)
+{
+    open(QStringLiteral("/auth/handle-setup"),
+        signedIn(AuthStatus::authenticated, QStringLiteral("ann@club.org"),
+            QStringLiteral("Ann Coach")));
+    auto* screen = page<HandleSetupScreen>();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->handleField()->text(), "ann_coach");
+    click(screen->saveButton());
+    EXPECT_EQ(screen->errorText(), "This username is unavailable");
+    EXPECT_EQ(screen->handleField()->availability(), false);
+}
+
+} // namespace
+} // namespace velmora::testing
