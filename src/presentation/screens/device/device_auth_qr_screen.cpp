@@ -50,6 +50,11 @@ DevicePasswordConfirm::DevicePasswordConfirm(
 {
     const AppTheme& theme = currentTheme();
     setMinimumWidth(380);
+    // A dialog of its own over the page, not a see-through layer.
+    setObjectName(QStringLiteral("passwordConfirm"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#passwordConfirm { background: %1; border-radius: 16px; }")
+                      .arg(theme.scheme.surface.name(QColor::HexArgb)));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 16);
     column->setSpacing(12);
