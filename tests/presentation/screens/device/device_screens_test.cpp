@@ -456,3 +456,19 @@ TEST_F(DeviceScreenTest, TheScannerNoticeNamesThePlatformAndOnlyLeaves)
 
 } // namespace
 } // namespace velmora::testing
+
+namespace velmora::testing {
+namespace {
+
+TEST_F(DeviceScreenTest, TheSettingsRowOfASignedInAccountOpensTheDeviceList)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    EXPECT_EQ(shown(host.get(), QStringLiteral("Trusted Devices")), nullptr) << "not for a guest";
+    publishAuth(signedIn(AuthStatus::authenticated, QStringLiteral("coach@example.test")));
+    click(QStringLiteral("Trusted Devices"));
+    EXPECT_EQ(location(), QStringLiteral("/devices"));
+    EXPECT_NE(dynamic_cast<DeviceManagementScreen*>(topPage()), nullptr);
+}
+
+} // namespace
+} // namespace velmora::testing
