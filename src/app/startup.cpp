@@ -47,6 +47,7 @@
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/device/device_routes.h"
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
@@ -418,6 +419,7 @@ int runApplication(int argc, char** argv)
             SettingsScreen::registerRoute();
             AuthScreen::registerRoute();
             HelpCentreScreen::registerRoute();
+            registerDeviceRoutes();
             StrategyEditorScreen::registerRoutes();
             StrategyBrowserScreen::registerRoute();
             RecentlyDeletedScreen::registerRoute();

@@ -5,6 +5,8 @@
 #include "core/text.h"
 
 #include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 namespace velmora {
 
@@ -34,6 +36,56 @@ DeviceIdService::DeviceIdService(std::shared_ptr<SecureStorage> storage, Options
         m_options.nowMilliseconds
             = [] { return floorDiv(DateTime::now().microsecondsSinceEpoch, 1000); };
     }
+    if (!m_options.machineDescription) {
+        m_options.machineDescription = &describeLocalMachine;
+    }
+}
+
+DeviceIdService::MachineDescription DeviceIdService::describeLocalMachine()
+{
+    return MachineDescription {
+        .name = QSysInfo::machineHostName(),
+        .model = QSysInfo::prettyProductName(),
+        .osVersion = firstThreeVersionNumbers(QSysInfo::kernelVersion()),
+    };
+}
+
+QString DeviceIdService::firstThreeVersionNumbers(const QString& kernelVersion)
+{
+    static const QRegularExpression numbers(
+        QStringLiteral("\\A(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch match = numbers.match(kernelVersion);
+    if (!match.hasMatch()) {
+        return kernelVersion;
+    }
+    QStringList parts;
+    for (int i = 1; i <= 3; ++i) {
+        if (!match.captured(i).isEmpty()) {
+            parts.append(match.captured(i));
+        }
+    }
+    return parts.join(u'.');
+}
+
+Task<DeviceInfo> DeviceIdService::getDeviceInfo()
+{
+    if (m_info) {
+        co_return *m_info;
+    }
+    Task<QString> identifying = getDeviceId();
+    const QString id = co_await identifying;
+    if (m_info) {
+        co_return *m_info;
+    }
+    const MachineDescription machine = m_options.machineDescription();
+    m_info = DeviceInfo {
+        .deviceId = id,
+        .deviceName = machine.name,
+        .deviceType = QString::fromLatin1(kDeviceType),
+        .deviceModel = machine.model,
+        .osVersion = machine.osVersion,
+    };
+    co_return *m_info;
 }
 
 std::optional<QString> DeviceIdService::readMachineId(const QString& path)
@@ -47,6 +99,9 @@ std::optional<QString> DeviceIdService::readMachineId(const QString& path)
 
 Task<QString> DeviceIdService::getDeviceId()
 {
+    if (m_info) {
+        co_return m_info->deviceId;
+    }
     if (m_deviceId) {
         co_return *m_deviceId;
     }

@@ -3,6 +3,8 @@
 #include "core/async/async_mutex.h"
 #include "core/async/task.h"
 
+#include "data/models/device_models.h"
+
 #include <QString>
 
 #include <functional>
@@ -19,6 +21,14 @@ class SecureStorage;
 class DeviceIdService {
 public:
     static constexpr const char* kStorageKey = "velmora_device_id";
+    // The platform text of this system's devices, as session registration writes it.
+    static constexpr const char* kDeviceType = "windows";
+
+    struct MachineDescription {
+        QString name;
+        QString model;
+        QString osVersion;
+    };
 
     struct Options {
         // The machine id: empty when the machine has none, nullopt when it cannot be read
@@ -26,6 +36,9 @@ public:
         std::function<std::optional<QString>()> machineId {};
         // Milliseconds since the epoch for a new id (the local clock by default).
         std::function<int64_t()> nowMilliseconds {};
+        // The machine's name, model and operating system version; throws when they cannot be
+        // read. The host name, the os-release pretty name and the kernel's version by default.
+        std::function<MachineDescription()> machineDescription {};
     };
 
     explicit DeviceIdService(std::shared_ptr<SecureStorage> storage);
@@ -37,6 +50,16 @@ public:
     // share one id.
     Task<QString> getDeviceId();
 
+    // This machine with its id, built once per instance; a description that cannot be read
+    // fails the call and caches nothing, so a later call tries again.
+    Task<DeviceInfo> getDeviceInfo();
+
+    // The local machine: host name, the os-release pretty name, and the kernel version's first
+    // three numbers joined by points.
+    static MachineDescription describeLocalMachine();
+    // "6.1.0-13-amd64" -> "6.1.0"; fewer numbers stay as they are.
+    static QString firstThreeVersionNumbers(const QString& kernelVersion);
+
     // The machine id file's first line, trimmed; nullopt when it cannot be read.
     static std::optional<QString> readMachineId(const QString& path);
 
@@ -46,6 +69,7 @@ private:
     std::shared_ptr<SecureStorage> m_storage;
     Options m_options;
     std::optional<QString> m_deviceId;
+    std::optional<DeviceInfo> m_info;
     AsyncMutex m_mutex;
 };
 

@@ -2,6 +2,10 @@
 
 #include "core/date_time.h"
 
+#include <nlohmann/json.hpp>
+
+#include <QVariantMap>
+
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -113,6 +117,45 @@ auto pathId(QString argument, QString parameter)
     return [argument, parameter](const RouteMatch& match, const RouteContext&) {
         return withPathId(argument, parameter, match);
     };
+}
+
+// The members of a JSON object as variants (texts, numbers, booleans; others as null).
+template<typename J> QVariantMap variantMapOf(const J& object)
+{
+    QVariantMap out;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const QString key = QString::fromStdString(it.key());
+        if (it->is_string())
+            out.insert(key, QString::fromStdString(it->template get<std::string>()));
+        else if (it->is_boolean())
+            out.insert(key, it->template get<bool>());
+        else if (it->is_number())
+            out.insert(key, it->template get<double>());
+        else
+            out.insert(key, QVariant());
+    }
+    return out;
+}
+
+// A navigation extra that is a map with text keys; none for any other value.
+QVariantMap extraMap(const std::any& extra)
+{
+    if (const auto* map = std::any_cast<QVariantMap>(&extra))
+        return *map;
+    if (const auto* json = std::any_cast<nlohmann::json>(&extra); json && json->is_object())
+        return variantMapOf(*json);
+    if (const auto* json = std::any_cast<nlohmann::ordered_json>(&extra); json && json->is_object())
+        return variantMapOf(*json);
+    return {};
+}
+
+Arguments deviceWaiting(const RouteMatch& match, const RouteContext& context)
+{
+    Arguments out = withPathId(QStringLiteral("requestId"), QStringLiteral("requestId"), match);
+    const QVariantMap extra = extraMap(context.extra);
+    if (!extra.isEmpty())
+        out.add(QStringLiteral("extra"), extra);
+    return out;
 }
 
 auto returnOnly()
@@ -359,8 +402,7 @@ std::vector<RouteDefinition> buildTable()
         screen("/devices", "device-management", none),
         screen("/devices/authorize", "device-authorize-qr", none),
         screen("/devices/scan", "device-scan-qr", none),
-        screen(
-            "/devices/waiting/:requestId", "device-auth-waiting", pathId("requestId", "requestId")),
+        screen("/devices/waiting/:requestId", "device-auth-waiting", deviceWaiting),
         screen("/team/create", "team-create", none),
         screen("/team/manage", "team-manage", none),
         screen("/team/invite", "team-invite", none),

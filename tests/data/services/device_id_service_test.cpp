@@ -1,6 +1,7 @@
 #include "data/services/device_id_service.h"
 
 #include "core/async_test_support.h"
+#include "core/platform_errors.h"
 #include "data/services/startup_test_support.h"
 
 #include <QTemporaryDir>
@@ -101,6 +102,58 @@ TEST_F(DeviceIdServiceTest, MachineIdFileIsTrimmedAndAMissingOneIsUnreadable)
     file.close();
     EXPECT_EQ(DeviceIdService::readMachineId(path), QStringLiteral("0123abcd"));
     EXPECT_EQ(DeviceIdService::readMachineId(dir.filePath(QStringLiteral("absent"))), std::nullopt);
+}
+
+TEST_F(DeviceIdServiceTest, DeviceInfoIsBuiltOnceAndAFailedReadCachesNothing)
+{
+    int described = 0;
+    bool fail = true;
+    DeviceIdService s(storage,
+        { .machineId = [] { return QStringLiteral("m"); },
+            .nowMilliseconds = [] { return int64_t(7); },
+            .machineDescription =
+                [&] {
+                    ++described;
+                    if (fail)
+                        throw StateError(QStringLiteral("no description"));
+                    return DeviceIdService::MachineDescription { QStringLiteral("desk"),
+                        QStringLiteral("Debian GNU/Linux 12"), QStringLiteral("6.1.0") };
+                } });
+    Task<DeviceInfo> failing = s.getDeviceInfo();
+    drainMicrotasks();
+    ASSERT_TRUE(failing.isReady());
+    EXPECT_TRUE(failing.hasError());
+    (void)failing.error();
+
+    fail = false;
+    Task<DeviceInfo> info = s.getDeviceInfo();
+    drainMicrotasks();
+    ASSERT_TRUE(info.isReady());
+    EXPECT_EQ(info.result(),
+        (DeviceInfo { .deviceId = QStringLiteral("device_m_7"),
+            .deviceName = QStringLiteral("desk"),
+            .deviceType = QStringLiteral("windows"),
+            .deviceModel = QStringLiteral("Debian GNU/Linux 12"),
+            .osVersion = QStringLiteral("6.1.0") }));
+    const int calls = storage->calls;
+    EXPECT_EQ(idOf(s), "device_m_7");
+    Task<DeviceInfo> again = s.getDeviceInfo();
+    drainMicrotasks();
+    EXPECT_EQ(again.result(), info.result());
+    EXPECT_EQ(storage->calls, calls) << "the cached description answers without the store";
+    EXPECT_EQ(described, 2);
+}
+
+TEST(DeviceIdVersions, TheKernelsFirstThreeNumbers)
+{
+    const struct {
+        const char* kernel;
+        const char* version;
+    } cases[] = { { "6.1.0-13-amd64", "6.1.0" }, { "5.15.133.1-microsoft-standard", "5.15.133" },
+        { "6.8", "6.8" }, { "unknown", "unknown" } };
+    for (const auto& c : cases)
+        EXPECT_EQ(DeviceIdService::firstThreeVersionNumbers(QString::fromLatin1(c.kernel)),
+            QString::fromLatin1(c.version));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "core/app_version.h"
 #include "data/providers/locale_preference_provider.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/screens/device/settings_devices_row.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_sections.h"
 #include "presentation/theme/theme_host.h"
@@ -186,6 +187,7 @@ void SettingsScreen::buildPage()
     list->addWidget(new SettingsAccountSection(held, *m_router, content));
     list->addWidget(new SettingsGeneralSection(held, *m_router, content));
     list->addWidget(new SettingsAppearanceSection(held, *m_router, content));
+    list->addWidget(new SettingsDevicesSection(held, *m_router, content));
     list->addWidget(new SettingsAboutSection(held, *m_router, *this, content));
     list->addStretch(1);
     // Centred and at most 600 wide; the layouts keep the rows' own heights inside the scroll.
