@@ -29,8 +29,8 @@ double span(double phase, double from, double to)
     return std::clamp((phase - from) / (to - from), 0.0, 1.0);
 }
 
-void fingertip(QPainter& painter, QPointF centre, double radius, const QColor& color,
-    double opacity = 1.0)
+void fingertip(
+    QPainter& painter, QPointF centre, double radius, const QColor& color, double opacity = 1.0)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(withOpacity(color, 0.25 * opacity));
@@ -171,7 +171,8 @@ void touchArcs(QPainter& p, QPointF tip, double radius, double width, const QCol
     QPen pen(color, width);
     pen.setCapStyle(Qt::RoundCap);
     p.setPen(pen);
-    p.drawArc(QRectF(tip.x() - radius, tip.y() - radius, radius * 2, radius * 2), 30 * 16, 120 * 16);
+    p.drawArc(
+        QRectF(tip.x() - radius, tip.y() - radius, radius * 2, radius * 2), 30 * 16, 120 * 16);
 }
 
 } // namespace
@@ -309,7 +310,8 @@ void GestureIndicator::paintIcon(
         break;
     }
     case GestureType::swipe: {
-        const QRectF hand(box.left() + side * 0.1, box.top() + side * 0.28, side * 0.72, side * 0.72);
+        const QRectF hand(
+            box.left() + side * 0.1, box.top() + side * 0.28, side * 0.72, side * 0.72);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawPath(handPath(hand));

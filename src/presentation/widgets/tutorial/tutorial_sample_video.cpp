@@ -24,7 +24,8 @@ const state::Provider<std::optional<QString>> sampleLessonProvider { state::Life
 
 // The open play's sport, as a narrow value so that edits of the play wake nobody.
 const state::Provider<std::optional<QString>> openPlayActivityProvider {
-    state::Lifetime::autoDispose, [](state::Ref& ref) -> std::optional<QString> {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::optional<QString> {
         const state::AsyncValue<std::shared_ptr<Json>> play = ref.watch(currentStrategyProvider);
         const auto& value = play.value();
         if (!value || !*value || !(*value)->is_object())
@@ -33,18 +34,27 @@ const state::Provider<std::optional<QString>> openPlayActivityProvider {
         if (entry == (*value)->end() || !entry->is_string())
             return std::nullopt;
         return toQString(entry->get<std::string>());
-    } };
+    }
+};
 
 } // namespace
 
+const state::StateProvider<std::shared_ptr<const std::vector<TutorialReferenceVideo>>>
+    tutorialReferenceClipsProvider { state::Lifetime::kept,
+        std::shared_ptr<const std::vector<TutorialReferenceVideo>>() };
+
 const state::Provider<std::optional<TutorialReferenceVideo>> tutorialSampleVideoProvider {
-    state::Lifetime::autoDispose, [](state::Ref& ref) -> std::optional<TutorialReferenceVideo> {
+    state::Lifetime::autoDispose,
+    [](state::Ref& ref) -> std::optional<TutorialReferenceVideo> {
         const std::optional<QString> lesson = ref.watch(sampleLessonProvider);
         const std::optional<QString> activityId = ref.watch(openPlayActivityProvider);
         if (!lesson)
             return std::nullopt;
         const QString language
             = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
+        const auto clips = ref.watch(tutorialReferenceClipsProvider);
+        if (clips)
+            return TutorialReferenceVideos::forActivity(activityId, language, *clips);
         return TutorialReferenceVideos::forActivity(activityId, language);
     }
 };

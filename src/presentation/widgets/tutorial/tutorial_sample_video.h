@@ -3,7 +3,9 @@
 #include "core/state/provider.h"
 #include "domain/video/tutorial_reference_videos.h"
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -11,6 +13,10 @@ namespace state {
 class ProviderContainer;
 class Ref;
 } // namespace state
+
+// The clips the sample is picked from; none means the built-in rows. Kept.
+extern const state::StateProvider<std::shared_ptr<const std::vector<TutorialReferenceVideo>>>
+    tutorialReferenceClipsProvider;
 
 // The reference clip the editor's video panel offers a play without a video: while the running
 // lesson is "customize_objects" (neither dismissed nor completed), the clip of the open play's
