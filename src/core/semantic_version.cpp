@@ -127,8 +127,9 @@ int compareVersions(const SemanticVersion& a, const SemanticVersion& b)
         if (c != 0)
             return c < 0 ? -1 : 1;
     }
-    return a.preRelease.size() == b.preRelease.size() ? 0
-                                                      : (a.preRelease.size() < b.preRelease.size() ? -1 : 1);
+    return a.preRelease.size() == b.preRelease.size()
+        ? 0
+        : (a.preRelease.size() < b.preRelease.size() ? -1 : 1);
 }
 
 } // namespace velmora

@@ -180,9 +180,9 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 QVBoxLayout* layout = column(w);
                 layout->addWidget(heading(QStringLiteral("Progress")));
                 auto* row = new QHBoxLayout;
-                for (const auto& [done, total] : { std::pair { 0, 0 }, std::pair { 0, 7 },
-                         std::pair { 1, 7 }, std::pair { 5, 7 }, std::pair { 7, 7 },
-                         std::pair { 9, 7 } })
+                for (const auto& [done, total] :
+                    { std::pair { 0, 0 }, std::pair { 0, 7 }, std::pair { 1, 7 },
+                        std::pair { 5, 7 }, std::pair { 7, 7 }, std::pair { 9, 7 } })
                     row->addWidget(new ProgressRing(done, total, QStringLiteral("Lessons")));
                 row->addStretch(1);
                 layout->addLayout(row);
@@ -232,13 +232,13 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 QVBoxLayout* layout = column(w);
                 layout->addWidget(heading(QStringLiteral("Home")));
                 Json announcement { { "id", "news-1" }, { "slug", "drills" },
-                    { "kind", "announcement" },
-                    { "title", { { "en", "New drill library" } } },
+                    { "kind", "announcement" }, { "title", { { "en", "New drill library" } } },
                     { "body",
                         { { "en",
                             "Forty new drills for warm-ups and small-sided games are "
                             "waiting under Discover." } } },
-                    { "cta_label", { { "en", "Open drills" } } }, { "cta_url", "/help?tab=library" } };
+                    { "cta_label", { { "en", "Open drills" } } },
+                    { "cta_url", "/help?tab=library" } };
                 layout->addWidget(
                     new AppMessageCard(r.container, AppMessage::fromJson(announcement), {}));
                 Json plain = announcement;
@@ -288,8 +288,8 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
             std::make_shared<AppMessageVoterId>(std::make_shared<testing::EntryStorage>())));
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)
-            ->complete(BoxOpener(engine,
-                folder + QStringLiteral("/lessons-") + QString::number(index++), nullptr));
+            ->complete(BoxOpener(
+                engine, folder + QStringLiteral("/lessons-") + QString::number(index++), nullptr));
         drainMicrotasks();
         auto controller = container.notifier(appMessagesControllerProvider);
         controller->fetchSilently().then([](const Task<void>& done) { (void)done.error(); });

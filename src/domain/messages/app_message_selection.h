@@ -50,7 +50,8 @@ struct AppMessageSelection {
 
 // The text for `locale` ("pt-BR"), else its language ("pt"), else English, trimmed; none when
 // each is missing or blank.
-std::optional<QString> pickLocalised(const std::optional<LocalisedTexts>& texts, const QString& locale);
+std::optional<QString> pickLocalised(
+    const std::optional<LocalisedTexts>& texts, const QString& locale);
 
 // Why `message` must not be shown now; none when it may be.
 std::optional<AppMessageRejection> appMessageRejection(const AppMessage& message,

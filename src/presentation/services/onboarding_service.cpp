@@ -41,7 +41,8 @@ UserRole otherRole(UserRole role)
 } // namespace
 
 const state::FutureProvider<std::shared_ptr<OnboardingService>> onboardingServiceProvider {
-    state::Lifetime::kept, [](state::Ref& ref) -> Task<std::shared_ptr<OnboardingService>> {
+    state::Lifetime::kept,
+    [](state::Ref& ref) -> Task<std::shared_ptr<OnboardingService>> {
         std::shared_ptr<StorageRepository> storage
             = co_await ref.watchFuture(storageRepositoryProvider);
         co_return std::make_shared<OnboardingService>(std::move(storage));
@@ -68,8 +69,8 @@ Task<bool> OnboardingService::hasCompletedTour(QString tour, UserRole role)
 
 Task<bool> OnboardingService::needsOnboarding(UserRole role)
 {
-    const std::optional<bool> done = co_await m_storage->metadata().getValue<bool>(
-        tourKey(role, QStringLiteral("completed")));
+    const std::optional<bool> done
+        = co_await m_storage->metadata().getValue<bool>(tourKey(role, QStringLiteral("completed")));
     co_return done != true;
 }
 

@@ -27,8 +27,8 @@ AppMessageContext context()
     return c;
 }
 
-std::optional<AppMessageRejection> rejection(const AppMessage& m, const AppMessageContext& c = context(),
-    std::optional<AppMessageMark> mark = std::nullopt)
+std::optional<AppMessageRejection> rejection(const AppMessage& m,
+    const AppMessageContext& c = context(), std::optional<AppMessageMark> mark = std::nullopt)
 {
     return appMessageRejection(m, c, mark, now);
 }
@@ -79,8 +79,9 @@ TEST(AppMessageSelection, VersionWindow)
     EXPECT_EQ(rejection(m, c), std::nullopt) << "an unparseable bound counts as none";
     m.minVersion = QStringLiteral("1.4.0");
     EXPECT_EQ(rejection(m, c), AppMessageRejection::version) << "no application version";
-    for (const auto& [version, shown] : { std::pair { "1.4.0", true }, std::pair { "1.4.0+12", true },
-             std::pair { "1.4.0-beta.1", false }, std::pair { "1.3.9", false } }) {
+    for (const auto& [version, shown] :
+        { std::pair { "1.4.0", true }, std::pair { "1.4.0+12", true },
+            std::pair { "1.4.0-beta.1", false }, std::pair { "1.3.9", false } }) {
         c.appVersion = tryParseVersion(QString::fromLatin1(version));
         EXPECT_EQ(!rejection(m, c), shown) << version;
     }
@@ -111,9 +112,9 @@ TEST(AppMessageSelection, DatesTextsAndPolls)
             list.push_back({ { QStringLiteral("en"), QString::number(i) } });
         return list;
     };
-    for (const auto& [count, reason] : { std::pair { 1, std::optional(R::missingText) },
-             std::pair { 2, std::optional<R>() }, std::pair { 6, std::optional<R>() },
-             std::pair { 7, std::optional(R::missingText) } }) {
+    for (const auto& [count, reason] :
+        { std::pair { 1, std::optional(R::missingText) }, std::pair { 2, std::optional<R>() },
+            std::pair { 6, std::optional<R>() }, std::pair { 7, std::optional(R::missingText) } }) {
         poll.options = options(count);
         EXPECT_EQ(rejection(poll), reason) << count << " options";
     }
@@ -135,7 +136,8 @@ TEST(AppMessageSelection, MarksByPolicy)
     EXPECT_EQ(rejection(m, context(), mark), std::nullopt) << "marks never hide 'always'";
 
     m.showPolicy = QStringLiteral("sometimes");
-    EXPECT_EQ(rejection(m, context(), mark), R::dismissed) << "an unknown policy is until_dismissed";
+    EXPECT_EQ(rejection(m, context(), mark), R::dismissed)
+        << "an unknown policy is until_dismissed";
     AppMessageMark snoozed;
     snoozed.snoozedUntilMs = now.millisecondsSinceEpoch() + 1;
     EXPECT_EQ(rejection(m, context(), snoozed), R::snoozed);
@@ -169,8 +171,8 @@ TEST(AppMessageSelection, PicksTheFirstNoticeAndCardInOrder)
     AppMessage dated = message("z");
     dated.createdAt = now;
     AppMessage undated = message("a");
-    EXPECT_EQ(selectAppMessages(context(), { undated, dated }, {}, now).card->id,
-        QStringLiteral("z"))
+    EXPECT_EQ(
+        selectAppMessages(context(), { undated, dated }, {}, now).card->id, QStringLiteral("z"))
         << "the one with a creation time wins";
     EXPECT_LT(compareAppMessages(message("a"), message("b")), 0);
 

@@ -268,8 +268,8 @@ QString AppMessage::toString() const
 
 std::size_t AppMessage::hash() const
 {
-    return qHashMulti(0, id, slug, kind, priority, showPolicy, snoozeDays, showResults,
-        body.size(), ctaUrl.value_or(QString()));
+    return qHashMulti(0, id, slug, kind, priority, showPolicy, snoozeDays, showResults, body.size(),
+        ctaUrl.value_or(QString()));
 }
 
 bool operator==(const AppMessage& a, const AppMessage& b)
@@ -291,8 +291,8 @@ bool operator==(const AppMessage& a, const AppMessage& b)
         && a.ctaUrl == b.ctaUrl && a.showResults == b.showResults && a.platforms == b.platforms
         && a.roles == b.roles && a.locales == b.locales && a.minVersion == b.minVersion
         && a.maxVersion == b.maxVersion && a.startsAt == b.startsAt && a.endsAt == b.endsAt
-        && a.priority == b.priority && a.showPolicy == b.showPolicy
-        && a.snoozeDays == b.snoozeDays && a.createdAt == b.createdAt;
+        && a.priority == b.priority && a.showPolicy == b.showPolicy && a.snoozeDays == b.snoozeDays
+        && a.createdAt == b.createdAt;
 }
 
 AppMessageKind kindOf(const AppMessage& message)

@@ -9,7 +9,8 @@
 namespace velmora {
 
 const state::Provider<std::shared_ptr<AppMessagesApi>> appMessagesApiProvider {
-    state::Lifetime::kept, [](state::Ref& ref) -> std::shared_ptr<AppMessagesApi> {
+    state::Lifetime::kept,
+    [](state::Ref& ref) -> std::shared_ptr<AppMessagesApi> {
         // Read at each call: the backend may be initialised after the first use.
         auto executor = [ref]() -> RequestExecutor* {
             try {
@@ -29,7 +30,8 @@ const state::Provider<std::shared_ptr<AppMessagesApi>> appMessagesApiProvider {
 };
 
 const state::Provider<std::shared_ptr<AppMessageVoterId>> appMessageVoterIdProvider {
-    state::Lifetime::kept, [](state::Ref& ref) {
+    state::Lifetime::kept,
+    [](state::Ref& ref) {
         std::shared_ptr<SecureStorage> storage;
         try {
             storage = ref.read(secureStorageProvider);

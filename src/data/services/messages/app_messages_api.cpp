@@ -6,8 +6,8 @@
 #include "core/ids.h"
 #include "core/json.h"
 #include "core/network/retry/retry_policy.h"
-#include "core/platform_errors.h"
 #include "core/platform/secure_storage.h"
+#include "core/platform_errors.h"
 #include "data/network/executor/request_executor.h"
 #include "data/services/backend/backend_client.h"
 

@@ -52,7 +52,8 @@ struct AnswerRefused {
 struct AnswerUnavailable {
     friend bool operator==(const AnswerUnavailable&, const AnswerUnavailable&) = default;
 };
-using AnswerResult = std::variant<AnswerRecorded, AnswerRateLimited, AnswerRefused, AnswerUnavailable>;
+using AnswerResult
+    = std::variant<AnswerRecorded, AnswerRateLimited, AnswerRefused, AnswerUnavailable>;
 
 // How a failed call counts.
 enum class AppMessagesFailure { missingRpc, refused, transport };
@@ -69,8 +70,9 @@ class AppMessagesApi {
 public:
     virtual ~AppMessagesApi() = default;
     virtual Task<FeedResult> fetch() = 0;
-    virtual Task<AnswerResult> answer(QString messageId, int64_t option, QString platform,
-        QString voterId) = 0;
+    virtual Task<AnswerResult> answer(
+        QString messageId, int64_t option, QString platform, QString voterId)
+        = 0;
 };
 
 // Through the backend client, under the request executor when there is one (one attempt, 8 s,
@@ -101,8 +103,8 @@ class AppMessageVoterId {
 public:
     static constexpr const char* kStorageKey = "velmora_message_voter_id";
 
-    explicit AppMessageVoterId(std::shared_ptr<SecureStorage> storage,
-        std::function<QString()> mint = {});
+    explicit AppMessageVoterId(
+        std::shared_ptr<SecureStorage> storage, std::function<QString()> mint = {});
 
     Task<QString> get();
     bool available() const { return m_available; }

@@ -80,8 +80,7 @@ std::optional<AppMessage> pick(state::Ref& ref, bool firstRun, bool card)
         ref.watch(localePreferenceProvider);
     } catch (...) {
     }
-    const AppMessageSelection pair
-        = ref.notifier(appMessagesControllerProvider)->visible(firstRun);
+    const AppMessageSelection pair = ref.notifier(appMessagesControllerProvider)->visible(firstRun);
     return card ? pair.card : pair.notice;
 }
 
@@ -138,8 +137,8 @@ Task<void> AppMessagesController::restore()
         const std::shared_ptr<AppMessageVoterId> voter = r.read(appMessageVoterIdProvider);
         co_await voter->get();
         const bool pollsAllowed = voter->available();
-        const AppMessageMarks marks
-            = decodeStoredMarks((co_await metadata->getValue<QString>(marksKey)).value_or(QString()));
+        const AppMessageMarks marks = decodeStoredMarks(
+            (co_await metadata->getValue<QString>(marksKey)).value_or(QString()));
         std::optional<StoredFeed> stored
             = decodeStoredFeed((co_await metadata->getValue<QString>(feedKey)).value_or(QString()));
         if (stored && stored->source != sourceText()) {
@@ -365,8 +364,9 @@ Task<bool> AppMessagesController::dismiss(AppMessage message)
         co_return true;
     if (message.snoozeDays > 0 && mark.snoozeCount <= 1) {
         setMark(message.id,
-            mark.copyWith({ .snoozedUntilMs = std::optional<int64_t>(now + message.snoozeDays * kDayMs),
-                .snoozeCount = mark.snoozeCount + 1 }));
+            mark.copyWith(
+                { .snoozedUntilMs = std::optional<int64_t>(now + message.snoozeDays * kDayMs),
+                    .snoozeCount = mark.snoozeCount + 1 }));
         co_return true;
     }
     setMark(message.id, mark.copyWith({ .dismissedAtMs = std::optional<int64_t>(now) }));
@@ -401,8 +401,8 @@ Task<AnswerResult> AppMessagesController::answer(AppMessage message, int64_t opt
             mark.copyWith({ .answeredAtMs = std::optional<int64_t>(deviceNowMs()),
                 .option = std::optional<int64_t>(recorded->option) }));
         AppMessagesState next = state();
-        next.tallies.set(
-            message.id, AppMessageTally { recorded->counts, recorded->suppressed, recorded->total });
+        next.tallies.set(message.id,
+            AppMessageTally { recorded->counts, recorded->suppressed, recorded->total });
         setState(std::move(next));
     }
     co_return result;

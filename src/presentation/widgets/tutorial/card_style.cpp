@@ -43,9 +43,8 @@ QString filledButtonSheet(const QColor& background, const QColor& text, int radi
     return QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
                           "border-radius: %3px; padding: 8px 18px; font-weight: 600; }"
                           "QPushButton:disabled { background: %4; color: %5; }")
-        .arg(background.name(QColor::HexArgb), text.name(QColor::HexArgb),
-            QString::number(radius), faded(background, 0.35).name(QColor::HexArgb),
-            faded(text, 0.6).name(QColor::HexArgb));
+        .arg(background.name(QColor::HexArgb), text.name(QColor::HexArgb), QString::number(radius),
+            faded(background, 0.35).name(QColor::HexArgb), faded(text, 0.6).name(QColor::HexArgb));
 }
 
 QString textButtonSheet(const QColor& text)

@@ -152,8 +152,8 @@ QString IKnowThisLink::labelFor(int completed)
 Task<void> dismissTutorialsWithUndo(
     QWidget* context, std::function<Task<void>()> restore, std::function<Task<void>()> hide)
 {
-    Task<bool> answer = showUndoSnackBar(
-        context, editorText("home.learn.hidden"), editorText("general.undo"));
+    Task<bool> answer
+        = showUndoSnackBar(context, editorText("home.learn.hidden"), editorText("general.undo"));
     if (hide)
         co_await hide();
     const bool stands = co_await answer;

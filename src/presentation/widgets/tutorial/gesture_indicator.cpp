@@ -280,9 +280,11 @@ void GestureIndicator::paintIcon(
         painter.translate(square.center().x() * 2.0, 0);
         painter.scale(-1, 1);
     }
-    const double side = std::min(square.width(), square.height()) * 0.6;
+    const double full = std::min(square.width(), square.height()) * 0.6;
+    const double stroke = std::max(1.5, full * 0.08);
+    // The strokes stay inside the icon's square.
+    const double side = full - 2 * stroke;
     const QRectF box(square.center().x() - side / 2, square.center().y() - side / 2, side, side);
-    const double stroke = std::max(1.5, side * 0.08);
     QPen pen(color, stroke);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);

@@ -36,8 +36,8 @@ void ProgressRingPainter::paint(QPainter& painter, double side) const
     painter.restore();
 }
 
-ProgressRing::ProgressRing(int completed, int total, QString semanticLabel, int size,
-    double strokeWidth, QWidget* parent)
+ProgressRing::ProgressRing(
+    int completed, int total, QString semanticLabel, int size, double strokeWidth, QWidget* parent)
     : QWidget(parent)
     , m_completed(completed)
     , m_total(total)

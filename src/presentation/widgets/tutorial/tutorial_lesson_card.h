@@ -20,8 +20,8 @@ class TutorialLessonCard : public QWidget {
 public:
     static constexpr Scheduler::Milliseconds kUnfoldDuration { 200 };
 
-    TutorialLessonCard(QString tutorialId, bool completed, std::function<void()> onTap,
-        QWidget* parent = nullptr);
+    TutorialLessonCard(
+        QString tutorialId, bool completed, std::function<void()> onTap, QWidget* parent = nullptr);
     ~TutorialLessonCard() override;
 
     bool isExpanded() const { return m_expanded; }

@@ -102,7 +102,8 @@ TEST(AppMessageRecords, KindAndPolicyNamesMatchExactly)
 TEST(AppMessageRecords, MarksReadDefaultsAndWriteAllSevenKeys)
 {
     const AppMessageMark mark = AppMessageMark::fromJson(Json { { "shown", 3 } });
-    EXPECT_EQ(mark, (AppMessageMark { 3, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0 }));
+    EXPECT_EQ(
+        mark, (AppMessageMark { 3, std::nullopt, std::nullopt, std::nullopt, std::nullopt, 0, 0 }));
     const Json written = mark.toJson();
     EXPECT_EQ(written.size(), 7u);
     EXPECT_TRUE(written["dismissed_at_ms"].is_null());

@@ -50,9 +50,10 @@ TEST_F(AppMessagesApiTest, FetchesTheSeededFeedAndAnswersUntilRateLimited)
     EXPECT_NE(std::find(ids.begin(), ids.end(), QStringLiteral("poll-b")), ids.end());
     EXPECT_TRUE(loaded->raw->contains("messages"));
 
-    const QString voter = QStringLiteral("voter-") + QString::number(QCoreApplication::applicationPid());
-    const AnswerResult first = wait(messages.answer(
-        QStringLiteral("poll-b"), 2, QStringLiteral("windows"), voter));
+    const QString voter
+        = QStringLiteral("voter-") + QString::number(QCoreApplication::applicationPid());
+    const AnswerResult first
+        = wait(messages.answer(QStringLiteral("poll-b"), 2, QStringLiteral("windows"), voter));
     const auto* recorded = std::get_if<AnswerRecorded>(&first);
     ASSERT_NE(recorded, nullptr);
     EXPECT_EQ(recorded->option, 2);
@@ -60,8 +61,8 @@ TEST_F(AppMessagesApiTest, FetchesTheSeededFeedAndAnswersUntilRateLimited)
     EXPECT_EQ(recorded->total, 1);
     EXPECT_FALSE(recorded->suppressed);
     for (int i = 1; i < 10; ++i)
-        EXPECT_TRUE(std::holds_alternative<AnswerRecorded>(wait(messages.answer(
-            QStringLiteral("poll-b"), i % 3, QStringLiteral("windows"), voter))))
+        EXPECT_TRUE(std::holds_alternative<AnswerRecorded>(wait(
+            messages.answer(QStringLiteral("poll-b"), i % 3, QStringLiteral("windows"), voter))))
             << i;
     EXPECT_TRUE(std::holds_alternative<AnswerRateLimited>(
         wait(messages.answer(QStringLiteral("poll-b"), 0, QStringLiteral("windows"), voter))))
@@ -88,8 +89,8 @@ TEST_F(AppMessagesApiTest, BackendErrorsBecomeResults)
     };
     SupabaseAppMessagesApi messages = api();
     for (const Row& row : rows) {
-        fault(Json { { "kind", "status" }, { "status", row.status }, { "path_prefix", "/rest/v1/rpc/" },
-            { "count", 2 },
+        fault(Json { { "kind", "status" }, { "status", row.status },
+            { "path_prefix", "/rest/v1/rpc/" }, { "count", 2 },
             { "body", Json { { "code", row.code }, { "message", "injected" } }.dump() } });
         const FeedResult feed = wait(messages.fetch());
         EXPECT_EQ(std::holds_alternative<FeedMissingRpc>(feed), row.feedMissing) << row.code;
@@ -109,8 +110,8 @@ TEST(AppMessagesClassification, BudgetOverrunsAndRepliesOfTheWrongShape)
 {
     const auto missing = std::make_exception_ptr(
         BackendQueryError(QStringLiteral("no function"), QStringLiteral("PGRST202")));
-    EXPECT_EQ(classifyAppMessagesFailure(std::make_exception_ptr(
-                  RequestBudgetExceeded(QStringLiteral("messages.fetch"), std::chrono::milliseconds(15000), missing))),
+    EXPECT_EQ(classifyAppMessagesFailure(std::make_exception_ptr(RequestBudgetExceeded(
+                  QStringLiteral("messages.fetch"), std::chrono::milliseconds(15000), missing))),
         AppMessagesFailure::missingRpc);
     EXPECT_EQ(classifyAppMessagesFailure(std::make_exception_ptr(std::runtime_error("socket"))),
         AppMessagesFailure::transport);
@@ -120,7 +121,8 @@ TEST(AppMessagesClassification, BudgetOverrunsAndRepliesOfTheWrongShape)
     ASSERT_TRUE(std::holds_alternative<AnswerRecorded>(mixed));
     EXPECT_EQ(std::get<AnswerRecorded>(mixed),
         (AnswerRecorded { 1, 8, std::vector<int64_t> { 3, 0, 5 }, false }));
-    EXPECT_EQ(std::get<AnswerRecorded>(parseAnswerReply(Json::parse(R"({"ok": true, "option": 2})"))),
+    EXPECT_EQ(
+        std::get<AnswerRecorded>(parseAnswerReply(Json::parse(R"({"ok": true, "option": 2})"))),
         (AnswerRecorded { 2, std::nullopt, std::nullopt, false }));
     EXPECT_TRUE(std::holds_alternative<AnswerRefused>(
         parseAnswerReply(Json::parse(R"({"ok": true, "option": "1"})"))));

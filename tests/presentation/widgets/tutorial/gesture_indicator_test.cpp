@@ -69,6 +69,7 @@ TEST(GestureIndicator, EachCueMovesOverItsLoopOnTheVirtualClock)
             scheduler.advance(std::chrono::milliseconds(GestureIndicator::kLoopDuration / 4));
             frames.push_back(indicator.grab().toImage());
         }
+        scheduler.advance(std::chrono::milliseconds(100));
         EXPECT_GT(indicator.phase(), 0.0) << tutorial::toString(gesture).toStdString();
         int changes = 0;
         for (std::size_t i = 1; i < frames.size(); ++i)
@@ -87,8 +88,8 @@ TEST(GestureIndicator, FlipMirrorsTheCue)
         EXPECT_LT(differingNearby(plain.mirrored(true, false), flipped), 20)
             << tutorial::toString(gesture).toStdString();
     }
-    EXPECT_GT(differing(cueAt(GestureType::drag, 0.4, false), cueAt(GestureType::drag, 0.4, true)),
-        40)
+    EXPECT_GT(
+        differing(cueAt(GestureType::drag, 0.4, false), cueAt(GestureType::drag, 0.4, true)), 40)
         << "a drag is not symmetric, so the mirror shows";
 }
 

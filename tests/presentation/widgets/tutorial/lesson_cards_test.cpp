@@ -45,8 +45,8 @@ protected:
         const QPointF at(widget->width() / 2.0, widget->height() / 3.0);
         QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::LeftButton,
             Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(widget, &press);
         QApplication::sendEvent(widget, &release);
         drainMicrotasks();
@@ -112,8 +112,9 @@ TEST_F(LessonCardsTest, CoachCardTextsFollowTheCount)
              Row { 1, "LESSON 2 OF 7", "Continue", "Skip the remaining lessons" } }) {
         int opened = 0;
         int dismissed = 0;
-        auto* card = new CoachTutorialCard(QStringLiteral("Create Your First Strategy"), 0xE148,
-            row.completed, 7, [&] { ++opened; }, [&] { ++dismissed; }, &window);
+        auto* card = new CoachTutorialCard(
+            QStringLiteral("Create Your First Strategy"), 0xE148, row.completed, 7,
+            [&] { ++opened; }, [&] { ++dismissed; }, &window);
         card->resize(360, 160);
         card->show();
         EXPECT_EQ(card->eyebrowText(), QString::fromLatin1(row.eyebrow));
@@ -149,7 +150,8 @@ TEST_F(LessonCardsTest, LessonCardsShowTheirInfoAndUnfoldTheirLearns)
     EXPECT_TRUE(unknown.duration.isEmpty() && unknown.learns.isEmpty());
 
     int taps = 0;
-    auto* card = new TutorialLessonCard(QStringLiteral("create_first"), true, [&] { ++taps; }, &window);
+    auto* card = new TutorialLessonCard(
+        QStringLiteral("create_first"), true, [&] { ++taps; }, &window);
     card->resize(560, card->sizeHint().height());
     card->show();
     EXPECT_EQ(card->objectName(), QStringLiteral("lesson_create_first"));

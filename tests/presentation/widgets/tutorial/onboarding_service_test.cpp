@@ -74,8 +74,8 @@ TEST_F(OnboardingServiceTest, TheSharedBrowserTourCompletesOnlyTheRoleThatRanIt)
 
 TEST_F(OnboardingServiceTest, ResetsRemoveExactlyTheirKeys)
 {
-    const char* const names[] = { "completed", "welcome", "browser", "field_editor",
-        "lateral_menu", "timeline", "share", "import" };
+    const char* const names[] = { "completed", "welcome", "browser", "field_editor", "lateral_menu",
+        "timeline", "share", "import" };
     for (const char* role : { "coach", "player" })
         for (const char* name : names)
             put(QStringLiteral("onboarding_%1_%2").arg(QLatin1String(role), QLatin1String(name)),
@@ -88,8 +88,8 @@ TEST_F(OnboardingServiceTest, ResetsRemoveExactlyTheirKeys)
 
     await(service().resetTutorials(UserRole::coach));
     for (const QString& id : tutorialIdsForRole(false))
-        EXPECT_EQ(stored(QStringLiteral("tutorial_") + id + QStringLiteral("_completed")),
-            std::nullopt)
+        EXPECT_EQ(
+            stored(QStringLiteral("tutorial_") + id + QStringLiteral("_completed")), std::nullopt)
             << id.toStdString();
     for (const QString& id : tutorialIdsForRole(true))
         EXPECT_EQ(stored(QStringLiteral("tutorial_") + id + QStringLiteral("_completed")), true)
@@ -102,10 +102,10 @@ TEST_F(OnboardingServiceTest, ResetsRemoveExactlyTheirKeys)
                                  .arg(QLatin1String(role), QLatin1String(name))),
                 std::nullopt)
                 << role << " " << name;
-    EXPECT_EQ(await(metadata().getValue<QString>(QStringLiteral("onboarding_version"))),
-        std::nullopt);
-    EXPECT_EQ(await(metadata().getValue<QString>(QStringLiteral("onboarding_last_shown"))),
-        std::nullopt);
+    EXPECT_EQ(
+        await(metadata().getValue<QString>(QStringLiteral("onboarding_version"))), std::nullopt);
+    EXPECT_EQ(
+        await(metadata().getValue<QString>(QStringLiteral("onboarding_last_shown"))), std::nullopt);
     EXPECT_EQ(stored(QStringLiteral("onboarding_coach_other")), true) << "not one of its names";
 }
 

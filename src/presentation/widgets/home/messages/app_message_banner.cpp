@@ -82,10 +82,11 @@ AppMessageNotice::AppMessageNotice(state::ProviderContainer& container, AppMessa
         m_close->setToolTip(editorText("general.dismiss"));
         m_close->setAccessibleName(editorText("general.dismiss"));
         m_close->setFixedSize(28, 28);
-        m_close->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
-                                              "border-radius: 14px; }"
-                                              "QPushButton:hover { background: %1; }")
-                                   .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
+        m_close->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; "
+                           "border-radius: 14px; }"
+                           "QPushButton:hover { background: %1; }")
+                .arg(faded(onSurface, 0.08).name(QColor::HexArgb)));
         auto* x = new IconLabel(closeGlyph, 16, m_close);
         x->setColor(faded(onSurface, 0.7));
         x->move(6, 6);
@@ -116,7 +117,8 @@ Task<void> AppMessageNotice::dismiss()
         = co_await m_container.notifier(appMessagesControllerProvider)->dismiss(message);
     sendAnalytics(report,
         analytics::AppMessageDismissed(message.slug, AppMessageKinds::nameOf(kindOf(message)),
-            QStringLiteral("banner"), snoozed ? QStringLiteral("snoozed") : QStringLiteral("dismissed")));
+            QStringLiteral("banner"),
+            snoozed ? QStringLiteral("snoozed") : QStringLiteral("dismissed")));
 }
 
 void AppMessageNotice::paintEvent(QPaintEvent*)
@@ -126,8 +128,8 @@ void AppMessageNotice::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(faded(theme.scheme.outline, 0.35), 1));
     painter.setBrush(theme.scheme.surface);
-    painter.drawRoundedRect(QRectF(rect().marginsRemoved(m_margins)).adjusted(0.5, 0.5, -0.5, -0.5),
-        8, 8);
+    painter.drawRoundedRect(
+        QRectF(rect().marginsRemoved(m_margins)).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
 }
 
 void AppMessageNotice::mousePressEvent(QMouseEvent* event)
@@ -138,7 +140,8 @@ void AppMessageNotice::mousePressEvent(QMouseEvent* event)
 void AppMessageNotice::mouseReleaseEvent(QMouseEvent* event)
 {
     event->accept();
-    if (event->button() == Qt::LeftButton && !trimText(m_message.ctaUrl.value_or(QString())).isEmpty()
+    if (event->button() == Qt::LeftButton
+        && !trimText(m_message.ctaUrl.value_or(QString())).isEmpty()
         && rect().marginsRemoved(m_margins).contains(event->position().toPoint()))
         openAppMessageCta(m_message, m_targets, m_report);
 }
@@ -172,9 +175,9 @@ void AppMessageBanner::rebuild()
     if (id == m_shownId)
         return;
     m_shownId = id;
-    m_slot->setChild(notice ? new AppMessageNotice(container(), *notice, m_margins, m_targets,
-                                  m_report)
-                            : nullptr);
+    m_slot->setChild(notice
+            ? new AppMessageNotice(container(), *notice, m_margins, m_targets, m_report)
+            : nullptr);
 }
 
 } // namespace velmora

@@ -60,7 +60,8 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
     icon->setColor(theme.accent());
     header->addWidget(icon, 0, Qt::AlignVCenter);
     QLabel* eyebrow = plainLabel(inner, QStringLiteral("app-message-card-eyebrow"), false);
-    eyebrow->setText(editorText(poll ? "appMessages.pollEyebrow" : "appMessages.eyebrow").toUpper());
+    eyebrow->setText(
+        editorText(poll ? "appMessages.pollEyebrow" : "appMessages.eyebrow").toUpper());
     QFont eyebrowFont = texts.labelSmall.font();
     eyebrowFont.setWeight(QFont::Bold);
     eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
@@ -108,7 +109,8 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
         auto* actions = new QHBoxLayout;
         actions->addStretch(1);
         const bool hasCta = !trimText(m_message.ctaUrl.value_or(QString())).isEmpty();
-        const std::optional<QString> label = pickLocalised(m_message.ctaLabel, appMessageLanguage());
+        const std::optional<QString> label
+            = pickLocalised(m_message.ctaLabel, appMessageLanguage());
         QPushButton* button = nullptr;
         if (hasCta && label) {
             button = keyedButton(inner, QStringLiteral("app-message-card-cta"),
@@ -129,9 +131,9 @@ AppMessageCard::AppMessageCard(state::ProviderContainer& container, AppMessage m
 
     state::ProviderContainer* c = &this->container();
     const AppMessage shownMessage = m_message;
-    outer->addWidget(new TrackOnShow(analytics::AppMessageShown(m_message.slug,
-                                         AppMessageKinds::nameOf(kindOf(m_message)),
-                                         QStringLiteral("card")),
+    outer->addWidget(new TrackOnShow(
+        analytics::AppMessageShown(
+            m_message.slug, AppMessageKinds::nameOf(kindOf(m_message)), QStringLiteral("card")),
         inner, m_message.id,
         [c, shownMessage] {
             ignore(c->notifier(appMessagesControllerProvider)->markShown(shownMessage));
@@ -159,7 +161,8 @@ void AppMessageCard::rebuild()
     QStringList options;
     for (const LocalisedTexts& option : m_message.options.value_or(std::vector<LocalisedTexts> {}))
         options.push_back(pickLocalised(option, appMessageLanguage()).value_or(QString()));
-    m_poll = new AppMessagePoll(options, mark ? mark->option : std::nullopt, tally,
+    m_poll = new AppMessagePoll(
+        options, mark ? mark->option : std::nullopt, tally,
         [this](int64_t option) { return vote(option); }, m_pollSlot);
     m_pollSlot->layout()->addWidget(m_poll);
 }
@@ -167,8 +170,8 @@ void AppMessageCard::rebuild()
 QString AppMessageCard::dismissalText() const
 {
     const int64_t snoozes = m_mark ? m_mark->snoozeCount : 0;
-    return editorText(m_message.snoozeDays < 1 || snoozes >= 2 ? "appMessages.dismissed"
-                                                               : "appMessages.snoozed");
+    return editorText(
+        m_message.snoozeDays < 1 || snoozes >= 2 ? "appMessages.dismissed" : "appMessages.snoozed");
 }
 
 Task<void> AppMessageCard::dismiss()
@@ -182,7 +185,8 @@ Task<void> AppMessageCard::dismiss()
     const bool snoozed = co_await controller->dismiss(message);
     sendAnalytics(report,
         analytics::AppMessageDismissed(message.slug, AppMessageKinds::nameOf(kindOf(message)),
-            QStringLiteral("card"), snoozed ? QStringLiteral("snoozed") : QStringLiteral("dismissed")));
+            QStringLiteral("card"),
+            snoozed ? QStringLiteral("snoozed") : QStringLiteral("dismissed")));
     const bool stands = co_await answer;
     if (!stands)
         co_await controller->restore(message, before);

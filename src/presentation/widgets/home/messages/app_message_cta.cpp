@@ -14,12 +14,12 @@ namespace velmora {
 namespace {
 
 // The top-level prefixes the router's global redirect knows.
-constexpr std::array<const char*, 30> knownPrefixes = { "/init", "/activity-selection",
-    "/deeplink-import", "/", "/coach", "/player", "/main-menu", "/strategy-editor",
-    "/strategy-browser", "/template-gallery", "/settings", "/help", "/help-centre", "/auth",
-    "/community", "/quick-reaction", "/shares", "/s", "/c", "/u", "/team", "/join",
-    "/training-plans", "/planner", "/study", "/exercises", "/devices", "/achievements",
-    "/leaderboard", "/recently-deleted" };
+constexpr std::array<const char*, 30> knownPrefixes
+    = { "/init", "/activity-selection", "/deeplink-import", "/", "/coach", "/player", "/main-menu",
+          "/strategy-editor", "/strategy-browser", "/template-gallery", "/settings", "/help",
+          "/help-centre", "/auth", "/community", "/quick-reaction", "/shares", "/s", "/c", "/u",
+          "/team", "/join", "/training-plans", "/planner", "/study", "/exercises", "/devices",
+          "/achievements", "/leaderboard", "/recently-deleted" };
 
 } // namespace
 

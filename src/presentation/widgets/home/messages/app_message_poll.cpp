@@ -65,8 +65,9 @@ private:
 QString rowSheet(bool selected)
 {
     const AppTheme& theme = currentTheme();
-    return QStringLiteral("QPushButton { text-align: left; padding: 8px 10px 8px 36px; border: none; "
-                          "border-radius: 8px; background: %1; color: %2; }")
+    return QStringLiteral(
+        "QPushButton { text-align: left; padding: 8px 10px 8px 36px; border: none; "
+        "border-radius: 8px; background: %1; color: %2; }")
         .arg(selected ? faded(theme.accent(), 0.14).name(QColor::HexArgb)
                       : QStringLiteral("transparent"),
             theme.scheme.onSurface.name(QColor::HexArgb));
@@ -121,8 +122,8 @@ void AppMessagePoll::buildChoices()
         QStringLiteral("color: %1;").arg(theme.scheme.error.name(QColor::HexArgb)));
     m_error->hide();
     m_layout->addWidget(m_error);
-    m_voteButton = keyedButton(this, QStringLiteral("app-message-poll-vote"),
-        editorText("appMessages.vote"));
+    m_voteButton = keyedButton(
+        this, QStringLiteral("app-message-poll-vote"), editorText("appMessages.vote"));
     m_voteButton->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary));
     QObject::connect(m_voteButton, &QPushButton::clicked, this,
         [this] { vote().then([](const Task<void>& done) { (void)done.error(); }); });
@@ -227,14 +228,14 @@ void AppMessagePoll::buildResults()
         line->addWidget(text, 1);
         line->addWidget(percent);
         m_layout->addLayout(line);
-        auto* track = new ResultTrack(fractionFor(*m_tally, i),
-            mine ? theme.accent() : theme.scheme.outline, this);
+        auto* track = new ResultTrack(
+            fractionFor(*m_tally, i), mine ? theme.accent() : theme.scheme.outline, this);
         track->setObjectName(QStringLiteral("app-message-poll-bar-") + QString::number(i));
         m_layout->addWidget(track);
     }
     QLabel* votes = plainLabel(this, QStringLiteral("app-message-poll-votes"), false);
-    votes->setText(
-        editorText("appMessages.votes", { { "count", QString::number(m_tally->total.value_or(0)) } }));
+    votes->setText(editorText(
+        "appMessages.votes", { { "count", QString::number(m_tally->total.value_or(0)) } }));
     votes->setStyleSheet(
         QStringLiteral("color: %1;").arg(faded(onSurface, 0.65).name(QColor::HexArgb)));
     m_layout->addWidget(votes, 0, Qt::AlignRight);

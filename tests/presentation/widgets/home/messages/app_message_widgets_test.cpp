@@ -53,11 +53,12 @@ TEST(AppMessageCta, TargetsMustBeKnownPathsOrHttpsAddresses)
 {
     for (const char* known : { "/team/manage?tab=members", "/coach", "/", "/help?tab=tutorial" })
         EXPECT_TRUE(isKnownAppPath(QString::fromLatin1(known))) << known;
-    for (const char* unknown : { "/nowhere", "team", "https://velmora.app/coach", "//evil.example/x" })
+    for (const char* unknown :
+        { "/nowhere", "team", "https://velmora.app/coach", "//evil.example/x" })
         EXPECT_FALSE(isKnownAppPath(QString::fromLatin1(unknown))) << unknown;
     EXPECT_TRUE(httpsUriOf(QStringLiteral("https://velmora.app/news")));
-    for (const char* bad : { "http://velmora.app/news", "https:///path", "javascript:alert(1)",
-             "velmora://open" })
+    for (const char* bad :
+        { "http://velmora.app/news", "https:///path", "javascript:alert(1)", "velmora://open" })
         EXPECT_FALSE(httpsUriOf(QString::fromLatin1(bad))) << bad;
 
     RecordedEvents events;
@@ -67,8 +68,8 @@ TEST(AppMessageCta, TargetsMustBeKnownPathsOrHttpsAddresses)
                                             return true;
                                         } };
     AppMessage message = AppMessage::fromJson(messageJson("a"));
-    for (const char* target : { " https://velmora.app/news ", "http://velmora.app/news",
-             "/nowhere", "/team/manage?x=1" }) {
+    for (const char* target : { " https://velmora.app/news ", "http://velmora.app/news", "/nowhere",
+             "/team/manage?x=1" }) {
         message.ctaUrl = QString::fromLatin1(target);
         openAppMessageCta(message, targets);
     }
@@ -82,14 +83,15 @@ TEST(AppMessageCta, TargetsMustBeKnownPathsOrHttpsAddresses)
 TEST_F(AppMessageWidgetsTest, PollResultsAndCaptions)
 {
     const QStringList options { QStringLiteral("Left"), QStringLiteral("Right") };
-    AppMessagePoll counted(options, 1, AppMessageTally { std::vector<int64_t> { 1, 3 }, false, 4 },
-        {}, &window);
+    AppMessagePoll counted(
+        options, 1, AppMessageTally { std::vector<int64_t> { 1, 3 }, false, 4 }, {}, &window);
     EXPECT_EQ(texts(&counted, "app-message-poll-percent"), (QStringList { "25 %", "75 %" }));
     EXPECT_EQ(texts(&counted, "app-message-poll-votes"), (QStringList { "4 votes" }));
     EXPECT_EQ(texts(&counted, "app-message-poll-caption"),
         (QStringList { "Thanks! Here is what everyone picked" }));
 
-    AppMessagePoll held(options, 0, AppMessageTally { std::nullopt, true, std::nullopt }, {}, &window);
+    AppMessagePoll held(
+        options, 0, AppMessageTally { std::nullopt, true, std::nullopt }, {}, &window);
     EXPECT_EQ(texts(&held, "app-message-poll-caption"),
         (QStringList { "Results appear once a few more people have answered" }));
     EXPECT_EQ(texts(&held, "app-message-poll-chosen"), (QStringList { "Left" }));
@@ -102,8 +104,8 @@ TEST_F(AppMessageWidgetsTest, PollResultsAndCaptions)
 TEST_F(AppMessageWidgetsTest, AFailedVoteKeepsTheChoiceAndSaysSo)
 {
     int votes = 0;
-    AppMessagePoll poll({ QStringLiteral("Left"), QStringLiteral("Right") }, std::nullopt,
-        std::nullopt,
+    AppMessagePoll poll(
+        { QStringLiteral("Left"), QStringLiteral("Right") }, std::nullopt, std::nullopt,
         [&](int64_t) {
             ++votes;
             return Task<AnswerResult>::ready(AnswerRateLimited {});
@@ -201,7 +203,8 @@ TEST_F(AppMessageWidgetsTest, NoticesShowPlainTextAndTheirControls)
     scheduler().runFrame();
     drainMicrotasks();
     EXPECT_EQ(events.seen,
-        (QStringList { R"(app_message_shown {"slug":"slug-m","kind":"notice","surface":"banner"})" }));
+        (QStringList {
+            R"(app_message_shown {"slug":"slug-m","kind":"notice","surface":"banner"})" }));
     EXPECT_EQ(messagesState().marks.value(QStringLiteral("m"))->shown, 1);
     ASSERT_NE(second.closeButton(), nullptr);
     EXPECT_EQ(second.closeButton()->toolTip(), QStringLiteral("Dismiss"));

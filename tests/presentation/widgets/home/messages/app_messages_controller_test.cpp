@@ -12,8 +12,8 @@ TEST_F(AppMessagesTest, FetchesAtMostEveryFourHours)
         int64_t lastFetchAgoMs;
         bool fetches;
     };
-    for (const Row row : { Row { 3 * kHourMs, false }, Row { 5 * kHourMs, true },
-             Row { -kHourMs, true } }) {
+    for (const Row row :
+        { Row { 3 * kHourMs, false }, Row { 5 * kHourMs, true }, Row { -kHourMs, true } }) {
         api->fetches = 0;
         await(metadata().setValue(
             QStringLiteral("app_messages_last_fetch_ms"), clock->ms - row.lastFetchAgoMs));
@@ -33,7 +33,8 @@ TEST_F(AppMessagesTest, AStoredFeedOfAnotherBackendIsIgnoredAndRefetched)
             stored["source"] = source;
         await(metadata().setValue(
             QStringLiteral("app_messages_feed"), QString::fromStdString(dumpJson(stored))));
-        await(metadata().setValue(QStringLiteral("app_messages_last_fetch_ms"), clock->ms - kHourMs));
+        await(
+            metadata().setValue(QStringLiteral("app_messages_last_fetch_ms"), clock->ms - kHourMs));
         nextRun();
         EXPECT_TRUE(messagesState().feed.empty()) << source.dump();
         api->fetches = 0;
@@ -92,7 +93,7 @@ TEST_F(AppMessagesTest, TheHundredAndFirstMarkDropsTheOldest)
         clock->ms += 1;
         run(controller()->markShown(messageOf(QByteArray::number(i).constData())));
     }
-    const AppMessageMarks& marks = messagesState().marks;
+    const AppMessageMarks marks = messagesState().marks;
     EXPECT_EQ(marks.size(), 100u);
     EXPECT_FALSE(marks.contains(QStringLiteral("0")));
     EXPECT_TRUE(marks.contains(QStringLiteral("100")));
@@ -172,7 +173,8 @@ TEST(AppMessagesStoredForms, MarksAndFeedsDecodeDefensively)
 {
     EXPECT_TRUE(decodeStoredMarks(QString()).isEmpty());
     EXPECT_TRUE(decodeStoredMarks(QStringLiteral("{")).isEmpty());
-    EXPECT_TRUE(decodeStoredMarks(QStringLiteral(R"({"marks":{"a":{"shown":1}},"v":2})")).isEmpty());
+    EXPECT_TRUE(
+        decodeStoredMarks(QStringLiteral(R"({"marks":{"a":{"shown":1}},"v":2})")).isEmpty());
     const AppMessageMarks marks = decodeStoredMarks(
         QStringLiteral(R"({"marks":{"a":{"shown":1},"b":{"shown":"x"},"c":5,"d":{}},"v":1})"));
     EXPECT_EQ(marks.keys(), (std::vector<QString> { "a", "d" }));

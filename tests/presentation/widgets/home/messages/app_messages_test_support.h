@@ -3,9 +3,9 @@
 #include "core/json.h"
 #include "data/providers/messages/app_messages_providers.h"
 #include "data/providers/provider_test_support.h"
+#include "data/providers/storage_providers.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/storage_repository.h"
-#include "data/providers/storage_providers.h"
 #include "data/services/messages/app_messages_api.h"
 #include "presentation/providers/messages/app_messages_controller.h"
 
@@ -60,7 +60,8 @@ inline FeedResult loaded(Json messages, std::optional<int64_t> serverMs = std::n
 {
     Json reply { { "schema", 1 }, { "messages", std::move(messages) } };
     if (serverMs)
-        reply["server_time"] = toJson(DateTime::fromMillisecondsSinceEpoch(*serverMs, true).toIso8601());
+        reply["server_time"]
+            = toJson(DateTime::fromMillisecondsSinceEpoch(*serverMs, true).toIso8601());
     FeedLoaded result;
     result.feed = parseAppMessageFeed(reply);
     result.raw = std::make_shared<const Json>(reply);
@@ -102,7 +103,7 @@ protected:
     {
         return container().notifier(appMessagesControllerProvider);
     }
-    const AppMessagesState& messagesState() { return container().read(appMessagesControllerProvider); }
+    AppMessagesState messagesState() { return container().read(appMessagesControllerProvider); }
     BoxMetadataRepository& metadata() { return valueOf(storageRepositoryProvider)->metadata(); }
     void run(Task<void> task)
     {
