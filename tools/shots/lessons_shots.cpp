@@ -268,6 +268,8 @@ int runLessonsGroup(const QString& out, box_store::BoxStore& engine, const QStri
                 QVBoxLayout* layout = column(w);
                 layout->addWidget(heading(QStringLiteral("Home")));
                 AppMessage message = AppMessage::fromJson(messages()["messages"][1]);
+                // A poll of its own: the group's scenes share one box engine.
+                message.id = QStringLiteral("poll-2");
                 message.snoozeDays = 3;
                 auto* card = new AppMessageCard(r.container, message, {});
                 layout->addWidget(card);

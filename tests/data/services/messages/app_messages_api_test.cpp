@@ -94,8 +94,9 @@ TEST_F(AppMessagesApiTest, BackendErrorsBecomeResults)
             { "body", Json { { "code", row.code }, { "message", "injected" } }.dump() } });
         const FeedResult feed = wait(messages.fetch());
         EXPECT_EQ(std::holds_alternative<FeedMissingRpc>(feed), row.feedMissing) << row.code;
-        if (!row.feedMissing)
+        if (!row.feedMissing) {
             EXPECT_TRUE(std::holds_alternative<FeedUnavailable>(feed)) << row.code;
+        }
         const AnswerResult answer = wait(messages.answer(
             QStringLiteral("x"), 0, QStringLiteral("windows"), QStringLiteral("voter-errors")));
         const char* got = std::holds_alternative<AnswerRefused>(answer) ? "refused"
@@ -133,19 +134,23 @@ TEST(AppMessagesClassification, BudgetOverrunsAndRepliesOfTheWrongShape)
 
 TEST(AppMessageVoterIdTest, AnEmptyEntryIsReplacedAndAFailedWriteTurnsPollsOff)
 {
+    const auto got = [](Task<QString> task) {
+        EXPECT_TRUE(pumpUntilReady(task));
+        return task.result();
+    };
     auto storage = std::make_shared<EntryStorage>();
     storage->entries[QString::fromLatin1(AppMessageVoterId::kStorageKey)] = QString();
     AppMessageVoterId voter(storage, [] { return QStringLiteral("minted-id-1"); });
-    EXPECT_EQ(voter.get().result(), QStringLiteral("minted-id-1"));
+    EXPECT_EQ(got(voter.get()), QStringLiteral("minted-id-1"));
     EXPECT_TRUE(voter.available());
     EXPECT_EQ(storage->entries[QString::fromLatin1(AppMessageVoterId::kStorageKey)],
         QStringLiteral("minted-id-1"));
     AppMessageVoterId again(storage, [] { return QStringLiteral("never"); });
-    EXPECT_EQ(again.get().result(), QStringLiteral("minted-id-1")) << "a stored id is kept";
+    EXPECT_EQ(got(again.get()), QStringLiteral("minted-id-1")) << "a stored id is kept";
     EXPECT_TRUE(again.available());
 
     AppMessageVoterId noStorage(nullptr, [] { return QStringLiteral("minted-id-2"); });
-    EXPECT_EQ(noStorage.get().result(), QStringLiteral("minted-id-2"));
+    EXPECT_EQ(got(noStorage.get()), QStringLiteral("minted-id-2"));
     EXPECT_FALSE(noStorage.available()) << "an id that could not be stored offers no polls";
 }
 
