@@ -42,6 +42,7 @@
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
 #include "presentation/painting/thumbnail_service.h"
+#include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
 #include "presentation/screens/auth/auth_screen.h"
@@ -453,6 +454,17 @@ int runApplication(int argc, char** argv)
         };
         hooks.dispatchPendingLinks
             = [&container] { container.read(deepLinkDispatcherProvider)->dispatchPending(); };
+        // The in-app messages: the first fetch after launch, and another look on each resume.
+        hooks.fetchMessagesSilently = [&container] {
+            container.notifier(appMessagesControllerProvider)
+                ->fetchSilently()
+                .then([](const Task<void>& done) { (void)done.error(); });
+        };
+        hooks.messagesResumed = [&container] {
+            container.notifier(appMessagesControllerProvider)
+                ->onResumed()
+                .then([](const Task<void>& done) { (void)done.error(); });
+        };
         // The window shows the start-up ground (the veil's colour, what the root view shows
         // while storage opens) at once; the root view builds its first frame after that one,
         // and the backend client's tracking starts after the root view's.

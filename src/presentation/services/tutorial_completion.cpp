@@ -2,21 +2,14 @@
 
 #include "core/async/microtask_queue.h"
 #include "core/state/provider_container.h"
-#include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
-#include "data/repositories/box/box_metadata_repository.h"
-#include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
+#include "presentation/services/onboarding_service.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 
 namespace velmora {
 
 namespace {
-
-QString keyOf(const QString& tutorialId)
-{
-    return QStringLiteral("tutorial_") + tutorialId + QStringLiteral("_completed");
-}
 
 class MetadataCompletionStore final : public TutorialCompletionStore {
 public:
@@ -27,27 +20,18 @@ public:
 
     Task<bool> isCompleted(QString tutorialId) override
     {
-        Task<std::shared_ptr<StorageRepository>> opening
-            = m_container.readFuture(storageRepositoryProvider);
-        const auto storage = co_await opening;
-        Task<std::optional<bool>> reading = storage->metadata().getValue<bool>(keyOf(tutorialId));
-        co_return (co_await reading).value_or(false);
+        const auto service = co_await m_container.readFuture(onboardingServiceProvider);
+        co_return co_await service->hasTutorialCompleted(std::move(tutorialId));
     }
     Task<void> markCompleted(QString tutorialId) override
     {
-        Task<std::shared_ptr<StorageRepository>> opening
-            = m_container.readFuture(storageRepositoryProvider);
-        const auto storage = co_await opening;
-        Task<void> writing = storage->metadata().setValue(keyOf(tutorialId), true);
-        co_await writing;
+        const auto service = co_await m_container.readFuture(onboardingServiceProvider);
+        co_await service->completeTutorial(std::move(tutorialId));
     }
     Task<void> forget(QString tutorialId) override
     {
-        Task<std::shared_ptr<StorageRepository>> opening
-            = m_container.readFuture(storageRepositoryProvider);
-        const auto storage = co_await opening;
-        Task<void> removing = storage->metadata().removeValue(keyOf(tutorialId));
-        co_await removing;
+        const auto service = co_await m_container.readFuture(onboardingServiceProvider);
+        co_await service->forgetTutorial(std::move(tutorialId));
     }
 
 private:

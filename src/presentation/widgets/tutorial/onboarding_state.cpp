@@ -1,11 +1,8 @@
 #include "presentation/widgets/tutorial/onboarding_state.h"
 
-#include "core/date_time.h"
-#include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
-#include "data/repositories/box/box_metadata_repository.h"
-#include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
+#include "presentation/services/onboarding_service.h"
 
 namespace velmora {
 
@@ -15,15 +12,13 @@ const state::AsyncNotifierProvider<OnboardingState> onboardingStateProvider {
 
 namespace {
 
-QString entry(UserRole role, const char* suffix)
-{
-    return QStringLiteral("onboarding_") + userRoleName(role) + QLatin1String(suffix);
-}
+const QString browserTour = QStringLiteral("browser");
 
-Task<std::optional<bool>> storedFlag(BoxMetadataRepository& metadata, QString key)
+// An unreadable entry counts as absent.
+Task<std::optional<bool>> guarded(Task<bool> reading)
 {
     try {
-        co_return co_await metadata.getValue<bool>(std::move(key));
+        co_return co_await reading;
     } catch (...) {
         co_return std::nullopt;
     }
@@ -40,11 +35,10 @@ Task<OnboardingFlags> OnboardingState::build()
     OnboardingFlags flags;
     if (!role)
         co_return flags;
-    const auto storage = co_await r.readFuture(storageRepositoryProvider);
-    flags.needsOnboarding
-        = co_await storedFlag(storage->metadata(), entry(*role, "_completed")) != true;
+    const auto service = co_await r.readFuture(onboardingServiceProvider);
+    flags.needsOnboarding = co_await guarded(service->needsOnboarding(*role)) != false;
     flags.browser
-        = (co_await storedFlag(storage->metadata(), entry(*role, "_browser"))).value_or(false);
+        = (co_await guarded(service->hasCompletedTour(browserTour, *role))).value_or(false);
     co_return flags;
 }
 
@@ -55,14 +49,8 @@ Task<void> OnboardingState::completeTour()
     const std::optional<UserRole> role = co_await r.readFuture(userRoleManagerProvider);
     if (!role || !mounted())
         co_return;
-    const auto storage = co_await r.readFuture(storageRepositoryProvider);
-    BoxMetadataRepository& metadata = storage->metadata();
-    for (const UserRole each : { UserRole::coach, UserRole::player })
-        co_await metadata.setValue(entry(each, "_browser"), true);
-    co_await metadata.setValue(entry(*role, "_completed"), true);
-    co_await metadata.setValue(
-        QStringLiteral("onboarding_last_shown"), DateTime::now().toIso8601());
-    co_await metadata.setValue(QStringLiteral("onboarding_version"), QStringLiteral("1.0.0"));
+    const auto service = co_await r.readFuture(onboardingServiceProvider);
+    co_await service->completeTour(browserTour, *role);
     if (mounted())
         r.invalidateSelf();
 }

@@ -7,6 +7,7 @@
 #include "presentation/field_editor/tool_settings.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/timeline/frame_duration_sheet.h"
+#include "presentation/widgets/tutorial/gesture_indicator.h"
 #include "presentation/widgets/tutorial/spotlight_painter.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
@@ -109,39 +110,21 @@ private:
 };
 
 // The gesture hinted over the target: a ring round a fingertip in the guide colour.
-class TutorialLayer::GestureHint : public QWidget {
-public:
-    explicit GestureHint(QWidget* parent)
-        : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("tutorial_gesture_hint"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        hide();
-    }
-    bool flipped = false;
-    QString gesture;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        tutorial_field_guide::paintGestureMark(painter, QRectF(rect()), gestureColor, flipped);
-    }
-};
-
 TutorialLayer::TutorialLayer(
     state::ProviderContainer& container, QWidget* screen, TutorialLayerHost host)
     : HolderWidget(container, screen)
     , m_screen(screen)
     , m_host(std::move(host))
     , m_veil(new Veil(this))
-    , m_gesture(new GestureHint(this))
+    , m_gesture(new GestureIndicator(tutorial::GestureType::tap, 96, false, gestureColor, this))
     , m_panel(new TutorialGuidancePanel(container, screen ? screen : this))
 {
     setObjectName(QStringLiteral("tutorial_layer"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     m_veil->setObjectName(QStringLiteral("tutorial_spotlight"));
+    m_gesture->setObjectName(QStringLiteral("tutorial_gesture_hint"));
+    m_gesture->hide();
     // The card takes the pointer, so it lies beside this layer (which lets every pointer event
     // through, children included) rather than in it.
     m_panel->hide();
@@ -422,9 +405,12 @@ void TutorialLayer::showStepSpotlight(const QRect& target, const TutorialPointer
     const QPointF centre = QRectF(target).center();
     const double left
         = step.flipGesture ? target.x() + target.width() - size / 4.0 : centre.x() - size / 2.0;
-    m_gesture->flipped = step.flipGesture;
-    m_gesture->gesture = *step.gestureType;
-    m_gesture->setGeometry(QRectF(left, centre.y() - size / 2.0, size, size).toRect());
+    m_gesture->setFlip(step.flipGesture);
+    m_gesture->setGesture(
+        tutorial::gestureTypeNamed(*step.gestureType).value_or(tutorial::GestureType::tap));
+    const QRect square = QRectF(left, centre.y() - size / 2.0, size, size).toRect();
+    m_gesture->setIndicatorSize(square.width());
+    m_gesture->move(square.topLeft());
     m_gesture->show();
     m_gesture->raise();
     m_gesture->update();

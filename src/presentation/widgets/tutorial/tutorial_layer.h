@@ -19,6 +19,8 @@
 
 namespace velmora {
 
+class GestureIndicator;
+
 template<typename T> class Task;
 class TutorialGuidancePanel;
 struct TutorialStepDefinition;
@@ -152,7 +154,6 @@ protected:
 
 private:
     class Veil;
-    class GestureHint;
     struct Watched {
         int stepIndex = 0;
         QString id;
@@ -181,7 +182,7 @@ private:
     TutorialLayerHost m_host;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Veil* m_veil;
-    GestureHint* m_gesture;
+    GestureIndicator* m_gesture;
     TutorialFieldGuide* m_fieldGuide = nullptr;
     QPointer<TutorialGuidancePanel> m_panel;
     QPointer<TutorialGuidancePanel> m_floating;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/ordered_map.h"
+#include "data/models/messages/app_message.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace velmora {
+
+// The user's marks by message id, in the order they were first written.
+using AppMessageMarks = OrderedMap<QString, AppMessageMark>;
+
+// The stored marks ("app_messages_marks": {"marks": {id: mark}, "v": 1}); text that does not
+// decode gives no marks, and a bad entry is skipped.
+AppMessageMarks decodeStoredMarks(const QString& text);
+QString encodeStoredMarks(const AppMessageMarks& marks);
+
+// The stored feed ("app_messages_feed"): where it came from, when, the clock skew then and the
+// backend's reply as received.
+struct StoredFeed {
+    std::optional<QString> source;
+    int64_t fetchedAtMs = 0;
+    int64_t skewMs = 0;
+    AppMessageFeed feed;
+};
+// None for text that does not decode, or without an integer "fetched_at_ms" and an object
+// "body".
+std::optional<StoredFeed> decodeStoredFeed(const QString& text);
+
+} // namespace velmora
