@@ -2,6 +2,7 @@
 // link, sign-in, the recovery codes copied, and back on the settings page. The real application
 // runs against a stand-in that mails instead of confirming by itself, driven line by line.
 #include "answered_library.h"
+#include "app/app_walk.h"
 #include "support/standin_process.h"
 
 #include <nlohmann/json.hpp>
@@ -11,8 +12,6 @@
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -36,51 +35,20 @@ protected:
 
     void SetUp() override
     {
-        for (const char* sub : { "home/Documents", "data", "config", "runtime" })
-            QDir().mkpath(m_dir.path() + QLatin1Char('/') + QString::fromLatin1(sub));
-        QFile::setPermissions(m_dir.path() + QStringLiteral("/runtime"),
-            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        velmora::testing::prepareAnsweredLibrary(m_dir.path());
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.path() + QStringLiteral("/runtime"));
-        if (env.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty())
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SUPABASE_URL"), s_standin->baseUrl());
-        env.insert(QStringLiteral("SUPABASE_ANON_KEY"), s_standin->anonKey());
-        env.insert(QStringLiteral("VELMORA_BREACH_RANGE_URL"), s_standin->baseUrl() + "/breach");
-        env.insert(QStringLiteral("VELMORA_WALK"), QStringLiteral("1"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        m_app.setProcessEnvironment(env);
-        m_app.setProcessChannelMode(QProcess::SeparateChannels);
-        m_app.start(QStringLiteral(VELMORA_EXE), {});
-        ASSERT_TRUE(m_app.waitForStarted(5000));
+        velmora::testing::WalkedApp::Options options;
+        options.backendUrl = s_standin->baseUrl();
+        options.anonKey = s_standin->anonKey();
+        options.environment
+            = QStringList { QStringLiteral("VELMORA_BREACH_RANGE_URL=") + s_standin->baseUrl()
+                + QStringLiteral("/breach") };
+        m_app = std::make_unique<velmora::testing::WalkedApp>(std::move(options));
+        velmora::testing::prepareAnsweredLibrary(m_app->profile());
+        QString error;
+        ASSERT_TRUE(m_app->start(QStringLiteral("Profile"), &error, 60)) << error.toStdString();
     }
-    void TearDown() override
-    {
-        m_app.kill();
-        m_app.waitForFinished(5000);
-    }
+    void TearDown() override { m_app.reset(); }
 
-    // Sends one line and returns the driver's answer ("ok ..." or "fail ...").
-    QString send(const QString& line, int limitMs = 30000)
-    {
-        m_app.write(line.toUtf8() + '\n');
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < limitMs) {
-            while (m_app.canReadLine()) {
-                const QString answer = QString::fromUtf8(m_app.readLine()).trimmed();
-                if (answer == QStringLiteral("ok") || answer.startsWith(QStringLiteral("ok "))
-                    || answer.startsWith(QStringLiteral("fail")))
-                    return answer;
-            }
-            m_app.waitForReadyRead(50);
-        }
-        return QStringLiteral("timeout ") + line;
-    }
+    QString send(const QString& line, int limitMs = 30000) { return m_app->send(line, limitMs); }
     void step(const QString& line, int limitMs = 30000)
     {
         const QString answer = send(line, limitMs);
@@ -118,8 +86,7 @@ protected:
     }
 
     static std::unique_ptr<test::StandinProcess> s_standin;
-    QTemporaryDir m_dir;
-    QProcess m_app;
+    std::unique_ptr<velmora::testing::WalkedApp> m_app;
 };
 
 std::unique_ptr<test::StandinProcess> AccountWalk::s_standin;
@@ -173,7 +140,7 @@ TEST_F(AccountWalk, ANewCoachSignsUpConfirmsSignsInAndSavesTheCodes)
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 20000 && (at = send(QStringLiteral("location"))) != "ok /settings")
-        m_app.waitForReadyRead(200);
+        m_app->settle(0.2);
     EXPECT_EQ(at, QStringLiteral("ok /settings"));
 }
 

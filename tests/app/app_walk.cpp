@@ -174,6 +174,42 @@ Json AppWalk::control(const QByteArray& method, const QString& path, const Json&
     return Json::parse(answer.toStdString(), nullptr, false);
 }
 
+namespace {
+
+QByteArray awaitBody(QNetworkReply* reply)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!reply->isFinished() && clock.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+    return body;
+}
+
+} // namespace
+
+Json AppWalk::readAs(const QString& email, const QString& password, const QString& path)
+{
+    QNetworkAccessManager manager;
+    QNetworkRequest signIn(QUrl(s_standin->baseUrl() + "/auth/v1/token?grant_type=password"));
+    signIn.setRawHeader("apikey", s_standin->anonKey().toUtf8());
+    signIn.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const Json session = Json::parse(
+        awaitBody(manager.post(signIn,
+                      QByteArray::fromStdString(Json { { "email", email.toStdString() },
+                          { "password", password.toStdString() } }.dump())))
+            .toStdString(),
+        nullptr, false);
+    if (!session.is_object() || !session.contains("access_token"))
+        return Json();
+    QNetworkRequest read(QUrl(s_standin->baseUrl() + path));
+    read.setRawHeader("apikey", s_standin->anonKey().toUtf8());
+    read.setRawHeader("Authorization",
+        "Bearer " + QByteArray::fromStdString(session["access_token"].get<std::string>()));
+    return Json::parse(awaitBody(manager.get(read)).toStdString(), nullptr, false);
+}
+
 int AppWalk::requestsTo(const QString& prefix)
 {
     const Json all = control("GET", QStringLiteral("/journal"));

@@ -95,6 +95,8 @@ protected:
     std::unique_ptr<WalkedApp> secondApp(const QString& readyText);
     // A call on the stand-in's control port (journal, faults, SQL); its parsed answer.
     static Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
+    // Signs in to the stand-in as `email` and reads `path` (a REST table query) as that user.
+    static Json readAs(const QString& email, const QString& password, const QString& path);
     // How many requests the stand-in received whose target starts with `prefix`.
     static int requestsTo(const QString& prefix);
     // A profile against this executable's stand-in.
