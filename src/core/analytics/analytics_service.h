@@ -52,8 +52,11 @@ public:
     virtual void onBackgrounded() { }
     virtual void onResumed() { }
     virtual Task<void> onTerminating(bool terminal);
-    // The signed-in account was made by a sign-up on this device.
+    // The account being signed in is being made by a sign-up on this device. Said before the
+    // sign-up call: its session arrives, and is acted on, before the caller resumes.
     virtual void markAccountCreatedHere() { }
+    // The sign-up said so of failed: no account was made here.
+    virtual void forgetAccountCreatedHere() { }
     // "sync_failed" with the failure state.
     virtual void trackSyncFailed(SyncFailureState state);
 };

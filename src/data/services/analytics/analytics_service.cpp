@@ -340,6 +340,14 @@ void AnalyticsService::markAccountCreatedHere()
     }
 }
 
+void AnalyticsService::forgetAccountCreatedHere()
+{
+    try {
+        m_metadata.clearAccountCreatedHere();
+    } catch (...) {
+    }
+}
+
 void AnalyticsService::trackSyncFailed(SyncFailureState state)
 {
     track(SyncFailed(state));

@@ -79,6 +79,7 @@ public:
     void onAccountEligible();
     Task<void> onSignedOut();
     void markAccountCreatedHere() override;
+    void forgetAccountCreatedHere() override;
     void trackSyncFailed(SyncFailureState state) override;
     void dispose();
 

@@ -205,7 +205,8 @@ Task<void> BiometricSetupScreen::confirmEnable()
         if (!shown)
             co_return;
         showStep(SetupStep::success);
-        co_await Scheduler::current().delay(Scheduler::Milliseconds { 1500 });
+        const Scheduler::Milliseconds pause(1500);
+        co_await Scheduler::current().delay(pause);
         if (shown)
             navigateAway();
     } catch (const AuthenticationException&) {

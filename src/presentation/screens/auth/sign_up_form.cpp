@@ -278,6 +278,11 @@ Task<void> SignUpForm::signUp()
     setError(std::monostate {});
     const auto shown = stillShown();
     analytics::SignUpMethod method = analytics::SignUpMethod::email;
+    // Marked before the call: the new session is acted on (keeping this device's earlier events)
+    // as soon as it arrives, before this step resumes.
+    const auto service = container().read(analyticsServiceProvider);
+    if (service)
+        service->markAccountCreatedHere();
     try {
         const bool anonymous = container().read(isAnonymousProvider);
         method = anonymous ? analytics::SignUpMethod::emailUpgrade : analytics::SignUpMethod::email;
@@ -295,14 +300,14 @@ Task<void> SignUpForm::signUp()
         else
             co_await auth->signUpWithEmail(displayName, email, chosenHandle, password);
         track(analytics::SignUpResult(method, analytics::Outcome::success));
-        if (const auto analytics = container().read(analyticsServiceProvider))
-            analytics->markAccountCreatedHere();
         if (shown)
             m_router->go(QStringLiteral("/auth/verify-email?email=")
                 + routing::encodeComponent(email) + QStringLiteral("&return=")
                 + routing::encodeComponent(
                     m_options.returnPath.value_or(QStringLiteral("/settings"))));
     } catch (...) {
+        if (service)
+            service->forgetAccountCreatedHere();
         track(analytics::SignUpResult(method, analytics::Outcome::failure));
         if (shown)
             setError(std::current_exception());
