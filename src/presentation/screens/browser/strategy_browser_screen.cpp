@@ -571,7 +571,8 @@ void StrategyBrowserScreen::refreshContentOnce()
         showContent(QStringLiteral("noResults"), {}, [this] { return buildNoResultsState(); });
         return;
     }
-    if (library.entries.empty() && library.folders.empty()) {
+    // An opened built-in folder shows over the empty library too.
+    if (library.entries.empty() && library.folders.empty() && !resolvedDefaultFolder()) {
         // The get-started slot inside follows the activity filter.
         const QStringList sports = filteredSports(m_activityFilter);
         showContent(QStringLiteral("empty"),

@@ -195,8 +195,10 @@ LibraryEntrySheet::LibraryEntrySheet(state::ProviderContainer& container,
     m_save->setIcon(glyphIcon(Icons::saveAlt, currentTheme().scheme.primary, 18));
     m_save->setFlat(true);
     m_save->setMinimumHeight(36);
-    m_save->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }")
-                              .arg(theme.scheme.primary.name()));
+    m_save->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; background: transparent;"
+                       " font-weight: 600; }")
+            .arg(theme.scheme.primary.name()));
     actions->addWidget(m_open);
     actions->addWidget(m_save);
     const QPointer<LibraryEntrySheet> self(this);
@@ -335,7 +337,8 @@ void LibraryEntrySheet::showBody(Body body, const void* shown)
             bar->setProperty("fraction", fraction);
             bar->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;")
                                    .arg(theme.scheme.surfaceContainerHighest.name()));
-            bar->setMaximumWidth(static_cast<int>((maxDialogWidth - 2 * sidePadding) * fraction));
+            bar->setAttribute(Qt::WA_StyledBackground);
+            bar->setFixedWidth(static_cast<int>((maxDialogWidth - 2 * sidePadding) * fraction));
             m_bodyColumn->addWidget(bar, 0, Qt::AlignLeft);
         }
         refit();

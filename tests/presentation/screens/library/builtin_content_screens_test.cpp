@@ -199,6 +199,15 @@ TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse
 TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)
 {
     StrategyBrowserScreen* screen = openLibrary();
+    // A new user's empty library opens the folder too.
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("empty"));
+    screen->openBuiltInFolder(DefaultEntryKind::drill);
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("scope"));
+    EXPECT_NE(screen->defaultFolderScope(), nullptr);
+    screen->handleBack();
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("empty"));
     addPlay(QStringLiteral("Kick-off"));
     settle();
     ASSERT_EQ(screen->contentKind(), QStringLiteral("grid"));
