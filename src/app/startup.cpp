@@ -54,6 +54,7 @@
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/initialization_screen.h"
+#include "presentation/screens/library/library_discover_frame.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/services/community/community_service_factories.h"
@@ -417,6 +418,7 @@ int runApplication(int argc, char** argv)
             ActivitySelectionScreen::registerRoute();
             RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
+            LibraryDiscoverFrame::registerRoute();
             SettingsScreen::registerRoute();
             AuthScreen::registerRoute();
             HelpCentreScreen::registerRoute();

@@ -3,6 +3,7 @@
 #include "app/walk/control_lookup.h"
 #include "core/json.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -201,6 +202,15 @@ void WalkDriver::run(const QString& command, const QString& rest)
         if (space >= 0)
             extra = nlohmann::json::parse(rest.mid(space + 1).toStdString());
         router->push(location, std::move(extra));
+        finish(QStringLiteral("ok"));
+    } else if (command == QStringLiteral("tutorial")) {
+        // What the lesson cards' start controls call.
+        routing::AppRouter* router = m_router ? m_router() : nullptr;
+        if (!router) {
+            finish(QStringLiteral("fail no router"));
+            return;
+        }
+        openTutorial(*router, m_window, rest, TutorialSurface::card);
         finish(QStringLiteral("ok"));
     } else {
         finish(QStringLiteral("fail unknown command ") + command);

@@ -47,6 +47,8 @@ public:
     // Pops the top route (a modal one first), handing `result` to its task; false when only
     // one page is left or nothing is shown.
     bool pop(std::any result = {});
+    // Places every route again, for a modal content whose size hint changed.
+    void refit() { layoutAll(); }
     // Pops the route showing `widget` (a page or a modal content) and every route above it.
     bool popRoute(QWidget* widget, std::any result = {});
 

@@ -397,6 +397,7 @@ Task<void> DefaultContentService::invalidateCachesOnVersionChange(int64_t versio
             co_return;
         m_playFiles.clear();
         m_thumbnails.clear();
+        m_plays.clear();
         box->put(box_store::BoxKey(manifestVersionKey), box_store::BoxValue(version));
     } catch (...) {
         // Loading goes on with the caches as they are.
@@ -456,12 +457,29 @@ Json DefaultContentService::loadAssetJson(const DefaultEntry& entry)
 Task<Strategy> DefaultContentService::loadAsStrategy(
     DefaultEntry entry, std::optional<QString> activityOverride)
 {
-    Json map = loadAssetJson(entry);
-    if (activityOverride && *activityOverride != entry.activityId)
-        DefaultPlayMaps::reskinToActivity(map, *activityOverride);
-    useSportClip(map);
-    DefaultPlayMaps::localize(map, entry);
-    co_return hydrate(map, entry, std::nullopt, m_manifest ? m_manifest->version : 1);
+    const bool reskin = activityOverride && *activityOverride != entry.activityId;
+    // The play is built once per entry, language and field; each use then gets its own copy of
+    // that immutable record with a fresh identity.
+    const QString key = entry.id + QLatin1Char('|')
+        + i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()) + QLatin1Char('|')
+        + (reskin ? *activityOverride : QString());
+    auto built = m_plays.find(key);
+    if (built == m_plays.end()) {
+        Json map = loadAssetJson(entry);
+        if (reskin)
+            DefaultPlayMaps::reskinToActivity(map, *activityOverride);
+        useSportClip(map);
+        DefaultPlayMaps::localize(map, entry);
+        built = m_plays
+                    .insert_or_assign(key,
+                        hydrate(map, entry, std::nullopt, m_manifest ? m_manifest->version : 1))
+                    .first;
+    }
+    const DateTime now = DateTime::now();
+    co_return built->second.copyWith({ .id = IdUtils::generateStrategyId(),
+        .createdAt = now,
+        .modifiedAt = CopyArg<DateTime>(now),
+        .version = 1 });
 }
 
 Task<Strategy> DefaultContentService::loadForThumbnail(DefaultEntry entry, QString languageCode)

@@ -27,9 +27,10 @@ class BoxOpener;
 // The built-in plays, drills, rules, starter templates and tutorial plays, read from the packaged
 // "assets/defaults/manifest.json" and the play files it names. The manifest is read once per
 // process (a missing or broken one reads as the empty catalogue); play files are decoded once
-// per entry and every use gets its own deep copy; thumbnail plays are built once per entry and
-// language. The user's choices live in the box "default_content_state" (both roles share it),
-// opened on first use through `stateBoxOpener`; without one they last for the process. UI thread.
+// per entry, plays once per entry, language and field, and every use gets its own copy with a
+// fresh identity; thumbnail plays are built once per entry and language. The user's choices
+// live in the box "default_content_state" (both roles share it), opened on first use through
+// `stateBoxOpener`; without one they last for the process. UI thread.
 class DefaultContentService {
 public:
     using StateBoxOpener = std::function<Task<BoxOpener>()>;
@@ -92,6 +93,8 @@ private:
     std::optional<DefaultManifest> m_manifest;
     std::map<QString, std::shared_ptr<const Json>> m_playFiles;
     std::map<QString, Strategy> m_thumbnails;
+    // Built plays by entry, language and re-skinned sport.
+    std::map<QString, Strategy> m_plays;
     std::vector<std::pair<QString, QString>> m_copies;
     // The choices of a service without a state box, for the process only.
     std::map<QString, bool> m_flags;

@@ -1,10 +1,12 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
 
+#include "data/providers/content/default_content_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/storage/storage_errors.h"
 #include "data/repositories/storage/storage_repository.h"
+#include "presentation/helpers/library_open.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/browser/library_storage.h"
 #include "presentation/screens/browser/strategy_browser_mapping.h"
@@ -18,6 +20,8 @@
 #include "presentation/widgets/browser/parts/browser_activity_filter.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/defaults/default_folder_scope.h"
+#include "presentation/widgets/defaults/get_started_section.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/sync/sync_status_indicator.h"
@@ -28,6 +32,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -46,6 +51,12 @@ QLabel* mutedLabel(const QString& text, QWidget* parent)
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
     return label;
+}
+
+// The activity filter as the get-started slot takes it.
+QStringList filteredSports(const BrowserIdSet& filter)
+{
+    return QStringList(filter.begin(), filter.end());
 }
 
 // The phantom card of the empty library.
@@ -459,6 +470,8 @@ void StrategyBrowserScreen::rebuild()
     }
     watch(strategiesMetadataCacheProvider);
     watch(strategyGroupsCacheProvider);
+    // An open built-in folder resolves once the built-in entries have loaded.
+    watch(allDefaultStrategiesProvider);
     if (!m_tourRequested) {
         m_tourRequested = true;
         const std::weak_ptr<bool> alive = m_alive;
@@ -484,6 +497,7 @@ void StrategyBrowserScreen::showContent(
     m_panel = nullptr;
     m_panelBackground = nullptr;
     m_panelContent = nullptr;
+    m_defaultScope = nullptr;
     m_contentKind = kind;
     m_contentKey = key;
     m_content = build();
@@ -557,9 +571,14 @@ void StrategyBrowserScreen::refreshContentOnce()
         showContent(QStringLiteral("noResults"), {}, [this] { return buildNoResultsState(); });
         return;
     }
-    if (library.entries.empty() && library.folders.empty()) {
+    // An opened built-in folder shows over the empty library too.
+    if (library.entries.empty() && library.folders.empty() && !resolvedDefaultFolder()) {
+        // The get-started slot inside follows the activity filter.
+        const QStringList sports = filteredSports(m_activityFilter);
         showContent(QStringLiteral("empty"),
-            m_viewMode == BrowserViewMode::grid ? QStringLiteral("grid") : QStringLiteral("list"),
+            (m_viewMode == BrowserViewMode::grid ? QStringLiteral("grid:")
+                                                 : QStringLiteral("list:"))
+                + sports.join(u','),
             [this] { return buildEmptyState(); });
         return;
     }
@@ -576,21 +595,70 @@ void StrategyBrowserScreen::updateViews(const Library& library)
     if (m_viewMode == BrowserViewMode::list) {
         BrowserListView::Input input { library.visible, library.folders, m_callbacks, m_selection,
             m_unfold };
+        const QStringList sports = filteredSports(m_activityFilter);
         if (m_contentKind == QStringLiteral("list") && m_list) {
             m_list->setInput(std::move(input));
+            if (!m_getStarted || m_getStarted->config().activityIds != sports)
+                m_list->setHeader(getStarted(200, [this] {
+                    if (m_list)
+                        m_list->headerChanged();
+                }));
             return;
         }
         showContent(QStringLiteral("list"), QStringLiteral("scope:::list"), [&] {
             m_list = new BrowserListView(std::move(input), m_contentHost);
+            m_list->setHeader(getStarted(200, [this] {
+                if (m_list)
+                    m_list->headerChanged();
+            }));
             return m_list;
         });
         return;
     }
 
     const auto gridInput = [&](std::optional<QString> scope) {
-        return BrowserGridView::Input { library.visible, library.folders, library.itemsByFolder,
+        const bool top = !scope;
+        BrowserGridView::Input input { library.visible, library.folders, library.itemsByFolder,
             m_callbacks, m_selection, std::move(scope), {} };
+        if (top) {
+            input.headerBuilder = [this](double cardWidth, QWidget*) -> QWidget* {
+                return getStarted(cardWidth, [this] {
+                    if (m_grid)
+                        m_grid->headerChanged();
+                    if (m_panelBackground)
+                        m_panelBackground->headerChanged();
+                });
+            };
+        }
+        return input;
     };
+    if (const std::optional<DefaultFolder> builtIn = resolvedDefaultFolder()) {
+        const QString key
+            = QStringLiteral("scope::") + enumName(builtIn->kind) + QStringLiteral(":grid");
+        if (m_contentKind == QStringLiteral("scope") && m_contentKey == key && m_panelBackground) {
+            m_panelBackground->setInput(gridInput(std::nullopt));
+            return;
+        }
+        const std::weak_ptr<bool> alive = m_alive;
+        showContent(QStringLiteral("scope"), key, [&] {
+            m_panelBackground = new BrowserGridView(gridInput(std::nullopt));
+            auto* scope = new DefaultFolderScope(
+                container(), *builtIn, m_panelBackground,
+                [this, alive] {
+                    if (!alive.expired())
+                        openBuiltInFolder(std::nullopt);
+                },
+                [this, alive](const DefaultEntry& entry) {
+                    if (!alive.expired())
+                        openDefaultInSandbox(entry);
+                },
+                m_contentHost);
+            m_defaultScope = scope;
+            m_panel = scope;
+            return scope;
+        });
+        return;
+    }
     const BrowserFolder* opened = nullptr;
     if (m_scopeFolderId) {
         for (const BrowserFolder& folder : library.folders) {
@@ -718,13 +786,32 @@ QWidget* StrategyBrowserScreen::buildEmptyState()
     auto* grid = new QGridLayout(state);
     grid->setContentsMargins(16, 16, 16, 16);
     grid->setSpacing(12);
-    auto* card = new PhantomCard(message, state);
     if (m_viewMode == BrowserViewMode::list) {
+        // One scrolling column: the get-started slot over the phantom card.
+        auto* scroll = new QScrollArea(state);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        auto* inner = new QWidget;
+        auto* column = new QVBoxLayout(inner);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(12);
+        GetStartedSection* section = getStarted(200, [] {});
+        column->addWidget(section);
+        auto* card = new PhantomCard(message, inner);
         card->setMinimumHeight(160);
-        grid->addWidget(card, 0, 0);
-        grid->setRowStretch(1, 1);
+        auto* padded = new QWidget(inner);
+        auto* pad = new QVBoxLayout(padded);
+        pad->setContentsMargins(16, 0, 16, 0);
+        pad->addWidget(card);
+        column->addWidget(padded);
+        column->addStretch(1);
+        scroll->setWidget(inner);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->addWidget(scroll, 0, 0);
         return state;
     }
+    auto* card = new PhantomCard(message, state);
     // The card keeps the grid's proportions; its widths break at 800 here.
     const int width = std::max(1, m_contentHost->width());
     const int maxCard = width > 1200 ? 220 : (width > 800 ? 210 : 200);
@@ -733,8 +820,14 @@ QWidget* StrategyBrowserScreen::buildEmptyState()
     const double cardWidth = (width - 32.0 - (columns - 1) * 12.0) / columns;
     card->setFixedSize(static_cast<int>(std::min<double>(cardWidth, maxCard)),
         static_cast<int>(std::min<double>(cardWidth, maxCard) / 0.85));
-    grid->addWidget(card, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    grid->setRowStretch(1, 1);
+    grid->setContentsMargins(0, 0, 0, 16);
+    grid->addWidget(getStarted(cardWidth, [] {}), 0, 0, 1, 2);
+    auto* cell = new QWidget(state);
+    auto* cellLayout = new QVBoxLayout(cell);
+    cellLayout->setContentsMargins(16, 12, 16, 0);
+    cellLayout->addWidget(card, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(cell, 1, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
     return state;
 }
@@ -761,7 +854,62 @@ std::vector<BrowserFolder> StrategyBrowserScreen::scopePath(
 void StrategyBrowserScreen::openFolder(std::optional<QString> folderId)
 {
     m_scopeFolderId = std::move(folderId);
+    if (m_scopeFolderId)
+        m_openDefaultFolder.reset();
     refreshContent();
+}
+
+void StrategyBrowserScreen::openBuiltInFolder(std::optional<DefaultEntryKind> kind)
+{
+    m_openDefaultFolder = kind;
+    if (kind)
+        m_scopeFolderId.reset();
+    refreshContent();
+}
+
+std::optional<DefaultFolder> StrategyBrowserScreen::resolvedDefaultFolder() const
+{
+    if (!m_openDefaultFolder || m_viewMode != BrowserViewMode::grid)
+        return std::nullopt;
+    const auto all = container().read(allDefaultStrategiesProvider);
+    const QStringList sports = filteredSports(m_activityFilter);
+    return defaultFolderOf(
+        defaultFoldersFor(all.value().value_or(std::vector<DefaultEntry> {}), sports),
+        *m_openDefaultFolder);
+}
+
+void StrategyBrowserScreen::openDefaultInSandbox(const DefaultEntry& entry)
+{
+    if (m_router)
+        run(openDefaultEntry(*m_router, entry, LibrarySurface::playbook));
+}
+
+GetStartedSection* StrategyBrowserScreen::getStarted(
+    double cardWidth, std::function<void()> onHeightChanged)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    GetStartedSection::Config config { .viewMode = m_viewMode,
+        .activityIds = filteredSports(m_activityFilter),
+        .cardWidth = cardWidth,
+        .onOpenFolder =
+            [this, alive](DefaultEntryKind kind) {
+                if (!alive.expired())
+                    openBuiltInFolder(kind);
+            },
+        .onOpenEntry =
+            [this, alive](const DefaultEntry& entry) {
+                if (!alive.expired())
+                    openDefaultInSandbox(entry);
+            },
+        .onOpenLibrary =
+            [this, alive](const QString& activityId) {
+                if (!alive.expired() && m_router)
+                    m_router->push(libraryPath(activityId, LibraryDoor::playbook));
+            },
+        .onHeightChanged = std::move(onHeightChanged) };
+    auto* section = new GetStartedSection(container(), std::move(config));
+    m_getStarted = section;
+    return section;
 }
 
 void StrategyBrowserScreen::exitFolder()
@@ -821,8 +969,10 @@ void StrategyBrowserScreen::toggleViewMode()
 {
     m_viewMode
         = m_viewMode == BrowserViewMode::grid ? BrowserViewMode::list : BrowserViewMode::grid;
-    if (m_viewMode == BrowserViewMode::list)
+    if (m_viewMode == BrowserViewMode::list) {
         m_scopeFolderId.reset();
+        m_openDefaultFolder.reset();
+    }
     m_actionBar->setViewMode(m_viewMode);
     refreshContent();
     storeBrowserViewMode(container(), m_viewMode);
@@ -852,6 +1002,10 @@ void StrategyBrowserScreen::openTrash()
 
 void StrategyBrowserScreen::handleBack()
 {
+    if (m_openDefaultFolder) {
+        openBuiltInFolder(std::nullopt);
+        return;
+    }
     if (m_scopeFolderId) {
         exitFolder();
         return;

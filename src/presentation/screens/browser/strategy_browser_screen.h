@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/async/task.h"
+#include "data/models/community/default_content_models.h"
 #include "data/models/strategy_group.h"
 #include "data/models/strategy_metadata.h"
 #include "data/repositories/storage/user_role.h"
@@ -9,9 +10,12 @@
 #include "presentation/widgets/browser/browser_selection.h"
 #include "presentation/widgets/browser/parts/browser_drag.h"
 #include "presentation/widgets/browser/parts/browser_rerun.h"
+#include "presentation/widgets/defaults/default_folder_scope.h"
+#include "presentation/widgets/defaults/get_started_section.h"
 #include "presentation/widgets/holder_widget.h"
 
 #include <QHash>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -76,6 +80,11 @@ public:
     const QString& query() const { return m_query; }
     bool isSearchOpen() const { return m_searchOpen; }
     const std::optional<QString>& scopeFolderId() const { return m_scopeFolderId; }
+    // The built-in folder opened over the grid, if any.
+    const std::optional<DefaultEntryKind>& openDefaultFolder() const { return m_openDefaultFolder; }
+    // The get-started section of the plays tab while one is shown.
+    GetStartedSection* getStartedSection() const { return m_getStarted; }
+    DefaultFolderScope* defaultFolderScope() const { return m_defaultScope; }
     int currentTab() const;
     int tabCount() const;
     QStringList tabLabels() const;
@@ -96,6 +105,8 @@ public:
     void openTrash();
     void handleBack();
     void openFolder(std::optional<QString> folderId);
+    // Opens a built-in folder over the grid (none closes it).
+    void openBuiltInFolder(std::optional<DefaultEntryKind> kind);
 
 protected:
     void rebuild() override;
@@ -116,6 +127,10 @@ private:
     void showContent(const QString& kind, const QString& key, std::function<QWidget*()> build);
     QWidget* buildErrorState(const std::exception_ptr& error, std::function<void()> retry);
     QWidget* buildEmptyState();
+    // The get-started slot for a card width; `onHeightChanged` relays out its host.
+    GetStartedSection* getStarted(double cardWidth, std::function<void()> onHeightChanged);
+    void openDefaultInSandbox(const DefaultEntry& entry);
+    std::optional<DefaultFolder> resolvedDefaultFolder() const;
     QWidget* buildNoResultsState();
     void updateViews(const Library& library);
     BrowserCallbacks makeCallbacks();
@@ -169,6 +184,9 @@ private:
     BrowserIdSet m_activityFilter;
     QHash<QString, bool> m_unfold;
     std::optional<QString> m_scopeFolderId;
+    std::optional<DefaultEntryKind> m_openDefaultFolder;
+    QPointer<GetStartedSection> m_getStarted;
+    QPointer<DefaultFolderScope> m_defaultScope;
     bool m_tourRequested = false;
     GuidedTour* m_tour = nullptr;
     int m_tabIndex = 0;

@@ -142,4 +142,20 @@ QString durationLabel(int64_t minutes)
     return filled(u"library.facts.duration", QStringLiteral("n"), i18n::TextArg(minutes));
 }
 
+QString situationCount(int64_t count)
+{
+    const QString out = filled(u"library.ui.count", QStringLiteral("n"), i18n::TextArg(count));
+    return out.isEmpty() ? QString::number(count) : out;
+}
+
+QString situationCountOf(int64_t shown, int64_t total)
+{
+    try {
+        return i18n::t()[u"library.ui.countOf"]({ { QStringLiteral("n"), i18n::TextArg(shown) },
+            { QStringLiteral("total"), i18n::TextArg(total) } });
+    } catch (...) {
+        return QString::number(shown) + u'/' + QString::number(total);
+    }
+}
+
 } // namespace velmora::SheetLabels

@@ -26,5 +26,9 @@ QString cycleLabel(const QString& cycle);
 QString audienceLabel(const SheetAudience& audience, const std::optional<QString>& level);
 // "15 min".
 QString durationLabel(int64_t minutes);
+// "No situations", "1 situation", "12 situations".
+QString situationCount(int64_t count);
+// "3 of 12 situations"; the plural follows the total.
+QString situationCountOf(int64_t shown, int64_t total);
 
 } // namespace velmora::SheetLabels

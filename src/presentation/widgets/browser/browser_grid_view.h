@@ -26,6 +26,8 @@ public:
     ~BrowserGridView() override;
 
     void setInput(Input input);
+    // Places the cells again after the header's height changed.
+    void headerChanged() { relayout(); }
     BrowserLazyArea* area() const { return m_area; }
     QStringList entryKeys() const;
     QWidget* entryWidget(const QString& key) const;

@@ -1,12 +1,11 @@
 #include "presentation/widgets/defaults/default_entry_row.h"
 
-#include "activities/core/activity.h"
-#include "activities/core/activity_registry.h"
 #include "data/services/content/default_entry_text.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_chrome.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
+#include "presentation/widgets/defaults/default_entry_card.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -49,8 +48,8 @@ DefaultEntryRow::DefaultEntryRow(state::ProviderContainer& container, DefaultEnt
 
 QColor DefaultEntryRow::color() const
 {
-    if (const auto sport = ActivityRegistry::instance().tryGet(m_entry.activityId))
-        return QColor::fromRgba(static_cast<QRgb>(sport->primaryColor()));
+    if (const auto sport = defaultSportColor(m_entry.activityId))
+        return *sport;
     const AppTheme& theme = currentTheme();
     return theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
 }

@@ -8,6 +8,7 @@
 #include "core/assets/asset_bundle.h"
 #include "data/models/strategy.h"
 #include "domain/editor/object_factory.h"
+#include "i18n/locale_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +113,29 @@ TEST_F(EntryPlays, EveryLoadIsANewPlayAndThumbnailsAreStableAndCached)
     EXPECT_EQ(thumb.id(), QStringLiteral("basicAttack_en"));
     EXPECT_EQ(await(s->loadForThumbnail(entry, QStringLiteral("en"))), thumb);
     EXPECT_EQ(s->thumbnailCacheSize(), 1u);
+}
+
+TEST_F(EntryPlays, KeptPlaysFollowTheLanguageAndTheFieldAskedFor)
+{
+    const DefaultEntry entry = entryFor(rugbyPlay({ 0.3 }));
+    const auto s = service();
+    const Strategy english = await(s->loadAsStrategy(entry));
+    await(i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::de));
+    const Strategy german = await(s->loadAsStrategy(entry));
+    await(i18n::LocaleSettings::instance().setLocale(i18n::AppLocale::en));
+    EXPECT_EQ(english.name(), QStringLiteral("Basic Attack"));
+    EXPECT_EQ(german.name(), QStringLiteral("Einfacher Angriff"));
+    EXPECT_EQ(await(s->loadAsStrategy(entry)).name(), QStringLiteral("Basic Attack"));
+    const Strategy moved = await(s->loadAsStrategy(entry, QStringLiteral("soccer")));
+    EXPECT_EQ(moved.activityId(), QStringLiteral("soccer"));
+    EXPECT_NE(moved.fieldConfiguration(), english.fieldConfiguration());
+    const Strategy again = await(s->loadAsStrategy(entry));
+    EXPECT_EQ(again.activityId(), QStringLiteral("rugby"));
+    // Apart from its identity, every load is the same play.
+    EXPECT_EQ(again.copyWith({ .id = english.id(),
+                  .createdAt = english.createdAt(),
+                  .modifiedAt = CopyArg<DateTime>(*english.modifiedAt()) }),
+        english);
 }
 
 TEST_F(EntryPlays, ThumbnailDatesFollowTheManifestVersion)

@@ -393,6 +393,8 @@ double BrowserItemView::titleBadgesWidth() const
 
 void BrowserItemView::rebuildChildren()
 {
+    // A user names the card by the item's name.
+    setAccessibleName(m_state.item.name().value_or(QString()));
     m_rerun.run([this] { rebuildChildrenOnce(); });
 }
 

@@ -1,0 +1,178 @@
+#include "presentation/widgets/defaults/default_folder_card.h"
+
+#include "data/services/content/default_entry_text.h"
+#include "presentation/helpers/default_content_labels.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/browser/parts/browser_chrome.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/common/strategy_thumbnail_widget.h"
+#include "presentation/widgets/defaults/default_entry_card.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+constexpr double border = 1.5;
+constexpr double cellGap = 4;
+constexpr int footerIconSize = 20;
+constexpr char32_t forwardArrow = 0xE5CC;
+} // namespace
+
+DefaultPreviewCard::DefaultPreviewCard(state::ProviderContainer& container, Look look,
+    const std::vector<DefaultEntry>& preview, double width, std::function<void()> onTap,
+    QWidget* parent)
+    : QWidget(parent)
+    , m_look(std::move(look))
+    , m_onTap(std::move(onTap))
+    , m_title(new QLabel(m_look.title, this))
+    , m_count(new QLabel(m_look.countLabel, this))
+{
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(m_look.title);
+    setFixedWidth(static_cast<int>(std::round(width)));
+    const AppTheme& theme = currentTheme();
+    QFont title = theme.texts.titleSmall.font();
+    title.setWeight(QFont::DemiBold);
+    m_title->setFont(title);
+    m_count->setFont(theme.texts.bodySmall.font());
+    m_count->setStyleSheet(QStringLiteral("color: %1").arg(browserMutedColor().name()));
+    for (QLabel* label : { m_title, m_count })
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (std::size_t i = 0; i < preview.size() && i < 4; ++i) {
+        auto* picture
+            = new DefaultEntryThumbnail(container, preview[i].id, preview[i].activityId, this);
+        picture->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_previews.push_back(picture);
+    }
+}
+
+QRectF DefaultPreviewCard::previewRect() const
+{
+    const QRectF inner = QRectF(rect()).adjusted(border, border, -border, -border);
+    return { inner.left(), inner.top(), inner.width(), inner.height() * 0.6 };
+}
+
+void DefaultPreviewCard::resizeEvent(QResizeEvent*)
+{
+    const QRectF area = previewRect().adjusted(8, 8, -8, -8);
+    const double cellW = (area.width() - cellGap) / 2;
+    const double cellH = (area.height() - cellGap) / 2;
+    for (std::size_t i = 0; i < m_previews.size(); ++i) {
+        const double x = area.left() + (i % 2) * (cellW + cellGap);
+        const double y = area.top() + (i / 2) * (cellH + cellGap);
+        const QRect cell = QRectF(x, y, cellW, cellH).toRect();
+        m_previews[i]->setGeometry(cell);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(0, 0, cell.width(), cell.height()), 6, 6);
+        m_previews[i]->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    }
+    const QRectF footer(border + 10 + footerIconSize + 8, previewRect().bottom() + 4,
+        width() - 2 * border - 28 - footerIconSize - (m_look.forwardArrow ? 24 : 0), 0);
+    const double footerHeight = height() - border - footer.top();
+    const int titleHeight = m_title->sizeHint().height();
+    const int countHeight = m_count->sizeHint().height();
+    const double top = footer.top() + (footerHeight - titleHeight - countHeight) / 2;
+    m_title->setGeometry(QRectF(footer.left(), top, footer.width(), titleHeight).toRect());
+    m_count->setGeometry(
+        QRectF(footer.left(), top + titleHeight, footer.width(), countHeight).toRect());
+    m_title->setText(browserElided(m_look.title, m_title->font(), footer.width()));
+    m_count->setText(browserElided(m_look.countLabel, m_count->font(), footer.width()));
+}
+
+void DefaultPreviewCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = currentTheme();
+    const QRectF card = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
+    const QRectF preview = previewRect();
+    QColor wash = m_look.tint;
+    wash.setAlphaF(0.16);
+    const QPainterPath outline = paintDefaultCardGround(painter, QRectF(rect()), preview, wash);
+    // Empty cells keep the grid of four visible.
+    const QRectF area = preview.adjusted(8, 8, -8, -8);
+    const double cellW = (area.width() - cellGap) / 2;
+    const double cellH = (area.height() - cellGap) / 2;
+    QColor empty = m_look.tint;
+    empty.setAlphaF(0.12);
+    painter.setPen(Qt::NoPen);
+    for (std::size_t i = m_previews.size(); i < 4; ++i) {
+        painter.setBrush(empty);
+        painter.drawRoundedRect(QRectF(area.left() + (i % 2) * (cellW + cellGap),
+                                    area.top() + (i / 2) * (cellH + cellGap), cellW, cellH),
+            6, 6);
+    }
+    // The number of entries over the preview's lower right corner.
+    const QString number = QString::number(m_look.count);
+    QFont countFont = theme.texts.labelMedium.font();
+    countFont.setBold(true);
+    const QFontMetricsF metrics(countFont);
+    const QRectF pill(preview.right() - 12 - metrics.horizontalAdvance(number) - 14,
+        preview.bottom() - 12 - metrics.height() - 4, metrics.horizontalAdvance(number) + 14,
+        metrics.height() + 4);
+    painter.setBrush(m_look.tint);
+    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+    painter.setFont(countFont);
+    painter.setPen(Tones::onColor(m_look.tint));
+    painter.drawText(pill, Qt::AlignCenter, number);
+
+    painter.setPen(QPen(m_look.tint, border));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(outline);
+    const double footerTop = preview.bottom();
+    const QRectF icon(border + 10, footerTop + (card.bottom() - footerTop - footerIconSize) / 2,
+        footerIconSize, footerIconSize);
+    paintIcon(painter, icon, m_look.icon, m_look.tint, footerIconSize);
+    if (m_look.forwardArrow) {
+        paintIcon(painter, QRectF(card.right() - 30, icon.top(), footerIconSize, footerIconSize),
+            forwardArrow, browserMutedColor(), footerIconSize);
+    }
+}
+
+void DefaultPreviewCard::mousePressEvent(QMouseEvent* event)
+{
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void DefaultPreviewCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+        && m_onTap)
+        m_onTap();
+}
+
+std::vector<DefaultEntry> DefaultFolderCard::previewEntries(const DefaultFolder& folder)
+{
+    std::vector<DefaultEntry> out;
+    for (const DefaultEntry& entry : folder.entries) {
+        if (out.size() == 4)
+            break;
+        if (!entry.placeholder)
+            out.push_back(entry);
+    }
+    return out;
+}
+
+DefaultFolderCard::DefaultFolderCard(state::ProviderContainer& container,
+    const DefaultFolder& folder, double width, std::function<void()> onTap, QWidget* parent)
+    : DefaultPreviewCard(container,
+        { .tint = defaultFolderColor(folder.kind, currentTheme().scheme),
+            .icon = BrowserIcons::folder,
+            .title = DefaultEntryKindLabels::folderName(folder.kind),
+            .countLabel = defaultExampleCount(static_cast<int64_t>(folder.entries.size())),
+            .count = static_cast<int>(folder.entries.size()) },
+        previewEntries(folder), width, std::move(onTap), parent)
+    , m_kind(folder.kind)
+{
+    setObjectName(QStringLiteral("defaultFolderCard:") + enumName(folder.kind));
+}
+
+} // namespace velmora

@@ -1,0 +1,438 @@
+#include "library_fixture.h"
+
+#include "data/providers/activity_preference_provider.h"
+#include "data/providers/content/default_content_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/services/content/content_sheet_service.h"
+#include "presentation/providers/library/library_providers.h"
+#include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/library/library_discover_frame.h"
+#include "presentation/screens/library/library_entry_sheet.h"
+#include "presentation/screens/library/library_filter_bar.h"
+#include "presentation/screens/library/library_tab.h"
+#include "presentation/screens/library/sheet_labels.h"
+#include "presentation/widgets/browser/browser_action_bar.h"
+#include "presentation/widgets/defaults/default_entry_card.h"
+#include "presentation/widgets/defaults/default_entry_grid.h"
+#include "presentation/widgets/defaults/default_entry_row.h"
+#include "presentation/widgets/defaults/default_folder_card.h"
+#include "presentation/widgets/defaults/default_folder_scope.h"
+#include "presentation/widgets/defaults/get_started_section.h"
+#include "presentation/widgets/defaults/library_door.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace velmora::testing {
+namespace {
+
+DefaultEntry entry(const char* id, const char* activity, DefaultEntryKind kind,
+    bool placeholder = false, QStringList tags = {})
+{
+    return { .id = QString::fromLatin1(id),
+        .activityId = QString::fromLatin1(activity),
+        .asset = QString::fromLatin1(id) + QStringLiteral(".json"),
+        .nameKey = QStringLiteral("defaults.none.") + QString::fromLatin1(id),
+        .kind = kind,
+        .tags = std::move(tags),
+        .placeholder = placeholder };
+}
+
+TEST(GetStartedSectionRules, FoldersLeaveRulesOutAndTheDoorFollowsOneFilteredSport)
+{
+    const std::vector<DefaultEntry> all { entry("a", "rugby", DefaultEntryKind::play),
+        entry("b", "rugby", DefaultEntryKind::rule), entry("c", "soccer", DefaultEntryKind::drill),
+        entry("d", "soccer", DefaultEntryKind::play, true) };
+    const auto kinds = [](const std::vector<DefaultFolder>& folders) {
+        std::vector<std::pair<DefaultEntryKind, std::size_t>> out;
+        for (const DefaultFolder& folder : folders)
+            out.emplace_back(folder.kind, folder.entries.size());
+        return out;
+    };
+    using Kinds = std::vector<std::pair<DefaultEntryKind, std::size_t>>;
+    // Placeholders count in their folder; rules never form one.
+    EXPECT_EQ(kinds(GetStartedSection::foldersFor(all, {})),
+        (Kinds { { DefaultEntryKind::play, 2 }, { DefaultEntryKind::drill, 1 } }));
+    EXPECT_EQ(kinds(GetStartedSection::foldersFor(all, { QStringLiteral("rugby") })),
+        (Kinds { { DefaultEntryKind::play, 1 } }));
+    EXPECT_TRUE(GetStartedSection::foldersFor(all, { QStringLiteral("tennis") }).empty());
+
+    const struct {
+        QStringList filter;
+        const char* door;
+    } doors[] = { { {}, "soccer" }, { { "rugby" }, "rugby" }, { { "rugby", "tennis" }, "soccer" } };
+    for (const auto& row : doors)
+        EXPECT_EQ(GetStartedSection::doorSport(row.filter, QStringLiteral("soccer")),
+            QString::fromLatin1(row.door))
+            << row.filter.join(u',').toStdString();
+
+    // A folder card previews only entries with a picture.
+    const DefaultFolder plays { DefaultEntryKind::play,
+        { entry("p1", "soccer", DefaultEntryKind::play, true),
+            entry("p2", "soccer", DefaultEntryKind::play),
+            entry("p3", "soccer", DefaultEntryKind::play) } };
+    const auto preview = DefaultFolderCard::previewEntries(plays);
+    ASSERT_EQ(preview.size(), 2u);
+    EXPECT_EQ(preview[0].id, QStringLiteral("p2"));
+}
+
+TEST(DefaultEntryGridLayout, TileWidthsBreakAbove840And1200)
+{
+    const struct {
+        double width;
+        double tile;
+    } rows[] = { { 600, 200 }, { 840, 200 }, { 841, 210 }, { 1200, 210 }, { 1201, 220 } };
+    for (const auto& row : rows)
+        EXPECT_EQ(DefaultEntryGrid::maxTileWidth(row.width), row.tile) << row.width;
+    // 1232 wide: 1200 inside the margins takes five tiles of at most 220 and four gaps.
+    EXPECT_EQ(DefaultEntryGrid::columnsFor(1232), 6);
+    EXPECT_EQ(DefaultEntryGrid::columnsFor(232), 1);
+    EXPECT_EQ(DefaultEntryGrid::columnsFor(10), 1);
+}
+
+template<typename T> T* named(QWidget* root, const QString& name)
+{
+    for (T* widget : findWidgets<T>(root)) {
+        if (widget->objectName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
+// The real library, drill library and shipped content, the user's sport soccer.
+class BuiltInContentScreens : public LibraryScreenTest {
+protected:
+    void SetUp() override
+    {
+        LibraryScreenTest::SetUp();
+        StrategyBrowserScreen::registerRoute();
+        LibraryDiscoverFrame::registerRoute();
+        await(container().notifier(userRoleManagerProvider)->setRole(UserRole::coach));
+        await(container()
+                  .notifier(activityPreferenceProvider)
+                  ->setSelectedActivity(QStringLiteral("soccer")));
+        settle();
+    }
+    StrategyBrowserScreen* openLibrary()
+    {
+        router->go(QStringLiteral("/strategy-browser"));
+        settle();
+        settle();
+        return findWidget<StrategyBrowserScreen>(&window);
+    }
+    LibraryTab* openDrillLibrary(const QString& location)
+    {
+        router->go(location);
+        settle();
+        settle();
+        return findWidget<LibraryTab>(&window);
+    }
+    DefaultEntry shipped(const QString& id)
+    {
+        return *await(container().read(defaultContentServiceProvider)->loadManifest()).find(id);
+    }
+    LibraryEntrySheet* shownSheet() { return findWidget<LibraryEntrySheet>(&window); }
+};
+
+TEST_F(BuiltInContentScreens, GetStartedSectionInBothLayoutsRemembersItsCollapse)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("empty"));
+    GetStartedSection* section = screen->getStartedSection();
+    ASSERT_NE(section, nullptr);
+    ASSERT_EQ(section->folders().size(), 2u);
+    EXPECT_EQ(section->folders()[0].kind, DefaultEntryKind::play);
+    EXPECT_EQ(section->folders()[1].kind, DefaultEntryKind::drill);
+    ASSERT_TRUE(section->door().has_value());
+    EXPECT_EQ(section->door()->activityId, QStringLiteral("soccer"));
+    EXPECT_EQ(section->door()->count, 16);
+    EXPECT_EQ(section->door()->preview.size(), 4u);
+    EXPECT_FALSE(section->isCollapsed());
+
+    // Grid: two folder cards and the door card in the strip.
+    ASSERT_NE(section->body(), nullptr);
+    EXPECT_EQ(findWidgets<DefaultFolderCard>(section->body()).size(), 2);
+    auto* door = findWidget<LibraryDoorCard>(section->body());
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->countLabel()->text(), QStringLiteral("16 situations"));
+    EXPECT_GT(section->height(), GetStartedSection::headerHeight);
+
+    // List: folder rows unfold into entry rows, and the door row follows them.
+    screen->toggleViewMode();
+    settle();
+    section = screen->getStartedSection();
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(findWidgets<DefaultEntryRow>(section->body()).size(), 0);
+    section->toggleFolder(DefaultEntryKind::drill);
+    settle();
+    const auto rows = findWidgets<DefaultEntryRow>(section->body());
+    EXPECT_EQ(rows.size(), static_cast<qsizetype>(section->folders()[1].entries.size()));
+    EXPECT_NE(findWidget<LibraryDoorRow>(section->body()), nullptr);
+    ASSERT_FALSE(rows.isEmpty());
+    click(rows.front());
+    settle();
+    EXPECT_TRUE(router->currentLocation().startsWith(
+        QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
+    router->go(QStringLiteral("/strategy-browser"));
+    settle();
+    screen = findWidget<StrategyBrowserScreen>(&window);
+    section = screen->getStartedSection();
+
+    // Collapsing is stored and shared: a new library opens collapsed.
+    section->toggleCollapsed();
+    settle();
+    EXPECT_TRUE(screen->getStartedSection()->isCollapsed());
+    EXPECT_EQ(screen->getStartedSection()->body(), nullptr);
+    EXPECT_TRUE(await(container().read(defaultContentServiceProvider)->isSectionCollapsed()));
+    router->go(QStringLiteral("/coach"));
+    settle();
+    screen = openLibrary();
+    EXPECT_TRUE(screen->getStartedSection()->isCollapsed());
+}
+
+TEST_F(BuiltInContentScreens, BuiltInFolderOpensOverTheGridAndBackClosesIt)
+{
+    StrategyBrowserScreen* screen = openLibrary();
+    // A new user's empty library opens the folder too.
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("empty"));
+    screen->openBuiltInFolder(DefaultEntryKind::drill);
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("scope"));
+    EXPECT_NE(screen->defaultFolderScope(), nullptr);
+    screen->handleBack();
+    settle();
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("empty"));
+    addPlay(QStringLiteral("Kick-off"));
+    settle();
+    ASSERT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    ASSERT_NE(screen->getStartedSection(), nullptr);
+    auto* card = named<DefaultFolderCard>(
+        screen->getStartedSection()->body(), QStringLiteral("defaultFolderCard:play"));
+    ASSERT_NE(card, nullptr);
+    click(card);
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), DefaultEntryKind::play);
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("scope"));
+    DefaultFolderScope* scope = screen->defaultFolderScope();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_EQ(scope->banner()->title(), QStringLiteral("Plays"));
+    ASSERT_NE(scope->grid(), nullptr);
+    ASSERT_FALSE(scope->grid()->cards().empty());
+    // Every card carries the example tag.
+    for (DefaultEntryCard* entryCard : scope->grid()->cards())
+        EXPECT_NE(entryCard->tag(), nullptr);
+    screen->handleBack();
+    settle();
+    EXPECT_EQ(screen->openDefaultFolder(), std::nullopt);
+    EXPECT_EQ(screen->contentKind(), QStringLiteral("grid"));
+    EXPECT_EQ(router->currentLocation(), QStringLiteral("/strategy-browser"));
+
+    // The door opens the drill library on the library's sport.
+    auto* door = findWidget<LibraryDoorCard>(screen->getStartedSection()->body());
+    ASSERT_NE(door, nullptr);
+    click(door);
+    settle();
+    EXPECT_EQ(router->currentLocation(),
+        QStringLiteral("/help?tab=library&activity=soccer&from=playbook"));
+    EXPECT_NE(findWidget<LibraryTab>(&window), nullptr);
+}
+
+TEST_F(BuiltInContentScreens, DrillLibraryCountsFiltersAndClearsFromTheEmptyState)
+{
+    LibraryTab* tab = openDrillLibrary(QStringLiteral("/help?tab=library&activity=soccer"));
+    ASSERT_NE(tab, nullptr);
+    LibraryFilterBar* bar = tab->filterBar();
+    EXPECT_EQ(tab->contentKind(), QStringLiteral("grid"));
+    EXPECT_EQ(bar->countText(), QStringLiteral("16 situations"));
+    ASSERT_NE(tab->grid(), nullptr);
+    EXPECT_EQ(tab->grid()->cards().size(), 16u);
+    // The kind pill counts the whole catalogue whatever the filter.
+    const QStringList counts = bar->kindCounts();
+    ASSERT_EQ(counts.size(), 4);
+    EXPECT_EQ(counts[0], QStringLiteral("16"));
+    container().notifier(libraryQueryProvider)->setKind(DefaultEntryKind::drill);
+    settle();
+    EXPECT_EQ(bar->kindCounts(), counts);
+    EXPECT_EQ(bar->countText(), counts[2] + QStringLiteral(" of 16 situations"));
+    EXPECT_EQ(tab->grid()->cards().size(), static_cast<std::size_t>(counts[2].toInt()));
+
+    // A facet, then another sport: the facets go, the kind stays.
+    const QStringList chips = bar->facetChipLabels();
+    ASSERT_FALSE(chips.isEmpty());
+    bar->facetChip(chips.front())->click();
+    settle();
+    EXPECT_EQ(bar->facetChipLabels().front(), QStringLiteral("Clear tags"));
+    EXPECT_EQ(container().read(libraryQueryProvider).facets().size(), 1);
+    bar->pickSport(QStringLiteral("rugby"));
+    settle();
+    EXPECT_TRUE(container().read(libraryQueryProvider).facets().isEmpty());
+    EXPECT_EQ(container().read(libraryQueryProvider).kind(), DefaultEntryKind::drill);
+    EXPECT_EQ(bar->activity(), QStringLiteral("rugby"));
+    bar->pickSport(QStringLiteral("soccer"));
+    container().notifier(libraryQueryProvider)->setKind(std::nullopt);
+    settle();
+
+    // Typing reaches the filter 250 ms after the last key.
+    bar->toggleSearch();
+    settle();
+    QLineEdit* field = bar->actionBar()->searchField();
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, QStringLiteral("z"));
+        QApplication::sendEvent(field, &key);
+    }
+    scheduler().advance(std::chrono::milliseconds(249));
+    drainMicrotasks();
+    EXPECT_EQ(container().read(libraryQueryProvider).search(), QString());
+    scheduler().advance(std::chrono::milliseconds(1));
+    settle();
+    EXPECT_EQ(container().read(libraryQueryProvider).search(), QStringLiteral("zzz"));
+    EXPECT_EQ(tab->contentKind(), QStringLiteral("noMatch"));
+    auto* clear = tab->findChild<QPushButton*>(QStringLiteral("clearFilters"));
+    ASSERT_NE(clear, nullptr);
+    clear->click();
+    settle();
+    EXPECT_TRUE(container().read(libraryQueryProvider).isEmpty());
+    EXPECT_EQ(field->text(), QString());
+    EXPECT_FALSE(bar->isSearchOpen());
+    EXPECT_EQ(tab->contentKind(), QStringLiteral("grid"));
+
+    // Escape in an empty search closes it.
+    bar->toggleSearch();
+    settle();
+    ASSERT_TRUE(bar->isSearchOpen());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(field, &escape);
+    settle();
+    EXPECT_FALSE(bar->isSearchOpen());
+}
+
+TEST_F(BuiltInContentScreens, SportWithoutContentSaysSo)
+{
+    LibraryTab* tab = openDrillLibrary(QStringLiteral("/help?tab=library&activity=other"));
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(tab->contentKind(), QStringLiteral("noContent"));
+    EXPECT_EQ(tab->filterBar()->countText(), QStringLiteral("No situations"));
+}
+
+TEST_F(BuiltInContentScreens, LinkEntryOfAnotherSportOpensItsSheetOnItsSport)
+{
+    LibraryTab* tab = openDrillLibrary(
+        QStringLiteral("/help?tab=library&activity=rugby&entry=rondo&from=home"));
+    ASSERT_NE(tab, nullptr);
+    settle();
+    EXPECT_EQ(container().read(libraryActivityProvider), QStringLiteral("soccer"));
+    LibraryEntrySheet* sheet = shownSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->entry().id, QStringLiteral("rondo"));
+    // The user's own sport is left as it was.
+    EXPECT_EQ(container().read(selectedActivityProvider), QStringLiteral("soccer"));
+}
+
+TEST_F(BuiltInContentScreens, SheetIsADialogFrom600AndABottomSheetBelow)
+{
+    for (const int side : { 600, 599 }) {
+        window.resize(1000, side);
+        settle();
+        LibraryTab* tab = openDrillLibrary(QStringLiteral("/help?tab=library&activity=soccer"));
+        ASSERT_NE(tab, nullptr);
+        tab->openEntry(shipped(QStringLiteral("rondo")));
+        settle();
+        LibraryEntrySheet* sheet = shownSheet();
+        ASSERT_NE(sheet, nullptr) << side;
+        bool inBottomSheet = false;
+        for (QWidget* at = sheet; at; at = at->parentWidget())
+            inBottomSheet = inBottomSheet || dynamic_cast<AppSheetFrame*>(at) != nullptr;
+        EXPECT_EQ(inBottomSheet, side < 600) << side;
+        EXPECT_EQ(sheet->body(), LibraryEntrySheet::Body::sheet);
+        EXPECT_FALSE(sheet->factLabels().isEmpty());
+        EXPECT_EQ(sheet->openButton()->text(), QStringLiteral("Open on the field"));
+        EXPECT_EQ(sheet->saveButton()->text(), QStringLiteral("Save to my Playbook"));
+        router->navigator()->pop();
+        settle();
+    }
+}
+
+// A sheet built on a container whose content sheet is given.
+class EntrySheetBody : public ::testing::Test {
+protected:
+    LibraryEntrySheet* build(std::optional<ContentSheet> sheet, DefaultEntry shown)
+    {
+        container = std::make_unique<state::ProviderContainer>(
+            std::vector<state::Override> { contentSheetProvider.overrideWith(
+                [sheet](state::Ref&, const QString&) -> Task<std::optional<ContentSheet>> {
+                    co_return sheet;
+                }) });
+        widget = std::make_unique<LibraryEntrySheet>(*container, nullptr, std::move(shown));
+        for (int i = 0; i < 4; ++i) {
+            drainMicrotasks();
+            scheduler.runFrame();
+            QApplication::processEvents();
+        }
+        return widget.get();
+    }
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    std::unique_ptr<state::ProviderContainer> container;
+    std::unique_ptr<LibraryEntrySheet> widget;
+};
+
+TEST_F(EntrySheetBody, BlankTextsHideTheirSectionsAndVariantsGroupByDifficulty)
+{
+    ContentSheet sheet;
+    sheet.facts.players = { 4, 3, 2 };
+    sheet.facts.space = { 20.0, 15.5 };
+    sheet.facts.durationMin = 15;
+    sheet.facts.audience = { QStringLiteral("8-10"), QStringLiteral("secondary"),
+        { SheetContext::school, SheetContext::club } };
+    sheet.facts.equipment = { EquipmentId::cones, EquipmentId::unknown };
+    sheet.facts.roles = { SocialRole::referee };
+    sheet.facts.variants = { { SheetVariantKind::unknown, std::nullopt },
+        { SheetVariantKind::space, true }, { SheetVariantKind::time, false } };
+    sheet.text.objective = QStringLiteral("Keep the ball.");
+    sheet.text.setup = QStringLiteral("  \n");
+    sheet.text.procedure = QStringLiteral("Pass and move.");
+    sheet.text.ruleReferenceNote = QStringLiteral("A note without a body.");
+    sheet.text.variants = { QStringLiteral("Free play"), QStringLiteral("Smaller square"),
+        QStringLiteral("More time") };
+    LibraryEntrySheet* shown = build(sheet,
+        entry("x", "soccer", DefaultEntryKind::drill, false,
+            { QStringLiteral("pass"), QStringLiteral("nonsense"), QStringLiteral("one-v-one") }));
+    EXPECT_EQ(shown->body(), LibraryEntrySheet::Body::sheet);
+    EXPECT_EQ(shown->tagLabels(), (QStringList { "Passing", "1 v 1" }));
+    EXPECT_EQ(shown->factLabels(),
+        (QStringList { SheetLabels::playersLabel(sheet.facts.players), "20 × 15.5 m", "15 min",
+            "No contact", "Ages 8-10 · Secondary school · At school · At the club" }));
+    // A blank set-up hides its chips too; a note needs its body.
+    EXPECT_EQ(
+        shown->sectionTitles(), (QStringList { "Objective", "How it runs", "Easier or harder" }));
+    EXPECT_TRUE(shown->setupChips().isEmpty());
+    EXPECT_EQ(shown->variantLines(),
+        (QStringList {
+            "Easier", "Time · More time", "Harder", "Space · Smaller square", "Free play" }));
+}
+
+TEST_F(EntrySheetBody, NoSheetShowsNoBodyAndAFilledSetUpShowsItsChips)
+{
+    EXPECT_EQ(build(std::nullopt, entry("x", "soccer", DefaultEntryKind::play))->body(),
+        LibraryEntrySheet::Body::none);
+    ContentSheet sheet;
+    sheet.facts.space = { 20.0, std::nullopt };
+    sheet.facts.equipment = { EquipmentId::cones, EquipmentId::unknown };
+    sheet.facts.roles = { SocialRole::unknown, SocialRole::referee };
+    sheet.text.setup = QStringLiteral("Two squares.");
+    sheet.text.ruleReferenceBody = QStringLiteral("Law 11.");
+    LibraryEntrySheet* shown = build(sheet, entry("x", "soccer", DefaultEntryKind::drill));
+    EXPECT_EQ(shown->setupChips(), (QStringList { "Cones", "Referee" }));
+    EXPECT_EQ(shown->sectionTitles(), (QStringList { "Set up", "The rules used" }));
+    // Only a length: no space fact.
+    EXPECT_EQ(shown->factLabels().size(), 3);
+}
+
+} // namespace
+} // namespace velmora::testing
