@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/startup.h"
+#include "app_walk.h"
 #include "box_store/box_store.h"
 #include "core/async/microtask_queue.h"
 #include "core/async/virtual_scheduler.h"
@@ -139,35 +140,12 @@ protected:
     // data folder of organisation and application "Velmora").
     void prepareAnsweredLibrary()
     {
-        const QString documents = m_dir.path() + QStringLiteral("/home/Documents");
-        const QString secureFolder
-            = m_dir.path() + QStringLiteral("/data/Velmora/Velmora/secure_storage");
-        QDir().mkpath(documents);
-        DeviceSafe::unsealForTesting();
-        {
-            box_store::BoxStore engine;
-            const auto service
-                = std::make_shared<DataInitializationService>(DataInitializationService::Config {
-                    &engine, documents, std::make_shared<FileSecureStorage>(secureFolder) });
-            waitFor(service->initialize());
-            StorageRepository repository(service->boxOpener());
-            waitFor(repository.initialize());
+        velmora::testing::editWalkLibrary(m_dir.path(), [](StorageRepository& repository) {
             waitFor(repository.metadata().setValue(
                 QStringLiteral("selected_activity"), QStringLiteral("soccer")));
             waitFor(repository.metadata().setValue(
                 QStringLiteral("user_role"), QStringLiteral("coach")));
-            AnalyticsConsentService(service->boxOpener()).markConsentAsked();
-            waitFor(repository.flush());
-            waitFor(repository.close());
-            QStringList names = StorageRepository::boxNames();
-            names << QStringLiteral("metadata") << QStringLiteral("settings")
-                  << QStringLiteral("cache") << QStringLiteral("app_metadata");
-            for (const QString& name : names) {
-                if (engine.isBoxOpen(name))
-                    engine.closeBox(name);
-            }
-        }
-        DeviceSafe::unsealForTesting();
+        });
     }
     template<typename T> static void waitFor(const Task<T>& task)
     {
