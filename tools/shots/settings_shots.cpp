@@ -1,6 +1,8 @@
 // The "settings" group: the settings page for a guest and for a signed-in account, its choice
-// dialogs (role, activity, language, theme style), the display-name and sign-out dialogs, the
-// page in the dark theme, and the help centre at rest, searching and finding nothing.
+// dialogs (role, activity, language, theme style), the display-name, sign-out, deletion, cache
+// and reset dialogs, the about dialog and the licence page, the page in the dark theme and
+// scrolled to its data cards, the notification, blocked-accounts and profile pages, and the
+// help centre at rest, searching and finding nothing.
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "box_store/crypto/box_aes_cipher.h"
@@ -8,8 +10,10 @@
 #include "core/async/virtual_scheduler.h"
 #include "core/state/state.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
+#include "data/providers/team/current_team_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/box_opener.h"
@@ -17,6 +21,8 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/routing/navigator.h"
 #include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/screens/settings/delete_account_dialog.h"
+#include "presentation/screens/settings/settings_about_views.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/settings/settings_sections.h"
@@ -34,9 +40,12 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <cstdio>
+#include <optional>
 
 using namespace velmora;
 
@@ -50,6 +59,29 @@ template<typename T> T wait(Task<T> task)
     }
     return task.result();
 }
+
+// Three blocked members, or none.
+class SceneBlocks final : public MyBlocks {
+public:
+    explicit SceneBlocks(bool empty)
+        : m_empty(empty)
+    {
+    }
+    Task<std::vector<BlockedUser>> build() override
+    {
+        if (m_empty)
+            return Task<std::vector<BlockedUser>>::ready({});
+        const DateTime since = DateTime::parse(u"2026-02-14T09:30:00");
+        return Task<std::vector<BlockedUser>>::ready({
+            { QStringLiteral("u1"), QStringLiteral("loud_coach"), std::nullopt, since },
+            { QStringLiteral("u2"), std::nullopt, QStringLiteral("Marta Ruiz"), since },
+            { QStringLiteral("u3"), std::nullopt, std::nullopt, since },
+        });
+    }
+
+private:
+    bool m_empty;
+};
 
 AuthState accountState()
 {
@@ -76,18 +108,34 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
     const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
     const char* names[] = { "settings-guest", "settings-account", "display-name",
         "sign-out-confirm", "role-dialog", "activity-dialog", "language-dialog",
-        "theme-style-dialog", "settings-dark", "help-centre", "help-search", "help-empty" };
+        "theme-style-dialog", "settings-dark", "settings-data", "delete-account", "delete-progress",
+        "clear-cache", "reset-app", "policy", "about", "licences", "notifications",
+        "notifications-no-team", "blocked-accounts", "blocked-empty", "profile-own", "help-centre",
+        "help-search", "help-empty" };
     for (const char* name : names) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
         const ScopedCurrentScheduler scope(scheduler);
         const bool account = scene == QStringLiteral("settings-account")
             || scene == QStringLiteral("display-name")
-            || scene == QStringLiteral("sign-out-confirm");
+            || scene == QStringLiteral("sign-out-confirm")
+            || scene == QStringLiteral("delete-account")
+            || scene == QStringLiteral("delete-progress") || scene == QStringLiteral("profile-own");
         const AuthState auth = account ? accountState() : AuthState::signedOut();
         std::vector<state::Override> overrides;
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+        if (scene == QStringLiteral("notifications")) {
+            overrides.push_back(currentTeamProvider.overrideWithValue(
+                std::optional<Team>(Team(Team::Fields { .id = QStringLiteral("team-1") }))));
+            overrides.push_back(currentUserIdProvider.overrideWithValue(
+                std::optional<QString>(QStringLiteral("8c1d2e1f"))));
+        }
+        if (scene.startsWith(QStringLiteral("blocked"))) {
+            const bool empty = scene == QStringLiteral("blocked-empty");
+            overrides.push_back(myBlocksProvider.overrideWith(
+                [empty] { return std::make_shared<SceneBlocks>(empty); }));
+        }
         state::ProviderContainer container(std::move(overrides));
         container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
         drainMicrotasks();
@@ -115,6 +163,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             return 1;
         }
         Task<void> open;
+        Task<std::any> pending;
+        std::optional<SettingsProgress> progress;
         if (scene == QStringLiteral("display-name")) {
             open = findWidget<SettingsAccountSection>(page)->editDisplayName(
                 QStringLiteral("Ann Fischer"));
@@ -128,6 +178,36 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
             open = findWidget<SettingsGeneralSection>(page)->chooseLanguage();
         } else if (scene == QStringLiteral("theme-style-dialog")) {
             open = findWidget<SettingsAppearanceSection>(page)->chooseThemeVariant();
+        } else if (scene == QStringLiteral("settings-data")) {
+            QScrollBar* bar = page->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum());
+        } else if (scene == QStringLiteral("delete-account")) {
+            auto* dialog
+                = new DeleteAccountDialog({ .ownedTeamCount = 1, .communityPostCount = 3 });
+            dialog->adjustSize();
+            pending = router.navigator()->showModal(routing::Navigator::ModalKind::dialog,
+                QStringLiteral("delete-account"), dialog, false);
+            dialog->confirmField()->setText(QStringLiteral("DELETE"));
+        } else if (scene == QStringLiteral("delete-progress")) {
+            progress.emplace(page, QStringLiteral("delete-progress"),
+                settingsText("settings.account.deleteAccountInProgress"));
+        } else if (scene == QStringLiteral("clear-cache")) {
+            open = findWidget<SettingsDataSection>(page)->clearCache();
+        } else if (scene == QStringLiteral("reset-app")) {
+            open = findWidget<SettingsDataSection>(page)->resetApp();
+        } else if (scene == QStringLiteral("policy")) {
+            open = findWidget<SettingsPrivacySection>(page)->showDocument(
+                SettingsPrivacySection::Document::privacyPolicy);
+        } else if (scene == QStringLiteral("about")) {
+            open = showAboutDialog(page, QStringLiteral("1.4.0+212"));
+        } else if (scene == QStringLiteral("licences")) {
+            open = showLicencePage(page, QStringLiteral("1.4.0+212"));
+        } else if (scene.startsWith(QStringLiteral("notifications"))) {
+            router.push(QStringLiteral("/settings/notifications"));
+        } else if (scene.startsWith(QStringLiteral("blocked"))) {
+            router.push(QStringLiteral("/settings/blocked-accounts"));
+        } else if (scene == QStringLiteral("profile-own")) {
+            router.push(QStringLiteral("/community/profile/8c1d2e1f"));
         } else if (scene.startsWith(QStringLiteral("help"))) {
             router.push(QStringLiteral("/help-centre?topic=timeline_animation"));
             shots::settleScene(scheduler);
@@ -149,6 +229,8 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         shots::settleScene(scheduler, 30);
         if (!shots::writeShot(window, out, scene))
             return 1;
+        if (progress)
+            progress->close();
         router.navigator()->pop();
         shots::settleFrames(scheduler, 6, true);
         delete window.takeCentralWidget();

@@ -127,10 +127,11 @@ void WalkDriver::finish(const QString& answer)
 
 QWidget* WalkDriver::focusTarget() const
 {
-    if (QWidget* focused = QApplication::focusWidget())
-        return focused;
+    // A modal dialog takes the keys even where no window manager made it the active window.
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal->focusWidget() ? modal->focusWidget() : modal;
+    if (QWidget* focused = QApplication::focusWidget())
+        return focused;
     if (m_window && m_window->focusWidget())
         return m_window->focusWidget();
     return m_window;

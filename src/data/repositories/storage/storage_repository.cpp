@@ -202,4 +202,18 @@ Task<void> StorageRepository::resetAllData()
     }
 }
 
+Task<void> StorageRepository::clearCache()
+{
+    if (!m_initialized)
+        co_return;
+    try {
+        for (const auto& [name, box] : m_boxes) {
+            if (name == QStringLiteral("cache"))
+                box->clear();
+        }
+    } catch (...) {
+        rethrowAsStorageError(QStringLiteral("Failed to clear the cache: "), "CLEAR_FAILED");
+    }
+}
+
 } // namespace velmora

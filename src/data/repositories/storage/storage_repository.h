@@ -60,6 +60,8 @@ public:
     Task<void> close();
     // Empties every box of the library, both roles' included; nothing when not initialised.
     Task<void> resetAllData();
+    // Empties the "cache" box alone (what is rebuilt on demand); nothing when not initialised.
+    Task<void> clearCache();
 
 private:
     void ensureInitialized() const;

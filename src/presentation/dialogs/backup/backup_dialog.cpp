@@ -45,7 +45,9 @@ QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
     auto* line = new QHBoxLayout;
     line->setSpacing(8);
     line->addWidget(new IconLabel(icon, 18, row));
-    line->addWidget(box, 1);
+    // The box keeps its own width, so a click on its label is a click on the box.
+    line->addWidget(box);
+    line->addStretch(1);
     column->addLayout(line);
     auto* small = new QLabel(subtitle, row);
     small->setWordWrap(true);

@@ -16,6 +16,7 @@
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/foundation/app_search_field.h"
 #include "presentation/widgets/foundation/async_value_view.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -64,22 +65,6 @@ QString outlinedCard(const char* name)
     return QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 12px; }")
         .arg(QString::fromLatin1(name), theme.baseSurface.name(),
             theme.scheme.outlineVariant.name());
-}
-
-// What a support mail tells about this installation.
-SupportDiagnostics describeSupport(state::ProviderContainer& container)
-{
-    SupportDiagnostics diagnostics;
-    diagnostics.appVersion = AppVersion::full();
-    diagnostics.platform = supportPlatformName();
-    diagnostics.osVersion = supportOsVersion();
-    const auto role = container.read(userRoleDataProvider);
-    if (role.hasValue() && *role.value())
-        diagnostics.role = **role.value() == UserRole::coach ? QStringLiteral("coach")
-                                                             : QStringLiteral("player");
-    diagnostics.locale = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
-    diagnostics.signedIn = container.read(isSignedInProvider);
-    return diagnostics;
 }
 
 // A row of the footer: icon, title, subtitle and chevron; a press and release runs `onTap`.
@@ -136,6 +121,21 @@ private:
 };
 
 } // namespace
+
+SupportDiagnostics describeSupport(state::ProviderContainer& container)
+{
+    SupportDiagnostics diagnostics;
+    diagnostics.appVersion = AppVersion::full();
+    diagnostics.platform = supportPlatformName();
+    diagnostics.osVersion = supportOsVersion();
+    const auto role = container.read(userRoleDataProvider);
+    if (role.hasValue() && *role.value())
+        diagnostics.role = **role.value() == UserRole::coach ? QStringLiteral("coach")
+                                                             : QStringLiteral("player");
+    diagnostics.locale = i18n::languageCode(i18n::LocaleSettings::instance().currentLocale());
+    diagnostics.signedIn = container.read(isSignedInProvider);
+    return diagnostics;
+}
 
 FaqExpansionTile::FaqExpansionTile(const FAQItem& item, QWidget* parent)
     : QFrame(parent)
@@ -269,7 +269,6 @@ FaqCategoryChips::FaqCategoryChips(std::vector<FaqCategory> categories,
     line->addStretch(1);
     m_scroll->setWidget(strip);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setFixedHeight(strip->sizeHint().height() + 4);
     outer->addWidget(m_scroll);
     m_tick = m_move.addListener([this] {
         const double t = Curves::easeOut.transform(m_move.value());
@@ -310,19 +309,24 @@ void FaqCategoryChips::paintChips()
         each->setIcon(QIcon());
         QColor fill = theme.scheme.primary;
         fill.setAlphaF(on ? 0.18 : 0.0);
+        if (on)
+            each->setIcon(glyphIcon(check, theme.scheme.primary, 16));
+        // Sized from the name itself, in the style sheet: the application's button rule gives
+        // every button one width, which clipped the longer names at both ends.
+        const QFontMetrics metrics(each->font());
+        const int content = metrics.horizontalAdvance(label) + (on ? 16 + 8 : 0) + 8;
         each->setStyleSheet(
             QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 8px; padding: 6px "
-                           "12px; background: %2; color: %3; }")
+                           "12px; background: %2; color: %3; min-width: %4px; max-width: %4px; }")
                 .arg((on ? theme.scheme.primary : theme.scheme.outlineVariant).name(),
-                    fill.name(QColor::HexArgb), theme.scheme.onSurface.name()));
-        if (on) {
-            QPixmap tick(16, 16);
-            tick.fill(Qt::transparent);
-            QPainter painter(&tick);
-            paintIcon(painter, QRectF(0, 0, 16, 16), check, theme.scheme.primary, 16);
-            painter.end();
-            each->setIcon(QIcon(tick));
-        }
+                    fill.name(QColor::HexArgb), theme.scheme.onSurface.name())
+                .arg(content));
+        each->ensurePolished();
+        each->setFixedWidth(content + 2 * 12 + 2);
+    }
+    if (QWidget* strip = m_scroll->widget()) {
+        strip->adjustSize();
+        m_scroll->setFixedHeight(m_chips.front()->sizeHint().height() + 8 + 4);
     }
 }
 
@@ -434,20 +438,12 @@ HelpCentreScreen::HelpCentreScreen(state::ProviderContainer& container, routing:
 {
     setObjectName(QStringLiteral("HelpCentreScreen"));
     setAutoFillBackground(true);
-    const AppTheme& theme = currentTheme();
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    auto* bar = new QWidget(this);
-    auto* barLine = new QHBoxLayout(bar);
-    barLine->setContentsMargins(8, 8, 16, 8);
-    auto* back = makeBackButton(bar, [this] { leaveScreen(*m_router); });
-    barLine->addWidget(back);
-    m_title = new QLabel(bar);
-    m_title->setFont(theme.texts.titleLarge.font());
-    barLine->addWidget(m_title, 1);
-    outer->addWidget(bar);
+    outer->addWidget(makeTitleBar(
+        this, QString(), [this] { leaveScreen(*m_router); }, &m_title));
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

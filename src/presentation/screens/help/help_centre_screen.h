@@ -25,6 +25,11 @@ class AppRouter;
 
 class AppSearchField;
 class EmptyState;
+struct SupportDiagnostics;
+
+// What a support mail tells about this installation: version, platform, role, language and
+// whether an account is signed in.
+SupportDiagnostics describeSupport(state::ProviderContainer& container);
 
 // One question of the help centre: an outlined card with the icon, the question and its
 // category; a press opens or closes the answer, and each opening records "help_faq_opened".

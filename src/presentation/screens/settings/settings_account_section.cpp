@@ -2,12 +2,16 @@
 #include "presentation/screens/settings/settings_sections.h"
 
 #include "core/network/error_text.h"
+#include "data/providers/account_deletion_provider.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/services/auth/auth_service.h"
 #include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/settings/delete_account_dialog.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+#include "presentation/widgets/foundation/app_sheet.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -174,6 +178,60 @@ void SettingsAccountSection::rebuild()
         .title = settingsText("settings.account.signOut"),
         .accent = theme.scheme.error,
         .onTap = [this] { runDetached(signOut()); } }));
+    card->addRow(new SettingsRow({ .icon = SettingsIcons::deleteForever,
+        .title = settingsText("settings.account.deleteAccount"),
+        .subtitle = settingsText("settings.account.deleteAccountDescription"),
+        .accent = theme.scheme.error,
+        .onTap = [this] { runDetached(deleteAccount()); } }));
+}
+
+Task<void> SettingsAccountSection::deleteAccount()
+{
+    const auto shown = stillShown();
+    state::ProviderContainer& held = container();
+    const auto manager = held.notifier(accountDeletionManagerProvider);
+    // Counts that cannot be had are zero: the dialog then shows neither switch nor warning.
+    AccountDeletionInfo info;
+    try {
+        info = co_await manager->checkRequirements();
+    } catch (...) {
+        info = {};
+    }
+    if (!shown)
+        co_return;
+    routing::Navigator* navigator = navigatorOf(this);
+    if (!navigator)
+        co_return;
+    auto* dialog = new DeleteAccountDialog(info);
+    dialog->adjustSize();
+    routing::AppRouter* at = &router();
+    const std::any answer = co_await navigator->showModal(
+        routing::Navigator::ModalKind::dialog, QStringLiteral("delete-account"), dialog, false);
+    if (!shown)
+        co_return;
+    if (std::any_cast<DeleteAccountDialog::TransferRequested>(&answer)) {
+        at->push(QStringLiteral("/team/manage"));
+        co_return;
+    }
+    const auto* choice = std::any_cast<DeletionChoice>(&answer);
+    if (!choice)
+        co_return;
+    const bool unpublish = choice->unpublishPosts;
+    AppSnack snack = AppSnack::of(this);
+    SettingsProgress progress(this, QStringLiteral("delete-progress"),
+        settingsText("settings.account.deleteAccountInProgress"));
+    try {
+        co_await manager->deleteAccount(unpublish);
+    } catch (...) {
+        progress.close();
+        snack.show(AppSnackKind::error,
+            settingsText("settings.account.deleteAccountError", QStringLiteral("error"),
+                errorText(std::current_exception()))
+                + QLatin1Char('\n') + settingsText("settings.account.deleteAccountFailedIntact"));
+        co_return;
+    }
+    progress.close();
+    co_await manager->signOutAfterDeletion();
 }
 
 Task<void> SettingsAccountSection::editDisplayName(QString current)
@@ -226,15 +284,10 @@ Task<void> SettingsAccountSection::editDisplayName(QString current)
 Task<void> SettingsAccountSection::signOut()
 {
     const auto shown = stillShown();
-    // Named first: an aggregate temporary in an awaiting statement is ended twice by GCC 12.
-    const auto question
-        = ConfirmRequest { .title = settingsText("settings.account.signOutConfirmTitle"),
-              .message = settingsText("settings.account.signOutConfirmMessage"),
-              .confirmLabel = settingsText("settings.account.signOut"),
-              .icon = SettingsIcons::logout,
-              .isDestructive = true,
-              .typeToConfirm = std::nullopt };
-    const bool confirmed = co_await showConfirm(this, question);
+    const bool confirmed
+        = co_await askDestructive(this, settingsText("settings.account.signOutConfirmTitle"),
+            settingsText("settings.account.signOutConfirmMessage"),
+            settingsText("settings.account.signOut"), SettingsIcons::logout);
     if (!confirmed || !shown)
         co_return;
     AppSnack snack = AppSnack::of(this);

@@ -40,17 +40,6 @@ const VariantLook& lookOf(AppThemeVariant variant)
     return variantLooks.front();
 }
 
-ToggleSwitch* switchFor(bool on, const QString& name, std::function<void(bool)> onToggled)
-{
-    auto* toggle = new ToggleSwitch;
-    toggle->setCheckable(true);
-    toggle->setChecked(on);
-    toggle->setAccessibleName(name);
-    toggle->setCursor(Qt::PointingHandCursor);
-    QObject::connect(toggle, &ToggleSwitch::toggled, toggle, std::move(onToggled));
-    return toggle;
-}
-
 } // namespace
 
 QString SettingsAppearanceSection::themeModeText(AppThemeMode mode)
@@ -111,13 +100,13 @@ void SettingsAppearanceSection::rebuild()
     accessibility->addRow(new SettingsRow({ .icon = SettingsIcons::contrast,
         .title = contrast,
         .subtitle = settingsText("settings.appearanceSection.improveVisibility"),
-        .trailing = switchFor(preferences.highContrast, contrast,
+        .trailing = settingsSwitch(preferences.highContrast, contrast,
             [manager](bool on) { runDetached(manager->setHighContrast(on)); }) }));
     const QString motion = settingsText("settings.appearanceSection.reduceMotion");
     accessibility->addRow(new SettingsRow({ .icon = SettingsIcons::animation,
         .title = motion,
         .subtitle = settingsText("settings.appearanceSection.minimizeAnimations"),
-        .trailing = switchFor(preferences.reduceMotion, motion,
+        .trailing = settingsSwitch(preferences.reduceMotion, motion,
             [manager](bool on) { runDetached(manager->setReduceMotion(on)); }) }));
 }
 

@@ -1,10 +1,15 @@
 #include "presentation/screens/settings/settings_rows.h"
 
 #include "i18n/locale_settings.h"
+#include "presentation/routing/navigator.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/confirm.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/progress_mark.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -45,6 +50,78 @@ QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack)
     back->setCursor(Qt::PointingHandCursor);
     QObject::connect(back, &QToolButton::clicked, back, std::move(onBack));
     return back;
+}
+
+QWidget* makeTitleBar(
+    QWidget* parent, const QString& text, std::function<void()> onBack, QLabel** title)
+{
+    auto* bar = new QWidget(parent);
+    auto* line = new QHBoxLayout(bar);
+    line->setContentsMargins(8, 8, 16, 8);
+    line->addWidget(makeBackButton(bar, std::move(onBack)));
+    auto* label = new QLabel(text, bar);
+    label->setObjectName(QStringLiteral("pageTitle"));
+    label->setFont(currentTheme().texts.titleLarge.font());
+    line->addWidget(label, 1);
+    if (title)
+        *title = label;
+    return bar;
+}
+
+Task<bool> askDestructive(
+    QWidget* context, QString title, QString message, QString confirmLabel, char32_t icon)
+{
+    // Named first: an aggregate temporary in an awaiting statement is ended twice by GCC 12.
+    const auto question = ConfirmRequest { .title = std::move(title),
+        .message = std::move(message),
+        .confirmLabel = std::move(confirmLabel),
+        .icon = icon,
+        .isDestructive = true,
+        .typeToConfirm = std::nullopt };
+    co_return co_await showConfirm(context, question);
+}
+
+ToggleSwitch* settingsSwitch(bool on, const QString& name, std::function<void(bool)> onToggled)
+{
+    auto* toggle = new ToggleSwitch;
+    toggle->setCheckable(true);
+    toggle->setChecked(on);
+    toggle->setAccessibleName(name);
+    toggle->setCursor(Qt::PointingHandCursor);
+    QObject::connect(toggle, &ToggleSwitch::toggled, toggle, std::move(onToggled));
+    return toggle;
+}
+
+SettingsProgress::SettingsProgress(QWidget* context, const QString& name, const QString& text)
+    : m_navigator(navigatorOf(context))
+{
+    if (!m_navigator)
+        return;
+    auto* content = new QFrame;
+    content->setObjectName(QStringLiteral("settingsProgress"));
+    const AppTheme& theme = currentTheme();
+    content->setStyleSheet(QStringLiteral("#settingsProgress { background: %1; border-radius: "
+                                          "16px; }")
+                               .arg(theme.scheme.surfaceContainerHigh.name()));
+    auto* line = new QHBoxLayout(content);
+    line->setContentsMargins(24, 24, 24, 24);
+    line->setSpacing(20);
+    auto* spinner = new ProgressMark(32, content);
+    spinner->setRunning(true);
+    line->addWidget(spinner);
+    auto* label = new QLabel(text, content);
+    label->setFont(theme.texts.bodyLarge.font());
+    line->addWidget(label, 1);
+    content->adjustSize();
+    m_content = content;
+    (void)m_navigator->showModal(routing::Navigator::ModalKind::dialog, name, content, false);
+}
+
+void SettingsProgress::close()
+{
+    if (m_navigator && m_content)
+        m_navigator->popRoute(m_content);
+    m_content = nullptr;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <QFrame>
 #include <QIcon>
+#include <QPointer>
 #include <QString>
 
 #include <any>
@@ -18,6 +19,11 @@ class QVBoxLayout;
 namespace velmora {
 
 class IconLabel;
+class ToggleSwitch;
+
+namespace routing {
+class Navigator;
+}
 
 // The settings' material icon glyphs.
 namespace SettingsIcons {
@@ -60,6 +66,31 @@ void runDetached(Task<void> task);
 
 // The back arrow of a pushed page's title bar ("Back"); a press runs `onBack`.
 QToolButton* makeBackButton(QWidget* parent, std::function<void()> onBack);
+
+// The title bar of a pushed settings page: the back arrow running `onBack` and the title (the
+// label handed back through `title` when asked for).
+QWidget* makeTitleBar(
+    QWidget* parent, const QString& text, std::function<void()> onBack, QLabel** title = nullptr);
+
+// A destructive confirmation (Cancel focused, never confirmed by Enter); true only for an
+// explicit confirm.
+Task<bool> askDestructive(
+    QWidget* context, QString title, QString message, QString confirmLabel, char32_t icon);
+
+// A switch named `name` for a row's trailing place.
+ToggleSwitch* settingsSwitch(bool on, const QString& name, std::function<void(bool)> onToggled);
+
+// A modal progress view (a circle and `text`) over the window of `context` that a tap outside
+// does not close. close() removes it only while it is still its own route.
+class SettingsProgress {
+public:
+    SettingsProgress(QWidget* context, const QString& name, const QString& text);
+    void close();
+
+private:
+    QPointer<routing::Navigator> m_navigator;
+    QPointer<QWidget> m_content;
+};
 
 // One row of a settings card: a leading icon, a title, an optional subtitle (a second line in
 // its own colour when given) and a trailing control or chevron. A press and release on the

@@ -1,20 +1,32 @@
 #include "presentation/screens/settings/settings_screen.h"
 
 #include "core/app_version.h"
+#include "core/network/error_text.h"
+#include "core/support/support_mailto.h"
 #include "data/providers/locale_preference_provider.h"
+#include "presentation/dialogs/support_address_dialog.h"
 #include "presentation/routing/app_router.h"
-#include "presentation/screens/device/settings_devices_row.h"
+#include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/screens/settings/blocked_accounts_screen.h"
+#include "presentation/screens/settings/notification_settings_screen.h"
+#include "presentation/screens/settings/settings_about_views.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_sections.h"
+#include "presentation/screens/user_profile_screen.h"
+#include "presentation/services/tutorial_completion.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/theme_manager.h"
+#include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/tutorial/onboarding_state.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -23,8 +35,13 @@ namespace velmora {
 
 namespace {
 
-// The about card as far as the page itself owns it: the version it reads, and the way to the
-// help centre.
+constexpr char32_t restartIcon = 0xF053;
+constexpr char32_t replayIcon = 0xE042;
+constexpr char32_t descriptionIcon = 0xE873;
+constexpr char32_t supportIcon = 0xF0E2;
+
+// The about card: the version the page reads, the resets of the tours and the lessons, and
+// the ways to the help centre, the licences and support.
 class SettingsAboutSection : public SettingsSection {
 public:
     SettingsAboutSection(state::ProviderContainer& container, routing::AppRouter& router,
@@ -49,16 +66,120 @@ protected:
             : version + QStringLiteral(" (Build ") + m_screen->buildNumber() + QLatin1Char(')');
         card->addRow(new SettingsRow({ .icon = SettingsIcons::info,
             .title = settingsText("settings.aboutSection.version"),
-            .subtitle = shown }));
+            .subtitle = shown,
+            .chevron = true,
+            .onTap = [this] { runDetached(showAboutDialog(this, versionText())); } }));
+        card->addRow(new SettingsRow({ .icon = restartIcon,
+            .title = settingsText("settings.aboutSection.resetOnboarding"),
+            .subtitle = settingsText("settings.aboutSection.showFeatureToursAgain"),
+            .chevron = true,
+            .onTap = [this] { runDetached(resetOnboarding()); } }));
+        card->addRow(new SettingsRow({ .icon = replayIcon,
+            .title = settingsText("settings.help.resetTutorial"),
+            .subtitle = settingsText("settings.help.showAllHintsAgain"),
+            .chevron = true,
+            .onTap = [this] { runDetached(resetTutorial()); } }));
         routing::AppRouter* at = &router();
         card->addRow(new SettingsRow({ .icon = SettingsIcons::helpOutline,
             .title = settingsText("settings.help.helpCenter"),
             .subtitle = settingsText("settings.help.faqsAndGuides"),
             .chevron = true,
             .onTap = [at] { openHelpCentre(*at, HelpSource::settings, FaqCategory::account); } }));
+        card->addRow(new SettingsRow({ .icon = descriptionIcon,
+            .title = settingsText("settings.aboutSection.openSourceLicenses"),
+            .subtitle = settingsText("settings.aboutSection.viewThirdPartyLicenses"),
+            .chevron = true,
+            .onTap = [this] { runDetached(showLicencePage(this, versionText())); } }));
+        state::ProviderContainer* held = &container();
+        card->addRow(new SettingsRow({ .icon = supportIcon,
+            .title = settingsText("settings.aboutSection.contactSupport"),
+            .subtitle = settingsText("settings.aboutSection.getHelpReport"),
+            .chevron = true,
+            .onTap = [this, held] {
+                const SupportDiagnostics diagnostics = describeSupport(*held);
+                runDetached(SupportContact().open(this, diagnostics));
+            } }));
     }
 
 private:
+    // "1.0.0" until the package information is in, else the version "+" the build number.
+    QString versionText() const
+    {
+        return m_screen->version().isEmpty()
+            ? QStringLiteral("1.0.0")
+            : m_screen->version() + QLatin1Char('+') + m_screen->buildNumber();
+    }
+
+    // Asks `title` / `message` with Cancel and "Reset"; true only for an explicit "Reset".
+    Task<bool> askReset(const char* title, const char* message, const QString& name)
+    {
+        auto* dialog = new BrowserDialogFrame(settingsText(title), 420);
+        auto* text = new QLabel(settingsText(message));
+        text->setWordWrap(true);
+        dialog->column()->addWidget(text);
+        QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
+        QPushButton* reset = dialog->addButton(settingsText("settings.aboutSection.reset"), true);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
+        QObject::connect(reset, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
+        const std::any answer = co_await showBrowserDialog(this, name, dialog);
+        co_return std::any_cast<bool>(&answer) != nullptr;
+    }
+
+    // The texts of one reset: its question, then its outcome snacks.
+    struct ResetTexts {
+        const char* title;
+        const char* message;
+        const char* name;
+        const char* success;
+        const char* failure;
+        std::optional<Scheduler::Milliseconds> successFor;
+    };
+
+    // Asks, runs `reset` once confirmed and tells how it went (failures for 3 s).
+    Task<void> runReset(ResetTexts texts, std::function<Task<void>()> reset)
+    {
+        const auto shown = stillShown();
+        const bool confirmed
+            = co_await askReset(texts.title, texts.message, QString::fromLatin1(texts.name));
+        if (!confirmed || !shown)
+            co_return;
+        AppSnack snack = AppSnack::of(this);
+        try {
+            co_await reset();
+        } catch (...) {
+            if (shown)
+                snack.show(AppSnackKind::error,
+                    settingsText(texts.failure, QStringLiteral("error"),
+                        errorText(std::current_exception())),
+                    std::nullopt, Scheduler::Milliseconds { 3000 });
+            co_return;
+        }
+        if (shown)
+            snack.show(
+                AppSnackKind::info, settingsText(texts.success), std::nullopt, texts.successFor);
+    }
+
+    Task<void> resetOnboarding()
+    {
+        state::ProviderContainer* held = &container();
+        return runReset(
+            { "settings.aboutSection.resetOnboardingTitle",
+                "settings.aboutSection.resetOnboardingMessage", "reset-onboarding",
+                "settings.aboutSection.onboardingResetSuccess",
+                "settings.aboutSection.onboardingResetFailed", Scheduler::Milliseconds { 2000 } },
+            [held] { return held->notifier(onboardingStateProvider)->reset(); });
+    }
+
+    Task<void> resetTutorial()
+    {
+        state::ProviderContainer* held = &container();
+        return runReset({ "settings.aboutSection.resetTutorialTitle",
+                            "settings.aboutSection.resetTutorialMessage", "reset-tutorial",
+                            "settings.aboutSection.tutorialResetSuccess",
+                            "settings.aboutSection.tutorialResetFailed", std::nullopt },
+            [held] { return held->notifier(tutorialCompletionProvider)->resetAll(); });
+    }
+
     const SettingsScreen* m_screen;
 };
 
@@ -187,7 +308,10 @@ void SettingsScreen::buildPage()
     list->addWidget(new SettingsAccountSection(held, *m_router, content));
     list->addWidget(new SettingsGeneralSection(held, *m_router, content));
     list->addWidget(new SettingsAppearanceSection(held, *m_router, content));
-    list->addWidget(new SettingsDevicesSection(held, *m_router, content));
+    list->addWidget(new SettingsCloudSyncSection(held, *m_router, content));
+    list->addWidget(new SettingsSecuritySection(held, *m_router, content));
+    list->addWidget(new SettingsPrivacySection(held, *m_router, content));
+    list->addWidget(new SettingsDataSection(held, *m_router, content));
     list->addWidget(new SettingsAboutSection(held, *m_router, *this, content));
     list->addStretch(1);
     // Centred and at most 600 wide; the layouts keep the rows' own heights inside the scroll.
@@ -221,6 +345,9 @@ void SettingsScreen::registerRoute()
         [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
             return new SettingsScreen(router.container(), router, parent);
         });
+    BlockedAccountsScreen::registerRoute();
+    NotificationSettingsScreen::registerRoute();
+    UserProfileScreen::registerRoute();
 }
 
 } // namespace velmora

@@ -3,6 +3,12 @@
 #include "presentation/widgets/holder_widget.h"
 
 #include "core/async/task.h"
+#include "core/date_time.h"
+#include "data/models/sync_models.h"
+#include "data/services/sync/sync_library_verifier.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+
+#include <QColor>
 
 #include <QString>
 
@@ -16,6 +22,7 @@ class AppRouter;
 
 class SettingsSectionCard;
 enum class AppThemeMode;
+enum class QuickUnlockMethod;
 
 // The sections of the settings page. Each is one card (the appearance section is two) that
 // watches its own holders and the language, and rebuilds only its rows. UI thread.
@@ -45,6 +52,9 @@ public:
     Task<void> editDisplayName(QString current);
     Task<void> signOut();
     Task<void> resendVerification();
+    // The counts, the confirmation dialog, then the deletion with a progress view; the account
+    // stays signed in when the deletion fails.
+    Task<void> deleteAccount();
 
 protected:
     void rebuild() override;
@@ -78,6 +88,89 @@ public:
     Task<void> chooseThemeVariant();
     // "Dark theme" for dark, "Light theme" for light and system.
     static QString themeModeText(AppThemeMode mode);
+
+protected:
+    void rebuild() override;
+};
+
+// The cloud sync card: the sign-in prompt for guests; unlock and the QR way while the keys are
+// locked; else the status, skipped items, last sync, pending changes, manual sync, conflicts and
+// shares.
+class SettingsCloudSyncSection : public SettingsSection {
+public:
+    struct StatusDisplay {
+        char32_t icon;
+        QColor color;
+        QString text;
+    };
+    struct SyncOutcome {
+        QString text;
+        AppSnackKind kind;
+    };
+
+    SettingsCloudSyncSection(
+        state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent);
+
+    // An idle status counts as offline while the backend cannot be reached.
+    static StatusDisplay statusDisplay(const SyncStatus& status, bool online);
+    // "Just now", minutes, hours, "Yesterday", days, then the date.
+    static QString formatSyncTime(const DateTime& time, const DateTime& now);
+    // The snack of a manual sync: green when consistent, orange with the mismatch, red failed.
+    static SyncOutcome manualSyncOutcome(
+        const SyncResult& result, const std::optional<LibraryCheckReport>& report);
+
+    Task<void> unlockEncryptionKeys();
+    Task<void> performManualSync();
+
+protected:
+    void rebuild() override;
+};
+
+// The security card, only for an authenticated account: change password and quick unlock
+// while the data key is unlocked here; nothing takes its place otherwise.
+class SettingsSecuritySection : public SettingsSection {
+public:
+    SettingsSecuritySection(
+        state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent);
+
+    // Asks first; only "Disable" turns quick unlock off.
+    Task<void> disableQuickUnlock(QuickUnlockMethod method);
+    static QString methodLabel(QuickUnlockMethod method);
+
+protected:
+    void rebuild() override;
+};
+
+// The privacy card: the two consent switches, with a user id the blocked accounts and the
+// user's reports, then the privacy policy and the terms of service.
+class SettingsPrivacySection : public SettingsSection {
+public:
+    enum class Document { privacyPolicy, termsOfService };
+
+    SettingsPrivacySection(
+        state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent);
+
+    // The packaged document for the language: the French one for "fr", else the English one.
+    static QString documentPath(Document document, const QString& languageCode);
+    // Loads the document and shows it as Markdown; a document that cannot be loaded raises.
+    Task<void> showDocument(Document document);
+
+protected:
+    void rebuild() override;
+};
+
+// The data management card: backup, restore, clear cache and reset app.
+class SettingsDataSection : public SettingsSection {
+public:
+    SettingsDataSection(
+        state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent);
+
+    Task<void> clearCache();
+    // The warning, then, when confirmed, the reset.
+    Task<void> resetApp();
+    // Signs an account out, empties the library, the previews, the community cache, the role
+    // and the activity, in that order, then goes to "/init". A failure stops the sequence.
+    Task<void> performAppReset();
 
 protected:
     void rebuild() override;

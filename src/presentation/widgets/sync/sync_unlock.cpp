@@ -17,15 +17,14 @@ std::optional<AuthState> authNow(state::ProviderContainer& container)
     return auth.hasValue() ? std::optional(*auth.value()) : std::nullopt;
 }
 
-void recordStage(analytics::SyncUnlockStage stage)
+void goToSignIn(state::ProviderContainer& container, routing::AppRouter* router,
+    const SyncUnlockOptions& options)
 {
-    track(analytics::SyncUnlock(analytics::SyncUnlockSource::banner, stage));
-}
-
-void goToSignIn(state::ProviderContainer& container, routing::AppRouter* router)
-{
-    if (router)
-        router->push(syncSignInLocation(authNow(container), router->currentLocation()));
+    if (!router)
+        return;
+    const std::optional<AuthState> auth = authNow(container);
+    router->push(options.signInLocation ? options.signInLocation(auth)
+                                        : syncSignInLocation(auth, router->currentLocation()));
 }
 
 } // namespace
@@ -47,14 +46,22 @@ QString syncSignInLocation(const std::optional<AuthState>& auth, const QString& 
 
 Task<void> unlockSync(HolderWidget* view, routing::AppRouter* router, bool recordStages)
 {
+    (void)co_await unlockSyncWith(view, router, SyncUnlockOptions { .recordStages = recordStages });
+}
+
+Task<bool> unlockSyncWith(HolderWidget* view, routing::AppRouter* router, SyncUnlockOptions options)
+{
     StillShown shown = view->stillShown();
     state::ProviderContainer& container = view->container();
-    if (recordStages)
-        recordStage(analytics::SyncUnlockStage::prompted);
+    const auto recordStage = [&options](analytics::SyncUnlockStage stage) {
+        if (options.recordStages)
+            track(analytics::SyncUnlock(options.source, stage));
+    };
+    recordStage(analytics::SyncUnlockStage::prompted);
     const std::optional<AuthState> before = authNow(container);
     if (!before || !before->biometricAvailable) {
-        goToSignIn(container, router);
-        co_return;
+        goToSignIn(container, router, options);
+        co_return false;
     }
     bool revoked = false;
     try {
@@ -66,18 +73,21 @@ Task<void> unlockSync(HolderWidget* view, routing::AppRouter* router, bool recor
         // A cancelled or failed prompt leaves the keys locked; the check below leads on.
     }
     if (!shown)
-        co_return;
+        co_return false;
     if (revoked) {
-        goToSignIn(container, router);
-        co_return;
+        // The settings count a revoked device as a failed unlock; the banner just leads on.
+        if (options.source == analytics::SyncUnlockSource::settings)
+            recordStage(analytics::SyncUnlockStage::failed);
+        goToSignIn(container, router, options);
+        co_return false;
     }
     const std::optional<AuthState> after = authNow(container);
     const bool unlocked = after && after->hasEncryptionKeys;
-    if (recordStages)
-        recordStage(
-            unlocked ? analytics::SyncUnlockStage::unlocked : analytics::SyncUnlockStage::failed);
+    recordStage(
+        unlocked ? analytics::SyncUnlockStage::unlocked : analytics::SyncUnlockStage::failed);
     if (!unlocked)
-        goToSignIn(container, router);
+        goToSignIn(container, router, options);
+    co_return unlocked;
 }
 
 } // namespace velmora

@@ -3,9 +3,11 @@
 #include "data/providers/auth_provider.h"
 
 #include "core/async/task.h"
+#include "domain/analytics/analytics_events.h"
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace velmora {
@@ -28,5 +30,16 @@ QString syncSignInLocation(const std::optional<AuthState>& auth, const QString& 
 // the prompt and its outcome (source "banner"). Nothing happens after `view` has gone; without
 // a router there is no sign-in to lead to. UI thread.
 Task<void> unlockSync(HolderWidget* view, routing::AppRouter* router, bool recordStages);
+
+// How an unlock started elsewhere goes on.
+struct SyncUnlockOptions {
+    bool recordStages = true;
+    analytics::SyncUnlockSource source = analytics::SyncUnlockSource::banner;
+    // Where the password path leads; the default is syncSignInLocation.
+    std::function<QString(const std::optional<AuthState>&)> signInLocation {};
+};
+// As unlockSync; true when the keys are unlocked at the end (false also after `view` went).
+Task<bool> unlockSyncWith(
+    HolderWidget* view, routing::AppRouter* router, SyncUnlockOptions options);
 
 } // namespace velmora

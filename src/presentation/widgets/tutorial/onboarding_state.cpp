@@ -55,4 +55,22 @@ Task<void> OnboardingState::completeTour()
         r.invalidateSelf();
 }
 
+Task<void> OnboardingState::reset()
+{
+    const auto alive = keepAlive();
+    const state::Ref r = ref();
+    const auto storage = co_await r.readFuture(storageRepositoryProvider);
+    BoxMetadataRepository& metadata = storage->metadata();
+    static const char* const flags[] = { "_completed", "_welcome", "_browser", "_field_editor",
+        "_lateral_menu", "_timeline", "_share", "_import" };
+    for (const UserRole each : { UserRole::coach, UserRole::player }) {
+        for (const char* flag : flags)
+            co_await metadata.removeValue(entry(each, flag));
+    }
+    co_await metadata.removeValue(QStringLiteral("onboarding_version"));
+    co_await metadata.removeValue(QStringLiteral("onboarding_last_shown"));
+    if (mounted())
+        r.invalidateSelf();
+}
+
 } // namespace velmora

@@ -26,6 +26,9 @@ public:
     // onboarding complete for the current role; then reads the flags again. Nothing without a
     // role. Storage failures propagate.
     Task<void> completeTour();
+    // Removes the onboarding flags of both roles, then the version and the time last shown, and
+    // reads the flags again. Storage failures propagate; flags already removed stay removed.
+    Task<void> reset();
 };
 
 // Kept.

@@ -2,7 +2,10 @@
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
+#include "core/app_version.h"
 #include "data/providers/activity_preference_provider.h"
+#include "data/providers/biometric_providers.h"
+#include "data/providers/consent_provider.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
@@ -10,11 +13,14 @@
 #include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
 #include "i18n/locale_settings.h"
+#include "presentation/screens/settings/delete_account_dialog.h"
+#include "presentation/screens/settings/settings_about_views.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/settings/settings_sections.h"
 #include "presentation/theme/theme_manager.h"
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -22,8 +28,12 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 
 namespace velmora::testing {
@@ -99,7 +109,8 @@ TEST_F(SettingsPage, ReplacesThePlainPageWithTheSectionsOverTheBottomBar)
     open();
     EXPECT_EQ(screen()->body(), SettingsScreen::Body::page);
     EXPECT_EQ(sectionTitles(),
-        (QStringList { "Account", "General", "Appearance", "Accessibility", "About" }));
+        (QStringList { "Account", "General", "Appearance", "Accessibility", "Cloud Sync", "Privacy",
+            "Data Management", "About" }));
     auto* bar = findWidget<AppBottomNav>(screen());
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->currentIndex(), 4);
@@ -171,9 +182,9 @@ TEST_F(SettingsPage, AccountRowsFollowTheAuthenticationState)
          }(),
             { "Guest User", "Sign In or Create Account" }, "" },
         { signedIn(AuthStatus::unverified, "ann@example.com"),
-            { "User", "Verify Email", "My Community Profile", "Sign Out" }, "A" },
+            { "User", "Verify Email", "My Community Profile", "Sign Out", "Delete Account" }, "A" },
         { signedIn(AuthStatus::authenticated, "", QStringLiteral("Coach Ann")),
-            { "Coach Ann", "My Community Profile", "Sign Out" }, "U" },
+            { "Coach Ann", "My Community Profile", "Sign Out", "Delete Account" }, "U" },
     };
     for (const auto& each : cases) {
         publishAuth(each.state);
@@ -245,7 +256,7 @@ TEST_F(SettingsPage, SignOutAsksFirstAndReportsAFailure)
                               "on this device."));
     click(QStringLiteral("Cancel"));
     EXPECT_EQ(snackText(), "");
-    EXPECT_EQ(rowTitles("Account").last(), "Sign Out");
+    EXPECT_EQ(rowTitles("Account").last(), "Delete Account");
     click(row(QStringLiteral("Sign Out")));
     // The confirm button of the dialog (the row below it reads the same).
     click(QStringLiteral("Sign Out"));
@@ -374,6 +385,350 @@ TEST_F(SettingsPage, TheBottomBarNamesItsPaintedDestinations)
     const QRect profile = face->child(4)->rect();
     EXPECT_EQ(
         QRect(bar->mapFromGlobal(profile.topLeft()), profile.size()), bar->destinationRect(4));
+}
+
+TEST_F(SettingsPage, TheDeletionWordIsTheLanguagesOwnWithSpacesAround)
+{
+    open();
+    const struct {
+        const char* language;
+        const char* typed;
+        bool confirms;
+    } cases[] = {
+        { "en", "DELETE", true },
+        { "en", "  DELETE \t", true },
+        { "en", "delete", false },
+        { "en", "DELETEx", false },
+        { "en", "", false },
+        { "de", "LÖSCHEN", true },
+        { "de", "DELETE", false },
+        { "fr", "SUPPRIMER", true },
+    };
+    for (const auto& each : cases) {
+        await(container()
+                  .notifier(localePreferenceProvider)
+                  ->setLocale(QString::fromLatin1(each.language)));
+        settle();
+        SCOPED_TRACE(std::string(each.language) + " " + each.typed);
+        EXPECT_EQ(DeleteAccountDialog::confirms(QString::fromUtf8(each.typed)), each.confirms);
+        DeleteAccountDialog dialog({});
+        dialog.confirmField()->setText(QString::fromUtf8(each.typed));
+        EXPECT_EQ(dialog.proceedButton()->isEnabled(), each.confirms);
+    }
+    await(container().notifier(localePreferenceProvider)->setLocale(std::nullopt));
+}
+
+TEST_F(SettingsPage, TheDeletionDialogFollowsPostsAndOwnedTeams)
+{
+    open(signedIn(AuthStatus::authenticated, "ann@example.com"));
+    {
+        DeleteAccountDialog plain({});
+        EXPECT_EQ(plain.unpublishSwitch(), nullptr);
+        EXPECT_EQ(plain.findChild<QWidget*>(QStringLiteral("teamOwnerWarning")), nullptr);
+        EXPECT_EQ(plain.communityBullet()->text(),
+            "• Your community profile and posts (unpublished now, erased after 30 days)");
+    }
+    auto* dialog = new DeleteAccountDialog({ .ownedTeamCount = 2, .communityPostCount = 3 });
+    ASSERT_NE(dialog->unpublishSwitch(), nullptr);
+    EXPECT_EQ(dialog->unpublishSwitch()->accessibleName(), "Also unpublish my community posts (3)");
+    Task<std::any> shown = router->navigator()->showModal(
+        routing::Navigator::ModalKind::dialog, QStringLiteral("delete-account"), dialog, false);
+    settle();
+    click(dialog->unpublishSwitch());
+    EXPECT_FALSE(dialog->unpublishPosts());
+    EXPECT_EQ(
+        dialog->communityBullet()->text(), "• Your community profile (posts will be anonymized)");
+    dialog->confirmField()->setText(QStringLiteral("DELETE"));
+    click(dialog->proceedButton());
+    ASSERT_TRUE(shown.isReady());
+    const std::any answer = shown.result();
+    ASSERT_NE(std::any_cast<DeletionChoice>(&answer), nullptr);
+    EXPECT_FALSE(std::any_cast<DeletionChoice>(answer).unpublishPosts);
+
+    // "Transfer ownership" closes without a choice and leads to the team's management.
+    dialog = new DeleteAccountDialog({ .ownedTeamCount = 1, .communityPostCount = 0 });
+    shown = router->navigator()->showModal(
+        routing::Navigator::ModalKind::dialog, QStringLiteral("delete-account"), dialog, false);
+    settle();
+    click(QStringLiteral("Transfer ownership"));
+    ASSERT_TRUE(shown.isReady());
+    const std::any transfer = shown.result();
+    EXPECT_NE(std::any_cast<DeleteAccountDialog::TransferRequested>(&transfer), nullptr);
+}
+
+TEST_F(SettingsPage, AFailedDeletionSaysSoOnTwoLinesAndStaysSignedIn)
+{
+    open(signedIn(AuthStatus::authenticated, "ann@example.com"));
+    click(row(QStringLiteral("Delete Account")));
+    auto* field = host->findChild<QLineEdit*>(QStringLiteral("deleteConfirmField"));
+    ASSERT_NE(field, nullptr);
+    auto* proceed = host->findChild<QPushButton*>(QStringLiteral("deleteProceed"));
+    ASSERT_NE(proceed, nullptr);
+    EXPECT_FALSE(proceed->isEnabled());
+    field->setText(QStringLiteral(" DELETE "));
+    settle();
+    EXPECT_TRUE(proceed->isEnabled());
+    click(proceed);
+    const QStringList lines = snackText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << snackText().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Failed to delete account: ")) << lines[0].toStdString();
+    EXPECT_EQ(lines[1], "Your account still exists and nothing was removed from this device.");
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("settingsProgress")), nullptr);
+    EXPECT_EQ(rowTitles("Account").last(), "Delete Account");
+}
+
+TEST_F(SettingsPage, PrivacyRowsFollowTheUserAndTheSwitchesStoreTheConsent)
+{
+    open();
+    EXPECT_EQ(rowTitles("Privacy"),
+        (QStringList { "Usage statistics", "Crash Reporting", "View Privacy Policy",
+            "View Terms of Service" }));
+    for (const bool on : { true, false }) {
+        auto* toggle
+            = dynamic_cast<QAbstractButton*>(row(QStringLiteral("Usage statistics"))->trailing());
+        ASSERT_NE(toggle, nullptr);
+        click(toggle);
+        const auto consent = container().read(analyticsConsentManagerProvider);
+        ASSERT_TRUE(consent.hasValue());
+        EXPECT_EQ(consent.value()->analytics, on);
+        EXPECT_FALSE(consent.value()->crashlytics);
+    }
+    publishAuth(signedIn(AuthStatus::authenticated, "ann@example.com"));
+    EXPECT_EQ(rowTitles("Privacy"),
+        (QStringList { "Usage statistics", "Crash Reporting", "Blocked accounts", "My reports",
+            "View Privacy Policy", "View Terms of Service" }));
+    for (const char* language : { "fr", "de", "es", "pt", "en" }) {
+        EXPECT_EQ(
+            SettingsPrivacySection::documentPath(
+                SettingsPrivacySection::Document::privacyPolicy, QString::fromLatin1(language)),
+            QString::fromLatin1(language) == QStringLiteral("fr") ? "assets/privacy_policy_fr.md"
+                                                                  : "assets/privacy_policy.md");
+    }
+    click(row(QStringLiteral("View Terms of Service")));
+    auto* policy = host->findChild<QWidget*>(QStringLiteral("policyText"));
+    ASSERT_NE(policy, nullptr);
+    click(QStringLiteral("OK"));
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("policyText")), nullptr);
+    click(row(QStringLiteral("Blocked accounts")));
+    EXPECT_EQ(location(), "/settings/blocked-accounts");
+}
+
+TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
+{
+    open();
+    const QString preview = QDir::temp().filePath(QStringLiteral("share_preview_settings.png"));
+    const QString exported = QDir::temp().filePath(QStringLiteral("export_settings.mp4"));
+    for (const QString& path : { preview, exported }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    EXPECT_EQ(rowTitles("Data Management"),
+        (QStringList { "Backup Data", "Restore Backup", "Clear Cache", "Reset App" }));
+    click(row(QStringLiteral("Clear Cache")));
+    click(QStringLiteral("Cancel"));
+    EXPECT_TRUE(QFile::exists(preview));
+    click(row(QStringLiteral("Clear Cache")));
+    click(QStringLiteral("Clear"));
+    EXPECT_EQ(snackText(), "Cache cleared successfully");
+    EXPECT_FALSE(QFile::exists(preview));
+    EXPECT_FALSE(QFile::exists(exported));
+    EXPECT_EQ(stored("user_role"), "coach");
+}
+
+TEST_F(SettingsPage, ResetAppEmptiesTheLibraryAndReportsAStepThatFailed)
+{
+    open();
+    await(valueOf(storageRepositoryProvider)
+              ->metadata()
+              .setValue(QStringLiteral("selected_activity"), QStringLiteral("soccer")));
+    click(row(QStringLiteral("Reset App")));
+    EXPECT_TRUE(shownTexts(dialog()).contains("This action cannot be undone!"));
+    click(QStringLiteral("Cancel"));
+    EXPECT_EQ(stored("user_role"), "coach");
+    click(row(QStringLiteral("Reset App")));
+    click(QStringLiteral("Reset Everything"));
+    // The library goes first; this fixture has no community cache to open, so the sequence
+    // stops there, says so and stays on the page, what was done staying done.
+    EXPECT_EQ(stored("user_role"), std::nullopt);
+    EXPECT_EQ(stored("selected_activity"), std::nullopt);
+    EXPECT_TRUE(snackText().startsWith("Reset failed: ")) << snackText().toStdString();
+    EXPECT_EQ(location(), "/settings");
+    EXPECT_EQ(host->findChild<QWidget*>(QStringLiteral("settingsProgress")), nullptr);
+}
+
+TEST_F(SettingsPage, AboutShowsTheVersionAndItsViews)
+{
+    AppVersion::set(QStringLiteral("2.3.0"), QStringLiteral("41"));
+    open();
+    EXPECT_EQ(subtitle("Version"), "2.3.0 (Build 41)");
+    EXPECT_EQ(rowTitles("About"),
+        (QStringList { "Version", "Reset Onboarding", "Reset Tutorial", "Help Center",
+            "Open Source Licenses", "Contact Support" }));
+    click(row(QStringLiteral("Version")));
+    auto* version = host->findChild<QLabel*>(QStringLiteral("aboutVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version->text(), "2.3.0+41");
+    click(QStringLiteral("Close"));
+    click(row(QStringLiteral("Open Source Licenses")));
+    auto* names = host->findChild<QListWidget*>(QStringLiteral("licenceNames"));
+    ASSERT_NE(names, nullptr);
+    EXPECT_GE(names->count(), 10);
+    EXPECT_EQ(names->item(0)->text(), "Qt 6");
+    AppVersion::reset();
+}
+
+TEST_F(SettingsPage, ResetOnboardingForgetsTheToursOfBothRolesOnlyWhenConfirmed)
+{
+    open();
+    auto& metadata = valueOf(storageRepositoryProvider)->metadata();
+    for (const char* key : { "onboarding_coach_completed", "onboarding_player_browser" })
+        await(metadata.setValue(QString::fromLatin1(key), true));
+    await(metadata.setValue(QStringLiteral("onboarding_version"), QStringLiteral("1.0.0")));
+    click(row(QStringLiteral("Reset Onboarding")));
+    click(QStringLiteral("Cancel"));
+    EXPECT_EQ(stored("onboarding_version"), "1.0.0");
+    click(row(QStringLiteral("Reset Onboarding")));
+    click(QStringLiteral("Reset"));
+    EXPECT_EQ(snackText(), "Onboarding reset successfully");
+    for (const char* key : { "onboarding_coach_completed", "onboarding_player_browser" })
+        EXPECT_EQ(await(metadata.getValue<bool>(QString::fromLatin1(key))), std::nullopt) << key;
+    EXPECT_EQ(stored("onboarding_version"), std::nullopt);
+}
+
+TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
+{
+    overrideWith(canUseBiometricsProvider.overrideWithValue(true));
+    open();
+    EXPECT_FALSE(sectionTitles().contains("Security & Recovery"));
+    AuthState locked = signedIn(AuthStatus::authenticated, "ann@example.com");
+    AuthState unlocked = locked;
+    unlocked.hasEncryptionKeys = true;
+    AuthState quick = unlocked;
+    quick.biometricAvailable = true;
+    const struct {
+        AuthState state;
+        QStringList rows;
+    } cases[] = {
+        { locked, {} },
+        { unlocked, { "Change Password", "Quick Unlock" } },
+        { signedIn(AuthStatus::unverified, "ann@example.com"), {} },
+    };
+    for (const auto& each : cases) {
+        publishAuth(each.state);
+        SCOPED_TRACE(each.rows.join(", ").toStdString());
+        EXPECT_EQ(sectionTitles().contains("Security & Recovery"),
+            each.state.status == AuthStatus::authenticated);
+        EXPECT_EQ(rowTitles("Security & Recovery"), each.rows);
+    }
+    // Turning quick unlock off asks first; Cancel leaves it on.
+    publishAuth(quick);
+    EXPECT_TRUE(subtitle("Quick Unlock").startsWith("On: sign in with "));
+    auto* toggle = dynamic_cast<QAbstractButton*>(row(QStringLiteral("Quick Unlock"))->trailing());
+    ASSERT_NE(toggle, nullptr);
+    click(toggle);
+    EXPECT_TRUE(shownTexts(dialog()).contains("Disable Quick Unlock?"));
+    click(QStringLiteral("Cancel"));
+    toggle = dynamic_cast<QAbstractButton*>(row(QStringLiteral("Quick Unlock"))->trailing());
+    EXPECT_TRUE(toggle->isChecked());
+    // Switching on leads to the set-up and leaves the switch to the authentication state.
+    publishAuth(unlocked);
+    toggle = dynamic_cast<QAbstractButton*>(row(QStringLiteral("Quick Unlock"))->trailing());
+    click(toggle);
+    EXPECT_EQ(location(), "/auth/biometric-setup?return=%2Fsettings");
+}
+
+TEST(SettingsCloudSync, SyncTimesReadRelativeThenAsADate)
+{
+    const DateTime now = DateTime::parse(u"2026-03-12T12:00:00");
+    const struct {
+        int64_t secondsAgo;
+        const char* text;
+    } cases[] = {
+        { -30, "Just now" },
+        { 59, "Just now" },
+        { 59 * 60 + 59, "59 minutes ago" },
+        { 3 * 3600, "3 hours ago" },
+        { 24 * 3600, "Yesterday" },
+        { 47 * 3600, "Yesterday" },
+        { 48 * 3600, "2 days ago" },
+        { 7 * 86400, "3/5/2026" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.text);
+        EXPECT_EQ(SettingsCloudSyncSection::formatSyncTime(
+                      now.addMicroseconds(-each.secondsAgo * 1'000'000), now),
+            QString::fromUtf8(each.text));
+    }
+}
+
+TEST(SettingsCloudSync, StatusAndManualSyncTexts)
+{
+    SyncStatus failed = SyncStatus::error(QString());
+    failed.errorMessage.reset();
+    const struct {
+        SyncStatus status;
+        bool online;
+        const char* text;
+    } statuses[] = {
+        { SyncStatus {}, true, "Ready to sync" },
+        { SyncStatus {}, false, "Offline" },
+        { SyncStatus::synced(), false, "All synced" },
+        { failed, true, "Sync error" },
+        { SyncStatus::error(QStringLiteral("Token expired")), true, "Token expired" },
+        { SyncStatus::partial(2, 0, 0), true, "2 item(s) still to sync — will retry" },
+    };
+    for (const auto& each : statuses)
+        EXPECT_EQ(SettingsCloudSyncSection::statusDisplay(each.status, each.online).text,
+            QString::fromUtf8(each.text));
+
+    SyncResult nothing;
+    nothing.success = true;
+    const auto calm = SettingsCloudSyncSection::manualSyncOutcome(nothing, std::nullopt);
+    EXPECT_EQ(calm.text, "Already up to date");
+    EXPECT_EQ(calm.kind, AppSnackKind::success);
+    SyncResult moved = nothing;
+    moved.uploaded = 2;
+    moved.deleted = 1;
+    LibraryCheckReport report;
+    report.strategies.missingOnDevice = QStringList { "a" };
+    report.templates.missingInCloud = QStringList { "b", "c" };
+    const auto uneasy = SettingsCloudSyncSection::manualSyncOutcome(moved, report);
+    EXPECT_EQ(uneasy.text,
+        "Synced 3 items · Library check: 1 missing on device, 2 missing in cloud (details in "
+        "log)");
+    EXPECT_EQ(uneasy.kind, AppSnackKind::warning);
+    SyncResult refused;
+    refused.errorMessage = QStringLiteral("Sync not available");
+    EXPECT_EQ(SettingsCloudSyncSection::manualSyncOutcome(refused, std::nullopt).text,
+        "Sync failed: Sync not available");
+}
+
+TEST_F(SettingsPage, CloudSyncTilesFollowTheAccountAndUnlockLeadsToSignIn)
+{
+    open();
+    EXPECT_EQ(rowTitles("Cloud Sync"), (QStringList { "Sync Your Strategies" }));
+    AuthState locked = signedIn(AuthStatus::authenticated, "ann@example.com");
+    publishAuth(locked);
+    EXPECT_EQ(rowTitles("Cloud Sync"), (QStringList { "Unlock to Sync", "Authorize via QR Code" }));
+    EXPECT_EQ(subtitle("Unlock to Sync"), "Enter password to enable sync");
+    events.clear();
+    click(QStringLiteral("Unlock"));
+    EXPECT_EQ(location(), "/auth?tab=signin&email=ann%40example.com&return=%2Fsettings");
+    EXPECT_EQ(std::count(events.begin(), events.end(),
+                  R"(sync_unlock {"source":"settings","stage":"prompted"})"),
+        1);
+}
+
+TEST(ThirdPartyLicences, EntriesStartAtTheirMarkers)
+{
+    const auto entries = parseThirdPartyLicences(
+        QStringLiteral("ignored\n@@ zlib\nLicense: Zlib\n\n@@ Inter (font)\nOFL\n"));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "zlib");
+    EXPECT_EQ(entries[0].text, "License: Zlib");
+    EXPECT_EQ(entries[1].name, "Inter (font)");
+    EXPECT_EQ(entries[1].text, "OFL");
 }
 
 } // namespace

@@ -1,0 +1,188 @@
+#include "presentation/screens/settings/blocked_accounts_screen.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/utils/handle_utils.h"
+#include "data/providers/community/my_blocks_provider.h"
+#include "data/providers/locale_preference_provider.h"
+#include "domain/analytics/analytics_events.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/async_value_view.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t cloudOff = 0xE2C1;
+constexpr char32_t blockIcon = 0xE14B;
+
+// The abbreviated month, the day and the year in the order each language writes them.
+QString dayPattern(i18n::AppLocale locale)
+{
+    switch (locale) {
+    case i18n::AppLocale::en:
+        return QStringLiteral("MMM d, yyyy");
+    case i18n::AppLocale::de:
+        return QStringLiteral("d. MMM yyyy");
+    default:
+        return QStringLiteral("d MMM yyyy");
+    }
+}
+
+} // namespace
+
+BlockedAccountsScreen::BlockedAccountsScreen(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : SettingsSubpage(container, router, QStringLiteral("BlockedAccountsScreen"),
+        settingsText("community.moderation.blockedAccountsTitle"), parent)
+{
+    // Watched once: the list is loaded again only when asked to.
+    watch(localePreferenceProvider);
+    watch(myBlocksProvider);
+    rebuildNow();
+}
+
+QString BlockedAccountsScreen::shownName(const BlockedUser& user)
+{
+    if (user.handle && !user.handle->isEmpty())
+        return HandleUtils::formatForDisplay(*user.handle);
+    if (user.displayName && !user.displayName->isEmpty())
+        return *user.displayName;
+    return settingsText("community.moderation.formerMember");
+}
+
+QString BlockedAccountsScreen::avatarLetter(const QString& shownName)
+{
+    QString rest = shownName;
+    const qsizetype at = rest.indexOf(QLatin1Char('@'));
+    if (at >= 0)
+        rest.remove(at, 1);
+    if (rest.isEmpty())
+        return QStringLiteral("?");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, rest);
+    const qsizetype end = graphemes.toNextBoundary();
+    return rest.left(end > 0 ? end : 1).toUpper();
+}
+
+QString BlockedAccountsScreen::blockedSince(const BlockedUser& user)
+{
+    const i18n::AppLocale locale = i18n::LocaleSettings::instance().currentLocale();
+    const QDate day = QDateTime::fromMSecsSinceEpoch(user.createdAt.millisecondsSinceEpoch())
+                          .toLocalTime()
+                          .date();
+    const QString date = QLocale(i18n::languageCode(locale)).toString(day, dayPattern(locale));
+    return settingsText("community.moderation.blockedSince", QStringLiteral("date"), date);
+}
+
+void BlockedAccountsScreen::rebuild()
+{
+    const state::AsyncValue<std::vector<BlockedUser>> blocks = container().read(myBlocksProvider);
+    const AppTheme& theme = currentTheme();
+    if (blocks.isLoading() && !blocks.hasValue()) {
+        m_body = Body::loading;
+        auto* spinner = new ProgressMark(36);
+        spinner->setRunning(true);
+        setBody(centred(spinner));
+    } else if (!blocks.hasValue()) {
+        m_body = Body::failed;
+        auto* retry = new QPushButton(settingsText("general.retry"));
+        retry->setCursor(Qt::PointingHandCursor);
+        state::ProviderContainer* held = &container();
+        QObject::connect(
+            retry, &QPushButton::clicked, retry, [held] { held->invalidate(myBlocksProvider); });
+        setBody(new EmptyState({ .icon = cloudOff,
+            .title = settingsText("community.moderation.loadFailed"),
+            .action = retry }));
+    } else if (blocks.value()->empty()) {
+        m_body = Body::empty;
+        setBody(new EmptyState({ .icon = blockIcon,
+            .title = settingsText("community.moderation.blockedAccountsEmpty") }));
+    } else {
+        m_body = Body::list;
+        auto* scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("blockedList"));
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setStyleSheet(QStringLiteral(
+            "#blockedList, #blockedList > QWidget > QWidget { background: transparent; }"));
+        auto* list = new QWidget;
+        auto* rows = new QVBoxLayout(list);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        bool first = true;
+        for (const BlockedUser& user : *blocks.value()) {
+            if (!first) {
+                auto* divider = new QFrame(list);
+                divider->setFrameShape(QFrame::HLine);
+                divider->setStyleSheet(
+                    QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
+                rows->addWidget(divider);
+            }
+            first = false;
+            const QString name = shownName(user);
+            auto* letter = new QLabel(avatarLetter(name));
+            letter->setObjectName(QStringLiteral("avatar"));
+            letter->setFixedSize(40, 40);
+            letter->setAlignment(Qt::AlignCenter);
+            letter->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
+                                      .arg(theme.scheme.surfaceContainerHigh.name()));
+            auto* unblockButton = new QPushButton(settingsText("community.moderation.unblock"));
+            unblockButton->setProperty("buttonKind", QStringLiteral("text"));
+            unblockButton->setCursor(Qt::PointingHandCursor);
+            QObject::connect(unblockButton, &QPushButton::clicked, this,
+                [this, user] { runDetached(unblock(user)); });
+            rows->addWidget(new SettingsRow({ .leading = letter,
+                                                .title = name,
+                                                .subtitle = blockedSince(user),
+                                                .trailing = unblockButton },
+                list));
+        }
+        rows->addStretch(1);
+        scroll->setWidget(list);
+        setBody(scroll);
+    }
+}
+
+Task<void> BlockedAccountsScreen::unblock(BlockedUser user)
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    const QString handle = user.handle && !user.handle->isEmpty()
+        ? HandleUtils::formatForDisplay(*user.handle)
+        : settingsText("community.moderation.formerMember");
+    try {
+        co_await container().notifier(myBlocksProvider)->unblock(user);
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error, settingsText("community.moderation.unblockFailed"));
+        co_return;
+    }
+    track(analytics::CommunityUserUnblocked());
+    if (shown)
+        snack.show(AppSnackKind::success,
+            settingsText("community.moderation.unblocked", QStringLiteral("handle"), handle));
+}
+
+void BlockedAccountsScreen::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("blocked-accounts"),
+        [](const routing::ScreenArguments&, routing::AppRouter& router, QWidget* parent) {
+            return new BlockedAccountsScreen(router.container(), router, parent);
+        });
+}
+
+} // namespace velmora

@@ -1,0 +1,369 @@
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/screens/settings/settings_sections.h"
+
+#include "core/network/error_text.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/biometric_providers.h"
+#include "data/providers/locale_preference_provider.h"
+#include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/sync/is_online_provider.h"
+#include "data/services/sync/sync_engine_service.h"
+#include "data/services/sync/sync_library_verifier.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/routing/route_location.h"
+#include "presentation/screens/sync/pending_changes_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_paint.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/settings/manage_shares_tile.h"
+#include "presentation/widgets/sync/conflict_list_sheet.h"
+#include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/sync/sync_conflict_dialog.h"
+#include "presentation/widgets/sync/sync_unlock.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QPushButton>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t cloudOutline = 0xE2BD;
+constexpr char32_t cloudOff = 0xE2C1;
+constexpr char32_t cloudDone = 0xE2BF;
+constexpr char32_t cloudSync = 0xEB5A;
+constexpr char32_t syncIcon = 0xE627;
+constexpr char32_t warningIcon = 0xE002;
+constexpr char32_t lockIcon = 0xE897;
+constexpr char32_t qrScanner = 0xF206;
+constexpr char32_t eyeOff = 0xE8F5;
+constexpr char32_t personOff = 0xE510;
+constexpr char32_t clockIcon = 0xE192;
+constexpr char32_t pendingIcon = 0xEF64;
+constexpr char32_t checkCircle = 0xE86C;
+
+constexpr QRgb grey = 0xFF9E9E9E;
+constexpr QRgb blue = 0xFF2196F3;
+constexpr QRgb green = 0xFF4CAF50;
+constexpr QRgb orange = 0xFFFF9800;
+
+QString countText(const char* key, int64_t count)
+{
+    return settingsText(key, QStringLiteral("count"), QString::number(count));
+}
+
+QString encodedSettings()
+{
+    return routing::encodeComponent(QStringLiteral("/settings"));
+}
+
+} // namespace
+
+SettingsCloudSyncSection::StatusDisplay SettingsCloudSyncSection::statusDisplay(
+    const SyncStatus& status, bool online)
+{
+    const SyncState state
+        = !online && status.state == SyncState::idle ? SyncState::offline : status.state;
+    switch (state) {
+    case SyncState::idle:
+        return { cloudOutline, QColor(grey), settingsText("settings.cloudSync.readyToSync") };
+    case SyncState::syncing:
+        return { syncIcon, QColor(blue), settingsText("settings.cloudSync.syncing") };
+    case SyncState::synced:
+        return { cloudDone, QColor(green), settingsText("settings.cloudSync.allSynced") };
+    case SyncState::error:
+        return { cloudOff, currentTheme().scheme.error,
+            status.errorMessage ? *status.errorMessage
+                                : settingsText("settings.cloudSync.syncError") };
+    case SyncState::conflict:
+        return { warningIcon, QColor(orange),
+            settingsText("settings.cloudSync.conflictsDetected") };
+    case SyncState::offline:
+        return { cloudOff, QColor(grey), settingsText("settings.cloudSync.offline") };
+    case SyncState::partial:
+        break;
+    }
+    return { cloudSync, QColor(orange),
+        countText("settings.cloudSync.partialSync", status.pendingCount) };
+}
+
+QString SettingsCloudSyncSection::formatSyncTime(const DateTime& time, const DateTime& now)
+{
+    const int64_t difference = now.microsecondsSinceEpoch - time.microsecondsSinceEpoch;
+    const int64_t minutes = difference / 60'000'000;
+    if (minutes < 1)
+        return settingsText("settings.timeFormat.justNow");
+    if (minutes < 60)
+        return countText("settings.timeFormat.minutesAgo", minutes);
+    const int64_t hours = difference / 3'600'000'000;
+    if (hours < 24)
+        return countText("settings.timeFormat.hoursAgo", hours);
+    const int64_t days = difference / 86'400'000'000;
+    if (days == 1)
+        return settingsText("settings.timeFormat.yesterday");
+    if (days < 7)
+        return countText("settings.timeFormat.daysAgo", days);
+    const QDate day
+        = QDateTime::fromMSecsSinceEpoch(time.millisecondsSinceEpoch()).toLocalTime().date();
+    return browserText("settings.timeFormat.dateFormat",
+        { { QStringLiteral("day"), QString::number(day.day()) },
+            { QStringLiteral("month"), QString::number(day.month()) },
+            { QStringLiteral("year"), QString::number(day.year()) } });
+}
+
+SettingsCloudSyncSection::SyncOutcome SettingsCloudSyncSection::manualSyncOutcome(
+    const SyncResult& result, const std::optional<LibraryCheckReport>& report)
+{
+    if (!result.success)
+        return { settingsText("settings.cloudSync.syncFailed", QStringLiteral("error"),
+                     result.errorMessage.value_or(QString())),
+            AppSnackKind::error };
+    const int64_t total = result.uploaded + result.downloaded + result.deleted;
+    QString text = total <= 0 ? settingsText("settings.cloudSync.alreadyUpToDate")
+        : total == 1          ? countText("settings.cloudSync.syncedItems", 1)
+                              : countText("settings.cloudSync.syncedItemsPlural", total);
+    const bool consistent = !report || report->consistent();
+    if (report) {
+        text += QStringLiteral(" · ");
+        if (consistent) {
+            text += browserText("settings.cloudSync.libraryCheckOk",
+                { { QStringLiteral("cloud"),
+                      QString::number(
+                          report->strategies.cloudCount + report->templates.cloudCount) },
+                    { QStringLiteral("device"),
+                        QString::number(
+                            report->strategies.localCount + report->templates.localCount) } });
+        } else {
+            text += browserText("settings.cloudSync.libraryCheckMismatch",
+                { { QStringLiteral("missingOnDevice"),
+                      QString::number(report->strategies.missingOnDevice.size()
+                          + report->templates.missingOnDevice.size()) },
+                    { QStringLiteral("missingInCloud"),
+                        QString::number(report->strategies.missingInCloud.size()
+                            + report->templates.missingInCloud.size()) } });
+        }
+    }
+    return { text, consistent ? AppSnackKind::success : AppSnackKind::warning };
+}
+
+SettingsCloudSyncSection::SettingsCloudSyncSection(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : SettingsSection(container, router, parent)
+{
+    // Watched once for the section's life: a holder let go on a rebuild would be built anew and
+    // wake the section again.
+    watch(localePreferenceProvider);
+    watch(authProvider);
+    watch(quickUnlockMethodProvider);
+    watch(syncStatusProvider);
+    watch(isOnlineProvider);
+    watch(currentPendingSyncCountProvider);
+    watch(activeConflictsProvider);
+    rebuildNow();
+}
+
+void SettingsCloudSyncSection::rebuild()
+{
+    state::ProviderContainer& held = container();
+    const state::AsyncValue<AuthState> auth = held.read(authProvider);
+    clearCards();
+    SettingsSectionCard* card = addCard(cloudOutline, settingsText("settings.cloudSync.title"));
+    const AppTheme& theme = currentTheme();
+    routing::AppRouter* at = &router();
+    if (!auth.hasValue() || auth.value()->status != AuthStatus::authenticated) {
+        auto* button = new QPushButton(settingsText("auth.signIn"));
+        button->setProperty("emphasised", true);
+        button->setCursor(Qt::PointingHandCursor);
+        QObject::connect(button, &QPushButton::clicked, button,
+            [at] { at->push(QStringLiteral("/auth?return=") + encodedSettings()); });
+        card->addRow(new SettingsRow({ .icon = cloudOff,
+            .title = settingsText("settings.cloudSync.syncYourStrategies"),
+            .subtitle = settingsText("settings.cloudSync.signInToSync"),
+            .accent = QColor(grey),
+            .trailing = button }));
+        return;
+    }
+    const AuthState& state = *auth.value();
+    if (!state.hasEncryptionKeys) {
+        const bool quick = state.biometricAvailable;
+        QString subtitle = settingsText("settings.cloudSync.passwordToSync");
+        if (quick) {
+            const state::AsyncValue<QuickUnlockMethod> method
+                = held.read(quickUnlockMethodProvider);
+            subtitle = settingsText("settings.cloudSync.quickUnlockOrPasswordSync",
+                QStringLiteral("method"),
+                SettingsSecuritySection::methodLabel(
+                    method.hasValue() ? *method.value() : QuickUnlockMethod::deviceLock));
+        }
+        auto* unlock = new QPushButton(settingsText("settings.cloudSync.unlock"));
+        unlock->setProperty("emphasised", true);
+        unlock->setCursor(Qt::PointingHandCursor);
+        QObject::connect(
+            unlock, &QPushButton::clicked, this, [this] { runDetached(unlockEncryptionKeys()); });
+        auto* row = new SettingsRow({ .icon = lockIcon,
+            .title = settingsText("settings.cloudSync.unlockToSync"),
+            .subtitle = subtitle,
+            .trailing = unlock });
+        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
+            icon->setColor(QColor(orange));
+        card->addRow(row);
+        auto* qr = new SettingsRow({ .icon = qrScanner,
+            .title = settingsText("settings.cloudSync.authorizeViaQr"),
+            .subtitle = settingsText("settings.cloudSync.scanQrFromTrusted"),
+            .chevron = true,
+            .onTap = [at] { at->push(QStringLiteral("/devices/scan")); } });
+        if (auto* icon = dynamic_cast<IconLabel*>(qr->leading()))
+            icon->setColor(QColor(blue));
+        card->addRow(qr);
+        return;
+    }
+
+    const SyncStatus status = held.read(syncStatusProvider);
+    const bool online = held.read(isOnlineProvider);
+    const StatusDisplay shown = statusDisplay(status, online);
+    auto* statusRow = new SettingsRow({ .icon = shown.icon,
+        .title = settingsText("settings.cloudSync.syncStatus"),
+        .subtitle = shown.text });
+    if (auto* icon = dynamic_cast<IconLabel*>(statusRow->leading()))
+        icon->setColor(shown.color);
+    card->addRow(statusRow);
+    const auto skipped = [&](char32_t glyph, const char* title, const char* hint, int64_t count) {
+        if (count == 0)
+            return;
+        auto* row = new SettingsRow(
+            { .icon = glyph, .title = countText(title, count), .subtitle = settingsText(hint) });
+        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
+            icon->setColor(QColor(orange));
+        card->addRow(row);
+    };
+    skipped(eyeOff, "settings.cloudSync.unreadableItems", "settings.cloudSync.unreadableItemsHint",
+        status.unreadableCount);
+    skipped(personOff, "settings.cloudSync.foreignItems", "settings.cloudSync.foreignItemsHint",
+        status.foreignCount);
+    card->addRow(new SettingsRow({ .icon = clockIcon,
+        .title = settingsText("settings.cloudSync.lastSynced"),
+        .subtitle = status.lastSyncTime ? formatSyncTime(*status.lastSyncTime, DateTime::now())
+                                        : settingsText("settings.cloudSync.never") }));
+
+    const int64_t pending = held.read(currentPendingSyncCountProvider);
+    state::ProviderContainer* from = &held;
+    card->addRow(new SettingsRow(
+        { .leading = badgedIcon(pendingIcon, pending, theme.scheme.primary, theme.scheme.onSurface),
+            .title = settingsText("settings.cloudSync.pendingChanges"),
+            .subtitle = pending == 0 ? settingsText("settings.cloudSync.allChangesSynced")
+                : pending == 1       ? countText("settings.cloudSync.changeWaiting", 1)
+                                     : countText("settings.cloudSync.changesWaiting", pending),
+            .chevron = true,
+            .onTap = [at, from] {
+                // A plain page over the settings, outside the router's locations.
+                (void)at->navigator()->push(at->currentLocation(),
+                    QStringLiteral("pending-changes"), new PendingChangesScreen(*from));
+            } }));
+
+    const bool syncing = status.state == SyncState::syncing;
+    QWidget* lead = nullptr;
+    if (syncing) {
+        auto* spinner = new ProgressMark(22);
+        spinner->setRunning(true);
+        lead = spinner;
+    }
+    auto* sync = new QPushButton(settingsText("settings.cloudSync.sync"));
+    sync->setObjectName(QStringLiteral("manualSync"));
+    sync->setCursor(Qt::PointingHandCursor);
+    sync->setEnabled(!syncing && online);
+    QObject::connect(
+        sync, &QPushButton::clicked, this, [this] { runDetached(performManualSync()); });
+    card->addRow(new SettingsRow({ .icon = syncIcon,
+        .leading = lead,
+        .title = settingsText("settings.cloudSync.syncNow"),
+        .subtitle = syncing ? settingsText("settings.cloudSync.syncing")
+            : online        ? settingsText("settings.cloudSync.manuallyTriggerSync")
+                            : settingsText("settings.cloudSync.offlineSyncWhenConnected"),
+        .trailing = sync }));
+
+    const std::vector<SyncConflict> conflicts = held.read(activeConflictsProvider);
+    if (conflicts.empty()) {
+        auto* row = new SettingsRow({ .icon = checkCircle,
+            .title = settingsText("settings.cloudSync.conflicts"),
+            .subtitle = settingsText("settings.cloudSync.noConflicts") });
+        if (auto* icon = dynamic_cast<IconLabel*>(row->leading()))
+            icon->setColor(QColor(green));
+        card->addRow(row);
+    } else {
+        const auto n = int64_t(conflicts.size());
+        auto* viewAll = new QPushButton(settingsText("settings.cloudSync.viewAll"));
+        viewAll->setCursor(Qt::PointingHandCursor);
+        viewAll->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; "
+                                              "border-radius: 8px; padding: 6px 14px; }")
+                                   .arg(QColor(orange).name()));
+        QObject::connect(viewAll, &QPushButton::clicked, this, [this, conflicts] {
+            state::ProviderContainer* from = &container();
+            QPointer<QWidget> context(this);
+            runDetached(ConflictListSheet::show(
+                this, conflicts, [from, context](const SyncConflict& picked) {
+                    if (context)
+                        runDetached(SyncConflictDialog::show(context, *from, picked));
+                }));
+        });
+        card->addRow(
+            new SettingsRow({ .leading = badgedIcon(warningIcon, n, QColor(orange), QColor(orange)),
+                .title = settingsText("settings.cloudSync.conflicts"),
+                .subtitle = n == 1 ? countText("settings.cloudSync.conflictNeedResolution", 1)
+                                   : countText("settings.cloudSync.conflictsNeedResolution", n),
+                .trailing = viewAll }));
+    }
+    card->addRow(new ManageSharesTile(container(), router()));
+    // The devices' own row follows here.
+}
+
+Task<void> SettingsCloudSyncSection::unlockEncryptionKeys()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    const bool unlocked = co_await unlockSyncWith(this, &router(),
+        SyncUnlockOptions { .recordStages = true,
+            .source = analytics::SyncUnlockSource::settings,
+            .signInLocation = [](const std::optional<AuthState>& auth) {
+                const QString email = auth && auth->user ? auth->user->email : QString();
+                QString location = QStringLiteral("/auth?tab=signin");
+                if (!email.isEmpty())
+                    location += QStringLiteral("&email=") + routing::encodeComponent(email);
+                return location + QStringLiteral("&return=") + encodedSettings();
+            } });
+    if (unlocked && shown)
+        snack.show(AppSnackKind::success, settingsText("settings.cloudSync.syncUnlocked"));
+}
+
+Task<void> SettingsCloudSyncSection::performManualSync()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& held = container();
+    try {
+        const SyncResult result
+            = co_await performActiveManualSync(held.readFuture(activeSyncEngineProvider));
+        if (!shown)
+            co_return;
+        std::optional<LibraryCheckReport> report;
+        const state::AsyncValue<std::shared_ptr<SyncEngineService>> engine
+            = held.read(activeSyncEngineProvider);
+        if (engine.hasValue() && *engine.value())
+            report = (*engine.value())->lastLibraryCheck();
+        const SyncOutcome outcome = manualSyncOutcome(result, report);
+        const bool calm = outcome.kind == AppSnackKind::success;
+        snack.show(outcome.kind, outcome.text, std::nullopt,
+            outcome.kind == AppSnackKind::error
+                ? std::nullopt
+                : std::optional(Scheduler::Milliseconds { calm ? 3000 : 6000 }));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error,
+                settingsText("settings.cloudSync.syncErrorMessage", QStringLiteral("error"),
+                    errorText(std::current_exception())));
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,330 @@
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/screens/settings/settings_sections.h"
+
+#include "core/network/error_text.h"
+#include "core/platform_errors.h"
+#include "data/providers/activity_preference_provider.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/consent_provider.h"
+#include "data/providers/locale_preference_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/community/local_community_cache.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+#include "presentation/dialogs/backup/backup_dialog.h"
+#include "presentation/dialogs/restore/restore_dialog.h"
+#include "presentation/painting/thumbnail_service.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/screens/settings/settings_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_dialog_frame.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTextBrowser>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t analyticsIcon = 0xE6E1;
+constexpr char32_t bugReport = 0xE868;
+constexpr char32_t blockIcon = 0xE14B;
+constexpr char32_t flagIcon = 0xE153;
+constexpr char32_t backupIcon = 0xE864;
+constexpr char32_t restoreIcon = 0xE929;
+constexpr char32_t clearAll = 0xE0B8;
+constexpr char32_t privacyIcon = 0xE897;
+constexpr char32_t storageIcon = 0xE1DB;
+constexpr char32_t warningIcon = 0xE002;
+constexpr char32_t ballIcon = 0xEA2F;
+constexpr char32_t documentIcon = 0xE873;
+constexpr char32_t folderIcon = 0xE2C7;
+constexpr char32_t policyIcon = 0xE8E8;
+
+// Share and export previews are written to the temporary folder and remade when needed.
+void deleteAllPreviews()
+{
+    QDir temp(QDir::tempPath());
+    const QStringList names = temp.entryList(
+        { QStringLiteral("share_preview_*"), QStringLiteral("export_*") }, QDir::Files);
+    for (const QString& name : names)
+        QFile::remove(temp.filePath(name));
+}
+
+// The pictures of plays, drawn again the next time a list shows them.
+void deleteThumbnailFiles()
+{
+    QDir folder(ThumbnailService::defaultFolder());
+    for (const QString& name : folder.entryList({ QStringLiteral("*.png") }, QDir::Files))
+        QFile::remove(folder.filePath(name));
+}
+
+QWidget* warningLine(char32_t icon, const QString& text)
+{
+    auto* line = new QWidget;
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 2, 0, 2);
+    row->setSpacing(12);
+    row->addWidget(new IconLabel(icon, 20, line));
+    row->addWidget(new QLabel(text, line), 1);
+    return line;
+}
+
+} // namespace
+
+SettingsPrivacySection::SettingsPrivacySection(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : SettingsSection(container, router, parent)
+{
+    rebuildNow();
+}
+
+void SettingsPrivacySection::rebuild()
+{
+    clearWatches();
+    watch(localePreferenceProvider);
+    const state::AsyncValue<ConsentChoices> consent = watch(analyticsConsentManagerProvider);
+    const std::optional<QString> userId = watch(currentUserIdProvider);
+    clearCards();
+    SettingsSectionCard* card = addCard(privacyIcon, settingsText("settings.privacy.title"));
+    const ConsentChoices choices = consent.hasValue() ? *consent.value() : ConsentChoices {};
+    state::ProviderContainer* held = &container();
+    const QString analytics = settingsText("settings.privacy.analyticsTitle");
+    card->addRow(new SettingsRow({ .icon = analyticsIcon,
+        .title = analytics,
+        .subtitle = settingsText("settings.privacy.analyticsDescription"),
+        .trailing = settingsSwitch(choices.analytics, analytics, [held](bool on) {
+            runDetached(held->notifier(analyticsConsentManagerProvider)->setAnalyticsConsent(on));
+        }) }));
+    const QString crashes = settingsText("settings.privacy.crashReportingTitle");
+    card->addRow(new SettingsRow({ .icon = bugReport,
+        .title = crashes,
+        .subtitle = settingsText("settings.privacy.crashReportingDescription"),
+        .trailing = settingsSwitch(choices.crashlytics, crashes, [held](bool on) {
+            runDetached(held->notifier(analyticsConsentManagerProvider)->setCrashlyticsConsent(on));
+        }) }));
+    if (userId) {
+        routing::AppRouter* at = &router();
+        card->addRow(new SettingsRow({ .icon = blockIcon,
+            .title = settingsText("community.moderation.blockedAccountsTitle"),
+            .subtitle = settingsText("community.moderation.blockedAccountsSubtitle"),
+            .chevron = true,
+            .onTap = [at] { at->push(QStringLiteral("/settings/blocked-accounts")); } }));
+        card->addRow(new SettingsRow({ .icon = flagIcon,
+            .title = settingsText("community.moderation.myReportsTitle"),
+            .subtitle = settingsText("community.moderation.myReportsSubtitle"),
+            .chevron = true,
+            .onTap = [at] { at->push(QStringLiteral("/community/my-reports")); } }));
+    }
+    card->addRow(new SettingsRow({ .icon = policyIcon,
+        .title = settingsText("settings.privacy.viewPrivacyPolicy"),
+        .chevron = true,
+        .onTap = [this] { runDetached(showDocument(Document::privacyPolicy)); } }));
+    card->addRow(new SettingsRow({ .icon = documentIcon,
+        .title = settingsText("settings.privacy.viewTermsOfService"),
+        .chevron = true,
+        .onTap = [this] { runDetached(showDocument(Document::termsOfService)); } }));
+}
+
+QString SettingsPrivacySection::documentPath(Document document, const QString& languageCode)
+{
+    const QString name = document == Document::privacyPolicy ? QStringLiteral("privacy_policy")
+                                                             : QStringLiteral("terms_of_service");
+    const QString suffix = languageCode == QStringLiteral("fr") ? QStringLiteral("_fr") : QString();
+    return QStringLiteral("assets/") + name + suffix + QStringLiteral(".md");
+}
+
+Task<void> SettingsPrivacySection::showDocument(Document document)
+{
+    const QString path = documentPath(
+        document, i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
+    QFile file(QStringLiteral(":/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StateError(QStringLiteral("Could not load ") + path);
+    const QString text = QString::fromUtf8(file.readAll());
+    const QString title
+        = settingsText(document == Document::privacyPolicy ? "settings.privacy.viewPrivacyPolicy"
+                                                           : "settings.privacy.viewTermsOfService");
+    auto* dialog = new BrowserDialogFrame(title, 640);
+    dialog->setObjectName(QStringLiteral("policyDialog"));
+    auto* view = new QTextBrowser;
+    view->setObjectName(QStringLiteral("policyText"));
+    view->setMarkdown(text);
+    view->setOpenExternalLinks(false);
+    view->setFixedHeight(window() ? window()->height() * 6 / 10 : 460);
+    dialog->column()->addWidget(view);
+    QPushButton* ok = dialog->addButton(settingsText("general.ok"), true);
+    QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
+    (void)co_await showBrowserDialog(this, QStringLiteral("policy"), dialog);
+}
+
+SettingsDataSection::SettingsDataSection(
+    state::ProviderContainer& container, routing::AppRouter& router, QWidget* parent)
+    : SettingsSection(container, router, parent)
+{
+    rebuildNow();
+}
+
+void SettingsDataSection::rebuild()
+{
+    clearWatches();
+    watch(localePreferenceProvider);
+    clearCards();
+    SettingsSectionCard* card = addCard(storageIcon, settingsText("settings.dataManagement"));
+    state::ProviderContainer* held = &container();
+    card->addRow(new SettingsRow({ .icon = backupIcon,
+        .title = settingsText("settings.dataSection.backupData"),
+        .subtitle = settingsText("settings.dataSection.backupSubtitle"),
+        .chevron = true,
+        .onTap = [this, held] { runDetached(BackupDialog::show(*held, window())); } }));
+    card->addRow(new SettingsRow({ .icon = restoreIcon,
+        .title = settingsText("settings.dataSection.restoreBackup"),
+        .subtitle = settingsText("settings.dataSection.importFromBackup"),
+        .chevron = true,
+        .onTap = [this, held] { runDetached(RestoreDialog::show(*held, window())); } }));
+    card->addRow(new SettingsRow({ .icon = clearAll,
+        .title = settingsText("settings.dataSection.clearCache"),
+        .subtitle = settingsText("settings.dataSection.freeUpStorage"),
+        .chevron = true,
+        .onTap = [this] { runDetached(clearCache()); } }));
+    const QColor error = currentTheme().scheme.error;
+    card->addRow(new SettingsRow({ .icon = restoreIcon,
+        .title = settingsText("settings.dataSection.resetApp"),
+        .subtitle = settingsText("settings.dataSection.deleteAllData"),
+        .accent = error,
+        .chevron = true,
+        .onTap = [this] { runDetached(resetApp()); } }));
+}
+
+Task<void> SettingsDataSection::clearCache()
+{
+    auto* dialog
+        = new BrowserDialogFrame(settingsText("settings.dataSection.clearCacheConfirmTitle"), 420);
+    auto* message = new QLabel(settingsText("settings.dataSection.clearCacheConfirmMessage"));
+    message->setWordWrap(true);
+    dialog->column()->addWidget(message);
+    QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
+    QPushButton* clear = dialog->addButton(settingsText("settings.dataSection.clear"), true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
+    QObject::connect(clear, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
+    const auto shown = stillShown();
+    const std::any answer = co_await showBrowserDialog(this, QStringLiteral("clear-cache"), dialog);
+    if (!std::any_cast<bool>(&answer) || !shown)
+        co_return;
+    AppSnack snack = AppSnack::of(this);
+    // What is rebuilt on demand goes; the library and the preferences stay.
+    try {
+        const auto storage = co_await container().readFuture(storageRepositoryProvider);
+        co_await storage->clearCache();
+        deleteAllPreviews();
+        deleteThumbnailFiles();
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::error, errorText(std::current_exception()));
+        co_return;
+    }
+    if (shown)
+        snack.show(AppSnackKind::success, settingsText("settings.dataSection.cacheCleared"));
+}
+
+Task<void> SettingsDataSection::resetApp()
+{
+    const AppTheme& theme = currentTheme();
+    auto* dialog
+        = new BrowserDialogFrame(settingsText("settings.dataSection.resetAppConfirmTitle"), 440);
+    auto* heading = new QWidget;
+    auto* headingLine = new QHBoxLayout(heading);
+    headingLine->setContentsMargins(0, 0, 0, 0);
+    auto* triangle = new IconLabel(warningIcon, 24, heading);
+    triangle->setColor(QColor(0xFFB71C1C));
+    headingLine->addWidget(triangle);
+    auto* lead = new QLabel(settingsText("settings.dataSection.willPermanentlyDelete"), heading);
+    QFont bold = lead->font();
+    bold.setBold(true);
+    lead->setFont(bold);
+    headingLine->addWidget(lead, 1);
+    dialog->column()->addWidget(heading);
+    dialog->column()->addWidget(
+        warningLine(ballIcon, settingsText("settings.dataSection.allStrategies")));
+    dialog->column()->addWidget(
+        warningLine(documentIcon, settingsText("settings.dataSection.allTemplates")));
+    dialog->column()->addWidget(
+        warningLine(folderIcon, settingsText("settings.dataSection.allFolders")));
+    dialog->column()->addWidget(warningLine(
+        SettingsIcons::settingsOutline, settingsText("settings.dataSection.appPreferences")));
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("cannotBeUndone"));
+    box->setStyleSheet(QStringLiteral("#cannotBeUndone { border: 1px solid %1; border-radius: "
+                                      "8px; }")
+                           .arg(theme.scheme.error.name()));
+    auto* boxLine = new QHBoxLayout(box);
+    auto* mark = new IconLabel(SettingsIcons::error, 20, box);
+    mark->setColor(theme.scheme.error);
+    boxLine->addWidget(mark);
+    auto* undone = new QLabel(settingsText("settings.dataSection.cannotBeUndone"), box);
+    undone->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.error.name()));
+    boxLine->addWidget(undone, 1);
+    dialog->column()->addWidget(box);
+    QPushButton* cancel = dialog->addButton(settingsText("general.cancel"));
+    QPushButton* reset
+        = dialog->addButton(settingsText("settings.dataSection.resetEverything"), true, true);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->finish(); });
+    QObject::connect(reset, &QPushButton::clicked, dialog, [dialog] { dialog->finish(true); });
+    const auto shown = stillShown();
+    const std::any answer = co_await showBrowserDialog(this, QStringLiteral("reset-app"), dialog);
+    if (!std::any_cast<bool>(&answer) || !shown)
+        co_return;
+    co_await performAppReset();
+}
+
+Task<void> SettingsDataSection::performAppReset()
+{
+    // The page counts, not this card: emptying the library reloads the theme, and the page
+    // rebuilds its cards meanwhile.
+    QWidget* page = this;
+    while (page && !dynamic_cast<SettingsScreen*>(page))
+        page = page->parentWidget();
+    const StillShown shown(page ? page : this);
+    AppSnack snack = AppSnack::of(this);
+    routing::AppRouter* at = &router();
+    // The container outlives the page: the steps run on when the page is left.
+    state::ProviderContainer& held = container();
+    SettingsProgress progress(page ? page : this, QStringLiteral("reset-progress"),
+        settingsText("settings.dataSection.resettingApp"));
+    try {
+        const state::AsyncValue<AuthState> auth = held.read(authProvider);
+        if (auth.hasValue() && auth.value()->status == AuthStatus::authenticated)
+            co_await held.notifier(authProvider)->signOut();
+        const auto storage = co_await held.readFuture(storageRepositoryProvider);
+        co_await storage->resetAllData();
+        deleteAllPreviews();
+        const auto community = co_await held.readFuture(localCommunityCacheProvider);
+        co_await community->clearAll();
+        co_await held.notifier(userRoleManagerProvider)->clearRole();
+        co_await held.notifier(activityPreferenceProvider)->clearSelection();
+    } catch (...) {
+        if (shown) {
+            progress.close();
+            snack.show(AppSnackKind::error,
+                settingsText("settings.dataSection.resetFailed", QStringLiteral("error"),
+                    errorText(std::current_exception())));
+        }
+        co_return;
+    }
+    if (!shown)
+        co_return;
+    progress.close();
+    snack.show(AppSnackKind::success, settingsText("settings.dataSection.appResetComplete"));
+    at->go(QStringLiteral("/init"));
+}
+
+} // namespace velmora

@@ -1,0 +1,123 @@
+#include "data/providers/notification_preferences_provider.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/current_team_provider.h"
+#include "data/providers/team/team_data_providers.h"
+#include "data/repositories/team/remote_team_repository.h"
+#include "data/services/crypto/crypto_service.h"
+
+#include "core/async_test_support.h"
+#include "core/state/provider_container.h"
+#include "data/repositories/remote/standin_backend.h"
+
+namespace velmora::testing {
+namespace {
+
+// The controller over the stand-in: the device's own team and user, the team's row read and
+// written through the real repository.
+class NotificationPreferencesTest : public StandinBackendTest {
+protected:
+    void SetUp() override
+    {
+        StandinBackendTest::SetUp();
+        teams = std::make_shared<RemoteTeamRepository>(device->backend(), nullptr);
+        team = await(teams->createTeam(QStringLiteral("c2VhbGVkIG5hbWU="),
+            QStringLiteral("bm9uY2Vub25jZTE="),
+            QString::fromLatin1(CryptoService().generateX25519KeyPair().publicKey.toBase64())));
+        std::vector<state::Override> overrides;
+        overrides.push_back(remoteTeamRepositoryProvider.overrideWithValue(teams));
+        overrides.push_back(
+            currentUserIdProvider.overrideWithValue(std::optional<QString>(device->userId)));
+        overrides.push_back(currentTeamProvider.overrideWithValue(std::optional<Team>(team)));
+        container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    }
+    void TearDown() override
+    {
+        container.reset();
+        control("DELETE", "/faults");
+    }
+
+    NotificationPreferences shown()
+    {
+        return await(container->readFuture(notificationPreferencesControllerProvider));
+    }
+    std::shared_ptr<NotificationPreferencesController> controller()
+    {
+        return container->notifier(notificationPreferencesControllerProvider);
+    }
+    std::optional<NotificationPreferences> stored()
+    {
+        const auto row = await(teams->fetchNotificationPrefs(team.id(), device->userId));
+        return row ? std::optional(NotificationPreferences::fromSupabase(*row)) : std::nullopt;
+    }
+    void failNextWrite()
+    {
+        fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/team_notification_prefs" },
+            { "method", "POST" }, { "status", 500 }, { "body", "{}" }, { "count", 1 } });
+    }
+
+    std::shared_ptr<RemoteTeamRepository> teams;
+    Team team;
+    std::unique_ptr<state::ProviderContainer> container;
+};
+
+TEST_F(NotificationPreferencesTest, NoRowShowsAllOnAndASwitchWritesTheWholeRow)
+{
+    EXPECT_EQ(shown(), NotificationPreferences());
+    EXPECT_EQ(stored(), std::nullopt);
+    await(controller()->save(shown().copyWith({ .threadEvents = false })));
+    EXPECT_EQ(stored(), NotificationPreferences({ .threadEvents = false }));
+    // Read back by a fresh holder.
+    container->invalidate(notificationPreferencesControllerProvider);
+    EXPECT_EQ(shown(), NotificationPreferences({ .threadEvents = false }));
+}
+
+TEST_F(NotificationPreferencesTest, AFailedWriteRestoresOnlyWhileNoLaterSaveStarted)
+{
+    EXPECT_EQ(shown(), NotificationPreferences());
+    failNextWrite();
+    EXPECT_TRUE(failureOf(controller()->save(NotificationPreferences({ .reminders = false }))));
+    EXPECT_EQ(shown(), NotificationPreferences()) << "put back";
+    EXPECT_EQ(stored(), std::nullopt);
+
+    // The first of two overlapping saves fails: the second's choice stays shown and stored.
+    failNextWrite();
+    Task<void> first = controller()->save(NotificationPreferences({ .planEvents = false }));
+    Task<void> second = controller()->save(
+        NotificationPreferences({ .planEvents = false, .strategyEvents = false }));
+    EXPECT_TRUE(failureOf(std::move(first)));
+    await(second);
+    const NotificationPreferences latest({ .planEvents = false, .strategyEvents = false });
+    EXPECT_EQ(shown(), latest);
+    EXPECT_EQ(stored(), latest);
+}
+
+TEST_F(NotificationPreferencesTest, ASaveAfterAFailedReadWritesTheChangedFlagAlone)
+{
+    ownerSql(QStringLiteral("INSERT INTO public.team_notification_prefs (team_id, user_id, "
+                            "strategy_events) VALUES ('%1', '%2', false)")
+                 .arg(team.id(), device->userId));
+    fault({ { "kind", "status" }, { "path_prefix", "/rest/v1/team_notification_prefs" },
+        { "method", "GET" }, { "status", 500 }, { "body", "{}" }, { "count", 10 } });
+    EXPECT_EQ(shown(), NotificationPreferences()) << "the defaults stand in";
+    await(controller()->save(shown().copyWith({ .reminders = false })));
+    control("DELETE", "/faults");
+    EXPECT_EQ(stored(), NotificationPreferences({ .strategyEvents = false, .reminders = false }));
+}
+
+TEST_F(NotificationPreferencesTest, WithoutATeamNothingIsSent)
+{
+    std::vector<state::Override> overrides;
+    overrides.push_back(remoteTeamRepositoryProvider.overrideWithValue(teams));
+    overrides.push_back(
+        currentUserIdProvider.overrideWithValue(std::optional<QString>(device->userId)));
+    overrides.push_back(currentTeamProvider.overrideWithValue(std::optional<Team>()));
+    container = std::make_unique<state::ProviderContainer>(std::move(overrides));
+    EXPECT_EQ(shown(), NotificationPreferences());
+    await(controller()->save(NotificationPreferences({ .planEvents = false })));
+    EXPECT_EQ(shown(), NotificationPreferences());
+    EXPECT_EQ(stored(), std::nullopt);
+}
+
+} // namespace
+} // namespace velmora::testing

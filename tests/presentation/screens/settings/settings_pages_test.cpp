@@ -1,0 +1,170 @@
+#include "settings_fixture.h"
+
+#include "data/providers/community/my_blocks_provider.h"
+#include "data/providers/notification_preferences_provider.h"
+#include "data/providers/team/current_team_provider.h"
+#include "presentation/screens/settings/blocked_accounts_screen.h"
+#include "presentation/screens/settings/notification_settings_screen.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/screens/user_profile_screen.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+namespace velmora::testing {
+namespace {
+
+BlockedUser blocked(const char* id, std::optional<QString> handle, std::optional<QString> name)
+{
+    return BlockedUser { .blockedId = QString::fromLatin1(id),
+        .handle = std::move(handle),
+        .displayName = std::move(name),
+        .createdAt = DateTime::parse(u"2026-03-05T12:00:00") };
+}
+
+// The block list the test hands in, or a failure.
+class HeldBlocks final : public MyBlocks {
+public:
+    explicit HeldBlocks(std::shared_ptr<std::optional<std::vector<BlockedUser>>> list)
+        : m_list(std::move(list))
+    {
+    }
+    Task<std::vector<BlockedUser>> build() override
+    {
+        if (!*m_list)
+            return Task<std::vector<BlockedUser>>::failed(
+                std::make_exception_ptr(std::runtime_error("offline")));
+        return Task<std::vector<BlockedUser>>::ready(**m_list);
+    }
+
+private:
+    std::shared_ptr<std::optional<std::vector<BlockedUser>>> m_list;
+};
+
+class SettingsPages : public SettingsScreenTest {
+protected:
+    QStringList rowTitles() const
+    {
+        QStringList titles;
+        for (SettingsRow* row : findWidgets<SettingsRow>(topPage())) {
+            if (row->isVisible())
+                titles.append(row->titleLabel()->text());
+        }
+        return titles;
+    }
+};
+
+TEST_F(SettingsPages, BlockedMembersAreNamedByHandleNameOrAsFormerMembers)
+{
+    const struct {
+        BlockedUser user;
+        const char* name;
+        const char* letter;
+    } cases[] = {
+        { blocked("a", QStringLiteral("coach_ann"), QStringLiteral("Ann")), "@coach_ann", "C" },
+        { blocked("b", std::nullopt, QStringLiteral("élodie")), "élodie", "É" },
+        { blocked("c", QString(), QString()), "Former member", "F" },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const QString name = BlockedAccountsScreen::shownName(each.user);
+        EXPECT_EQ(name, QString::fromUtf8(each.name));
+        EXPECT_EQ(BlockedAccountsScreen::avatarLetter(name), QString::fromUtf8(each.letter));
+    }
+    EXPECT_EQ(BlockedAccountsScreen::avatarLetter(QStringLiteral("@")), "?");
+    EXPECT_EQ(BlockedAccountsScreen::blockedSince(cases[0].user), "Blocked Mar 5, 2026");
+}
+
+TEST_F(SettingsPages, BlockedAccountsShowTheListTheEmptyMessageOrRetry)
+{
+    auto list = std::make_shared<std::optional<std::vector<BlockedUser>>>();
+    overrideWith(
+        myBlocksProvider.overrideWith([list] { return std::make_shared<HeldBlocks>(list); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings/blocked-accounts"));
+    auto* screen = dynamic_cast<BlockedAccountsScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->body(), BlockedAccountsScreen::Body::failed);
+    EXPECT_TRUE(shownTexts(screen).contains("Could not load. Check your connection."));
+    *list = std::vector<BlockedUser> {};
+    click(QStringLiteral("Retry"));
+    EXPECT_EQ(screen->body(), BlockedAccountsScreen::Body::empty);
+    EXPECT_TRUE(shownTexts(screen).contains("You haven't blocked anyone."));
+
+    *list = std::vector<BlockedUser> { blocked("a", QStringLiteral("coach_ann"), std::nullopt),
+        blocked("b", std::nullopt, std::nullopt) };
+    container().invalidate(myBlocksProvider);
+    settle();
+    EXPECT_EQ(screen->body(), BlockedAccountsScreen::Body::list);
+    EXPECT_EQ(rowTitles(), (QStringList { "@coach_ann", "Former member" }));
+    // Without a backend the unblock fails: the member comes back and the failure is told.
+    click(findWidgets<QPushButton>(screen).front());
+    EXPECT_EQ(rowTitles(), (QStringList { "@coach_ann", "Former member" }));
+    EXPECT_EQ(snackText(), "Could not unblock this account. Check your connection and try again.");
+}
+
+TEST_F(SettingsPages, NotificationsWaitForATeamAndPutAFailedSwitchBack)
+{
+    auto team = std::make_shared<std::optional<Team>>();
+    overrideWith(currentTeamProvider.overrideWith(
+        [team](state::Ref&) { return Task<std::optional<Team>>::ready(*team); }));
+    overrideWith(
+        currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("user-1"))));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    click(QStringLiteral("Notifications"));
+    EXPECT_EQ(location(), "/settings/notifications");
+    auto* screen = dynamic_cast<NotificationSettingsScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->body(), NotificationSettingsScreen::Body::noTeam);
+    EXPECT_TRUE(shownTexts(screen).contains("Join a team to configure team notifications."));
+
+    *team = Team(Team::Fields { .id = QStringLiteral("team-1") });
+    container().invalidate(currentTeamProvider);
+    settle();
+    ASSERT_EQ(screen->body(), NotificationSettingsScreen::Body::switches);
+    EXPECT_EQ(rowTitles(),
+        (QStringList {
+            "Training plans", "Team strategies", "Questions & replies", "Training reminders" }));
+    auto* reminders
+        = dynamic_cast<QAbstractButton*>(findWidgets<SettingsRow>(screen).back()->trailing());
+    ASSERT_NE(reminders, nullptr);
+    EXPECT_TRUE(reminders->isChecked());
+    click(reminders);
+    // Without a backend the write fails: the switch is on again and the snack says so.
+    reminders = dynamic_cast<QAbstractButton*>(findWidgets<SettingsRow>(screen).back()->trailing());
+    EXPECT_TRUE(reminders->isChecked());
+    EXPECT_EQ(snackText(), "Could not save — try again.");
+    // Leaving returns to the settings page.
+    click(host->findChild<QWidget*>(QStringLiteral("backButton")));
+    EXPECT_EQ(location(), "/settings");
+}
+
+TEST_F(SettingsPages, ProfileAreasFailOnTheirOwnAndOnlyOthersOfferBlocking)
+{
+    openAsCoach(
+        signedIn(AuthStatus::authenticated, "ann@example.com"), QStringLiteral("/settings"));
+    click(QStringLiteral("My Community Profile"));
+    EXPECT_EQ(location(), "/community/profile/user-1");
+    auto* own = dynamic_cast<UserProfileScreen*>(topPage());
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->isOwn());
+    // Without a backend both reads fail, each with its own message.
+    EXPECT_EQ(own->profileArea(), UserProfileScreen::Area::failed);
+    EXPECT_EQ(own->postsArea(), UserProfileScreen::Area::failed);
+    EXPECT_TRUE(shownTexts(own).contains("Failed to load profile"));
+    EXPECT_TRUE(shownTexts(own).contains("Failed to load posts"));
+    EXPECT_FALSE(own->findChild<QWidget*>(QStringLiteral("moderationMenu"))->isVisible());
+
+    router->push(QStringLiteral("/community/profile/coach_bob"));
+    settle();
+    auto* other = dynamic_cast<UserProfileScreen*>(topPage());
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(other->isOwn());
+    EXPECT_TRUE(other->findChild<QWidget*>(QStringLiteral("moderationMenu"))->isVisible());
+    click(other->findChild<QWidget*>(QStringLiteral("backButton")));
+    EXPECT_EQ(location(), "/community/profile/user-1");
+}
+
+} // namespace
+} // namespace velmora::testing
