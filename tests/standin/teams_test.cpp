@@ -125,6 +125,9 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
             "Invalid or expired invitation" },
         { "older key", { { "gsk_version_at_creation", 0 } }, &outsider,
             "expired after key rotation" },
+        { "older key, revoked by the rotation",
+            { { "gsk_version_at_creation", 0 }, { "revoked_at", "2026-01-01T00:00:00Z" } },
+            &outsider, "expired after key rotation" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
