@@ -154,37 +154,39 @@ Task<void> TeamMemberActions::changeRole(QString userId, TeamRole role)
 Task<void> TeamMemberActions::removeMember(QString userId)
 {
     const auto alive = keepAlive();
+    // Everything is taken before the first step: the refusal must not depend on whether
+    // anybody still watches this holder.
+    const QString teamId = m_teamId;
     const auto current = ref().read(currentTeamProvider);
+    const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
+    const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
     const std::optional<Team> team
-        = current.value() && *current.value() && (*current.value())->id() == m_teamId
+        = current.value() && *current.value() && (*current.value())->id() == teamId
         ? *current.value()
         : std::nullopt;
     std::optional<QByteArray> gsk;
     if (team) {
         // The key of the team's own version: a cache behind it would leave the rotation unable
         // to open the content it must re-key, after the member is already gone.
-        Task<std::optional<QByteArray>> ensuring
-            = ref().notifier(gskManagerProvider)->ensureGsk(m_teamId, team->gskVersion());
+        Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(teamId, team->gskVersion());
         gsk = co_await ensuring;
     }
-    if (!mounted())
-        co_return;
-    const GskState held = ref().read(gskManagerProvider);
-    if (!team || !gsk || held.teamId != m_teamId || held.gskVersion != team->gskVersion()) {
+    const bool currentKey = gsk && keys->mounted() && keys->state().teamId == teamId
+        && keys->state().gskVersion == team->gskVersion();
+    if (!team || !currentKey) {
         throw TeamAccessDeniedException(
             QStringLiteral("Encryption keys not available. Please unlock your account first."),
             { .code = QStringLiteral("TEAM_ACCESS_DENIED"),
-                .teamId = m_teamId,
+                .teamId = teamId,
                 .reason = QStringLiteral("dek_unavailable") });
     }
-    const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
-    Task<Json> removing = ref().read(remoteTeamRepositoryProvider)->removeMember(m_teamId, userId);
+    Task<Json> removing = remote->removeMember(teamId, userId);
     co_await removing;
     Task<GskRotationOutcome> rotating = keys->rotate(*team, *gsk, team->gskVersion());
     co_await rotating;
     if (!mounted())
         co_return;
-    ref().invalidate(teamMembersProvider(m_teamId));
+    ref().invalidate(teamMembersProvider(teamId));
     ref().invalidate(currentTeamProvider);
 }
 
@@ -201,7 +203,7 @@ Task<void> TeamMemberActions::transferOwnership(QString newOwnerId)
 }
 
 const state::NotifierProviderFamily<TeamMemberActions, QString> teamMemberActionsProvider {
-    Lifetime::autoDispose
+    Lifetime::kept
 };
 
 } // namespace velmora

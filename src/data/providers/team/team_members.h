@@ -39,7 +39,7 @@ extern const state::ProviderFamily<QString, std::optional<QString>, OptionalUser
     memberDisplayLabelProvider;
 
 // The management actions on one team's members; each ends by reloading what it changed.
-// UI thread.
+// Kept per team; UI thread.
 class TeamMemberActions : public state::Notifier<bool> {
 public:
     explicit TeamMemberActions(QString teamId);

@@ -196,6 +196,8 @@ TEST_F(CurrentTeamTest, RemovingAMemberRotatesTheKeyAtOnce)
     await(actions->removeMember(player.userId()));
     EXPECT_EQ(await(owner.teams->getTeamChecked(team.id()))->gskVersion(), 2);
     EXPECT_EQ(ownerDevice.container().read(gskManagerProvider).gskVersion, 2);
+    auto watchingMembers = ownerDevice.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
     const std::vector<TeamMember> members
         = await(ownerDevice.container().readFuture(teamMembersProvider(team.id())));
     for (const TeamMember& m : members)
@@ -208,8 +210,9 @@ TEST_F(CurrentTeamTest, RemovingAMemberRotatesTheKeyAtOnce)
     EXPECT_EQ(seen->gskVersion(), 2);
     EXPECT_EQ(coachDevice.container().read(gskManagerProvider).gsk,
         ownerDevice.container().read(gskManagerProvider).gsk);
-    EXPECT_TRUE(
-        await(coachDevice.container().readFuture(teamMembersProvider(team.id()))).size() == 2u);
+    auto coachMembers = coachDevice.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    EXPECT_EQ(await(coachDevice.container().readFuture(teamMembersProvider(team.id()))).size(), 2u);
     EXPECT_EQ(coachDevice.container().read(isTeamCoachProvider), true);
     const struct {
         std::optional<QString> userId;
@@ -254,8 +257,12 @@ TEST_F(CurrentTeamTest, APendingRekeyRunsOnceOnACoachingDeviceOnly)
     await(ownerDevice.container().readFuture(teamMembersProvider(team.id())));
     QElapsedTimer waited;
     waited.start();
-    while (
-        ownerDevice.container().read(gskManagerProvider).gskVersion < 2 && waited.elapsed() < 15000)
+    const auto reloadedTeam = [&] {
+        const auto value = ownerDevice.container().read(currentTeamProvider);
+        return !value.isLoading() && value.value() && *value.value()
+            && (*value.value())->gskVersion() == 2;
+    };
+    while (!reloadedTeam() && waited.elapsed() < 15000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(ownerDevice.container().read(gskManagerProvider).gskVersion, 2);
     const std::optional<Team> reloaded = current(ownerDevice);

@@ -65,7 +65,7 @@ protected:
         folder.id = QStringLiteral("f");
         folder.name = QStringLiteral("Set pieces");
         const EncryptedData manifest = await(owner.teamCrypto->encryptFolderManifest(
-            TeamFolderManifest({ .folders = { TeamFolder(folder) }, .version = 0, .schema = 1 }),
+            TeamFolderManifest({ .folders = std::vector<TeamFolder> { TeamFolder(folder) } }),
             gsk));
         await(owner.teams->updateTeamFolders(
             team.id(), manifest.packBase64(), 0, manifest.nonceBase64()));

@@ -44,48 +44,6 @@ protected:
     Member player;
 };
 
-void SetUp() override
-{
-    StandinBackendTest::SetUp();
-    owner = member(std::move(device));
-    player = member(otherAccount());
-    gsk = crypto->generateKey();
-    const X25519KeyPair pair = crypto->generateX25519KeyPair();
-    const EncryptedData name
-        = await(owner.teamCrypto->encryptTeamName(QStringLiteral("Falcons"), gsk));
-    team = await(owner.teams->createTeam(
-        name.packBase64(), name.nonceBase64(), QString::fromLatin1(pair.publicKey.toBase64())));
-}
-
-Member member(std::unique_ptr<Device> d)
-{
-    Member m;
-    m.device = std::move(d);
-    m.keys = std::make_shared<KeyManager>(crypto, m.device->client.get(), m.storage);
-    m.keys->setActiveDek(crypto->generateKey());
-    m.teamCrypto = std::make_shared<TeamCryptoService>(crypto, m.keys, m.storage);
-    m.invites = std::make_unique<TeamInviteService>(
-        crypto, nullptr, m.keys, m.device->backend(), m.teamCrypto);
-    m.teams = std::make_unique<RemoteTeamRepository>(m.device->backend(), nullptr);
-    return m;
-}
-
-TeamInviteResult invite(TeamRole role = TeamRole::player, int64_t maxUses = 5)
-{
-    return await(owner.invites->createInvitation(team.id(), gsk, 1, role, maxUses, 24h * 7));
-}
-static QString tokenOf(const QString& url)
-{
-    return url.section(QLatin1Char('#'), 1);
-}
-
-std::shared_ptr<CryptoService> crypto = std::make_shared<CryptoService>();
-Member owner;
-Member player;
-QByteArray gsk;
-Team team;
-};
-
 TEST_F(TeamInviteServiceTest, LinksCarryTheTokenOnlyInTheirFragment)
 {
     const TeamInviteResult created = invite(TeamRole::coach, 3);

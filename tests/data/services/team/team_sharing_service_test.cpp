@@ -6,7 +6,6 @@
 #include "core/errors/business_exceptions.h"
 #include "core/json.h"
 
-#include "../../models/sample_play.h"
 #include "../../repositories/storage_test_support.h"
 #include "../sharing/sharing_activities.h"
 
@@ -23,7 +22,8 @@ protected:
         = std::make_shared<StrategyEncoderService>();
     TeamSharingService service { crypto, encoder };
     QByteArray gsk = crypto->generateKey();
-    Strategy play = testing::samplePlay();
+    Strategy play = testing::play(QStringLiteral("strategy_shared"),
+        QStringLiteral("Corner routine"), testing::at("2025-02-01"));
 
     // The row as the backend answers it after the insert.
     static TeamStrategy recordOf(const Json& row) { return TeamStrategy::fromSupabase(row); }
@@ -47,10 +47,11 @@ protected:
             .encryptedData = data.packBase64(),
             .dataNonce = data.nonceBase64() });
     }
-    // The play as the archive payload carries it.
-    Strategy carried(const Strategy& strategy) const
+    // What of a play the archive payload carries (its reader stamps frame times afresh).
+    std::string carried(const Strategy& strategy) const { return textOf(strategy); }
+    std::string textOf(const Strategy& strategy) const
     {
-        return encoder->decodeStrategyFromCloudSync(encoder->encodeStrategyForCloudSync(strategy));
+        return encoder->encodeStrategyForCloudSync(strategy).toHex().toStdString();
     }
 };
 
@@ -81,7 +82,7 @@ TEST_F(TeamSharingServiceTest, SharingTwiceGivesFreshKeysAndOneChecksum)
     EXPECT_EQ(first["wrapped_dek"].get<std::string>().size(), 64u);
     EXPECT_EQ(first["dek_wrap_nonce"].get<std::string>().size(), 16u);
 
-    EXPECT_EQ(await(service.decryptTeamStrategy(gsk, recordOf(first))), carried(play));
+    EXPECT_EQ(textOf(await(service.decryptTeamStrategy(gsk, recordOf(first)))), carried(play));
     EXPECT_EQ(await(service.decryptStrategyName(gsk, recordOf(second))), play.name());
 }
 
@@ -135,7 +136,8 @@ TEST_F(TeamSharingServiceTest, UpdatesTellWhetherTheContentChanged)
         EXPECT_NE(update.row["wrapped_dek"], shared["wrapped_dek"]);
         Json merged = shared;
         merged.update(update.row);
-        EXPECT_EQ(await(service.decryptTeamStrategy(gsk, recordOf(merged))), carried(c.strategy));
+        EXPECT_EQ(
+            textOf(await(service.decryptTeamStrategy(gsk, recordOf(merged)))), carried(c.strategy));
     }
 }
 
@@ -143,8 +145,8 @@ TEST_F(TeamSharingServiceTest, PayloadsAreReadByTheirFirstByte)
 {
     Json json = play.toJson();
     const QByteArray jsonText = QByteArray::fromStdString(dumpJson(json));
-    EXPECT_EQ(await(service.decryptTeamStrategy(gsk, recordWithPayload(jsonText))),
-        Strategy::fromJson(json));
+    EXPECT_EQ(textOf(await(service.decryptTeamStrategy(gsk, recordWithPayload(jsonText)))),
+        textOf(Strategy::fromJson(json)));
     EXPECT_EQ(await(service.decryptStrategyName(gsk, recordWithPayload(jsonText))), play.name());
 
     const struct {
@@ -207,8 +209,8 @@ TEST_F(TeamSharingServiceTest, RewrappingMovesTheContentKeyToTheNewGroupKey)
     Json moved = row;
     moved.update(rewrapped);
     moved["gsk_version"] = 2;
-    EXPECT_EQ(await(service.decryptTeamStrategy(newGsk, recordOf(moved))),
-        await(service.decryptTeamStrategy(gsk, recordOf(row))));
+    EXPECT_EQ(textOf(await(service.decryptTeamStrategy(newGsk, recordOf(moved)))),
+        textOf(await(service.decryptTeamStrategy(gsk, recordOf(row)))));
     EXPECT_THROW(await(service.decryptTeamStrategy(gsk, recordOf(moved))), TeamSharingException);
     // The old group key cannot give up the content key again.
     EXPECT_THROW(await(service.rewrapStrategyDek(newGsk, gsk, recordOf(moved))), std::exception);

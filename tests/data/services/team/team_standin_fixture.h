@@ -17,7 +17,7 @@ namespace velmora::testing {
 // Team members on the stand-in, each with its own account, secure store, key manager and team
 // services; the owner's team is made and joined the way the application does it.
 class TeamStandinTest : public StandinBackendTest {
-protected:
+public:
     struct Member {
         std::unique_ptr<Device> device;
         std::shared_ptr<EntryStorage> storage = std::make_shared<EntryStorage>();
@@ -29,6 +29,7 @@ protected:
         QString userId() const { return device->userId; }
     };
 
+protected:
     void SetUp() override
     {
         StandinBackendTest::SetUp();

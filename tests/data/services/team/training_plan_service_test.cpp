@@ -20,16 +20,21 @@ protected:
     TrainingPlanService service { crypto };
     QByteArray gsk = crypto->generateKey();
 
+    static TrainingPlanItem item()
+    {
+        TrainingPlanItem::Fields f;
+        f.teamStrategyId = QStringLiteral("ts-1");
+        f.notes = QStringLiteral("n");
+        f.uid = QStringLiteral("u1");
+        return TrainingPlanItem(std::move(f));
+    }
     TrainingPlan plan(std::optional<PlanLayout> layout = std::nullopt) const
     {
         return TrainingPlan({ .id = QStringLiteral("plan-1"),
             .teamId = QStringLiteral("team-1"),
             .name = QStringLiteral("Übung"),
             .description = QStringLiteral("Warm up"),
-            .items = { TrainingPlanItem({ .teamStrategyId = QStringLiteral("ts-1"),
-                .order = 0,
-                .notes = QStringLiteral("n"),
-                .uid = QStringLiteral("u1") }) },
+            .items = { item() },
             .objectives = { QStringLiteral("Press high") },
             .type = TrainingPlanType::match,
             .status = TrainingPlanStatus::published,
