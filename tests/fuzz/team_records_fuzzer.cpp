@@ -1,10 +1,11 @@
 // Arbitrary input into the team layer's readers of outside data. The first byte chooses: 0, the
 // rest is a stored box value (the team records and enumerations among the registered types); 1,
-// a row or function result as JSON for the team, member and invitation rows; 2, a byte column
-// value as JSON; 3, a decrypted folder manifest payload. A reader may refuse its input with an
-// exception but never crash; a stored record that reads must write and read back the same.
+// a row or function result as JSON for the team, member, invitation, thread and message rows; 2, a
+// byte column value as JSON; 3, a decrypted folder manifest payload. A reader may refuse its input
+// with an exception but never crash; a stored record that reads must write and read back the same.
 
 #include "data/models/box/team_type_adapters.h"
+#include "data/models/team/team_comment_models.h"
 #include "data/models/team/team_folder_models.h"
 #include "data/models/team/team_models.h"
 
@@ -26,6 +27,7 @@ box_store::BoxStore& engine()
         box_store::BoxStore& s = box_store::BoxStore::instance();
         TeamTypeAdapters::registerAdapters(s);
         TeamFolderTypeAdapters::registerAdapters(s);
+        TeamCommentTypeAdapters::registerAdapters(s);
         return s;
     }();
     return store;
@@ -64,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         roundTrip<TeamInvitation>(value);
         roundTrip<TeamFolder>(value);
         roundTrip<TeamFolderManifest>(value);
+        roundTrip<TeamComment>(value);
+        roundTrip<CommentThread>(value);
         return 0;
     }
     Json json;
@@ -76,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         quietly([&] { (void)Team::fromSupabase(json).toJson(); });
         quietly([&] { (void)TeamMember::fromSupabase(json).toJson(); });
         quietly([&] { (void)TeamInvitation::fromSupabase(json).toJson(); });
+        quietly([&] { (void)CommentThread::fromSupabase(json).toJson(); });
+        quietly([&] { (void)EncryptedTeamComment::fromSupabase(json); });
         // A function result: a list of rows.
         if (json.is_array()) {
             for (const Json& row : json)

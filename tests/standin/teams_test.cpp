@@ -125,6 +125,9 @@ TEST_F(TeamsTest, InvitationsPreviewAndJoin)
             "Invalid or expired invitation" },
         { "older key", { { "gsk_version_at_creation", 0 } }, &outsider,
             "expired after key rotation" },
+        { "older key, revoked by the rotation",
+            { { "gsk_version_at_creation", 0 }, { "revoked_at", "2026-01-01T00:00:00Z" } },
+            &outsider, "expired after key rotation" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -611,11 +614,22 @@ TEST_F(TeamsTest, KeyRotationStagesEverythingAndSwitchesAtCompletion)
         { { "p_new_version", 3 }, { "p_encrypted_name", "bg==" }, { "p_name_nonce", "bg==" } },
         &coach);
     EXPECT_NE(message(r).find("GSK version mismatch"), std::string::npos) << r.body.toStdString();
-    r = call("complete_gsk_rotation",
-        { { "p_new_version", 2 }, { "p_encrypted_name", "bmV3bmFtZQ==" },
-            { "p_name_nonce", "bjI=" }, { "p_encrypted_folders", "Zm9s" },
-            { "p_folders_nonce", "bjI=" } },
-        &coach);
+    const Json complete { { "p_new_version", 2 }, { "p_encrypted_name", "bmV3bmFtZQ==" },
+        { "p_name_nonce", "bjI=" }, { "p_encrypted_folders", "Zm9s" },
+        { "p_folders_nonce", "bjI=" } };
+    // Every active member holding a key needs an envelope of the new key first.
+    r = call("complete_gsk_rotation", complete, &coach);
+    EXPECT_NE(
+        message(r).find("Rotation incomplete: a member has no staged envelope"), std::string::npos)
+        << r.body.toStdString();
+    for (const Account* a : { &owner, &coach }) {
+        r = call("stage_member_envelope",
+            { { "p_user_id", a->userId.toStdString() }, { "p_wrapped_gsk", "bmV3" },
+                { "p_gsk_wrap_nonce", "bjI=" }, { "p_ephemeral_key", "ZXBo" } },
+            &coach);
+        ASSERT_EQ(r.status, 204) << r.body.toStdString();
+    }
+    r = call("complete_gsk_rotation", complete, &coach);
     ASSERT_EQ(r.status, 200) << r.body.toStdString();
     EXPECT_EQ(r.json()["invitations_revoked"], 1);
 
@@ -646,9 +660,17 @@ TEST_F(TeamsTest, KeyRotationStagesEverythingAndSwitchesAtCompletion)
                         .rest("GET", "/team_member_positions?team_id=eq." + teamId, &player)
                         .json()[0]["encrypted_position"]),
         "bmV3");
-    EXPECT_NE(message(join(outsider, openInvite)).find("Invalid or expired invitation"),
-        std::string::npos)
+    // Revoked by the rotation, and still named for it.
+    EXPECT_NE(
+        message(join(outsider, openInvite)).find("expired after key rotation"), std::string::npos)
         << "the open invitation of the old key was revoked";
+    EXPECT_EQ(
+        client()
+            .rest("GET", "/team_invitations?token_hash=eq." + QString::fromStdString(openInvite),
+                &owner)
+            .json()[0]["revoked_at"]
+            .is_null(),
+        false);
     r = call("stage_strategy_dek",
         { { "p_strategy_id", play }, { "p_wrapped_dek", "x" }, { "p_dek_wrap_nonce", "y" } },
         &coach);

@@ -4,6 +4,7 @@
 
 #include "data/models/team/member_position_models.h"
 #include "data/models/team/plan_study_models.h"
+#include "data/models/team/team_comment_models.h"
 #include "data/models/team/team_folder_models.h"
 #include "data/models/team/team_models.h"
 #include "data/models/team/team_strategy_models.h"
@@ -139,6 +140,72 @@ public:
                 { 10, date(v.createdAt()) }, { 11, date(v.expiresAt()) },
                 { 12, date(v.revokedAt()) }, { 13, text(v.encryptedTokenForCreator()) },
                 { 14, text(v.creatorTokenNonce()) } });
+    }
+};
+
+class TeamCommentAdapter : public NamedRecordAdapter<TeamComment> {
+public:
+    TeamCommentAdapter()
+        : NamedRecordAdapter(TeamTypeIds::teamComment, "TeamCommentAdapter")
+    {
+    }
+    TeamComment readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return TeamComment({
+            .id = f.text(0),
+            .threadId = f.text(1),
+            .teamId = f.text(2),
+            .authorId = f.optionalText(3),
+            .body = f.optionalText(4),
+            .createdAt = f.date(5),
+            .editedAt = f.optionalDate(6),
+            .deletedAt = f.optionalDate(7),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const TeamComment& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.threadId() }, { 2, v.teamId() }, { 3, text(v.authorId()) },
+                { 4, text(v.body()) }, { 5, date(v.createdAt()) }, { 6, date(v.editedAt()) },
+                { 7, date(v.deletedAt()) } });
+    }
+};
+
+class CommentThreadAdapter : public NamedRecordAdapter<CommentThread> {
+public:
+    CommentThreadAdapter()
+        : NamedRecordAdapter(TeamTypeIds::commentThread, "CommentThreadAdapter")
+    {
+    }
+    CommentThread readObject(BinaryReader& reader) const override
+    {
+        Fields f(reader);
+        return CommentThread({
+            .id = f.text(0),
+            .teamId = f.text(1),
+            .anchorType = f.text(2),
+            .strategyId = f.optionalText(3),
+            .planId = f.optionalText(4),
+            .frameNumber = f.optionalInteger(5),
+            .createdBy = f.optionalText(6),
+            .createdAt = f.date(7),
+            .status = f.objectOr(8, CommentThreadStatus::open, "a thread status"),
+            .resolvedBy = f.optionalText(9),
+            .resolvedAt = f.optionalDate(10),
+            .messageCount = f.integerOr(11, 0),
+            .lastMessageAt = f.optionalDate(12),
+        });
+    }
+    void writeObject(BinaryWriter& writer, const CommentThread& v) const override
+    {
+        writeFields(writer,
+            { { 0, v.id() }, { 1, v.teamId() }, { 2, v.anchorType() }, { 3, text(v.strategyId()) },
+                { 4, text(v.planId()) }, { 5, integer(v.frameNumber()) },
+                { 6, text(v.createdBy()) }, { 7, date(v.createdAt()) },
+                { 8, BoxValue::object(v.status()) }, { 9, text(v.resolvedBy()) },
+                { 10, date(v.resolvedAt()) }, { 11, v.messageCount() },
+                { 12, date(v.lastMessageAt()) } });
     }
 };
 
@@ -381,6 +448,21 @@ void PlanStudyTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
     registerMissing(registry,
         { { TeamTypeIds::planStudyProgress, make<PlanStudyProgressAdapter>() },
             { TeamTypeIds::exerciseMemory, make<ExerciseMemoryAdapter>() } });
+}
+
+void TeamCommentTypeAdapters::registerAdapters()
+{
+    registerAdapters(box_store::BoxStore::instance());
+}
+
+void TeamCommentTypeAdapters::registerAdapters(box_store::TypeRegistry& registry)
+{
+    registerMissing(registry,
+        { { TeamTypeIds::teamComment, make<TeamCommentAdapter>() },
+            { TeamTypeIds::commentThread, make<CommentThreadAdapter>() },
+            { TeamTypeIds::commentThreadStatus,
+                named<NamedEnumAdapter<CommentThreadStatus>>(
+                    TeamTypeIds::commentThreadStatus, "CommentThreadStatusAdapter") } });
 }
 
 void TeamFolderTypeAdapters::registerAdapters()

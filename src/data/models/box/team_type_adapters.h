@@ -9,6 +9,9 @@ namespace velmora {
 // The fixed box type ids of the team records. They are stored in box files: never change or
 // reuse one.
 struct TeamTypeIds {
+    static constexpr int teamComment = 23;
+    static constexpr int commentThread = 24;
+    static constexpr int commentThreadStatus = 25;
     static constexpr int memberPositionAssignment = 27;
     static constexpr int planStudyProgress = 29;
     static constexpr int teamRole = 30;
@@ -47,6 +50,12 @@ struct MemberPositionTypeAdapters {
 
 // PlanStudyProgress (29) and ExerciseMemory (117).
 struct PlanStudyTypeAdapters {
+    static void registerAdapters();
+    static void registerAdapters(box_store::TypeRegistry& registry);
+};
+
+// TeamComment, CommentThread and CommentThreadStatus (23 to 25).
+struct TeamCommentTypeAdapters {
     static void registerAdapters();
     static void registerAdapters(box_store::TypeRegistry& registry);
 };

@@ -105,6 +105,8 @@ public:
     std::size_t hash() const;
     QString toString() const;
 
+    const Fields& fields() const { return m; }
+
 private:
     Fields m;
 };
@@ -176,6 +178,8 @@ public:
     std::size_t hash() const;
     QString toString() const;
 
+    const Fields& fields() const { return m; }
+
 private:
     Fields m;
 };
@@ -243,6 +247,8 @@ public:
     friend bool operator==(const TeamInvitation&, const TeamInvitation&) = default;
     std::size_t hash() const;
     QString toString() const;
+
+    const Fields& fields() const { return m; }
 
 private:
     Fields m;

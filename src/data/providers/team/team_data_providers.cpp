@@ -3,12 +3,17 @@
 #include "data/providers/auth_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/network_providers.h"
+#include "data/providers/sync/sync_provider.h"
 #include "data/repositories/storage/box_opener.h"
 #include "data/repositories/team/local_team_folder_repository.h"
 #include "data/repositories/team/local_team_repository.h"
 #include "data/repositories/team/remote_team_repository.h"
 #include "data/repositories/team_strategy/local_team_strategy_repository.h"
 #include "data/services/crypto/team_crypto_service.h"
+#include "data/services/team/team_comment_service.h"
+#include "data/services/team/team_invite_service.h"
+#include "data/services/team/team_sharing_service.h"
+#include "data/services/team/training_plan_service.h"
 
 #include "core/state/ref.h"
 
@@ -58,6 +63,34 @@ const state::Provider<std::shared_ptr<RemoteTeamRepository>> remoteTeamRepositor
             RemoteBackend::of(*ref.watch(supabaseServiceProvider)),
             ref.watch(requestExecutorProvider));
     }
+};
+
+const state::Provider<std::shared_ptr<TeamSharingService>> teamSharingServiceProvider {
+    Lifetime::kept,
+    [](Ref& ref) {
+        return std::make_shared<TeamSharingService>(
+            ref.watch(cryptoServiceProvider), ref.watch(strategyEncoderServiceProvider));
+    }
+};
+
+const state::Provider<std::shared_ptr<TeamInviteService>> teamInviteServiceProvider {
+    Lifetime::kept,
+    [](Ref& ref) {
+        return std::make_shared<TeamInviteService>(ref.watch(cryptoServiceProvider),
+            ref.watch(requestExecutorProvider), ref.watch(backendKeyManagerProvider),
+            RemoteBackend::of(*ref.watch(supabaseServiceProvider)),
+            ref.watch(teamCryptoServiceProvider));
+    }
+};
+
+const state::Provider<std::shared_ptr<TrainingPlanService>> trainingPlanServiceProvider {
+    Lifetime::kept,
+    [](Ref& ref) { return std::make_shared<TrainingPlanService>(ref.watch(cryptoServiceProvider)); }
+};
+
+const state::Provider<std::shared_ptr<TeamCommentService>> teamCommentServiceProvider {
+    Lifetime::kept,
+    [](Ref& ref) { return std::make_shared<TeamCommentService>(ref.watch(cryptoServiceProvider)); }
 };
 
 } // namespace velmora

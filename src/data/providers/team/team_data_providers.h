@@ -10,7 +10,11 @@ class LocalTeamFolderRepository;
 class LocalTeamRepository;
 class LocalTeamStrategyRepository;
 class RemoteTeamRepository;
+class TeamCommentService;
 class TeamCryptoService;
+class TeamInviteService;
+class TeamSharingService;
+class TrainingPlanService;
 
 // One uninitialised store each over the current box opener, kept for the life of the
 // container; the teams store is closed when its entry goes. Owners call initialize first.
@@ -24,5 +28,15 @@ extern const state::Provider<std::shared_ptr<LocalTeamStrategyRepository>>
 extern const state::Provider<std::shared_ptr<TeamCryptoService>> teamCryptoServiceProvider;
 // Over the backend client service and the request executor. Kept.
 extern const state::Provider<std::shared_ptr<RemoteTeamRepository>> remoteTeamRepositoryProvider;
+
+// Over the crypto service and the strategy encoder; rebuilt when either is replaced. Kept.
+extern const state::Provider<std::shared_ptr<TeamSharingService>> teamSharingServiceProvider;
+// Over the crypto service, the request executor, the key manager, the backend client service
+// and the team crypto service; rebuilt when any is replaced. Kept.
+extern const state::Provider<std::shared_ptr<TeamInviteService>> teamInviteServiceProvider;
+// Over the crypto service; rebuilt when it is replaced. Kept.
+extern const state::Provider<std::shared_ptr<TrainingPlanService>> trainingPlanServiceProvider;
+// Over the crypto service; rebuilt when it is replaced. Kept.
+extern const state::Provider<std::shared_ptr<TeamCommentService>> teamCommentServiceProvider;
 
 } // namespace velmora

@@ -241,13 +241,7 @@ Task<Team> RemoteTeamRepository::createTeam(
         }
         if (seeding) {
             try {
-                Task<Json> step10 = run(
-                    [client, teamId] {
-                        RestQuery query = client->from(QStringLiteral("teams"));
-                        query.remove().eq(QStringLiteral("id"), text(teamId));
-                        return rowsOf(std::move(query));
-                    },
-                    QStringLiteral("createTeam.rollback"), true);
+                Task<void> step10 = deleteTeam(teamId);
                 co_await step10;
             } catch (...) {
                 // The seeding's error is the one to report.
@@ -490,6 +484,19 @@ Task<void> RemoteTeamRepository::claimTeam(QString teamId)
     Task<void> step24
         = callMapped(*this, "claim_team", teamParams(teamId), "claimTeam", teamId, rules);
     co_await step24;
+}
+
+Task<void> RemoteTeamRepository::deleteTeam(QString teamId)
+{
+    const BackendClient* client = m_backend.client;
+    Task<Json> deleting = run(
+        [client, teamId] {
+            RestQuery query = client->from(QStringLiteral("teams"));
+            query.remove().eq(QStringLiteral("id"), text(teamId));
+            return rowsOf(std::move(query));
+        },
+        QStringLiteral("createTeam.rollback"), true);
+    co_await deleting;
 }
 
 Task<void> RemoteTeamRepository::dissolveTeam(QString teamId)

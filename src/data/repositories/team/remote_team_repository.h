@@ -40,6 +40,8 @@ public:
     // The team row, the owner's member row and the audit row; the team row goes again when a
     // later step fails. TeamAccessDeniedException "Failed to create team: ...".
     Task<Team> createTeam(QString encryptedName, QString nameNonce, QString ownerPublicKey);
+    // Deletes the team row, as a failed creation takes it back.
+    Task<void> deleteTeam(QString teamId);
     // Sends nothing without a change.
     Task<void> updateTeam(QString teamId, std::optional<bool> leaderboardEnabled);
 

@@ -185,6 +185,7 @@ void DataInitializationService::initializeBoxStore()
     TeamStrategyTypeAdapters::registerAdapters(engine);
     MemberPositionTypeAdapters::registerAdapters(engine);
     PlanStudyTypeAdapters::registerAdapters(engine);
+    TeamCommentTypeAdapters::registerAdapters(engine);
 }
 
 Task<void> DataInitializationService::openDeviceSafe()

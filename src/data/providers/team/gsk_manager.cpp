@@ -1,0 +1,226 @@
+#include "data/providers/team/gsk_manager.h"
+
+#include "data/models/team/team_models.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/gsk_rotation_provider.h"
+#include "data/providers/team/team_data_providers.h"
+#include "data/repositories/team/remote_team_repository.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/crypto/team_crypto_service.h"
+#include "data/services/team/gsk_rotation_service.h"
+
+#include "core/errors/business_exceptions.h"
+
+#include "core/json.h"
+
+namespace velmora {
+
+using state::Lifetime;
+
+namespace {
+
+std::optional<QString> textMember(const Json& row, const char* key)
+{
+    if (!row.is_object() || !row.contains(key) || !row.at(key).is_string())
+        return std::nullopt;
+    return QString::fromStdString(row.at(key).get<std::string>());
+}
+
+} // namespace
+
+GskState GskManager::build()
+{
+    (void)ref().watch(currentUserIdProvider);
+    if (hasState()) {
+        GskState previous = state();
+        if (previous.gsk)
+            ref().read(cryptoServiceProvider)->secureWipe(*previous.gsk);
+    }
+    return {};
+}
+
+void GskManager::hold(QString teamId, QByteArray gsk, int64_t version)
+{
+    GskState previous = state();
+    setState(GskState { std::move(teamId), std::move(gsk), version });
+    if (previous.gsk)
+        ref().read(cryptoServiceProvider)->secureWipe(*previous.gsk);
+}
+
+void GskManager::clearGsk()
+{
+    if (!mounted())
+        return;
+    GskState previous = state();
+    setState(GskState {});
+    if (previous.gsk)
+        ref().read(cryptoServiceProvider)->secureWipe(*previous.gsk);
+}
+
+Task<std::optional<QByteArray>> GskManager::ensureGsk(
+    QString teamId, std::optional<int64_t> minVersion)
+{
+    const auto alive = keepAlive();
+    const GskState held = state();
+    const bool heldForTeam = held.gsk && held.teamId == teamId;
+    if (heldForTeam && (!minVersion || held.gskVersion >= *minVersion))
+        co_return held.gsk;
+    if (!ref().read(backendKeyManagerProvider)->hasActiveDek())
+        co_return std::nullopt;
+    const std::shared_ptr<TeamCryptoService> teamCrypto = ref().read(teamCryptoServiceProvider);
+    std::optional<CachedGsk> cached;
+    try {
+        Task<std::optional<CachedGsk>> reading = teamCrypto->getCachedGsk(teamId);
+        cached = co_await reading;
+        if (!mounted())
+            co_return std::nullopt;
+        if (!cached) {
+            Task<void> restoring = restoreFromCloud();
+            co_await restoring;
+            if (!mounted())
+                co_return std::nullopt;
+            Task<std::optional<CachedGsk>> rereading = teamCrypto->getCachedGsk(teamId);
+            cached = co_await rereading;
+            if (!mounted())
+                co_return std::nullopt;
+        }
+        if (cached && (!minVersion || cached->version >= *minVersion)) {
+            hold(teamId, cached->gsk, cached->version);
+            co_return cached->gsk;
+        }
+        Task<std::optional<QByteArray>> unwrapping = unwrapFromEnvelope(teamId, minVersion);
+        std::optional<QByteArray> fromEnvelope = co_await unwrapping;
+        if (fromEnvelope)
+            co_return fromEnvelope;
+        if (!mounted())
+            co_return std::nullopt;
+        if (cached) {
+            hold(teamId, cached->gsk, cached->version);
+            co_return cached->gsk;
+        }
+    } catch (...) {
+        // Callers report their own failure for a missing key.
+    }
+    co_return std::nullopt;
+}
+
+Task<void> GskManager::restoreFromCloud()
+{
+    try {
+        const std::optional<QString> userId = ref().read(currentUserIdProvider);
+        if (!userId)
+            co_return;
+        Task<std::optional<Json>> reading
+            = ref().read(remoteTeamRepositoryProvider)->fetchUserEncryptedTeamKeys(*userId);
+        const std::optional<Json> row = co_await reading;
+        if (!row || !mounted())
+            co_return;
+        const std::optional<QString> keys = textMember(*row, "encrypted_team_keys");
+        const std::optional<QString> nonce = textMember(*row, "team_keys_nonce");
+        if (!keys || !nonce)
+            co_return;
+        Task<int64_t> restoring
+            = ref().read(backendKeyManagerProvider)->restoreTeamKeypairs(*keys, *nonce);
+        co_await restoring;
+    } catch (...) {
+        // The envelope is the next source.
+    }
+}
+
+Task<std::optional<QByteArray>> GskManager::unwrapFromEnvelope(
+    QString teamId, std::optional<int64_t> minVersion)
+{
+    const std::optional<QString> userId = ref().read(currentUserIdProvider);
+    if (!userId)
+        co_return std::nullopt;
+    Task<std::optional<TeamMember>> reading
+        = ref().read(remoteTeamRepositoryProvider)->getMember(teamId, *userId);
+    const std::optional<TeamMember> member = co_await reading;
+    if (!mounted() || !member || !member->wrappedGsk() || !member->gskWrapNonce()
+        || !member->gskWrapEphemeralKey() || !member->gskVersion())
+        co_return std::nullopt;
+    const int64_t version = *member->gskVersion();
+    if (minVersion && version < *minVersion)
+        co_return std::nullopt;
+    const GskState held = state();
+    if (held.gsk && held.teamId == teamId && held.gskVersion >= version)
+        co_return std::nullopt;
+    const std::shared_ptr<TeamCryptoService> teamCrypto = ref().read(teamCryptoServiceProvider);
+    Task<std::optional<X25519KeyPair>> pairing = teamCrypto->getStoredTeamKeypair(teamId);
+    std::optional<X25519KeyPair> pair = co_await pairing;
+    if (!mounted() || !pair)
+        co_return std::nullopt;
+    Task<QByteArray> unwrapping = teamCrypto->unwrapGskWithKeypair(
+        EncryptedData::unpackBase64(*member->wrappedGsk(), *member->gskWrapNonce()), *pair,
+        QByteArray::fromBase64(member->gskWrapEphemeralKey()->toLatin1()), teamId);
+    QByteArray gsk = co_await unwrapping;
+    ref().read(cryptoServiceProvider)->secureWipe(pair->privateKey);
+    if (!mounted())
+        co_return std::nullopt;
+    Task<void> persisting = persist(teamId, gsk, version);
+    co_await persisting;
+    co_return gsk;
+}
+
+Task<void> GskManager::persist(QString teamId, QByteArray gsk, int64_t version)
+{
+    const std::shared_ptr<TeamCryptoService> teamCrypto = ref().read(teamCryptoServiceProvider);
+    const std::shared_ptr<KeyManager> keys = ref().read(backendKeyManagerProvider);
+    Task<void> caching = teamCrypto->cacheGskLocally(teamId, gsk, version);
+    co_await caching;
+    if (!mounted())
+        co_return;
+    hold(teamId, gsk, version);
+    try {
+        Task<TeamKeypairMap> pairing = teamCrypto->getAllTeamKeypairsRaw();
+        TeamKeypairMap pairs = co_await pairing;
+        Task<TeamGskMap> gathering = teamCrypto->getAllCachedGsksRaw();
+        TeamGskMap gsks = co_await gathering;
+        Task<void> syncing = keys->syncTeamKeypairsToCloud(std::move(pairs), std::move(gsks));
+        co_await syncing;
+    } catch (...) {
+        // The backup is a convenience; the key is cached on this device.
+    }
+}
+
+Task<GskRotationOutcome> GskManager::rotate(
+    Team team, QByteArray currentGsk, int64_t currentVersion)
+{
+    const auto alive = keepAlive();
+    const std::shared_ptr<GskRotationService> rotation = ref().read(gskRotationServiceProvider);
+    const QString teamId = team.id();
+    Task<GskRotationOutcome> rotating
+        = rotation->rotate(currentGsk, currentVersion, std::move(team));
+    const GskRotationOutcome outcome = co_await rotating;
+    if (mounted()) {
+        Task<void> persisting = persist(teamId, outcome.newGsk, outcome.newVersion);
+        co_await persisting;
+    }
+    co_return outcome;
+}
+
+Task<void> GskManager::completePendingRekey(Team team)
+{
+    const auto alive = keepAlive();
+    if (!team.pendingRekey())
+        co_return;
+    Task<std::optional<QByteArray>> ensuring = ensureGsk(team.id(), team.gskVersion());
+    const std::optional<QByteArray> gsk = co_await ensuring;
+    if (!gsk || !mounted())
+        co_return;
+    const GskState held = state();
+    if (held.teamId != team.id() || held.gskVersion != team.gskVersion())
+        co_return;
+    const int64_t version = held.gskVersion;
+    try {
+        Task<GskRotationOutcome> rotating = rotate(std::move(team), *gsk, version);
+        co_await rotating;
+    } catch (const GskRotationException&) {
+        // The team stays marked; the next load of it tries again.
+    }
+}
+
+const state::NotifierProvider<GskManager> gskManagerProvider { Lifetime::kept };
+
+} // namespace velmora

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/async/task.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace velmora {
+
+struct GskRotationOutcome;
+class Team;
+
+// The group key held in memory and the team it belongs to; version 0 when none is held.
+struct GskState {
+    QString teamId;
+    std::optional<QByteArray> gsk;
+    int64_t gskVersion = 0;
+
+    friend bool operator==(const GskState&, const GskState&) = default;
+};
+
+// The one source of the current team's group key for every holder that reads or writes team
+// content. In order: the key held, the secure-store cache, the cloud backup of the user's team
+// keys, the member's own envelope. A key held for another team counts as none, and a key that
+// is replaced or dropped is wiped. Rebuilt empty when the signed-in user changes. Kept; UI
+// thread.
+class GskManager : public state::Notifier<GskState> {
+public:
+    GskState build() override;
+
+    // Never fails: none when no step gives a key. With `minVersion`, a key at least that new
+    // is looked for; an older cached one is still given when nothing newer exists.
+    Task<std::optional<QByteArray>> ensureGsk(
+        QString teamId, std::optional<int64_t> minVersion = std::nullopt);
+    void clearGsk();
+
+    // A rotation of the team's key; the new key is cached and held. The rotation's failure
+    // passes unchanged and nothing is kept; a caching failure passes after the backend moved
+    // on (the device's own envelope still gives the key).
+    Task<GskRotationOutcome> rotate(Team team, QByteArray currentGsk, int64_t currentVersion);
+    // Re-keys a team the backend marked as waiting, when this device holds the key of exactly
+    // the team's version; a refused rotation leaves the mark for a later try.
+    Task<void> completePendingRekey(Team team);
+
+private:
+    Task<void> restoreFromCloud();
+    Task<std::optional<QByteArray>> unwrapFromEnvelope(
+        QString teamId, std::optional<int64_t> minVersion);
+    Task<void> persist(QString teamId, QByteArray gsk, int64_t version);
+    void hold(QString teamId, QByteArray gsk, int64_t version);
+};
+
+extern const state::NotifierProvider<GskManager> gskManagerProvider;
+
+} // namespace velmora

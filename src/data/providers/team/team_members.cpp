@@ -1,0 +1,209 @@
+#include "data/providers/team/team_members.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/network_providers.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/team_data_providers.h"
+#include "data/repositories/team/local_team_repository.h"
+#include "data/repositories/team/remote_team_repository.h"
+#include "data/services/backend/realtime_client.h"
+#include "data/services/backend/supabase_client.h"
+#include "data/services/team/gsk_rotation_service.h"
+
+#include "core/errors/business_exceptions.h"
+#include "core/state/ref.h"
+#include "i18n/locale_settings.h"
+
+namespace velmora {
+
+using state::Lifetime;
+using state::Ref;
+
+namespace {
+
+Task<std::vector<TeamMember>> storedMembers(
+    std::shared_ptr<LocalTeamRepository> local, QString teamId)
+{
+    try {
+        Task<void> opening = local->initialize();
+        co_await opening;
+        Task<std::vector<TeamMember>> reading = local->getTeamMembers(teamId);
+        co_return co_await reading;
+    } catch (...) {
+        co_return std::vector<TeamMember> {};
+    }
+}
+
+// The channel on the team's member rows; every event reloads the list and the current team.
+void subscribeToChanges(Ref& ref, const QString& teamId)
+{
+    try {
+        SupabaseClientService* service = ref.read(supabaseServiceProvider);
+        RealtimeClient* realtime = service ? service->realtime() : nullptr;
+        if (!realtime)
+            return;
+        std::shared_ptr<RealtimeChannel> channel
+            = realtime->channel(QStringLiteral("team_members:") + teamId);
+        const Ref held = ref;
+        channel->onPostgresChanges(QStringLiteral("*"), QStringLiteral("team_members"),
+            QStringLiteral("team_id=eq.") + teamId, [held](const Json&) {
+                if (!held.mounted())
+                    return;
+                held.invalidate(currentTeamProvider);
+                held.invalidateSelf();
+            });
+        channel->subscribe();
+        ref.onDispose([realtime, channel] { realtime->removeChannel(channel); });
+    } catch (...) {
+        // The list is given without live updates.
+    }
+}
+
+} // namespace
+
+const state::FutureProviderFamily<std::vector<TeamMember>, QString> teamMembersProvider {
+    Lifetime::autoDispose,
+    [](Ref& ref, const QString& teamId) -> Task<std::vector<TeamMember>> {
+        const std::shared_ptr<RemoteTeamRepository> remote = ref.read(remoteTeamRepositoryProvider);
+        const std::shared_ptr<LocalTeamRepository> local = ref.read(localTeamRepositoryProvider);
+        const QString team = teamId;
+        std::optional<std::vector<TeamMember>> members;
+        try {
+            Task<std::vector<TeamMember>> reading = remote->getTeamMembersChecked(team);
+            std::vector<TeamMember> read = co_await reading;
+            Task<void> opening = local->initialize();
+            co_await opening;
+            Task<void> caching = local->cacheMembers(read);
+            co_await caching;
+            members = std::move(read);
+        } catch (...) {
+            // The stored list stands in below.
+        }
+        if (!members) {
+            Task<std::vector<TeamMember>> stored = storedMembers(local, team);
+            members = co_await stored;
+        }
+        if (ref.mounted())
+            subscribeToChanges(ref, team);
+        co_return std::move(*members);
+    }
+};
+
+const state::Provider<std::optional<TeamRole>> myTeamRoleProvider { Lifetime::autoDispose,
+    [](Ref& ref) -> std::optional<TeamRole> {
+        const auto team = ref.watch(currentTeamProvider);
+        if (!team.value() || !*team.value())
+            return std::nullopt;
+        const std::optional<QString> userId = ref.watch(currentUserIdProvider);
+        if (!userId)
+            return std::nullopt;
+        const auto members = ref.watch(teamMembersProvider((*team.value())->id()));
+        if (!members.value())
+            return std::nullopt;
+        for (const TeamMember& member : *members.value()) {
+            if (member.userId() == *userId)
+                return member.role();
+        }
+        return std::nullopt;
+    } };
+
+const state::Provider<bool> isTeamCoachProvider { Lifetime::autoDispose,
+    [](Ref& ref) {
+        const std::optional<TeamRole> role = ref.watch(myTeamRoleProvider);
+        return role == TeamRole::owner || role == TeamRole::coach;
+    } };
+
+const state::ProviderFamily<QString, std::optional<QString>, OptionalUserIdHash>
+    memberDisplayLabelProvider { Lifetime::autoDispose,
+        [](Ref& ref, const std::optional<QString>& userId) -> QString {
+            if (!userId) {
+                return i18n::translationOrNull(u"community.moderation.formerMember")
+                    .value_or(QStringLiteral("Former member"));
+            }
+            if (ref.watch(currentUserIdProvider) == userId)
+                return i18n::translationOrNull(u"gamification.you").value_or(QStringLiteral("You"));
+            const auto team = ref.watch(currentTeamProvider);
+            if (team.value() && *team.value()) {
+                const auto members = ref.watch(teamMembersProvider((*team.value())->id()));
+                if (members.value()) {
+                    for (const TeamMember& member : *members.value()) {
+                        if (member.userId() == *userId)
+                            return member.displayName().value_or(displayName(member.role()));
+                    }
+                }
+            }
+            return userId->left(8);
+        } };
+
+TeamMemberActions::TeamMemberActions(QString teamId)
+    : m_teamId(std::move(teamId))
+{
+}
+
+Task<void> TeamMemberActions::changeRole(QString userId, TeamRole role)
+{
+    const auto alive = keepAlive();
+    Task<void> updating
+        = ref().read(remoteTeamRepositoryProvider)->updateMemberRole(m_teamId, userId, role);
+    co_await updating;
+    if (mounted())
+        ref().invalidate(teamMembersProvider(m_teamId));
+}
+
+Task<void> TeamMemberActions::removeMember(QString userId)
+{
+    const auto alive = keepAlive();
+    // Everything is taken before the first step: the refusal must not depend on whether
+    // anybody still watches this holder.
+    const QString teamId = m_teamId;
+    const auto current = ref().read(currentTeamProvider);
+    const std::shared_ptr<RemoteTeamRepository> remote = ref().read(remoteTeamRepositoryProvider);
+    const std::shared_ptr<GskManager> keys = ref().notifier(gskManagerProvider);
+    const std::optional<Team> team
+        = current.value() && *current.value() && (*current.value())->id() == teamId
+        ? *current.value()
+        : std::nullopt;
+    std::optional<QByteArray> gsk;
+    if (team) {
+        // The key of the team's own version: a cache behind it would leave the rotation unable
+        // to open the content it must re-key, after the member is already gone.
+        Task<std::optional<QByteArray>> ensuring = keys->ensureGsk(teamId, team->gskVersion());
+        gsk = co_await ensuring;
+    }
+    const bool currentKey = gsk && keys->mounted() && keys->state().teamId == teamId
+        && keys->state().gskVersion == team->gskVersion();
+    if (!team || !currentKey) {
+        throw TeamAccessDeniedException(
+            QStringLiteral("Encryption keys not available. Please unlock your account first."),
+            { .code = QStringLiteral("TEAM_ACCESS_DENIED"),
+                .teamId = teamId,
+                .reason = QStringLiteral("dek_unavailable") });
+    }
+    Task<Json> removing = remote->removeMember(teamId, userId);
+    co_await removing;
+    Task<GskRotationOutcome> rotating = keys->rotate(*team, *gsk, team->gskVersion());
+    co_await rotating;
+    if (!mounted())
+        co_return;
+    ref().invalidate(teamMembersProvider(teamId));
+    ref().invalidate(currentTeamProvider);
+}
+
+Task<void> TeamMemberActions::transferOwnership(QString newOwnerId)
+{
+    const auto alive = keepAlive();
+    Task<void> transferring
+        = ref().read(remoteTeamRepositoryProvider)->transferOwnership(m_teamId, newOwnerId);
+    co_await transferring;
+    if (!mounted())
+        co_return;
+    ref().invalidate(teamMembersProvider(m_teamId));
+    ref().invalidate(currentTeamProvider);
+}
+
+const state::NotifierProviderFamily<TeamMemberActions, QString> teamMemberActionsProvider {
+    Lifetime::kept
+};
+
+} // namespace velmora

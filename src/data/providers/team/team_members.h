@@ -1,0 +1,62 @@
+#pragma once
+
+#include "data/models/team/team_models.h"
+
+#include "core/async/task.h"
+#include "core/state/future_provider.h"
+#include "core/state/notifier.h"
+#include "core/state/provider.h"
+
+#include <QHash>
+#include <QString>
+
+#include <cstddef>
+
+#include <optional>
+#include <vector>
+
+namespace velmora {
+
+// The members of one team that are not removed, by joining time: from the backend (and stored
+// on the device), else the stored list, else none. A change of any member row of the team
+// reloads it and the current team. Disposed when unwatched.
+extern const state::FutureProviderFamily<std::vector<TeamMember>, QString> teamMembersProvider;
+// The signed-in user's role in the current team; none while anything is missing.
+extern const state::Provider<std::optional<TeamRole>> myTeamRoleProvider;
+// Whether that role is owner or coach.
+extern const state::Provider<bool> isTeamCoachProvider;
+
+// The label of a member's user id: "Former member" for none, "You" for the signed-in user,
+// the member's display name (else its role's name) when the current team lists it, else the
+// first 8 characters of the id.
+struct OptionalUserIdHash {
+    std::size_t operator()(const std::optional<QString>& userId) const
+    {
+        return userId ? static_cast<std::size_t>(qHash(*userId)) + 1 : 0;
+    }
+};
+extern const state::ProviderFamily<QString, std::optional<QString>, OptionalUserIdHash>
+    memberDisplayLabelProvider;
+
+// The management actions on one team's members; each ends by reloading what it changed.
+// Kept per team; UI thread.
+class TeamMemberActions : public state::Notifier<bool> {
+public:
+    explicit TeamMemberActions(QString teamId);
+    bool build() override { return false; }
+
+    Task<void> changeRole(QString userId, TeamRole role);
+    // Takes the key of the team's current version first: without it (keys locked, the device
+    // behind) nobody is removed, TeamAccessDeniedException "Encryption keys not available.
+    // Please unlock your account first." (reason "dek_unavailable"). After the removal the key
+    // is rotated at once; a failed rotation reaches the caller with the member already gone.
+    Task<void> removeMember(QString userId);
+    Task<void> transferOwnership(QString newOwnerId);
+
+private:
+    QString m_teamId;
+};
+
+extern const state::NotifierProviderFamily<TeamMemberActions, QString> teamMemberActionsProvider;
+
+} // namespace velmora

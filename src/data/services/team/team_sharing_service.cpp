@@ -1,0 +1,204 @@
+#include "data/services/team/team_sharing_service.h"
+
+#include "data/models/strategy.h"
+#include "data/models/team/team_strategy_models.h"
+#include "data/services/crypto/crypto_service.h"
+#include "data/services/sharing/strategy_encoder_service.h"
+
+#include "core/date_time.h"
+#include "core/errors/business_exceptions.h"
+#include "core/errors/error_cause.h"
+#include "core/ids.h"
+#include "core/json.h"
+#include "data/services/team/internal/sharing_failure.h"
+
+namespace velmora {
+
+namespace {
+
+const QString kStrategyPrefix = QStringLiteral("strategy_");
+
+// Wipes a key when its scope ends, on every path.
+class WipedOnExit {
+public:
+    WipedOnExit(const CryptoService& crypto, QByteArray& key)
+        : m_crypto(crypto)
+        , m_key(key)
+    {
+    }
+    ~WipedOnExit() { m_crypto.secureWipe(m_key); }
+    WipedOnExit(const WipedOnExit&) = delete;
+    WipedOnExit& operator=(const WipedOnExit&) = delete;
+
+private:
+    const CryptoService& m_crypto;
+    QByteArray& m_key;
+};
+
+Json text(const QString& value)
+{
+    return toJson(value);
+}
+
+} // namespace
+
+struct TeamSharingService::Sealed {
+    EncryptedData wrappedDek;
+    EncryptedData payload;
+    qsizetype plainSize = 0;
+    QString checksum;
+};
+
+TeamSharingService::TeamSharingService(
+    std::shared_ptr<CryptoService> crypto, std::shared_ptr<const StrategyEncoderService> encoder)
+    : m_crypto(std::move(crypto))
+    , m_encoder(std::move(encoder))
+{
+}
+
+QString TeamSharingService::contentChecksum(const QByteArray& payload)
+{
+    return QString::fromLatin1(CryptoService::sha256Hash(payload).toHex());
+}
+
+TeamSharingService::Sealed TeamSharingService::seal(
+    const QByteArray& gsk, const Strategy& strategy) const
+{
+    const QByteArray payload = m_encoder->encodeStrategyForCloudSync(strategy);
+    QByteArray dek = m_crypto->generateKey();
+    WipedOnExit wipe(*m_crypto, dek);
+    Sealed sealed;
+    sealed.payload = m_crypto->encryptNow(payload, dek, true);
+    sealed.wrappedDek = m_crypto->encryptNow(dek, gsk, false);
+    sealed.plainSize = payload.size();
+    sealed.checksum = contentChecksum(payload);
+    return sealed;
+}
+
+QByteArray TeamSharingService::unwrapDek(const QByteArray& gsk, const TeamStrategy& record) const
+{
+    const EncryptedData wrapped
+        = EncryptedData::unpackBase64(record.wrappedDek(), record.dekWrapNonce(), 1);
+    return m_crypto->decryptNow(wrapped, gsk);
+}
+
+QByteArray TeamSharingService::openPayload(const QByteArray& gsk, const TeamStrategy& record) const
+{
+    QByteArray dek = unwrapDek(gsk, record);
+    WipedOnExit wipe(*m_crypto, dek);
+    const EncryptedData data
+        = EncryptedData::unpackBase64(record.encryptedData(), record.dataNonce(), 2);
+    return m_crypto->decryptNow(data, dek);
+}
+
+Task<Json> TeamSharingService::shareStrategy(
+    QByteArray gsk, int64_t gskVersion, QString sharedBy, Strategy strategy, QString teamId) const
+{
+    try {
+        const Sealed sealed = seal(gsk, strategy);
+        QString strategyId = strategy.id();
+        if (strategyId.startsWith(kStrategyPrefix))
+            strategyId.remove(0, kStrategyPrefix.size());
+        Json row = Json::object();
+        row["id"] = text(randomUuidV4());
+        row["team_id"] = text(teamId);
+        row["strategy_id"] = text(strategyId);
+        row["wrapped_dek"] = text(sealed.wrappedDek.packBase64());
+        row["dek_wrap_nonce"] = text(sealed.wrappedDek.nonceBase64());
+        row["gsk_version"] = gskVersion;
+        row["encrypted_data"] = text(sealed.payload.packBase64());
+        row["data_nonce"] = text(sealed.payload.nonceBase64());
+        row["data_size_bytes"] = static_cast<int64_t>(sealed.plainSize);
+        row["content_checksum"] = text(sealed.checksum);
+        row["shared_by"] = text(sharedBy);
+        row["shared_at"] = text(DateTime::nowUtc().toIso8601());
+        row["status"] = "active";
+        co_return row;
+    } catch (...) {
+        team_internal::raiseSharingFailure("Failed to encrypt strategy for sharing: ", teamId);
+    }
+}
+
+Task<TeamSharingService::Update> TeamSharingService::updateSharedStrategy(QByteArray gsk,
+    int64_t gskVersion, QString previousChecksum, Strategy strategy, QString teamId, QString rowId,
+    QString updatedBy) const
+{
+    try {
+        const Sealed sealed = seal(gsk, strategy);
+        Update update;
+        update.contentChanged = previousChecksum.isEmpty() || sealed.checksum != previousChecksum;
+        Json row = Json::object();
+        row["id"] = text(rowId);
+        row["wrapped_dek"] = text(sealed.wrappedDek.packBase64());
+        row["dek_wrap_nonce"] = text(sealed.wrappedDek.nonceBase64());
+        row["gsk_version"] = gskVersion;
+        row["encrypted_data"] = text(sealed.payload.packBase64());
+        row["data_nonce"] = text(sealed.payload.nonceBase64());
+        row["content_checksum"] = text(sealed.checksum);
+        row["updated_at"] = text(DateTime::nowUtc().toIso8601());
+        row["updated_by"] = text(updatedBy);
+        update.row = std::move(row);
+        co_return update;
+    } catch (...) {
+        team_internal::raiseSharingFailure("Failed to update shared strategy: ", teamId);
+    }
+}
+
+Strategy TeamSharingService::decryptNow(const QByteArray& gsk, const TeamStrategy& record) const
+{
+    try {
+        const QByteArray plain = openPayload(gsk, record);
+        if (!plain.isEmpty() && plain.front() == '{')
+            return Strategy::fromJson(parseJson(
+                std::string_view(plain.constData(), static_cast<std::size_t>(plain.size()))));
+        return m_encoder->decodeStrategyFromCloudSync(plain);
+    } catch (...) {
+        team_internal::raiseSharingFailure("Failed to decrypt team strategy: ", record.teamId());
+    }
+}
+
+Task<Strategy> TeamSharingService::decryptTeamStrategy(QByteArray gsk, TeamStrategy record) const
+{
+    co_return decryptNow(gsk, record);
+}
+
+Task<std::optional<QString>> TeamSharingService::decryptStrategyName(
+    QByteArray gsk, TeamStrategy record) const
+{
+    try {
+        const QByteArray plain = openPayload(gsk, record);
+        if (!plain.isEmpty() && plain.front() == '{') {
+            const Json json = parseJson(
+                std::string_view(plain.constData(), static_cast<std::size_t>(plain.size())));
+            if (!json.is_object())
+                co_return std::nullopt;
+            const auto name = json.find("name");
+            if (name == json.end() || !name->is_string())
+                co_return std::nullopt;
+            co_return QString::fromStdString(name->get<std::string>());
+        }
+        co_return m_encoder->decodeStrategyFromCloudSync(plain).name();
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+Json TeamSharingService::rewrapNow(
+    const QByteArray& newGsk, const QByteArray& oldGsk, const TeamStrategy& record) const
+{
+    QByteArray dek = unwrapDek(oldGsk, record);
+    WipedOnExit wipe(*m_crypto, dek);
+    const EncryptedData wrapped = m_crypto->encryptNow(dek, newGsk, false);
+    Json out = Json::object();
+    out["wrapped_dek"] = text(wrapped.packBase64());
+    out["dek_wrap_nonce"] = text(wrapped.nonceBase64());
+    return out;
+}
+
+Task<Json> TeamSharingService::rewrapStrategyDek(
+    QByteArray newGsk, QByteArray oldGsk, TeamStrategy record) const
+{
+    co_return rewrapNow(newGsk, oldGsk, record);
+}
+
+} // namespace velmora

@@ -1,0 +1,276 @@
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/gsk_manager.h"
+#include "data/providers/team/pending_rekey_runner.h"
+#include "data/providers/team/team_members.h"
+#include "data/repositories/team/local_team_repository.h"
+
+#include "core/errors/business_exceptions.h"
+#include "core/platform_errors.h"
+
+#include "team_device.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace velmora::testing {
+namespace {
+
+using state::AsyncValue;
+
+class CurrentTeamTest : public TeamStandinTest {
+protected:
+    void SetUp() override
+    {
+        TeamStandinTest::SetUp();
+        coach = joined(TeamRole::coach);
+    }
+
+    std::optional<Team> current(TeamDevice& d)
+    {
+        return await(d.container().readFuture(currentTeamProvider));
+    }
+    std::shared_ptr<CurrentTeam> holder(TeamDevice& d)
+    {
+        return d.container().notifier(currentTeamProvider);
+    }
+    // The entries the device keeps for the team in its secure store.
+    static std::vector<QString> teamEntries(const Member& m, const QString& teamId)
+    {
+        std::vector<QString> keys;
+        for (const auto& [key, value] : m.storage->entries) {
+            if (key.endsWith(teamId))
+                keys.push_back(key);
+        }
+        return keys;
+    }
+    std::vector<Team> cachedTeams(TeamDevice& d)
+    {
+        const auto local = d.container().read(localTeamRepositoryProvider);
+        await(local->initialize());
+        return await(local->getUserTeams());
+    }
+
+    Member coach;
+};
+
+TEST_F(CurrentTeamTest, TheTeamLoadsWithItsNameAndIsCached)
+{
+    TeamDevice device(coach, crypto, signedInAs(coach.userId()));
+    const std::optional<Team> team = current(device);
+    ASSERT_TRUE(team);
+    EXPECT_EQ(team->id(), this->team.id());
+    EXPECT_EQ(team->decryptedName(), QStringLiteral("Falcons"));
+    const std::vector<Team> cached = cachedTeams(device);
+    ASSERT_EQ(cached.size(), 1u);
+    EXPECT_EQ(cached[0].decryptedName(), QStringLiteral("Falcons"));
+    EXPECT_EQ(device.container().read(gskManagerProvider).gsk, gsk);
+}
+
+TEST_F(CurrentTeamTest, WhoIsSignedInDecidesWhatLoads)
+{
+    TeamDevice device(coach, crypto, signedInAs(coach.userId(), true, AuthStatus::unverified));
+    EXPECT_EQ(current(device), std::nullopt);
+
+    // Locked keys: the cached team, without asking the backend.
+    device.publishAuth(signedInAs(coach.userId()));
+    ASSERT_TRUE(current(device));
+    control("DELETE", "/journal");
+    device.publishAuth(signedInAs(coach.userId(), false));
+    const std::optional<Team> cached = current(device);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->decryptedName(), QStringLiteral("Falcons"));
+    EXPECT_TRUE(journal("/rest/v1/").empty());
+    // Unlocking loads from the backend again.
+    device.publishAuth(signedInAs(coach.userId()));
+    ASSERT_TRUE(current(device));
+    EXPECT_FALSE(journal("/rest/v1/team_members").empty());
+}
+
+TEST_F(CurrentTeamTest, ARemovedMemberLosesEveryTraceOfTheTeam)
+{
+    TeamDevice device(coach, crypto, signedInAs(coach.userId()));
+    ASSERT_TRUE(current(device));
+    EXPECT_FALSE(teamEntries(coach, team.id()).empty());
+
+    // A failed read is no evidence: nothing is cleared.
+    fault(Json { { "kind", "status" }, { "status", 500 }, { "method", "GET" },
+        { "path_prefix", "/rest/v1/team_members" } });
+    device.container().invalidate(currentTeamProvider);
+    const std::optional<Team> stillThere = current(device);
+    ASSERT_TRUE(stillThere);
+    EXPECT_EQ(stillThere->decryptedName(), QStringLiteral("Falcons"));
+    EXPECT_EQ(holder(device)->pendingDeparture(), std::nullopt);
+    control("DELETE", "/faults");
+
+    await(owner.teams->removeMember(team.id(), coach.userId()));
+    device.container().invalidate(currentTeamProvider);
+    EXPECT_EQ(current(device), std::nullopt);
+    const std::optional<TeamDeparture> departure = holder(device)->consumeDeparture();
+    ASSERT_TRUE(departure);
+    EXPECT_EQ(departure->kind, TeamDepartureKind::removed);
+    EXPECT_EQ(departure->teamName, QStringLiteral("Falcons"));
+    EXPECT_EQ(holder(device)->consumeDeparture(), std::nullopt);
+    EXPECT_TRUE(teamEntries(coach, team.id()).empty());
+    EXPECT_TRUE(cachedTeams(device).empty());
+    EXPECT_EQ(device.container().read(gskManagerProvider), GskState {});
+}
+
+TEST_F(CurrentTeamTest, LeavingNeedsATeamAndLeavesANotice)
+{
+    Member player = joined(TeamRole::player);
+    TeamDevice device(player, crypto, signedInAs(player.userId()));
+    ASSERT_TRUE(current(device));
+    await(holder(device)->leaveTeam());
+    EXPECT_EQ(current(device), std::nullopt);
+    EXPECT_EQ(holder(device)->consumeDeparture(),
+        (TeamDeparture { QStringLiteral("Falcons"), TeamDepartureKind::left }));
+    EXPECT_TRUE(teamEntries(player, team.id()).empty());
+
+    control("DELETE", "/journal");
+    try {
+        await(holder(device)->leaveTeam());
+        ADD_FAILURE() << "left";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("No team to leave"));
+    }
+    EXPECT_TRUE(journal("/rest/v1/").empty());
+
+    // The owner must hand over first.
+    TeamDevice ownerDevice(owner, crypto, signedInAs(owner.userId()));
+    ASSERT_TRUE(current(ownerDevice));
+    EXPECT_ANY_THROW(await(holder(ownerDevice)->leaveTeam()));
+    EXPECT_TRUE(current(ownerDevice));
+}
+
+TEST_F(CurrentTeamTest, CreatingATeamKeepsItsKeyOnTheDevice)
+{
+    Member founder = member(otherAccount());
+    TeamDevice device(founder, crypto, signedInAs(founder.userId()));
+    EXPECT_EQ(current(device), std::nullopt);
+    founder.keys->clearKeys();
+    await(holder(device)->createTeam(QStringLiteral("Hawks")));
+    const AsyncValue<std::optional<Team>> refused = device.container().read(currentTeamProvider);
+    ASSERT_TRUE(refused.hasError());
+    try {
+        std::rethrow_exception(refused.error());
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(),
+            QStringLiteral(
+                "Cannot create team: encryption keys not available. Sign in with password."));
+    }
+
+    founder.keys->setActiveDek(founder.dek);
+    await(holder(device)->createTeam(QStringLiteral("Hawks")));
+    const std::optional<Team> created = current(device);
+    ASSERT_TRUE(created);
+    EXPECT_EQ(created->decryptedName(), QStringLiteral("Hawks"));
+    const auto cached = await(founder.teamCrypto->getCachedGsk(created->id()));
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->version, 1);
+    EXPECT_TRUE(await(founder.teamCrypto->getStoredTeamKeypair(created->id())));
+    // A fresh load names it from the cached key.
+    device.container().invalidate(currentTeamProvider);
+    EXPECT_EQ(current(device)->decryptedName(), QStringLiteral("Hawks"));
+}
+
+TEST_F(CurrentTeamTest, RemovingAMemberRotatesTheKeyAtOnce)
+{
+    Member player = joined(TeamRole::player);
+    TeamDevice ownerDevice(owner, crypto, signedInAs(owner.userId()));
+    ASSERT_TRUE(current(ownerDevice));
+    const auto actions = ownerDevice.container().notifier(teamMemberActionsProvider(team.id()));
+
+    // With the keys locked and nothing held, nobody is removed.
+    ownerDevice.container().notifier(gskManagerProvider)->clearGsk();
+    owner.keys->clearKeys();
+    try {
+        await(actions->removeMember(player.userId()));
+        ADD_FAILURE() << "removed";
+    } catch (const TeamAccessDeniedException& e) {
+        EXPECT_EQ(e.reason(), QStringLiteral("dek_unavailable"));
+        EXPECT_EQ(e.code(), QStringLiteral("TEAM_ACCESS_DENIED"));
+    }
+    EXPECT_TRUE(await(owner.teams->getMemberChecked(team.id(), player.userId())));
+
+    owner.keys->setActiveDek(owner.dek);
+    await(actions->removeMember(player.userId()));
+    EXPECT_EQ(await(owner.teams->getTeamChecked(team.id()))->gskVersion(), 2);
+    EXPECT_EQ(ownerDevice.container().read(gskManagerProvider).gskVersion, 2);
+    auto watchingMembers = ownerDevice.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    const std::vector<TeamMember> members
+        = await(ownerDevice.container().readFuture(teamMembersProvider(team.id())));
+    for (const TeamMember& m : members)
+        EXPECT_NE(m.userId(), player.userId());
+
+    // The coach's device takes the new key from its envelope.
+    TeamDevice coachDevice(coach, crypto, signedInAs(coach.userId()));
+    const std::optional<Team> seen = current(coachDevice);
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(seen->gskVersion(), 2);
+    EXPECT_EQ(coachDevice.container().read(gskManagerProvider).gsk,
+        ownerDevice.container().read(gskManagerProvider).gsk);
+    auto coachMembers = coachDevice.container().listen(
+        teamMembersProvider(team.id()), [](const auto&, const auto&) {});
+    EXPECT_EQ(await(coachDevice.container().readFuture(teamMembersProvider(team.id()))).size(), 2u);
+    EXPECT_EQ(coachDevice.container().read(isTeamCoachProvider), true);
+    const struct {
+        std::optional<QString> userId;
+        QString label;
+    } labels[] = {
+        { std::nullopt, QStringLiteral("Former member") },
+        { coach.userId(), QStringLiteral("You") },
+        { player.userId(), player.userId().left(8) }, // removed: not listed
+        { QStringLiteral("abcde"), QStringLiteral("abcde") },
+    };
+    for (const auto& c : labels) {
+        EXPECT_EQ(coachDevice.container().read(memberDisplayLabelProvider(c.userId)), c.label)
+            << c.userId.value_or(QStringLiteral("none")).toStdString();
+    }
+    EXPECT_FALSE(
+        coachDevice.container().read(memberDisplayLabelProvider(owner.userId())).isEmpty());
+}
+
+TEST_F(CurrentTeamTest, APendingRekeyRunsOnceOnACoachingDeviceOnly)
+{
+    Member leaving = joined(TeamRole::player);
+    Member staying = joined(TeamRole::player);
+    await(leaving.teams->leaveTeam(team.id()));
+    ASSERT_TRUE(await(owner.teams->getTeamChecked(team.id()))->pendingRekey());
+
+    control("DELETE", "/journal");
+    TeamDevice playerDevice(staying, crypto, signedInAs(staying.userId()));
+    auto playerRunner = playerDevice.container().listen(
+        pendingRekeyRunnerProvider, [](const std::optional<bool>&, const bool&) {});
+    ASSERT_TRUE(current(playerDevice));
+    await(playerDevice.container().readFuture(teamMembersProvider(team.id())));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(journal("/rest/v1/rpc/claim_gsk_rotation").empty()) << "a player never re-keys";
+
+    TeamDevice ownerDevice(owner, crypto, signedInAs(owner.userId()));
+    auto ownerRunner = ownerDevice.container().listen(
+        pendingRekeyRunnerProvider, [](const std::optional<bool>&, const bool&) {});
+    ASSERT_TRUE(current(ownerDevice));
+    await(ownerDevice.container().readFuture(teamMembersProvider(team.id())));
+    QElapsedTimer waited;
+    waited.start();
+    const auto reloadedTeam = [&] {
+        const auto value = ownerDevice.container().read(currentTeamProvider);
+        return !value.isLoading() && value.value() && *value.value()
+            && (*value.value())->gskVersion() == 2;
+    };
+    while (!reloadedTeam() && waited.elapsed() < 15000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(ownerDevice.container().read(gskManagerProvider).gskVersion, 2);
+    const std::optional<Team> reloaded = current(ownerDevice);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded->gskVersion(), 2);
+    EXPECT_FALSE(reloaded->pendingRekey());
+    EXPECT_EQ(journal("/rest/v1/rpc/claim_gsk_rotation").size(), 1u);
+}
+
+} // namespace
+} // namespace velmora::testing
