@@ -1,7 +1,7 @@
 #include "data/providers/notification_preferences_provider.h"
 
 #include "data/providers/auth_provider.h"
-#include "data/providers/team/current_team_provider.h"
+#include "data/providers/team/settings_team_provider.h"
 #include "data/providers/team/team_data_providers.h"
 #include "data/repositories/team/remote_team_repository.h"
 
@@ -24,7 +24,7 @@ std::optional<QString> teamIdOf(const state::AsyncValue<std::optional<Team>>& te
 Task<NotificationPreferences> NotificationPreferencesController::build()
 {
     const state::Ref r = ref();
-    const std::optional<QString> teamId = teamIdOf(r.watch(currentTeamProvider));
+    const std::optional<QString> teamId = teamIdOf(r.watch(settingsTeamProvider));
     const std::optional<QString> userId = r.watch(currentUserIdProvider);
     m_readFailed = false;
     if (!teamId || !userId)
@@ -45,7 +45,7 @@ Task<void> NotificationPreferencesController::save(NotificationPreferences prefe
 {
     const auto alive = keepAlive();
     const state::Ref r = ref();
-    const std::optional<QString> teamId = teamIdOf(r.read(currentTeamProvider));
+    const std::optional<QString> teamId = teamIdOf(r.read(settingsTeamProvider));
     const std::optional<QString> userId = r.read(currentUserIdProvider);
     if (!teamId || !userId)
         co_return;

@@ -3,7 +3,7 @@
 #include "core/network/error_text.h"
 #include "data/providers/locale_preference_provider.h"
 #include "data/providers/notification_preferences_provider.h"
-#include "data/providers/team/current_team_provider.h"
+#include "data/providers/team/settings_team_provider.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/settings/settings_rows.h"
 #include "presentation/theme/theme_host.h"
@@ -54,7 +54,7 @@ void NotificationSettingsScreen::rebuild()
 {
     clearWatches();
     watch(localePreferenceProvider);
-    const state::AsyncValue<std::optional<Team>> team = watch(currentTeamProvider);
+    const state::AsyncValue<std::optional<Team>> team = watch(settingsTeamProvider);
     const AppTheme& theme = currentTheme();
     if (!team.hasValue() || !*team.value()) {
         m_body = Body::noTeam;

@@ -1,7 +1,7 @@
 #include "data/providers/notification_preferences_provider.h"
 
 #include "data/providers/auth_provider.h"
-#include "data/providers/team/current_team_provider.h"
+#include "data/providers/team/settings_team_provider.h"
 #include "data/providers/team/team_data_providers.h"
 #include "data/repositories/team/remote_team_repository.h"
 #include "data/services/crypto/crypto_service.h"
@@ -28,7 +28,7 @@ protected:
         overrides.push_back(remoteTeamRepositoryProvider.overrideWithValue(teams));
         overrides.push_back(
             currentUserIdProvider.overrideWithValue(std::optional<QString>(device->userId)));
-        overrides.push_back(currentTeamProvider.overrideWithValue(std::optional<Team>(team)));
+        overrides.push_back(settingsTeamProvider.overrideWithValue(std::optional<Team>(team)));
         container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     }
     void TearDown() override
@@ -111,7 +111,7 @@ TEST_F(NotificationPreferencesTest, WithoutATeamNothingIsSent)
     overrides.push_back(remoteTeamRepositoryProvider.overrideWithValue(teams));
     overrides.push_back(
         currentUserIdProvider.overrideWithValue(std::optional<QString>(device->userId)));
-    overrides.push_back(currentTeamProvider.overrideWithValue(std::optional<Team>()));
+    overrides.push_back(settingsTeamProvider.overrideWithValue(std::optional<Team>()));
     container = std::make_unique<state::ProviderContainer>(std::move(overrides));
     EXPECT_EQ(shown(), NotificationPreferences());
     await(controller()->save(NotificationPreferences({ .planEvents = false })));

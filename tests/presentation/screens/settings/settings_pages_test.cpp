@@ -2,7 +2,7 @@
 
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/notification_preferences_provider.h"
-#include "data/providers/team/current_team_provider.h"
+#include "data/providers/team/settings_team_provider.h"
 #include "presentation/screens/settings/blocked_accounts_screen.h"
 #include "presentation/screens/settings/notification_settings_screen.h"
 #include "presentation/screens/settings/settings_rows.h"
@@ -107,7 +107,7 @@ TEST_F(SettingsPages, BlockedAccountsShowTheListTheEmptyMessageOrRetry)
 TEST_F(SettingsPages, NotificationsWaitForATeamAndPutAFailedSwitchBack)
 {
     auto team = std::make_shared<std::optional<Team>>();
-    overrideWith(currentTeamProvider.overrideWith(
+    overrideWith(settingsTeamProvider.overrideWith(
         [team](state::Ref&) { return Task<std::optional<Team>>::ready(*team); }));
     overrideWith(
         currentUserIdProvider.overrideWithValue(std::optional<QString>(QStringLiteral("user-1"))));
@@ -120,7 +120,7 @@ TEST_F(SettingsPages, NotificationsWaitForATeamAndPutAFailedSwitchBack)
     EXPECT_TRUE(shownTexts(screen).contains("Join a team to configure team notifications."));
 
     *team = Team(Team::Fields { .id = QStringLiteral("team-1") });
-    container().invalidate(currentTeamProvider);
+    container().invalidate(settingsTeamProvider);
     settle();
     ASSERT_EQ(screen->body(), NotificationSettingsScreen::Body::switches);
     EXPECT_EQ(rowTitles(),
