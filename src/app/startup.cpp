@@ -40,6 +40,7 @@
 #include "platform/portal_appearance.h"
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
+#include "presentation/dialogs/export/export_video_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
@@ -387,6 +388,7 @@ int runApplication(int argc, char** argv)
             ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
         installBrowserThumbnails(container);
         installCommunityNeighbours(container);
+        installVideoExport(container);
 
         auto window = createMainWindow();
         window->setCloseHandler([] { return closeApplication({}); });

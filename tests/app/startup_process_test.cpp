@@ -1,3 +1,4 @@
+#include "app/app_profile.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "box_store/box_store.h"
@@ -31,13 +32,7 @@ namespace {
 // Real processes of the application with their own HOME and XDG folders.
 class StartupProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* sub : { "home", "data", "config", "runtime" })
-            QDir().mkpath(m_dir.path() + QLatin1Char('/') + QString::fromLatin1(sub));
-        QFile::setPermissions(
-            runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    void SetUp() override { velmora::testing::makeProfileFolders(m_dir.path()); }
     QString runtime() const { return m_dir.path() + QStringLiteral("/runtime"); }
     QString desktopFile() const
     {
@@ -45,18 +40,7 @@ protected:
     }
     QProcessEnvironment environment(bool configured = true) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SUPABASE_URL"),
-            configured ? QStringLiteral("http://127.0.0.1:9")
-                       : QStringLiteral("https://your-project-ref.supabase.co"));
-        env.insert(QStringLiteral("SUPABASE_ANON_KEY"), QStringLiteral("test-key"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        return env;
+        return velmora::testing::profileEnvironment(m_dir.path(), configured);
     }
     std::unique_ptr<QProcess> start(const QStringList& arguments, QProcessEnvironment env)
     {
@@ -134,51 +118,10 @@ protected:
         }
         return {};
     }
-    // A library whose user chose soccer, the coach role and answered the consent question,
-    // where the application keeps its library ($HOME/Documents) and its key (the application
-    // data folder of organisation and application "Velmora").
-    void prepareAnsweredLibrary()
-    {
-        const QString documents = m_dir.path() + QStringLiteral("/home/Documents");
-        const QString secureFolder
-            = m_dir.path() + QStringLiteral("/data/Velmora/Velmora/secure_storage");
-        QDir().mkpath(documents);
-        DeviceSafe::unsealForTesting();
-        {
-            box_store::BoxStore engine;
-            const auto service
-                = std::make_shared<DataInitializationService>(DataInitializationService::Config {
-                    &engine, documents, std::make_shared<FileSecureStorage>(secureFolder) });
-            waitFor(service->initialize());
-            StorageRepository repository(service->boxOpener());
-            waitFor(repository.initialize());
-            waitFor(repository.metadata().setValue(
-                QStringLiteral("selected_activity"), QStringLiteral("soccer")));
-            waitFor(repository.metadata().setValue(
-                QStringLiteral("user_role"), QStringLiteral("coach")));
-            AnalyticsConsentService(service->boxOpener()).markConsentAsked();
-            waitFor(repository.flush());
-            waitFor(repository.close());
-            QStringList names = StorageRepository::boxNames();
-            names << QStringLiteral("metadata") << QStringLiteral("settings")
-                  << QStringLiteral("cache") << QStringLiteral("app_metadata");
-            for (const QString& name : names) {
-                if (engine.isBoxOpen(name))
-                    engine.closeBox(name);
-            }
-        }
-        DeviceSafe::unsealForTesting();
-    }
+    void prepareAnsweredLibrary() { velmora::testing::prepareAnsweredLibrary(m_dir.path()); }
     template<typename T> static void waitFor(const Task<T>& task)
     {
-        QElapsedTimer timer;
-        timer.start();
-        while (!task.isReady() && timer.elapsed() < 20000) {
-            drainMicrotasks();
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        }
-        ASSERT_TRUE(task.isReady());
-        (void)task.result();
+        velmora::testing::waitForTask(task);
     }
 
     QTemporaryDir m_dir;
