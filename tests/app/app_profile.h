@@ -83,8 +83,8 @@ inline void prepareAnsweredLibrary(const QString& root)
         waitForTask(repository.flush());
         waitForTask(repository.close());
         QStringList names = StorageRepository::boxNames();
-        names << QStringLiteral("metadata") << QStringLiteral("settings")
-              << QStringLiteral("cache") << QStringLiteral("app_metadata");
+        names << QStringLiteral("metadata") << QStringLiteral("settings") << QStringLiteral("cache")
+              << QStringLiteral("app_metadata");
         for (const QString& name : names) {
             if (engine.isBoxOpen(name))
                 engine.closeBox(name);

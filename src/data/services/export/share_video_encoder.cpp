@@ -24,19 +24,6 @@ namespace velmora {
 
 namespace {
 
-QString errorTextOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlatformError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 QStringList listingArguments()
 {
     return { QStringLiteral("-hide_banner"), QStringLiteral("-encoders") };
@@ -59,6 +46,19 @@ void writeFile(const QString& path, const QByteArray& bytes)
 }
 
 } // namespace
+
+QString exportFailureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const PlatformError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown error");
+    }
+}
 
 Task<FfmpegRun> runFfmpeg(QStringList arguments)
 {
@@ -237,7 +237,7 @@ Task<QString> FfmpegVideoEncoder::finish()
         run = co_await m_runner(arguments());
     } catch (...) {
         failure = std::current_exception();
-        run = { false, errorTextOf(failure) };
+        run = { false, exportFailureText(failure) };
     }
     discardFrames();
     if (!run.ok) {

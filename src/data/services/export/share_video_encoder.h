@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -28,6 +29,8 @@ using FfmpegRunner = std::function<Task<FfmpegRun>(QStringList arguments)>;
 // Runs the installed `ffmpeg` (or $VELMORA_FFMPEG) with `arguments` unchanged, out of process;
 // never fails: a run that cannot start is a failed run whose output says why. UI thread.
 Task<FfmpegRun> runFfmpeg(QStringList arguments);
+// The text of a failure as the export screens show it: the message without its kind.
+QString exportFailureText(std::exception_ptr error);
 // The last four lines of a trimmed FFmpeg output, joined by " | ".
 QString ffmpegOutputTail(const QString& output);
 

@@ -202,6 +202,13 @@ ExportVideoDialog::ExportVideoDialog(
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setMinimumWidth(120);
+        // The chosen shape filled, the other outlined.
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2;"
+                           " border-radius: 8px; padding: 8px; }"
+                           " QPushButton:checked { background: %2; color: %3; }")
+                .arg(currentTheme().scheme.onSurface.name(), currentTheme().scheme.primary.name(),
+                    currentTheme().scheme.onPrimary.name()));
         formats->addWidget(segment, 1);
     }
     connect(

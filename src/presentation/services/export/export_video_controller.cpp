@@ -13,19 +13,6 @@
 
 namespace velmora {
 
-QString exportFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const PlatformError& e) {
-        return e.message();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 const state::Provider<SharedExportShareCreator> exportShareCreatorProvider {
     state::Lifetime::autoDispose,
     [](state::Ref& ref) {

@@ -4,6 +4,7 @@
 
 #include "data/models/sharing/share_models.h"
 #include "data/models/strategy.h"
+#include "data/services/export/share_video_encoder.h"
 
 #include "core/async/task.h"
 #include "core/state/notifier.h"
@@ -85,8 +86,5 @@ public:
 };
 
 extern const state::NotifierProvider<ExportVideoController> exportVideoControllerProvider;
-
-// The text of a failure as the export screens show it.
-QString exportFailureText(std::exception_ptr error);
 
 } // namespace velmora
