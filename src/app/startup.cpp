@@ -41,6 +41,7 @@
 #include "platform/portal_appearance.h"
 #include "platform/xdg_url_scheme.h"
 #include "presentation/app/velmora_app.h"
+#include "presentation/dialogs/export/export_video_dialog.h"
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/providers/messages/app_messages_controller.h"
 #include "presentation/routing/app_router.h"
@@ -403,6 +404,7 @@ int runApplication(int argc, char** argv)
             ->setState(makeStrategyThumbnailService(ThumbnailService::defaultFolder()));
         installBrowserThumbnails(container);
         installCommunityNeighbours(container);
+        installVideoExport(container);
 
         auto window = createMainWindow();
         window->setCloseHandler([] { return closeApplication({}); });

@@ -1,4 +1,4 @@
-#include "answered_library.h"
+#include "app/app_profile.h"
 #include "app/main_window.h"
 #include "app/startup.h"
 #include "box_store/box_store.h"
@@ -32,13 +32,7 @@ namespace {
 // Real processes of the application with their own HOME and XDG folders.
 class StartupProcessTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        for (const char* sub : { "home", "data", "config", "runtime" })
-            QDir().mkpath(m_dir.path() + QLatin1Char('/') + QString::fromLatin1(sub));
-        QFile::setPermissions(
-            runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    void SetUp() override { velmora::testing::makeProfileFolders(m_dir.path()); }
     QString runtime() const { return m_dir.path() + QStringLiteral("/runtime"); }
     QString desktopFile() const
     {
@@ -46,18 +40,7 @@ protected:
     }
     QProcessEnvironment environment(bool configured = true) const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path() + QStringLiteral("/home"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.path() + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SUPABASE_URL"),
-            configured ? QStringLiteral("http://127.0.0.1:9")
-                       : QStringLiteral("https://your-project-ref.supabase.co"));
-        env.insert(QStringLiteral("SUPABASE_ANON_KEY"), QStringLiteral("test-key"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-        return env;
+        return velmora::testing::profileEnvironment(m_dir.path(), configured);
     }
     std::unique_ptr<QProcess> start(const QStringList& arguments, QProcessEnvironment env)
     {
@@ -136,6 +119,10 @@ protected:
         return {};
     }
     void prepareAnsweredLibrary() { velmora::testing::prepareAnsweredLibrary(m_dir.path()); }
+    template<typename T> static void waitFor(const Task<T>& task)
+    {
+        velmora::testing::waitForTask(task);
+    }
 
     QTemporaryDir m_dir;
     QString m_lastOutput;

@@ -6,6 +6,7 @@
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/editor/flows/editor_flows_binding.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/services/export/export_stamp.h"
 #include "presentation/theme/theme_host.h"
 
 #include "domain/document/strategy_save_pipeline.h"
@@ -36,8 +37,8 @@ using namespace velmora;
 
 namespace {
 
-// The export dialog answers "adjust the framing" for a 1080p video with its link; the stamp is
-// a plain corner badge with a QR placeholder square.
+// The export dialog answers "adjust the framing" for a 1080p video with its link; the frame
+// shows the export's own stamp.
 class ShotExport final : public VideoExport {
 public:
     Task<std::optional<QString>> probeEncoder() override
@@ -49,36 +50,15 @@ public:
     {
         ExportDialogExit exit;
         if (!draft)
-            exit.adjustFraming
-                = ExportDialogExit::AdjustFraming { { ExportVideoFormat::mp4, true, std::nullopt },
-                      QSize(1920, 1080) };
+            exit.adjustFraming = ExportDialogExit::AdjustFraming {
+                { ExportVideoFormat::landscape, true, std::nullopt }, QSize(1920, 1080)
+            };
         return Task<ExportDialogExit>::ready(exit);
     }
     void paintExportStampInto(QPainter& canvas, const QRectF& window, QSize outputSize,
         const std::optional<QString>& link) const override
     {
-        const double scale = window.width() / outputSize.width();
-        const QRectF badge(
-            window.left() + 32 * scale, window.bottom() - 152 * scale, 420 * scale, 120 * scale);
-        canvas.save();
-        canvas.setRenderHint(QPainter::Antialiasing);
-        canvas.setPen(Qt::NoPen);
-        canvas.setBrush(QColor(0, 0, 0, 150));
-        canvas.drawRoundedRect(badge, 16 * scale, 16 * scale);
-        if (link) {
-            const QRectF qr(
-                badge.left() + 12 * scale, badge.top() + 12 * scale, 96 * scale, 96 * scale);
-            canvas.setBrush(Qt::white);
-            canvas.drawRect(qr);
-        }
-        QFont font;
-        font.setPixelSize(std::max(9, int(30 * scale)));
-        font.setWeight(QFont::DemiBold);
-        canvas.setFont(font);
-        canvas.setPen(Qt::white);
-        canvas.drawText(badge.adjusted((link ? 124 : 16) * scale, 0, -12 * scale, 0),
-            Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Velmora"));
-        canvas.restore();
+        velmora::paintExportStampInto(canvas, window, QSizeF(outputSize), link);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "data/services/backup/backup_service.h"
 #include "presentation/dialogs/backup/backup_widgets.h"
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/services/export/export_delivery.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
 
@@ -59,33 +60,12 @@ QWidget* kindRow(QCheckBox* box, char32_t icon, const QString& subtitle)
     return row;
 }
 
-QString uniqueDownloadPath(const QString& folder, const QString& fileName)
-{
-    const QFileInfo info(fileName);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    QString path = QDir(folder).filePath(fileName);
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(base + QStringLiteral(" (%1)").arg(n) + suffix);
-    return path;
-}
-
 } // namespace
 
-Task<void> saveToDownloads(QByteArray bytes, QString, QString fileName)
+Task<void> saveToDownloads(QByteArray bytes, QString mimeType, QString fileName)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    QDir().mkpath(folder);
-    const QString path = uniqueDownloadPath(folder, fileName);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(bytes) != bytes.size())
-        throw StateError(QStringLiteral("Could not write ") + path);
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-        | QFileDevice::ReadOther);
-    file.close();
-    co_return;
+    co_await deliverExportBytes(
+        nullptr, std::move(bytes), std::move(fileName), std::move(mimeType));
 }
 
 BackupDialog::BackupDialog(state::ProviderContainer& container, BackupSaver saver, QWidget* parent)

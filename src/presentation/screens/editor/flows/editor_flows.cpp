@@ -1,6 +1,8 @@
 #include "presentation/screens/editor/flows/editor_flows.h"
 
 #include "presentation/painting/export_framing.h"
+
+#include "core/links/app_link_urls.h"
 #include "presentation/painting/frame_fit.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/tutorial/share_reading_overlays.h"
@@ -128,7 +130,8 @@ Strategy playbookCopyOf(const Strategy& preview, const QString& postId, const Da
 
 QString placeholderShareLink()
 {
-    return QStringLiteral("https://velmora.app/open?s=00000000#") + QString(43, QLatin1Char('A'));
+    return QStringLiteral("https://") + AppLinkUrls::webDomain()
+        + QStringLiteral("/open?s=00000000#") + QString(43, QLatin1Char('A'));
 }
 
 // ---- flows
@@ -747,7 +750,8 @@ Task<void> EditorFlows::exportVideo(
     const ExportDialogExit::AdjustFraming adjust = *exit.adjustFraming;
     const Strategy earlier = *asShown;
     const ExportVideoOptions options = adjust.options;
-    const ViewerFrame start = options.frame ? *options.frame : ExportFraming::defaultFrame(earlier);
+    const ViewerFrame start
+        = options.viewerFrame ? *options.viewerFrame : ExportFraming::defaultFrame(earlier);
     m_composer->enterFrameMode(
         exportComposition(
             adjust,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presentation/painting/viewer_frame.h"
+#include "presentation/services/export/export_video_options.h"
 
 #include "data/models/community/community_models.h"
 #include "data/models/json_map.h"
@@ -113,21 +114,6 @@ public:
 };
 
 // ---- export
-
-enum class ExportVideoFormat { mp4, gif };
-
-struct ExportVideoOptions {
-    ExportVideoFormat format = ExportVideoFormat::mp4;
-    bool includeLink = false;
-    std::optional<ViewerFrame> frame;
-
-    // The same format and link choice with the frame `frameOf` gives.
-    ExportVideoOptions copyWith(const std::function<std::optional<ViewerFrame>()>& frameOf) const
-    {
-        return { format, includeLink, frameOf() };
-    }
-    friend bool operator==(const ExportVideoOptions&, const ExportVideoOptions&) = default;
-};
 
 // How the export dialog closed: done, or asking for frame mode with its options and output
 // size.

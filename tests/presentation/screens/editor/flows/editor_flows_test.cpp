@@ -469,7 +469,7 @@ TEST_F(FlowsTest, ExportFramingReturnsTheOptionsUnchangedOnCancelAndFramedOnConf
 {
     openFlows(basicPlay());
     const QSizeF base = composer->baseFieldSize();
-    const ExportVideoOptions options { ExportVideoFormat::gif, true,
+    const ExportVideoOptions options { ExportVideoFormat::landscape, true,
         ViewerFrame(QPointF(base.width() * 0.4, base.height() * 0.6), base / 3, 0.0) };
     for (const bool confirm : { false, true }) {
         SCOPED_TRACE(confirm ? "confirm" : "cancel");
