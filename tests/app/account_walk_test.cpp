@@ -38,9 +38,8 @@ protected:
         velmora::testing::WalkedApp::Options options;
         options.backendUrl = s_standin->baseUrl();
         options.anonKey = s_standin->anonKey();
-        options.environment
-            = QStringList { QStringLiteral("VELMORA_BREACH_RANGE_URL=") + s_standin->baseUrl()
-                + QStringLiteral("/breach") };
+        options.environment = QStringList { QStringLiteral("VELMORA_BREACH_RANGE_URL=")
+            + s_standin->baseUrl() + QStringLiteral("/breach") };
         m_app = std::make_unique<velmora::testing::WalkedApp>(std::move(options));
         velmora::testing::prepareAnsweredLibrary(m_app->profile());
         QString error;

@@ -97,7 +97,8 @@ TEST_F(AppWalk, EventsReachTheStandInAfterConsent)
         lastSeq = row.value("seq", int64_t(-1));
     }
     EXPECT_EQ(sessions.size(), 1u) << names.join(',').toStdString();
-    for (const char* expected : { "session_start", "role_chosen", "screen_view", "strategy_created" })
+    for (const char* expected :
+        { "session_start", "role_chosen", "screen_view", "strategy_created" })
         EXPECT_TRUE(names.contains(QString::fromLatin1(expected)))
             << expected << " missing from " << names.join(',').toStdString();
 }

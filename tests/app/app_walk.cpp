@@ -197,8 +197,9 @@ Json AppWalk::readAs(const QString& email, const QString& password, const QStrin
     signIn.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const Json session = Json::parse(
         awaitBody(manager.post(signIn,
-                      QByteArray::fromStdString(Json { { "email", email.toStdString() },
-                          { "password", password.toStdString() } }.dump())))
+                      QByteArray::fromStdString(Json {
+                          { "email", email.toStdString() }, { "password", password.toStdString() } }
+                                                    .dump())))
             .toStdString(),
         nullptr, false);
     if (!session.is_object() || !session.contains("access_token"))

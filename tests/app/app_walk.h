@@ -87,7 +87,10 @@ protected:
     ::testing::AssertionResult waitForLocation(const QString& prefix, int seconds = 20);
     QString location() { return m_app->location(); }
     // One driver line and its answer.
-    QString send(const QString& line, int timeoutMs = 30000) { return m_app->send(line, timeoutMs); }
+    QString send(const QString& line, int timeoutMs = 30000)
+    {
+        return m_app->send(line, timeoutMs);
+    }
     void shot(const QString& name) { m_app->shot(name); }
     QString folder() const { return m_app->profile(); }
     // The first screens a new coach passes: the activity, the role, the consent question

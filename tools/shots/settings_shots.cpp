@@ -13,7 +13,7 @@
 #include "data/providers/community/my_blocks_provider.h"
 #include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/storage_providers.h"
-#include "data/providers/team/current_team_provider.h"
+#include "data/providers/team/settings_team_provider.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/box_opener.h"
@@ -126,7 +126,7 @@ int runSettingsGroup(const QString& out, box_store::BoxStore& engine, const QStr
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
         if (scene == QStringLiteral("notifications")) {
-            overrides.push_back(currentTeamProvider.overrideWithValue(
+            overrides.push_back(settingsTeamProvider.overrideWithValue(
                 std::optional<Team>(Team(Team::Fields { .id = QStringLiteral("team-1") }))));
             overrides.push_back(currentUserIdProvider.overrideWithValue(
                 std::optional<QString>(QStringLiteral("8c1d2e1f"))));

@@ -323,16 +323,17 @@ Task<void> SettingsCloudSyncSection::unlockEncryptionKeys()
 {
     const auto shown = stillShown();
     AppSnack snack = AppSnack::of(this);
-    const bool unlocked = co_await unlockSyncWith(this, &router(),
-        SyncUnlockOptions { .recordStages = true,
-            .source = analytics::SyncUnlockSource::settings,
-            .signInLocation = [](const std::optional<AuthState>& auth) {
-                const QString email = auth && auth->user ? auth->user->email : QString();
-                QString location = QStringLiteral("/auth?tab=signin");
-                if (!email.isEmpty())
-                    location += QStringLiteral("&email=") + routing::encodeComponent(email);
-                return location + QStringLiteral("&return=") + encodedSettings();
-            } });
+    // Named first: an aggregate in an awaiting statement is ended twice by GCC 12.
+    SyncUnlockOptions options { .recordStages = true,
+        .source = analytics::SyncUnlockSource::settings,
+        .signInLocation = [](const std::optional<AuthState>& auth) {
+            const QString email = auth && auth->user ? auth->user->email : QString();
+            QString location = QStringLiteral("/auth?tab=signin");
+            if (!email.isEmpty())
+                location += QStringLiteral("&email=") + routing::encodeComponent(email);
+            return location + QStringLiteral("&return=") + encodedSettings();
+        } };
+    const bool unlocked = co_await unlockSyncWith(this, &router(), std::move(options));
     if (unlocked && shown)
         snack.show(AppSnackKind::success, settingsText("settings.cloudSync.syncUnlocked"));
 }

@@ -78,8 +78,9 @@ Task<void> ExportVideoController::run(
                                 : ExportVideoProgress::encoding());
     };
     try {
-        const QString path = co_await exporter->exportVideo(
-            branchId, onProgress, options, ExportStamp { link }, strategy);
+        const ExportStamp stamp { link };
+        const QString path
+            = co_await exporter->exportVideo(branchId, onProgress, options, stamp, strategy);
         if (!mounted())
             co_return;
         track(analytics::ExportVideo(options.format == ExportVideoFormat::landscape

@@ -46,7 +46,9 @@ QString syncSignInLocation(const std::optional<AuthState>& auth, const QString& 
 
 Task<void> unlockSync(HolderWidget* view, routing::AppRouter* router, bool recordStages)
 {
-    (void)co_await unlockSyncWith(view, router, SyncUnlockOptions { .recordStages = recordStages });
+    SyncUnlockOptions options;
+    options.recordStages = recordStages;
+    (void)co_await unlockSyncWith(view, router, std::move(options));
 }
 
 Task<bool> unlockSyncWith(HolderWidget* view, routing::AppRouter* router, SyncUnlockOptions options)

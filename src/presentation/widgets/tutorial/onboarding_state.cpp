@@ -59,16 +59,9 @@ Task<void> OnboardingState::reset()
 {
     const auto alive = keepAlive();
     const state::Ref r = ref();
-    const auto storage = co_await r.readFuture(storageRepositoryProvider);
-    BoxMetadataRepository& metadata = storage->metadata();
-    static const char* const flags[] = { "_completed", "_welcome", "_browser", "_field_editor",
-        "_lateral_menu", "_timeline", "_share", "_import" };
-    for (const UserRole each : { UserRole::coach, UserRole::player }) {
-        for (const char* flag : flags)
-            co_await metadata.removeValue(entry(each, flag));
-    }
-    co_await metadata.removeValue(QStringLiteral("onboarding_version"));
-    co_await metadata.removeValue(QStringLiteral("onboarding_last_shown"));
+    // Both roles' lessons and tours, and the shared entries.
+    const auto service = co_await r.readFuture(onboardingServiceProvider);
+    co_await service->resetOnboarding();
     if (mounted())
         r.invalidateSelf();
 }

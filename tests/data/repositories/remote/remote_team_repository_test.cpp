@@ -430,8 +430,11 @@ TEST_F(RemoteTeamContentTest, RotationStepsFailWithTheirOwnMessages)
     } catch (const GskRotationException& e) {
         EXPECT_TRUE(e.message().startsWith(QStringLiteral("Could not claim GSK rotation: ")));
     }
-    // The owner claims, stages nothing else and completes at the next version.
+    // The owner claims, stages its own envelope and nothing else, and completes at the next
+    // version (a member holding a key without a staged envelope would refuse the completion).
     await(owner.teams->claimGskRotation(team.id(), 1));
+    await(owner.teams->stageMemberEnvelope(team.id(), owner.userId(), QStringLiteral("ZXBo"),
+        QStringLiteral("bm9uY2U="), QStringLiteral("d3JhcA==")));
     EXPECT_EQ(await(owner.teams->stageThreadMessages(team.id(), Json::array())), 0);
     await(owner.teams->completeGskRotation(team.id(), std::nullopt, QStringLiteral("bmV3"),
         std::nullopt, QStringLiteral("bm9uY2VuZXc="), 2));

@@ -130,14 +130,18 @@ protected:
     }
     OwnedShare ownedShare(const QString& shareId, std::optional<QString> name = {}) const
     {
-        return OwnedShare({ .id = QStringLiteral("ownedshare_") + IdUtils::generateUuidV4(),
-            .shareId = shareId,
-            .strategyId = QStringLiteral("strategy_") + playRow,
-            .encryptedSsk = QStringLiteral("c3NrLWNpcGhlcnRleHQ="),
-            .sskNonce = QStringLiteral("bm9uY2UxMjM0NTY="),
-            .createdAt = testing::at("2024-03-01T10:00:00.000Z"),
-            .strategyName = QStringLiteral("Lineout"),
-            .shareName = std::move(name) });
+        // Filled field by field: GCC 12 takes the optional members of a designated initialiser
+        // here for unset.
+        OwnedShare::Fields fields;
+        fields.id = QStringLiteral("ownedshare_") + IdUtils::generateUuidV4();
+        fields.shareId = shareId;
+        fields.strategyId = QStringLiteral("strategy_") + playRow;
+        fields.encryptedSsk = QStringLiteral("c3NrLWNpcGhlcnRleHQ=");
+        fields.sskNonce = QStringLiteral("bm9uY2UxMjM0NTY=");
+        fields.createdAt = testing::at("2024-03-01T10:00:00.000Z");
+        fields.strategyName = QStringLiteral("Lineout");
+        fields.shareName = std::move(name);
+        return OwnedShare(std::move(fields));
     }
     // A live copy taken on this account: its link key sealed with the account's data key.
     ReceivedShare liveCopy(const QString& shareId, const QString& copyId)

@@ -610,8 +610,8 @@ TEST_F(SettingsPage, SecurityCardFollowsTheAccountAndItsKeys)
         AuthState state;
         QStringList rows;
     } cases[] = {
-        { locked, {} },
-        { unlocked, { "Change Password", "Quick Unlock" } },
+        { locked, { "Trusted Devices" } },
+        { unlocked, { "Change Password", "Quick Unlock", "Trusted Devices" } },
         { signedIn(AuthStatus::unverified, "ann@example.com"), {} },
     };
     for (const auto& each : cases) {
