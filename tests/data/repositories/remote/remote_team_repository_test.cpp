@@ -433,7 +433,7 @@ TEST_F(RemoteTeamContentTest, RotationStepsFailWithTheirOwnMessages)
     // The owner claims, stages its own envelope and nothing else, and completes at the next
     // version (a member holding a key without a staged envelope would refuse the completion).
     await(owner.teams->claimGskRotation(team.id(), 1));
-    await(owner.teams->stageMemberEnvelope(team.id(), owner.userId(), QStringLiteral("ZXBo"),
+    await(owner.teams->stageMemberEnvelope(team.id(), device->userId, QStringLiteral("ZXBo"),
         QStringLiteral("bm9uY2U="), QStringLiteral("d3JhcA==")));
     EXPECT_EQ(await(owner.teams->stageThreadMessages(team.id(), Json::array())), 0);
     await(owner.teams->completeGskRotation(team.id(), std::nullopt, QStringLiteral("bmV3"),
