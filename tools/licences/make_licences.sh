@@ -25,6 +25,9 @@ echo "$entries" | while IFS='|' read -r name package; do
     file="/usr/share/doc/$package/copyright"
     [ -f "$file" ] || { echo "missing $file" >&2; exit 1; }
     printf '@@ %s\n' "$name" >>"$out"
-    cat "$file" >>"$out"
+    # The packagers' "Comment:" fields (with their indented continuation lines) are notes about
+    # the packaging, not licence terms: left out.
+    awk '/^Comment:/ { skip = 1; next } skip && /^[ \t]/ { next } { skip = 0; print }' \
+        "$file" >>"$out"
     printf '\n' >>"$out"
 done
