@@ -1,5 +1,6 @@
 #include "box_test_support.h"
 
+#include "box_store/crypto/box_aes_cipher.h"
 #include "box_store/internal/box_store_internal.h"
 #include "box_store/internal/frame_helper.h"
 #include "box_store/internal/keystore.h"
@@ -34,6 +35,54 @@ TEST_F(BoxOps, WritesChangeMemoryAtOnceAndPersist)
     EXPECT_NE(again.get(), box.get());
     EXPECT_EQ(again->toMap(), (std::vector<Box::Entry> { { 1, "one" }, { "b", 2 } }));
     EXPECT_EQ(again->deletedEntries(), 1);
+}
+
+// Keys and values read at open share storage among themselves; each must still behave as its
+// own value, outlive the box, and a value superseded in the file must not come back.
+TEST_F(BoxOps, EntriesReadAtOpenAreIndependentValuesThatOutliveTheBox)
+{
+    const auto cipher = std::make_shared<BoxAesCipher>(QByteArray(32, '\x11'));
+    for (const auto& sealing :
+        { std::shared_ptr<BoxCipher>(), std::shared_ptr<BoxCipher>(cipher) }) {
+        SCOPED_TRACE(sealing ? "encrypted" : "plain");
+        const QString name = sealing ? QStringLiteral("sealed") : QStringLiteral("plain");
+        {
+            auto box = open(name, sealing);
+            box->putAll({ { "alpha", BoxValue::bytes("first") },
+                { "beta", BoxValue::bytes("second") },
+                { QStringLiteral("gr\u00fc\u00dfe"), "text" }, { 7, BoxValue::bytes("seven") } });
+            box->put("alpha", BoxValue::bytes("replaced"));
+            box->deleteKey(7);
+        }
+        restart();
+        std::vector<BoxKey> keys;
+        std::vector<BoxValue> values;
+        {
+            auto box = open(name, sealing);
+            keys = box->keys();
+            for (int64_t i = 0; i < box->length(); ++i)
+                values.push_back(box->getAt(i));
+        }
+        restart();
+        ASSERT_EQ(keys.size(), 3u);
+        EXPECT_EQ(
+            keys, (std::vector<BoxKey> { "alpha", "beta", QStringLiteral("gr\u00fc\u00dfe") }));
+        EXPECT_EQ(values,
+            (std::vector<BoxValue> {
+                BoxValue::bytes("replaced"), BoxValue::bytes("second"), BoxValue("text") }));
+        // A key's text ends where the key ends, for readers of a terminated string.
+        EXPECT_EQ(keys[0].toString().utf16()[5], u'\0');
+        QString changed = keys[0].toString();
+        changed.append(QStringLiteral("XYZ"));
+        changed[0] = u'A';
+        EXPECT_EQ(keys[0], BoxKey("alpha"));
+        EXPECT_EQ(keys[1], BoxKey("beta"));
+        QByteArray bytes = values[0].toBytes();
+        bytes.append("!!");
+        bytes[0] = 'R';
+        EXPECT_EQ(values[0], BoxValue::bytes("replaced"));
+        EXPECT_EQ(values[1], BoxValue::bytes("second"));
+    }
 }
 
 TEST_F(BoxOps, BatchesThatChangeNothingWriteNothing)

@@ -4,6 +4,7 @@
 #include "box_store/crypto/box_cipher.h"
 #include "box_store/internal/crc32.h"
 #include "box_store/internal/frame.h"
+#include "box_store/internal/frame_arena.h"
 #include "box_store/registry/type_registry.h"
 #include "core/platform_errors.h"
 
@@ -297,6 +298,14 @@ BoxKey BinaryReader::readKey()
         return BoxKey(static_cast<int64_t>(readUint32()));
     if (tag == 1) {
         const size_t length = readByte();
+        if (m_arena) {
+            need(length);
+            const uint8_t* text = m_data + m_offset;
+            if (std::all_of(text, text + length, [](uint8_t b) { return b < 0x80; })) {
+                m_offset += length;
+                return BoxKey(m_arena->asciiText(text, length));
+            }
+        }
         return BoxKey(readString(length));
     }
     throw BoxStoreError(QStringLiteral("Unsupported key type. Frame might be corrupted."));
@@ -318,13 +327,28 @@ void BinaryReader::skip(size_t count)
 BoxValue BinaryReader::readSealedValue(BoxCipher& cipher)
 {
     const size_t sealed = m_limit - m_offset;
+    constexpr size_t kByteListHead = 5;
+    if (m_arena) {
+        // Opened into the arena's shared buffer; a byte list value is the share of it past its
+        // type byte and count.
+        const FrameArena::ValueSpace space = m_arena->valueSpace(sealed);
+        const size_t plainLength = cipher.decrypt(m_data + m_offset, sealed, space.data);
+        if (plainLength >= kByteListHead && space.data[0] == 5) {
+            const uint32_t count = load<uint32_t>(space.data + 1);
+            if (count <= plainLength - kByteListHead)
+                return BoxValue::bytes(space.take(kByteListHead, count));
+        }
+        BinaryReader inner(space.data, plainLength, m_registry);
+        BoxValue value = inner.read();
+        m_arena->giveBack(space, sealed);
+        return value;
+    }
     // The value bytes are opened straight into the array that becomes a byte list value: its
     // type byte and count are then cut from the front and the padding from the back, without
     // moving the bytes.
     QByteArray plain(static_cast<qsizetype>(sealed), Qt::Uninitialized);
     auto* bytes = reinterpret_cast<uint8_t*>(plain.data());
     const size_t plainLength = cipher.decrypt(m_data + m_offset, sealed, bytes);
-    constexpr size_t kByteListHead = 5;
     if (plainLength >= kByteListHead && bytes[0] == 5) {
         const uint32_t count = load<uint32_t>(bytes + 1);
         if (count <= plainLength - kByteListHead) {
@@ -337,7 +361,7 @@ BoxValue BinaryReader::readSealedValue(BoxCipher& cipher)
     return inner.read();
 }
 
-FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
+FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset, FrameArena* arena)
 {
     const size_t start = m_offset;
     if (m_length - start < 4)
@@ -353,7 +377,13 @@ FramePtr BinaryReader::readFrame(BoxCipher* cipher, int64_t frameOffset)
 
     m_offset = start + 4;
     m_limit = start + length - 4;
-    auto frame = std::make_shared<Frame>();
+    FramePtr frame = arena ? arena->makeFrame() : std::make_shared<Frame>();
+    // Cleared on every way out, a throw included: the arena belongs to the caller's scan.
+    struct ArenaScope {
+        FrameArena*& slot;
+        ~ArenaScope() { slot = nullptr; }
+    } scope { m_arena };
+    m_arena = arena;
     frame->key = readKey();
     if (m_offset == m_limit) {
         frame->deleted = true;

@@ -13,6 +13,7 @@
 namespace velmora::box_store {
 
 class BoxCipher;
+class FrameArena;
 class TypeRegistry;
 struct Frame; // the engine's record in memory (internal)
 
@@ -55,8 +56,10 @@ public:
 
     // One frame starting at the read offset, or null when its framing is bad (too short, length
     // below 8 or past the end, checksum mismatch). A good checksum over undecodable contents
-    // throws the decoder's error.
-    std::shared_ptr<Frame> readFrame(BoxCipher* cipher, int64_t frameOffset);
+    // throws the decoder's error. With an arena, the frame, an ASCII key and an opened value
+    // come from its shared storage.
+    std::shared_ptr<Frame> readFrame(
+        BoxCipher* cipher, int64_t frameOffset, FrameArena* arena = nullptr);
 
 private:
     void need(size_t count) const;
@@ -71,6 +74,7 @@ private:
     const TypeRegistry* m_registry;
     size_t m_offset = 0;
     size_t m_limit;
+    FrameArena* m_arena = nullptr; // only while readFrame runs
 };
 
 // Decodes strict UTF-8; throws FormatError on malformed bytes.

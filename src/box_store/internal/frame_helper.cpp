@@ -1,6 +1,7 @@
 #include "box_store/internal/frame_helper.h"
 
 #include "box_store/binary/binary_reader.h"
+#include "box_store/internal/frame_arena.h"
 #include "box_store/internal/keystore.h"
 #include "box_store/internal/random_access_file.h"
 
@@ -11,16 +12,30 @@
 
 namespace velmora::box_store {
 
+namespace {
+// Frames read at open come from the scan's arena. One that a later frame of the same file
+// supersedes (or that a deletion removes) is held by nobody else while the box opens: its key
+// and value go at once instead of living on with their block.
+void insertRead(Keystore& keystore, FramePtr frame)
+{
+    if (FramePtr previous = keystore.insert(std::move(frame), false)) {
+        previous->key = BoxKey();
+        previous->value = BoxValue();
+    }
+}
+} // namespace
+
 int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
     const TypeRegistry* registry, BoxCipher* cipher)
 {
     BinaryReader reader(data, length, registry);
+    FrameArena arena;
     while (reader.offset() < length) {
         const auto offset = static_cast<int64_t>(reader.offset());
-        FramePtr frame = reader.readFrame(cipher, offset);
+        FramePtr frame = reader.readFrame(cipher, offset, &arena);
         if (!frame)
             return offset;
-        keystore.insert(std::move(frame), false);
+        insertRead(keystore, std::move(frame));
     }
     return -1;
 }
@@ -39,6 +54,7 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
         Qt::Uninitialized);
     int64_t base = 0; // file offset of chunk[0]
     size_t have = 0;
+    FrameArena arena;
     while (true) {
         const size_t got = file.readAt(base + static_cast<int64_t>(have),
             reinterpret_cast<uint8_t*>(chunk.data()) + have,
@@ -64,10 +80,10 @@ int64_t framesFromFile(const RandomAccessFile& file, Keystore& keystore,
                 break;
             }
             // Whole frame in the chunk (or a length below 8, which readFrame refuses).
-            FramePtr frame = reader.readFrame(cipher, base + static_cast<int64_t>(at));
+            FramePtr frame = reader.readFrame(cipher, base + static_cast<int64_t>(at), &arena);
             if (!frame)
                 return base + static_cast<int64_t>(at);
-            keystore.insert(std::move(frame), false);
+            insertRead(keystore, std::move(frame));
             at = reader.offset();
         }
         if (atEnd)

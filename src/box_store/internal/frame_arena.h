@@ -1,0 +1,52 @@
+#pragma once
+
+#include "box_store/internal/frame.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace velmora::box_store {
+
+// Storage for the frames read while a box opens. One allocation serves many frames, ASCII keys
+// share one text buffer and opened (decrypted) values one byte buffer: the general heap is the
+// larger part of the cost of reading an entry once its checksum is done.
+//
+// A block lives as long as one of its frames, keys or values does, so a frame superseded later
+// keeps its neighbours' memory until they go too: never more than the box held when it opened.
+// One thread; values handed out outlive the arena.
+class FrameArena {
+public:
+    FramePtr makeFrame();
+    // The text of `length` ASCII bytes, '\0'-terminated in the shared buffer.
+    QString asciiText(const uint8_t* bytes, size_t length);
+    // Room for `capacity` bytes that become one value: write into `data`, then `take` the
+    // `length` bytes from `offset` that hold the value.
+    struct ValueSpace {
+        uint8_t* data;
+        QByteArray take(size_t offset, size_t length) const;
+        QByteArray::DataPointer owner;
+    };
+    ValueSpace valueSpace(size_t capacity);
+    // Hands back the space last given when no value was taken from it.
+    void giveBack(const ValueSpace& space, size_t capacity);
+
+private:
+    static constexpr size_t kFramesPerBlock = 64;
+    static constexpr qsizetype kTextUnits = 4096;
+    static constexpr qsizetype kValueBytes = 64 * 1024;
+    struct FrameBlock {
+        Frame frames[kFramesPerBlock];
+    };
+    std::shared_ptr<FrameBlock> m_frames;
+    size_t m_framesUsed = kFramesPerBlock;
+    QString m_text;
+    qsizetype m_textUsed = 0;
+    QByteArray m_values;
+    qsizetype m_valuesUsed = 0;
+};
+
+} // namespace velmora::box_store
