@@ -20,9 +20,10 @@ int64_t framesFromBytes(const uint8_t* data, size_t length, Keystore& keystore,
     const TypeRegistry* registry, BoxCipher* cipher);
 
 // How a box file is read: whole with one call up to `wholeFileUpTo` bytes, else in parts of
-// `part` bytes (more for a frame that does not fit).
+// `part` bytes (more for a frame that does not fit). A part is small enough to stay in the
+// processor's cache from the read through the checksums to the decoding.
 struct FileReadParts {
-    int64_t wholeFileUpTo = int64_t { 64 } << 20;
+    int64_t wholeFileUpTo = int64_t { 1 } << 20;
     size_t part = 256 * 1024;
 };
 
