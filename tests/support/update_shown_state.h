@@ -24,11 +24,18 @@ private:
     AppUpdateState m_shown;
 };
 
+inline AppUpdateService::Parts recordingParts()
+{
+    AppUpdateService::Parts parts;
+    parts.runningVersion = [] { return QStringLiteral("1.0.0"); };
+    return parts;
+}
+
 // A service that records what the screens ask of it and never touches the network.
 class RecordingUpdateService final : public AppUpdateService {
 public:
     RecordingUpdateService()
-        : AppUpdateService(Parts { .runningVersion = [] { return QStringLiteral("1.0.0"); } })
+        : AppUpdateService(recordingParts())
     {
     }
     std::optional<VelopackInstall> install() override { return VelopackInstall { {}, true }; }

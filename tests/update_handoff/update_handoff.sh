@@ -64,10 +64,15 @@ cmp -s "$work/root/current/velmora" "$app2" || fail "current/ does not hold 2.0.
 grep -q "GET /feed/linux/Velmora-2.0.0-delta.nupkg" "$work/server.log" || fail "the delta was not served"
 if grep -q "GET /feed/linux/Velmora-2.0.0-full.nupkg" "$work/server.log"; then fail "the full package was served"; fi
 
-# A package altered after signing fails at verify; a foreign signature at signature; 1.0.0 stays.
+# A package altered after signing (one byte changed, its size kept) fails at verify; a foreign
+# signature at signature; 1.0.0 stays.
 cp -r "$work/feed" "$work/tampered"
-printf 'x' >> "$work/tampered/linux/Velmora-2.0.0-full.nupkg"
-printf 'x' >> "$work/tampered/linux/Velmora-2.0.0-delta.nupkg"
+tamper() { # the last byte of FILE, inverted
+  local size; size=$(stat -c %s "$1")
+  python3 -c "import sys; f=open(sys.argv[1],'r+b'); f.seek($size-1); b=f.read(1); f.seek($size-1); f.write(bytes([b[0]^255]))" "$1"
+}
+tamper "$work/tampered/linux/Velmora-2.0.0-full.nupkg"
+tamper "$work/tampered/linux/Velmora-2.0.0-delta.nupkg"
 install_root "$work/root2"
 HANDOFF_FEED="http://127.0.0.1:$port/tampered/" HANDOFF_STATE="$work/state2" HANDOFF_REPORT="$work/report2" \
   "$work/root2/current/velmora" > "$work/app2.log" 2>&1 || true

@@ -32,16 +32,12 @@ namespace {
 
 int fail(const QString& text)
 {
-    std::fprintf(stderr, "update_feed: %s\n", text.toLocal8Bit().constData());
-    return 1;
+    return updater::failWith("update_feed", text);
 }
 
 std::optional<QString> option(const QStringList& arguments, const QString& name)
 {
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return std::nullopt;
-    return arguments.at(at + 1);
+    return updater::optionValue(arguments, name);
 }
 
 QByteArray readAll(const QString& path)

@@ -1,5 +1,7 @@
 #include "update_package.h"
 
+#include <cstdio>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -111,6 +113,20 @@ QString writePackage(const QString& path, const std::vector<PackageEntry>& entri
     if (!QFile::rename(temporary, path))
         return QStringLiteral("cannot rename ") + temporary;
     return {};
+}
+
+std::optional<QString> optionValue(const QStringList& arguments, const QString& name)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments.at(at + 1);
+}
+
+int failWith(const char* program, const QString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", program, text.toLocal8Bit().constData());
+    return 1;
 }
 
 } // namespace velmora::updater

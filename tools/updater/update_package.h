@@ -31,4 +31,10 @@ QString writePackage(const QString& path, const std::vector<PackageEntry>& entri
 // Whether an entry name stays inside the folder it is extracted to.
 bool safeEntryName(const QString& name);
 
+// The value after `name` among a tool's arguments, if any.
+std::optional<QString> optionValue(const QStringList& arguments, const QString& name);
+
+// Writes "PROGRAM: TEXT" to standard error; returns the tools' failure status.
+int failWith(const char* program, const QString& text);
+
 } // namespace velmora::updater

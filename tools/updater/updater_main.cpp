@@ -28,16 +28,12 @@ const QString appPrefix = QStringLiteral("lib/app/");
 
 int fail(const QString& text)
 {
-    std::fprintf(stderr, "Update: %s\n", text.toLocal8Bit().constData());
-    return 1;
+    return velmora::updater::failWith("Update", text);
 }
 
 std::optional<QString> option(const QStringList& arguments, const QString& name)
 {
-    const qsizetype at = arguments.indexOf(name);
-    if (at < 0 || at + 1 >= arguments.size())
-        return std::nullopt;
-    return arguments.at(at + 1);
+    return velmora::updater::optionValue(arguments, name);
 }
 
 bool alive(qint64 pid)

@@ -59,6 +59,8 @@ protected:
         while (QLayoutItem* item = layout->takeAt(0)) {
             if (QWidget* widget = item->widget()) {
                 widget->hide();
+                // Out of the tree at once, so that no lookup finds the old controls.
+                widget->setParent(nullptr);
                 widget->deleteLater();
             }
             delete item;

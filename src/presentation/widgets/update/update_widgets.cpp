@@ -332,6 +332,8 @@ void UpdateSettingsTile::rebuild()
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            // Out of the tree at once, so that no lookup finds the old controls.
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;
@@ -432,6 +434,8 @@ void BetaChannelTile::rebuild()
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             widget->hide();
+            // Out of the tree at once, so that no lookup finds the old controls.
+            widget->setParent(nullptr);
             widget->deleteLater();
         }
         delete item;

@@ -47,13 +47,7 @@ private:
 QString outcomeText(const Task<UpdateCheckOutcome>& task)
 {
     if (const auto error = task.error()) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const UpdateFailure& failure) {
-            return failure.toString();
-        } catch (const std::exception& other) {
-            return QString::fromUtf8(other.what());
-        }
+        return testing::failureText(error);
     }
     if (const auto* staged = std::get_if<CheckStaged>(&task.result()))
         return QStringLiteral("staged ") + staged->staged.version + QLatin1Char(' ')

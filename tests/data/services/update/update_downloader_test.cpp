@@ -15,13 +15,7 @@ using testing::UpdateFeedServer;
 QString failureOf(const Task<QString>& task)
 {
     if (const auto error = task.error()) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const UpdateFailure& failure) {
-            return failure.toString();
-        } catch (const std::exception& other) {
-            return QString::fromUtf8(other.what());
-        }
+        return testing::failureText(error);
     }
     return QStringLiteral("ok");
 }

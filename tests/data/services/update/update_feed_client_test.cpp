@@ -34,13 +34,7 @@ QString outcomeOf(
     if (!testing::pumpUntil(fetching))
         return QStringLiteral("pending");
     if (const auto error = fetching.error()) {
-        try {
-            std::rethrow_exception(error);
-        } catch (const UpdateFailure& failure) {
-            return failure.toString();
-        } catch (const std::exception& other) {
-            return QString::fromUtf8(other.what());
-        }
+        return testing::failureText(error);
     }
     return QStringLiteral("ok ") + QString::number(fetching.result().feed.assets.size())
         + QStringLiteral(" assets");

@@ -2,6 +2,7 @@
 
 #include "core/crypto/sha256.h"
 #include "core/json.h"
+#include "data/services/update/update_failure.h"
 #include "data/services/update/update_feed.h"
 #include "data/services/update/update_trust.h"
 
@@ -141,6 +142,18 @@ private:
     QStringList m_log;
     std::vector<std::shared_ptr<std::function<void(std::size_t)>>> m_keep;
 };
+
+// What a failed task reports: the update failure's own text, or any other error's message.
+inline QString failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UpdateFailure& failure) {
+        return failure.toString();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    }
+}
 
 // Runs the event loop until `task` is ready (at most `limitMs`).
 template<typename TaskType> bool pumpUntil(const TaskType& task, int limitMs = 15000)

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -120,11 +121,14 @@ TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
     EXPECT_EQ(restart->text(), QStringLiteral("Restart"));
     restart->click();
     settle();
-    restart = named<QPushButton>(banner, QStringLiteral("update-notice-restart"));
+    // The body shown now (the one before may still be collapsing away).
+    ASSERT_TRUE(banner->body());
+    restart = named<QPushButton>(banner->body(), QStringLiteral("update-notice-restart"));
     ASSERT_TRUE(restart);
     EXPECT_EQ(restart->text(), QStringLiteral("Restarting…"));
     EXPECT_FALSE(restart->isEnabled());
-    QPushButton* dismiss = named<QPushButton>(banner, QStringLiteral("update-notice-dismiss"));
+    QPushButton* dismiss
+        = named<QPushButton>(banner->body(), QStringLiteral("update-notice-dismiss"));
     ASSERT_TRUE(dismiss);
     EXPECT_FALSE(dismiss->isEnabled());
     EXPECT_EQ(m_service->applies, std::vector<bool> { true });
