@@ -47,6 +47,7 @@ public:
         setFixedWidth(420);
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
         rebuildNow();
     }
 

@@ -21,7 +21,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -287,8 +289,16 @@ Task<void> showWhatsNewDialog(
         view->setOpenExternalLinks(false);
         view->setFixedHeight(400);
         view->setFrameShape(QFrame::NoFrame);
-        view->document()->setDefaultFont(ThemeContext::texts(theme).bodySmall.font());
+        view->document()->setDefaultFont(ThemeContext::texts(theme).bodyMedium.font());
         view->document()->setMarkdown(notes);
+        // Headings and paragraphs a little apart, so that sections read as sections.
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() > 0 && block != view->document()->begin())
+                format.setTopMargin(14);
+            format.setBottomMargin(6);
+            QTextCursor(block).setBlockFormat(format);
+        }
         view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }")
                                 .arg(theme.scheme.onSurface.name()));
         layout->addWidget(view);
