@@ -1,5 +1,4 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
-#include "presentation/widgets/update/update_widgets.h"
 
 #include "activities/core/activity.h"
 #include "activities/core/activity_registry.h"
@@ -28,6 +27,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/foundation/app_snack_bar.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/update/update_widgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
