@@ -27,6 +27,8 @@
 #include "data/providers/strategy/document_services.h"
 #include "data/providers/strategy/strategy_providers.h"
 #include "data/providers/sync/active_sync_engine_provider.h"
+#include "data/providers/update/app_update_controller.h"
+#include "data/providers/update/update_providers.h"
 #include "data/services/backend/auth_client.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/platform/serialized_secure_storage.h"
@@ -71,6 +73,7 @@
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include <cstdio>
@@ -407,7 +410,21 @@ int runApplication(int argc, char** argv)
         installVideoExport(container);
 
         auto window = createMainWindow();
-        window->setCloseHandler([] { return closeApplication({}); });
+        // A staged update is handed to the updater as the window closes; the controller closes
+        // the window itself after the user chose to restart.
+        window->setCloseHandler([&container] {
+            return closeApplication([&container] {
+                return container.notifier(appUpdateControllerProvider)->applyOnQuit();
+            });
+        });
+        {
+            QPointer<QWidget> closing(window.get());
+            container.notifier(appWindowCloserProvider)
+                ->setState({ std::make_shared<const std::function<void()>>([closing] {
+                    if (closing)
+                        closing->close();
+                }) });
+        }
         bindLifecycle(application);
         // The root view's router; it outlives the window that holds its navigator.
         std::unique_ptr<routing::AppRouter> router;
@@ -455,6 +472,11 @@ int runApplication(int argc, char** argv)
             routing::Navigator* navigator = shown->navigator(parent);
             reportRoutes(*navigator);
             return navigator;
+        };
+        hooks.checkUpdateSilently = [&container] {
+            container.notifier(appUpdateControllerProvider)
+                ->checkSilently()
+                .then([](const Task<void>& done) { (void)done.error(); });
         };
         hooks.dispatchPendingLinks
             = [&container] { container.read(deepLinkDispatcherProvider)->dispatchPending(); };

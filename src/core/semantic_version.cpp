@@ -132,4 +132,16 @@ int compareVersions(const SemanticVersion& a, const SemanticVersion& b)
         : (a.preRelease.size() < b.preRelease.size() ? -1 : 1);
 }
 
+bool isNewer(const SemanticVersion& a, const SemanticVersion& b)
+{
+    return compareVersions(a, b) > 0;
+}
+
+bool isSameVersion(const std::optional<QString>& a, const std::optional<QString>& b)
+{
+    const auto x = tryParseVersion(a);
+    const auto y = tryParseVersion(b);
+    return x && y && compareVersions(*x, *y) == 0;
+}
+
 } // namespace velmora

@@ -25,5 +25,9 @@ std::optional<SemanticVersion> tryParseVersion(const std::optional<QString>& tex
 // Semantic-version precedence, build metadata ignored: a pre-release comes before its release,
 // numeric identifiers compare as numbers and before alphanumeric ones. Negative, 0 or positive.
 int compareVersions(const SemanticVersion& a, const SemanticVersion& b);
+// compareVersions(a, b) > 0.
+bool isNewer(const SemanticVersion& a, const SemanticVersion& b);
+// Both texts parse and compare equal; false when either does not parse.
+bool isSameVersion(const std::optional<QString>& a, const std::optional<QString>& b);
 
 } // namespace velmora

@@ -146,7 +146,7 @@ void VelmoraApp::showGate(Gate gate)
         page->setObjectName(QStringLiteral("StorageOpening"));
         break;
     case Gate::forceUpdate:
-        page = new ForceUpdateApp(this);
+        page = new ForceUpdateApp(container(), this);
         break;
     case Gate::routed:
         if (!m_routed) {

@@ -1,4 +1,5 @@
 #include "data/providers/init/startup_providers.h"
+#include "data/providers/update/app_update_controller.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/async/timeout_error.h"
@@ -50,7 +51,8 @@ const state::FutureProvider<bool> networkAdaptersBootstrapProvider { Lifetime::k
 const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider { Lifetime::kept,
     [](Ref& ref) { return makeAnalyticsService(ref); } };
 
-const state::StateProvider<bool> forceUpdateRequiredProvider { Lifetime::kept, false };
+const state::StateProvider<bool> forceUpdateRequiredProvider { Lifetime::kept,
+    state::StateProvider<bool>::Initial([](state::Ref& ref) { return forceUpdateRequired(ref); }) };
 
 namespace {
 template<typename T> std::function<std::exception_ptr()> timeout(const char* message)

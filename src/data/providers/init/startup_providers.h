@@ -36,7 +36,8 @@ extern const state::FutureProvider<bool> networkAdaptersBootstrapProvider;
 // The analytics service (the no-op one until the analytics subsystem replaces it). Kept.
 extern const state::Provider<std::shared_ptr<AnalyticsService>> analyticsServiceProvider;
 
-// Whether an update is mandatory (the update subsystem sets it). Kept.
+// Whether the running version is below the minimum supported one, from the update
+// controller's record. Kept.
 extern const state::StateProvider<bool> forceUpdateRequiredProvider;
 
 // Application initialisation: opens storage (no time limit; it waits while the safe is

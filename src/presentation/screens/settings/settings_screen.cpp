@@ -22,6 +22,7 @@
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/tutorial/onboarding_state.h"
+#include "presentation/widgets/update/update_widgets.h"
 #include "presentation/widgets/widget_lookup.h"
 
 #include <QHBoxLayout>
@@ -69,6 +70,8 @@ protected:
             .subtitle = shown,
             .chevron = true,
             .onTap = [this] { runDetached(showAboutDialog(this, versionText())); } }));
+        card->addRow(new UpdateSettingsTile(container()));
+        card->addRow(new BetaChannelTile(container()));
         card->addRow(new SettingsRow({ .icon = restartIcon,
             .title = settingsText("settings.aboutSection.resetOnboarding"),
             .subtitle = settingsText("settings.aboutSection.showFeatureToursAgain"),

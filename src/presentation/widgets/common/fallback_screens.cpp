@@ -1,14 +1,20 @@
 #include "presentation/widgets/common/fallback_screens.h"
 
 #include "core/async/unhandled_error.h"
+#include "data/providers/update/app_update_controller.h"
 #include "i18n/error_texts.h"
 #include "presentation/dialogs/dialog_task.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/holder_widget.h"
 #include "presentation/widgets/still_shown.h"
+#include "presentation/widgets/update/update_widgets.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,6 +34,94 @@ void detach(Task<void> task)
             reportUnhandledError(error);
     });
 }
+} // namespace
+
+namespace {
+
+// The force-update screen's action, following the controller's status.
+class ForceUpdateAction final : public HolderWidget {
+public:
+    ForceUpdateAction(state::ProviderContainer& container, QWidget* parent)
+        : HolderWidget(container, parent)
+    {
+        setFixedWidth(420);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(10);
+        rebuildNow();
+    }
+
+protected:
+    void rebuild() override
+    {
+        clearWatches();
+        const AppUpdateStatus status = watch(appUpdateControllerProvider).status;
+        QLayout* layout = this->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            if (QWidget* widget = item->widget()) {
+                widget->hide();
+                // Out of the tree at once, so that no lookup finds the old controls.
+                widget->setParent(nullptr);
+                widget->deleteLater();
+            }
+            delete item;
+        }
+        state::ProviderContainer* held = &container();
+        const auto filled = [this](const QString& key, const QString& label) {
+            auto* button = new QPushButton(label, this);
+            button->setObjectName(key);
+            button->setStyleSheet(QStringLiteral(
+                "QPushButton { background: #29B6F6; color: #0D0B1F; border: none; border-radius: "
+                "20px; padding: 10px 24px; font-size: 14pt; font-weight: 600; }"));
+            return button;
+        };
+        using Kind = AppUpdateStatus::Kind;
+        if (status.kind == Kind::ready) {
+            const QString version = status.staged ? status.staged->version : QString();
+            QPushButton* restart = filled(QStringLiteral("force-update-restart"),
+                QStringLiteral("\u21BB  ")
+                    + editorText("appUpdate.readySubtitle", { { "version", version } }));
+            connect(restart, &QPushButton::clicked, this,
+                [held] { detach(held->notifier(appUpdateControllerProvider)->restartToUpdate()); });
+            layout->addWidget(restart);
+            layout->setAlignment(restart, Qt::AlignHCenter);
+        } else if (status.kind == Kind::checking || status.kind == Kind::downloading
+            || status.kind == Kind::applying) {
+            auto* bar = new QProgressBar(this);
+            bar->setObjectName(QStringLiteral("force-update-progress"));
+            bar->setTextVisible(false);
+            bar->setFixedHeight(6);
+            if (status.kind == Kind::downloading) {
+                bar->setRange(0, 1000);
+                bar->setValue(static_cast<int>(status.progress * 1000));
+            } else {
+                bar->setRange(0, 0);
+            }
+            bar->setStyleSheet(
+                QStringLiteral("QProgressBar { background: rgba(255, 255, 255, 40); border: none; "
+                               "border-radius: 3px; }"
+                               "QProgressBar::chunk { background: #29B6F6; border-radius: 3px; }"));
+            layout->addWidget(bar);
+            const QString text = status.kind == Kind::downloading ? tr18("appUpdate.downloading")
+                : status.kind == Kind::applying                   ? tr18("appUpdate.applying")
+                                                                  : tr18("appUpdate.checking");
+            auto* label = new QLabel(text, this);
+            label->setObjectName(QStringLiteral("force-update-busy"));
+            label->setAlignment(Qt::AlignCenter);
+            label->setStyleSheet(
+                QStringLiteral("color: rgba(255, 255, 255, 179); font-size: 13pt;"));
+            layout->addWidget(label);
+        } else {
+            QPushButton* check = filled(QStringLiteral("force-update-check"),
+                QStringLiteral("\u21BB  ") + tr18("appUpdate.forceCheck"));
+            connect(check, &QPushButton::clicked, this,
+                [held] { detach(held->notifier(appUpdateControllerProvider)->checkNow()); });
+            layout->addWidget(check);
+            layout->setAlignment(check, Qt::AlignHCenter);
+        }
+    }
+};
+
 } // namespace
 
 BuildConfigurationErrorApp::BuildConfigurationErrorApp(QWidget* parent)
@@ -136,13 +230,29 @@ Task<void> DeviceSafeLockedApp::confirmReset()
         co_await m_resetAction();
 }
 
-ForceUpdateApp::ForceUpdateApp(QWidget* parent)
+ForceUpdateApp::ForceUpdateApp(state::ProviderContainer& container, QWidget* parent)
     : StartupColumnScreen(parent)
 {
     setObjectName(QStringLiteral("ForceUpdateApp"));
+    auto* icon = new IconLabel(0xF086, 72, this);
+    icon->setColor(QColor(0xFF, 0xFF, 0xFF));
+    column()->addWidget(icon, 0, Qt::AlignHCenter);
+    column()->addSpacing(24);
     addHeadline(tr18("appUpdate.forceTitle"));
     column()->addSpacing(16);
     addBody(tr18("appUpdate.forceBody"));
+    column()->addSpacing(32);
+    column()->addWidget(new ForceUpdateAction(container, this), 0, Qt::AlignHCenter);
+    column()->addSpacing(12);
+    auto* site = new QPushButton(QStringLiteral("\u2197  ") + tr18("appUpdate.downloadFromSite"));
+    site->setObjectName(QStringLiteral("force-update-site"));
+    site->setFlat(true);
+    site->setStyleSheet(QStringLiteral(
+        "QPushButton { background: transparent; color: rgba(255, 255, 255, 179); border: none;"
+        " padding: 8px 16px; font-size: 13pt; }"));
+    state::ProviderContainer* held = &container;
+    connect(site, &QPushButton::clicked, this, [held] { openUpdateDownloadPage(*held); });
+    column()->addWidget(site, 0, Qt::AlignHCenter);
 }
 
 } // namespace velmora

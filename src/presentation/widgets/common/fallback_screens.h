@@ -10,6 +10,10 @@
 #include <QDialog>
 class QPushButton;
 
+namespace velmora::state {
+class ProviderContainer;
+}
+
 namespace velmora {
 
 // Stands in for the whole application when the build carries no backend settings. Fixed
@@ -41,10 +45,11 @@ private:
     QPointer<QDialog> m_confirmation;
 };
 
-// Stands in for the routed application while an update is mandatory.
+// Stands in for the routed application while an update is mandatory: the update's own action
+// (check again, the download's progress, restart) and the way to the download page.
 class ForceUpdateApp : public StartupColumnScreen {
 public:
-    explicit ForceUpdateApp(QWidget* parent = nullptr);
+    explicit ForceUpdateApp(state::ProviderContainer& container, QWidget* parent = nullptr);
 };
 
 } // namespace velmora

@@ -1,0 +1,470 @@
+#include "presentation/widgets/update/update_widgets.h"
+
+#include "data/providers/update/app_update_controller.h"
+#include "data/services/update/update_settings.h"
+#include "presentation/screens/settings/settings_rows.h"
+#include "presentation/theme/theme_extensions.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/theme/tones.h"
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/foundation/collapsing_slot.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/tutorial/card_style.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace card_style;
+using Kind = AppUpdateStatus::Kind;
+
+namespace {
+
+constexpr char32_t updateIcon = 0xF086; // system_update_alt_outlined
+constexpr char32_t sparkleIcon = 0xE65F; // auto_awesome_outlined
+constexpr char32_t closeGlyph = 0xE5CD;
+constexpr char32_t refreshIcon = 0xE5D5;
+constexpr char32_t openInNewIcon = 0xE89E;
+constexpr char32_t scienceIcon = 0xEA4B;
+
+template<typename T> void ignore(Task<T> task)
+{
+    task.then([](const Task<T>& done) { (void)done.error(); });
+}
+
+AppUpdateController& controllerOf(state::ProviderContainer& container)
+{
+    return *container.notifier(appUpdateControllerProvider);
+}
+
+// A small circle: filled to `progress`, or a turning arc without one.
+class UpdateProgressCircle final : public QWidget {
+public:
+    UpdateProgressCircle(std::optional<double> progress, QWidget* parent)
+        : QWidget(parent)
+        , m_progress(progress)
+    {
+        setFixedSize(22, 22);
+        setObjectName(
+            progress ? QStringLiteral("update-progress-circle") : QStringLiteral("update-spinner"));
+        setAccessibleName(
+            progress ? QString::number(qRound(*progress * 100)) + QLatin1Char('%') : QString());
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = currentTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(3, 3, -3, -3);
+        painter.setPen(QPen(withAlpha(theme.accent(), 0.2), 3));
+        painter.drawEllipse(box);
+        painter.setPen(QPen(theme.accent(), 3, Qt::SolidLine, Qt::RoundCap));
+        const double fraction = m_progress ? std::clamp(*m_progress, 0.0, 1.0) : 0.3;
+        painter.drawArc(box, 90 * 16, -static_cast<int>(fraction * 360 * 16));
+    }
+
+private:
+    std::optional<double> m_progress;
+};
+
+QPushButton* iconButton(QWidget* parent, const QString& key, char32_t glyph, const QString& tip)
+{
+    auto* button = keyedButton(parent, key, QString());
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    button->setFixedSize(28, 28);
+    const QColor onSurface = currentTheme().scheme.onSurface;
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; "
+                                         "border-radius: 14px; }"
+                                         "QPushButton:hover { background: %1; }")
+                              .arg(withAlpha(onSurface, 0.08).name(QColor::HexArgb)));
+    auto* glyphLabel = new IconLabel(glyph, 16, button);
+    glyphLabel->setColor(withAlpha(onSurface, button->isEnabled() ? 0.7 : 0.3));
+    glyphLabel->move(6, 6);
+    return button;
+}
+
+// The banner's surface: the highest surface container, rounded.
+class NoticeBody final : public QWidget {
+public:
+    NoticeBody(QMargins margins, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_margins(margins)
+        , m_onTap(std::move(onTap))
+    {
+        setObjectName(QStringLiteral("update-notice-banner"));
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(currentTheme().scheme.surfaceContainerHighest);
+        painter.drawRoundedRect(QRectF(rect().marginsRemoved(m_margins)), 10, 10);
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (m_onTap && rect().marginsRemoved(m_margins).contains(event->position().toPoint()))
+            m_onTap();
+    }
+
+private:
+    QMargins m_margins;
+    std::function<void()> m_onTap;
+};
+
+} // namespace
+
+void openUpdateDownloadPage(state::ProviderContainer&)
+{
+    const QUrl page(UpdateSettings::downloadPageUrl());
+    if (page.isValid() && page.scheme() == QStringLiteral("https"))
+        QDesktopServices::openUrl(page);
+}
+
+UpdateNoticeBanner::UpdateNoticeBanner(
+    state::ProviderContainer& container, QMargins margins, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_margins(margins)
+    , m_slot(new CollapsingSlot(this))
+{
+    setObjectName(QStringLiteral("UpdateNoticeBanner"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_slot);
+    rebuildNow();
+}
+
+QWidget* UpdateNoticeBanner::body() const
+{
+    return m_slot->child();
+}
+
+void UpdateNoticeBanner::rebuild()
+{
+    clearWatches();
+    const std::optional<UpdateNotice> notice = watch(updateNoticeProvider);
+    const bool applying = watch(appUpdateControllerProvider).status.kind == Kind::applying;
+    if (!notice) {
+        m_shownKey.clear();
+        m_slot->setChild(nullptr);
+        return;
+    }
+    const bool ready = notice->kind == UpdateNotice::Kind::ready;
+    const QString version = ready ? notice->staged->version : notice->whatsNew->version;
+    const QString key = (ready ? QStringLiteral("ready:") : QStringLiteral("new:")) + version
+        + (applying ? QStringLiteral(":applying") : QString());
+    if (key == m_shownKey && m_slot->child())
+        return;
+    m_shownKey = key;
+    state::ProviderContainer* c = &container();
+    const std::optional<WhatsNew> whatsNew = notice->whatsNew;
+    QPointer<UpdateNoticeBanner> self(this);
+    auto* body = new NoticeBody(m_margins,
+        ready ? std::function<void()>() : std::function<void()>([c, whatsNew, self] {
+            if (self && whatsNew)
+                ignore(showWhatsNewDialog(self, *c, *whatsNew));
+        }),
+        nullptr);
+    const AppTheme& theme = currentTheme();
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(m_margins);
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(14, 10, 8, 10);
+    line->setSpacing(12);
+    outer->addLayout(line);
+    auto* icon = new IconLabel(ready ? updateIcon : sparkleIcon, 22, body);
+    const QColor info = theme.semantic ? theme.semantic->info : theme.scheme.primary;
+    icon->setColor(Tones::onContainer(info, theme.scheme.surfaceContainerHighest, 3.0));
+    line->addWidget(icon, 0, Qt::AlignVCenter);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    QLabel* title = plainLabel(body, QStringLiteral("update-notice-title"), false);
+    QFont titleFont = ThemeContext::texts(theme).titleSmall.font();
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    const QString titleText = ready
+        ? editorText("appUpdate.readyTitle", { { "version", version } })
+        : editorText("appUpdate.updatedTitle", { { "version", version } });
+    title->setText(titleText);
+    title->setAccessibleName(titleText);
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(theme.scheme.onSurface.name()));
+    texts->addWidget(title);
+    QLabel* text = plainLabel(body, QStringLiteral("update-notice-text"));
+    text->setText(ready ? editorText("appUpdate.readyBody") : editorText("appUpdate.updatedBody"));
+    text->setFont(ThemeContext::texts(theme).bodySmall.font());
+    text->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
+    texts->addWidget(text);
+    line->addLayout(texts, 1);
+    if (ready) {
+        auto* restart = keyedButton(body, QStringLiteral("update-notice-restart"),
+            applying ? editorText("appUpdate.applying") : editorText("appUpdate.restart"));
+        restart->setStyleSheet(textButtonSheet(theme.accent()));
+        restart->setEnabled(!applying);
+        QObject::connect(restart, &QPushButton::clicked, body,
+            [c] { ignore(controllerOf(*c).restartToUpdate()); });
+        line->addWidget(restart, 0, Qt::AlignVCenter);
+    }
+    auto* close = iconButton(
+        body, QStringLiteral("update-notice-dismiss"), closeGlyph, editorText("general.dismiss"));
+    close->setEnabled(!applying);
+    QObject::connect(close, &QPushButton::clicked, body, [c, ready] {
+        if (ready)
+            ignore(controllerOf(*c).dismiss());
+        else
+            ignore(controllerOf(*c).dismissWhatsNew());
+    });
+    line->addWidget(close, 0, Qt::AlignVCenter);
+    m_slot->setChild(body);
+}
+
+namespace {
+
+// Closes on Escape and on a press outside its frame, like a tap outside a sheet.
+class WhatsNewDialog final : public QDialog {
+public:
+    using QDialog::QDialog;
+};
+
+} // namespace
+
+Task<void> showWhatsNewDialog(
+    QWidget* context, state::ProviderContainer& container, WhatsNew whatsNew)
+{
+    const AppTheme& theme = currentTheme();
+    auto* dialog = new WhatsNewDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setObjectName(QStringLiteral("whats-new-dialog"));
+    const QString title
+        = editorText("appUpdate.whatsNewTitle", { { "version", whatsNew.version } });
+    dialog->setWindowTitle(title);
+    dialog->setModal(true);
+    dialog->setMinimumWidth(520);
+    dialog->setStyleSheet(
+        QStringLiteral("QDialog { background: %1; } QLabel { color: %2; }")
+            .arg(theme.scheme.surfaceContainerHigh.name(), theme.scheme.onSurface.name()));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(QStringLiteral("whats-new-title"));
+    heading->setFont(ThemeContext::texts(theme).headlineSmall.font());
+    layout->addWidget(heading);
+    const QString notes = whatsNew.notesMarkdown.value_or(QString()).trimmed();
+    if (notes.isEmpty()) {
+        auto* none = new QLabel(editorText("appUpdate.noNotes"), dialog);
+        none->setObjectName(QStringLiteral("whats-new-empty"));
+        none->setFont(ThemeContext::texts(theme).bodyMedium.font());
+        layout->addWidget(none);
+    } else {
+        auto* view = new QTextBrowser(dialog);
+        view->setObjectName(QStringLiteral("whats-new-notes"));
+        // Links in the notes are shown, never followed.
+        view->setOpenLinks(false);
+        view->setOpenExternalLinks(false);
+        view->setFixedHeight(400);
+        view->setFrameShape(QFrame::NoFrame);
+        view->document()->setDefaultFont(ThemeContext::texts(theme).bodyMedium.font());
+        view->document()->setMarkdown(notes);
+        // Headings and paragraphs a little apart, so that sections read as sections.
+        for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next()) {
+            QTextBlockFormat format = block.blockFormat();
+            if (format.headingLevel() > 0 && block != view->document()->begin())
+                format.setTopMargin(14);
+            format.setBottomMargin(6);
+            QTextCursor(block).setBlockFormat(format);
+        }
+        view->setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; color: %1; }")
+                                .arg(theme.scheme.onSurface.name()));
+        layout->addWidget(view);
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* ok = buttons->addButton(editorText("general.ok"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("whats-new-ok"));
+    ok->setStyleSheet(textButtonSheet(theme.accent()));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    const Completer<void> closed;
+    QObject::connect(dialog, &QDialog::finished, dialog, [closed] {
+        if (!closed.isCompleted())
+            closed.complete();
+    });
+    dialog->open();
+    co_await closed.task();
+    co_await controllerOf(container).dismissWhatsNew();
+}
+
+UpdateSettingsTile::UpdateSettingsTile(state::ProviderContainer& container, QWidget* parent)
+    : HolderWidget(container, parent)
+{
+    setObjectName(QStringLiteral("UpdateSettingsTile"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    rebuildNow();
+}
+
+void UpdateSettingsTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+}
+
+void UpdateSettingsTile::rebuild()
+{
+    clearWatches();
+    const AppUpdateStatus status = watch(appUpdateControllerProvider).status;
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            // Out of the tree at once, so that no lookup finds the old controls.
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    state::ProviderContainer* c = &container();
+    if (status.kind == Kind::unsupported && status.reason != UpdateUnsupportedReason::notWritable) {
+        setVisible(false);
+        return;
+    }
+    setVisible(true);
+    SettingsRow::Content content;
+    content.icon = updateIcon;
+    content.title = editorText("appUpdate.checkTitle");
+    const auto refresh = [] {
+        auto* glyph = new IconLabel(refreshIcon, 22);
+        glyph->setColor(currentTheme().scheme.onSurfaceVariant);
+        return glyph;
+    };
+    const auto check = [c] { ignore(controllerOf(*c).checkNow()); };
+    switch (status.kind) {
+    case Kind::unsupported: {
+        content.subtitle = editorText("appUpdate.unwritable");
+        auto* glyph = new IconLabel(openInNewIcon, 22);
+        glyph->setColor(currentTheme().scheme.onSurfaceVariant);
+        content.trailing = glyph;
+        content.onTap = [c] { openUpdateDownloadPage(*c); };
+        break;
+    }
+    case Kind::idle:
+        content.subtitle = editorText("appUpdate.checkSubtitle");
+        content.trailing = refresh();
+        content.onTap = check;
+        break;
+    case Kind::checking:
+        content.subtitle = editorText("appUpdate.checking");
+        content.trailing = new UpdateProgressCircle(std::nullopt, nullptr);
+        break;
+    case Kind::downloading:
+        content.subtitle = editorText("appUpdate.downloading");
+        content.trailing = new UpdateProgressCircle(status.progress, nullptr);
+        break;
+    case Kind::ready: {
+        const QString version = status.staged ? status.staged->version : QString();
+        content.subtitle = editorText("appUpdate.readySubtitle", { { "version", version } });
+        auto* restart = keyedButton(
+            nullptr, QStringLiteral("update-settings-restart"), editorText("appUpdate.restart"));
+        restart->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: "
+                           "16px; padding: 6px 16px; font-weight: 600; }")
+                .arg(withAlpha(currentTheme().accent(), 0.18).name(QColor::HexArgb),
+                    currentTheme().scheme.onSurface.name()));
+        QObject::connect(restart, &QPushButton::clicked, restart,
+            [c] { ignore(controllerOf(*c).restartToUpdate()); });
+        content.trailing = restart;
+        break;
+    }
+    case Kind::applying:
+        content.subtitle = editorText("appUpdate.applying");
+        content.trailing = new UpdateProgressCircle(std::nullopt, nullptr);
+        break;
+    case Kind::upToDate:
+        content.subtitle = editorText("appUpdate.upToDate");
+        content.trailing = refresh();
+        content.onTap = check;
+        break;
+    case Kind::failed:
+        content.subtitle = editorText("appUpdate.failed");
+        content.trailing = refresh();
+        content.onTap = check;
+        break;
+    }
+    auto* row = new SettingsRow(std::move(content), this);
+    row->setObjectName(QStringLiteral("update-settings-tile"));
+    layout->addWidget(row);
+    if (status.kind == Kind::failed) {
+        auto* site = keyedButton(this, QStringLiteral("update-settings-site"),
+            QStringLiteral("\u2197  ") + editorText("appUpdate.downloadFromSite"));
+        site->setStyleSheet(textButtonSheet(currentTheme().accent()));
+        QObject::connect(site, &QPushButton::clicked, site, [c] { openUpdateDownloadPage(*c); });
+        layout->addWidget(site, 0, Qt::AlignRight);
+    }
+}
+
+BetaChannelTile::BetaChannelTile(state::ProviderContainer& container, QWidget* parent)
+    : HolderWidget(container, parent)
+{
+    setObjectName(QStringLiteral("BetaChannelTile"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuildNow();
+}
+
+void BetaChannelTile::rebuild()
+{
+    clearWatches();
+    const AppUpdateState& s = watch(appUpdateControllerProvider);
+    auto* layout = this->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            // Out of the tree at once, so that no lookup finds the old controls.
+            widget->setParent(nullptr);
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    if (s.status.kind == Kind::unsupported) {
+        setVisible(false);
+        return;
+    }
+    setVisible(true);
+    state::ProviderContainer* c = &container();
+    SettingsRow::Content content;
+    content.icon = scienceIcon;
+    content.title = editorText("appUpdate.betaTitle");
+    content.subtitle = editorText("appUpdate.betaDescription");
+    content.trailing = settingsSwitch(s.record.betaChannel, editorText("appUpdate.betaTitle"),
+        [c](bool on) { ignore(controllerOf(*c).setBetaChannel(on)); });
+    auto* row = new SettingsRow(std::move(content), this);
+    row->setObjectName(QStringLiteral("update-beta-tile"));
+    layout->addWidget(row);
+}
+
+} // namespace velmora

@@ -1,0 +1,234 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "presentation/widgets/common/fallback_screens.h"
+#include "presentation/widgets/update/update_widgets.h"
+#include "support/update_shown_state.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using Kind = AppUpdateStatus::Kind;
+using testing::updateStatus;
+
+class UpdateScreensTest : public ::testing::Test {
+protected:
+    void show(AppUpdateState state)
+    {
+        m_service = std::make_shared<testing::RecordingUpdateService>();
+        m_service->record = state.record;
+        m_container = std::make_unique<state::ProviderContainer>(
+            testing::shownUpdateOverrides(state, m_service));
+    }
+    void change(AppUpdateState next)
+    {
+        static_cast<testing::ShownUpdateController*>(
+            m_container->notifier(appUpdateControllerProvider).get())
+            ->show(std::move(next));
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 6; ++i) {
+            drainMicrotasks();
+            m_scheduler.runFrame();
+            m_scheduler.advance(std::chrono::milliseconds(50));
+            QApplication::processEvents();
+        }
+    }
+    template<typename W> W* named(QWidget* root, const QString& name)
+    {
+        return root->findChild<W*>(name);
+    }
+    static QStringList texts(QWidget* root)
+    {
+        QStringList out;
+        for (QLabel* label : root->findChildren<QLabel*>())
+            if (label->isVisibleTo(root))
+                out.append(label->text());
+        for (QPushButton* button : root->findChildren<QPushButton*>())
+            if (button->isVisibleTo(root))
+                out.append(button->text());
+        return out;
+    }
+    void TearDown() override
+    {
+        m_widget.reset();
+        settle();
+        m_container.reset();
+    }
+
+    VirtualScheduler m_scheduler;
+    ScopedCurrentScheduler m_scope { m_scheduler };
+    std::shared_ptr<testing::RecordingUpdateService> m_service;
+    std::unique_ptr<state::ProviderContainer> m_container;
+    std::unique_ptr<QWidget> m_widget;
+};
+
+TEST_F(UpdateScreensTest, ForceUpdateFollowsTheStatus)
+{
+    show({ updateStatus(Kind::idle), {} });
+    m_widget = std::make_unique<ForceUpdateApp>(*m_container);
+    m_widget->show();
+    settle();
+    EXPECT_TRUE(texts(m_widget.get()).contains(QStringLiteral("An update is required")));
+    QPushButton* check = named<QPushButton>(m_widget.get(), QStringLiteral("force-update-check"));
+    ASSERT_TRUE(check);
+    check->click();
+    settle();
+    EXPECT_EQ(m_service->checks, 1);
+
+    change({ updateStatus(Kind::downloading, 0.4), {} });
+    auto* bar = named<QProgressBar>(m_widget.get(), QStringLiteral("force-update-progress"));
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->value(), 400);
+    EXPECT_TRUE(texts(m_widget.get()).contains(QStringLiteral("Downloading the update…")));
+    change({ updateStatus(Kind::downloading, 0.8), {} });
+    bar = named<QProgressBar>(m_widget.get(), QStringLiteral("force-update-progress"));
+    EXPECT_EQ(bar->value(), 800);
+
+    change({ updateStatus(Kind::ready, 0, "2.0.0"), {} });
+    QPushButton* restart
+        = named<QPushButton>(m_widget.get(), QStringLiteral("force-update-restart"));
+    ASSERT_TRUE(restart);
+    EXPECT_TRUE(restart->text().endsWith(QStringLiteral("2.0.0 is ready — restart to finish")));
+    EXPECT_TRUE(named<QPushButton>(m_widget.get(), QStringLiteral("force-update-site")));
+}
+
+TEST_F(UpdateScreensTest, BannerReadyThenRestartingDisablesBothButtons)
+{
+    show({ updateStatus(Kind::ready, 0, "2.0.0"), {} });
+    auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
+    m_widget.reset(banner);
+    m_widget->resize(800, 200);
+    m_widget->show();
+    settle();
+    ASSERT_TRUE(banner->body());
+    EXPECT_TRUE(texts(banner).contains(QStringLiteral("Velmora 2.0.0 is ready")));
+    EXPECT_TRUE(texts(banner).contains(
+        QStringLiteral("Restart to finish the update. Your work is saved first.")));
+    QPushButton* restart = named<QPushButton>(banner, QStringLiteral("update-notice-restart"));
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(restart->text(), QStringLiteral("Restart"));
+    restart->click();
+    settle();
+    // The body shown now (the one before may still be collapsing away).
+    ASSERT_TRUE(banner->body());
+    restart = named<QPushButton>(banner->body(), QStringLiteral("update-notice-restart"));
+    ASSERT_TRUE(restart);
+    EXPECT_EQ(restart->text(), QStringLiteral("Restarting…"));
+    EXPECT_FALSE(restart->isEnabled());
+    QPushButton* dismiss
+        = named<QPushButton>(banner->body(), QStringLiteral("update-notice-dismiss"));
+    ASSERT_TRUE(dismiss);
+    EXPECT_FALSE(dismiss->isEnabled());
+    EXPECT_EQ(m_service->applies, std::vector<bool> { true });
+}
+
+TEST_F(UpdateScreensTest, WhatsNewNoticeOpensTheDialogAndEscapeDismissesIt)
+{
+    for (const auto& [notes, empty] :
+        { std::pair { QStringLiteral("# Title\n\nBody [link](https://x.org)"), false },
+            std::pair { QStringLiteral("  \n  "), true } }) {
+        AppUpdateState state;
+        state.record.whatsNew = WhatsNew { QStringLiteral("2.0.0"), notes };
+        show(state);
+        auto* banner = new UpdateNoticeBanner(*m_container, QMargins(0, 0, 0, 0));
+        m_widget.reset(banner);
+        m_widget->resize(800, 200);
+        m_widget->show();
+        settle();
+        EXPECT_TRUE(texts(banner).contains(QStringLiteral("Updated to 2.0.0")));
+        ASSERT_TRUE(banner->body());
+        const QPoint centre = banner->body()->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, centre, banner->body()->mapToGlobal(centre),
+            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, banner->body()->mapToGlobal(centre),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(banner->body(), &press);
+        QApplication::sendEvent(banner->body(), &release);
+        settle();
+        QWidget* dialog = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QStringLiteral("whats-new-dialog") && top->isVisible())
+                dialog = top;
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(texts(dialog).contains(QStringLiteral("What's new in 2.0.0")));
+        EXPECT_EQ(texts(dialog).contains(QStringLiteral("This release carries no notes.")), empty);
+        auto* notesView = dialog->findChild<QTextBrowser*>(QStringLiteral("whats-new-notes"));
+        EXPECT_EQ(notesView != nullptr, !empty);
+        if (notesView) {
+            EXPECT_FALSE(notesView->openLinks());
+            EXPECT_EQ(notesView->height(), 400);
+        }
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &escape);
+        settle();
+        EXPECT_EQ(m_service->whatsNewDismissals, 1);
+    }
+}
+
+TEST_F(UpdateScreensTest, SettingsTilesByStatus)
+{
+    const struct {
+        const char* what;
+        AppUpdateStatus status;
+        bool tile, beta;
+        QString subtitle;
+    } cases[] = {
+        { "idle", updateStatus(Kind::idle), true, true,
+            QStringLiteral("Updates download quietly and install when you restart") },
+        { "downloading", updateStatus(Kind::downloading, 0.5), true, true,
+            QStringLiteral("Downloading the update…") },
+        { "ready", updateStatus(Kind::ready, 0, "2.0.0"), true, true,
+            QStringLiteral("2.0.0 is ready — restart to finish") },
+        { "failed", updateStatus(Kind::failed), true, true,
+            QStringLiteral(
+                "The update could not be checked. Try again later or download it from the site.") },
+        { "unwritable",
+            updateStatus(Kind::unsupported, 0, nullptr, UpdateUnsupportedReason::notWritable), true,
+            false,
+            QStringLiteral(
+                "This copy cannot update itself from where it is installed. Download the latest "
+                "version from the site.") },
+        { "not installed", updateStatus(Kind::unsupported), false, false, QString() },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show({ c.status, {} });
+        auto* holder = new QWidget;
+        auto* layout = new QVBoxLayout(holder);
+        auto* tile = new UpdateSettingsTile(*m_container, holder);
+        auto* beta = new BetaChannelTile(*m_container, holder);
+        layout->addWidget(tile);
+        layout->addWidget(beta);
+        m_widget.reset(holder);
+        holder->show();
+        settle();
+        EXPECT_EQ(tile->isVisible(), c.tile);
+        EXPECT_EQ(beta->isVisible(), c.beta);
+        if (c.tile) {
+            EXPECT_TRUE(texts(tile).contains(QStringLiteral("Check for updates")));
+            EXPECT_TRUE(texts(tile).contains(c.subtitle))
+                << texts(tile).join(QLatin1Char('|')).toStdString();
+        }
+        EXPECT_EQ(named<QWidget>(tile, QStringLiteral("update-progress-circle")) != nullptr,
+            c.status.kind == Kind::downloading);
+        EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-site")) != nullptr,
+            c.status.kind == Kind::failed);
+        EXPECT_EQ(named<QPushButton>(tile, QStringLiteral("update-settings-restart")) != nullptr,
+            c.status.kind == Kind::ready);
+    }
+}
+
+} // namespace
+} // namespace velmora
