@@ -3,8 +3,15 @@
 // see the team with its two members.
 #include "app_walk.h"
 
+#include <nlohmann/json.hpp>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+#include <functional>
 
 namespace velmora::testing {
 namespace {
@@ -48,7 +55,7 @@ namespace {
 
 // From the sign-in screen: a new account with the terms accepted, its recovery codes kept,
 // back where the user came from.
-::testing::AssertionResult signUp(WalkedApp& app, const QString& name, const QString& email)
+::testing::AssertionResult signUpSteps(WalkedApp& app, const QString& name, const QString& email)
 {
     return steps(app,
         { QStringLiteral("wait Sign Up 20"), QStringLiteral("click Sign Up"),
@@ -61,9 +68,52 @@ namespace {
             QStringLiteral("type lantern harbor quietly 42"),
             QStringLiteral("click Terms of Service"), QStringLiteral("wait OK 10"),
             QStringLiteral("click OK"), QStringLiteral("click I agree to the"),
-            QStringLiteral("click Create Account"),
-            QStringLiteral("wait Save Your Recovery Codes 90"),
-            QStringLiteral("click I've Saved My Codes") });
+            QStringLiteral("click Create Account") });
+}
+
+// The stand-in's mails to an address.
+using Outbox = std::function<Json(const QString& email)>;
+
+// The newest mail of the stand-in to `email`, its link opened as a browser would.
+bool confirmEmail(const Outbox& outbox, const QString& email)
+{
+    const Json mails = outbox(email);
+    if (!mails.is_array() || mails.empty())
+        return false;
+    QNetworkAccessManager http;
+    QNetworkRequest open(QUrl(QString::fromStdString(mails.back().value("link", ""))));
+    open.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = http.get(open);
+    QElapsedTimer timer;
+    timer.start();
+    while (!reply->isFinished() && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    reply->deleteLater();
+    return true;
+}
+
+::testing::AssertionResult signUp(
+    WalkedApp& app, const Outbox& outbox, const QString& name, const QString& email)
+{
+    ::testing::AssertionResult done = signUpSteps(app, name, email);
+    if (done)
+        done = step(app, QStringLiteral("wait Check Your Email 30"), 40000);
+    if (done && !confirmEmail(outbox, email))
+        done = ::testing::AssertionFailure() << "no mail to " << email.toStdString();
+    // The page asks every 5 s; once confirmed it goes on to the sign-in tab.
+    if (done)
+        done = steps(app,
+            { QStringLiteral("wait Welcome Back 30"), QStringLiteral("click Email"),
+                QStringLiteral("type ") + email, QStringLiteral("click Password"),
+                QStringLiteral("type lantern harbor quietly 42"), QStringLiteral("key Return") });
+    if (done)
+        done = step(app, QStringLiteral("wait Save Your Recovery Codes 90"), 100000);
+    if (done)
+        done = step(app, QStringLiteral("click I've Saved My Codes"));
+    if (!done)
+        app.shot(QStringLiteral("team-sign-up-stopped"));
+    return done;
 }
 
 // The library's Team tab, opened from the bottom navigation.
@@ -80,6 +130,10 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
 {
     const QString suffix = QString::number(QCoreApplication::applicationPid());
     WalkedApp& coach = app();
+    const Outbox outbox = [](const QString& email) {
+        return control("GET",
+            QStringLiteral("/outbox?email=") + QString::fromLatin1(QUrl::toPercentEncoding(email)));
+    };
     ASSERT_TRUE(startAsNewCoach());
     ASSERT_TRUE(openTeamTab(coach));
     ASSERT_TRUE(waitFor(QStringLiteral("Team Up")));
@@ -91,7 +145,7 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(waitFor(QStringLiteral("Sign In Required")));
     ASSERT_TRUE(click(QStringLiteral("Sign In")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/auth")));
-    ASSERT_TRUE(signUp(coach, QStringLiteral("Cora Walk") + suffix,
+    ASSERT_TRUE(signUp(coach, outbox, QStringLiteral("Cora Walk") + suffix,
         QStringLiteral("cora.walk") + suffix + QStringLiteral("@club.org")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-browser"), 40));
     if (!waitFor(QStringLiteral("Team Up"), 5)) {
@@ -143,7 +197,7 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(step(player, QStringLiteral("wait Sign In Required 10")));
     ASSERT_TRUE(step(player, QStringLiteral("click Sign In")));
     ASSERT_TRUE(reach(player, QStringLiteral("/auth")));
-    ASSERT_TRUE(signUp(player, QStringLiteral("Pia Walk") + suffix,
+    ASSERT_TRUE(signUp(player, outbox, QStringLiteral("Pia Walk") + suffix,
         QStringLiteral("pia.walk") + suffix + QStringLiteral("@club.org")));
     ASSERT_TRUE(reach(player, QStringLiteral("/strategy-browser"), 40));
     if (player.send(QStringLiteral("wait Team Up 5")) != QStringLiteral("ok")) {

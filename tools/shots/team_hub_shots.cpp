@@ -60,9 +60,10 @@ enum class TeamShown { loading, failed, none, team };
 // The current team fixed on one state.
 class SceneTeam final : public CurrentTeam {
 public:
-    SceneTeam(TeamShown shown, std::optional<Team> team)
+    SceneTeam(TeamShown shown, std::optional<Team> team, Completer<std::optional<Team>> pending)
         : m_shown(shown)
         , m_team(std::move(team))
+        , m_never(std::move(pending))
     {
     }
     Task<std::optional<Team>> build() override
@@ -223,8 +224,10 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
         overrides.push_back(
             authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
         const Team team = sceneTeam(archived);
+        // The load the loading scene never finishes; it ends once its shot is written.
+        Completer<std::optional<Team>> pending;
         overrides.push_back(currentTeamProvider.overrideWith(
-            [shown, team] { return std::make_shared<SceneTeam>(shown, team); }));
+            [shown, team, pending] { return std::make_shared<SceneTeam>(shown, team, pending); }));
         overrides.push_back(teamMembersProvider.overrideWith(
             [](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
                 co_return sceneMembers();
@@ -296,6 +299,9 @@ int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QStri
         shots::settleScene(scheduler, 40);
         if (!shots::writeShot(window, out, scene))
             return 1;
+        if (!pending.isCompleted())
+            pending.complete(std::nullopt);
+        shots::settleFrames(scheduler);
         for (int i = 0; i < 3 && router.navigator()->pop(); ++i)
             shots::settleFrames(scheduler, 6, true);
         delete window.takeCentralWidget();

@@ -87,6 +87,8 @@ TeamInviteScreen::TeamInviteScreen(
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);
+    watch(currentTeamProvider);
+    watch(currentUserIdProvider);
     rebuildNow();
 }
 
@@ -219,8 +221,7 @@ Task<void> TeamInviteScreen::confirmRevoke(QString invitationId)
 
 void TeamInviteScreen::rebuild()
 {
-    clearWatches();
-    const state::AsyncValue<std::optional<Team>> current = watch(currentTeamProvider);
+    const state::AsyncValue<std::optional<Team>> current = container().read(currentTeamProvider);
     const std::optional<Team> team = current.value() && !current.isLoading() && !current.hasError()
         ? *current.value()
         : std::nullopt;
@@ -252,9 +253,14 @@ void TeamInviteScreen::rebuild()
     column->addWidget(
         teamTitleBar(m_body, teamText("team.invitePlayers"), [router] { leaveScreen(*router); }));
     const DateTime now = DateTime::now();
+    // Each team's list is watched once: watched afresh at every rebuild it would load anew and
+    // wake the next rebuild, without end.
+    if (!m_watchedTeams.contains(team->id())) {
+        m_watchedTeams.insert(team->id());
+        watch(teamInvitationsProvider(team->id()));
+    }
     const state::AsyncValue<std::vector<TeamInvitation>> listed
-        = watch(teamInvitationsProvider(team->id()));
-    watch(currentUserIdProvider);
+        = container().read(teamInvitationsProvider(team->id()));
 
     m_scroll = new QScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("teamInviteScroll"));

@@ -5,6 +5,9 @@
 #include "core/async/task.h"
 #include "presentation/widgets/holder_widget.h"
 
+#include <QSet>
+#include <QString>
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -73,6 +76,7 @@ private:
     std::optional<Shown> m_shown;
     QString m_shownLinkNow;
     bool m_scrollToCard = false;
+    QSet<QString> m_watchedTeams;
 };
 
 } // namespace velmora

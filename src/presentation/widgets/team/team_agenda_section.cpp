@@ -37,29 +37,6 @@ QString titleOf(const TrainingPlan& plan)
     return plan.name().trimmed().isEmpty() ? teamText("training.untitledPlan") : plan.name();
 }
 
-// A frame that is one button.
-class PressFrame : public QFrame {
-public:
-    PressFrame(std::function<void()> onPressed, QWidget* parent)
-        : QFrame(parent)
-        , m_onPressed(std::move(onPressed))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && m_onPressed
-            && rect().contains(event->position().toPoint()))
-            m_onPressed();
-    }
-
-private:
-    std::function<void()> m_onPressed;
-};
-
 QFrame* styled(QFrame* frame, const QString& name, QColor fill, QColor border = {})
 {
     frame->setObjectName(name);
@@ -148,6 +125,18 @@ QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWi
 }
 
 } // namespace
+
+QWidget* hubSectionHeading(const QString& title, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    TextStyle style = theme.texts.labelMedium;
+    style.weight = 700;
+    style.letterSpacing = 1.2;
+    QLabel* heading
+        = teamLabel(title.toUpper(), style, parent, theme.scheme.onSurfaceVariant, false);
+    heading->setMinimumHeight(40);
+    return heading;
+}
 
 QWidget* hubSection(
     const QString& title, QWidget* trailing, const std::vector<QWidget*>& children, QWidget* parent)

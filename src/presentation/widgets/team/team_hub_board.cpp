@@ -68,41 +68,10 @@ private:
     QString m_letter;
 };
 
-// A card or row that is one button: a press anywhere runs `onPressed`.
-class PressableFrame : public QFrame {
-public:
-    PressableFrame(std::function<void()> onPressed, QWidget* parent)
-        : QFrame(parent)
-        , m_onPressed(std::move(onPressed))
-    {
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
-            && m_onPressed)
-            m_onPressed();
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && m_onPressed) {
-            m_onPressed();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> m_onPressed;
-};
-
 QFrame* styledPressable(
     std::function<void()> onPressed, const QString& name, bool filled, QWidget* parent)
 {
-    auto* frame = new PressableFrame(std::move(onPressed), parent);
+    auto* frame = new PressFrame(std::move(onPressed), parent);
     frame->setObjectName(name);
     const ColorScheme& scheme = currentTheme().scheme;
     frame->setStyleSheet(
@@ -196,6 +165,11 @@ TeamHubBoard::TeamHubBoard(
     centring->addWidget(m_page, 1, Qt::AlignTop);
     scroll->setWidget(holder);
     outer->addWidget(scroll);
+    // Watched once for the board's life: a holder dropped and watched again at each rebuild
+    // would load anew and wake the next rebuild, without end.
+    watch(isTeamCoachProvider);
+    watch(teamMembersProvider(m_team.id()));
+    watch(trainingPlansProvider);
     listen(
         teamMembersProvider(m_team.id()), [this](const auto&, const auto&) { onMembersChanged(); });
     rebuildNow();
@@ -246,10 +220,9 @@ void TeamHubBoard::onMembersChanged()
 
 void TeamHubBoard::rebuild()
 {
-    clearWatches();
-    const bool coach = watch(isTeamCoachProvider);
+    const bool coach = container().read(isTeamCoachProvider);
     const state::AsyncValue<std::vector<TeamMember>> members
-        = watch(teamMembersProvider(m_team.id()));
+        = container().read(teamMembersProvider(m_team.id()));
     const bool archived = m_team.status() == TeamStatus::archived;
     const QString name = displayName(m_team);
     const AppTheme& theme = currentTheme();
@@ -318,7 +291,8 @@ void TeamHubBoard::rebuild()
     }
 
     // What is coming.
-    const state::AsyncValue<std::vector<TrainingPlan>> plans = watch(trainingPlansProvider);
+    const state::AsyncValue<std::vector<TrainingPlan>> plans
+        = container().read(trainingPlansProvider);
     const DateTime now = DateTime::now();
     std::optional<TeamAgenda> agenda;
     std::optional<int64_t> planCount;

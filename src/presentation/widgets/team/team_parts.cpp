@@ -16,7 +16,9 @@
 #include "i18n/translations.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
 
@@ -108,6 +110,30 @@ QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent)
     if (QString::fromLatin1(kind) != QStringLiteral("filled"))
         button->setProperty("buttonKind", QString::fromLatin1(kind));
     return button;
+}
+
+PressFrame::PressFrame(std::function<void()> onPressed, QWidget* parent)
+    : QFrame(parent)
+    , m_onPressed(std::move(onPressed))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void PressFrame::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_onPressed
+        && rect().contains(event->position().toPoint()))
+        m_onPressed();
+}
+
+void PressFrame::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Space) && m_onPressed) {
+        m_onPressed();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent)

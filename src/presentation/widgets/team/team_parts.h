@@ -4,12 +4,12 @@
 #include "i18n/text_value.h"
 #include "presentation/theme/app_theme.h"
 
+#include <QFrame>
 #include <QString>
 
 #include <exception>
 #include <functional>
 
-class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -67,6 +67,20 @@ QLabel* teamLabel(const QString& text, const TextStyle& style, QWidget* parent, 
 QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent);
 // A glyph in a rounded square tinted with `tint` at 15 %, `size` wide.
 QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent);
+// A frame that is one button: a release of the primary button inside it, or Return or Space,
+// runs `onPressed`.
+class PressFrame : public QFrame {
+public:
+    PressFrame(std::function<void()> onPressed, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> m_onPressed;
+};
+
 // A rounded card on the theme's container colour.
 QFrame* teamCard(QWidget* parent, const QString& objectName = QString());
 // The title bar of a pushed team screen: the way back running `onBack`, and the title.

@@ -148,8 +148,10 @@ protected:
     std::vector<InvitationTile*> tiles() const
     {
         std::vector<InvitationTile*> shownTiles;
-        for (InvitationTile* tile : host->findChildren<InvitationTile*>()) {
-            if (tile->isVisible())
+        // The tile declares no meta-object of its own: look for it by its C++ type.
+        for (QWidget* widget : host->findChildren<QWidget*>()) {
+            auto* tile = dynamic_cast<InvitationTile*>(widget);
+            if (tile && tile->isVisible())
                 shownTiles.push_back(tile);
         }
         return shownTiles;
