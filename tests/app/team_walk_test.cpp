@@ -199,7 +199,8 @@ TEST_F(AppWalk, CoachCreatesATeamAndAPlayerJoins)
     ASSERT_TRUE(second && second->isRunning());
     WalkedApp& player = *second;
     ASSERT_TRUE(steps(player,
-        { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Player 10"),
+        { QStringLiteral("click Soccer"), QStringLiteral("wait Continue as Coach 10"),
+            QStringLiteral("click Player"), QStringLiteral("wait Continue as Player 10"),
             QStringLiteral("click Continue as Player"), QStringLiteral("wait Decline all 10"),
             QStringLiteral("click Decline all"), QStringLiteral("wait Playbook 30") }));
     ASSERT_TRUE(openTeamTab(player));
