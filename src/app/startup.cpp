@@ -60,6 +60,7 @@
 #include "presentation/screens/library/library_discover_frame.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
+#include "presentation/screens/team/team_hub_screen.h"
 #include "presentation/services/community/community_service_factories.h"
 #include "presentation/services/deep_link_dispatcher.h"
 #include "presentation/services/lifecycle_save_guard.h"
@@ -437,6 +438,7 @@ int runApplication(int argc, char** argv)
             ActivitySelectionScreen::registerRoute();
             RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
+            TeamHubScreen::registerRoutes();
             LibraryDiscoverFrame::registerRoute();
             SettingsScreen::registerRoute();
             AuthScreen::registerRoute();

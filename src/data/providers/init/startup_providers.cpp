@@ -5,6 +5,7 @@
 #include "core/async/timeout_error.h"
 #include "core/async/with_timeout.h"
 #include "data/providers/analytics/analytics_providers.h"
+#include "data/providers/local_plan_cache_providers.h"
 #include "data/providers/network_providers.h"
 #include "data/services/consent/analytics_consent_service.h"
 #include "data/services/init/data_initialization_service.h"
@@ -91,7 +92,11 @@ Task<AppReady> runSequence(Ref ref)
     }
     if (!signal->isCompleted())
         signal->complete(service->boxOpener());
-    co_return co_await signal->completion();
+    AppReady ready = co_await signal->completion();
+    // The team, plan and community caches open their boxes through this same opener.
+    if (ref.mounted())
+        ref.notifier(boxOpenerProvider)->setState(ready.boxOpener);
+    co_return ready;
 }
 } // namespace
 

@@ -1,5 +1,8 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
 
+#include "presentation/widgets/common/painted_parts.h"
+#include "presentation/widgets/team/team_hub_view.h"
+
 #include "data/providers/content/default_content_providers.h"
 #include "data/providers/storage_providers.h"
 #include "data/providers/strategy/strategies_cache_provider.h"
@@ -96,7 +99,7 @@ private:
 } // namespace
 
 // The tab bar of the library: icon and label per tab, the selected one on a tinted pill.
-class StrategyBrowserScreen::TabBar : public QWidget {
+class StrategyBrowserScreen::TabBar : public QWidget, public PaintedParts {
 public:
     struct Tab {
         char32_t icon;
@@ -107,7 +110,12 @@ public:
         , m_onSelect(std::move(onSelect))
     {
         setFixedHeight(60);
+        installPaintedParts();
     }
+    // Each tab reads as its label (assistive tools, walks).
+    int paintedPartCount() const override { return static_cast<int>(m_tabs.size()); }
+    QString paintedPartName(int index) const override { return m_tabs[size_t(index)].label; }
+    QRect paintedPartRect(int index) const override { return tabRect(index); }
     void setTabs(std::vector<Tab> tabs, int current)
     {
         m_tabs = std::move(tabs);
@@ -338,16 +346,13 @@ void StrategyBrowserScreen::rebuildTabs()
         m_tabs->addWidget(buildTemplatesTab());
     }
     tabs.push_back({ BrowserIcons::groups, browserText("strategies.team") });
-    // The team hub lands with the team screens; until then the tab says there is none.
+    // The same team hub as "/team", without its title bar and navigation.
     auto* team = new QWidget;
     team->setObjectName(QStringLiteral("teamTab"));
     auto* teamColumn = new QVBoxLayout(team);
-    teamColumn->addStretch(1);
-    auto* teamIcon = new IconLabel(BrowserIcons::groups, 64, team);
-    teamIcon->setColor(browserMutedColor());
-    teamColumn->addWidget(teamIcon, 0, Qt::AlignHCenter);
-    teamColumn->addWidget(mutedLabel(browserText("team.noTeamAvailable"), team));
-    teamColumn->addStretch(1);
+    teamColumn->setContentsMargins(0, 0, 0, 0);
+    if (m_router)
+        teamColumn->addWidget(new TeamHubView(container(), *m_router, team));
     m_tabs->addWidget(team);
     m_tabBar->setTabs(std::move(tabs), m_tabIndex);
     m_tabs->setCurrentIndex(m_tabIndex);

@@ -57,6 +57,9 @@ public:
         overrides.push_back(backendKeyManagerProvider.overrideWithValue(member.keys));
         overrides.push_back(teamCryptoServiceProvider.overrideWithValue(member.teamCrypto));
         overrides.push_back(remoteTeamRepositoryProvider.overrideWithValue(member.teams));
+        overrides.push_back(
+            teamInviteServiceProvider.overrideWithValue(std::make_shared<TeamInviteService>(
+                crypto, nullptr, member.keys, member.device->backend(), member.teamCrypto)));
         overrides.push_back(currentUserIdProvider.overrideWith(
             [user = member.userId()](state::Ref&) { return std::optional<QString>(user); }));
         overrides.push_back(

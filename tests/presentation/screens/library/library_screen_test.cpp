@@ -14,6 +14,7 @@
 #include "presentation/widgets/browser/parts/browser_dialog_frame.h"
 #include "presentation/widgets/browser/parts/browser_folder_form.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/team/team_hub_view.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -690,15 +691,16 @@ TEST_F(LibraryScreen, UsingATemplateNamesThePlayAndStartsTheEditor)
             "/strategy-editor?templateId=template_t&name=Press%20%26%20run&activityId=basketball"));
 }
 
-TEST_F(LibraryScreen, TeamTabSaysThereIsNoTeamYet)
+TEST_F(LibraryScreen, TeamTabHoldsTheTeamHub)
 {
     open(2);
     auto* team = screen->findChild<QWidget*>(QStringLiteral("teamTab"));
     ASSERT_NE(team, nullptr);
+    EXPECT_NE(team->findChild<TeamHubView*>(), nullptr);
     QStringList texts;
     for (QLabel* label : team->findChildren<QLabel*>())
         texts.append(label->text());
-    EXPECT_TRUE(texts.contains(QStringLiteral("No team available")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("No team available")));
 }
 
 } // namespace

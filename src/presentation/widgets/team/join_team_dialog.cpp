@@ -1,0 +1,63 @@
+#include "presentation/widgets/team/join_team_dialog.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/team/team_parts.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+JoinTeamDialog::JoinTeamDialog(QWidget* parent)
+    : BrowserDialogFrame(teamText("team.joinTeam"), 440, parent)
+{
+    setObjectName(QStringLiteral("JoinTeamDialog"));
+    const AppTheme& theme = currentTheme();
+    column()->addWidget(teamLabel(teamText("team.pasteInviteLinkHelper"), theme.texts.bodyMedium,
+        this, theme.scheme.onSurfaceVariant));
+    m_field = new QLineEdit(this);
+    m_field->setMinimumHeight(44);
+    m_field->setPlaceholderText(teamText("team.inviteLink"));
+    m_field->setAccessibleName(teamText("team.inviteLink"));
+    column()->addWidget(m_field);
+    m_error = teamLabel(QString(), theme.texts.bodySmall, this, theme.scheme.error);
+    m_error->hide();
+    column()->addWidget(m_error);
+    QPushButton* cancel = addButton(teamText("general.cancel"));
+    QObject::connect(cancel, &QPushButton::clicked, this, [this] { finish(); });
+    QPushButton* join = addButton(teamText("general.join"), true);
+    QObject::connect(join, &QPushButton::clicked, this, [this] { submit(); });
+    QObject::connect(m_field, &QLineEdit::returnPressed, this, [this] { submit(); });
+    QObject::connect(m_field, &QLineEdit::textChanged, this, [this] { m_error->hide(); });
+    setFocusProxy(m_field);
+    m_field->setFocus();
+}
+
+QString JoinTeamDialog::errorText() const
+{
+    return m_error->isHidden() ? QString() : m_error->text();
+}
+
+void JoinTeamDialog::submit()
+{
+    const std::optional<PastedInvite> invite = parseInviteLink(m_field->text());
+    if (!invite) {
+        m_error->setText(teamText("team.invalidInviteLink"));
+        m_error->show();
+        return;
+    }
+    finish(*invite);
+}
+
+Task<std::optional<PastedInvite>> JoinTeamDialog::show(QWidget* context)
+{
+    auto* dialog = new JoinTeamDialog();
+    const std::any answer = co_await showBrowserDialog(context, QStringLiteral("joinTeam"), dialog);
+    if (const auto* invite = std::any_cast<PastedInvite>(&answer))
+        co_return *invite;
+    co_return std::nullopt;
+}
+
+} // namespace velmora

@@ -1,0 +1,241 @@
+#include "presentation/widgets/team/team_agenda_section.h"
+
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/team/team_parts.h"
+
+#include "i18n/app_locale.h"
+#include "i18n/locale_settings.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t editNote = 0xE745;
+
+QLocale screenLocale()
+{
+    return QLocale(i18n::languageCode(i18n::LocaleSettings::instance().currentLocale()));
+}
+
+QDateTime localOf(const DateTime& at)
+{
+    return QDateTime::fromMSecsSinceEpoch(at.millisecondsSinceEpoch()).toLocalTime();
+}
+
+QString titleOf(const TrainingPlan& plan)
+{
+    return plan.name().trimmed().isEmpty() ? teamText("training.untitledPlan") : plan.name();
+}
+
+QFrame* styled(QFrame* frame, const QString& name, QColor fill, QColor border = {})
+{
+    frame->setObjectName(name);
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; border: %3; }")
+            .arg(name, fill.name(QColor::HexArgb),
+                border.isValid() ? QStringLiteral("1px solid %1").arg(border.name(QColor::HexArgb))
+                                 : QStringLiteral("none")));
+    return frame;
+}
+
+QWidget* sessionCard(const TrainingPlan& plan, const DateTime& now, bool lead,
+    std::function<void()> onPressed, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    const QColor accent
+        = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
+    QColor border = theme.scheme.primary;
+    border.setAlphaF(0.5);
+    QFrame* card = styled(new PressFrame(std::move(onPressed), parent),
+        QStringLiteral("agendaCard"), theme.scheme.surfaceContainer, lead ? border : QColor());
+    const QDateTime when = localOf(*plan.scheduledAt());
+    const QLocale locale = screenLocale();
+    auto* line = new QHBoxLayout(card);
+    line->setContentsMargins(14, 12, 14, 12);
+    line->setSpacing(14);
+    auto* date = new QVBoxLayout;
+    date->setSpacing(0);
+    TextStyle weekday = theme.texts.labelSmall;
+    weekday.weight = 700;
+    QLabel* day = teamLabel(locale.toString(when, QStringLiteral("ddd")).toUpper(), weekday, card,
+        lead ? accent : theme.scheme.onSurfaceVariant, false);
+    TextStyle big = theme.texts.headlineSmall;
+    big.weight = 700;
+    QLabel* number = teamLabel(locale.toString(when, QStringLiteral("d")), big, card, {}, false);
+    QLabel* month = teamLabel(locale.toString(when, QStringLiteral("MMM")), theme.texts.labelSmall,
+        card, theme.scheme.onSurfaceVariant, false);
+    for (QLabel* label : { day, number, month }) {
+        label->setAlignment(Qt::AlignHCenter);
+        date->addWidget(label);
+    }
+    auto* dateBox = new QWidget(card);
+    dateBox->setFixedWidth(44);
+    dateBox->setLayout(date);
+    line->addWidget(dateBox, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    if (lead)
+        texts->addWidget(teamLabel(
+            agendaHowSoon(*plan.scheduledAt(), now), theme.texts.labelMedium, card, accent, false));
+    TextStyle title = lead ? theme.texts.titleMedium : theme.texts.titleSmall;
+    title.weight = 600;
+    texts->addWidget(teamLabel(titleOf(plan), title, card));
+    QStringList meta { locale.toString(when, QStringLiteral("HH:mm")) };
+    if (!plan.items().empty())
+        meta.append(teamText(
+            "training.nStrategies", { { QStringLiteral("n"), int64_t(plan.items().size()) } }));
+    texts->addWidget(teamLabel(meta.join(QStringLiteral(" · ")), theme.texts.bodySmall, card,
+        theme.scheme.onSurfaceVariant, false));
+    line->addLayout(texts, 1);
+    card->setAccessibleName(
+        (lead ? agendaHowSoon(*plan.scheduledAt(), now) + QStringLiteral(", ") : QString())
+        + titleOf(plan) + QStringLiteral(", ")
+        + locale.toString(when, QStringLiteral("dddd, MMMM d")) + QStringLiteral(", ")
+        + meta.join(QStringLiteral(" · ")));
+    return card;
+}
+
+QWidget* laterRow(const TrainingPlan& plan, std::function<void()> onPressed, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* row = new PressFrame(std::move(onPressed), parent);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(14, 10, 14, 10);
+    line->setSpacing(12);
+    TextStyle dateStyle = theme.texts.bodyMedium;
+    dateStyle.weight = 600;
+    const QString date
+        = screenLocale().toString(localOf(*plan.scheduledAt()), QStringLiteral("ddd, MMM d"));
+    QLabel* dateLabel = teamLabel(date, dateStyle, row, {}, false);
+    dateLabel->setFixedWidth(88);
+    line->addWidget(dateLabel);
+    line->addWidget(teamLabel(titleOf(plan), theme.texts.bodyMedium, row, {}, false), 1);
+    row->setAccessibleName(date + QStringLiteral(", ") + titleOf(plan));
+    return row;
+}
+
+} // namespace
+
+QWidget* hubSectionHeading(const QString& title, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    TextStyle style = theme.texts.labelMedium;
+    style.weight = 700;
+    style.letterSpacing = 1.2;
+    QLabel* heading
+        = teamLabel(title.toUpper(), style, parent, theme.scheme.onSurfaceVariant, false);
+    heading->setMinimumHeight(40);
+    return heading;
+}
+
+QWidget* hubSection(
+    const QString& title, QWidget* trailing, const std::vector<QWidget*>& children, QWidget* parent)
+{
+    auto* section = new QWidget(parent);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(hubSectionHeading(title, section), 1);
+    if (trailing) {
+        trailing->setParent(section);
+        head->addWidget(trailing);
+    }
+    column->addLayout(head);
+    for (QWidget* child : children) {
+        child->setParent(section);
+        column->addWidget(child);
+    }
+    return section;
+}
+
+QWidget* teamAgendaSection(const std::optional<TeamAgenda>& agenda, bool coach, const DateTime& now,
+    const TeamAgendaActions& actions, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(QStringLiteral("teamAgenda"));
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    QPushButton* calendar = nullptr;
+    if (actions.openCalendar) {
+        calendar = teamButton(teamText("training.calendarTitle"), "text", nullptr);
+        QObject::connect(calendar, &QPushButton::clicked, holder, actions.openCalendar);
+    }
+    if (!agenda) {
+        column->addWidget(hubSection(teamText("team.hub.soon"), calendar,
+            { new Skeleton({ .height = 132, .radius = 16 }) }, holder));
+        return holder;
+    }
+    std::vector<QWidget*> soon;
+    for (size_t i = 0; i < agenda->soon.size(); ++i) {
+        const TrainingPlan plan = agenda->soon[i];
+        soon.push_back(sessionCard(
+            plan, now, i == 0, [actions, plan] { actions.openPlan(plan); }, nullptr));
+    }
+    if (agenda->soon.empty()) {
+        const char* key = agenda->upcomingCount > 0 ? "team.hub.nothingSoon"
+            : coach                                 ? "team.hub.nothingPlannedCoach"
+                                                    : "team.hub.nothingPlannedPlayer";
+        soon.push_back(teamLabel(
+            teamText(key), theme.texts.bodyMedium, nullptr, theme.scheme.onSurfaceVariant));
+    }
+    if (agenda->draftCount > 0) {
+        QColor fill
+            = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
+        fill.setAlphaF(0.14);
+        QFrame* drafts = styled(
+            new PressFrame(actions.openDrafts, nullptr), QStringLiteral("draftsRow"), fill);
+        auto* line = new QHBoxLayout(drafts);
+        line->setContentsMargins(14, 10, 14, 10);
+        auto* glyph = new IconLabel(editNote, 20, drafts);
+        line->addWidget(glyph);
+        const QString text
+            = teamText("team.draftsToPublish", { { QStringLiteral("n"), agenda->draftCount } });
+        line->addWidget(teamLabel(text, theme.texts.bodyMedium, drafts, {}, false), 1);
+        line->addWidget(new IconLabel(team_icons::chevronRight, 20, drafts));
+        drafts->setAccessibleName(text);
+        soon.push_back(drafts);
+    }
+    column->addWidget(hubSection(teamText("team.hub.soon"), calendar, soon, holder));
+    if (!agenda->later.empty()) {
+        QFrame* card = styled(
+            new QFrame(nullptr), QStringLiteral("laterCard"), theme.scheme.surfaceContainer);
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(0, 4, 0, 4);
+        rows->setSpacing(0);
+        for (size_t i = 0; i < agenda->later.size(); ++i) {
+            if (i > 0) {
+                auto* divider = new QFrame(card);
+                divider->setFrameShape(QFrame::HLine);
+                divider->setStyleSheet(
+                    QStringLiteral("color: %1;").arg(theme.scheme.outlineVariant.name()));
+                rows->addWidget(divider);
+            }
+            const TrainingPlan plan = agenda->later[i];
+            rows->addWidget(laterRow(
+                plan, [actions, plan] { actions.openPlan(plan); }, card));
+        }
+        column->addWidget(hubSection(teamText("team.hub.later"), nullptr, { card }, holder));
+    }
+    if (coach) {
+        QPushButton* plan = teamButton(teamText("team.hub.planSession"), "outlined", holder);
+        QObject::connect(plan, &QPushButton::clicked, holder, actions.planSession);
+        column->addSpacing(4);
+        column->addWidget(plan, 0, Qt::AlignLeft);
+    }
+    return holder;
+}
+
+} // namespace velmora

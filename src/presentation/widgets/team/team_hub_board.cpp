@@ -1,0 +1,409 @@
+#include "presentation/widgets/team/team_hub_board.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/training_plans_provider.h"
+#include "data/services/crypto/key_manager.h"
+#include "data/services/team/team_hub_rules.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/team/team_agenda_section.h"
+#include "presentation/widgets/team/team_owner_left_banner.h"
+#include "presentation/widgets/team/team_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTextBoundaryFinder>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// The first user-perceived character of the name, upper-cased; "T" for an empty name.
+QString initialOf(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("T");
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
+    const qsizetype end = graphemes.toNextBoundary();
+    return name.left(end > 0 ? end : 1).toUpper();
+}
+
+class Avatar : public QWidget {
+public:
+    Avatar(QString letter, QWidget* parent)
+        : QWidget(parent)
+        , m_letter(std::move(letter))
+    {
+        setFixedSize(44, 44);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const AppTheme& theme = currentTheme();
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(theme.scheme.primary);
+        painter.drawEllipse(rect());
+        painter.setPen(theme.scheme.onPrimary);
+        TextStyle style = theme.texts.titleLarge;
+        style.weight = 700;
+        painter.setFont(style.font());
+        painter.drawText(rect(), Qt::AlignCenter, m_letter);
+    }
+
+private:
+    QString m_letter;
+};
+
+QFrame* styledPressable(
+    std::function<void()> onPressed, const QString& name, bool filled, QWidget* parent)
+{
+    auto* frame = new PressFrame(std::move(onPressed), parent);
+    frame->setObjectName(name);
+    const ColorScheme& scheme = currentTheme().scheme;
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background: %2; border-radius: 16px; }")
+            .arg(name, filled ? scheme.surfaceContainer.name() : QStringLiteral("transparent")));
+    return frame;
+}
+
+// A content tile: the glyph, the label and an optional subtitle.
+QWidget* libraryTile(char32_t icon, const QString& label, std::optional<int64_t> count,
+    bool counted, const std::optional<QString>& subtitle, std::function<void()> onPressed,
+    QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    const QColor tint
+        = theme.scheme.tertiary.isValid() ? theme.scheme.tertiary : theme.scheme.secondary;
+    QFrame* tile
+        = styledPressable(std::move(onPressed), QStringLiteral("libraryTile"), true, parent);
+    QStringList spoken;
+    if (count)
+        spoken.append(QString::number(*count));
+    spoken.append(label);
+    if (subtitle)
+        spoken.append(*subtitle);
+    tile->setAccessibleName(spoken.join(QStringLiteral(", ")));
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(8);
+    column->addWidget(teamIconTile(icon, tint, 40, tile));
+    // A count not known yet is a skeleton, never 0.
+    if (count) {
+        TextStyle big = theme.texts.headlineMedium;
+        big.weight = 700;
+        column->addWidget(teamLabel(QString::number(*count), big, tile, {}, false));
+    } else if (counted) {
+        column->addWidget(new Skeleton({ .width = 40, .height = 30 }, tile));
+    }
+    TextStyle title = theme.texts.titleMedium;
+    title.weight = 600;
+    column->addWidget(teamLabel(label, title, tile, {}, false));
+    if (subtitle)
+        column->addWidget(
+            teamLabel(*subtitle, theme.texts.bodySmall, tile, theme.scheme.onSurfaceVariant));
+    column->addStretch(1);
+    return tile;
+}
+
+QWidget* linkTile(
+    char32_t icon, const QString& label, std::function<void()> onPressed, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    QFrame* row = styledPressable(std::move(onPressed), QStringLiteral("hubLink"), false, parent);
+    row->setAccessibleName(label);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(12, 10, 12, 10);
+    line->setSpacing(16);
+    auto* glyph = new IconLabel(icon, 22, row);
+    glyph->setColor(theme.scheme.onSurfaceVariant);
+    line->addWidget(glyph);
+    line->addWidget(
+        teamLabel(label, theme.texts.bodyLarge, row, theme.scheme.onSurfaceVariant, false), 1);
+    auto* chevron = new IconLabel(team_icons::chevronRight, 22, row);
+    chevron->setColor(theme.scheme.onSurfaceVariant);
+    line->addWidget(chevron);
+    return row;
+}
+
+} // namespace
+
+TeamHubBoard::TeamHubBoard(
+    state::ProviderContainer& container, routing::AppRouter& router, Team team, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(&router)
+    , m_team(std::move(team))
+{
+    setObjectName(QStringLiteral("TeamHubBoard"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("teamBoardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setStyleSheet(QStringLiteral(
+        "#teamBoardScroll, #teamBoardScroll > QWidget > QWidget { background: transparent; }"));
+    auto* holder = new QWidget;
+    auto* centring = new QHBoxLayout(holder);
+    centring->setContentsMargins(16, 16, 16, 24);
+    m_page = new QWidget(holder);
+    m_column = new QVBoxLayout(m_page);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(m_page, 1, Qt::AlignTop);
+    scroll->setWidget(holder);
+    outer->addWidget(scroll);
+    // Watched once for the board's life: a holder dropped and watched again at each rebuild
+    // would load anew and wake the next rebuild, without end.
+    watch(isTeamCoachProvider);
+    watch(teamMembersProvider(m_team.id()));
+    watch(trainingPlansProvider);
+    listen(
+        teamMembersProvider(m_team.id()), [this](const auto&, const auto&) { onMembersChanged(); });
+    rebuildNow();
+}
+
+QString TeamHubBoard::displayName(const Team& team)
+{
+    return team.decryptedName() ? *team.decryptedName() : teamText("team.team");
+}
+
+void TeamHubBoard::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    const bool two = event->size().width() >= kTwoColumnWidth;
+    if (two != m_twoColumns) {
+        m_twoColumns = two;
+        rebuildNow();
+    }
+}
+
+void TeamHubBoard::openNewTeamPlan(routing::AppRouter& router, const Team& team)
+{
+    if (!TeamSunset::canWrite(team, DateTime::now())) {
+        AppSnack::of(this).show(AppSnackKind::warning, teamText("team.ownerLeft.readOnly"));
+        return;
+    }
+    const std::shared_ptr<KeyManager> keys = container().read(backendKeyManagerProvider);
+    if (!keys || !keys->hasActiveDek()) {
+        pushTeamRoute(router, QStringLiteral("/auth?return=%2Fteam"));
+        return;
+    }
+    pushTeamRoute(router, QStringLiteral("/training-plans/edit"));
+}
+
+void TeamHubBoard::onMembersChanged()
+{
+    const state::AsyncValue<std::vector<TeamMember>> members
+        = container().read(teamMembersProvider(m_team.id()));
+    if (!members.value())
+        return;
+    if (!container().read(currentUserIdProvider))
+        return;
+    if (!members.value()->empty() && container().read(myTeamRoleProvider))
+        return;
+    runTeamAction(
+        container().notifier(currentTeamProvider)->handleRemoval(m_team.id(), displayName(m_team)));
+}
+
+void TeamHubBoard::rebuild()
+{
+    const bool coach = container().read(isTeamCoachProvider);
+    const state::AsyncValue<std::vector<TeamMember>> members
+        = container().read(teamMembersProvider(m_team.id()));
+    const bool archived = m_team.status() == TeamStatus::archived;
+    const QString name = displayName(m_team);
+    const AppTheme& theme = currentTheme();
+
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    m_page->setMaximumWidth(m_twoColumns ? 1200 : 720);
+    routing::AppRouter* router = m_router;
+
+    // Header: the avatar, the name and member count (one button), the invite button.
+    auto* header = new QWidget(m_page);
+    header->setObjectName(QStringLiteral("teamHubHeader"));
+    auto* headerLine = new QHBoxLayout(header);
+    headerLine->setContentsMargins(0, 0, 0, 0);
+    headerLine->setSpacing(12);
+    headerLine->addWidget(new Avatar(initialOf(name), header));
+    QFrame* open
+        = styledPressable([router] { pushTeamRoute(*router, QStringLiteral("/team/manage")); },
+            QStringLiteral("teamHubOpen"), false, header);
+    auto* openColumn = new QVBoxLayout(open);
+    openColumn->setContentsMargins(4, 2, 4, 2);
+    openColumn->setSpacing(4);
+    TextStyle nameStyle = theme.texts.titleLarge;
+    nameStyle.weight = 700;
+    QLabel* nameLabel = teamLabel(name, nameStyle, open, {}, false);
+    nameLabel->setObjectName(QStringLiteral("teamName"));
+    openColumn->addWidget(nameLabel);
+    std::optional<int64_t> memberCount;
+    if (members.value())
+        memberCount = int64_t(members.value()->size());
+    if (memberCount) {
+        const QString countText
+            = teamText("team.nMembers", { { QStringLiteral("n"), *memberCount } });
+        auto* countRow = new QHBoxLayout;
+        countRow->setSpacing(6);
+        auto* people = new IconLabel(team_icons::people, 18, open);
+        people->setColor(theme.scheme.onSurfaceVariant);
+        countRow->addWidget(people);
+        QLabel* count = teamLabel(
+            countText, theme.texts.bodyMedium, open, theme.scheme.onSurfaceVariant, false);
+        count->setObjectName(QStringLiteral("memberCount"));
+        countRow->addWidget(count);
+        auto* chevron = new IconLabel(team_icons::chevronRight, 18, open);
+        chevron->setColor(theme.scheme.onSurfaceVariant);
+        countRow->addWidget(chevron);
+        countRow->addStretch(1);
+        openColumn->addLayout(countRow);
+        open->setAccessibleName(name + QStringLiteral(", ") + countText);
+    } else {
+        openColumn->addWidget(new Skeleton({ .width = 96, .height = 12 }, open));
+        open->setAccessibleName(name);
+    }
+    headerLine->addWidget(open, 1);
+    m_invite = nullptr;
+    if (coach && !archived) {
+        m_invite = teamButton(teamText("team.invite"), "outlined", header);
+        m_invite->setObjectName(QStringLiteral("inviteButton"));
+        QObject::connect(m_invite, &QPushButton::clicked, this,
+            [router] { pushTeamRoute(*router, QStringLiteral("/team/invite")); });
+        headerLine->addWidget(m_invite, 0, Qt::AlignVCenter);
+    }
+
+    // What is coming.
+    const state::AsyncValue<std::vector<TrainingPlan>> plans
+        = container().read(trainingPlansProvider);
+    const DateTime now = DateTime::now();
+    std::optional<TeamAgenda> agenda;
+    std::optional<int64_t> planCount;
+    std::optional<QString> plansSubtitle;
+    if (plans.value()) {
+        agenda = TeamAgenda::of(*plans.value(), coach, now);
+        int64_t visible = 0;
+        for (const TrainingPlan& plan : *plans.value()) {
+            if (coach || plan.status() != TrainingPlanStatus::draft)
+                ++visible;
+        }
+        planCount = visible;
+        plansSubtitle = teamText(
+            "team.hub.plansUpcoming", { { QStringLiteral("n"), agenda->upcomingCount } });
+    }
+    TeamAgendaActions agendaActions;
+    agendaActions.openPlan = [router](const TrainingPlan& plan) {
+        pushTeamRoute(*router, QStringLiteral("/training-plans/") + plan.id());
+    };
+    agendaActions.openDrafts
+        = [router] { pushTeamRoute(*router, QStringLiteral("/training-plans?filter=draft")); };
+    const Team shownTeam = m_team;
+    agendaActions.planSession = [this, router, shownTeam] { openNewTeamPlan(*router, shownTeam); };
+    if (!m_twoColumns)
+        agendaActions.openCalendar
+            = [router] { pushTeamRoute(*router, QStringLiteral("/team/calendar")); };
+    QWidget* agendaView = teamAgendaSection(agenda, coach, now, agendaActions, m_page);
+
+    // The team's content.
+    auto* content = new QWidget(m_page);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(0, 0, 0, 0);
+    contentColumn->setSpacing(12);
+    contentColumn->addWidget(hubSectionHeading(teamText("team.hub.library"), content));
+    auto* tiles = new QHBoxLayout;
+    tiles->setSpacing(12);
+    tiles->addWidget(
+        libraryTile(
+            team_icons::sportsBall, teamText("team.hub.strategies"), std::nullopt, false,
+            std::nullopt, [router] { pushTeamRoute(*router, QStringLiteral("/team/strategies")); },
+            content),
+        1);
+    tiles->addWidget(
+        libraryTile(
+            team_icons::note, teamText("team.hub.plans"), planCount, true, plansSubtitle,
+            [router] { pushTeamRoute(*router, QStringLiteral("/training-plans")); }, content),
+        1);
+    contentColumn->addLayout(tiles);
+
+    // Team life: the questions card and the links.
+    auto* life = new QWidget(m_page);
+    auto* lifeColumn = new QVBoxLayout(life);
+    lifeColumn->setContentsMargins(0, 0, 0, 0);
+    lifeColumn->setSpacing(8);
+    lifeColumn->addWidget(hubSectionHeading(teamText("team.hub.teamLife"), life));
+    QFrame* questions = teamCard(life, QStringLiteral("teamQuestionsCard"));
+    auto* questionColumn = new QVBoxLayout(questions);
+    questionColumn->setContentsMargins(16, 14, 16, 14);
+    questionColumn->setSpacing(6);
+    auto* questionHead = new QHBoxLayout;
+    auto* forum = new IconLabel(team_icons::forum, 20, questions);
+    forum->setColor(theme.scheme.primary);
+    questionHead->addWidget(forum);
+    TextStyle questionTitle = theme.texts.titleSmall;
+    questionTitle.weight = 600;
+    questionHead->addWidget(teamLabel(teamText("team.questionsChip"), questionTitle, questions), 1);
+    questionColumn->addLayout(questionHead);
+    questionColumn->addWidget(
+        teamLabel(teamText("team.hub.noQuestions"), theme.texts.bodyMedium, questions));
+    questionColumn->addWidget(teamLabel(teamText("team.hub.askFromContent"), theme.texts.bodySmall,
+        questions, theme.scheme.onSurfaceVariant));
+    lifeColumn->addWidget(questions);
+    if (coach)
+        lifeColumn->addWidget(linkTile(
+            team_icons::analytics, teamText("team.hub.teamStats"),
+            [router] { pushTeamRoute(*router, QStringLiteral("/team/analytics")); }, life));
+    lifeColumn->addWidget(linkTile(
+        team_icons::trophy, teamText("team.hub.myAchievements"),
+        [router] { pushTeamRoute(*router, QStringLiteral("/achievements")); }, life));
+
+    QWidget* banner = archived ? new TeamOwnerLeftBanner(container(), m_team, m_page) : nullptr;
+    if (m_twoColumns) {
+        auto* columns = new QWidget(m_page);
+        auto* split = new QHBoxLayout(columns);
+        split->setContentsMargins(0, 0, 0, 0);
+        split->setSpacing(24);
+        auto* left = new QVBoxLayout;
+        left->setSpacing(24);
+        if (banner)
+            left->addWidget(banner);
+        left->addWidget(header);
+        left->addWidget(agendaView);
+        left->addWidget(content);
+        left->addStretch(1);
+        auto* right = new QVBoxLayout;
+        right->setSpacing(24);
+        right->addWidget(life);
+        right->addStretch(1);
+        split->addLayout(left, 3);
+        split->addLayout(right, 2);
+        m_column->addWidget(columns);
+    } else {
+        m_column->setSpacing(24);
+        if (banner)
+            m_column->addWidget(banner);
+        m_column->addWidget(header);
+        m_column->addWidget(agendaView);
+        m_column->addWidget(content);
+        m_column->addWidget(life);
+    }
+    m_column->addStretch(1);
+}
+
+} // namespace velmora

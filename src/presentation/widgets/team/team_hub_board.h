@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/models/team/team_models.h"
+#include "presentation/widgets/holder_widget.h"
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+// The hub of a team's member: the header (name, member count, invite for owners and coaches),
+// the team's content and team life; one column below 840 wide, two from 840. It hands the
+// user's removal, as soon as the member list shows it, to the current team. UI thread.
+class TeamHubBoard : public HolderWidget {
+public:
+    static constexpr int kTwoColumnWidth = 840;
+
+    TeamHubBoard(state::ProviderContainer& container, routing::AppRouter& router, Team team,
+        QWidget* parent = nullptr);
+
+    const Team& team() const { return m_team; }
+    bool twoColumns() const { return m_twoColumns; }
+    // None for players and on a read-only team.
+    QPushButton* inviteButton() const { return m_invite; }
+    // "Team" when the name could not be decrypted.
+    static QString displayName(const Team& team);
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void onMembersChanged();
+    // A new session: refused on a read-only team, the sign-in form while the keys are locked.
+    void openNewTeamPlan(routing::AppRouter& router, const Team& team);
+
+    routing::AppRouter* m_router;
+    Team m_team;
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_page = nullptr;
+    QPushButton* m_invite = nullptr;
+    bool m_twoColumns = false;
+};
+
+} // namespace velmora

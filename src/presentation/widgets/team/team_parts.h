@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/async/task.h"
+#include "i18n/text_value.h"
+#include "presentation/theme/app_theme.h"
+
+#include <QFrame>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+// The glyphs of the team screens.
+namespace team_icons {
+inline constexpr char32_t groups = 0xF233;
+inline constexpr char32_t groupAdd = 0xE7F0;
+inline constexpr char32_t people = 0xE7FB;
+inline constexpr char32_t person = 0xE7FD;
+inline constexpr char32_t personAdd = 0xE7FE;
+inline constexpr char32_t admin = 0xEF3D;
+inline constexpr char32_t add = 0xE145;
+inline constexpr char32_t remove = 0xE15B;
+inline constexpr char32_t login = 0xEA77;
+inline constexpr char32_t share = 0xE80D;
+inline constexpr char32_t analytics = 0xE6E1;
+inline constexpr char32_t calendarMonth = 0xEBCC;
+inline constexpr char32_t school = 0xE80C;
+inline constexpr char32_t trophy = 0xEA23;
+inline constexpr char32_t trendingUp = 0xE8E5;
+inline constexpr char32_t leaderboard = 0xF20C;
+inline constexpr char32_t link = 0xE157;
+inline constexpr char32_t linkOff = 0xE16F;
+inline constexpr char32_t qrCode = 0xEF6B;
+inline constexpr char32_t copy = 0xE14D;
+inline constexpr char32_t forum = 0xE0BF;
+inline constexpr char32_t chevronRight = 0xE5CC;
+inline constexpr char32_t sportsBall = 0xEA2F;
+inline constexpr char32_t note = 0xF1FC;
+inline constexpr char32_t mail = 0xE158;
+inline constexpr char32_t deleteIcon = 0xE872;
+inline constexpr char32_t lock = 0xE897;
+inline constexpr char32_t checkCircle = 0xE86C;
+inline constexpr char32_t check = 0xE5CA;
+inline constexpr char32_t error = 0xE000;
+} // namespace team_icons
+
+// The small pieces the team screens share. UI thread.
+
+// A text of the text tree in the current language, its parameters filled.
+QString teamText(const char* keyPath, const i18n::TextArgs& args = {});
+// The printed text of a failure: class name, message and code for the system's own errors.
+QString teamFailureText(const std::exception_ptr& failure);
+// A label that shows its text literally (member-written names and bodies never become markup).
+QLabel* teamLabel(const QString& text, const TextStyle& style, QWidget* parent, QColor color = {},
+    bool wrap = true);
+// A button of the theme's kinds: "filled" (the default look), "text", "outlined".
+QPushButton* teamButton(const QString& label, const char* kind, QWidget* parent);
+// A glyph in a rounded square tinted with `tint` at 15 %, `size` wide.
+QWidget* teamIconTile(char32_t icon, QColor tint, int size, QWidget* parent);
+// A frame that is one button: a release of the primary button inside it, or Return or Space,
+// runs `onPressed`.
+class PressFrame : public QFrame {
+public:
+    PressFrame(std::function<void()> onPressed, QWidget* parent);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> m_onPressed;
+};
+
+// A rounded card on the theme's container colour.
+QFrame* teamCard(QWidget* parent, const QString& objectName = QString());
+// The title bar of a pushed team screen: the way back running `onBack`, and the title.
+QWidget* teamTitleBar(QWidget* parent, const QString& title, std::function<void()> onBack);
+// Pushes `location` over the current screen; what it hands back is not awaited.
+void pushTeamRoute(routing::AppRouter& router, const QString& location);
+// Lets an action started by a click run on; its failures end with it.
+void runTeamAction(Task<void> task);
+
+// Where the landing view's actions lead: the create screen for a user with an account whose
+// keys are unlocked, the join dialog likewise; locked keys go to the sign-in form to unlock
+// (back where the user was afterwards), and a guest is asked to sign in first.
+Task<void> openTeamCreate(routing::AppRouter& router, QWidget* context);
+Task<void> openTeamJoin(routing::AppRouter& router, QWidget* context);
+
+} // namespace velmora

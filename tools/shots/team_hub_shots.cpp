@@ -1,0 +1,315 @@
+// The "team-hub" group: the team area without a team (coach and player), loading and failed,
+// the board of a coach (wide and narrow) and of a read-only team, the create screen (fresh and
+// refused), the invite screen (fresh, with a link, the revoke question), the join screen (the
+// sign-in gate and an expired link), the library's team tab and "/team" with its navigation.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/platform_errors.h"
+#include "core/state/state.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_invitations.h"
+#include "data/providers/team/team_members.h"
+#include "data/providers/team/training_plans_provider.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/team/team_create_screen.h"
+#include "presentation/screens/team/team_hub_screen.h"
+#include "presentation/screens/team/team_invite_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "scene_auth.h"
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+template<typename T> T wait(Task<T> task)
+{
+    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
+
+enum class TeamShown { loading, failed, none, team };
+
+// The current team fixed on one state.
+class SceneTeam final : public CurrentTeam {
+public:
+    SceneTeam(TeamShown shown, std::optional<Team> team, Completer<std::optional<Team>> pending)
+        : m_shown(shown)
+        , m_team(std::move(team))
+        , m_never(std::move(pending))
+    {
+    }
+    Task<std::optional<Team>> build() override
+    {
+        if (m_shown == TeamShown::loading)
+            return m_never.task();
+        if (m_shown == TeamShown::failed)
+            return Task<std::optional<Team>>::failed(std::make_exception_ptr(
+                StateError(QStringLiteral("Failed host lookup: 'api.example.com'"))));
+        return Task<std::optional<Team>>::ready(m_shown == TeamShown::team ? m_team : std::nullopt);
+    }
+
+private:
+    TeamShown m_shown;
+    std::optional<Team> m_team;
+    Completer<std::optional<Team>> m_never;
+};
+
+AuthState signedIn(bool signedInUser)
+{
+    AuthState state;
+    if (!signedInUser)
+        return state;
+    state.status = AuthStatus::authenticated;
+    state.user = BackendUser { .id = QStringLiteral("user-1"),
+        .email = QStringLiteral("ann.coach@example.com"),
+        .displayName = QStringLiteral("Ann Fischer"),
+        .isAnonymous = false,
+        .emailConfirmed = true };
+    state.hasEncryptionKeys = true;
+    return state;
+}
+
+Team sceneTeam(bool archived)
+{
+    Team::Fields fields;
+    fields.id = QStringLiteral("7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f");
+    fields.ownerId = archived ? std::nullopt : std::optional<QString>(QStringLiteral("user-1"));
+    fields.decryptedName = QStringLiteral("Riverside FC U18");
+    fields.status = archived ? TeamStatus::archived : TeamStatus::active;
+    fields.gskVersion = 2;
+    return Team(fields);
+}
+
+std::vector<TeamMember> sceneMembers()
+{
+    std::vector<TeamMember> members;
+    const std::pair<const char*, TeamRole> rows[] = { { "user-1", TeamRole::owner },
+        { "user-2", TeamRole::coach }, { "user-3", TeamRole::player },
+        { "user-4", TeamRole::player }, { "user-5", TeamRole::player } };
+    for (const auto& [id, role] : rows) {
+        TeamMember::Fields fields;
+        fields.teamId = sceneTeam(false).id();
+        fields.userId = QString::fromLatin1(id);
+        fields.role = role;
+        fields.status = TeamMemberStatus::active;
+        members.emplace_back(fields);
+    }
+    return members;
+}
+
+std::vector<TeamInvitation> sceneInvitations(const DateTime& now)
+{
+    std::vector<TeamInvitation> list;
+    const struct {
+        const char* id;
+        TeamRole role;
+        int64_t used, max, hoursLeft;
+        const char* by;
+    } rows[] = { { "inv-1", TeamRole::player, 0, 1, 167, "user-1" },
+        { "inv-2", TeamRole::coach, 2, 5, 23, "user-2" },
+        { "inv-3", TeamRole::player, 9, 30, 0, "user-1" } };
+    for (const auto& row : rows) {
+        TeamInvitation::Fields fields;
+        fields.id = QString::fromLatin1(row.id);
+        fields.teamId = sceneTeam(false).id();
+        fields.role = row.role;
+        fields.currentUses = row.used;
+        fields.maxUses = row.max;
+        fields.createdBy = QString::fromLatin1(row.by);
+        fields.expiresAt = now.addMicroseconds((row.hoursLeft * 3600 + 1800) * int64_t(1000000));
+        fields.encryptedTokenForCreator = QStringLiteral("sealed");
+        fields.creatorTokenNonce = QStringLiteral("nonce");
+        list.emplace_back(fields);
+    }
+    return list;
+}
+
+std::vector<TrainingPlan> scenePlans(const DateTime& now)
+{
+    const QDate today = QDateTime::fromMSecsSinceEpoch(now.millisecondsSinceEpoch()).date();
+    const auto at = [today](int days, int hour) {
+        return DateTime::fromMillisecondsSinceEpoch(
+            QDateTime(today.addDays(days), QTime(hour, 0)).toMSecsSinceEpoch());
+    };
+    const struct {
+        const char* name;
+        TrainingPlanType type;
+        TrainingPlanStatus status;
+        int days, hour;
+    } rows[] = { { "Pressing triggers", TrainingPlanType::training, TrainingPlanStatus::published,
+                     1, 18 },
+        { "League match vs. Harbour City", TrainingPlanType::match, TrainingPlanStatus::published,
+            3, 11 },
+        { "Set pieces", TrainingPlanType::training, TrainingPlanStatus::published, 9, 18 },
+        { "", TrainingPlanType::review, TrainingPlanStatus::published, 12, 19 },
+        { "Recovery session", TrainingPlanType::training, TrainingPlanStatus::draft, 2, 17 },
+        { "Counter-attacks", TrainingPlanType::training, TrainingPlanStatus::draft, 5, 17 } };
+    std::vector<TrainingPlan> plans;
+    int index = 0;
+    for (const auto& row : rows) {
+        TrainingPlan::Fields fields;
+        fields.id = QStringLiteral("plan-%1").arg(++index);
+        fields.name = QString::fromUtf8(row.name);
+        fields.type = row.type;
+        fields.status = row.status;
+        fields.scheduledAt = at(row.days, row.hour);
+        plans.emplace_back(fields);
+    }
+    return plans;
+}
+
+int runTeamHubGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    registerNavHostRoutes();
+    TeamHubScreen::registerRoutes();
+    StrategyBrowserScreen::registerRoute();
+    const QString safe = folder + QStringLiteral("/team-hub-safe");
+    QDir().mkpath(safe);
+    const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x09'));
+    const char* names[] = { "hub-loading", "hub-error", "landing-coach", "landing-player",
+        "board-wide", "board-narrow", "board-archived", "create-team", "create-invalid",
+        "invite-fresh", "invite-link", "invite-revoke", "join-gate", "join-error",
+        "library-team-tab", "app-team" };
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        const bool player = scene == QStringLiteral("landing-player");
+        TeamShown shown = TeamShown::team;
+        if (scene == QStringLiteral("hub-loading"))
+            shown = TeamShown::loading;
+        else if (scene == QStringLiteral("hub-error"))
+            shown = TeamShown::failed;
+        else if (scene.startsWith(QStringLiteral("landing"))
+            || scene.startsWith(QStringLiteral("create"))
+            || scene.startsWith(QStringLiteral("join"))
+            || scene == QStringLiteral("library-team-tab"))
+            shown = TeamShown::none;
+        const bool archived = scene == QStringLiteral("board-archived");
+        const DateTime now = DateTime::now();
+
+        std::vector<state::Override> overrides;
+        const AuthState auth = signedIn(scene != QStringLiteral("join-gate"));
+        overrides.push_back(
+            authProvider.overrideWith([auth] { return std::make_shared<shots::SceneAuth>(auth); }));
+        const Team team = sceneTeam(archived);
+        // The load the loading scene never finishes; it ends once its shot is written.
+        Completer<std::optional<Team>> pending;
+        overrides.push_back(currentTeamProvider.overrideWith(
+            [shown, team, pending] { return std::make_shared<SceneTeam>(shown, team, pending); }));
+        overrides.push_back(teamMembersProvider.overrideWith(
+            [](state::Ref&, const QString&) -> Task<std::vector<TeamMember>> {
+                co_return sceneMembers();
+            }));
+        overrides.push_back(teamInvitationsProvider.overrideWith(
+            [now](state::Ref&, const QString&) -> Task<std::vector<TeamInvitation>> {
+                co_return sceneInvitations(now);
+            }));
+        const bool noPlans = scene == QStringLiteral("board-narrow");
+        overrides.push_back(trainingPlansProvider.overrideWith(
+            [now, noPlans](state::Ref&) -> Task<std::vector<TrainingPlan>> {
+                co_return noPlans ? std::vector<TrainingPlan>() : scenePlans(now);
+            }));
+        state::ProviderContainer container(std::move(overrides));
+        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
+        drainMicrotasks();
+        const auto storage = wait(container.readFuture(storageRepositoryProvider));
+        wait(storage->metadata().setValue(QStringLiteral("user_role"),
+            player ? QStringLiteral("player") : QStringLiteral("coach")));
+        container.invalidate(userRoleManagerProvider);
+        ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(scene == QStringLiteral("board-narrow") ? 720 : 1280, 800);
+        routing::AppRouter router(container);
+        window.setCentralWidget(router.navigator(&window));
+        window.show();
+        if (scene == QStringLiteral("library-team-tab")) {
+            router.go(QStringLiteral("/strategy-browser?tab=team"));
+        } else {
+            router.go(QStringLiteral("/team"));
+        }
+        shots::settleScene(scheduler);
+        if (scene.startsWith(QStringLiteral("create"))) {
+            router.push(QStringLiteral("/team/create"));
+            shots::settleScene(scheduler, 20);
+            if (scene == QStringLiteral("create-invalid")) {
+                if (auto* create = findWidget<TeamCreateScreen>(&window)) {
+                    create->nameField()->setText(QStringLiteral("  R "));
+                    create->createTeam().then([](const Task<void>& done) { (void)done.error(); });
+                }
+            }
+        } else if (scene.startsWith(QStringLiteral("invite"))) {
+            router.push(QStringLiteral("/team/invite"));
+            shots::settleScene(scheduler, 20);
+            auto* invite = findWidget<TeamInviteScreen>(&window);
+            if (!invite) {
+                std::fprintf(stderr, "no invite screen\n");
+                return 1;
+            }
+            if (scene == QStringLiteral("invite-link")) {
+                invite->setRole(TeamRole::coach);
+                invite->stepUses(1);
+                invite->showInvitation(sceneInvitations(now)[0],
+                    QStringLiteral(
+                        "https://velmora.app/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#"
+                        "q1w2e3r4t5y6u7i8o9p0a1s2d3f4g5h6j7k8l9z0x1c="));
+            } else if (scene == QStringLiteral("invite-revoke")) {
+                invite->confirmRevoke(QStringLiteral("inv-2")).then([](const Task<void>& done) {
+                    (void)done.error();
+                });
+            }
+        } else if (scene == QStringLiteral("join-gate")) {
+            router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f#k"));
+        } else if (scene == QStringLiteral("join-error")) {
+            router.push(QStringLiteral("/join?t=7d0f3c1e-2a4b-4c5d-8e9f-0a1b2c3d4e5f"));
+        }
+        shots::settleScene(scheduler, 40);
+        if (!shots::writeShot(window, out, scene))
+            return 1;
+        if (!pending.isCompleted())
+            pending.complete(std::nullopt);
+        shots::settleFrames(scheduler);
+        for (int i = 0; i < 3 && router.navigator()->pop(); ++i)
+            shots::settleFrames(scheduler, 6, true);
+        delete window.takeCentralWidget();
+        shots::settleFrames(scheduler, 6, true);
+    }
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("team-hub", runTeamHubGroup);
