@@ -192,10 +192,12 @@ TEST(YoutubePlayerEvent, MessagesOfThePlayerPage)
         const char* message;
         std::optional<E> event;
     } cases[] = {
-        { R"({"e":"state","s":5})", E { YoutubeStatusEvent { YoutubePlaybackStatus::cued, 0, std::nullopt } } },
+        { R"({"e":"state","s":5})",
+            E { YoutubeStatusEvent { YoutubePlaybackStatus::cued, 0, std::nullopt } } },
         { R"({"e":"state","s":4,"t":1.5})",
             E { YoutubeStatusEvent { YoutubePlaybackStatus::unstarted, 1500, std::nullopt } } },
-        { R"({"e":"state"})", E { YoutubeStatusEvent { YoutubePlaybackStatus::unstarted, 0, std::nullopt } } },
+        { R"({"e":"state"})",
+            E { YoutubeStatusEvent { YoutubePlaybackStatus::unstarted, 0, std::nullopt } } },
         { R"({"e":"state","s":1.9,"t":2,"d":10})",
             E { YoutubeStatusEvent { YoutubePlaybackStatus::playing, 2000, 10'000 } } },
         { R"({"e":"ready","t":0,"d":0.0004})", E { YoutubeReadyEvent { 0, std::nullopt } } },
@@ -226,8 +228,9 @@ TEST(YoutubePlayback, EventsMoveThePlaybackState)
     };
     EXPECT_EQ(apply(R"({"e":"error","c":-1})").errorCode, -1);
     YoutubePlaybackState ready = apply(R"({"e":"ready","t":1,"d":60})");
-    EXPECT_EQ(
-        ready, (YoutubePlaybackState { true, YoutubePlaybackStatus::unstarted, 1000, 60'000, std::nullopt }))
+    EXPECT_EQ(ready,
+        (YoutubePlaybackState {
+            true, YoutubePlaybackStatus::unstarted, 1000, 60'000, std::nullopt }))
         << "a later ready clears the error";
     EXPECT_EQ(apply(R"({"e":"time","t":2})").durationMs, 60'000) << "no duration keeps it";
     EXPECT_EQ(apply(R"({"e":"state","s":1,"t":3})").status, YoutubePlaybackStatus::playing);

@@ -69,8 +69,8 @@ PresetObjectRow presetObjectRowOf(const StrategyObject& object)
     switch (object.type()) {
     case StrategyObjectType::player: {
         const QString number = textEntry(p, "jerseyNumber");
-        title = editorText(
-            "visibility.playerObject", { { "number", number.isEmpty() ? QStringLiteral("0") : number } });
+        title = editorText("visibility.playerObject",
+            { { "number", number.isEmpty() ? QStringLiteral("0") : number } });
         break;
     }
     case StrategyObjectType::ball:
@@ -108,8 +108,8 @@ PresetObjectRow presetObjectRowOf(const StrategyObject& object)
     }
     const Json& json = p.json();
     const auto points = json.is_object() ? json.find("points") : json.end();
-    const QString subtitle = json.is_object() && points != json.end() && points->is_array()
-            && !points->empty()
+    const QString subtitle
+        = json.is_object() && points != json.end() && points->is_array() && !points->empty()
         ? editorText("visibility.pointsCount", { { "count", QString::number(points->size()) } })
         : editorText("visibility.typeLabel", { { "type", enumName(object.type()) } });
     return { title, subtitle };
@@ -119,7 +119,8 @@ FullPresetCreationDialog::FullPresetCreationDialog(
     state::ProviderContainer& container, QWidget* parent)
     : QDialog(parent)
     , m_container(container)
-    , m_keepPresets(container.listen(visibilityPresetManagerProvider, [](const auto&, const auto&) {}))
+    , m_keepPresets(
+          container.listen(visibilityPresetManagerProvider, [](const auto&, const auto&) {}))
 {
     setModal(true);
     setWindowTitle(editorText("visibility.createVisibilityPreset"));
@@ -290,9 +291,10 @@ QString FullPresetCreationDialog::message() const
 void FullPresetCreationDialog::showMessage(const QString& text, int64_t color, int ms)
 {
     m_message->setText(text);
-    m_message->setStyleSheet(QStringLiteral("color: white; padding: 8px; border-radius: 6px; "
-                                            "background: #%1;")
-                                 .arg(static_cast<uint>(color & 0xFFFFFF), 6, 16, QLatin1Char('0')));
+    m_message->setStyleSheet(
+        QStringLiteral("color: white; padding: 8px; border-radius: 6px; "
+                       "background: #%1;")
+            .arg(static_cast<uint>(color & 0xFFFFFF), 6, 16, QLatin1Char('0')));
     m_message->show();
     m_messageTimer.cancel();
     const auto alive = m_alive;
@@ -348,8 +350,8 @@ Task<void> FullPresetCreationDialog::create()
     m_cancel->setEnabled(true);
     m_createButton->setEnabled(true);
     m_createButton->setText(editorText("visibility.createPreset"));
-    showMessage(editorText("visibility.failedToCreatePreset", { { "error", failure } }), 0xFFE53935,
-        4000);
+    showMessage(
+        editorText("visibility.failedToCreatePreset", { { "error", failure } }), 0xFFE53935, 4000);
 }
 
 } // namespace velmora

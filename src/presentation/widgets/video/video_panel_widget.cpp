@@ -183,11 +183,13 @@ void VideoPanelWidget::submitUrl(const QString& text)
     const QString trimmed = trimText(text);
     if (trimmed.isEmpty()) {
         m_urlError = editorText("fieldEditor.videoReference.enterUrl");
-    } else if (referenceState(container()).setUrl(trimmed)) {
+    } else if (QLineEdit* field = m_url; referenceState(container()).setUrl(trimmed)) {
+        // The new reference rebuilds the panel at once: the old field lives until the next
+        // turn of the event loop, without the panel's pointer to it.
         m_urlError.reset();
-        if (m_url) {
-            m_url->clear();
-            m_url->clearFocus();
+        if (field) {
+            field->clear();
+            field->clearFocus();
         }
     } else {
         m_urlError = editorText("fieldEditor.videoReference.invalidUrl");
@@ -258,7 +260,9 @@ void VideoPanelWidget::buildVideoView()
 
     auto* remove = new QPushButton(editorText("fieldEditor.videoReference.remove"), m_face);
     remove->setObjectName(QStringLiteral("video_remove_button"));
-    remove->setStyleSheet(QStringLiteral("color: #d32f2f;"));
+    // A text button in the error colour: removing is not the panel's main action.
+    remove->setProperty("buttonKind", QStringLiteral("text"));
+    remove->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
     column->addWidget(remove);
     column->addStretch(1);
     connect(remove, &QPushButton::clicked, this, [this] { removeVideo(); });

@@ -16,9 +16,9 @@ namespace {
 
 StrategyObject object(const char* type, const char* name, Json properties = Json::object())
 {
-    return StrategyObject::fromJson(Json { { "id", "o" }, { "name", name }, { "type", type },
-        { "color", 0xFF2196F3 }, { "properties", std::move(properties) },
-        { "createdAt", "2026-01-01T00:00:00.000" } });
+    return StrategyObject::fromJson(
+        Json { { "id", "o" }, { "name", name }, { "type", type }, { "color", 0xFF2196F3 },
+            { "properties", std::move(properties) }, { "createdAt", "2026-01-01T00:00:00.000" } });
 }
 
 TEST(PresetObjectRow, TitlesAndSubtitlesOfTheObjectKinds)
@@ -32,10 +32,12 @@ TEST(PresetObjectRow, TitlesAndSubtitlesOfTheObjectKinds)
         { object("lining", "L", { { "labelText", "Run" } }), { "Run", "Type: lining" } },
         { object("lining", "L"), { "Line", "Type: lining" } },
         { object("marker", "Corner flag"), { "Corner flag", "Type: marker" } },
-        { object("drawing", "Sketch", { { "points", Json::array({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) } }),
+        { object("drawing", "Sketch",
+              { { "points", Json::array({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) } }),
             { "Sketch", "12 points" } },
         { object("cone", "C"), { "Cone", "Type: cone" } },
-        { object("areaHighlight", "A", { { "labelText", "" } }), { "Area", "Type: areaHighlight" } },
+        { object("areaHighlight", "A", { { "labelText", "" } }),
+            { "Area", "Type: areaHighlight" } },
     };
     for (const auto& c : cases)
         EXPECT_EQ(presetObjectRowOf(c.object), c.row) << c.row.title.toStdString();
@@ -67,8 +69,8 @@ TEST_F(PresetDialogTest, RefusesABlankNameAndAPresetWithoutABranch)
     EXPECT_EQ(dialog.message(), "At least one branch must be visible to create a preset");
     scheduler.advance(Scheduler::Milliseconds(3000));
     EXPECT_EQ(dialog.message(), "") << "the warning shows for 3 s";
-    EXPECT_FALSE(document().contains("visibilityPresets")
-        && !document()["visibilityPresets"].empty());
+    EXPECT_FALSE(
+        document().contains("visibilityPresets") && !document()["visibilityPresets"].empty());
 }
 
 TEST_F(PresetDialogTest, StoresThePresetWithTheTickedObjectsAndBranches)

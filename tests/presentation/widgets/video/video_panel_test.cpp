@@ -65,8 +65,8 @@ TEST_F(VideoLayerTest, TheEmbeddedPlayerFeedsPlaybackAndTransport)
     settle();
     EXPECT_FALSE(player.loading());
     EXPECT_FALSE(player.showsError());
-    EXPECT_EQ(
-        playback(), (YoutubePlaybackState { true, YoutubePlaybackStatus::cued, 2000, 120'000, std::nullopt }));
+    EXPECT_EQ(playback(),
+        (YoutubePlaybackState { true, YoutubePlaybackStatus::cued, 2000, 120'000, std::nullopt }));
     EXPECT_TRUE(container.read(videoTransportProvider)->state().attached);
     EXPECT_EQ(player.watchUrl(), "https://www.youtube.com/watch?v=abcdefghijk");
 
