@@ -48,7 +48,13 @@ TEST_F(VideoWalk, CoachAttachesAVideoThatSetsThePace)
     ASSERT_TRUE(waitFor(QStringLiteral("Video follows the timeline")))
         << "the player is attached to the timeline";
     ASSERT_TRUE(click(QStringLiteral("Link")));
-    EXPECT_TRUE(waitFor(QStringLiteral("Frame 0 · 0:00.0")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Link a frame")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Linking frame 0")));
+    shot(QStringLiteral("video-walk-link-dialog"));
+    // The time field has the video's position; Return confirms with it.
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_TRUE(waitGone(QStringLiteral("Link a frame")));
+    EXPECT_TRUE(waitFor(QString::fromUtf8("0:00.0 → F0")));
     EXPECT_TRUE(waitFor(QStringLiteral("Link two frames first")));
     shot(QStringLiteral("video-walk-linked"));
 

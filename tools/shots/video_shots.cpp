@@ -1,7 +1,7 @@
 // Shot group "video": the editor's video panel (the address form, the tutorial's sample, an
 // address error, the attached video, the video setting the pace, a video that cannot play
-// here), and the strategy player (playing with its controls, paused with its badge, the branch
-// menu open).
+// here, the link dialog), and the strategy player (playing with its controls, paused with its
+// badge, the branch menu open).
 #include "shot_groups.h"
 #include "shot_settle.h"
 
@@ -10,6 +10,7 @@
 #include "presentation/widgets/player/strategy_branch_menu.h"
 #include "presentation/widgets/player/strategy_player.h"
 #include "presentation/widgets/video/embedded_video_backend.h"
+#include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 
 #include "data/services/sharing/strategy_codec.h"
@@ -17,6 +18,7 @@
 #include "domain/document/live_document.h"
 #include "domain/neighbours/video_anchors.h"
 #include "domain/timeline/frame_store_provider.h"
+#include "domain/video/youtube_playback.h"
 
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
@@ -101,6 +103,18 @@ void runPanelScene(const QString& scene, const QString& out)
             shots::settleScene(scheduler);
         }
         scheduler.advance(std::chrono::milliseconds(300));
+        if (scene == QStringLiteral("video-link-dialog")) {
+            container.notifier(youtubePlaybackProvider)->onReady(90'049, 120'000);
+            panel->linkCurrentFrame();
+            shots::settleScene(scheduler);
+            if (VideoLinkDialog* dialog = panel->linkDialog()) {
+                dialog->labelField()->setText(QStringLiteral("First pass"));
+                shots::settleScene(scheduler);
+                shots::writeShot(*dialog, out, scene);
+                dialog->reject();
+            }
+            return;
+        }
     }
     shots::settleScene(scheduler);
     shots::writeShot(window, out, scene);
@@ -153,7 +167,7 @@ int runVideoGroup(const QString& out, box_store::BoxStore&, const QString&)
         registerAllActivities();
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     for (const char* name : { "video-url-form", "video-url-sample", "video-url-error",
-             "video-panel", "video-panel-paced", "video-offline" })
+             "video-panel", "video-panel-paced", "video-offline", "video-link-dialog" })
         runPanelScene(QString::fromLatin1(name), out);
     for (const char* name : { "player-controls", "player-paused", "branch-menu" })
         runPlayerScene(QString::fromLatin1(name), out);

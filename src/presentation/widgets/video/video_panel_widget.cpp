@@ -4,6 +4,7 @@
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/tutorial/tutorial_sample_video.h"
+#include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 
 #include "domain/document/live_document.h"
@@ -32,6 +33,7 @@ namespace velmora {
 
 namespace {
 
+constexpr char32_t closeGlyph = 0xE5CD;
 constexpr char32_t linkGlyph = 0xE157;
 constexpr char32_t linkOffGlyph = 0xE16F;
 constexpr char32_t pasteGlyph = 0xE14F;
@@ -254,6 +256,7 @@ void VideoPanelWidget::buildVideoView()
     connect(m_pace, &QPushButton::clicked, this,
         [this](bool on) { referenceState(container()).setSyncPace(on); });
     m_paceStatus = new QLabel(m_face);
+    m_paceStatus->setObjectName(QStringLiteral("video_pace_caption"));
     m_paceStatus->setStyleSheet(QStringLiteral("font-size: 12px;"));
     column->addWidget(m_paceStatus);
     column->addSpacing(6);
@@ -289,15 +292,49 @@ void VideoPanelWidget::refreshVideoView()
     }
     if (reference->timestamps().empty())
         m_linksColumn->addWidget(dimmed(editorText("fieldEditor.videoReference.noLinks"), m_links));
+    const auto rowStore = container().read(frameStoreProvider);
+    int64_t index = 0;
     for (const VideoTimestamp& anchor : reference->timestamps()) {
-        QString text = QStringLiteral("Frame %1 · %2")
-                           .arg(anchor.frameIndex())
-                           .arg(formatVideoTime(anchor.videoPositionMs()));
-        if (anchor.branchId())
-            text += QStringLiteral(" · ") + *anchor.branchId();
-        if (anchor.label())
-            text += QStringLiteral(" · ") + *anchor.label();
-        m_linksColumn->addWidget(new QLabel(text, m_links));
+        const QString branch = anchor.branchId().value_or(BranchNode::mainId);
+        int64_t number = anchor.frameIndex();
+        if (rowStore) {
+            const FrameList frames = rowStore->getResolvedFrames(branch);
+            if (anchor.frameIndex() >= 0
+                && anchor.frameIndex() < static_cast<int64_t>(frames.size()))
+                number = frames[static_cast<size_t>(anchor.frameIndex())].frameNumber();
+        }
+        // "1:15.3 → F4", with a fork sign for an anchor on a branch, then its label.
+        QString text = formatVideoTime(anchor.videoPositionMs()) + QStringLiteral(" → F")
+            + QString::number(number);
+        if (branch != BranchNode::mainId)
+            text += QStringLiteral(" ⑂");
+        auto* row = new QWidget(m_links);
+        row->setObjectName(QStringLiteral("video_anchor_%1").arg(index));
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto* time = new QLabel(text, row);
+        line->addWidget(time);
+        if (anchor.label() && !anchor.label()->isEmpty()) {
+            auto* label = new QLabel(*anchor.label(), row);
+            label->setStyleSheet(QStringLiteral("font-style: italic; font-size: 10px;"));
+            line->addWidget(label, 1);
+        } else {
+            line->addStretch(1);
+        }
+        auto* unlink = new QToolButton(row);
+        unlink->setObjectName(QStringLiteral("video_anchor_remove_%1").arg(index));
+        unlink->setText(QString(QChar(static_cast<char16_t>(closeGlyph))));
+        unlink->setFont(iconFont(12));
+        unlink->setAutoRaise(true);
+        unlink->setFixedSize(24, 24);
+        unlink->setToolTip(editorText("general.remove"));
+        unlink->setAccessibleName(unlink->toolTip() + u' ' + text);
+        unlink->setStyleSheet(QStringLiteral("color: %1;").arg(currentTheme().scheme.error.name()));
+        line->addWidget(unlink);
+        connect(unlink, &QToolButton::clicked, this,
+            [this, index] { referenceState(container()).removeTimestamp(index); });
+        m_linksColumn->addWidget(row);
+        ++index;
     }
 
     const auto store = container().read(frameStoreProvider);
@@ -324,25 +361,55 @@ void VideoPanelWidget::refreshVideoView()
 void VideoPanelWidget::linkCurrentFrame()
 {
     const auto store = container().read(frameStoreProvider);
-    if (!store)
+    if (!store || !m_player || m_linkDialog)
         return;
     const QString branch = store->currentBranchId();
     const int frame = store->currentFrameIndex();
-    const int64_t videoMs = container().read(youtubePlaybackProvider).positionMs;
-    const VideoTimestamp anchor({ .videoPositionMs = videoMs,
-        .frameIndex = frame,
-        .branchId = branch == BranchNode::mainId ? std::nullopt : std::optional<QString>(branch) });
+    const YoutubePlaybackState playback = container().read(youtubePlaybackProvider);
+    const std::optional<int64_t> captured
+        = playback.ready ? std::optional<int64_t>(playback.positionMs) : std::nullopt;
+    const FrameList frames = store->getResolvedFrames(branch);
+    const int64_t n = frame >= 0 && frame < static_cast<int>(frames.size())
+        ? frames[static_cast<size_t>(frame)].frameNumber()
+        : frame;
+    // The player stays out of the dialog's way while it is open.
+    m_player->setCovered(true);
+    m_linkDialog = new VideoLinkDialog(n, captured, window());
+    m_linkDialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Stored whether or not the panel is on screen then; the connection ends with the panel.
+    connect(m_linkDialog, &QDialog::finished, this, [this, frame, branch, n] {
+        const std::optional<VideoLinkDialog::Link> link
+            = m_linkDialog ? m_linkDialog->link() : std::nullopt;
+        // Deleted on the next turn of the event loop; a new Link may open another at once.
+        m_linkDialog = nullptr;
+        if (m_player)
+            m_player->setCovered(false);
+        if (!link)
+            return;
+        storeLink(VideoTimestamp({ .videoPositionMs = link->videoMs,
+                      .frameIndex = frame,
+                      .label = link->label,
+                      .branchId = branch == BranchNode::mainId ? std::nullopt
+                                                               : std::optional<QString>(branch) }),
+            n);
+    });
+    m_linkDialog->open();
+}
+
+void VideoPanelWidget::storeLink(const VideoTimestamp& anchor, int64_t frameNumber)
+{
     const std::optional<VideoTimestamp> replaced = referenceState(container()).addTimestamp(anchor);
+    const auto store = container().read(frameStoreProvider);
     const std::optional<VideoReference> after = container().read(videoReferenceProvider);
     bool usable = false;
     if (after && store) {
         for (const video_pace::ResolvedAnchor& a :
             video_pace::paceViewOfStore(*store, after).anchors)
-            usable = usable || (a.frameIndex == frame && a.videoMs == videoMs);
+            usable = usable || a.frameIndex == anchor.frameIndex();
     }
     if (!m_notice)
         return;
-    const QString n = QString::number(frame);
+    const QString n = QString::number(frameNumber);
     m_notice->setText(usable
             ? (replaced ? editorText("fieldEditor.videoReference.linkReplaced", { { "n", n } })
                         : QString())
@@ -355,6 +422,16 @@ void VideoPanelWidget::linkCurrentFrame()
             if (shown && m_notice)
                 m_notice->hide();
         });
+}
+
+VideoLinkDialog* VideoPanelWidget::linkDialog() const
+{
+    return m_linkDialog.data();
+}
+
+QString VideoPanelWidget::notice() const
+{
+    return m_notice && !m_notice->isHidden() ? m_notice->text() : QString();
 }
 
 void VideoPanelWidget::removeVideo()

@@ -4,6 +4,9 @@
 
 #include "core/async/scheduler.h"
 
+#include <QPointer>
+
+#include <cstdint>
 #include <optional>
 
 class QLabel;
@@ -14,6 +17,8 @@ class QVBoxLayout;
 
 namespace velmora {
 
+class VideoLinkDialog;
+class VideoTimestamp;
 class YoutubeEmbedWidget;
 
 // The editor's panel for the open play's reference video. Without a video: the address form
@@ -30,6 +35,10 @@ public:
     void submitUrl(const QString& text);
     std::optional<QString> urlError() const { return m_urlError; }
     YoutubeEmbedWidget* player() const { return m_player; }
+    // What "Link" does: opens the link dialog for the current frame at the video's position.
+    void linkCurrentFrame();
+    VideoLinkDialog* linkDialog() const;
+    QString notice() const;
 
 protected:
     void rebuild() override;
@@ -40,7 +49,7 @@ private:
     void buildVideoView();
     void clearFace();
     void refreshVideoView();
-    void linkCurrentFrame();
+    void storeLink(const VideoTimestamp& anchor, int64_t frameNumber);
     void removeVideo();
     void layoutPlayer();
 
@@ -60,6 +69,7 @@ private:
     QLabel* m_paceStatus = nullptr;
     QLabel* m_notice = nullptr;
     TimerHandle m_noticeTimer;
+    QPointer<VideoLinkDialog> m_linkDialog;
 };
 
 } // namespace velmora

@@ -1,4 +1,5 @@
 #include "presentation/widgets/video/embedded_video_backend.h"
+#include "presentation/widgets/video/video_link_dialog.h"
 #include "presentation/widgets/video/video_panel_widget.h"
 #include "presentation/widgets/video/youtube_embed_widget.h"
 #include "presentation/widgets/video/youtube_player_surface.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -184,15 +186,22 @@ TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
         button->click();
         settle();
     };
-    // Links on frames 0 and 3 of the video's time make a window the video can pace.
-    click("video_link_button");
+    // Links on frames 0 and 3 at the video's own time (the dialog's prefilled text) make a
+    // window the video can pace.
+    const auto link = [&] {
+        click("video_link_button");
+        ASSERT_TRUE(panel.linkDialog());
+        panel.linkDialog()->confirm();
+        settle();
+    };
+    link();
     auto* pace = panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch"));
     ASSERT_TRUE(pace);
     EXPECT_FALSE(pace->isEnabled()) << "Link two frames first";
     container.read(frameStoreProvider)->navigateTo(std::nullopt, 3);
     last->seekTo(3.0);
     settle();
-    click("video_link_button");
+    link();
     EXPECT_TRUE(pace->isEnabled());
     click("video_pace_switch");
     EXPECT_TRUE(container.read(videoReferenceProvider)->syncPace());
@@ -204,6 +213,123 @@ TEST_F(VideoLayerTest, TheAddressFormAttachesAndTellsWhatIsWrong)
     click("video_remove_button");
     EXPECT_FALSE(container.read(videoReferenceProvider));
     EXPECT_EQ(playback(), YoutubePlaybackState());
+}
+
+TEST(VideoLinkTime, PrefilledTextKeepsTheCapturedMillisecond)
+{
+    const struct {
+        const char* text;
+        const char* prefilled;
+        std::optional<int64_t> captured;
+        std::optional<int64_t> stored;
+    } cases[] = {
+        { "1:30.0", "1:30.0", 90'049, 90'049 },
+        { "1:30.0", "1:29.0", 89'000, 90'000 },
+        { " 2 : 05 ", "", std::nullopt, 125'000 },
+        { "", "", std::nullopt, std::nullopt },
+        { "1:60", "1:30.0", 90'049, std::nullopt },
+        { "1:30.0", "1:30.0", std::nullopt, 90'000 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(
+            linkDialogTime(QString::fromUtf8(c.text), QString::fromUtf8(c.prefilled), c.captured),
+            c.stored)
+            << c.text;
+}
+
+// A coach links frames of the open play to moments of its video through the link dialog.
+TEST_F(VideoLayerTest, ThePanelLinksFramesThroughTheDialog)
+{
+    VideoPanelWidget panel(container);
+    panel.resize(360, 720);
+    panel.show();
+    panel.submitUrl(QStringLiteral("https://youtu.be/abcdefghijk"));
+    EXPECT_FALSE(panel.urlError());
+    settle();
+    ASSERT_TRUE(panel.player());
+    auto store = container.read(frameStoreProvider);
+    const auto caption
+        = [&] { return panel.findChild<QLabel*>(QStringLiteral("video_pace_caption"))->text(); };
+    const auto anchors = [&] {
+        std::vector<std::pair<int64_t, int64_t>> list;
+        const std::optional<VideoReference> reference = container.read(videoReferenceProvider);
+        for (const VideoTimestamp& a : reference->timestamps())
+            list.emplace_back(a.frameIndex(), a.videoPositionMs());
+        return list;
+    };
+    using Anchors = std::vector<std::pair<int64_t, int64_t>>;
+
+    // Before the player is ready the field opens empty, and Link with it does nothing.
+    container.notifier(youtubePlaybackProvider)->reset();
+    panel.linkCurrentFrame();
+    ASSERT_TRUE(panel.linkDialog());
+    EXPECT_TRUE(panel.player()->surface()->covered()) << "the dialog covers the player";
+    EXPECT_EQ(panel.linkDialog()->timeField()->text(), QString());
+    panel.linkDialog()->confirm();
+    ASSERT_TRUE(panel.linkDialog()) << "an unreadable time keeps the dialog open";
+    EXPECT_TRUE(panel.linkDialog()->isVisible());
+    panel.linkDialog()->reject();
+    EXPECT_FALSE(panel.linkDialog());
+    scheduler.advance(Milliseconds(250));
+    settle();
+    EXPECT_FALSE(panel.player()->surface()->covered()) << "back 250 ms after the dialog";
+    EXPECT_EQ(anchors(), Anchors {});
+
+    // Each step: the frame, the video's position, what is typed (none: the prefilled text), then
+    // the anchors, the message and the pace caption.
+    const struct {
+        int frame;
+        int64_t positionMs;
+        const char* typed;
+        const char* label;
+        Anchors stored;
+        QString message;
+        QString pace;
+    } steps[] = {
+        { 0, 90'049, nullptr, "", { { 0, 90'049 } }, "", "Link two frames first" },
+        { 3, 90'049, "1:33.0", "First pass", { { 0, 90'049 }, { 3, 93'000 } }, "",
+            "Frames keep your own tempo" },
+        { 3, 94'200, nullptr, "", { { 0, 90'049 }, { 3, 94'200 } }, "Replaced the link on frame 3",
+            "Frames keep your own tempo" },
+        { 2, 60'000, nullptr, "", { { 0, 90'049 }, { 2, 60'000 }, { 3, 94'200 } },
+            QString::fromUtf8("Frame 2's link doesn't count: it must fall later in the video than "
+                              "the link before it."),
+            "Frames keep your own tempo" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.frame);
+        store->navigateTo(std::nullopt, step.frame);
+        container.notifier(youtubePlaybackProvider)->onReady(step.positionMs, 120'000);
+        settle();
+        panel.linkCurrentFrame();
+        ASSERT_TRUE(panel.linkDialog());
+        EXPECT_EQ(panel.linkDialog()->timeField()->text(), formatVideoTime(step.positionMs));
+        if (step.typed)
+            panel.linkDialog()->timeField()->setText(QString::fromUtf8(step.typed));
+        panel.linkDialog()->labelField()->setText(QString::fromUtf8(step.label));
+        panel.linkDialog()->confirm();
+        settle();
+        EXPECT_EQ(anchors(), step.stored);
+        EXPECT_EQ(panel.notice(), step.message);
+        EXPECT_EQ(caption(), step.pace);
+    }
+    // The ignored link's message stays 4 s.
+    scheduler.advance(Milliseconds(3'900));
+    EXPECT_FALSE(panel.notice().isEmpty());
+    scheduler.advance(Milliseconds(100));
+    EXPECT_EQ(panel.notice(), QString());
+
+    ASSERT_TRUE(panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch")));
+    panel.findChild<QPushButton*>(QStringLiteral("video_pace_switch"))->click();
+    settle();
+    EXPECT_EQ(caption(), QString::fromUtf8("Frames 0–3 · 4.2 s"));
+    EXPECT_TRUE(container.read(videoReferenceProvider)->syncPace());
+
+    // Unlinking the first anchor leaves one that counts: pacing is locked again.
+    panel.findChild<QToolButton*>(QStringLiteral("video_anchor_remove_0"))->click();
+    settle();
+    EXPECT_EQ(anchors(), (Anchors { { 2, 60'000 }, { 3, 94'200 } }));
+    EXPECT_EQ(caption(), QString::fromUtf8("Frames 2–3 · 34.2 s"));
 }
 
 } // namespace
