@@ -26,7 +26,8 @@ public:
         std::optional<QString> label;
     };
 
-    VideoLinkDialog(int64_t frameNumber, std::optional<int64_t> capturedMs, QWidget* parent = nullptr);
+    VideoLinkDialog(
+        int64_t frameNumber, std::optional<int64_t> capturedMs, QWidget* parent = nullptr);
 
     // What "Link" does: closes with the link when the time can be read.
     void confirm();
