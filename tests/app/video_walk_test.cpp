@@ -60,6 +60,17 @@ TEST_F(VideoWalk, CoachAttachesAVideoThatSetsThePace)
 
     ASSERT_TRUE(click(QStringLiteral("Remove Video")));
     EXPECT_TRUE(waitFor(QStringLiteral("Attach Video")));
+
+    // The layers panel creates a visibility preset through its dialog.
+    ASSERT_TRUE(click(QStringLiteral("Layers")));
+    ASSERT_TRUE(click(QStringLiteral("Create new preset")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Create Visibility Preset")));
+    ASSERT_TRUE(click(QStringLiteral("Preset Name")));
+    ASSERT_TRUE(type(QStringLiteral("Wide")));
+    ASSERT_TRUE(key(QStringLiteral("Return")));
+    EXPECT_TRUE(waitGone(QStringLiteral("Create Visibility Preset")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Wide")));
+    shot(QStringLiteral("video-walk-preset"));
 }
 
 } // namespace
