@@ -72,6 +72,7 @@
 #include "presentation/widgets/common/startup_style.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/tutorial/tutorial_sequences.h"
+#include "presentation/widgets/video/embedded_video_backend.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -510,6 +511,12 @@ int runApplication(int argc, char** argv)
             walkDriver = std::make_unique<walk::WalkDriver>(
                 window.get(), [&router] { return router.get(); });
             walkDriver->listenToStandardInput();
+            // Walks watch a video on the virtual player: the outside one cannot run here.
+            if (qEnvironmentVariable("VELMORA_WALK_VIDEO") == QStringLiteral("simulated"))
+                container.notifier(embeddedVideoBackendProvider)->setState(videoBackendFactory([] {
+                    return std::unique_ptr<EmbeddedVideoBackend>(
+                        new SimulatedVideoBackend(SimulatedVideoBackend::Options {}));
+                }));
         }
         window->show();
         const int code = application.exec();

@@ -1,7 +1,9 @@
-// Arbitrary text as a video address. Reading never throws; an id it finds is eleven letters,
-// digits, "_" or "-" taken from the text itself.
+// Arbitrary text as a video address, as a message of the player and as a video time. Reading
+// never throws; an id it finds is eleven letters, digits, "_" or "-" taken from the text itself;
+// a time read back from its text form is the same to the tenth of a second.
 
 #include "domain/video/youtube_link.h"
+#include "domain/video/youtube_playback.h"
 
 #include <QStringDecoder>
 
@@ -14,6 +16,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QStringDecoder decoder(QStringDecoder::Utf8);
     const QString text = decoder.decode(
         QByteArrayView(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
+
+    if (const std::optional<YoutubePlayerEvent> event = YoutubePlayerEvent::parse(text)) {
+        if (const auto* ready = std::get_if<YoutubeReadyEvent>(&event->event))
+            if (ready->positionMs < 0 || (ready->durationMs && *ready->durationMs < 1))
+                std::abort();
+    }
+
+    if (const std::optional<int64_t> ms = parseVideoTime(text)) {
+        if (*ms < 0)
+            std::abort();
+        if (*ms < 1'000'000'000'000) {
+            const std::optional<int64_t> again = parseVideoTime(formatVideoTime(*ms));
+            if (!again || std::llabs(*again - *ms) > 50)
+                std::abort();
+        }
+    }
+
     const std::optional<QString> id = youtubeVideoIdOf(text);
     if (!id)
         return 0;

@@ -3,7 +3,7 @@
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_history_hook.h"
 #include "domain/neighbours/analytics.h"
-#include "domain/timeline/branch_aware_frame_store.h"
+#include "domain/timeline/branch_node.h"
 #include "domain/video/youtube_link.h"
 
 #include "core/json.h"
@@ -221,43 +221,6 @@ std::optional<std::vector<VideoTimestamp>> VideoReferenceNotifier::timestampsFro
         }
     }
     return anchors;
-}
-
-std::vector<BranchForkLink> branchLinksOf(const BranchAwareFrameStore& store)
-{
-    std::vector<BranchForkLink> links;
-    for (const auto& [id, node] : store.branches()) {
-        if (!node.parentBranchId())
-            continue;
-        const FrameList parent = store.getResolvedFrames(*node.parentBranchId());
-        for (int i = 0; i < parent.size(); ++i) {
-            if (parent[i].id() == node.branchPointFrameId()) {
-                links.push_back({ id, *node.parentBranchId(), i });
-                break;
-            }
-        }
-    }
-    return links;
-}
-
-OrderedMap<QString, int64_t> descendantForks(
-    const QString& branchId, const std::vector<BranchForkLink>& links)
-{
-    OrderedMap<QString, int64_t> forks;
-    std::vector<std::pair<QString, int64_t>> pending { { branchId, INT64_MAX } };
-    while (!pending.empty()) {
-        const auto [line, limit] = pending.back();
-        pending.pop_back();
-        for (const BranchForkLink& link : links) {
-            if (link.parentBranchId != line || link.branchId == branchId
-                || forks.contains(link.branchId))
-                continue;
-            const int64_t shared = std::min(limit, link.forkIndex);
-            forks.set(link.branchId, shared);
-            pending.emplace_back(link.branchId, shared);
-        }
-    }
-    return forks;
 }
 
 std::vector<VideoTimestamp> anchorsAfterDelete(const std::vector<VideoTimestamp>& anchors,

@@ -15,7 +15,6 @@
 
 namespace velmora {
 
-class BranchAwareFrameStore;
 class EditorHistoryHook;
 class LiveDocumentNotifier;
 
@@ -77,19 +76,6 @@ private:
     std::shared_ptr<LiveDocumentNotifier> m_document;
     VideoReferenceEditing m_editing;
 };
-
-// A branch's fork: the index of its fork keyframe among the parent's resolved keyframes.
-struct BranchForkLink {
-    QString branchId;
-    QString parentBranchId;
-    int64_t forkIndex = 0;
-};
-
-// One link per branch with a parent whose fork keyframe the parent still shows.
-std::vector<BranchForkLink> branchLinksOf(const BranchAwareFrameStore& store);
-// Every branch descending from `branchId`, with the last index of `branchId`'s line it shares.
-OrderedMap<QString, int64_t> descendantForks(
-    const QString& branchId, const std::vector<BranchForkLink>& links);
 
 // After keyframe i of `branchId` was deleted: anchors of the branch (none reads as "main") or of
 // a descendant forking at i or later drop when they point at i and move down one after i.

@@ -13,8 +13,8 @@ namespace TutorialReferenceVideos {
 
 std::span<const TutorialReferenceVideo> rows()
 {
-    // The clips are public videos picked by the content team; until they are chosen the table
-    // is empty and the tutorials start without a sample.
+    // Only clips whose id, title and channel a public source names together, each with that
+    // source beside it; none is confirmed yet, so the lessons ask for the user's own link.
     static const std::vector<TutorialReferenceVideo> table;
     return table;
 }

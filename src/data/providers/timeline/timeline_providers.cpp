@@ -13,6 +13,7 @@
 #include "domain/neighbours/video_anchors.h"
 #include "domain/timeline/frame_store_provider.h"
 #include "domain/timeline/timeline_controller.h"
+#include "domain/video/video_pace.h"
 
 #include "data/models/strategy.h"
 
@@ -196,7 +197,7 @@ FrameOrchestratorNotifier::anchorsAcross(bool remap, int64_t index, bool insert)
         return {};
     const auto s = store();
     const QString branch = s->currentBranchId();
-    const auto forks = descendantForks(branch, branchLinksOf(*s));
+    const auto forks = video_pace::descendantForks(branch, video_pace::branchLinksOf(*s));
     return { insert ? anchorsAfterInsert(*old, index, branch, forks)
                     : anchorsAfterDelete(*old, index, branch, forks),
         old };

@@ -1,6 +1,6 @@
 #include "data/services/sharing/strategy_codec.h"
 
-#include "data/services/video/video_pace.h"
+#include "domain/video/video_pace.h"
 
 #include "data/models/strategy.h"
 #include "data/models/trajectory.h"

@@ -4,6 +4,7 @@
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/editor/editor_style.h"
 #include "presentation/widgets/editor/properties/panel_controls.h"
+#include "presentation/widgets/tutorial/gesture_indicator.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -314,7 +315,15 @@ TutorialGuidancePanel::TutorialGuidancePanel(state::ProviderContainer& container
     m_text = wrappedLabel(body, QStringLiteral("text"));
     m_text->setFont(texts.bodyMedium.font());
     setTextColor(m_text, withAlpha(onSurface, 0.7));
-    card->addWidget(m_text);
+    auto* describe = new QHBoxLayout;
+    describe->setContentsMargins(0, 0, 0, 0);
+    describe->setSpacing(8);
+    describe->addWidget(m_text, 1);
+    m_gesture = new GestureIndicator(tutorial::GestureType::tap, 40, false, std::nullopt, body);
+    m_gesture->setObjectName(QStringLiteral("tutorial_gesture_hint"));
+    m_gesture->hide();
+    describe->addWidget(m_gesture, 0, Qt::AlignTop);
+    card->addLayout(describe);
     m_checklist = new QWidget(body);
     m_checklist->setObjectName(QStringLiteral("tutorial_checklist"));
     auto* lines = new QVBoxLayout(m_checklist);
@@ -463,6 +472,11 @@ void TutorialGuidancePanel::setGuidance(
     showFace(Face::card);
 }
 
+GestureIndicator* TutorialGuidancePanel::gestureHint() const
+{
+    return m_gesture->isHidden() ? nullptr : m_gesture;
+}
+
 void TutorialGuidancePanel::fillCard(
     const TutorialGuidanceState& guidance, const TutorialPreconditions& met)
 {
@@ -476,6 +490,13 @@ void TutorialGuidancePanel::fillCard(
         m_compact ? m_title->fontMetrics().lineSpacing() * 4 : QWIDGETSIZE_MAX);
     m_text->setText(step.text);
     m_text->setVisible(!m_compact && !step.text.isEmpty());
+    const std::optional<tutorial::GestureType> gesture
+        = step.gestureType ? tutorial::gestureTypeNamed(*step.gestureType) : std::nullopt;
+    if (gesture) {
+        m_gesture->setGesture(*gesture);
+        m_gesture->setFlip(step.flipGesture);
+    }
+    m_gesture->setVisible(!m_compact && gesture.has_value());
 
     // The checklist: each sub-step ticked once it holds, the first open line emphasised.
     for (QWidget* line : m_checklist->findChildren<QWidget*>(

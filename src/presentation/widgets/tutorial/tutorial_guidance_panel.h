@@ -23,6 +23,8 @@ class ProviderContainer;
 // number, the expanded step (title, text, checklist, progress dots, Previous and the forward
 // button), or the completion card. It keeps no tutorial state: it shows the guidance it is
 // given and its buttons call the guidance's operations. UI thread.
+class GestureIndicator;
+
 class TutorialGuidancePanel : public QWidget {
 public:
     enum class Face { none, pill, card, completion };
@@ -43,6 +45,8 @@ public:
 
     Face face() const { return m_face; }
     bool isCompact() const { return m_compact; }
+    // The step's gesture hint beside the description; none while hidden.
+    GestureIndicator* gestureHint() const;
     // The height the shown face needs at `width`, and the width it takes of `slotWidth`.
     int naturalHeight(int width) const;
     int preferredWidth(int slotWidth) const;
@@ -89,6 +93,7 @@ private:
     Dots* m_dots;
     QLabel* m_title;
     QLabel* m_text;
+    GestureIndicator* m_gesture;
     QWidget* m_checklist;
     QPushButton* m_previous;
     QPushButton* m_forward;

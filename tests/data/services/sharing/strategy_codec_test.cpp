@@ -1,7 +1,7 @@
 #include "sharing_test_support.h"
 
 #include "data/services/sharing/strategy_codec.h"
-#include "data/services/video/video_pace.h"
+#include "domain/video/video_pace.h"
 
 #include "data/models/strategy.h"
 

@@ -4,6 +4,7 @@
 #include "data/repositories/box/box_metadata_repository.h"
 #include "data/repositories/storage/user_role.h"
 #include "presentation/services/tutorial_completion.h"
+#include "presentation/widgets/tutorial/gesture_indicator.h"
 #include "presentation/widgets/tutorial/tutorial_guidance.h"
 #include "presentation/widgets/tutorial/tutorial_guidance_panel.h"
 #include "presentation/widgets/tutorial/tutorial_layer.h"
@@ -321,6 +322,8 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
     s.subSteps = { { QStringLiteral("select_player"), QStringLiteral("Select a player"),
         TutorialPrecondition::singlePlayerSelected, QStringLiteral("field_canvas"), {}, {} } };
     s.actionText = QStringLiteral("Tap 3D");
+    s.gestureType = QStringLiteral("doubleTap");
+    s.flipGesture = true;
     guidance()->startGuidance(QStringLiteral("t"), { s });
     settle();
     TutorialGuidancePanel panel(container);
@@ -329,6 +332,14 @@ TEST_F(TutorialCardTest, ALowRoomMakesTheCardCompactAndTheChecklistTicksWhatHold
         panel.setAvailableHeight(height);
         panel.setGuidance(state, {});
         EXPECT_EQ(panel.isCompact(), compact) << height;
+        // The gesture hint sits beside the description, only on the full card.
+        GestureIndicator* hint = panel.gestureHint();
+        EXPECT_EQ(hint != nullptr, !compact) << height;
+        if (hint) {
+            EXPECT_EQ(hint->gesture(), tutorial::GestureType::doubleTap);
+            EXPECT_TRUE(hint->isFlipped());
+            EXPECT_EQ(hint->indicatorSize(), 40);
+        }
     }
     struct Case {
         TutorialPreconditions met;

@@ -1,5 +1,6 @@
 #include "presentation/widgets/editor/layers/layers_panel.h"
 
+#include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/theme/tones.h"
 #include "presentation/widgets/editor/properties/object_reads.h"
@@ -946,9 +947,12 @@ void LayersPanel::addPresets(const AppTheme& theme)
         auto* title = label(text("fieldEditor.layers.visibilityPresets"), 13, 700, "normal");
         title->setWordWrap(true);
         header->addWidget(title, 1);
-        // The creation dialog comes with the video panels; until then the button waits.
         auto* add = iconButton(addCircleGlyph, accent, text("visibility.createPreset"), m_content);
-        add->setEnabled(false);
+        connect(add, &QToolButton::clicked, this, [this] {
+            auto* dialog = new FullPresetCreationDialog(container(), window());
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->open();
+        });
         header->addWidget(add);
         m_list->addLayout(header);
         note(QStringLiteral("presets-header"));

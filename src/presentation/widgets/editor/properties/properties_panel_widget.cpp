@@ -10,6 +10,7 @@
 #include "presentation/widgets/editor/properties/panel_controls.h"
 #include "presentation/widgets/editor/rail/panel_tones.h"
 #include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/video/video_panel_widget.h"
 
 #include "domain/document/live_document.h"
 #include "domain/editor/editor_session_controller.h"
@@ -285,10 +286,10 @@ void PropertiesPanelWidget::rebuildTabs(const QStringList& ids)
         } else if (id == u"history") {
             m_tabs->addTab(new HistoryPanel(container()), text("fieldEditor.properties.history"));
         } else {
-            // The video panels come with the video reference issue.
-            auto* placeholder = new QWidget;
-            placeholder->setObjectName(QString::fromLatin1(videoTabKey));
-            m_tabs->addTab(placeholder, text("fieldEditor.properties.video"));
+            // The read-only video panel is still to come.
+            QWidget* video = m_isReadOnly ? new QWidget : new VideoPanelWidget(container());
+            video->setObjectName(QString::fromLatin1(videoTabKey));
+            m_tabs->addTab(video, text("fieldEditor.properties.video"));
         }
     }
     Q_UNUSED(theme);

@@ -14,6 +14,11 @@
 #include <optional>
 #include <vector>
 
+namespace velmora {
+class BranchAwareFrameStore;
+class KeyframeTimeline;
+} // namespace velmora
+
 namespace velmora::video_pace {
 
 // The pacing of a branch line by the anchors of the play's reference video: pure functions.
@@ -45,6 +50,10 @@ struct PaceView {
     std::vector<ResolvedAnchor> anchors;
     std::optional<PaceWindow> window;
     bool paced = false;
+
+    // Whether the arrival at frame `index` (the duration of the frame before it) comes from the
+    // video: the view is paced and the frame lies after the window's first frame, up to its last.
+    bool pacesArrivalOf(int64_t index) const;
 };
 
 using ResolvedFrames = std::function<std::vector<FrameData>(const QString& branchId)>;
@@ -54,8 +63,15 @@ using ResolvedFrames = std::function<std::vector<FrameData>(const QString& branc
 std::vector<BranchLink> branchLinks(
     const OrderedMap<QString, BranchNode>& branches, const ResolvedFrames& resolvedFrames);
 
+// The links of a frame store's branches, read from its resolved frames.
+std::vector<BranchLink> branchLinksOf(const BranchAwareFrameStore& store);
+
 // Ancestor branch id -> the last frame index the branch still shares with it.
 OrderedMap<QString, int64_t> ancestorForks(
+    const QString& branchId, const std::vector<BranchLink>& links);
+
+// Descendant branch id -> the last frame index of `branchId`'s line the descendant still shares.
+OrderedMap<QString, int64_t> descendantForks(
     const QString& branchId, const std::vector<BranchLink>& links);
 
 // The anchors that apply to a branch line, one per frame, strictly increasing in video time.
@@ -78,5 +94,19 @@ std::vector<int64_t> proportional(const std::vector<int64_t>& weights, int64_t t
 PaceView paceViewOf(const std::vector<FrameData>& frames,
     const std::optional<VideoReference>& reference, const QString& branchId,
     const std::function<std::vector<BranchLink>()>& links);
+
+// The pace view of a store's branch (its current one when none is given), from its cached
+// resolved frames.
+PaceView paceViewOfStore(const BranchAwareFrameStore& store,
+    const std::optional<VideoReference>& reference,
+    const std::optional<QString>& branchId = std::nullopt);
+
+// The video time the anchors give a play time: interpolated between the first pair of
+// neighbouring anchors whose start times enclose it, rounded; none outside the window.
+std::optional<int64_t> videoMsAtPlayMs(
+    const KeyframeTimeline& timeline, const std::vector<ResolvedAnchor>& anchors, double playMs);
+// The play time of a video time, the other way round.
+std::optional<double> playMsAtVideoMs(
+    const KeyframeTimeline& timeline, const std::vector<ResolvedAnchor>& anchors, int64_t videoMs);
 
 } // namespace velmora::video_pace

@@ -1,4 +1,7 @@
-#include "data/services/video/video_pace.h"
+#include "domain/video/video_pace.h"
+
+#include "domain/animation/keyframe_timeline.h"
+#include "domain/timeline/branch_aware_frame_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,10 +19,10 @@ QString branchOf(const VideoTimestamp& anchor)
     return anchor.branchId().value_or(BranchNode::mainId);
 }
 
-} // namespace
-
-std::vector<BranchLink> branchLinks(
-    const OrderedMap<QString, BranchNode>& branches, const ResolvedFrames& resolvedFrames)
+// One link per branch; `parentFrames` gives a parent's resolved frames as any range of frames.
+template<typename Frames>
+std::vector<BranchLink> linksOf(const OrderedMap<QString, BranchNode>& branches,
+    const std::function<Frames(const QString&)>& parentFrames)
 {
     std::vector<BranchLink> links;
     for (const auto& [id, node] : branches) {
@@ -27,15 +30,62 @@ std::vector<BranchLink> branchLinks(
             links.push_back({ id, std::nullopt, -1 });
             continue;
         }
-        const std::vector<FrameData> parent = resolvedFrames(*node.parentBranchId());
-        for (std::size_t i = 0; i < parent.size(); ++i) {
-            if (parent[i].id() == node.branchPointFrameId()) {
-                links.push_back({ id, node.parentBranchId(), static_cast<int64_t>(i) });
+        const Frames parent = parentFrames(*node.parentBranchId());
+        int64_t index = 0;
+        for (const FrameData& frame : parent) {
+            if (frame.id() == node.branchPointFrameId()) {
+                links.push_back({ id, node.parentBranchId(), index });
                 break;
             }
+            ++index;
         }
     }
     return links;
+}
+
+} // namespace
+
+bool PaceView::pacesArrivalOf(int64_t index) const
+{
+    return paced && window && window->firstFrame < index && index <= window->lastFrame;
+}
+
+std::vector<BranchLink> branchLinks(
+    const OrderedMap<QString, BranchNode>& branches, const ResolvedFrames& resolvedFrames)
+{
+    return linksOf<std::vector<FrameData>>(branches, resolvedFrames);
+}
+
+std::vector<BranchLink> branchLinksOf(const BranchAwareFrameStore& store)
+{
+    // The store's lists are shared handles: reading them copies no frame.
+    return linksOf<FrameList>(
+        store.branches(), [&](const QString& id) { return store.getResolvedFrames(id); });
+}
+
+OrderedMap<QString, int64_t> descendantForks(
+    const QString& branchId, const std::vector<BranchLink>& links)
+{
+    std::unordered_map<QString, std::vector<const BranchLink*>> children;
+    for (const BranchLink& link : links)
+        if (link.parentBranchId)
+            children[*link.parentBranchId].push_back(&link);
+    OrderedMap<QString, int64_t> forks;
+    const std::function<void(const QString&, std::optional<int64_t>)> walk =
+        [&](const QString& line, std::optional<int64_t> bound) {
+            const auto it = children.find(line);
+            if (it == children.end())
+                return;
+            for (const BranchLink* child : it->second) {
+                if (child->branchId == branchId || forks.contains(child->branchId))
+                    continue;
+                const int64_t value = bound ? std::min(child->forkIndex, *bound) : child->forkIndex;
+                forks.set(child->branchId, value);
+                walk(child->branchId, value);
+            }
+        };
+    walk(branchId, std::nullopt);
+    return forks;
 }
 
 OrderedMap<QString, int64_t> ancestorForks(
@@ -189,6 +239,59 @@ PaceView paceViewOf(const std::vector<FrameData>& frames,
     if (view.paced)
         view.frames = pacedFramesFor(frames, view.anchors);
     return view;
+}
+
+PaceView paceViewOfStore(const BranchAwareFrameStore& store,
+    const std::optional<VideoReference>& reference, const std::optional<QString>& branchId)
+{
+    const QString branch = branchId.value_or(store.currentBranchId());
+    return paceViewOf(store.getResolvedFrames(branch).vector(), reference, branch,
+        [&] { return branchLinksOf(store); });
+}
+
+namespace {
+
+double startOf(const KeyframeTimeline& timeline, int64_t index)
+{
+    return timeline.startOf(static_cast<int>(std::clamp<int64_t>(index, 0, INT32_MAX)));
+}
+
+} // namespace
+
+std::optional<int64_t> videoMsAtPlayMs(
+    const KeyframeTimeline& timeline, const std::vector<ResolvedAnchor>& anchors, double playMs)
+{
+    for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {
+        const ResolvedAnchor& a = anchors[k];
+        const ResolvedAnchor& b = anchors[k + 1];
+        const double s0 = startOf(timeline, a.frameIndex);
+        const double s1 = startOf(timeline, b.frameIndex);
+        if (!(s0 <= playMs && playMs <= s1))
+            continue;
+        const double fraction = s1 > s0 ? (playMs - s0) / (s1 - s0) : 0.0;
+        return static_cast<int64_t>(std::round(static_cast<double>(a.videoMs)
+            + fraction * static_cast<double>(b.videoMs - a.videoMs)));
+    }
+    return std::nullopt;
+}
+
+std::optional<double> playMsAtVideoMs(
+    const KeyframeTimeline& timeline, const std::vector<ResolvedAnchor>& anchors, int64_t videoMs)
+{
+    for (std::size_t k = 0; k + 1 < anchors.size(); ++k) {
+        const ResolvedAnchor& a = anchors[k];
+        const ResolvedAnchor& b = anchors[k + 1];
+        if (!(a.videoMs <= videoMs && videoMs <= b.videoMs))
+            continue;
+        const double s0 = startOf(timeline, a.frameIndex);
+        const double s1 = startOf(timeline, b.frameIndex);
+        if (b.videoMs == a.videoMs)
+            return s0; // never so for usable anchors, which rise strictly in video time
+        return s0
+            + static_cast<double>(videoMs - a.videoMs) / static_cast<double>(b.videoMs - a.videoMs)
+            * (s1 - s0);
+    }
+    return std::nullopt;
 }
 
 } // namespace velmora::video_pace

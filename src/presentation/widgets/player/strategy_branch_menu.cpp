@@ -1,0 +1,173 @@
+#include "presentation/widgets/player/strategy_branch_menu.h"
+
+#include "presentation/widgets/editor/editor_style.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/timeline/branch_label.h"
+
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t treeGlyph = 0xE97A;
+constexpr char32_t dropDownGlyph = 0xE5C5;
+constexpr int labelMaxWidth = 140;
+
+QFont labelFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(11);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
+// The menu item's mark: a dot in the branch's colour (dim white without one).
+QIcon dotIcon(const BranchNode& branch)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(branch.color() ? QColor::fromRgba(static_cast<QRgb>(*branch.color()))
+                                    : QColor(255, 255, 255, 97));
+    painter.drawEllipse(QPointF(8, 8), 4, 4);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+std::vector<BranchNode> visibleBranchesOf(const OrderedMap<QString, BranchNode>& branches)
+{
+    std::vector<BranchNode> visible;
+    for (const auto& [id, node] : branches)
+        if (node.isVisible())
+            visible.push_back(node);
+    std::stable_sort(visible.begin(), visible.end(), [](const BranchNode& a, const BranchNode& b) {
+        const bool aMain = a.id() == BranchNode::mainId;
+        const bool bMain = b.id() == BranchNode::mainId;
+        if (aMain != bMain)
+            return aMain;
+        return a.createdAt().microsecondsSinceEpoch < b.createdAt().microsecondsSinceEpoch;
+    });
+    return visible;
+}
+
+StrategyBranchMenu::StrategyBranchMenu(OrderedMap<QString, BranchNode> branches,
+    QString selectedBranchId, std::function<void(const QString&)> onSelected, QWidget* parent)
+    : QWidget(parent)
+    , m_branches(std::move(branches))
+    , m_selected(std::move(selectedBranchId))
+    , m_onSelected(std::move(onSelected))
+{
+    setToolTip(editorText("timeline.switchBranch"));
+    setCursor(Qt::PointingHandCursor);
+    refresh();
+}
+
+void StrategyBranchMenu::setBranches(OrderedMap<QString, BranchNode> branches)
+{
+    m_branches = std::move(branches);
+    refresh();
+}
+
+void StrategyBranchMenu::setSelectedBranchId(QString branchId)
+{
+    m_selected = std::move(branchId);
+    refresh();
+}
+
+void StrategyBranchMenu::refresh()
+{
+    m_visible = visibleBranchesOf(m_branches);
+    if (m_visible.size() < 2)
+        hide();
+    else if (parentWidget())
+        show();
+    setAccessibleName(shownLabel());
+    resize(sizeHint());
+    update();
+}
+
+QString StrategyBranchMenu::shownBranchId() const
+{
+    for (const BranchNode& node : m_visible)
+        if (node.id() == m_selected)
+            return node.id();
+    return m_visible.empty() ? QString() : m_visible.front().id();
+}
+
+QString StrategyBranchMenu::shownLabel() const
+{
+    const QString id = shownBranchId();
+    for (const BranchNode& node : m_visible)
+        if (node.id() == id)
+            return branchLabel(node.id(), node.name());
+    return {};
+}
+
+QSize StrategyBranchMenu::sizeHint() const
+{
+    const QFontMetrics metrics(labelFont(font()));
+    const int label = std::min(labelMaxWidth, metrics.horizontalAdvance(shownLabel()));
+    return { 10 + 13 + 6 + label + 2 + 16 + 8, 28 };
+}
+
+void StrategyBranchMenu::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 128));
+    painter.drawRoundedRect(QRectF(rect()), 14, 14);
+    const double middle = height() / 2.0;
+    paintIcon(painter, QRectF(10, middle - 6.5, 13, 13), treeGlyph, Qt::white, 13);
+    const QFont font = labelFont(painter.font());
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    const QFontMetrics metrics(font);
+    const QString label = metrics.elidedText(shownLabel(), Qt::ElideRight, labelMaxWidth);
+    const int labelWidth = std::min(labelMaxWidth, metrics.horizontalAdvance(label));
+    painter.drawText(QRectF(29, 0, labelWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    paintIcon(
+        painter, QRectF(29 + labelWidth + 2, middle - 8, 16, 16), dropDownGlyph, Qt::white, 16);
+}
+
+void StrategyBranchMenu::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton)
+        openMenu();
+}
+
+void StrategyBranchMenu::openMenu()
+{
+    if (m_menu)
+        return;
+    m_menu = new QMenu(this);
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QString shown = shownBranchId();
+    QAction* current = nullptr;
+    for (const BranchNode& node : m_visible) {
+        QAction* action = m_menu->addAction(dotIcon(node), branchLabel(node.id(), node.name()));
+        action->setCheckable(true);
+        action->setChecked(node.id() == shown);
+        if (node.id() == shown)
+            current = action;
+        const QString id = node.id();
+        connect(action, &QAction::triggered, this, [this, id] {
+            if (m_onSelected)
+                m_onSelected(id);
+        });
+    }
+    // Opens on the chosen branch, never through a nested loop.
+    m_menu->popup(mapToGlobal(QPoint(0, height())), current);
+}
+
+} // namespace velmora

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+#include "core/state/provider.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QPainter;
+class QRect;
+
+namespace velmora {
+
+// What an embedded player shows: the video and the part of it in use, in whole seconds.
+struct EmbeddedVideoSource {
+    QString videoId;
+    std::optional<int64_t> startSeconds {};
+    std::optional<int64_t> endSeconds {};
+    bool autoplay = false;
+    friend bool operator==(const EmbeddedVideoSource&, const EmbeddedVideoSource&) = default;
+};
+
+// The part of the embedded player that shows the outside video: loads a source, obeys the
+// player commands and reports what the video does as the player's messages ({"e": "ready" |
+// "time" | "state" | "error", ...}, read by YoutubePlayerEvent::parse). The surface owns it.
+// UI thread.
+class EmbeddedVideoBackend {
+public:
+    struct Callbacks {
+        std::function<void()> loaded; // the player is in place (its page finished)
+        std::function<void(const QString& error)> loadFailed;
+        std::function<void(const QString& message)> message;
+        std::function<void()> repaint;
+    };
+
+    virtual ~EmbeddedVideoBackend() = default;
+    void setCallbacks(Callbacks callbacks) { m_callbacks = std::move(callbacks); }
+    virtual void load(const EmbeddedVideoSource& source) = 0;
+    virtual void seekTo(double seconds) = 0;
+    virtual void cueAt(double seconds) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void setRate(double rate) = 0;
+    // Paints the current picture into `area` (black where there is none).
+    virtual void paint(QPainter& painter, const QRect& area) const;
+
+protected:
+    void post(const QString& message) const;
+    const Callbacks& callbacks() const { return m_callbacks; }
+
+private:
+    Callbacks m_callbacks;
+};
+
+// The outside video service's player cannot run in this build: loading reports the player's
+// error -1 at once, so the panels show their error state instead of waiting.
+class UnplayableVideoBackend final : public EmbeddedVideoBackend {
+public:
+    ~UnplayableVideoBackend() override;
+    void load(const EmbeddedVideoSource& source) override;
+    void seekTo(double) override { }
+    void cueAt(double) override { }
+    void play() override { }
+    void pause() override { }
+    void setRate(double) override { }
+
+private:
+    TimerHandle m_report;
+};
+
+// A video of the given length played on the Scheduler's clock, for tests, walks and shots:
+// it reports ready, its states and its time every 500 ms while playing, as the outside player
+// does, and paints its time on black. Offline it reports the error -1 and never gets ready.
+class SimulatedVideoBackend final : public EmbeddedVideoBackend {
+public:
+    struct Options {
+        int64_t durationMs = 120'000;
+        bool offline = false;
+        bool failLoad = false; // the player cannot even be put in place
+    };
+    explicit SimulatedVideoBackend(Options options);
+    ~SimulatedVideoBackend() override;
+
+    void load(const EmbeddedVideoSource& source) override;
+    void seekTo(double seconds) override;
+    void cueAt(double seconds) override;
+    void play() override;
+    void pause() override;
+    void setRate(double rate) override;
+    void paint(QPainter& painter, const QRect& area) const override;
+
+    int64_t positionMs() const;
+    bool playing() const { return m_playing; }
+    double rate() const { return m_rate; }
+
+private:
+    void postState(int code);
+    void postTime();
+    void settlePosition();
+
+    Options m_options;
+    bool m_ready = false;
+    bool m_playing = false;
+    double m_rate = 1.0;
+    double m_positionMs = 0;
+    Scheduler::Microseconds m_since { 0 };
+    TimerHandle m_ticker;
+    TimerHandle m_startup;
+};
+
+// Makes the backend of each new player surface; the default is UnplayableVideoBackend. Tests,
+// walks and shots put a simulated one in its place. Kept.
+struct EmbeddedVideoBackendFactory {
+    std::shared_ptr<const std::function<std::unique_ptr<EmbeddedVideoBackend>()>> make;
+    std::unique_ptr<EmbeddedVideoBackend> operator()() const;
+    friend bool operator==(const EmbeddedVideoBackendFactory&, const EmbeddedVideoBackendFactory&)
+        = default;
+};
+EmbeddedVideoBackendFactory videoBackendFactory(
+    std::function<std::unique_ptr<EmbeddedVideoBackend>()> make);
+extern const state::StateProvider<EmbeddedVideoBackendFactory> embeddedVideoBackendProvider;
+
+} // namespace velmora

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "presentation/widgets/holder_widget.h"
+
+#include "core/async/scheduler.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace velmora {
+
+class VideoLinkDialog;
+class VideoTimestamp;
+class YoutubeEmbedWidget;
+
+// The editor's panel for the open play's reference video. Without a video: the address form
+// ("Attach Video", paste, the tutorial's sample clip). With one: the embedded player, the follow
+// switch, the linked frames with "Link" for the current frame at the video's time, the pace
+// switch and "Remove Video". Owns no video data: every change goes to the reference state.
+// UI thread.
+class VideoPanelWidget : public HolderWidget {
+public:
+    explicit VideoPanelWidget(state::ProviderContainer& container, QWidget* parent = nullptr);
+
+    // What the address form does with a text: "Please enter a URL", "Not a valid YouTube URL",
+    // or the video attached.
+    void submitUrl(const QString& text);
+    std::optional<QString> urlError() const { return m_urlError; }
+    YoutubeEmbedWidget* player() const { return m_player; }
+    // What "Link" does: opens the link dialog for the current frame at the video's position.
+    void linkCurrentFrame();
+    VideoLinkDialog* linkDialog() const;
+    QString notice() const;
+
+protected:
+    void rebuild() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildForm();
+    void buildVideoView();
+    void clearFace();
+    void refreshVideoView();
+    void storeLink(const VideoTimestamp& anchor, int64_t frameNumber);
+    void removeVideo();
+    void layoutPlayer();
+
+    QVBoxLayout* m_column = nullptr;
+    QWidget* m_face = nullptr;
+    bool m_faceHasVideo = false;
+    QLineEdit* m_url = nullptr;
+    QLabel* m_urlErrorLabel = nullptr;
+    std::optional<QString> m_urlError;
+    std::optional<QString> m_seededSample;
+    QWidget* m_playerRow = nullptr;
+    YoutubeEmbedWidget* m_player = nullptr;
+    QToolButton* m_follow = nullptr;
+    QWidget* m_links = nullptr;
+    QVBoxLayout* m_linksColumn = nullptr;
+    QPushButton* m_pace = nullptr;
+    QLabel* m_paceStatus = nullptr;
+    QLabel* m_notice = nullptr;
+    TimerHandle m_noticeTimer;
+    QPointer<VideoLinkDialog> m_linkDialog;
+};
+
+} // namespace velmora

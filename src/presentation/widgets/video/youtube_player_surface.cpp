@@ -1,0 +1,153 @@
+#include "presentation/widgets/video/youtube_player_surface.h"
+
+#include <QPainter>
+
+namespace velmora {
+
+// The commands reach the backend only while the surface lives.
+class YoutubePlayerSurface::Handle final : public YoutubePlayerHandle {
+public:
+    explicit Handle(YoutubePlayerSurface* surface)
+        : m_surface(surface)
+    {
+    }
+    void dispose() { m_surface = nullptr; }
+    void seekTo(double seconds) override
+    {
+        if (m_surface)
+            m_surface->backend().seekTo(seconds);
+    }
+    void cueAt(double seconds) override
+    {
+        if (m_surface)
+            m_surface->backend().cueAt(seconds);
+    }
+    void play() override
+    {
+        if (m_surface)
+            m_surface->backend().play();
+    }
+    void pause() override
+    {
+        if (m_surface)
+            m_surface->backend().pause();
+    }
+    void setRate(double rate) override
+    {
+        if (m_surface)
+            m_surface->backend().setRate(rate);
+    }
+
+private:
+    YoutubePlayerSurface* m_surface;
+};
+
+YoutubePlayerSurface::YoutubePlayerSurface(EmbeddedVideoSource source,
+    std::unique_ptr<EmbeddedVideoBackend> backend, Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_source(std::move(source))
+    , m_backend(std::move(backend))
+    , m_callbacks(std::move(callbacks))
+    , m_handle(std::make_shared<Handle>(this))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_backend->setCallbacks({ .loaded =
+                                  [this] {
+                                      if (m_callbacks.onLoaded)
+                                          m_callbacks.onLoaded();
+                                  },
+        .loadFailed =
+            [this](const QString& error) {
+                if (m_callbacks.onLoadFailed)
+                    m_callbacks.onLoadFailed(error);
+            },
+        .message =
+            [this](const QString& message) {
+                const std::optional<YoutubePlayerEvent> event = YoutubePlayerEvent::parse(message);
+                if (event && m_callbacks.onEvent)
+                    m_callbacks.onEvent(*event);
+            },
+        .repaint = [this] { update(); } });
+    if (m_callbacks.onHandle)
+        m_callbacks.onHandle(m_handle);
+    load();
+}
+
+YoutubePlayerSurface::~YoutubePlayerSurface()
+{
+    m_handle->dispose();
+    m_reposition.cancel();
+    m_uncover.cancel();
+    m_backend->setCallbacks({});
+}
+
+void YoutubePlayerSurface::load()
+{
+    m_backend->load(m_source);
+}
+
+void YoutubePlayerSurface::setSource(const EmbeddedVideoSource& source)
+{
+    if (source == m_source)
+        return;
+    m_source = source;
+    load();
+}
+
+void YoutubePlayerSurface::setCovered(bool covered)
+{
+    m_uncover.cancel();
+    if (covered) {
+        m_covered = true;
+        update();
+        return;
+    }
+    if (!m_covered)
+        return;
+    m_uncover = Scheduler::current().singleShot(Scheduler::Milliseconds(250), [this] {
+        m_covered = false;
+        update();
+    });
+}
+
+QSize YoutubePlayerSurface::viewSize() const
+{
+    return m_covered ? QSize(0, 0) : size();
+}
+
+void YoutubePlayerSurface::scheduleRepositioning()
+{
+    m_reposition.cancel();
+    m_repositionTicks = 0;
+    m_reposition = Scheduler::current().periodic(
+        Scheduler::Milliseconds(40), [this](const TimerHandle& self) {
+            ++m_repositionTicks;
+            if (m_repositionTicks < 5) {
+                ++m_rebuildCount;
+                update();
+                return;
+            }
+            self.cancel();
+        });
+}
+
+void YoutubePlayerSurface::resizeEvent(QResizeEvent*)
+{
+    scheduleRepositioning();
+}
+
+void YoutubePlayerSurface::moveEvent(QMoveEvent*)
+{
+    scheduleRepositioning();
+}
+
+void YoutubePlayerSurface::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QSize view = viewSize();
+    if (!view.isEmpty())
+        m_backend->paint(painter, QRect(QPoint(0, 0), view));
+}
+
+} // namespace velmora

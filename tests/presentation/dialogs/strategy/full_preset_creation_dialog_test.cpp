@@ -1,0 +1,99 @@
+#include "presentation/dialogs/strategy/full_preset_creation_dialog.h"
+
+#include "domain/document/live_document.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/json.h"
+#include "core/state/provider_container.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+StrategyObject object(const char* type, const char* name, Json properties = Json::object())
+{
+    return StrategyObject::fromJson(
+        Json { { "id", "o" }, { "name", name }, { "type", type }, { "color", 0xFF2196F3 },
+            { "properties", std::move(properties) }, { "createdAt", "2026-01-01T00:00:00.000" } });
+}
+
+TEST(PresetObjectRow, TitlesAndSubtitlesOfTheObjectKinds)
+{
+    const struct {
+        StrategyObject object;
+        PresetObjectRow row;
+    } cases[] = {
+        { object("player", "P", Json::object()), { "Player #0", "Type: player" } },
+        { object("player", "P", { { "jerseyNumber", "7" } }), { "Player #7", "Type: player" } },
+        { object("lining", "L", { { "labelText", "Run" } }), { "Run", "Type: lining" } },
+        { object("lining", "L"), { "Line", "Type: lining" } },
+        { object("marker", "Corner flag"), { "Corner flag", "Type: marker" } },
+        { object("drawing", "Sketch",
+              { { "points", Json::array({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12 }) } }),
+            { "Sketch", "12 points" } },
+        { object("cone", "C"), { "Cone", "Type: cone" } },
+        { object("areaHighlight", "A", { { "labelText", "" } }),
+            { "Area", "Type: areaHighlight" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(presetObjectRowOf(c.object), c.row) << c.row.title.toStdString();
+}
+
+class PresetDialogTest : public ::testing::Test {
+protected:
+    void open(const char* json)
+    {
+        container.notifier(currentStrategyProvider)->updateStrategy(parseJson(json), true);
+    }
+    Json document() { return *container.notifier(currentStrategyProvider)->document(); }
+
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scoped { scheduler };
+    state::ProviderContainer container;
+};
+
+TEST_F(PresetDialogTest, RefusesABlankNameAndAPresetWithoutABranch)
+{
+    open(R"({"id": "s", "objects": {}, "branches": {}})");
+    FullPresetCreationDialog dialog(container);
+    Task<void> blank = dialog.create();
+    drainMicrotasks();
+    EXPECT_FALSE(dialog.isCreating());
+    dialog.nameField()->setText(QStringLiteral("  Wide  "));
+    Task<void> noBranch = dialog.create();
+    drainMicrotasks();
+    EXPECT_EQ(dialog.message(), "At least one branch must be visible to create a preset");
+    scheduler.advance(Scheduler::Milliseconds(3000));
+    EXPECT_EQ(dialog.message(), "") << "the warning shows for 3 s";
+    EXPECT_FALSE(
+        document().contains("visibilityPresets") && !document()["visibilityPresets"].empty());
+}
+
+TEST_F(PresetDialogTest, StoresThePresetWithTheTickedObjectsAndBranches)
+{
+    open(R"({"id": "s", "objects": {"p1": {"id": "p1", "name": "A", "type": "player",
+        "color": 4280391411, "properties": {}}},
+        "branches": {"main": {"id": "main", "name": "Main Timeline", "branchPoint": 0,
+        "frameIndices": [], "createdAt": "2026-01-01T00:00:00.000", "isActive": true,
+        "isVisible": true}}})");
+    FullPresetCreationDialog dialog(container);
+    EXPECT_EQ(dialog.branchVisibility().size(), 1u);
+    dialog.objectVisibility().set("p1", false);
+    dialog.nameField()->setText(QStringLiteral("  Wide  "));
+    Task<void> created = dialog.create();
+    for (int i = 0; i < 5; ++i) {
+        drainMicrotasks();
+        scheduler.advance(Scheduler::Milliseconds(10));
+    }
+    EXPECT_TRUE(created.isReady());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const std::string stored = dumpJson(document());
+    EXPECT_NE(stored.find("\"Wide\""), std::string::npos) << stored;
+}
+
+} // namespace
+} // namespace velmora
