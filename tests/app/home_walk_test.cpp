@@ -26,10 +26,10 @@ TEST_F(HomeWalk, CoachLandsOnTheHomeAndStartsALesson)
     EXPECT_TRUE(waitFor(QStringLiteral("Or start from an example")));
     EXPECT_TRUE(waitFor(QStringLiteral("Playbook")));
     EXPECT_TRUE(waitGone(QStringLiteral("coach-welcome"), 2));
+    ASSERT_TRUE(waitFor(QStringLiteral("Wing Overlap")));
     shot(QStringLiteral("home-coach-first-run"));
 
     // A built-in example opens in the sandbox editor.
-    ASSERT_TRUE(waitFor(QStringLiteral("Wing Overlap")));
     ASSERT_TRUE(click(QStringLiteral("Wing Overlap")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
     EXPECT_TRUE(location().contains(QStringLiteral("activityId=soccer"))) << qPrintable(location());

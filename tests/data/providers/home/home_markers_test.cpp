@@ -180,5 +180,19 @@ TEST_F(HomeMarkersTest, TheCoachFocusWaitsForItsInputs)
     focus.close();
 }
 
+// The home asks for the sessions before the library is open; they follow once it is, so the
+// home does not wait for ever.
+TEST_F(HomeMarkersTest, TheSessionsWaitForTheOpenLibrary)
+{
+    auto sessions = container().listen(mergedSessionsProvider, [](const auto&, const auto&) {});
+    drainMicrotasks();
+    EXPECT_FALSE(sessions.read().hasValue());
+    startUp();
+    drainMicrotasks();
+    ASSERT_TRUE(sessions.read().hasValue());
+    EXPECT_TRUE(sessions.read().value()->empty());
+    sessions.close();
+}
+
 } // namespace
 } // namespace velmora::testing
