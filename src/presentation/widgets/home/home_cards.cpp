@@ -2,7 +2,6 @@
 
 #include "domain/home/home_texts.h"
 #include "presentation/theme/theme_host.h"
-#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/foundation/icon_label.h"
 #include "presentation/widgets/home/home_style.h"
 #include "presentation/widgets/home/welcome_content.h"
@@ -195,9 +194,7 @@ RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QS
     }
     cards->addStretch(1);
     scroll->setWidget(row);
-    column->addWidget(new EdgeFadeScrollHint(scroll,
-        { .color = theme.scaffoldBackground, .axis = Qt::Horizontal, .depth = 24, .outset = 16 },
-        this));
+    column->addWidget(fadedCardRow(scroll, theme.scaffoldBackground, 16, this));
 }
 
 } // namespace velmora

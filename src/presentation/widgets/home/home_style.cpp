@@ -1,6 +1,7 @@
 #include "presentation/widgets/home/home_style.h"
 
 #include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/tutorial/card_style.h"
 
 #include <QPainter>
@@ -31,6 +32,14 @@ QScrollArea* cardRowScrollArea(int height)
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
+}
+
+QWidget* fadedCardRow(QScrollArea* scroll, const QColor& background, double outset, QWidget* parent)
+{
+    auto* fade = new EdgeFadeScrollHint(scroll,
+        { .color = background, .axis = Qt::Horizontal, .depth = 24, .outset = outset }, parent);
+    fade->setFixedHeight(scroll->height());
+    return fade;
 }
 
 } // namespace velmora

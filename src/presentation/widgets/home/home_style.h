@@ -2,8 +2,10 @@
 
 #include <QRectF>
 
+class QColor;
 class QPainter;
 class QScrollArea;
+class QWidget;
 
 namespace velmora {
 
@@ -14,5 +16,10 @@ void paintHomeCard(QPainter& painter, const QRectF& area);
 // A frameless scroll area for one row of cards `height` high, moved by dragging or the wheel,
 // its scroll bars off and its viewport see-through.
 QScrollArea* cardRowScrollArea(int height);
+
+// `scroll`, a row of cards, with both ends fading into `background` while more lies beyond them;
+// the fade holds no layout of its own, so it takes the row's height.
+QWidget* fadedCardRow(
+    QScrollArea* scroll, const QColor& background, double outset, QWidget* parent);
 
 } // namespace velmora

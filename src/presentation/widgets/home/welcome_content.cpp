@@ -7,7 +7,6 @@
 #include "domain/home/home_texts.h"
 #include "presentation/helpers/default_content_labels.h"
 #include "presentation/theme/theme_host.h"
-#include "presentation/widgets/common/edge_fade_scroll_hint.h"
 #include "presentation/widgets/common/strategy_thumbnail_widget.h"
 #include "presentation/widgets/defaults/default_entry_card.h"
 #include "presentation/widgets/foundation/icon_label.h"
@@ -24,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -84,6 +84,27 @@ private:
     QColor m_background;
 };
 
+// `text` wrapped at `width` into at most `lines` lines, the last one cut with an ellipsis.
+QString elidedLines(const QString& text, const QFont& font, int width, int lines)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QStringList out;
+    for (int i = 0; i < lines; ++i) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        const bool more = line.textStart() + line.textLength() < text.size();
+        out.push_back(i == lines - 1 && more
+                ? QFontMetrics(font).elidedText(
+                    text.mid(line.textStart()).simplified(), Qt::ElideRight, width)
+                : text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    return out.join(u'\n');
+}
+
 // One built-in example: its picture with the example tag over its name, description and
 // "Try it".
 class ExampleCard : public QWidget {
@@ -120,9 +141,9 @@ public:
         column->addWidget(title);
         if (const std::optional<QString> description = DefaultEntryText::description(m_entry)) {
             QLabel* body = plainLabel(this, QStringLiteral("example-description"));
-            body->setText(*description);
             body->setFont(theme.texts.bodySmall.font());
-            body->setMaximumHeight(QFontMetrics(body->font()).lineSpacing() * 2 + 2);
+            body->setText(elidedLines(*description, body->font(), kExampleWidth - 24, 2));
+            body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
             body->setStyleSheet(QStringLiteral("color: %1;")
                                     .arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
             column->addWidget(body);
@@ -433,8 +454,7 @@ void DefaultContentSection::rebuild()
     }
     cards->addStretch(1);
     scroll->setWidget(row);
-    column->addWidget(new EdgeFadeScrollHint(scroll,
-        { .color = theme.scaffoldBackground, .axis = Qt::Horizontal, .depth = 24 }, m_content));
+    column->addWidget(fadedCardRow(scroll, theme.scaffoldBackground, 0, m_content));
     layout()->addWidget(m_content);
     setMinimumHeight(0);
     setMaximumHeight(QWIDGETSIZE_MAX);
