@@ -141,8 +141,10 @@ int runScene(const QString& out, const QString& scene, box_store::BoxStore& engi
     std::vector<state::Override> overrides;
     overrides.push_back(homeFixedNowProvider.overrideWithValue(kNow));
     overrides.push_back(mergedSessionsProvider.overrideWithValue(sessionsFor(scene)));
+    // The rail is for a player halfway set up: lessons skipped, no play yet.
+    const bool railScene = scene == QStringLiteral("player-rail");
     if (!firstRun) {
-        const MetadataList plays = somePlays();
+        const MetadataList plays = railScene ? MetadataList {} : somePlays();
         overrides.push_back(strategiesMetadataCacheProvider.overrideWith(
             [plays] { return std::make_shared<ShotPlays>(plays); }));
     }
