@@ -140,7 +140,8 @@ public:
             QFontMetrics(titleFont).elidedText(name, Qt::ElideRight, kExampleWidth - 24));
         column->addWidget(title);
         if (const std::optional<QString> description = DefaultEntryText::description(m_entry)) {
-            QLabel* body = plainLabel(this, QStringLiteral("example-description"));
+            // Broken into its lines here, so the label must not wrap them again.
+            QLabel* body = plainLabel(this, QStringLiteral("example-description"), false);
             body->setFont(theme.texts.bodySmall.font());
             body->setText(elidedLines(*description, body->font(), kExampleWidth - 24, 2));
             body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
