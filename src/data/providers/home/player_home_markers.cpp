@@ -75,6 +75,17 @@ Task<void> PlayerHomeMarkersManager::setSkipped(bool skipped)
 {
     const auto alive = keepAlive();
     try {
+        // A load still in flight would publish the old value over this one: wait for it.
+        if (!state().hasValue()) {
+            try {
+                Task<PlayerHomeMarkers> loading
+                    = ref().readFuture(playerHomeMarkersManagerProvider);
+                co_await loading;
+            } catch (...) {
+            }
+            if (!mounted())
+                co_return;
+        }
         const std::optional<PlayerHomeMarkers> current = state().value();
         if (current && current->tutorialsSkipped == skipped)
             co_return;

@@ -111,6 +111,10 @@ TEST_F(HomeMarkersTest, SkippingBeforeTheLoadPublishesDefaults)
     await(coach().skipTutorials());
     EXPECT_EQ(coachMarkers(), (CoachHomeMarkers { ClaimPromptState::none, false, true }));
     EXPECT_EQ(stored<bool>("coach_tutorials_skipped"), true);
+    // The player's skip does not lose to the load either.
+    await(player().skipTutorials());
+    EXPECT_TRUE(valueOf(playerHomeMarkersManagerProvider).tutorialsSkipped);
+    EXPECT_EQ(stored<bool>("player_tutorials_skipped"), true);
 }
 
 TEST_F(HomeMarkersTest, PlayerMarkersWriteOnlyChanges)
