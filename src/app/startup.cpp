@@ -56,6 +56,8 @@
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/help/help_centre_screen.h"
+#include "presentation/screens/home/coach_welcome_screen.h"
+#include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/library/library_discover_frame.h"
 #include "presentation/screens/role_selection_screen.h"
@@ -440,6 +442,8 @@ int runApplication(int argc, char** argv)
             RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
             TeamHubScreen::registerRoutes();
+            CoachWelcomeScreenV2::registerRoute();
+            PlayerWelcomeScreenV2::registerRoute();
             LibraryDiscoverFrame::registerRoute();
             SettingsScreen::registerRoute();
             AuthScreen::registerRoute();

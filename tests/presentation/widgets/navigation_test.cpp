@@ -11,6 +11,8 @@
 #include "presentation/dialogs/strategy_name_dialog.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/activity_selection_screen.h"
+#include "presentation/screens/home/coach_welcome_screen.h"
+#include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
 #include "presentation/widgets/widget_lookup.h"
 
@@ -36,6 +38,9 @@ protected:
             registerAllActivities();
         routing::AppRouter::clearScreenFactoriesForTesting();
         registerNavHostRoutes();
+        // The homes host the bar themselves.
+        CoachWelcomeScreenV2::registerRoute();
+        PlayerWelcomeScreenV2::registerRoute();
         router = std::make_unique<routing::AppRouter>(container);
         window.resize(1280, 800);
         window.setCentralWidget(router->navigator(&window));
@@ -169,6 +174,9 @@ protected:
             registerAllActivities();
         routing::AppRouter::clearScreenFactoriesForTesting();
         registerNavHostRoutes();
+        // The homes host the bar themselves.
+        CoachWelcomeScreenV2::registerRoute();
+        PlayerWelcomeScreenV2::registerRoute();
     }
     void TearDown() override
     {

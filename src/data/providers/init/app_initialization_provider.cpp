@@ -1,5 +1,6 @@
 #include "data/providers/init/app_initialization_provider.h"
 
+#include "data/providers/local_plan_cache_providers.h"
 #include "data/repositories/storage/box_opener.h"
 
 namespace velmora {
@@ -21,10 +22,14 @@ const state::Provider<std::shared_ptr<AppStartupSignal>> appStartupSignalProvide
     [](Ref&) { return std::make_shared<AppStartupSignal>(); } };
 
 const state::FutureProvider<AppReady> appInitializationProvider { Lifetime::kept,
-    [](Ref& ref) -> Task<AppReady> {
+    [](Ref ref) -> Task<AppReady> {
         // The frame keeps only the task: holding the signal would keep its completer alive.
         const Task<AppReady> done = ref.read(appStartupSignalProvider)->completion();
-        co_return co_await done;
+        const AppReady ready = co_await done;
+        // The plan caches open their boxes through this opener; one set already (a test's) stays.
+        if (ready.boxOpener && !ref.read(boxOpenerProvider))
+            ref.notifier(boxOpenerProvider)->setState(ready.boxOpener);
+        co_return ready;
     } };
 
 } // namespace velmora

@@ -5,6 +5,10 @@
 #include "core/platform/editor_ports.h"
 #include "core/state/provider_container.h"
 #include "data/providers/auth_provider.h"
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/home/player_home_markers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
 #include "presentation/dialogs/editor/editor_dialogs.h"
 #include "presentation/screens/editor/strategy_editor_state.h"
 
@@ -44,6 +48,23 @@ void installEditorBodyPorts(state::ProviderContainer& container)
     ports->isGuest = [&container] {
         const auto& auth = container.read(authProvider);
         return auth.hasValue() && auth.value()->status == AuthStatus::anonymous;
+    };
+    // A guest who plays a play is worth asking to keep it.
+    ports->markClaimEligible = [&container] {
+        container.notifier(coachHomeMarkersManagerProvider)
+            ->markClaimEligible(true)
+            .then([](const Task<void>& done) { (void)done.error(); });
+    };
+    ports->recordStrategyOpened = [&container](const QString& strategyId) {
+        try {
+            if (container.read(requireUserRoleProvider) != UserRole::player)
+                return;
+        } catch (...) {
+            return;
+        }
+        container.notifier(playerHomeMarkersManagerProvider)
+            ->recordStrategyOpened(strategyId)
+            .then([](const Task<void>& done) { (void)done.error(); });
     };
     ports->positionLegendLabel = positionLegendText;
     container.notifier(editorBodyPortsProvider)->setState(std::move(ports));

@@ -488,6 +488,12 @@ Task<Strategy> StrategyEditorState::loadStrategyById(const QString& id)
         = co_await timed(readStoredPlay(id), "Failed to load strategy (timeout after 10 seconds)");
     if (!play)
         throw StateError(QStringLiteral("Strategy not found: ") + id);
+    try {
+        const auto ports = m_container->read(editorBodyPortsProvider);
+        if (ports && ports->recordStrategyOpened)
+            ports->recordStrategyOpened(id);
+    } catch (...) {
+    }
     co_return *play;
 }
 

@@ -75,6 +75,8 @@ struct EditorBodyPorts {
     std::function<bool()> isGuest;
     // Moves the coach home's claim prompt from none to pending.
     std::function<void()> markClaimEligible;
+    // A stored play was opened: the player home resumes it next time (players only).
+    std::function<void(const QString& strategyId)> recordStrategyOpened;
     // The legend text of matched position codes for a sport; empty for none.
     std::function<QString(const QString& activityId, const std::vector<QString>& codes)>
         positionLegendLabel;

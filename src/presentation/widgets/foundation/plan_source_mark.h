@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/models/scheduled_session.h"
+
 #include <QColor>
 #include <QRectF>
 #include <QWidget>
@@ -7,9 +9,6 @@
 #include <optional>
 
 namespace velmora {
-
-// Whether a plan session belongs to a team or to the user alone.
-enum class PlanSource { team, personal };
 
 // The mark that tells a team session (a pill) from a personal one (a dot) on the plan calendar;
 // both take a box 2 x `size` wide and `size` high.

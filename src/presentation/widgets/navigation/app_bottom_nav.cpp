@@ -666,8 +666,8 @@ QWidget* makeNavHostPage(state::ProviderContainer& container, routing::AppRouter
 
 void registerNavHostRoutes()
 {
-    const std::pair<const char*, int> hosts[] = { { "coach-welcome", 0 }, { "player-welcome", 0 },
-        { "strategy-browser", 1 }, { "team-hub", 1 }, { "help", 3 }, { "settings", 4 } };
+    const std::pair<const char*, int> hosts[]
+        = { { "strategy-browser", 1 }, { "team-hub", 1 }, { "help", 3 }, { "settings", 4 } };
     for (const auto& [name, index] : hosts) {
         const QString route = QString::fromLatin1(name);
         const int at = index;

@@ -134,8 +134,8 @@ private:
 // name and arguments over the bar.
 QWidget* makeNavHostPage(state::ProviderContainer& container, routing::AppRouter& router,
     const QString& title, int index, QWidget* parent);
-// Registers the hosting pages of "/coach", "/player", "/strategy-browser", "/team", "/help" and
-// "/settings" in the router's factory table.
+// Registers the hosting pages of "/strategy-browser", "/team", "/help" and "/settings" in the
+// router's factory table.
 void registerNavHostRoutes();
 
 } // namespace velmora

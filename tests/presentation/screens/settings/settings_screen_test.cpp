@@ -3,6 +3,7 @@
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "core/app_version.h"
+#include "core/platform_errors.h"
 #include "data/providers/activity_preference_provider.h"
 #include "data/providers/biometric_providers.h"
 #include "data/providers/consent_provider.h"
@@ -10,6 +11,7 @@
 #include "data/providers/storage_providers.h"
 #include "data/providers/user_role_provider.h"
 #include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/community/local_community_cache.h"
 #include "data/repositories/storage/storage_repository.h"
 #include "data/repositories/storage/user_role.h"
 #include "i18n/locale_settings.h"
@@ -538,6 +540,10 @@ TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
 
 TEST_F(SettingsPage, ResetAppEmptiesTheLibraryAndReportsAStepThatFailed)
 {
+    overrideWith(localCommunityCacheProvider.overrideWith([](state::Ref&) {
+        return Task<std::shared_ptr<LocalCommunityCache>>::failed(
+            std::make_exception_ptr(StateError(QStringLiteral("The community cache is locked"))));
+    }));
     open();
     await(valueOf(storageRepositoryProvider)
               ->metadata()
@@ -548,8 +554,8 @@ TEST_F(SettingsPage, ResetAppEmptiesTheLibraryAndReportsAStepThatFailed)
     EXPECT_EQ(stored("user_role"), "coach");
     click(row(QStringLiteral("Reset App")));
     click(QStringLiteral("Reset Everything"));
-    // The library goes first; this fixture has no community cache to open, so the sequence
-    // stops there, says so and stays on the page, what was done staying done.
+    // The library goes first; the community cache cannot open, so the sequence stops there,
+    // says so and stays on the page, what was done staying done.
     EXPECT_EQ(stored("user_role"), std::nullopt);
     EXPECT_EQ(stored("selected_activity"), std::nullopt);
     EXPECT_TRUE(snackText().startsWith("Reset failed: ")) << snackText().toStdString();

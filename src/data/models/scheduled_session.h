@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/date_time.h"
+#include "data/models/training_plan_models.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace velmora {
+
+// Whether a plan session belongs to a team or to the user alone.
+enum class PlanSource { team, personal };
+
+// One dated plan of the merged calendar (team and personal plans together).
+struct ScheduledSession {
+    QString id;
+    QString name;
+    DateTime startsAt;
+    PlanSource source = PlanSource::personal;
+    TrainingPlanType type = TrainingPlanType::training;
+    // The number of items of the plan.
+    int64_t items = 0;
+    std::optional<int64_t> minutes {};
+    // A team plan in draft status, as a coach sees it; never set on a personal plan.
+    bool draft = false;
+
+    friend bool operator==(const ScheduledSession&, const ScheduledSession&) = default;
+};
+
+// A calendar week: `start` inclusive, `end` exclusive.
+struct PlannerWeek {
+    DateTime start;
+    DateTime end;
+
+    friend bool operator==(const PlannerWeek&, const PlannerWeek&) = default;
+    // The local week (Monday 00:00 to the next Monday 00:00) that holds `at`.
+    static PlannerWeek containing(const DateTime& at);
+};
+
+} // namespace velmora

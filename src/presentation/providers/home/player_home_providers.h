@@ -1,0 +1,18 @@
+#pragma once
+
+#include "domain/home/player_home_focus.h"
+
+#include "core/state/provider.h"
+
+namespace velmora {
+
+// The player's setup steps from the markers, the lesson progress and the library; both false
+// while the markers or the library have no value. Disposed when unwatched.
+extern const state::Provider<PlayerSetupProgress> playerSetupProgressProvider;
+
+// What the player should do next; FocusLoading until the library, the markers and the current
+// team have a value. The team's plans and plays join once their holders are here: until then a
+// player with a team is told as one without. Disposed when unwatched.
+extern const state::Provider<PlayerHomeFocus> playerHomeFocusProvider;
+
+} // namespace velmora

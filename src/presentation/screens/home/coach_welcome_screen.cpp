@@ -1,0 +1,664 @@
+#include "presentation/screens/home/coach_welcome_screen.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/animation/curves.h"
+#include "core/async/scheduler.h"
+#include "data/providers/activity_preference_provider.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/home/coach_home_focus_provider.h"
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/home/home_clock.h"
+#include "data/providers/planner/merged_sessions_provider.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/team/team_members.h"
+#include "domain/analytics/analytics_events.h"
+#include "domain/home/home_texts.h"
+#include "presentation/analytics/tour_analytics.h"
+#include "presentation/analytics/track_on_show.h"
+#include "presentation/helpers/library_open.h"
+#include "presentation/providers/messages/app_messages_controller.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigation_helpers.h"
+#include "presentation/routing/route_location.h"
+#include "presentation/screens/browser/browser_tour.h"
+#include "presentation/screens/home/home_sections.h"
+#include "presentation/services/create_strategy_flow.h"
+#include "presentation/services/tutorial_completion.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/help_button.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/team_chip.h"
+#include "presentation/widgets/home/coach_home_card.h"
+#include "presentation/widgets/home/home_cards.h"
+#include "presentation/widgets/home/messages/app_message_banner.h"
+#include "presentation/widgets/home/messages/app_message_card.h"
+#include "presentation/widgets/home/week_strip.h"
+#include "presentation/widgets/home/welcome_content.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/sync/sync_locked_banner.h"
+#include "presentation/widgets/tutorial/card_style.h"
+#include "presentation/widgets/tutorial/coach_tutorial_card.h"
+#include "presentation/widgets/tutorial/tutorial_display_info.h"
+#include "presentation/widgets/tutorial/tutorial_guidance.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace card_style;
+
+namespace {
+
+constexpr std::size_t kRecentLimit = 10;
+constexpr int kCarouselHeight = 180;
+
+QString sessionKey(const ScheduledSession& s)
+{
+    return s.id + u'|' + s.name + u'|' + QString::number(s.startsAt.microsecondsSinceEpoch) + u'|'
+        + QString::number(int(s.source)) + u'|' + QString::number(s.items) + u'|'
+        + QString::number(s.minutes.value_or(-1)) + u'|' + QString::number(s.draft);
+}
+
+QString optionalKey(const std::optional<int64_t>& value)
+{
+    return value ? QString::number(*value) : QStringLiteral("-");
+}
+
+QString focusKey(const CoachHomeFocus& focus)
+{
+    QString key = QString::number(focus.index());
+    if (const auto* soon = std::get_if<coach::FocusSessionSoon>(&focus)) {
+        key += sessionKey(soon->session) + u'|'
+            + (soon->tally ? QString::number(soon->tally->studied) + u'/'
+                        + QString::number(soon->tally->total)
+                           : QStringLiteral("-"))
+            + optionalKey(soon->readyCount);
+    } else if (const auto* drafts = std::get_if<coach::FocusDraftsToPublish>(&focus)) {
+        key += QString::number(drafts->count) + optionalKey(drafts->memberCount);
+    } else if (const auto* empty = std::get_if<coach::FocusEmptySession>(&focus)) {
+        key += sessionKey(empty->session);
+    } else if (const auto* plan = std::get_if<coach::FocusPlanNextSession>(&focus)) {
+        key += QString::number(plan->playCount) + optionalKey(plan->memberCount);
+    }
+    return key;
+}
+
+QString playsKey(const std::vector<StrategyMetadata>& plays)
+{
+    QString key;
+    for (const StrategyMetadata& play : plays)
+        key += play.id() + u':' + play.name() + u':'
+            + QString::number(play.modifiedAt().value_or(play.createdAt()).microsecondsSinceEpoch)
+            + u';';
+    return key;
+}
+
+} // namespace
+
+// What one rebuild read from the holders.
+struct CoachWelcomeScreenV2::Inputs {
+    CoachHomeFocus focus;
+    bool firstRun = false;
+    state::AsyncValue<MetadataList> plays = state::AsyncValue<MetadataList>::loading();
+    bool lessonReady = false;
+    std::optional<LessonOffer> offer;
+    TutorialProgress progress;
+    std::optional<CoachHomeMarkers> markers;
+    bool guest = false;
+    std::optional<QString> firstName;
+    std::optional<QString> teamName;
+    QString activityId;
+    PlannerWeek week;
+    std::vector<ScheduledSession> weekSessions;
+    std::vector<ScheduledSession> allSessions;
+    std::optional<AppMessage> messageCard;
+    DateTime now;
+};
+
+CoachWelcomeScreenV2::CoachWelcomeScreenV2(state::ProviderContainer& container,
+    routing::AppRouter* router, bool tourRequested, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+    , m_tourRequested(tourRequested)
+{
+    setObjectName(QStringLiteral("coach-welcome-screen"));
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    QVBoxLayout* column = nullptr;
+    m_scroll = makeHomePage(this, QStringLiteral("coach-home-body"), m_fade, m_fadeTick, column);
+    m_sections = std::make_unique<HomeSections>(column->parentWidget(), column,
+        std::initializer_list<const char*> { "greeting", "syncLocked", "notice", "claim",
+            "tutorial", "hero", "agenda", "plays", "messageCard" });
+    column->addStretch(1);
+    outer->addWidget(m_scroll, 1);
+    if (m_router) {
+        m_nav = new AppBottomNav(container, *m_router, 0, this);
+        outer->addWidget(m_nav);
+    }
+
+    // The sync-locked banner and the in-app notice decide themselves whether they show.
+    m_sections->fill("syncLocked", new SyncLockedBanner(container, m_router, {}, nullptr));
+    rebuildNow();
+}
+
+CoachWelcomeScreenV2::~CoachWelcomeScreenV2()
+{
+    *m_alive = false;
+}
+
+const QString CoachWelcomeScreenV2::heroKey = QStringLiteral("coach-home-card");
+const QString CoachWelcomeScreenV2::navigationKey = QStringLiteral("home-navigation");
+const QString CoachWelcomeScreenV2::discoverKey = QStringLiteral("home-navigation-discover");
+const QString CoachWelcomeScreenV2::tutorialKey = QStringLiteral("coach-tutorial-card");
+
+GuidedTour* CoachWelcomeScreenV2::tour() const
+{
+    return m_tour;
+}
+
+void CoachWelcomeScreenV2::showEvent(QShowEvent* event)
+{
+    HolderWidget::showEvent(event);
+    if (m_arrived)
+        return;
+    m_arrived = true;
+    // The welcome tour when the route asks for it; the discover tip never competes with it.
+    afterArrival().then([](const Task<void>& done) { (void)done.error(); });
+}
+
+Task<void> CoachWelcomeScreenV2::afterArrival()
+{
+    const auto alive = m_alive;
+    co_await Scheduler::current().delay(kFadeDuration);
+    if (!*alive)
+        co_return;
+    if (m_tourRequested) {
+        startTour(true);
+        co_return;
+    }
+    try {
+        co_await offerDiscoverTip();
+    } catch (...) {
+        // The tip is a nicety: any failure shows nothing.
+    }
+}
+
+bool CoachWelcomeScreenV2::lessonCardShows() const
+{
+    const QWidget* holder = m_sections->holder("tutorial");
+    return holder && !holder->isHidden();
+}
+
+Task<void> CoachWelcomeScreenV2::offerDiscoverTip()
+{
+    const auto alive = m_alive;
+    state::ProviderContainer& held = container();
+    Task<CoachHomeMarkers> readingMarkers = held.readFuture(coachHomeMarkersManagerProvider);
+    const CoachHomeMarkers markers = co_await readingMarkers;
+    if (!*alive || markers.discoverTipShown)
+        co_return;
+    Task<MetadataList> readingPlays = held.readFuture(strategiesMetadataCacheProvider);
+    const MetadataList plays = co_await readingPlays;
+    if (!*alive)
+        co_return;
+    const bool anyPlay = std::any_of(
+        plays.begin(), plays.end(), [](const StrategyMetadata& play) { return !play.deletedAt(); });
+    if (!anyPlay && held.read(tutorialProgressProvider).completed <= 0)
+        co_return;
+    held.notifier(coachHomeMarkersManagerProvider)
+        ->markDiscoverTipShown()
+        .then([](const Task<void>& done) { (void)done.error(); });
+    startTour(false);
+}
+
+void CoachWelcomeScreenV2::startTour(bool welcome)
+{
+    if (m_tour)
+        return;
+    const QMargins pillMargins(0, 16, 16, 0);
+    const auto stop = [&](const QString& key, const char* title, const char* text) {
+        return TourStop { key, homeText(title), homeText(text), TourHighlightShape::rectangle,
+            Qt::AlignTop | Qt::AlignRight, pillMargins };
+    };
+    std::vector<TourStop> stops;
+    if (welcome) {
+        stops.push_back(stop(heroKey, "welcome.coach.heroTourTitle", "welcome.coach.heroTourDesc"));
+        stops.push_back(
+            stop(navigationKey, "navigation.navOverview", "navigation.navOverviewDesc"));
+    }
+    stops.push_back(
+        stop(discoverKey, "navigation.discoverHighlight", "navigation.discoverTipDesc"));
+    if (welcome && lessonCardShows()) {
+        stops.push_back(
+            stop(tutorialKey, "welcome.coach.getStartedTitle", "welcome.coach.getStartedDesc"));
+    }
+    auto reporting = std::make_shared<TourAnalytics>(
+        welcome ? analytics::TourId::welcome : analytics::TourId::discoverTip);
+    GuidedTour::Hooks hooks;
+    hooks.onStep = [reporting](int index, const QString&) { reporting->step(index); };
+    hooks.onEnded = [reporting](bool finished, int index) { reporting->ended(finished, index); };
+    hooks.targetRect = [this](const QString& key) -> std::optional<QRect> {
+        if (!m_nav || !m_nav->isVisible())
+            return std::nullopt;
+        if (key == navigationKey)
+            return QRect(m_nav->mapTo(this, QPoint(0, 0)), m_nav->size());
+        if (key == discoverKey) {
+            const QRect slot = m_nav->destinationRect(3);
+            return QRect(m_nav->mapTo(this, slot.topLeft()), slot.size());
+        }
+        return std::nullopt;
+    };
+    m_tour = new GuidedTour(this, std::move(stops), std::move(hooks));
+    m_tour->start();
+}
+
+void CoachWelcomeScreenV2::registerRoute()
+{
+    routing::AppRouter::setScreenFactory(QStringLiteral("coach-welcome"),
+        [](const routing::ScreenArguments& arguments, routing::AppRouter& router, QWidget* parent) {
+            return new CoachWelcomeScreenV2(router.container(), &router,
+                arguments.value(QStringLiteral("startWelcomeTour")).toBool(), parent);
+        });
+}
+
+DateTime CoachWelcomeScreenV2::now() const
+{
+    return container().read(homeFixedNowProvider).value_or(DateTime::now());
+}
+
+void CoachWelcomeScreenV2::rebuild()
+{
+    clearWatches();
+    Inputs in;
+    in.now = now();
+    in.focus = watch(coachHomeFocusProvider);
+    in.firstRun = std::holds_alternative<coach::FocusFirstPlay>(in.focus);
+    in.plays = watch(strategiesMetadataCacheProvider);
+    watch(tutorialCompletionProvider);
+    const auto markers = watch(coachHomeMarkersManagerProvider);
+    in.markers = markers.value();
+    // The offer is known once the library and the lesson flags have loaded.
+    in.lessonReady = in.plays.hasValue();
+    if (in.lessonReady) {
+        in.progress = watch(tutorialProgressProvider);
+        in.offer = coachLessonOffer(in.firstRun,
+            in.markers ? std::optional<bool>(in.markers->tutorialsSkipped) : std::nullopt,
+            in.progress.suggestionId);
+    }
+    const auto auth = watch(authProvider);
+    if (auth.value()) {
+        const AuthStatus status = auth.value()->status;
+        in.guest = status != AuthStatus::authenticated && status != AuthStatus::unverified;
+        if (auth.value()->user)
+            in.firstName = firstNameOf(auth.value()->user->displayName);
+    }
+    const auto team = watch(currentTeamProvider);
+    if (team.value() && *team.value())
+        in.teamName = (*team.value())->decryptedName();
+    in.activityId = watch(selectedActivityProvider).value_or(QStringLiteral("rugby"));
+    in.week = watch(focusedWeekProvider);
+    in.weekSessions = watch(focusedWeekSessionsProvider);
+    const auto merged = watch(mergedSessionsProvider);
+    in.allSessions = merged.value().value_or(std::vector<ScheduledSession> {});
+    in.messageCard = watch(appMessageCardProvider(in.firstRun));
+
+    buildGreeting(in);
+    if (m_sections->changed("notice", in.firstRun ? QStringLiteral("1") : QStringLiteral("0"))) {
+        m_sections->fill("notice",
+            new AppMessageBanner(container(), in.firstRun, {}, { m_router, {} }, {}, nullptr));
+    }
+    buildClaim(in);
+    buildTutorialCard(in);
+    buildHero(in);
+    buildAgenda(in);
+    buildPlays(in);
+    buildMessageCard(in);
+}
+
+void CoachWelcomeScreenV2::buildGreeting(const Inputs& in)
+{
+    const QString hour = QString::number(
+        QDateTime::fromMSecsSinceEpoch(in.now.millisecondsSinceEpoch()).time().hour());
+    if (!m_sections->changed("greeting",
+            focusKey(in.focus) + in.firstName.value_or(QString()) + u'|'
+                + in.teamName.value_or(QString()) + u'|' + hour))
+        return;
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new CoachGreeting(in.firstName, in.focus, in.now, row), 1);
+    if (in.teamName) {
+        layout->addWidget(
+            new TeamChip(
+                *in.teamName, [this] { go(QStringLiteral("/strategy-browser?tab=team")); }, row),
+            0, Qt::AlignTop);
+    }
+    layout->addWidget(
+        new HelpButton(m_router, HelpSource::coachHome, FaqCategory::gettingStarted, row), 0,
+        Qt::AlignTop);
+    m_sections->fill("greeting", row);
+}
+
+void CoachWelcomeScreenV2::buildClaim(const Inputs& in)
+{
+    const bool shows = in.guest && in.markers
+        && (in.markers->claim == ClaimPromptState::pending
+            || in.markers->claim == ClaimPromptState::shown);
+    const bool pending = shows && in.markers->claim == ClaimPromptState::pending;
+    // A shown prompt keeps its card; only a pending one is recorded.
+    if (!m_sections->changed("claim", shows ? QStringLiteral("shows") : QString()))
+        return;
+    if (!shows) {
+        m_sections->fill("claim", nullptr);
+        return;
+    }
+    state::ProviderContainer& held = container();
+    auto* card = new ClaimPlaybookCard(
+        [this, &held] {
+            track(analytics::ClaimPrompt(analytics::ClaimPromptOutcome::accepted));
+            held.notifier(coachHomeMarkersManagerProvider)
+                ->acceptClaim()
+                .then([](const Task<void>& done) { (void)done.error(); });
+            push(QStringLiteral("/auth?tab=sign-up&return=")
+                + routing::encodeComponent(QStringLiteral("/coach")));
+        },
+        [&held] {
+            track(analytics::ClaimPrompt(analytics::ClaimPromptOutcome::dismissed));
+            held.notifier(coachHomeMarkersManagerProvider)
+                ->dismissClaim()
+                .then([](const Task<void>& done) { (void)done.error(); });
+        });
+    if (!pending) {
+        m_sections->fill("claim", card);
+        return;
+    }
+    m_sections->fill("claim",
+        new TrackOnShow(analytics::ClaimPrompt(analytics::ClaimPromptOutcome::shown), card,
+            QStringLiteral("claim"), [&held] {
+                held.notifier(coachHomeMarkersManagerProvider)
+                    ->markClaimShown()
+                    .then([](const Task<void>& done) { (void)done.error(); });
+            }));
+}
+
+void CoachWelcomeScreenV2::buildTutorialCard(const Inputs& in)
+{
+    const bool shows = in.lessonReady && in.offer && !in.offer->guided;
+    const QString key = shows ? in.offer->tutorialId + u'|' + QString::number(in.progress.completed)
+            + u'/' + QString::number(in.progress.total)
+                              : QString();
+    if (!m_sections->changed("tutorial", key))
+        return;
+    if (!shows) {
+        m_sections->fill("tutorial", nullptr);
+        return;
+    }
+    const QString id = in.offer->tutorialId;
+    const TutorialDisplayInfo info = tutorialInfoFor(id);
+    state::ProviderContainer& held = container();
+    QPointer<QWidget> self = this;
+    auto* card = new CoachTutorialCard(
+        info.title, info.icon, in.progress.completed, in.progress.total,
+        [this, id] {
+            track(analytics::TutorialCardOpen(id));
+            if (m_router)
+                openTutorial(*m_router, this, id, analytics::TutorialSurface::card);
+        },
+        [self, &held] {
+            track(analytics::TutorialCardDismissed());
+            dismissTutorialsWithUndo(
+                self,
+                [&held]() -> Task<void> {
+                    return held.notifier(coachHomeMarkersManagerProvider)->restoreTutorials();
+                },
+                [&held]() -> Task<void> {
+                    return held.notifier(coachHomeMarkersManagerProvider)->skipTutorials();
+                })
+                .then([](const Task<void>& done) { (void)done.error(); });
+        });
+    m_sections->fill("tutorial",
+        new TrackOnShow(
+            analytics::TutorialCardShown(id, in.progress.completed, in.progress.total), card, id));
+}
+
+void CoachWelcomeScreenV2::buildHero(const Inputs& in)
+{
+    // On a first run the card waits for the guided offer's inputs.
+    const CoachHomeFocus shown
+        = in.firstRun && !in.lessonReady ? CoachHomeFocus(coach::FocusLoading {}) : in.focus;
+    const bool guided = in.offer && in.offer->guided;
+    const bool withStrip = !in.firstRun && !std::holds_alternative<coach::FocusLoading>(shown);
+    QString key = focusKey(shown) + (guided ? u'g' : u'-');
+    const std::vector<DateTime> drafts = futureDraftDays(in.allSessions, in.now);
+    for (const DateTime& day : drafts)
+        key += QString::number(day.microsecondsSinceEpoch) + u',';
+    if (withStrip) {
+        key += QString::number(in.week.start.microsecondsSinceEpoch) + u'|'
+            + QString::number(WeekStrip::dayKey(in.now)) + u'|'
+            + (m_selectedDay ? QString::number(WeekStrip::dayKey(*m_selectedDay)) : QString());
+        for (const ScheduledSession& s : in.weekSessions)
+            key += sessionKey(s);
+    }
+    if (!m_sections->changed("hero", key))
+        return;
+    WeekStrip* strip = nullptr;
+    if (withStrip) {
+        strip = new WeekStrip(in.week, in.weekSessions, in.now, m_selectedDay,
+            { .selectDay = [this](const DateTime& day) { selectDay(day); },
+                .openPlanner = [this] { push(QStringLiteral("/planner")); },
+                .newSessionOn =
+                    [this](const DateTime& day) {
+                        planOn(day).then([](const Task<void>& done) { (void)done.error(); });
+                    } });
+    }
+    const bool emptySession = std::holds_alternative<coach::FocusEmptySession>(in.focus);
+    CoachHomeCard::Actions actions;
+    actions.openSession = [this, emptySession](const ScheduledSession& s) {
+        emptySession ? editSession(s) : openSession(s);
+    };
+    actions.seeWho = [this](const ScheduledSession& s) { openSession(s); };
+    actions.reviewDrafts = [this] { push(QStringLiteral("/training-plans?filter=draft")); };
+    actions.invitePlayers = [this] { push(QStringLiteral("/team/invite")); };
+    actions.planSession = [this] {
+        planOn(m_selectedDay).then([](const Task<void>& done) { (void)done.error(); });
+    };
+    actions.newPlay = [this] { newPlay(); };
+    if (guided) {
+        actions.startGuide = [this] { startGuidedFirstPlay(); };
+        actions.skipGuide
+            = [this] { skipGuide().then([](const Task<void>& done) { (void)done.error(); }); };
+    }
+    m_hero = nullptr;
+    auto* card = new CoachHomeCard(shown, strip, in.now, std::move(actions), drafts);
+    m_sections->fill("hero", card);
+    m_hero = card;
+}
+
+void CoachWelcomeScreenV2::buildAgenda(const Inputs& in)
+{
+    const bool shows = !in.firstRun && !in.weekSessions.empty();
+    QString key = shows
+        ? (m_selectedDay ? QString::number(WeekStrip::dayKey(*m_selectedDay)) : QStringLiteral("-"))
+        : QString();
+    if (shows) {
+        for (const ScheduledSession& s : in.weekSessions)
+            key += sessionKey(s);
+    }
+    if (!m_sections->changed("agenda", key))
+        return;
+    if (!shows) {
+        m_sections->fill("agenda", nullptr);
+        return;
+    }
+    m_sections->fill("agenda",
+        new ComingUpRow(in.weekSessions, in.now, m_selectedDay,
+            [this](const ScheduledSession& s) { openSession(s); }));
+}
+
+void CoachWelcomeScreenV2::buildPlays(const Inputs& in)
+{
+    if (in.firstRun) {
+        if (!m_sections->changed("plays", QStringLiteral("examples:") + in.activityId))
+            return;
+        const QString activity = in.activityId;
+        routing::AppRouter* router = m_router;
+        m_sections->fill("plays",
+            new DefaultContentSection(
+                container(), activity,
+                [router](const DefaultEntry& entry) {
+                    if (router)
+                        openDefaultEntry(*router, entry, LibrarySurface::home)
+                            .then([](const Task<void>& done) { (void)done.error(); });
+                },
+                [this, activity] { push(libraryPath(activity, LibraryDoor::home)); }));
+        return;
+    }
+    if (in.plays.isLoading() && !in.plays.hasValue()) {
+        if (m_sections->changed("plays", QStringLiteral("loading")))
+            m_sections->fill("plays", nullptr);
+        return;
+    }
+    if (in.plays.hasError() && !in.plays.hasValue()) {
+        if (!m_sections->changed("plays", QStringLiteral("error")))
+            return;
+        const AppTheme& theme = currentTheme();
+        auto* panel = new QWidget;
+        panel->setObjectName(QStringLiteral("recent-error"));
+        panel->setAutoFillBackground(true);
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, faded(theme.scheme.error, 0.10));
+        panel->setPalette(palette);
+        auto* row = new QHBoxLayout(panel);
+        row->setContentsMargins(16, 12, 12, 12);
+        auto* icon = new IconLabel(ShellIcons::errorOutline, 20, panel);
+        icon->setColor(theme.scheme.error);
+        row->addWidget(icon);
+        QLabel* text = plainLabel(panel, QStringLiteral("recent-error-text"), false);
+        text->setText(homeText("strategies.failedToLoad"));
+        row->addWidget(text, 1);
+        QPushButton* retry
+            = keyedButton(panel, QStringLiteral("recent-retry"), homeText("general.tryAgain"));
+        retry->setStyleSheet(textButtonSheet(theme.accent()));
+        state::ProviderContainer& held = container();
+        QObject::connect(retry, &QPushButton::clicked, panel,
+            [&held] { held.invalidate(strategiesMetadataCacheProvider); });
+        row->addWidget(retry);
+        m_sections->fill("plays", panel);
+        return;
+    }
+    const std::vector<StrategyMetadata> recent
+        = recentActivePlays(in.plays.value().value_or(MetadataList {}), kRecentLimit);
+    if (!m_sections->changed("plays", QStringLiteral("recent:") + playsKey(recent)))
+        return;
+    if (recent.empty()) {
+        m_sections->fill("plays", nullptr);
+        return;
+    }
+    m_sections->fill("plays",
+        new RecentStrategiesRow(
+            container(), homeText("home.recentStrategies"), recent,
+            [this](const QString& id) {
+                go(QStringLiteral("/strategy-editor?id=") + routing::encodeComponent(id));
+            },
+            [this] { go(QStringLiteral("/strategy-browser")); }, in.now, kCarouselHeight));
+}
+
+void CoachWelcomeScreenV2::buildMessageCard(const Inputs& in)
+{
+    const QString key = in.messageCard ? in.messageCard->id : QString();
+    if (!m_sections->changed("messageCard", key))
+        return;
+    if (!in.messageCard) {
+        m_sections->fill("messageCard", nullptr);
+        return;
+    }
+    m_sections->fill("messageCard",
+        new AppMessageCard(container(), *in.messageCard, { m_router, {} }, {}, nullptr));
+}
+
+void CoachWelcomeScreenV2::selectDay(const DateTime& day)
+{
+    if (m_selectedDay && WeekStrip::dayKey(*m_selectedDay) == WeekStrip::dayKey(day))
+        m_selectedDay.reset();
+    else
+        m_selectedDay = day;
+    rebuildNow();
+}
+
+void CoachWelcomeScreenV2::onResumed()
+{
+    container().notifier(focusedWeekProvider)->reset();
+    m_selectedDay.reset();
+    rebuildNow();
+}
+
+void CoachWelcomeScreenV2::push(const QString& location)
+{
+    if (m_router)
+        m_router->push(location).then([](const Task<std::any>& done) { (void)done.error(); });
+}
+
+void CoachWelcomeScreenV2::go(const QString& location)
+{
+    if (m_router)
+        m_router->go(location);
+}
+
+void CoachWelcomeScreenV2::openSession(const ScheduledSession& session)
+{
+    push(sessionPath(session));
+}
+
+void CoachWelcomeScreenV2::editSession(const ScheduledSession& session)
+{
+    push(sessionEditPath(session));
+}
+
+Task<void> CoachWelcomeScreenV2::planOn(std::optional<DateTime> day)
+{
+    const auto alive = m_alive;
+    // The team target needs the plan target sheet of the team plans, which is not here yet:
+    // a coach of a team plans for the team, anyone else personally.
+    const bool team = container().read(isTeamCoachProvider);
+    if (!*alive)
+        co_return;
+    push(planOnPath(team, day));
+}
+
+void CoachWelcomeScreenV2::newPlay()
+{
+    if (m_router)
+        createStrategyFlow(this, container(), *m_router).then([](const Task<void>& done) {
+            (void)done.error();
+        });
+}
+
+void CoachWelcomeScreenV2::startGuidedFirstPlay()
+{
+    if (m_router)
+        openTutorial(
+            *m_router, this, QStringLiteral("create_first"), analytics::TutorialSurface::hero);
+}
+
+Task<void> CoachWelcomeScreenV2::skipGuide()
+{
+    const auto alive = m_alive;
+    track(analytics::TutorialCardDismissed());
+    Task<void> skipping = container().notifier(coachHomeMarkersManagerProvider)->skipTutorials();
+    co_await skipping;
+    if (*alive)
+        newPlay();
+}
+
+} // namespace velmora

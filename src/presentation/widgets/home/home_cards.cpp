@@ -1,0 +1,200 @@
+#include "presentation/widgets/home/home_cards.h"
+
+#include "domain/home/home_texts.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/home/home_style.h"
+#include "presentation/widgets/home/welcome_content.h"
+#include "presentation/widgets/tutorial/card_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace card_style;
+
+namespace {
+
+constexpr char32_t phoneGlyph = 0xE32C;
+constexpr char32_t groupGlyph = 0xE7EF;
+constexpr char32_t sendGlyph = 0xE163;
+
+QFont bold(QFont font)
+{
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+} // namespace
+
+ClaimPlaybookCard::ClaimPlaybookCard(
+    std::function<void()> onKeep, std::function<void()> onNotNow, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("claim-playbook-card"));
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 12, 12);
+    column->setSpacing(6);
+    auto* top = new QHBoxLayout;
+    auto* icon = new IconLabel(phoneGlyph, 16, this);
+    icon->setColor(theme.accent());
+    top->addWidget(icon);
+    QLabel* eyebrow = plainLabel(this, QStringLiteral("claim-eyebrow"), false);
+    eyebrow->setText(homeText("home.coach.claim.eyebrow").toUpper());
+    QFont eyebrowFont = bold(theme.texts.labelSmall.font());
+    eyebrowFont.setLetterSpacing(QFont::AbsoluteSpacing, 1.0);
+    eyebrow->setFont(eyebrowFont);
+    eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+    top->addWidget(eyebrow, 1);
+    column->addLayout(top);
+    QLabel* title = plainLabel(this, QStringLiteral("claim-title"));
+    title->setText(homeText("home.coach.claim.title"));
+    title->setFont(bold(theme.texts.titleMedium.font()));
+    title->setMaximumHeight(QFontMetrics(title->font()).lineSpacing() * 2 + 2);
+    column->addWidget(title);
+    QLabel* body = plainLabel(this, QStringLiteral("claim-body"));
+    body->setText(homeText("home.coach.claim.body"));
+    body->setFont(theme.texts.bodyMedium.font());
+    column->addWidget(body);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    QPushButton* notNow = keyedButton(
+        this, QStringLiteral("claim_playbook_not_now"), homeText("home.coach.claim.notNow"));
+    notNow->setStyleSheet(textButtonSheet(theme.accent()));
+    QPushButton* keep = keyedButton(
+        this, QStringLiteral("claim_playbook_keep"), homeText("home.coach.claim.keep"));
+    keep->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 18));
+    keep->setMinimumHeight(36);
+    actions->addWidget(notNow);
+    actions->addWidget(keep);
+    column->addLayout(actions);
+    QObject::connect(keep, &QPushButton::clicked, this, [onKeep = std::move(onKeep)] {
+        if (onKeep)
+            onKeep();
+    });
+    QObject::connect(notNow, &QPushButton::clicked, this, [onNotNow = std::move(onNotNow)] {
+        if (onNotNow)
+            onNotNow();
+    });
+}
+
+void ClaimPlaybookCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(accentContainer());
+    painter.drawRoundedRect(QRectF(rect()), 16, 16);
+}
+
+TeamInvitationCard::TeamInvitationCard(bool compact, std::function<void()> onAsk, QWidget* parent)
+    : QWidget(parent)
+    , m_compact(compact)
+{
+    setObjectName(QStringLiteral("team-invitation-card"));
+    const AppTheme& theme = currentTheme();
+    const int padding = compact ? 12 : 16;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(padding, padding, padding, padding);
+    column->setSpacing(8);
+    auto* top = new QHBoxLayout;
+    auto* icon = new IconLabel(groupGlyph, 20, this);
+    icon->setColor(theme.accent());
+    top->addWidget(icon);
+    QLabel* title = plainLabel(this, QStringLiteral("invite-title"), false);
+    title->setText(homeText("home.player.teamInviteTitle"));
+    title->setFont(bold(theme.texts.titleSmall.font()));
+    top->addWidget(title, 1);
+    column->addLayout(top);
+    QLabel* body = plainLabel(this, QStringLiteral("invite-body"));
+    body->setText(homeText("home.player.teamInviteBody"));
+    body->setFont(theme.texts.bodyMedium.font());
+    body->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    column->addWidget(body);
+    QPushButton* ask
+        = keyedButton(this, QStringLiteral("ask-my-coach"), homeText("home.player.askMyCoach"));
+    ask->setText(QStringLiteral("      ") + ask->text());
+    auto* glyph = new IconLabel(sendGlyph, 16, ask);
+    glyph->setColor(theme.scheme.onSurface);
+    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
+    glyph->move(14, 10);
+    ask->setStyleSheet(
+        filledButtonSheet(theme.scheme.surfaceContainerHighest, theme.scheme.onSurface, 18));
+    ask->setMinimumHeight(36);
+    column->addWidget(ask, 0, Qt::AlignLeft);
+    QObject::connect(ask, &QPushButton::clicked, this, [onAsk = std::move(onAsk)] {
+        if (onAsk)
+            onAsk();
+    });
+}
+
+void TeamInvitationCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPen pen(currentTheme().scheme.outlineVariant, 1.5);
+    pen.setDashPattern({ 4, 3 });
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    const double radius = m_compact ? 16 : 20;
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), radius, radius);
+}
+
+RecentStrategiesRow::RecentStrategiesRow(state::ProviderContainer& container, QString title,
+    std::vector<StrategyMetadata> plays, std::function<void(const QString& id)> onOpen,
+    std::function<void()> onViewAll, DateTime now, int height, QWidget* parent)
+    : QWidget(parent)
+    , m_plays(std::move(plays))
+{
+    setObjectName(QStringLiteral("recent-strategies"));
+    if (m_plays.empty()) {
+        setFixedHeight(0);
+        return;
+    }
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    QLabel* heading = plainLabel(this, QStringLiteral("recent-title"));
+    heading->setText(title);
+    heading->setFont(bold(theme.texts.titleMedium.font()));
+    heading->setMaximumHeight(QFontMetrics(heading->font()).lineSpacing() * 2 + 2);
+    header->addWidget(heading, 1);
+    if (onViewAll) {
+        QPushButton* all
+            = keyedButton(this, QStringLiteral("recent-view-all"), homeText("home.viewAll"));
+        all->setStyleSheet(textButtonSheet(theme.accent()));
+        QObject::connect(all, &QPushButton::clicked, this, [onViewAll] { onViewAll(); });
+        header->addWidget(all);
+    }
+    column->addLayout(header);
+    QScrollArea* scroll = cardRowScrollArea(height + 4);
+    auto* row = new QWidget;
+    auto* cards = new QHBoxLayout(row);
+    cards->setContentsMargins(2, 2, 2, 2);
+    cards->setSpacing(12);
+    for (const StrategyMetadata& play : m_plays) {
+        auto* card = new StrategyPreviewCard(
+            container, play,
+            [onOpen, id = play.id()] {
+                if (onOpen)
+                    onOpen(id);
+            },
+            now, row);
+        card->setFixedHeight(height);
+        cards->addWidget(card);
+    }
+    cards->addStretch(1);
+    scroll->setWidget(row);
+    column->addWidget(fadedCardRow(scroll, theme.scaffoldBackground, 16, this));
+}
+
+} // namespace velmora

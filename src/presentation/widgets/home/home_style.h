@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QRectF>
+
+class QColor;
+class QPainter;
+class QScrollArea;
+class QWidget;
+
+namespace velmora {
+
+// The ground of the homes' cards: a rounded surface (20 px) with a soft shadow and a thin
+// outline, filling `area` less a pixel of room for the shadow.
+void paintHomeCard(QPainter& painter, const QRectF& area);
+
+// A frameless scroll area for one row of cards `height` high, moved by dragging or the wheel,
+// its scroll bars off and its viewport see-through.
+QScrollArea* cardRowScrollArea(int height);
+
+// `scroll`, a row of cards, with both ends fading into `background` while more lies beyond them;
+// the fade holds no layout of its own, so it takes the row's height.
+QWidget* fadedCardRow(
+    QScrollArea* scroll, const QColor& background, double outset, QWidget* parent);
+
+} // namespace velmora

@@ -1,0 +1,426 @@
+#include "presentation/widgets/home/player_cards.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_registry.h"
+#include "domain/home/home_texts.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/common/strategy_thumbnail_widget.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/skeleton.h"
+#include "presentation/widgets/home/home_style.h"
+#include "presentation/widgets/tutorial/card_style.h"
+#include "presentation/widgets/tutorial/coach_tutorial_card.h"
+#include "presentation/widgets/tutorial/progress_ring.h"
+#include "presentation/widgets/tutorial/tutorial_display_info.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace card_style;
+
+namespace {
+
+constexpr char32_t schoolGlyph = 0xE80C;
+constexpr char32_t qrGlyph = 0xF206;
+constexpr char32_t groupGlyph = 0xE7EF;
+constexpr char32_t playCircleGlyph = 0xE1C4;
+constexpr char32_t playGlyph = 0xE037;
+constexpr char32_t arrowGlyph = 0xE5C8;
+constexpr char32_t sportGlyph = 0xEA30;
+
+QFont bold(QFont font)
+{
+    font.setWeight(QFont::Bold);
+    return font;
+}
+
+QPushButton* filledButton(QWidget* parent, const QString& key, const QString& label, char32_t glyph)
+{
+    const AppTheme& theme = currentTheme();
+    QPushButton* button = keyedButton(parent, key, QStringLiteral("      ") + label);
+    button->setAccessibleName(label);
+    button->setStyleSheet(filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 23));
+    button->setMinimumHeight(46);
+    auto* icon = new IconLabel(glyph, 20, button);
+    icon->setColor(theme.scheme.onPrimary);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->move(18, 13);
+    return button;
+}
+
+} // namespace
+
+PlayerNowCard::PlayerNowCard(state::ProviderContainer& container, PlayerHomeFocus focus,
+    Actions actions, DateTime now, QWidget* parent)
+    : QWidget(parent)
+    , m_focus(std::move(focus))
+{
+    Q_UNUSED(now);
+    setObjectName(QStringLiteral("player-now-card"));
+    auto* column = new QVBoxLayout(this);
+    if (std::holds_alternative<player::FocusLoading>(m_focus)) {
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* group = new SkeletonGroup(this);
+        auto* inner = new QVBoxLayout(group);
+        inner->setContentsMargins(0, 0, 0, 0);
+        inner->addWidget(new Skeleton({ .height = double(kLoadingHeight), .radius = 20 }, group));
+        column->addWidget(group);
+        setFixedHeight(kLoadingHeight);
+        return;
+    }
+    const AppTheme& theme = currentTheme();
+    const TextTheme& texts = ThemeContext::texts(theme);
+    char32_t eyebrowIcon = 0;
+    QString eyebrow, title, body, button;
+    char32_t buttonIcon = arrowGlyph;
+    std::function<void()> main;
+    std::function<void()> skip;
+    std::optional<StrategyMetadata> play;
+    int ringCompleted = -1, ringTotal = 0;
+    std::visit(
+        [&](const auto& f) {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, player::FocusStudySession>) {
+                // The plan study hero takes this place once the team study is here.
+                eyebrowIcon = schoolGlyph;
+                eyebrow = homeText("home.player.fromYourCoach");
+                title = f.plan.name();
+                button = homeText("home.player.resumeCta");
+                main = actions.study;
+            } else if constexpr (std::is_same_v<F, player::FocusExercisesDue>) {
+                eyebrowIcon = sportGlyph;
+                eyebrow = f.plan.scheduledAt()
+                    ? homeText("home.player.beforeSession",
+                        { { "day",
+                            QLocale().dayName(QDateTime::fromMSecsSinceEpoch(
+                                                  f.plan.scheduledAt()->millisecondsSinceEpoch())
+                                                  .date()
+                                                  .dayOfWeek(),
+                                QLocale::LongFormat) } })
+                    : homeText("home.player.fromYourCoach");
+                title = homeText("home.player.exercisesDue", { { "n", f.count } });
+                body = homeText("home.player.exercisesBody", { { "plan", f.plan.name() } });
+                button = homeText("home.player.startExercisesCta");
+                buttonIcon = playGlyph;
+                main = actions.exercises;
+            } else if constexpr (std::is_same_v<F, player::FocusNewTeamPlays>) {
+                eyebrowIcon = ShellIcons::inbox;
+                eyebrow = homeText("home.player.fromYourCoach");
+                title = homeText("home.player.newStrategies", { { "n", f.count } });
+                body = homeText("home.player.newStrategiesBody");
+                button = homeText("home.player.newStrategiesCta");
+                main = actions.teamPlays;
+            } else if constexpr (std::is_same_v<F, player::FocusTeamPlaybook>) {
+                eyebrowIcon = groupGlyph;
+                eyebrow = homeText("home.player.fromYourCoach");
+                title = homeText("team.teamStrategies");
+                body = homeText("team.nSharedStrategies", { { "n", f.count } });
+                button = homeText("home.player.openTeamPlaybook");
+                main = actions.teamPlays;
+            } else if constexpr (std::is_same_v<F, player::FocusResumePlay>) {
+                eyebrowIcon = playCircleGlyph;
+                eyebrow = homeText("welcome.player.continueLearning");
+                play = f.strategy;
+                title = f.strategy.name();
+                button = homeText("home.player.resumeCta");
+                main = [resume = actions.resume, id = f.strategy.id()] {
+                    if (resume)
+                        resume(id);
+                };
+            } else if constexpr (std::is_same_v<F, player::FocusCollect>) {
+                eyebrowIcon = qrGlyph;
+                eyebrow = homeText("home.player.fromYourCoach");
+                title = homeText("home.player.collectTitle");
+                body = homeText("home.player.collectBody");
+                button = homeText("home.player.scanCodeCta");
+                buttonIcon = qrGlyph;
+                main = actions.scanCode;
+            } else if constexpr (std::is_same_v<F, player::FocusLearn>) {
+                eyebrowIcon = schoolGlyph;
+                const bool started = f.completed > 0;
+                eyebrow = homeText(
+                    started ? "home.player.pickUpWhereYouLeftOff" : "home.player.startHere");
+                title = started ? tutorialInfoFor(f.tutorialId).title
+                                : homeText("home.player.learnTitle");
+                body = started ? homeText("home.player.tutorialsDone",
+                           { { "done", f.completed }, { "total", f.total } })
+                               : homeText("home.player.learnBody");
+                if (started) {
+                    ringCompleted = int(f.completed);
+                    ringTotal = int(f.total);
+                }
+                button = homeText(
+                    started ? "home.player.continueTutorialCta" : "home.player.startTutorialCta");
+                buttonIcon = playGlyph;
+                main = actions.startTutorial;
+                skip = actions.skipTutorials;
+            }
+        },
+        m_focus);
+
+    column->setContentsMargins(20, 18, 20, 18);
+    column->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto* icon = new IconLabel(eyebrowIcon, 16, this);
+    icon->setColor(theme.accent());
+    top->addWidget(icon);
+    m_eyebrow = plainLabel(this, QStringLiteral("now-eyebrow"), false);
+    m_eyebrow->setText(eyebrow);
+    m_eyebrow->setFont(bold(texts.labelMedium.font()));
+    m_eyebrow->setStyleSheet(QStringLiteral("color: %1;").arg(theme.accent().name()));
+    top->addWidget(m_eyebrow, 1);
+    column->addLayout(top);
+
+    auto* bodyRow = new QHBoxLayout;
+    bodyRow->setSpacing(12);
+    if (play) {
+        auto* thumb = new StrategyThumbnailWidget(
+            container, { play->id(), play->activityId(), play->modifiedAt() }, this);
+        thumb->setFixedSize(64, 64);
+        thumb->setCornerRadii(10, 10);
+        thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
+        bodyRow->addWidget(thumb);
+    }
+    auto* texts2 = new QVBoxLayout;
+    texts2->setSpacing(2);
+    m_title = plainLabel(this, QStringLiteral("now-title"), false);
+    m_title->setText(title);
+    m_title->setFont(bold(texts.titleLarge.font()));
+    texts2->addWidget(m_title);
+    QString subtitle = body;
+    if (play) {
+        QStringList parts;
+        if (const auto activity = ActivityRegistry::instance().tryGet(play->activityId()))
+            parts << activity->displayName();
+        parts << homeText("welcome.nObjects", { { "count", play->objectCount() } });
+        subtitle = parts.join(QStringLiteral(" · "));
+    }
+    if (!subtitle.isEmpty()) {
+        QLabel* text = plainLabel(this, QStringLiteral("now-body"));
+        text->setText(subtitle);
+        text->setFont(texts.bodyMedium.font());
+        text->setMaximumHeight(QFontMetrics(text->font()).lineSpacing() * 2 + 2);
+        text->setStyleSheet(
+            QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+        texts2->addWidget(text);
+    }
+    bodyRow->addLayout(texts2, 1);
+    if (ringCompleted >= 0) {
+        const QString label = homeText(
+            "home.player.tutorialsDone", { { "done", ringCompleted }, { "total", ringTotal } });
+        bodyRow->addWidget(new ProgressRing(ringCompleted, ringTotal, label, 44, 4.0, this));
+    }
+    column->addLayout(bodyRow);
+
+    m_button = filledButton(this, QStringLiteral("now-cta"), button, buttonIcon);
+    QObject::connect(m_button, &QPushButton::clicked, this, [main] {
+        if (main)
+            main();
+    });
+    column->addWidget(m_button);
+    if (skip) {
+        auto* link = new IKnowThisLink(skip, ringCompleted > 0 ? ringCompleted : 0, this);
+        column->addWidget(link, 0, Qt::AlignRight);
+    }
+    // The play body opens the play without playback; elsewhere a tap runs the main action.
+    if (play) {
+        m_tap = [open = actions.openPlay, id = play->id()] {
+            if (open)
+                open(id);
+        };
+    } else {
+        m_tap = main;
+        setAccessibleName(eyebrow + QStringLiteral(", ") + button);
+    }
+    setCursor(Qt::PointingHandCursor);
+}
+
+QString PlayerNowCard::eyebrowText() const
+{
+    return m_eyebrow ? m_eyebrow->text() : QString();
+}
+
+QString PlayerNowCard::titleText() const
+{
+    return m_title ? m_title->text() : QString();
+}
+
+QString PlayerNowCard::buttonText() const
+{
+    return m_button ? m_button->accessibleName() : QString();
+}
+
+void PlayerNowCard::paintEvent(QPaintEvent*)
+{
+    if (std::holds_alternative<player::FocusLoading>(m_focus))
+        return;
+    QPainter painter(this);
+    paintHomeCard(painter, QRectF(rect()));
+}
+
+void PlayerNowCard::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void PlayerNowCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tap = m_pressed && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (tap && m_tap)
+        m_tap();
+}
+
+PlayerSetupTrack::PlayerSetupTrack(int completed, int total, std::function<void()> onStart,
+    std::function<void()> onSkip, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("player-setup-track"));
+    const AppTheme& theme = currentTheme();
+    const TextTheme& texts = ThemeContext::texts(theme);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(16);
+    const auto stepNumber = [&](int n, bool active) {
+        auto* label = new QLabel(QString::number(n), this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedSize(34, 34);
+        label->setFont(bold(texts.titleSmall.font()));
+        const QColor fill = active ? theme.accent() : theme.scheme.surfaceContainerHighest;
+        const QColor color = active ? theme.scheme.onPrimary : theme.scheme.onSurfaceVariant;
+        label->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 17px;")
+                                 .arg(fill.name(), color.name()));
+        return label;
+    };
+
+    auto* one = new QHBoxLayout;
+    one->setSpacing(14);
+    one->addWidget(stepNumber(1, true), 0, Qt::AlignTop);
+    auto* oneBody = new QVBoxLayout;
+    oneBody->setSpacing(8);
+    auto* heading = new QHBoxLayout;
+    auto* words = new QVBoxLayout;
+    QLabel* title = plainLabel(this, QStringLiteral("track-learn-title"), false);
+    title->setText(homeText("home.player.learnTitle"));
+    title->setFont(bold(texts.titleMedium.font()));
+    words->addWidget(title);
+    QLabel* body = plainLabel(this, QStringLiteral("track-learn-body"));
+    body->setText(homeText("home.player.learnBody"));
+    body->setFont(texts.bodyMedium.font());
+    words->addWidget(body);
+    heading->addLayout(words, 1);
+    if (completed > 0) {
+        heading->addWidget(new ProgressRing(completed, total,
+            homeText("home.player.tutorialsDone", { { "done", completed }, { "total", total } }),
+            44, 4.0, this));
+    }
+    oneBody->addLayout(heading);
+    QPushButton* start = filledButton(this, QStringLiteral("track-start"),
+        homeText(
+            completed > 0 ? "home.player.continueTutorialCta" : "home.player.startTutorialCta"),
+        playGlyph);
+    QObject::connect(start, &QPushButton::clicked, this, [onStart] {
+        if (onStart)
+            onStart();
+    });
+    oneBody->addWidget(start);
+    oneBody->addWidget(new IKnowThisLink(onSkip, completed, this), 0, Qt::AlignHCenter);
+    one->addLayout(oneBody, 1);
+    column->addLayout(one);
+
+    auto* two = new QHBoxLayout;
+    two->setSpacing(14);
+    two->addWidget(stepNumber(2, false), 0, Qt::AlignTop);
+    auto* twoBody = new QVBoxLayout;
+    QLabel* collect = plainLabel(this, QStringLiteral("track-collect-title"), false);
+    collect->setText(homeText("home.player.collectTitle"));
+    collect->setFont(bold(texts.titleMedium.font()));
+    collect->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    twoBody->addWidget(collect);
+    QLabel* collectBody = plainLabel(this, QStringLiteral("track-collect-body"));
+    collectBody->setText(homeText("home.player.collectBody"));
+    collectBody->setFont(texts.bodyMedium.font());
+    collectBody->setStyleSheet(
+        QStringLiteral("color: %1;").arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb)));
+    twoBody->addWidget(collectBody);
+    two->addLayout(twoBody, 1);
+    column->addLayout(two);
+}
+
+void PlayerSetupTrack::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintHomeCard(painter, QRectF(rect()));
+    // The connector from step 1 down to step 2.
+    painter.setPen(QPen(currentTheme().scheme.outlineVariant, 2));
+    painter.drawLine(QPointF(37, 58), QPointF(37, height() - 78));
+}
+
+PlayerSetupRail::PlayerSetupRail(
+    PlayerSetupProgress progress, std::function<void()> onTodo, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("player-setup-rail"));
+    if (!showsFor(progress)) {
+        setFixedHeight(0);
+        return;
+    }
+    const AppTheme& theme = currentTheme();
+    const TextTheme& texts = ThemeContext::texts(theme);
+    setFixedHeight(44);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_done = plainLabel(this, QStringLiteral("rail-done"), false);
+    m_done->setText(QStringLiteral("✓  ")
+        + homeText(progress.learned ? "home.player.railLearned" : "home.player.railCollected"));
+    m_done->setFont(bold(texts.labelLarge.font()));
+    m_done->setAlignment(Qt::AlignCenter);
+    m_done->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 12px;")
+                              .arg(theme.scheme.surfaceContainerHighest.name(),
+                                  theme.scheme.onSurfaceVariant.name()));
+    row->addWidget(m_done, 2);
+    const QString todo
+        = homeText(progress.learned ? "home.player.railAddPlays" : "home.player.railKeepLearning");
+    m_todo = keyedButton(this, QStringLiteral("rail-todo"), todo);
+    m_todo->setEnabled(bool(onTodo));
+    m_todo->setMinimumHeight(44);
+    m_todo->setStyleSheet(onTodo
+            ? filledButtonSheet(theme.accent(), theme.scheme.onPrimary, 12)
+            : QStringLiteral("QPushButton { background: %1; color: %2; border: none; "
+                             "border-radius: 12px; }")
+                  .arg(theme.scheme.surfaceContainer.name(), theme.scheme.onSurfaceVariant.name()));
+    QObject::connect(m_todo, &QPushButton::clicked, this, [onTodo] {
+        if (onTodo)
+            onTodo();
+    });
+    row->addWidget(m_todo, 3);
+}
+
+bool PlayerSetupRail::showsFor(const PlayerSetupProgress& progress)
+{
+    return progress.learned != progress.collected;
+}
+
+QString PlayerSetupRail::doneText() const
+{
+    return m_done ? m_done->text() : QString();
+}
+
+QString PlayerSetupRail::todoText() const
+{
+    return m_todo ? m_todo->accessibleName() : QString();
+}
+
+} // namespace velmora

@@ -1,0 +1,74 @@
+#include "app_walk.h"
+
+namespace velmora::testing {
+namespace {
+
+// The homes a new user lands on, walked through the real window.
+class HomeWalk : public AppWalk { };
+
+// A new coach lands on the real home: the greeting, the guided first play, the built-in
+// examples of the sport and the bar; a built-in example opens in the sandbox editor, and the
+// guided start opens the first lesson.
+TEST_F(HomeWalk, CoachLandsOnTheHomeAndStartsALesson)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("Soccer"), 40));
+    ASSERT_TRUE(click(QStringLiteral("Soccer")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Coach")));
+    ASSERT_TRUE(click(QStringLiteral("Continue as Coach")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline all")));
+    ASSERT_TRUE(click(QStringLiteral("Decline all")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach")));
+
+    // The home itself, not the plain route page.
+    ASSERT_TRUE(waitFor(QStringLiteral("Welcome.")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Let's get your first play on the pitch.")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Draw your first play")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Or start from an example")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Playbook")));
+    EXPECT_TRUE(waitGone(QStringLiteral("coach-welcome"), 2));
+    ASSERT_TRUE(waitFor(QStringLiteral("Wing Overlap")));
+    shot(QStringLiteral("home-coach-first-run"));
+
+    // A built-in example opens in the sandbox editor.
+    ASSERT_TRUE(click(QStringLiteral("Wing Overlap")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
+    EXPECT_TRUE(location().contains(QStringLiteral("activityId=soccer"))) << qPrintable(location());
+    shot(QStringLiteral("home-example-opened"));
+
+    // Back home, the guided first play starts the first lesson.
+    ASSERT_TRUE(send(QStringLiteral("push /coach")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Start")));
+    ASSERT_TRUE(click(QStringLiteral("Start")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
+    EXPECT_TRUE(location().endsWith(QStringLiteral("&tutorialId=create_first")))
+        << qPrintable(location());
+    shot(QStringLiteral("home-lesson-started"));
+}
+
+// A new player lands on the player home with the greeting and the setup track.
+TEST_F(HomeWalk, PlayerLandsOnTheHomeAndStartsTheTutorial)
+{
+    ASSERT_TRUE(waitFor(QStringLiteral("Soccer"), 40));
+    ASSERT_TRUE(click(QStringLiteral("Soccer")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Player")));
+    ASSERT_TRUE(click(QStringLiteral("Player")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Continue as Player")));
+    ASSERT_TRUE(click(QStringLiteral("Continue as Player")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Decline all")));
+    ASSERT_TRUE(click(QStringLiteral("Decline all")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/player")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Welcome 👋")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Learn how it works")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Start the tutorial")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Play with your team")));
+    EXPECT_TRUE(waitGone(QStringLiteral("player-welcome"), 2));
+    shot(QStringLiteral("home-player-first-run"));
+
+    ASSERT_TRUE(click(QStringLiteral("Start the tutorial")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor?sandbox=true&defaultId=")));
+    EXPECT_TRUE(location().endsWith(QStringLiteral("&tutorialId=explore_strategy")))
+        << qPrintable(location());
+}
+
+} // namespace
+} // namespace velmora::testing

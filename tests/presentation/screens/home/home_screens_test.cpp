@@ -1,0 +1,282 @@
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/home/home_clock.h"
+#include "data/providers/planner/merged_sessions_provider.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/team/current_team.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/user_role.h"
+#include "presentation/screens/browser/browser_tour.h"
+#include "presentation/screens/home/coach_welcome_screen.h"
+#include "presentation/screens/home/player_welcome_screen.h"
+#include "presentation/widgets/home/coach_home_card.h"
+#include "presentation/widgets/home/home_cards.h"
+#include "presentation/widgets/home/player_cards.h"
+#include "presentation/widgets/home/week_strip.h"
+#include "presentation/widgets/home/welcome_content.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "../routed_screen_fixture.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+
+namespace velmora::testing {
+namespace {
+
+DateTime at(int day, int hour, int minute = 0)
+{
+    return DateTime::fromMillisecondsSinceEpoch(
+        QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
+}
+
+const DateTime kNow = at(4, 10);
+
+class FixedPlays : public StrategiesMetadataCache {
+public:
+    explicit FixedPlays(MetadataList plays)
+        : m_plays(std::move(plays))
+    {
+    }
+    Task<MetadataList> build() override { return Task<MetadataList>::ready(m_plays); }
+
+private:
+    MetadataList m_plays;
+};
+
+class NoTeam : public CurrentTeam {
+public:
+    Task<std::optional<Team>> build() override
+    {
+        return Task<std::optional<Team>>::ready(std::nullopt);
+    }
+};
+
+MetadataList plays(int count)
+{
+    MetadataList list;
+    for (int i = 0; i < count; ++i) {
+        StrategyMetadata::Fields fields;
+        fields.id = QStringLiteral("p") + QString::number(i);
+        fields.name = QStringLiteral("Play ") + QString::number(i);
+        fields.createdAt = kNow.addMicroseconds(-int64_t(i + 1) * 3600 * 1000000);
+        list.push_back(StrategyMetadata(fields));
+    }
+    return list;
+}
+
+class HomeScreensTest : public RoutedScreenTest {
+protected:
+    void SetUp() override
+    {
+        RoutedScreenTest::SetUp();
+        routing::AppRouter::clearScreenFactoriesForTesting();
+        CoachWelcomeScreenV2::registerRoute();
+        PlayerWelcomeScreenV2::registerRoute();
+    }
+    void TearDown() override
+    {
+        RoutedScreenTest::TearDown();
+        routing::AppRouter::clearScreenFactoriesForTesting();
+    }
+    void use(MetadataList library, std::vector<ScheduledSession> sessions = {})
+    {
+        overrideWith(homeFixedNowProvider.overrideWithValue(kNow));
+        overrideWith(strategiesMetadataCacheProvider.overrideWith(
+            [library] { return std::make_shared<FixedPlays>(library); }));
+        overrideWith(currentTeamProvider.overrideWith([] { return std::make_shared<NoTeam>(); }));
+        overrideWith(mergedSessionsProvider.overrideWithValue(std::move(sessions)));
+    }
+    // A user without a role is sent back to the role choice, so each home has its role set.
+    void showHome(UserRole role, const QString& location)
+    {
+        startUp();
+        await(container().notifier(userRoleManagerProvider)->setRole(role));
+        showAt(location, false);
+    }
+    void showPlayerHome() { showHome(UserRole::player, QStringLiteral("/player")); }
+    void showCoachHome(const QString& location = QStringLiteral("/coach"))
+    {
+        showHome(UserRole::coach, location);
+    }
+    template<typename W> W* find() { return findWidget<W>(host.get()); }
+    QPushButton* buttonNamed(const QString& key)
+    {
+        for (QPushButton* b : host->findChildren<QPushButton*>(key)) {
+            if (b->isVisibleTo(host.get()))
+                return b;
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(HomeScreensTest, ANewCoachSeesTheGuidedFirstPlayAndTheExamples)
+{
+    use({});
+    showCoachHome();
+    advance(std::chrono::milliseconds(700));
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home->tourRequested());
+    ASSERT_TRUE(home->heroCard());
+    EXPECT_TRUE(std::holds_alternative<coach::FocusFirstPlay>(home->heroCard()->focus()));
+    EXPECT_EQ(home->heroCard()->buttonText(), QStringLiteral("Start"));
+    // No week strip and no coming-up row on a first run; the examples instead of recent plays.
+    EXPECT_EQ(home->heroCard()->weekStrip(), nullptr);
+    EXPECT_FALSE(find<ComingUpRow>());
+    EXPECT_TRUE(find<DefaultContentSection>());
+    EXPECT_FALSE(find<RecentStrategiesRow>());
+    auto* greeting = find<CoachGreeting>();
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->headlineText(), QStringLiteral("Welcome."));
+    // The guided start opens the first lesson.
+    buttonNamed(QStringLiteral("coach-home-cta"))->click();
+    settle();
+    EXPECT_TRUE(location().contains(QStringLiteral("tutorialId=create_first")))
+        << qPrintable(location());
+}
+
+TEST_F(HomeScreensTest, ACoachWithPlaysAndAWeekPlansAndPicksDays)
+{
+    ScheduledSession friday;
+    friday.id = QStringLiteral("f1");
+    friday.name = QStringLiteral("Set pieces");
+    friday.startsAt = at(6, 18);
+    friday.items = 2;
+    use(plays(12), { friday });
+    showCoachHome();
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(std::holds_alternative<coach::FocusPlanNextSession>(home->heroCard()->focus()));
+    ASSERT_TRUE(home->heroCard()->weekStrip());
+    auto* recent = find<RecentStrategiesRow>();
+    ASSERT_TRUE(recent);
+    ASSERT_EQ(recent->plays().size(), 10u);
+    EXPECT_EQ(recent->plays().front().id(), QStringLiteral("p0"));
+    auto* agenda = find<ComingUpRow>();
+    ASSERT_TRUE(agenda);
+    EXPECT_EQ(agenda->labelText(), QStringLiteral("COMING UP"));
+
+    // Picking a day, then the same day again, clears the selection.
+    home->selectDay(at(6, 0));
+    settle();
+    EXPECT_EQ(home->selectedDay(), at(6, 0));
+    home->selectDay(at(6, 15));
+    settle();
+    EXPECT_FALSE(home->selectedDay());
+
+    // Planning a day as a coach without a team goes to the personal planner at 18:00.
+    await(home->planOn(at(5, 9)));
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/planner/edit?date=2026-03-05T18%3A00%3A00.000"));
+}
+
+TEST_F(HomeScreensTest, ResumingClearsTheSelection)
+{
+    use(plays(1));
+    showCoachHome();
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    home->selectDay(at(5, 0));
+    home->onResumed();
+    settle();
+    EXPECT_FALSE(home->selectedDay());
+    EXPECT_EQ(location(), QStringLiteral("/coach"));
+}
+
+TEST_F(HomeScreensTest, TheWelcomeTourStartsAfterTheFade)
+{
+    use({});
+    showCoachHome(QStringLiteral("/coach?tour=welcome"));
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    EXPECT_TRUE(home->tourRequested());
+    advance(std::chrono::milliseconds(500));
+    EXPECT_FALSE(home->tour());
+    advance(std::chrono::milliseconds(200));
+    ASSERT_TRUE(home->tour());
+    EXPECT_TRUE(home->tour()->isRunning());
+    // A guided first run has no lesson card: three stops.
+    home->tour()->next();
+    home->tour()->next();
+    settle();
+    ASSERT_TRUE(home->tour());
+    EXPECT_EQ(home->tour()->currentStop(), 2);
+    home->tour()->next();
+    settle();
+    EXPECT_TRUE(!home->tour() || !home->tour()->isRunning());
+    // The tip never competes with the tour.
+    EXPECT_FALSE(valueOf(coachHomeMarkersManagerProvider).discoverTipShown);
+}
+
+TEST_F(HomeScreensTest, TheDiscoverTipNeedsAPlayAndShowsOnce)
+{
+    use(plays(1));
+    showCoachHome();
+    advance(std::chrono::milliseconds(700));
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    ASSERT_TRUE(home->tour());
+    EXPECT_TRUE(home->tour()->isRunning());
+    EXPECT_TRUE(valueOf(coachHomeMarkersManagerProvider).discoverTipShown);
+    home->tour()->dismiss();
+    router->go(QStringLiteral("/player"));
+    settle();
+    router->go(QStringLiteral("/coach"));
+    advance(std::chrono::milliseconds(700));
+    home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home->tour());
+}
+
+TEST_F(HomeScreensTest, ANewCoachGetsNoDiscoverTip)
+{
+    use({});
+    showCoachHome();
+    advance(std::chrono::milliseconds(700));
+    auto* home = find<CoachWelcomeScreenV2>();
+    ASSERT_TRUE(home);
+    EXPECT_FALSE(home->tour());
+}
+
+TEST_F(HomeScreensTest, ANewPlayerSeesTheTrackAndTheInvitation)
+{
+    use({});
+    showPlayerHome();
+    advance(std::chrono::milliseconds(700));
+    ASSERT_TRUE(find<PlayerWelcomeScreenV2>());
+    EXPECT_TRUE(find<PlayerSetupTrack>());
+    EXPECT_FALSE(find<PlayerNowCard>());
+    auto* invite = find<TeamInvitationCard>();
+    ASSERT_TRUE(invite);
+    EXPECT_FALSE(invite->isCompact());
+    auto* hero = host->findChild<QLabel*>(QStringLiteral("welcome-hero-title"));
+    ASSERT_TRUE(hero);
+    EXPECT_EQ(hero->text(), QStringLiteral("Welcome 👋"));
+    buttonNamed(QStringLiteral("track-start"))->click();
+    settle();
+    EXPECT_TRUE(location().contains(QStringLiteral("tutorialId=explore_strategy")))
+        << qPrintable(location());
+}
+
+TEST_F(HomeScreensTest, APlayerWithPlaysResumesTheLatest)
+{
+    use(plays(8));
+    showPlayerHome();
+    auto* card = find<PlayerNowCard>();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->titleText(), QStringLiteral("Play 0"));
+    auto* recent = find<RecentStrategiesRow>();
+    ASSERT_TRUE(recent);
+    // Six others, and "View All" since the library holds more.
+    EXPECT_EQ(recent->plays().size(), 6u);
+    EXPECT_EQ(recent->plays().front().id(), QStringLiteral("p1"));
+    EXPECT_TRUE(recent->findChild<QPushButton*>(QStringLiteral("recent-view-all")));
+    EXPECT_TRUE(find<PlayerSetupRail>());
+    buttonNamed(QStringLiteral("now-cta"))->click();
+    settle();
+    EXPECT_EQ(location(), QStringLiteral("/strategy-editor?id=p0&autoPlay=true"));
+}
+
+} // namespace
+} // namespace velmora::testing

@@ -1,0 +1,314 @@
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/home/coach_home_card.h"
+#include "presentation/widgets/home/home_cards.h"
+#include "presentation/widgets/home/play_motif_painter.h"
+#include "presentation/widgets/home/player_cards.h"
+#include "presentation/widgets/home/week_strip.h"
+#include "presentation/widgets/home/welcome_content.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+DateTime at(int day, int hour, int minute = 0)
+{
+    return DateTime::fromMillisecondsSinceEpoch(
+        QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
+}
+
+// Wednesday, 4 March 2026.
+const DateTime kNow = at(4, 12);
+
+ScheduledSession session(
+    QString name, DateTime start, int64_t items, PlanSource source, bool draft = false)
+{
+    ScheduledSession s;
+    s.id = QStringLiteral("s-") + name;
+    s.name = std::move(name);
+    s.startsAt = start;
+    s.items = items;
+    s.source = source;
+    s.draft = draft;
+    return s;
+}
+
+class HomeWidgetsTest : public ::testing::Test {
+protected:
+    VirtualScheduler scheduler;
+    ScopedCurrentScheduler scope { scheduler };
+    state::ProviderContainer container;
+    QWidget window;
+
+    void SetUp() override
+    {
+        window.resize(720, 800);
+        window.show();
+    }
+    void TearDown() override { drainMicrotasks(); }
+    static QPushButton* button(QWidget* in, const QString& key)
+    {
+        return in->findChild<QPushButton*>(key);
+    }
+};
+
+TEST_F(HomeWidgetsTest, TheHeroCardTellsEachFocus)
+{
+    const ScheduledSession soon
+        = session(QStringLiteral("Pressing"), at(4, 21, 30), 3, PlanSource::team);
+    const struct {
+        const char* name;
+        CoachHomeFocus focus;
+        const char* eyebrow;
+        const char* title;
+        const char* button;
+    } cases[] = {
+        { "session soon", coach::FocusSessionSoon { soon }, "TONIGHT · 21:30", "Pressing", "Open" },
+        { "drafts", coach::FocusDraftsToPublish { 2, 5 }, "READY WHEN YOU ARE",
+            "2 sessions are ready", "Review and publish" },
+        { "empty session", coach::FocusEmptySession { soon }, "ON THE BOARD", "Pressing",
+            "Add plays" },
+        { "no members", coach::FocusTeamNoMembers {}, "YOUR SQUAD", "Nobody has joined yet",
+            "Invite players" },
+        { "first play", coach::FocusFirstPlay {}, "", "Draw your first play", "New play" },
+        { "plan next", coach::FocusPlanNextSession { 3, std::nullopt }, "NOTHING ON THE BOARD",
+            "Plan your next session", "New session" },
+    };
+    for (const auto& c : cases) {
+        CoachHomeCard card(c.focus, nullptr, kNow, {}, {}, &window);
+        EXPECT_EQ(card.eyebrowText(), QString::fromUtf8(c.eyebrow)) << c.name;
+        EXPECT_EQ(card.titleText(), QString::fromUtf8(c.title)) << c.name;
+        EXPECT_EQ(card.buttonText(), QString::fromUtf8(c.button)) << c.name;
+    }
+    CoachHomeCard drafts(coach::FocusDraftsToPublish { 1, 1 }, nullptr, kNow, {}, {}, &window);
+    EXPECT_EQ(drafts.bodyText(),
+        QStringLiteral("Drafted and waiting. Your player will have it the moment you publish."));
+}
+
+TEST_F(HomeWidgetsTest, TheHeroCardsLayoutAndActions)
+{
+    // 28 characters share the row with the button, 29 do not.
+    for (const int length : { 28, 29 }) {
+        const ScheduledSession s
+            = session(QString(length, u'x'), at(5, 9), 2, PlanSource::personal);
+        CoachHomeCard card(coach::FocusSessionSoon { s }, nullptr, kNow, {}, {}, &window);
+        EXPECT_EQ(card.isInline(), length == 28) << length;
+        EXPECT_EQ(card.eyebrowText(), QStringLiteral("TOMORROW · 09:00"));
+        // A personal session never shows a tally.
+        EXPECT_FALSE(card.findChild<QPushButton*>(QStringLiteral("coach_home_see_who")));
+    }
+    const ScheduledSession team = session(QStringLiteral("Team"), at(4, 18), 2, PlanSource::team);
+    std::optional<QString> seen;
+    CoachHomeCard::Actions actions;
+    actions.seeWho = [&](const ScheduledSession& s) { seen = s.id; };
+    CoachHomeCard tallied(coach::FocusSessionSoon { team, coach::StudyTally { 0, 3 }, 2 }, nullptr,
+        kNow, actions, {}, &window);
+    EXPECT_EQ(tallied.findChild<QLabel*>(QStringLiteral("coach-home-tally"))->text(),
+        QStringLiteral("Nobody has finished it yet"));
+    button(&tallied, QStringLiteral("coach_home_see_who"))->click();
+    EXPECT_EQ(seen, team.id);
+
+    // The guided first play: "Start", and the link only with a skip action.
+    int started = 0;
+    CoachHomeCard::Actions guided;
+    guided.startGuide = [&] { ++started; };
+    CoachHomeCard noSkip(coach::FocusFirstPlay {}, nullptr, kNow, guided, {}, &window);
+    EXPECT_EQ(noSkip.buttonText(), QStringLiteral("Start"));
+    EXPECT_FALSE(noSkip.findChild<QPushButton*>(QStringLiteral("i-know-this-link")));
+    button(&noSkip, QStringLiteral("coach-home-cta"))->click();
+    EXPECT_EQ(started, 1);
+    guided.skipGuide = [] {};
+    CoachHomeCard withSkip(coach::FocusFirstPlay {}, nullptr, kNow, guided, {}, &window);
+    ASSERT_TRUE(withSkip.findChild<QPushButton*>(QStringLiteral("i-know-this-link")));
+    EXPECT_EQ(withSkip.findChild<QPushButton*>(QStringLiteral("i-know-this-link"))->text(),
+        QStringLiteral("I know this already"));
+
+    // Loading: a placeholder 332 high, never the week strip.
+    auto* strip = new WeekStrip(PlannerWeek::containing(kNow), {}, kNow, std::nullopt, {}, &window);
+    CoachHomeCard loading(coach::FocusLoading {}, strip, kNow, {}, {}, &window);
+    EXPECT_EQ(loading.height(), CoachHomeCard::kLoadingHeight);
+    EXPECT_EQ(loading.weekStrip(), nullptr);
+    CoachGreeting greeting(QStringLiteral("Sam"), coach::FocusLoading {}, at(4, 9), &window);
+    EXPECT_EQ(greeting.headlineText(), QStringLiteral("Morning, Sam."));
+    EXPECT_EQ(greeting.lineText(), QString());
+}
+
+TEST_F(HomeWidgetsTest, TheWeekStripCountsAndSelects)
+{
+    const PlannerWeek week = PlannerWeek::containing(kNow);
+    const auto team
+        = [](int day) { return session(QStringLiteral("t"), at(day, 18), 1, PlanSource::team); };
+    const auto mine = [](int day) {
+        return session(QStringLiteral("p"), at(day, 18), 1, PlanSource::personal);
+    };
+    const struct {
+        std::vector<ScheduledSession> sessions;
+        const char* line;
+    } cases[] = {
+        { {}, "Nothing on the board this week" },
+        { { mine(3) }, "1 private, this week" },
+        { { team(2), mine(3), team(5) }, "2 for the squad · 1 private, this week" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WeekStrip::countLine(c.sessions), QString::fromUtf8(c.line));
+    EXPECT_EQ(WeekStrip::dayKey(at(5, 23, 59)), 20260305);
+
+    std::optional<DateTime> picked;
+    std::optional<DateTime> planned;
+    WeekStrip strip(week, { team(6), mine(6) }, kNow, at(6, 0),
+        { .selectDay = [&](const DateTime& d) { picked = d; },
+            .openPlanner = {},
+            .newSessionOn = [&](const DateTime& d) { planned = d; } },
+        &window);
+    ASSERT_EQ(strip.chips().size(), 7u);
+    EXPECT_EQ(strip.footerText(), QStringLiteral("New session on Friday"));
+    strip.resize(640, strip.sizeHint().height());
+    // Tapping Monday reports Monday at midnight.
+    QWidget* monday = strip.chips().front();
+    const QPointF centre = QRectF(monday->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, monday->mapToGlobal(centre), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, monday->mapToGlobal(centre),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(monday, &press);
+    QApplication::sendEvent(monday, &release);
+    EXPECT_EQ(picked, week.start);
+
+    // Monday, Wednesday and Friday at 10:00, seen on Wednesday at noon: Friday comes next.
+    const auto morning = [](int day) {
+        return session(QStringLiteral("m"), at(day, 10), 1, PlanSource::personal);
+    };
+    const std::vector<ScheduledSession> days { morning(2), morning(4), morning(6) };
+    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, std::nullopt), 2);
+    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, at(2, 0)), 0);
+    EXPECT_EQ(ComingUpRow::focusIndex(days, kNow, at(3, 0)), 2);
+    EXPECT_EQ(ComingUpRow::focusIndex(days, at(8, 0), std::nullopt), 0);
+    ComingUpRow row({ session(QStringLiteral("d"), at(5, 18), 2, PlanSource::team, true) }, kNow,
+        std::nullopt, {}, &window);
+    EXPECT_EQ(row.labelText(), QStringLiteral("COMING UP"));
+    EXPECT_TRUE(row.findChild<QLabel*>(QStringLiteral("coming-up-draft")));
+    ComingUpRow none({}, kNow, std::nullopt, {}, &window);
+    EXPECT_EQ(none.height(), 0);
+}
+
+TEST_F(HomeWidgetsTest, PreviewCardsAndBuiltInGroups)
+{
+    StrategyMetadata::Fields fields;
+    fields.id = QStringLiteral("p1");
+    fields.name = QStringLiteral("Corner");
+    fields.createdAt = kNow.addMicroseconds(-int64_t(59) * 60 * 1000000);
+    StrategyPreviewCard plain(container, StrategyMetadata(fields), {}, kNow, &window);
+    EXPECT_EQ(plain.ageText(), QStringLiteral("59m ago"));
+    EXPECT_FALSE(plain.isHalfField());
+    fields.metadata = JsonMap(Json { { "halfFieldMode", true } });
+    StrategyPreviewCard half(container, StrategyMetadata(fields), {}, kNow, &window);
+    EXPECT_TRUE(half.isHalfField());
+    EXPECT_TRUE(half.findChild<QLabel*>(QStringLiteral("half-field-badge")));
+
+    const auto entry = [](const char* id, DefaultEntryKind kind, bool placeholder = false) {
+        DefaultEntry e;
+        e.id = QString::fromLatin1(id);
+        e.kind = kind;
+        e.placeholder = placeholder;
+        return e;
+    };
+    const auto drills = firstDefaultGroup(
+        { entry("a", DefaultEntryKind::drill), entry("b", DefaultEntryKind::rule),
+            entry("c", DefaultEntryKind::drill, true), entry("d", DefaultEntryKind::drill) });
+    EXPECT_EQ(drills.first, DefaultEntryKind::drill);
+    ASSERT_EQ(drills.second.size(), 2u);
+    EXPECT_EQ(drills.second[1].id, QStringLiteral("d"));
+    EXPECT_EQ(firstDefaultGroup({ entry("x", DefaultEntryKind::play, true) }).first, std::nullopt);
+}
+
+TEST_F(HomeWidgetsTest, TheHeroBannerAndItsMotif)
+{
+    EXPECT_EQ(WelcomeHeroSection::minHeightFor(599), 140);
+    EXPECT_EQ(WelcomeHeroSection::minHeightFor(600), 160);
+    EXPECT_EQ(WelcomeHeroSection::minHeightFor(900), 180);
+
+    QImage image(200, 100, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paintPlayMotif(painter, QSizeF(0, 100), Qt::black);
+    }
+    EXPECT_EQ(image.pixelColor(146, 86), QColor(Qt::white));
+    {
+        QPainter painter(&image);
+        paintPlayMotif(painter, image.size(), Qt::black);
+    }
+    // The first player is filled; the line at 14 % runs across the full width.
+    EXPECT_LT(image.pixelColor(146, 86).red(), 255);
+    EXPECT_LT(image.pixelColor(4, 14).red(), 255);
+    EXPECT_EQ(image.pixelColor(4, 50), QColor(Qt::white));
+}
+
+TEST_F(HomeWidgetsTest, TheNowCardAndTheSetupRail)
+{
+    PlayerNowCard::Actions skippable;
+    skippable.skipTutorials = [] {};
+    PlayerNowCard fresh(container, player::FocusLearn { QStringLiteral("explore_strategy"), 0, 4 },
+        skippable, kNow, &window);
+    EXPECT_EQ(fresh.eyebrowText(), QStringLiteral("Start here"));
+    EXPECT_EQ(fresh.titleText(), QStringLiteral("Learn how it works"));
+    EXPECT_EQ(fresh.buttonText(), QStringLiteral("Start the tutorial"));
+    EXPECT_EQ(fresh.findChild<QPushButton*>(QStringLiteral("i-know-this-link"))->text(),
+        QStringLiteral("I know this already"));
+    PlayerNowCard started(container,
+        player::FocusLearn { QStringLiteral("watch_animations"), 2, 4 }, {}, kNow, &window);
+    EXPECT_EQ(started.eyebrowText(), QStringLiteral("Pick up where you left off"));
+    EXPECT_EQ(started.buttonText(), QStringLiteral("Continue"));
+    EXPECT_EQ(started.findChild<QLabel*>(QStringLiteral("now-body"))->text(),
+        QStringLiteral("2 of 4 done"));
+
+    TrainingPlan::Fields plan;
+    plan.id = QStringLiteral("plan");
+    plan.name = QStringLiteral("Match prep");
+    PlayerNowCard unscheduled(container,
+        player::FocusExercisesDue { TrainingPlan(plan), 1, std::nullopt }, {}, kNow, &window);
+    EXPECT_EQ(unscheduled.eyebrowText(), QStringLiteral("From your coach"));
+    EXPECT_EQ(unscheduled.titleText(), QStringLiteral("1 exercise due"));
+    plan.scheduledAt = at(5, 18);
+    PlayerNowCard thursday(container,
+        player::FocusExercisesDue { TrainingPlan(plan), 3, std::nullopt }, {}, kNow, &window);
+    EXPECT_EQ(thursday.eyebrowText(), QStringLiteral("Before Thursday"));
+    EXPECT_EQ(thursday.titleText(), QStringLiteral("3 exercises due"));
+    PlayerNowCard loading(container, player::FocusLoading {}, {}, kNow, &window);
+    EXPECT_EQ(loading.height(), PlayerNowCard::kLoadingHeight);
+
+    const struct {
+        PlayerSetupProgress progress;
+        bool shows;
+        const char* done;
+        const char* todo;
+    } rails[] = {
+        { { true, false }, true, "✓  Learned", "Add plays" },
+        { { false, true }, true, "✓  Added", "Keep learning" },
+        { { true, true }, false, "", "" },
+        { { false, false }, false, "", "" },
+    };
+    for (const auto& r : rails) {
+        PlayerSetupRail rail(r.progress, {}, &window);
+        EXPECT_EQ(PlayerSetupRail::showsFor(r.progress), r.shows);
+        EXPECT_EQ(rail.doneText(), QString::fromUtf8(r.done));
+        EXPECT_EQ(rail.todoText(), QString::fromUtf8(r.todo));
+    }
+    // Without an action the step to do cannot be pressed.
+    PlayerSetupRail idle({ true, false }, {}, &window);
+    EXPECT_FALSE(idle.findChild<QPushButton*>(QStringLiteral("rail-todo"))->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The coach and player homes for the shot group "home": a coach's first run, the home with a
+// week of sessions, a session soon, drafts to publish, a selected day, the recent plays, and a
+// player's first run, rail and resumed play, each in the real window on a fixed clock.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "box_store/box_store.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/providers/activity_preference_provider.h"
+#include "data/providers/home/coach_home_markers.h"
+#include "data/providers/home/home_clock.h"
+#include "data/providers/home/player_home_markers.h"
+#include "data/providers/init/startup_providers.h"
+#include "data/providers/planner/merged_sessions_provider.h"
+#include "data/providers/strategy/document_services.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/providers/strategy/strategy_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/storage/box_opener.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/screens/home/coach_welcome_screen.h"
+#include "presentation/screens/home/player_welcome_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/browser/parts/browser_thumbnails.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMainWindow>
+
+#include <cstdio>
+
+namespace velmora::shots {
+
+namespace {
+
+template<typename T> T wait(Task<T> task)
+{
+    for (int i = 0; i < 2000 && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
+
+DateTime at(int day, int hour, int minute = 0)
+{
+    return DateTime::fromMillisecondsSinceEpoch(
+        QDateTime(QDate(2026, 3, day), QTime(hour, minute)).toMSecsSinceEpoch());
+}
+
+// Wednesday, 4 March 2026, 10:15.
+const DateTime kNow = at(4, 10, 15);
+
+ScheduledSession session(const char* id, const char* name, DateTime start, int64_t items,
+    PlanSource source, bool draft = false, std::optional<int64_t> minutes = std::nullopt)
+{
+    ScheduledSession s;
+    s.id = QString::fromLatin1(id);
+    s.name = QString::fromUtf8(name);
+    s.startsAt = start;
+    s.items = items;
+    s.source = source;
+    s.draft = draft;
+    s.minutes = minutes;
+    return s;
+}
+
+// A library that lists fixed plays.
+class ShotPlays : public StrategiesMetadataCache {
+public:
+    explicit ShotPlays(MetadataList plays)
+        : m_plays(std::move(plays))
+    {
+    }
+    Task<MetadataList> build() override { return Task<MetadataList>::ready(m_plays); }
+
+private:
+    MetadataList m_plays;
+};
+
+MetadataList somePlays()
+{
+    const struct {
+        const char* id;
+        const char* name;
+        const char* activity;
+        int64_t minutesAgo;
+        int64_t objects;
+        bool half;
+    } rows[] = {
+        { "p1", "Corner routine A", "soccer", 12, 14, false },
+        { "p2", "High press 4-3-3", "soccer", 3 * 60, 22, false },
+        { "p3", "Throw-in left side", "soccer", 26 * 60, 9, true },
+        { "p4", "Counter after turnover", "soccer", 5 * 24 * 60, 17, false },
+        { "p5", "Free kick wall", "soccer", 12 * 24 * 60, 12, false },
+    };
+    MetadataList plays;
+    for (const auto& row : rows) {
+        StrategyMetadata::Fields fields;
+        fields.id = QString::fromLatin1(row.id);
+        fields.name = QString::fromUtf8(row.name);
+        fields.activityId = QString::fromLatin1(row.activity);
+        fields.createdAt = kNow.addMicroseconds(-row.minutesAgo * 60 * 1000000 - 1000000);
+        fields.modifiedAt = kNow.addMicroseconds(-row.minutesAgo * 60 * 1000000);
+        fields.objectCount = row.objects;
+        if (row.half)
+            fields.metadata = JsonMap(Json { { "halfFieldMode", true } });
+        plays.push_back(StrategyMetadata(fields));
+    }
+    return plays;
+}
+
+std::vector<ScheduledSession> sessionsFor(const QString& scene)
+{
+    if (scene == QStringLiteral("coach-session-soon")
+        || scene == QStringLiteral("coach-day-selected")) {
+        return { session("s1", "Tuesday shape work", at(3, 18, 30), 3, PlanSource::personal),
+            session("s2", "Pressing triggers", at(4, 19, 30), 4, PlanSource::team, false, 75),
+            session("s3", "Set pieces", at(6, 18, 0), 5, PlanSource::team),
+            session("s4", "Recovery and review", at(7, 10, 0), 2, PlanSource::personal) };
+    }
+    if (scene == QStringLiteral("coach-drafts")) {
+        return { session("d1", "Thursday tactics", at(5, 18, 0), 3, PlanSource::team, true),
+            session("d2", "Match prep", at(13, 18, 0), 4, PlanSource::team, true) };
+    }
+    return {};
+}
+
+int runScene(const QString& out, const QString& scene, box_store::BoxStore& engine,
+    const QString& folder, int index)
+{
+    VirtualScheduler scheduler;
+    const ScopedCurrentScheduler scope(scheduler);
+    const bool playerScene = scene.startsWith(QStringLiteral("player"));
+    const bool firstRun = scene.endsWith(QStringLiteral("first-run"));
+    std::vector<state::Override> overrides;
+    overrides.push_back(homeFixedNowProvider.overrideWithValue(kNow));
+    overrides.push_back(mergedSessionsProvider.overrideWithValue(sessionsFor(scene)));
+    // The rail is for a player halfway set up: lessons skipped, no play yet.
+    const bool railScene = scene == QStringLiteral("player-rail");
+    if (!firstRun) {
+        const MetadataList plays = railScene ? MetadataList {} : somePlays();
+        overrides.push_back(strategiesMetadataCacheProvider.overrideWith(
+            [plays] { return std::make_shared<ShotPlays>(plays); }));
+    }
+    state::ProviderContainer container(std::move(overrides));
+    container.read(appStartupSignalProvider)
+        ->complete(
+            BoxOpener(engine, folder + QStringLiteral("/home") + QString::number(index), nullptr));
+    drainMicrotasks();
+    wait(container.notifier(userRoleManagerProvider)
+             ->setRole(playerScene ? UserRole::player : UserRole::coach));
+    wait(container.notifier(activityPreferenceProvider)
+             ->setSelectedActivity(QStringLiteral("soccer")));
+    container.notifier(thumbnailServiceProvider)
+        ->setState(makeStrategyThumbnailService(folder + QStringLiteral("/thumbnails")));
+    installBrowserThumbnails(container);
+    if (scene == QStringLiteral("player-rail")) {
+        wait(container.readFuture(playerHomeMarkersManagerProvider));
+        wait(container.notifier(playerHomeMarkersManagerProvider)->skipTutorials());
+    }
+    if (scene == QStringLiteral("player-resume")) {
+        wait(container.readFuture(playerHomeMarkersManagerProvider));
+        wait(container.notifier(playerHomeMarkersManagerProvider)
+                 ->recordStrategyOpened(QStringLiteral("p2")));
+    }
+
+    QMainWindow window;
+    window.setWindowTitle(QStringLiteral("Velmora"));
+    window.resize(1280, 800);
+    routing::AppRouter router(container);
+    router.setRedirect([](const routing::RouteLocation&, const routing::RedirectState&) {
+        return std::optional<QString>();
+    });
+    window.setCentralWidget(router.navigator(&window));
+    window.show();
+    const auto settle = [&](int rounds = 20) {
+        settleScene(scheduler, rounds);
+        scheduler.advance(std::chrono::milliseconds(700));
+        settleScene(scheduler, rounds);
+    };
+    router.go(playerScene ? QStringLiteral("/player") : QStringLiteral("/coach"));
+    settle(40);
+    if (scene == QStringLiteral("coach-day-selected")) {
+        if (auto* home = findWidget<CoachWelcomeScreenV2>(&window))
+            home->selectDay(at(6, 0));
+        settle();
+    }
+    const QString path = out + QLatin1Char('/') + scene + QStringLiteral(".png");
+    const bool written = window.grab().toImage().save(path);
+    std::printf("%s\n", qPrintable(path));
+    delete window.takeCentralWidget();
+    settleFrames(scheduler, 6, true);
+    uninstallBrowserThumbnails();
+    return written ? 0 : 1;
+}
+
+int runHomeGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    CoachWelcomeScreenV2::registerRoute();
+    PlayerWelcomeScreenV2::registerRoute();
+    const char* scenes[] = { "coach-first-run", "coach-plan-next", "coach-session-soon",
+        "coach-drafts", "coach-day-selected", "player-first-run", "player-rail", "player-resume" };
+    int index = 0;
+    for (const char* name : scenes) {
+        if (runScene(out, QString::fromLatin1(name), engine, folder, ++index) != 0)
+            return 1;
+    }
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    return 0;
+}
+
+} // namespace
+
+} // namespace velmora::shots
+
+VELMORA_SHOT_GROUP("home", velmora::shots::runHomeGroup);
