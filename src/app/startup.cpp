@@ -53,6 +53,7 @@
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/screens/gamification/achievement_gallery_screen.h"
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/initialization_screen.h"
 #include "presentation/screens/library/library_discover_frame.h"
@@ -422,6 +423,7 @@ int runApplication(int argc, char** argv)
             registerNavHostRoutes();
             LibraryDiscoverFrame::registerRoute();
             SettingsScreen::registerRoute();
+            AchievementGalleryScreen::registerRoutes();
             AuthScreen::registerRoute();
             HelpCentreScreen::registerRoute();
             registerDeviceRoutes();

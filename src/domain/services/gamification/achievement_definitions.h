@@ -97,6 +97,13 @@ public:
     // The value divided by the display divisor (toward zero), the unit written right after it.
     QString formatValue(int64_t value) const;
 
+    // Rows compare by id and by what is awarded for it.
+    friend bool operator==(const AchievementDefinition& a, const AchievementDefinition& b)
+    {
+        return a.m.id == b.m.id && a.m.points == b.m.points && a.m.target == b.m.target
+            && a.m.isActive == b.m.isActive;
+    }
+
 private:
     Fields m;
 };
