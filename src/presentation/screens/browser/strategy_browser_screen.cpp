@@ -1,4 +1,5 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/widgets/gamification/achievement_widgets.h"
 
 #include "data/providers/content/default_content_providers.h"
 #include "data/providers/storage_providers.h"
@@ -197,6 +198,7 @@ StrategyBrowserScreen::StrategyBrowserScreen(state::ProviderContainer& container
         this->container().notifier(strategyBrowserTabIndexProvider)->set(m_tabIndex);
         run(maybeShowRecoveryToast());
     });
+    gamification::AchievementCelebrationMixin::showPendingCelebrations(*this);
 }
 
 StrategyBrowserScreen::~StrategyBrowserScreen()

@@ -9,7 +9,6 @@
 #include "presentation/widgets/sync/progress_mark.h"
 #include "presentation/widgets/wheel_delta.h"
 
-#include "data/providers/gamification/gamification_providers.h"
 #include "data/providers/gamification/gamification_state.h"
 #include "data/providers/locale_preference_provider.h"
 
@@ -152,7 +151,6 @@ void AchievementGalleryScreen::rebuild()
     }
     m_body = Body::gallery;
     const PlayerProfile& player = **profile.value();
-    const auto service = container().read(achievementServiceProvider);
 
     auto* scroll = new PullList([this] { pullToRefresh().then([](const auto&) {}); }, this);
     scroll->setObjectName(QStringLiteral("achievementList"));
@@ -207,11 +205,9 @@ void AchievementGalleryScreen::rebuild()
         AchievementBadge::Content content;
         content.definition = definition;
         content.unlocked = unlockedIds.contains(definition.idName());
-        const auto [progress, target] = service
-            ? service->getProgress(player, definition)
-            : std::pair<int64_t, int64_t> { 0, definition.target() };
-        content.progress = progress;
-        content.target = target;
+        // The progress rule alone: the gallery needs no backend.
+        content.progress = gamification::counterFromProfile(player, definition.counterKey());
+        content.target = definition.target();
         if (content.unlocked) {
             for (const AchievementRecord& record : player.achievements()) {
                 if (record.achievementId() == definition.idName()) {
