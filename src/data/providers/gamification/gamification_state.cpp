@@ -72,7 +72,8 @@ Task<std::optional<PlayerProfile>> PlayerProfileNotifier::build()
 Task<void> PlayerProfileNotifier::refresh()
 {
     const auto alive = keepAlive();
-    setState(state::AsyncValue<std::optional<PlayerProfile>>::loading());
+    // Loading, the profile shown so far kept, so that a page on it stays while it reloads.
+    setState(state::AsyncValue<std::optional<PlayerProfile>>::loading().withPrevious(state()));
     try {
         const std::optional<QString> userId = ref().read(currentUserIdProvider);
         std::optional<PlayerProfile> loaded;

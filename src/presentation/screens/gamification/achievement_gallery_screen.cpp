@@ -137,6 +137,7 @@ void AchievementGalleryScreen::rebuild()
             + ErrorCause::of(profile.error()).text());
         text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
+        text->setFont(theme.texts.bodyLarge.font());
         setBody(centred(text));
         return;
     }
@@ -146,6 +147,7 @@ void AchievementGalleryScreen::rebuild()
         m_body = Body::signedOut;
         auto* text = new QLabel(browserText("gamification.signInToTrackAchievements"));
         text->setObjectName(QStringLiteral("signedOutText"));
+        text->setFont(theme.texts.bodyLarge.font());
         setBody(centred(text));
         return;
     }

@@ -82,7 +82,7 @@ LeaderboardTile::LeaderboardTile(const LeaderboardEntry& entry, bool isCurrentUs
     setObjectName(
         isCurrentUser ? QStringLiteral("ownLeaderboardTile") : QStringLiteral("leaderboardTile"));
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(16, 10, 16, 10);
+    line->setContentsMargins(24, 10, 24, 10);
     line->setSpacing(16);
     const QColor colour = rankColour(entry.rank(), theme);
     if (entry.rank() >= 1 && entry.rank() <= 3) {
@@ -120,10 +120,10 @@ void LeaderboardTile::paintEvent(QPaintEvent*)
     if (m_current) {
         // Raised: a soft shadow under the tinted tile.
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0, 0, 0, 28));
+        painter.setBrush(QColor(0, 0, 0, 40));
         painter.drawRoundedRect(box.translated(0, 2), 12, 12);
         QColor tint = theme.scheme.primary;
-        tint.setAlphaF(0.3f * 0.45f);
+        tint.setAlphaF(0.2f);
         painter.setBrush(theme.baseSurface);
         painter.drawRoundedRect(box, 12, 12);
         painter.setBrush(tint);
