@@ -152,34 +152,40 @@ const state::FutureProvider<std::optional<LeaderboardData>> teamLeaderboardProvi
         const auto repository = ref.watch(leaderboardRepositoryProvider);
         if (!repository)
             throw StateError(QStringLiteral("No leaderboard repository"));
+        // Watched before the wait: a change of the members runs the body again.
+        const state::AsyncValue<std::vector<TeamMember>> members
+            = ref.watch(teamMembersProvider(teamId));
         std::optional<LeaderboardData> board;
         try {
             board = co_await repository->getLeaderboard(teamId);
         } catch (const LeaderboardDisabledException&) {
             co_return std::nullopt;
         }
-        const state::AsyncValue<std::vector<TeamMember>> members
-            = ref.watch(teamMembersProvider(teamId));
         if (!members.hasValue())
             co_return board;
-        QHash<QString, QString> names;
-        for (const TeamMember& member : *members.value()) {
-            if (member.displayName())
-                names.insert(member.userId(), *member.displayName());
-        }
-        if (names.isEmpty())
-            co_return board;
-        std::vector<LeaderboardEntry> rankings;
-        rankings.reserve(board->rankings().size());
-        for (const LeaderboardEntry& entry : board->rankings()) {
-            const auto name = names.constFind(entry.userId());
-            if (!entry.displayName() && name != names.constEnd())
-                rankings.push_back(entry.copyWith({ .displayName = CopyArg<QString>(*name) }));
-            else
-                rankings.push_back(entry);
-        }
-        co_return board->copyWith({ .rankings = std::move(rankings) });
+        co_return withMemberNames(std::move(*board), *members.value());
     }
 };
+
+LeaderboardData withMemberNames(LeaderboardData board, const std::vector<TeamMember>& members)
+{
+    QHash<QString, QString> names;
+    for (const TeamMember& member : members) {
+        if (member.displayName())
+            names.insert(member.userId(), *member.displayName());
+    }
+    if (names.isEmpty())
+        return board;
+    std::vector<LeaderboardEntry> rankings;
+    rankings.reserve(board.rankings().size());
+    for (const LeaderboardEntry& entry : board.rankings()) {
+        const auto name = names.constFind(entry.userId());
+        if (!entry.displayName() && name != names.constEnd())
+            rankings.push_back(entry.copyWith({ .displayName = CopyArg<QString>(*name) }));
+        else
+            rankings.push_back(entry);
+    }
+    return board.copyWith({ .rankings = std::move(rankings) });
+}
 
 } // namespace velmora

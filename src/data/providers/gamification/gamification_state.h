@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/models/gamification/gamification_models.h"
+#include "data/models/team/team_models.h"
 
 #include "domain/services/gamification/achievement_definitions.h"
 
@@ -55,5 +56,9 @@ extern const state::NotifierProvider<PendingCelebrationsNotifier> pendingCelebra
 // team, with the team's switch off, or when the backend says the leaderboard is off. Disposed
 // when unwatched.
 extern const state::FutureProvider<std::optional<LeaderboardData>> teamLeaderboardProvider;
+
+// The board with each entry that has no display name given the name of its member, when the
+// member has one; every other entry as it came, in the same order.
+LeaderboardData withMemberNames(LeaderboardData board, const std::vector<TeamMember>& members);
 
 } // namespace velmora

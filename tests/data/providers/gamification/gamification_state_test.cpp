@@ -189,5 +189,51 @@ TEST_F(GamificationStateTest, RunsWithoutATeamOrWithAFailingBackendGiveNothing)
     }
 }
 
+TEST(LeaderboardNamesTest, MembersNameTheEntriesThatCameWithoutOne)
+{
+    // Filled field by field: GCC 12 misreads designated temporaries of these records.
+    const auto entry = [](const char* id, std::optional<QString> name) {
+        LeaderboardEntry::Fields fields;
+        fields.userId = QString::fromLatin1(id);
+        fields.displayName = std::move(name);
+        fields.rank = 1;
+        return LeaderboardEntry(fields);
+    };
+    const auto member = [](const char* id, std::optional<QString> name) {
+        TeamMember::Fields fields;
+        fields.userId = QString::fromLatin1(id);
+        fields.displayName = std::move(name);
+        return TeamMember(fields);
+    };
+    const LeaderboardData board(LeaderboardData::Fields { .teamId = QStringLiteral("team-1"),
+        .rankings = { entry("a", std::nullopt), entry("b", QStringLiteral("Bea")),
+            entry("c", std::nullopt), entry("d", std::nullopt) } });
+    const auto namesOf = [](const LeaderboardData& named) {
+        QStringList names;
+        for (const LeaderboardEntry& each : named.rankings())
+            names.append(each.displayName().value_or(QStringLiteral("-")));
+        return names;
+    };
+    const struct {
+        const char* name;
+        std::vector<TeamMember> members;
+        QStringList names;
+    } cases[] = {
+        { "no members", {}, { "-", "Bea", "-", "-" } },
+        { "members without names", { member("a", std::nullopt) }, { "-", "Bea", "-", "-" } },
+        { "named members",
+            { member("a", QStringLiteral("Ann")), member("b", QStringLiteral("Bob")),
+                member("d", std::nullopt) },
+            { "Ann", "Bea", "-", "-" } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const LeaderboardData named = withMemberNames(board, each.members);
+        EXPECT_EQ(namesOf(named), each.names);
+        EXPECT_EQ(named.teamId(), board.teamId());
+        EXPECT_EQ(named.rankings().size(), board.rankings().size());
+    }
+}
+
 } // namespace
 } // namespace velmora::testing
