@@ -55,6 +55,7 @@
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
+#include "presentation/screens/gamification/achievement_gallery_screen.h"
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
@@ -446,6 +447,7 @@ int runApplication(int argc, char** argv)
             PlayerWelcomeScreenV2::registerRoute();
             LibraryDiscoverFrame::registerRoute();
             SettingsScreen::registerRoute();
+            AchievementGalleryScreen::registerRoutes();
             AuthScreen::registerRoute();
             HelpCentreScreen::registerRoute();
             registerDeviceRoutes();

@@ -1,4 +1,5 @@
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/widgets/gamification/achievement_widgets.h"
 
 #include "presentation/widgets/common/painted_parts.h"
 #include "presentation/widgets/team/team_hub_view.h"
@@ -205,6 +206,7 @@ StrategyBrowserScreen::StrategyBrowserScreen(state::ProviderContainer& container
         this->container().notifier(strategyBrowserTabIndexProvider)->set(m_tabIndex);
         run(maybeShowRecoveryToast());
     });
+    gamification::AchievementCelebrationMixin::showPendingCelebrations(*this);
 }
 
 StrategyBrowserScreen::~StrategyBrowserScreen()

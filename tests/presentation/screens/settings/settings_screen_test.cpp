@@ -526,7 +526,8 @@ TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
         file.write("x");
     }
     EXPECT_EQ(rowTitles("Data Management"),
-        (QStringList { "Backup Data", "Restore Backup", "Clear Cache", "Reset App" }));
+        (QStringList { "Backup Data", "Restore Backup", "Achievements", "Leaderboard",
+            "Clear Cache", "Reset App" }));
     click(row(QStringLiteral("Clear Cache")));
     click(QStringLiteral("Cancel"));
     EXPECT_TRUE(QFile::exists(preview));
