@@ -49,13 +49,15 @@
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/community/community_post_screen.h"
+#include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/device/device_routes.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
 #include "presentation/screens/help/help_centre_screen.h"
 #include "presentation/screens/initialization_screen.h"
-#include "presentation/screens/library/library_discover_frame.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/services/community/community_service_factories.h"
@@ -420,7 +422,9 @@ int runApplication(int argc, char** argv)
             ActivitySelectionScreen::registerRoute();
             RoleSelectionScreen::registerRoute();
             registerNavHostRoutes();
-            LibraryDiscoverFrame::registerRoute();
+            DiscoverScreen::registerRoute();
+            CommunityPostScreen::registerRoutes();
+            MyReportsScreen::registerRoute();
             SettingsScreen::registerRoute();
             AuthScreen::registerRoute();
             HelpCentreScreen::registerRoute();

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSocketNotifier>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +147,18 @@ void WalkDriver::run(const QString& command, const QString& rest)
     if (command == QStringLiteral("click")) {
         finish(clickControl(m_window, rest) ? QStringLiteral("ok")
                                             : QStringLiteral("fail no shown control ") + rest);
+    } else if (command == QStringLiteral("wheel")) {
+        // One notch towards the user (scrolling down) over the control's centre.
+        const std::optional<ControlHit> hit = findControl(m_window, rest);
+        if (!hit) {
+            finish(QStringLiteral("fail no shown control ") + rest);
+            return;
+        }
+        const QPointF at = QRectF(hit->rect).center();
+        QWheelEvent event(at, hit->widget->mapToGlobal(at), QPoint(0, 0), QPoint(0, -120),
+            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(hit->widget, &event);
+        finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("type")) {
         QWidget* target = focusTarget();
         if (!target) {
