@@ -35,15 +35,18 @@ QString postId(int g)
 // opens a lesson and the home tour; a shared post link opens its post.
 TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
 {
-    control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
+    const Json seeded
+        = control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
+    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
     ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
     ASSERT_TRUE(click(QStringLiteral("Discover")));
     ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
     // The feed, not a route page: the newest post's card with its actions.
-    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+    const bool feedShown = waitFor(QStringLiteral("Walk play 30"), 30);
+    shot(QStringLiteral("app-discover"));
+    ASSERT_TRUE(feedShown);
     EXPECT_TRUE(waitFor(QStringLiteral("@coach_ann")));
     EXPECT_TRUE(waitFor(QStringLiteral("Save")));
-    shot(QStringLiteral("app-discover"));
 
     // The wheel turns to the next card.
     ASSERT_TRUE(expectOk(QStringLiteral("wheel Walk play 30")));

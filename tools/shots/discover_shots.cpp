@@ -91,8 +91,9 @@ enum class FeedKind { posts, empty, error, loading };
 
 class SceneFeed final : public CommunityFeed {
 public:
-    explicit SceneFeed(FeedKind kind)
+    SceneFeed(FeedKind kind, Completer<std::vector<CommunityPostMetadata>> pending)
         : m_kind(kind)
+        , m_pending(std::move(pending))
     {
     }
     Task<Posts> build() override
@@ -108,12 +109,13 @@ public:
         case FeedKind::loading:
             break;
         }
-        return m_never.task();
+        return m_pending.task();
     }
 
 private:
     FeedKind m_kind;
-    Completer<Posts> m_never;
+    // Completed once the loading scene is written.
+    Completer<Posts> m_pending;
 };
 
 class SceneSearchText final : public CommunitySearchText {
@@ -193,8 +195,9 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
             : scene == QStringLiteral("feed-error")                 ? FeedKind::error
             : scene == QStringLiteral("feed-skeleton")              ? FeedKind::loading
                                                                     : FeedKind::posts;
+        Completer<std::vector<CommunityPostMetadata>> pending;
         overrides.push_back(communityFeedProvider.overrideWith(
-            [kind] { return std::make_shared<SceneFeed>(kind); }));
+            [kind, pending] { return std::make_shared<SceneFeed>(kind, pending); }));
         if (scene.startsWith(QStringLiteral("search"))) {
             const bool none = scene == QStringLiteral("search-none");
             overrides.push_back(communitySearchTextProvider.overrideWith(
@@ -231,7 +234,16 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
         else if (scene == QStringLiteral("my-reports"))
             location = QStringLiteral("/community/my-reports");
         router.go(location);
-        shots::settleScene(scheduler, 20);
+        if (scene == QStringLiteral("feed-empty")) {
+            // Before the first frame: afterwards the feed revalidates against a backend the
+            // scenes do not have, and an empty feed then shows that failure.
+            for (int i = 0; i < 20; ++i) {
+                drainMicrotasks();
+                QApplication::processEvents();
+            }
+        } else {
+            shots::settleScene(scheduler, 20);
+        }
         Task<std::optional<PublishOptions>> publishing;
         Task<std::optional<ReportOutcome>> reporting;
         if (scene.startsWith(QStringLiteral("search"))) {
@@ -265,9 +277,12 @@ int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QStr
             if (auto* sheet = findWidget<CommunityReportSheet>(&window))
                 sheet->choose(ReportCategory::spam);
         }
-        shots::settleScene(scheduler, 40);
+        if (scene != QStringLiteral("feed-empty"))
+            shots::settleScene(scheduler, 40);
         if (!shots::writeShot(window, out, scene))
             return 1;
+        if (!pending.isCompleted())
+            pending.complete({});
         router.navigator()->pop();
         shots::settleFrames(scheduler, 6, true);
         delete window.takeCentralWidget();

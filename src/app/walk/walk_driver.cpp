@@ -154,10 +154,17 @@ void WalkDriver::run(const QString& command, const QString& rest)
             finish(QStringLiteral("fail no shown control ") + rest);
             return;
         }
+        // A wheel event sent by hand does not travel to the parents as a real one does: it is
+        // offered to the control, then to each parent until one takes it.
         const QPointF at = QRectF(hit->rect).center();
-        QWheelEvent event(at, hit->widget->mapToGlobal(at), QPoint(0, 0), QPoint(0, -120),
-            Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(hit->widget, &event);
+        const QPointF global = hit->widget->mapToGlobal(at);
+        for (QWidget* target = hit->widget; target; target = target->parentWidget()) {
+            QWheelEvent event(target->mapFromGlobal(global), global, QPoint(0, 0),
+                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+            if (event.isAccepted() || target->isWindow())
+                break;
+        }
         finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("type")) {
         QWidget* target = focusTarget();

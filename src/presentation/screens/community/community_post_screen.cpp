@@ -93,8 +93,10 @@ void CommunityPostScreen::rebuild()
         shown = toMetadata(**value);
 
     // The bar's actions follow the post value, also one kept while a reload runs.
-    if (m_actions)
+    if (m_actions) {
+        m_actions->hide();
         m_actions->deleteLater();
+    }
     m_actions = nullptr;
     if (shown) {
         m_actions = new QWidget(m_bar);
@@ -132,8 +134,10 @@ void CommunityPostScreen::rebuild()
     const bool sameCard = m_card && shown && m_shown && *shown == *m_shown;
     if (sameCard)
         return;
-    if (m_body)
+    if (m_body) {
+        m_body->hide();
         m_body->deleteLater();
+    }
     m_card = nullptr;
     m_body = new QWidget(this);
     auto* column = new QVBoxLayout(m_body);

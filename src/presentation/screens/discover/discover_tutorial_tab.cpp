@@ -195,8 +195,10 @@ void DiscoverTutorialTab::rebuild()
     column->addStretch(1);
     scroll->setWidget(page);
 
-    if (m_body)
+    if (m_body) {
+        m_body->hide();
         m_body->deleteLater();
+    }
     m_body = scroll;
     m_column->addWidget(scroll);
 }

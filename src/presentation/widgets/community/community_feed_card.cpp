@@ -74,6 +74,7 @@ QLabel* pill(const QString& shown, QColor ground, QWidget* parent)
     label->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px;"
                                         " padding: 2px 8px;")
                              .arg(ground.name(QColor::HexArgb)));
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return label;
 }
 

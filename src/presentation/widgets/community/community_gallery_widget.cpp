@@ -237,8 +237,10 @@ void CommunityGalleryWidget::showMessage(Shows shows, QWidget* body)
     m_shows = shows;
     if (m_pager)
         m_pager->hide();
-    if (m_message)
+    if (m_message) {
+        m_message->hide();
         m_message->deleteLater();
+    }
     m_message = body;
     body->setParent(m_content);
     body->setGeometry(m_content->rect());
@@ -249,6 +251,7 @@ void CommunityGalleryWidget::showPager(const std::vector<CommunityPostMetadata>&
 {
     m_shows = Shows::pager;
     if (m_message) {
+        m_message->hide();
         m_message->deleteLater();
         m_message = nullptr;
     }

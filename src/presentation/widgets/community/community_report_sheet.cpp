@@ -78,6 +78,11 @@ CommunityReportSheet::CommunityReportSheet(
     auto* group = new QButtonGroup(this);
     for (const ReportCategory category : categories) {
         auto* row = new QRadioButton(reportCategoryLabel(category), body);
+        row->setStyleSheet(QStringLiteral(
+            "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px;"
+            " border: 2px solid %1; background: transparent; }"
+            "QRadioButton::indicator:checked { background: %2; border-color: %2; }")
+                               .arg(theme.scheme.outline.name(), theme.scheme.primary.name()));
         row->setCursor(Qt::PointingHandCursor);
         row->setMinimumHeight(30);
         group->addButton(row);

@@ -125,17 +125,22 @@ public:
         row->addLayout(middle, 1);
         auto* right = new QVBoxLayout;
         right->setSpacing(2);
+        const auto counted = [&](char32_t glyph, int64_t count, QColor ink, const char* name) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(4);
+            line->addStretch(1);
+            auto* icon = new IconLabel(glyph, 14, this);
+            icon->setColor(ink);
+            line->addWidget(icon);
+            auto* number = CommunityParts::plainLabel(QString::number(count), ink, 12, 600, this);
+            number->setObjectName(QString::fromLatin1(name));
+            line->addWidget(number);
+            right->addLayout(line);
+        };
         const int64_t fire = post.reactionCounts().valueOr(QStringLiteral("fire"), 0);
-        if (fire > 0) {
-            auto* flame = CommunityParts::plainLabel(
-                QString::number(fire), QColor(0xFFFF6D00), 12, 600, this);
-            flame->setObjectName(QStringLiteral("resultFire"));
-            right->addWidget(flame, 0, Qt::AlignRight);
-        }
-        auto* views = CommunityParts::plainLabel(
-            QString::number(post.viewCount()), theme.scheme.onSurfaceVariant, 12, 400, this);
-        views->setObjectName(QStringLiteral("resultViews"));
-        right->addWidget(views, 0, Qt::AlignRight);
+        if (fire > 0)
+            counted(Icons::flame, fire, QColor(0xFFFF6D00), "resultFire");
+        counted(Icons::eye, post.viewCount(), theme.scheme.onSurfaceVariant, "resultViews");
         right->addStretch(1);
         row->addLayout(right);
     }
@@ -183,8 +188,10 @@ CommunitySearchResultsView::CommunitySearchResultsView(
 
 void CommunitySearchResultsView::setBody(QWidget* body)
 {
-    if (m_body)
+    if (m_body) {
+        m_body->hide();
         m_body->deleteLater();
+    }
     m_body = body;
     m_list = nullptr;
     m_rows.clear();

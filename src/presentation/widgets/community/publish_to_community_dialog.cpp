@@ -115,8 +115,14 @@ PublishToCommunityDialog::PublishToCommunityDialog(const Strategy& play, QWidget
     // The two segment names are fixed words in every language.
     m_strategyChoice = new QPushButton(QStringLiteral("Strategy"), body);
     m_exerciseChoice = new QPushButton(QStringLiteral("Exercise"), body);
+    const QString segment
+        = QStringLiteral("QPushButton { border: 1px solid %1; background: transparent; color: %2; }"
+                         "QPushButton:checked { background: %3; color: %4; border-color: %3; }")
+              .arg(theme.scheme.outline.name(), theme.scheme.onSurface.name(),
+                  theme.scheme.primary.name(), theme.scheme.onPrimary.name());
     for (QPushButton* choice : { m_strategyChoice, m_exerciseChoice }) {
         choice->setCheckable(true);
+        choice->setStyleSheet(segment);
         choice->setMinimumHeight(36);
         choice->setCursor(Qt::PointingHandCursor);
         segments->addWidget(choice, 1);
