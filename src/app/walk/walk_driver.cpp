@@ -159,8 +159,8 @@ void WalkDriver::run(const QString& command, const QString& rest)
         const QPointF at = QRectF(hit->rect).center();
         const QPointF global = hit->widget->mapToGlobal(at);
         for (QWidget* target = hit->widget; target; target = target->parentWidget()) {
-            QWheelEvent event(target->mapFromGlobal(global), global, QPoint(0, 0),
-                QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QWheelEvent event(target->mapFromGlobal(global), global, QPoint(0, 0), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
             QApplication::sendEvent(target, &event);
             if (event.isAccepted() || target->isWindow())
                 break;

@@ -163,11 +163,11 @@ void CommunityPostScreen::rebuild()
         column->addStretch(1);
     } else {
         m_shows = Shows::post;
-        if (shown->moderationState() != ModerationState::visible) {
-            column->addSpacing(56);
+        // The card starts below the bar, so the way back never covers the author.
+        column->addSpacing(56);
+        if (shown->moderationState() != ModerationState::visible)
             column->addWidget(
                 new ModerationBanner(shown->moderationState(), shown->moderationReason(), m_body));
-        }
         m_card = new CommunityFeedCard(container(), m_router, *shown, true, false, m_body);
         column->addWidget(m_card, 1);
     }

@@ -1,5 +1,6 @@
 #include "../settings/settings_fixture.h"
 
+#include "data/providers/community/community_profile_providers.h"
 #include "data/providers/community/my_reports_provider.h"
 #include "presentation/screens/community/community_post_screen.h"
 #include "presentation/screens/community/my_reports_screen.h"
@@ -406,6 +407,33 @@ TEST_F(CommunityScreens, TheQuickSheetNeedsATitleAndMarksAQuickReaction)
     EXPECT_TRUE(options.isQuickReaction);
     sheet.eventField()->clear();
     EXPECT_FALSE(sheet.options().eventTag);
+}
+
+TEST_F(CommunityScreens, AThumbnailGivenAnotherPostOfTheSameSportShowsThatPostsPlay)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const Strategy first(
+        Strategy::Fields { .id = QStringLiteral("a"), .name = QStringLiteral("First") });
+    const Strategy second(
+        Strategy::Fields { .id = QStringLiteral("b"), .name = QStringLiteral("Second") });
+    ThumbnailPlays plays;
+    plays.set(QStringLiteral("post-a"), JsonMap(first.toJson()));
+    plays.set(QStringLiteral("post-b"), JsonMap(second.toJson()));
+    container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+    CommunityThumbnailWidget still(
+        container(), QStringLiteral("post-a"), QStringLiteral("rugby"), {}, host.get());
+    still.resize(56, 56);
+    still.show();
+    settle();
+    ASSERT_EQ(still.shows(), CommunityThumbnailWidget::Shows::play);
+    EXPECT_EQ(still.play()->name(), "First");
+    still.setPost(QStringLiteral("post-b"), QStringLiteral("rugby"));
+    settle();
+    ASSERT_TRUE(still.play());
+    EXPECT_EQ(still.play()->name(), "Second");
+    // Keys of another kind in a decoded map still read as a play.
+    EXPECT_TRUE(CommunityThumbnailWidget::playOf(first.toJson()));
+    EXPECT_FALSE(CommunityThumbnailWidget::playOf(Json::array()));
 }
 
 } // namespace velmora::testing
