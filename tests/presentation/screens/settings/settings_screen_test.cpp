@@ -1,5 +1,8 @@
 #include "settings_fixture.h"
 
+#include "core/platform_errors.h"
+#include "data/repositories/community/local_community_cache.h"
+
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "core/app_version.h"
@@ -538,6 +541,10 @@ TEST_F(SettingsPage, ClearCacheEmptiesOnlyWhatIsRebuiltOnDemand)
 
 TEST_F(SettingsPage, ResetAppEmptiesTheLibraryAndReportsAStepThatFailed)
 {
+    overrideWith(localCommunityCacheProvider.overrideWith([](state::Ref&) {
+        return Task<std::shared_ptr<LocalCommunityCache>>::failed(
+            std::make_exception_ptr(StateError(QStringLiteral("The cache cannot be opened."))));
+    }));
     open();
     await(valueOf(storageRepositoryProvider)
               ->metadata()
@@ -548,8 +555,8 @@ TEST_F(SettingsPage, ResetAppEmptiesTheLibraryAndReportsAStepThatFailed)
     EXPECT_EQ(stored("user_role"), "coach");
     click(row(QStringLiteral("Reset App")));
     click(QStringLiteral("Reset Everything"));
-    // The library goes first; this fixture has no community cache to open, so the sequence
-    // stops there, says so and stays on the page, what was done staying done.
+    // The library goes first; the community cache cannot be opened, so the sequence stops
+    // there, says so and stays on the page, what was done staying done.
     EXPECT_EQ(stored("user_role"), std::nullopt);
     EXPECT_EQ(stored("selected_activity"), std::nullopt);
     EXPECT_TRUE(snackText().startsWith("Reset failed: ")) << snackText().toStdString();
