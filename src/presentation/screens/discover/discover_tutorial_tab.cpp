@@ -96,6 +96,12 @@ void DiscoverTutorialTab::rebuild()
     const bool player = container().read(requireUserRoleProvider) == UserRole::player;
     const QMap<QString, bool> done = container().read(tutorialCompletionProvider);
     const QStringList ids = tutorialIdsForRole(player);
+    const TutorialProgress progress = container().read(tutorialProgressProvider);
+    const auto inputs
+        = std::make_tuple(player, done, progress.completed, progress.total, progress.suggestionId);
+    if (m_shown == inputs)
+        return;
+    m_shown = inputs;
 
     auto* scroll = new QScrollArea(this);
     scroll->setObjectName(QStringLiteral("tutorialScroll"));

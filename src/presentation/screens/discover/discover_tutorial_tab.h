@@ -2,6 +2,12 @@
 
 #include "presentation/widgets/holder_widget.h"
 
+#include <QMap>
+#include <QString>
+
+#include <optional>
+#include <tuple>
+
 class QLabel;
 class QVBoxLayout;
 
@@ -32,6 +38,8 @@ private:
     routing::AppRouter* m_router;
     QVBoxLayout* m_column = nullptr;
     QWidget* m_body = nullptr;
+    // What the shown body was built from: a change of anything else builds nothing.
+    std::optional<std::tuple<bool, QMap<QString, bool>, int, int, std::optional<QString>>> m_shown;
 };
 
 } // namespace velmora

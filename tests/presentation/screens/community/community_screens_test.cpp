@@ -5,6 +5,7 @@
 #include "presentation/screens/community/community_post_screen.h"
 #include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/discover/discover_tutorial_tab.h"
 #include "presentation/widgets/community/community_feed_card.h"
 #include "presentation/widgets/community/community_gallery_widget.h"
 #include "presentation/widgets/community/community_moderation_menu.h"
@@ -14,6 +15,7 @@
 #include "presentation/widgets/community/publish_to_community_dialog.h"
 #include "presentation/widgets/community/quick_publish_sheet.h"
 #include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +436,25 @@ TEST_F(CommunityScreens, AThumbnailGivenAnotherPostOfTheSameSportShowsThatPostsP
     // Keys of another kind in a decoded map still read as a play.
     EXPECT_TRUE(CommunityThumbnailWidget::playOf(first.toJson()));
     EXPECT_FALSE(CommunityThumbnailWidget::playOf(Json::array()));
+}
+
+TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTour)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/help?tab=tutorial"));
+    auto* screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    DiscoverTutorialTab* tab = screen->tutorialTab();
+    // The card has no meta-object of its own: counted by its type.
+    int cards = 0;
+    for (QWidget* each : tab->findChildren<QWidget*>())
+        cards += dynamic_cast<TutorialLessonCard*>(each) && each->isVisible() ? 1 : 0;
+    EXPECT_EQ(cards, 7);
+    const QStringList texts = shownTexts(tab);
+    for (const char* shown :
+        { "Start Tutorial", "Home screen tour", "Getting Started", "Advanced Features" })
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_FALSE(tab->allDone());
+    EXPECT_EQ(tab->heroTutorial(), "create_first");
 }
 
 } // namespace velmora::testing
