@@ -51,7 +51,10 @@
 #include "presentation/screens/auth/auth_screen.h"
 #include "presentation/screens/browser/recently_deleted_screen.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/community/community_post_screen.h"
+#include "presentation/screens/community/my_reports_screen.h"
 #include "presentation/screens/device/device_routes.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/editor/editor_body_ports.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
@@ -60,7 +63,6 @@
 #include "presentation/screens/home/coach_welcome_screen.h"
 #include "presentation/screens/home/player_welcome_screen.h"
 #include "presentation/screens/initialization_screen.h"
-#include "presentation/screens/library/library_discover_frame.h"
 #include "presentation/screens/role_selection_screen.h"
 #include "presentation/screens/settings/settings_screen.h"
 #include "presentation/screens/team/team_hub_screen.h"
@@ -445,7 +447,9 @@ int runApplication(int argc, char** argv)
             TeamHubScreen::registerRoutes();
             CoachWelcomeScreenV2::registerRoute();
             PlayerWelcomeScreenV2::registerRoute();
-            LibraryDiscoverFrame::registerRoute();
+            DiscoverScreen::registerRoute();
+            CommunityPostScreen::registerRoutes();
+            MyReportsScreen::registerRoute();
             SettingsScreen::registerRoute();
             AchievementGalleryScreen::registerRoutes();
             AuthScreen::registerRoute();

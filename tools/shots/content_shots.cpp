@@ -21,8 +21,8 @@
 #include "presentation/providers/library/library_providers.h"
 #include "presentation/routing/app_router.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/editor/strategy_editor_screen.h"
-#include "presentation/screens/library/library_discover_frame.h"
 #include "presentation/screens/library/library_entry_sheet.h"
 #include "presentation/screens/library/library_filter_bar.h"
 #include "presentation/screens/library/library_tab.h"
@@ -207,7 +207,7 @@ int runContentGroup(const QString& out, box_store::BoxStore& engine, const QStri
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     routing::AppRouter::clearScreenFactoriesForTesting();
     StrategyBrowserScreen::registerRoute();
-    LibraryDiscoverFrame::registerRoute();
+    DiscoverScreen::registerRoute();
     StrategyEditorScreen::registerRoutes();
     const char* scenes[] = { "get-started-list", "get-started-grid", "get-started-collapsed",
         "builtin-folder-scope", "templates-starter", "drill-library", "drill-library-kind-menu",

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QSocketNotifier>
+#include <QWheelEvent>
 
 #include <nlohmann/json.hpp>
 
@@ -146,6 +147,25 @@ void WalkDriver::run(const QString& command, const QString& rest)
     if (command == QStringLiteral("click")) {
         finish(clickControl(m_window, rest) ? QStringLiteral("ok")
                                             : QStringLiteral("fail no shown control ") + rest);
+    } else if (command == QStringLiteral("wheel")) {
+        // One notch towards the user (scrolling down) over the control's centre.
+        const std::optional<ControlHit> hit = findControl(m_window, rest);
+        if (!hit) {
+            finish(QStringLiteral("fail no shown control ") + rest);
+            return;
+        }
+        // A wheel event sent by hand does not travel to the parents as a real one does: it is
+        // offered to the control, then to each parent until one takes it.
+        const QPointF at = QRectF(hit->rect).center();
+        const QPointF global = hit->widget->mapToGlobal(at);
+        for (QWidget* target = hit->widget; target; target = target->parentWidget()) {
+            QWheelEvent event(target->mapFromGlobal(global), global, QPoint(0, 0), QPoint(0, -120),
+                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &event);
+            if (event.isAccepted() || target->isWindow())
+                break;
+        }
+        finish(QStringLiteral("ok"));
     } else if (command == QStringLiteral("type")) {
         QWidget* target = focusTarget();
         if (!target) {

@@ -1,5 +1,7 @@
 #include "presentation/routing/route_table.h"
 
+#include "data/models/strategy.h"
+
 #include "core/date_time.h"
 
 #include <nlohmann/json.hpp>
@@ -184,6 +186,9 @@ Arguments strategyEditor(const RouteMatch& match, const RouteContext& context)
     if (context.extra.has_value() && context.extra.type() != typeid(QString)) {
         out.add(QStringLiteral("preview"), true);
         out.add(QStringLiteral("readOnly"), true);
+        // The play itself travels as its JSON text, which the editor's parameters read back.
+        if (const auto* play = std::any_cast<Strategy>(&context.extra))
+            out.add(QStringLiteral("previewPlay"), QString::fromStdString(play->toJson().dump()));
         return out;
     }
     out.add(QStringLiteral("strategyId"), query(match, QStringLiteral("id")));

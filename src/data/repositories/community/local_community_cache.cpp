@@ -1,6 +1,7 @@
 #include "data/repositories/community/local_community_cache.h"
 
 #include "data/models/box/model_type_adapters.h"
+#include "data/providers/init/app_initialization_provider.h"
 #include "data/providers/local_plan_cache_providers.h"
 #include "data/repositories/storage/box_opener.h"
 
@@ -180,7 +181,14 @@ Task<void> LocalCommunityCache::clearAll()
 const state::FutureProvider<std::shared_ptr<LocalCommunityCache>> localCommunityCacheProvider {
     state::Lifetime::kept,
     [](state::Ref& ref) -> Task<std::shared_ptr<LocalCommunityCache>> {
-        auto cache = std::make_shared<LocalCommunityCache>(ref.watch(boxOpenerProvider));
+        // Nothing at start-up sets the shared opener: the one the application opened its
+        // storage with serves when it is unset.
+        std::shared_ptr<const BoxOpener> opener = ref.watch(boxOpenerProvider);
+        if (!opener) {
+            const AppReady ready = co_await ref.readFuture(appInitializationProvider);
+            opener = ready.boxOpener;
+        }
+        auto cache = std::make_shared<LocalCommunityCache>(opener);
         co_await cache->initialize();
         ref.onDispose([cache] { cache->close(); });
         co_return cache;

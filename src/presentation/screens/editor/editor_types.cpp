@@ -2,6 +2,8 @@
 
 #include "i18n/error_texts.h"
 
+#include "core/json.h"
+
 namespace velmora {
 
 namespace {
@@ -48,6 +50,11 @@ StrategyEditorParameters StrategyEditorParameters::fromArguments(
     out.tutorialId = textArgument(arguments, "tutorialId");
     if (out.isQuickReaction)
         out.isPlayer = false;
+    if (const auto play = textArgument(arguments, "previewPlay")) {
+        const Json parsed = Json::parse(play->toStdString(), nullptr, false);
+        if (!parsed.is_discarded())
+            out.previewStrategy = Strategy::tryFromJson(parsed);
+    }
     return out;
 }
 

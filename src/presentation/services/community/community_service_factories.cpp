@@ -2,12 +2,15 @@
 
 #include "presentation/painting/thumbnail_service.h"
 #include "presentation/screens/editor/flows/editor_neighbours.h"
+#include "presentation/widgets/community/quick_publish_sheet.h"
 
 #include "data/providers/community/community_feed_provider.h"
 #include "data/services/backend/supabase_client.h"
 #include "data/services/community/community_publish_service.h"
 
 #include "core/state/provider_container.h"
+
+#include <QApplication>
 
 namespace velmora {
 
@@ -53,6 +56,15 @@ void installCommunityNeighbours(state::ProviderContainer& container)
             neighbours.publish = nullptr;
         }
         neighbours.communityFeed = container.notifier(communityFeedProvider);
+        // The forms open over the window the user works in.
+        neighbours.communitySheets = makeCommunitySheets([]() -> QWidget* {
+            if (QWidget* active = QApplication::activeWindow())
+                return active;
+            for (QWidget* each : QApplication::topLevelWidgets())
+                if (each->isVisible() && each->inherits("QMainWindow"))
+                    return each;
+            return nullptr;
+        });
         container.notifier(editorNeighboursProvider)->setState(std::move(neighbours));
     };
     if (SupabaseClientService::isInitialized()) {

@@ -6,7 +6,7 @@
 #include "data/services/content/content_sheet_service.h"
 #include "presentation/providers/library/library_providers.h"
 #include "presentation/screens/browser/strategy_browser_screen.h"
-#include "presentation/screens/library/library_discover_frame.h"
+#include "presentation/screens/discover/discover_screen.h"
 #include "presentation/screens/library/library_entry_sheet.h"
 #include "presentation/screens/library/library_filter_bar.h"
 #include "presentation/screens/library/library_tab.h"
@@ -111,7 +111,7 @@ protected:
     {
         LibraryScreenTest::SetUp();
         StrategyBrowserScreen::registerRoute();
-        LibraryDiscoverFrame::registerRoute();
+        DiscoverScreen::registerRoute();
         await(container().notifier(userRoleManagerProvider)->setRole(UserRole::coach));
         await(container()
                   .notifier(activityPreferenceProvider)

@@ -1,5 +1,8 @@
 #include "settings_fixture.h"
 
+#include "core/platform_errors.h"
+#include "data/repositories/community/local_community_cache.h"
+
 #include "activities/bootstrap.h"
 #include "activities/core/activity_registry.h"
 #include "core/app_version.h"

@@ -1,0 +1,633 @@
+#include "presentation/widgets/community/community_feed_card.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_lookup.h"
+#include "core/utils/handle_utils.h"
+#include "data/models/id_utils.h"
+#include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/post_detail_providers.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/strategy/strategies_cache_provider.h"
+#include "data/repositories/box/box_strategy_repository.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "data/services/community/community_share_service.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using CommunityParts::text;
+namespace Icons = CommunityParts::Icons;
+
+namespace {
+
+constexpr unsigned int fireColor = 0xFFFF6D00;
+constexpr unsigned int pathsColor = 0xFFFFB300;
+
+QToolButton* actionButton(char32_t glyph, const QString& label, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(CommunityParts::glyphIcon(glyph, Qt::white, 28));
+    button->setIconSize(QSize(28, 28));
+    button->setText(label);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    QFont font = button->font();
+    font.setPixelSize(11);
+    button->setFont(font);
+    button->setStyleSheet(QStringLiteral(
+        "QToolButton { color: white; border: none; background: transparent; padding: 4px 6px; }"));
+    return button;
+}
+
+void setHighlight(QToolButton* button, char32_t glyph, std::optional<QColor> color)
+{
+    const QColor ink = color.value_or(QColor(Qt::white));
+    button->setIcon(CommunityParts::glyphIcon(glyph, ink, 28));
+    button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none;"
+                                         " background: transparent; padding: 4px 6px; }")
+                              .arg(ink.name()));
+}
+
+QLabel* pill(const QString& shown, QColor ground, QWidget* parent)
+{
+    auto* label = CommunityParts::plainLabel(shown, Qt::white, 11, 600, parent);
+    label->setStyleSheet(QStringLiteral("color: white; background: %1; border-radius: 9px;"
+                                        " padding: 2px 8px;")
+                             .arg(ground.name(QColor::HexArgb)));
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return label;
+}
+
+// Several box passes of a small picture: close to a Gaussian of the same spread once scaled back.
+QImage boxBlurred(const QImage& source, int passes)
+{
+    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const int w = image.width();
+    const int h = image.height();
+    if (w < 3 || h < 3)
+        return image;
+    QImage scratch(image.size(), image.format());
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < h; ++y) {
+            const auto* above
+                = reinterpret_cast<const QRgb*>(image.constScanLine(std::max(0, y - 1)));
+            const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            const auto* below
+                = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(h - 1, y + 1)));
+            auto* out = reinterpret_cast<QRgb*>(scratch.scanLine(y));
+            for (int x = 0; x < w; ++x) {
+                int a = 0, r = 0, g = 0, b = 0;
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int cx = std::clamp(x + dx, 0, w - 1);
+                    for (const QRgb* row : { above, line, below }) {
+                        a += qAlpha(row[cx]);
+                        r += qRed(row[cx]);
+                        g += qGreen(row[cx]);
+                        b += qBlue(row[cx]);
+                    }
+                }
+                out[x] = qRgba(r / 9, g / 9, b / 9, a / 9);
+            }
+        }
+        std::swap(image, scratch);
+    }
+    return image;
+}
+
+// The full post of `postId` once its holder has settled; none when there is no such post.
+Task<std::optional<CommunityPost>> fullPost(state::ProviderContainer& container, QString postId)
+{
+    const auto provider = communityPostDetailProvider(postId);
+    Completer<std::optional<CommunityPost>> done;
+    auto held = std::make_shared<std::optional<state::ProviderSubscription<PostDetailState>>>();
+    const auto settle = [done, held](const PostDetailState& next) {
+        if (done.isCompleted() || next.isLoading())
+            return;
+        if (next.hasError())
+            done.completeError(next.error());
+        else if (next.hasValue())
+            done.complete(*next.value());
+        else
+            return;
+        scheduleMicrotask([held] { held->reset(); });
+    };
+    *held = container.listen(provider, [settle](const auto&, const auto& next) { settle(next); });
+    settle(container.read(provider));
+    co_return co_await done.task();
+}
+
+// A post's play, copied deeply through its JSON text; raises when it cannot be read.
+Strategy playOf(const CommunityPost& post)
+{
+    const Json copy = Json::parse(post.strategyData().json().dump());
+    return Strategy::fromJson(copy);
+}
+
+Json withEntries(
+    const JsonMap& metadata, std::initializer_list<std::pair<const char*, QString>> add)
+{
+    Json out = metadata.json().is_object() ? metadata.json() : Json::object();
+    for (const auto& [key, value] : add)
+        out[key] = value.toStdString();
+    return out;
+}
+
+} // namespace
+
+QPainterPath communityOuterRegion(QSizeF size)
+{
+    QPainterPath path;
+    path.setFillRule(Qt::OddEvenFill);
+    const QRectF frame = communityFrameRect(size);
+    if (frame.width() >= size.width() - 1e-9)
+        return path;
+    path.addRect(QRectF(QPointF(0, 0), size));
+    path.addRect(frame);
+    return path;
+}
+
+AnimationPlayerWidget::AnimationPlayerWidget(
+    state::ProviderContainer& container, QString postId, QString activityId, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_postId(std::move(postId))
+    , m_activityId(std::move(activityId))
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void AnimationPlayerWidget::setLive(bool live)
+{
+    if (live == m_live)
+        return;
+    m_live = live;
+    if (live && !m_watching) {
+        m_watching = true;
+        watch(thumbnailStrategyProvider(m_postId));
+    }
+    rebuildNow();
+}
+
+void AnimationPlayerWidget::setShowPaths(bool showPaths)
+{
+    if (showPaths == m_showPaths)
+        return;
+    m_showPaths = showPaths;
+    m_frame = QImage();
+    update();
+}
+
+void AnimationPlayerWidget::rebuild()
+{
+    if (!m_live) {
+        m_shows = Shows::fill;
+        update();
+        return;
+    }
+    const auto loaded = container().read(thumbnailStrategyProvider(m_postId));
+    std::optional<Strategy> play;
+    if (loaded.isLoading() && !loaded.hasValue())
+        m_shows = Shows::loading;
+    else if (!loaded.hasValue() || !*loaded.value())
+        m_shows = Shows::failed;
+    else {
+        play = CommunityThumbnailWidget::playOf((*loaded.value())->json());
+        m_shows = play ? Shows::play : Shows::failed;
+    }
+    if (play != m_play) {
+        m_play = std::move(play);
+        m_frame = QImage();
+    }
+    update();
+}
+
+void AnimationPlayerWidget::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    m_frame = QImage();
+}
+
+void AnimationPlayerWidget::paintFrame()
+{
+    const QSizeF area = size();
+    const qreal ratio = devicePixelRatioF();
+    m_frame = QImage((area * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    m_frame.setDevicePixelRatio(ratio);
+    m_frame.fill(QColor::fromRgba(CommunityParts::kFrameGround));
+    QPainter painter(&m_frame);
+    paintCommunityStill(painter, area, *m_play);
+    const QPainterPath outside = communityOuterRegion(area);
+    if (outside.isEmpty())
+        return;
+    // The veil: the bands scaled down, box passes, scaled back (close to a blur of sigma 8).
+    const QSize small((area / 8).toSize().expandedTo(QSize(1, 1)));
+    const QImage reduced = m_frame.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage blurred = boxBlurred(reduced, 2)
+                         .scaled(m_frame.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    blurred.setDevicePixelRatio(ratio);
+    painter.setClipPath(outside);
+    painter.drawImage(QPointF(0, 0), blurred);
+    painter.fillPath(outside, QColor(0, 0, 0, 102));
+}
+
+void AnimationPlayerWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor::fromRgba(CommunityParts::kFrameGround));
+    if (m_shows == Shows::play && m_play) {
+        if (m_frame.isNull())
+            paintFrame();
+        painter.drawImage(QPointF(0, 0), m_frame);
+        return;
+    }
+    if (m_shows == Shows::failed) {
+        const QRectF frame = communityFrameRect(size());
+        QRectF iconArea(frame.center() - QPointF(20, 36), QSizeF(40, 40));
+        paintIcon(painter, iconArea, Icons::error, QColor(255, 255, 255, 150), 36);
+        QFont font = painter.font();
+        font.setPixelSize(13);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 255, 255, 180));
+        painter.drawText(QRectF(frame.left(), frame.center().y() + 12, frame.width(), 24),
+            Qt::AlignCenter, text("community.couldNotLoadAnimation"));
+    }
+}
+
+CommunityFeedCard::CommunityFeedCard(state::ProviderContainer& container,
+    routing::AppRouter* router, CommunityPostMetadata post, bool isActive, bool isAdjacent,
+    QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+    , m_post(std::move(post))
+    , m_active(isActive)
+    , m_adjacent(isAdjacent)
+{
+    setObjectName(QStringLiteral("CommunityFeedCard"));
+    setAccessibleName(m_post.title());
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(CommunityParts::kFrameGround));
+    setPalette(palette);
+    m_player = new AnimationPlayerWidget(container, m_post.id(), m_post.activityId(), this);
+    m_player->setLive(m_active || m_adjacent);
+    buildTop();
+    buildBottom();
+    buildColumn();
+    watch(postReactionsProvider(m_post.id()));
+    watch(savedCommunityPostsProvider);
+    rebuildNow();
+}
+
+void CommunityFeedCard::setFlags(bool isActive, bool isAdjacent)
+{
+    m_active = isActive;
+    m_adjacent = isAdjacent;
+    m_player->setLive(isActive || isAdjacent);
+}
+
+void CommunityFeedCard::buildTop()
+{
+    m_top = new QWidget(this);
+    m_top->setObjectName(QStringLiteral("cardTop"));
+    m_top->setStyleSheet(QStringLiteral("#cardTop { background: qlineargradient(x1:0, y1:0, x2:0,"
+                                        " y2:1, stop:0 rgba(0,0,0,150), stop:1 rgba(0,0,0,0)); }"));
+    auto* row = new QHBoxLayout(m_top);
+    row->setContentsMargins(16, 12, 12, 20);
+    row->setSpacing(8);
+    auto* avatar = CommunityParts::plainLabel(
+        CommunityParts::authorInitial(m_post.authorHandle(), m_post.authorDisplayName()), Qt::white,
+        14, 700, m_top);
+    avatar->setFixedSize(32, 32);
+    avatar->setAlignment(Qt::AlignCenter);
+    avatar->setStyleSheet(
+        QStringLiteral("color: white; background: rgba(255,255,255,64); border-radius: 16px;"));
+    row->addWidget(avatar);
+    auto* author = new QPushButton(CommunityParts::authorLabel(m_post), m_top);
+    author->setObjectName(QStringLiteral("cardAuthor"));
+    author->setFlat(true);
+    author->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: 600;"
+                                         " border: none; background: transparent;"
+                                         " text-align: left; font-size: 14px; }"));
+    const std::optional<QString> handle = m_post.authorHandle();
+    if (handle && !handle->isEmpty()) {
+        author->setCursor(Qt::PointingHandCursor);
+        QObject::connect(author, &QPushButton::clicked, this, [this, handle] {
+            if (m_router)
+                (void)m_router->push(QStringLiteral("/community/profile/")
+                    + QString::fromLatin1(QUrl::toPercentEncoding(*handle)));
+        });
+    } else {
+        author->setEnabled(false);
+    }
+    row->addWidget(author, 1);
+    if (ActivityLookup::hasInstance()) {
+        if (const auto activity = ActivityLookup::instance().tryGet(m_post.activityId()))
+            row->addWidget(pill(activity->displayName(), QColor(255, 255, 255, 50), m_top));
+    }
+    row->addWidget(m_post.contentType() == ContentType::exercise
+            ? pill(text("community.exercise"), QColor(0xFFF57C00), m_top)
+            : pill(text("community.strategy"), QColor(0xFF1E88E5), m_top));
+    row->addWidget(new CommunityModerationMenu(container(), m_router,
+        { .handle = m_post.authorHandle(),
+            .authorId = m_post.authorId(),
+            .postId = m_post.id(),
+            .subject = m_post.title(),
+            .iconColor = Qt::white,
+            .onBlocked = {} },
+        m_top));
+}
+
+void CommunityFeedCard::buildBottom()
+{
+    m_bottom = new QWidget(this);
+    m_bottom->setObjectName(QStringLiteral("cardBottom"));
+    m_bottom->setStyleSheet(QStringLiteral("#cardBottom { background: qlineargradient(x1:0, y1:1,"
+                                           " x2:0, y2:0, stop:0 rgba(0,0,0,170),"
+                                           " stop:1 rgba(0,0,0,0)); }"));
+    auto* column = new QVBoxLayout(m_bottom);
+    column->setContentsMargins(16, 28, 96, 18);
+    column->setSpacing(6);
+    if (m_post.isQuickReaction()) {
+        const QString badge = m_post.eventTag() && !m_post.eventTag()->isEmpty()
+            ? *m_post.eventTag()
+            : text("community.quickReaction");
+        auto* label = pill(badge, QColor(0xFFFFA000), m_bottom);
+        column->addWidget(label, 0, Qt::AlignLeft);
+    }
+    auto* title = CommunityParts::plainLabel(m_post.title(), Qt::white, 18, 700, m_bottom);
+    title->setObjectName(QStringLiteral("cardTitle"));
+    title->setWordWrap(true);
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(title);
+    if (!m_post.tacticalContext().isEmpty()) {
+        auto* context
+            = CommunityParts::plainLabel(QString(), QColor(255, 255, 255, 210), 13, 400, m_bottom);
+        context->setText(
+            context->fontMetrics().elidedText(m_post.tacticalContext(), Qt::ElideRight, 520));
+        column->addWidget(context);
+    }
+    if (!m_post.tags().isEmpty()) {
+        QStringList shown;
+        for (const QString& tag : m_post.tags().mid(0, 3))
+            shown << QStringLiteral("#") + tag;
+        column->addWidget(CommunityParts::plainLabel(
+            shown.join(QLatin1Char(' ')), QColor(255, 255, 255, 200), 13, 500, m_bottom));
+    }
+    m_fireChip = new QPushButton(m_bottom);
+    m_fireChip->setObjectName(QStringLiteral("fireChip"));
+    m_fireChip->setCursor(Qt::PointingHandCursor);
+    m_fireChip->setIconSize(QSize(16, 16));
+    QObject::connect(m_fireChip, &QPushButton::clicked, this, [this] {
+        // The chip shows no message, not even a refusal (the column's button does).
+        container()
+            .notifier(postReactionsProvider(m_post.id()))
+            ->toggleReaction()
+            .then([](const Task<ReactionToggleResult>& done) { (void)done.error(); });
+    });
+    column->addWidget(m_fireChip, 0, Qt::AlignLeft);
+}
+
+void CommunityFeedCard::buildColumn()
+{
+    m_column = new QWidget(this);
+    auto* column = new QVBoxLayout(m_column);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_fireButton = actionButton(Icons::flame, QStringLiteral("0"), m_column);
+    QObject::connect(m_fireButton, &QToolButton::clicked, this,
+        [this] { CommunityParts::detach(toggleFire()); });
+    m_shareButton
+        = actionButton(Icons::share, CommunityParts::formatCount(m_post.shareCount()), m_column);
+    QObject::connect(
+        m_shareButton, &QToolButton::clicked, this, [this] { CommunityParts::detach(share()); });
+    m_saveButton = actionButton(Icons::bookmarkOutline, text("community.save"), m_column);
+    QObject::connect(m_saveButton, &QToolButton::clicked, this,
+        [this] { CommunityParts::detach(isSaved() ? removeFromPlaybook() : importToPlaybook()); });
+    auto* open = actionButton(Icons::openInNew, text("community.open"), m_column);
+    QObject::connect(
+        open, &QToolButton::clicked, this, [this] { CommunityParts::detach(openInEditor()); });
+    m_pathsButton = actionButton(Icons::route, text("community.paths"), m_column);
+    QObject::connect(m_pathsButton, &QToolButton::clicked, this, [this] { togglePaths(); });
+    m_viewsButton
+        = actionButton(Icons::eye, CommunityParts::formatCount(m_post.viewCount()), m_column);
+    m_viewsButton->setCursor(Qt::ArrowCursor);
+    m_viewsButton->setAccessibleName(m_viewsButton->text());
+    for (QToolButton* button :
+        { m_fireButton, m_shareButton, m_saveButton, open, m_pathsButton, m_viewsButton })
+        column->addWidget(button, 0, Qt::AlignHCenter);
+}
+
+bool CommunityFeedCard::isSaved() const
+{
+    const auto saved = container().read(savedCommunityPostsProvider);
+    return saved.hasValue() && saved.value()->contains(m_post.id());
+}
+
+void CommunityFeedCard::rebuild()
+{
+    const PostReactionsState reactions = container().read(postReactionsProvider(m_post.id()));
+    const int64_t fire = reactions.counts.valueOr(QStringLiteral("fire"), 0);
+    const bool reacted = reactions.userReaction == ReactionType::fire;
+    m_fireButton->setText(CommunityParts::formatCount(fire));
+    m_fireButton->setAccessibleName(m_fireButton->text());
+    setHighlight(m_fireButton, Icons::flame,
+        reacted ? std::optional<QColor>(QColor::fromRgba(fireColor)) : std::nullopt);
+    // The chip falls back to the post's own counts while the holder has none.
+    const int64_t chipCount = reactions.counts.isEmpty()
+        ? m_post.reactionCounts().valueOr(QStringLiteral("fire"), 0)
+        : fire;
+    m_fireChip->setVisible(true);
+    m_fireChip->setText(QString::number(chipCount));
+    m_fireChip->setIcon(CommunityParts::glyphIcon(
+        Icons::flame, reacted ? QColor::fromRgba(fireColor) : Qt::white, 16));
+    m_fireChip->setStyleSheet(QStringLiteral("QPushButton { color: white; border-radius: 12px;"
+                                             " padding: 3px 10px; background: %1; }")
+                                  .arg(reacted ? QStringLiteral("rgba(255,109,0,90)")
+                                               : QStringLiteral("rgba(255,255,255,40)")));
+    const bool saved = isSaved();
+    m_saveButton->setText(saved ? text("community.saved") : text("community.save"));
+    m_saveButton->setIcon(
+        CommunityParts::glyphIcon(saved ? Icons::bookmark : Icons::bookmarkOutline, Qt::white, 28));
+    setHighlight(m_pathsButton, Icons::route,
+        m_showPaths ? std::optional<QColor>(QColor::fromRgba(pathsColor)) : std::nullopt);
+}
+
+void CommunityFeedCard::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    place();
+}
+
+void CommunityFeedCard::place()
+{
+    const int w = width();
+    const int h = height();
+    m_player->setGeometry(0, 0, w, h);
+    const int topHeight = m_top->sizeHint().height();
+    m_top->setGeometry(0, 0, w, topHeight);
+    const int bottomHeight = std::min(h, m_bottom->sizeHint().height());
+    m_bottom->setGeometry(0, h - bottomHeight, w, bottomHeight);
+    const QSize column = m_column->sizeHint();
+    m_column->setGeometry(w - 8 - column.width(), std::max(topHeight, h - 80 - column.height()),
+        column.width(), column.height());
+    m_column->raise();
+}
+
+void CommunityFeedCard::togglePaths()
+{
+    m_showPaths = !m_showPaths;
+    m_player->setShowPaths(m_showPaths);
+    rebuildNow();
+}
+
+Task<void> CommunityFeedCard::toggleFire()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    const ReactionToggleResult result
+        = co_await container().notifier(postReactionsProvider(m_post.id()))->toggleReaction();
+    if (result == ReactionToggleResult::refused && shown)
+        snack.show(AppSnackKind::warning, text("community.moderation.reactionRefused"));
+}
+
+Task<void> CommunityFeedCard::share()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    const CommunityPostMetadata post = m_post;
+    state::ProviderContainer& held = container();
+    // No rendered clip exists yet for community posts, and the thumbnail is not fetched here: the
+    // share falls back to the post's text and address.
+    try {
+        const auto port = held.read(communitySharePortProvider);
+        co_await port->sharePost(post, std::nullopt, std::nullopt);
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::info,
+                text("community.failedToShare",
+                    { { QStringLiteral("error"),
+                        CommunityParts::errorText(std::current_exception()) } }));
+        co_return;
+    }
+    // The feed and the detail holder count the share; the cached post catches up on its next
+    // fetch.
+    held.notifier(communityFeedProvider)->incrementShareCount(post.id());
+    held.notifier(communityPostDetailProvider(post.id()))->incrementShareCount();
+}
+
+Task<void> CommunityFeedCard::importToPlaybook()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& held = container();
+    try {
+        const std::shared_ptr<StorageRepository> storage
+            = co_await held.readFuture(roleAwareStorageRepositoryProvider);
+        const std::optional<CommunityPost> full = co_await fullPost(held, m_post.id());
+        if (!full) {
+            if (shown)
+                snack.show(AppSnackKind::info, text("community.postNotAvailable"));
+            co_return;
+        }
+        const Strategy play = playOf(*full);
+        const DateTime now = DateTime::now();
+        const Strategy copy = play.copyWith({ .id = IdUtils::generateStrategyId(),
+            .name = full->title(),
+            .createdAt = now,
+            .modifiedAt = now,
+            .metadata
+            = JsonMap(withEntries(play.metadata(), { { "community_post_id", full->id() } })) });
+        co_await storage->strategies().createStrategy(copy);
+        held.invalidate(strategiesMetadataCacheProvider);
+        if (shown)
+            snack.show(AppSnackKind::info, text("community.savedToPlaybook"));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::info,
+                text("community.failedToSave",
+                    { { QStringLiteral("error"),
+                        CommunityParts::errorText(std::current_exception()) } }));
+    }
+}
+
+Task<void> CommunityFeedCard::removeFromPlaybook()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    state::ProviderContainer& held = container();
+    try {
+        const auto entries = co_await held.readFuture(strategiesMetadataCacheProvider);
+        std::optional<QString> found;
+        for (const auto& entry : entries) {
+            const Json& metadata = entry.metadata().json();
+            const auto it = metadata.find("community_post_id");
+            if (!entry.deletedAt() && it != metadata.end() && it->is_string()
+                && QString::fromStdString(it->get<std::string>()) == m_post.id()) {
+                found = entry.id();
+                break;
+            }
+        }
+        if (!found)
+            co_return;
+        const std::shared_ptr<StorageRepository> storage
+            = co_await held.readFuture(roleAwareStorageRepositoryProvider);
+        co_await storage->strategies().deleteStrategy(*found);
+        held.invalidate(strategiesMetadataCacheProvider);
+        if (shown)
+            snack.show(AppSnackKind::info, text("community.removedFromPlaybook"));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::info,
+                text("community.failedToRemove",
+                    { { QStringLiteral("error"),
+                        CommunityParts::errorText(std::current_exception()) } }));
+    }
+}
+
+Task<void> CommunityFeedCard::openInEditor()
+{
+    const auto shown = stillShown();
+    AppSnack snack = AppSnack::of(this);
+    try {
+        const std::optional<CommunityPost> full = co_await fullPost(container(), m_post.id());
+        if (!full) {
+            if (shown)
+                snack.show(AppSnackKind::info, text("community.postNotAvailable"));
+            co_return;
+        }
+        const Strategy play = playOf(*full);
+        const Strategy copy = play.copyWith({ .name = m_post.title(),
+            .metadata = JsonMap(withEntries(play.metadata(),
+                { { "community_post_id", m_post.id() },
+                    { "community_post_title", m_post.title() } })) });
+        if (shown && m_router)
+            (void)m_router->push(QStringLiteral("/strategy-editor"), std::any(copy));
+    } catch (...) {
+        if (shown)
+            snack.show(AppSnackKind::info,
+                text("community.failedToOpen",
+                    { { QStringLiteral("error"),
+                        CommunityParts::errorText(std::current_exception()) } }));
+    }
+}
+
+} // namespace velmora

@@ -1,0 +1,188 @@
+#include "presentation/widgets/community/community_filter_bar.h"
+
+#include "data/providers/auth_provider.h"
+#include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_filter_providers.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_parts.h"
+
+#include "core/state/provider_container.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using CommunityParts::text;
+namespace Icons = CommunityParts::Icons;
+
+namespace {
+
+struct TypeChoice {
+    std::optional<ContentType> value;
+    const char* label;
+    char32_t icon;
+};
+
+constexpr TypeChoice typeChoices[] = {
+    { std::nullopt, "community.filter.allTypes", Icons::dashboard },
+    { ContentType::strategy, "community.filter.strategies", Icons::sports },
+    { ContentType::exercise, "community.filter.exercises", Icons::fitness },
+};
+
+} // namespace
+
+CommunityFilterBar::CommunityFilterBar(
+    state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("CommunityFilterBar"));
+    const AppTheme& theme = currentTheme();
+    const QColor ink = theme.scheme.onSurfaceVariant;
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 4, 12, 4);
+    column->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    m_searchToggle = CommunityParts::iconButton(
+        Icons::search, text("community.filter.searchHint"), ink, 22, this);
+    QObject::connect(m_searchToggle, &QToolButton::clicked, this, [this] { toggleSearch(); });
+    row->addWidget(m_searchToggle);
+
+    m_typeButton = new QToolButton(this);
+    m_typeButton->setObjectName(QStringLiteral("contentTypePill"));
+    m_typeButton->setCursor(Qt::PointingHandCursor);
+    m_typeButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_typeButton);
+    for (const TypeChoice& choice : typeChoices) {
+        QAction* action = menu->addAction(text(choice.label));
+        const std::optional<ContentType> value = choice.value;
+        QObject::connect(action, &QAction::triggered, this, [this, value] {
+            this->container().notifier(communityContentTypeFilterProvider)->setFilter(value);
+        });
+    }
+    m_typeButton->setMenu(menu);
+    row->addWidget(m_typeButton);
+    row->addStretch(1);
+
+    m_sortButton = CommunityParts::iconButton(
+        Icons::schedule, text("community.filter.sortRecent"), ink, 22, this);
+    QObject::connect(m_sortButton, &QToolButton::clicked, this,
+        [this] { this->container().notifier(communitySortModeProvider)->toggle(); });
+    row->addWidget(m_sortButton);
+    auto* refresh
+        = CommunityParts::iconButton(Icons::refresh, text("general.refresh"), ink, 22, this);
+    QObject::connect(refresh, &QToolButton::clicked, this, [this] {
+        CommunityParts::detach(this->container().notifier(communityFeedProvider)->revalidate(true));
+    });
+    row->addWidget(refresh);
+    m_myPosts = CommunityParts::iconButton(
+        Icons::person, text("community.filter.myPosts"), ink, 22, this);
+    QObject::connect(m_myPosts, &QToolButton::clicked, this, [this] {
+        const std::optional<QString> self = this->container().read(currentUserIdProvider);
+        if (self && m_router)
+            (void)m_router->push(QStringLiteral("/community/profile/")
+                + QString::fromLatin1(QUrl::toPercentEncoding(*self)));
+    });
+    row->addWidget(m_myPosts);
+    column->addLayout(row);
+
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("communitySearchField"));
+    m_field->setPlaceholderText(text("community.filter.searchHint"));
+    m_field->setAccessibleName(text("community.filter.searchHint"));
+    m_field->setClearButtonEnabled(true);
+    m_field->setMinimumHeight(36);
+    m_field->installEventFilter(this);
+    m_field->hide();
+    QObject::connect(m_field, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        this->container().notifier(communitySearchTextProvider)->setSearchText(typed);
+    });
+    // The clear action of the field reports the empty text as an edit does.
+    QObject::connect(m_field, &QLineEdit::textChanged, this, [this](const QString& now) {
+        if (now.isEmpty() && m_searchOpen)
+            this->container().notifier(communitySearchTextProvider)->setSearchText(QString());
+    });
+    column->addWidget(m_field);
+
+    watch(communityContentTypeFilterProvider);
+    watch(communitySortModeProvider);
+    watch(currentUserIdProvider);
+    rebuildNow();
+}
+
+void CommunityFilterBar::toggleSearch()
+{
+    m_searchOpen = !m_searchOpen;
+    if (m_searchOpen) {
+        m_field->show();
+        m_field->setFocus(Qt::OtherFocusReason);
+    } else {
+        {
+            const QSignalBlocker hold(m_field);
+            m_field->clear();
+        }
+        m_field->hide();
+        container().notifier(communitySearchTextProvider)->clear();
+    }
+    rebuildNow();
+}
+
+bool CommunityFilterBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (m_field->text().isEmpty())
+            toggleSearch();
+        else
+            m_field->clear();
+        return true;
+    }
+    return HolderWidget::eventFilter(watched, event);
+}
+
+void CommunityFilterBar::rebuild()
+{
+    const AppTheme& theme = currentTheme();
+    const QColor ink = theme.scheme.onSurfaceVariant;
+    m_searchToggle->setText(
+        QString::fromUcs4(m_searchOpen ? &Icons::searchOff : &Icons::search, 1));
+
+    const std::optional<ContentType> type = container().read(communityContentTypeFilterProvider);
+    const TypeChoice* current = &typeChoices[0];
+    for (const TypeChoice& choice : typeChoices)
+        if (choice.value == type)
+            current = &choice;
+    m_typeButton->setText(text(current->label) + QStringLiteral("  \u25BE"));
+    m_typeButton->setAccessibleName(text(current->label));
+    const QColor accent = theme.scheme.primary;
+    m_typeButton->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid %1; border-radius:"
+                       " 14px; padding: 4px 12px; color: %2; background: %3; }"
+                       "QToolButton::menu-indicator { image: none; }")
+            .arg((type ? accent : theme.scheme.outlineVariant).name(), (type ? accent : ink).name(),
+                type ? QStringLiteral("rgba(%1,%2,%3,30)")
+                           .arg(accent.red())
+                           .arg(accent.green())
+                           .arg(accent.blue())
+                     : QStringLiteral("transparent")));
+
+    const bool trending
+        = container().read(communitySortModeProvider) == CommunityFeedSort::trending;
+    m_sortButton->setText(QString::fromUcs4(trending ? &Icons::trendingUp : &Icons::schedule, 1));
+    const QString sortName
+        = text(trending ? "community.filter.sortTrending" : "community.filter.sortRecent");
+    m_sortButton->setToolTip(sortName);
+    m_sortButton->setAccessibleName(sortName);
+    m_myPosts->setVisible(container().read(currentUserIdProvider).has_value());
+}
+
+} // namespace velmora

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "presentation/widgets/holder_widget.h"
+
+class QLineEdit;
+class QToolButton;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+// The toolbar above the community feed: the search toggle, the content type choice, the sort
+// toggle, refresh and the way to the user's own posts; the search field under the row while the
+// search is open. Every control writes a community holder; the bar keeps only whether the search
+// is open. UI thread.
+class CommunityFilterBar : public HolderWidget {
+public:
+    CommunityFilterBar(
+        state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent = nullptr);
+
+    bool isSearchOpen() const { return m_searchOpen; }
+    void toggleSearch();
+    QLineEdit* searchField() const { return m_field; }
+
+protected:
+    void rebuild() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    routing::AppRouter* m_router;
+    bool m_searchOpen = false;
+    QToolButton* m_searchToggle = nullptr;
+    QToolButton* m_typeButton = nullptr;
+    QToolButton* m_sortButton = nullptr;
+    QToolButton* m_myPosts = nullptr;
+    QLineEdit* m_field = nullptr;
+};
+
+} // namespace velmora

@@ -1,0 +1,437 @@
+#include "presentation/widgets/community/community_gallery_widget.h"
+
+#include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/post_detail_providers.h"
+#include "data/repositories/community/remote_community_repository.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_feed_card.h"
+#include "presentation/widgets/community/community_filter_bar.h"
+#include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/community/community_search_results_view.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/progress_mark.h"
+#include "presentation/widgets/wheel_delta.h"
+
+#include "core/state/provider_container.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace velmora {
+
+using CommunityParts::text;
+namespace Icons = CommunityParts::Icons;
+
+namespace {
+
+using FeedState = state::AsyncValue<std::vector<CommunityPostMetadata>>;
+
+QString trimmed(const QString& value)
+{
+    return value.trimmed();
+}
+
+QWidget* messageBox(char32_t icon, QColor iconColor, const QString& title, const QString& detail,
+    QPushButton* action)
+{
+    const AppTheme& theme = currentTheme();
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setSpacing(10);
+    column->addStretch(1);
+    auto* glyph = new IconLabel(icon, 64, box);
+    glyph->setColor(iconColor);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    auto* heading = CommunityParts::plainLabel(title, theme.scheme.onSurface, 20, 700, box);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    if (!detail.isEmpty()) {
+        auto* more
+            = CommunityParts::plainLabel(detail, theme.scheme.onSurfaceVariant, 14, 400, box);
+        more->setAlignment(Qt::AlignCenter);
+        more->setWordWrap(true);
+        more->setMaximumHeight(more->fontMetrics().lineSpacing() * 4 + 2);
+        column->addWidget(more);
+    }
+    if (action) {
+        action->setMinimumHeight(40);
+        action->setCursor(Qt::PointingHandCursor);
+        column->addWidget(action, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return box;
+}
+
+} // namespace
+
+std::pair<int, int> CommunityGalleryWidget::reactionsWindow(int page, int count)
+{
+    return { std::clamp(page - 2, 0, count), std::clamp(page + 3, 0, count) };
+}
+
+std::pair<int, int> CommunityGalleryWidget::playsWindow(int page, int count)
+{
+    return { std::clamp(page - 1, 0, count), std::clamp(page + 2, 0, count) };
+}
+
+CommunityGalleryWidget::CommunityGalleryWidget(
+    state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("CommunityGalleryWidget"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_bar = new CommunityFilterBar(container, router, this);
+    column->addWidget(m_bar);
+    m_content = new QWidget(this);
+    m_content->installEventFilter(this);
+    column->addWidget(m_content, 1);
+    m_search = new CommunitySearchResultsView(container, router, m_content);
+    m_search->hide();
+
+    listen(communitySortModeProvider, [this](const auto& previous, const CommunityFeedSort& next) {
+        if (previous && *previous != next)
+            scheduleRefresh();
+    });
+    const auto onFilter = [this] {
+        if (!trimmed(m_searchText).isEmpty())
+            CommunityParts::detach(
+                this->container().notifier(communitySearchResultsProvider)->search(m_searchText));
+        else
+            scheduleRefresh();
+    };
+    listen(communityActivityFilterProvider, [onFilter](const auto&, const auto&) { onFilter(); });
+    listen(communityContentTypeFilterProvider, [onFilter](const auto& previous, const auto& next) {
+        if (!previous || *previous != next)
+            onFilter();
+    });
+    listen(communityEventTagFilterProvider, [this](const auto& previous, const auto& next) {
+        if (!previous || *previous != next)
+            scheduleRefresh();
+    });
+    watch(communityFeedProvider);
+    watch(communitySearchTextProvider);
+    rebuildNow();
+    const std::shared_ptr<bool> alive = m_alive;
+    Scheduler::current().addPostFrameCallback([this, alive] {
+        if (*alive)
+            CommunityParts::detach(this->container().notifier(communityFeedProvider)->revalidate());
+    });
+}
+
+CommunityGalleryWidget::~CommunityGalleryWidget()
+{
+    *m_alive = false;
+    m_refresh.cancel();
+}
+
+void CommunityGalleryWidget::scheduleRefresh()
+{
+    m_refresh.cancel();
+    const std::shared_ptr<bool> alive = m_alive;
+    m_refresh = Scheduler::current().singleShot(kRefreshDelay, [this, alive] {
+        if (*alive)
+            CommunityParts::detach(
+                this->container().notifier(communityFeedProvider)->applyCurrentFilters());
+    });
+}
+
+int CommunityGalleryWidget::pageCount() const
+{
+    return m_shows == Shows::pager ? static_cast<int>(m_posts.size()) + 1 : 0;
+}
+
+CommunityFeedCard* CommunityGalleryWidget::currentCard() const
+{
+    if (m_currentPage < 0 || m_currentPage >= static_cast<int>(m_posts.size()))
+        return nullptr;
+    const auto found = m_cards.find(m_posts[static_cast<std::size_t>(m_currentPage)].id());
+    return found == m_cards.end() ? nullptr : found->second;
+}
+
+bool CommunityGalleryWidget::endReached() const
+{
+    return !container().notifier(communityFeedProvider)->hasMore();
+}
+
+void CommunityGalleryWidget::rebuild()
+{
+    m_searchText = container().read(communitySearchTextProvider);
+    const FeedState feed = container().read(communityFeedProvider);
+    const bool searching = !trimmed(m_searchText).isEmpty();
+    const std::vector<CommunityPostMetadata>* posts = feed.hasValue() ? &*feed.value() : nullptr;
+    const bool hasPosts = posts && !posts->empty();
+    if (hasPosts && !m_hadPosts) {
+        const int count = std::min<int>(3, static_cast<int>(posts->size()));
+        m_posts = *posts;
+        prefetch(0, count, true, true);
+    }
+    m_hadPosts = hasPosts;
+    if (searching) {
+        m_shows = Shows::search;
+        if (m_pager)
+            m_pager->hide();
+        if (m_message)
+            m_message->hide();
+        m_search->setGeometry(m_content->rect());
+        m_search->show();
+        m_search->raise();
+        return;
+    }
+    m_search->hide();
+    if (hasPosts) {
+        showPager(*posts);
+        return;
+    }
+    if (feed.hasError()) {
+        auto* retry = new QPushButton(text("general.retry"));
+        state::ProviderContainer* held = &container();
+        QObject::connect(retry, &QPushButton::clicked, retry, [held] {
+            CommunityParts::detach(held->notifier(communityFeedProvider)->applyCurrentFilters());
+        });
+        showMessage(Shows::error,
+            messageBox(Icons::cloudOff, currentTheme().scheme.error,
+                text("community.feed.somethingWentWrong"), CommunityParts::errorText(feed.error()),
+                retry));
+        return;
+    }
+    if (feed.hasValue()) {
+        auto* create = new QPushButton(text("community.feed.createStrategy"));
+        routing::AppRouter* router = m_router;
+        QObject::connect(create, &QPushButton::clicked, create, [router] {
+            if (router)
+                router->go(QStringLiteral("/strategy-editor"));
+        });
+        showMessage(Shows::empty,
+            messageBox(Icons::sports, currentTheme().scheme.outline,
+                text("community.feed.beFirstToShare"), text("community.feed.publishToStart"),
+                create));
+        return;
+    }
+    auto* skeleton = new QWidget;
+    skeleton->setObjectName(QStringLiteral("feedSkeleton"));
+    auto* column = new QVBoxLayout(skeleton);
+    column->setContentsMargins(16, 16, 16, 16);
+    auto* block = new QWidget(skeleton);
+    block->setAttribute(Qt::WA_StyledBackground);
+    block->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;")
+                             .arg(currentTheme().scheme.surfaceContainerHigh.name()));
+    column->addWidget(block, 1);
+    auto* spinner = new ProgressMark(28, skeleton);
+    spinner->setRunning(true);
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    showMessage(Shows::skeleton, skeleton);
+}
+
+void CommunityGalleryWidget::showMessage(Shows shows, QWidget* body)
+{
+    m_shows = shows;
+    if (m_pager)
+        m_pager->hide();
+    if (m_message) {
+        m_message->hide();
+        m_message->deleteLater();
+    }
+    m_message = body;
+    body->setParent(m_content);
+    body->setGeometry(m_content->rect());
+    body->show();
+}
+
+void CommunityGalleryWidget::showPager(const std::vector<CommunityPostMetadata>& posts)
+{
+    m_shows = Shows::pager;
+    if (m_message) {
+        m_message->hide();
+        m_message->deleteLater();
+        m_message = nullptr;
+    }
+    if (!m_pager) {
+        m_pager = new QWidget(m_content);
+        m_pager->setObjectName(QStringLiteral("feedPager"));
+        m_pager->setAutoFillBackground(true);
+        QPalette palette = m_pager->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(CommunityParts::kFrameGround));
+        m_pager->setPalette(palette);
+        m_endPage = new QWidget(m_pager);
+        auto* column = new QVBoxLayout(m_endPage);
+        auto* spinner = new ProgressMark(28, m_endPage);
+        spinner->setObjectName(QStringLiteral("feedMoreSpinner"));
+        spinner->setRunning(true);
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+        auto* end = CommunityParts::plainLabel(
+            text("community.feed.seenEverything"), QColor(255, 255, 255, 220), 16, 500, m_endPage);
+        end->setObjectName(QStringLiteral("feedEnd"));
+        end->setAlignment(Qt::AlignCenter);
+        column->addWidget(end, 0, Qt::AlignCenter);
+        m_hint = CommunityParts::plainLabel(
+            QString::fromUcs4(&Icons::chevronUp, 1) + QString::fromUcs4(&Icons::chevronUp, 1),
+            QColor(255, 255, 255, 178), 28, 400, m_pager);
+        m_hint->setFont(iconFont(28));
+        m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    m_posts = posts;
+    m_currentPage = std::clamp(m_currentPage, 0, static_cast<int>(m_posts.size()));
+    m_pager->setGeometry(m_content->rect());
+    m_pager->show();
+    placeCards();
+}
+
+void CommunityGalleryWidget::placeCards()
+{
+    if (!m_pager)
+        return;
+    const int count = static_cast<int>(m_posts.size());
+    std::map<QString, CommunityFeedCard*> kept;
+    for (int i = std::max(0, m_currentPage - 1); i <= std::min(count - 1, m_currentPage + 1); ++i) {
+        const CommunityPostMetadata& post = m_posts[static_cast<std::size_t>(i)];
+        const bool active = i == m_currentPage;
+        const bool adjacent = std::abs(i - m_currentPage) == 1;
+        CommunityFeedCard* card = nullptr;
+        if (const auto found = m_cards.find(post.id());
+            found != m_cards.end() && found->second->post() == post) {
+            card = found->second;
+            m_cards.erase(found);
+            card->setFlags(active, adjacent);
+        } else {
+            card = new CommunityFeedCard(container(), m_router, post, active, adjacent, m_pager);
+        }
+        card->setGeometry(m_pager->rect());
+        card->setVisible(active);
+        kept[post.id()] = card;
+    }
+    for (auto& [id, card] : m_cards)
+        card->deleteLater();
+    m_cards = std::move(kept);
+    const bool end = m_currentPage >= count;
+    m_endPage->setGeometry(m_pager->rect());
+    m_endPage->setVisible(end);
+    const bool more = container().notifier(communityFeedProvider)->hasMore();
+    m_endPage->findChild<QWidget*>(QStringLiteral("feedMoreSpinner"))->setVisible(more);
+    m_endPage->findChild<QWidget*>(QStringLiteral("feedEnd"))->setVisible(!more);
+    if (end)
+        m_endPage->raise();
+    const bool hint = m_currentPage == 0 && count > 1;
+    m_hint->setVisible(hint);
+    if (hint) {
+        const QSize size = m_hint->sizeHint();
+        m_hint->setGeometry((m_pager->width() - size.width()) / 2,
+            m_pager->height() - 24 - size.height(), size.width(), size.height());
+        m_hint->raise();
+    }
+}
+
+void CommunityGalleryWidget::goToPage(int page)
+{
+    if (m_shows != Shows::pager)
+        return;
+    const int clamped = std::clamp(page, 0, static_cast<int>(m_posts.size()));
+    if (clamped == m_currentPage)
+        return;
+    m_currentPage = clamped;
+    placeCards();
+    onPageChanged();
+}
+
+void CommunityGalleryWidget::onPageChanged()
+{
+    const int count = static_cast<int>(m_posts.size());
+    if (count == 0)
+        return;
+    if (m_currentPage >= count - 3)
+        CommunityParts::detach(container().notifier(communityFeedProvider)->loadMore());
+    const auto [reactionsFrom, reactionsTo] = reactionsWindow(m_currentPage, count);
+    prefetch(reactionsFrom, reactionsTo, false, true);
+    const auto [playsFrom, playsTo] = playsWindow(m_currentPage, count);
+    prefetch(playsFrom, playsTo, true, false);
+}
+
+void CommunityGalleryWidget::prefetch(int from, int to, bool plays, bool reactions)
+{
+    if (from >= to)
+        return;
+    QStringList ids;
+    for (int i = from; i < to && i < static_cast<int>(m_posts.size()); ++i)
+        ids << m_posts[static_cast<std::size_t>(i)].id();
+    if (ids.isEmpty())
+        return;
+    state::ProviderContainer& held = container();
+    if (plays)
+        (void)held.read(loadThumbnailStrategiesProvider(std::make_shared<const QStringList>(ids)));
+    if (reactions) {
+        try {
+            const auto repository = held.read(remoteCommunityRepositoryProvider);
+            state::ProviderContainer* at = &held;
+            batchApplyUserReactions(
+                [at](const QString& id) { return at->notifier(postReactionsProvider(id)); }, ids,
+                repository)
+                .then([](const Task<void>& done) { (void)done.error(); });
+        } catch (...) {
+            // The reactions are a nicety: without a backend the cards show their counts.
+        }
+    }
+}
+
+void CommunityGalleryWidget::wheelEvent(QWheelEvent* event)
+{
+    if (m_shows != Shows::pager) {
+        HolderWidget::wheelEvent(event);
+        return;
+    }
+    m_wheel += wheelDelta(*event).y();
+    if (std::abs(m_wheel) >= 60) {
+        const int step = m_wheel > 0 ? 1 : -1;
+        m_wheel = 0;
+        goToPage(m_currentPage + step);
+    }
+    event->accept();
+}
+
+void CommunityGalleryWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (m_shows == Shows::pager
+        && (event->key() == Qt::Key_Down || event->key() == Qt::Key_PageDown)) {
+        goToPage(m_currentPage + 1);
+        return;
+    }
+    if (m_shows == Shows::pager && (event->key() == Qt::Key_Up || event->key() == Qt::Key_PageUp)) {
+        goToPage(m_currentPage - 1);
+        return;
+    }
+    HolderWidget::keyPressEvent(event);
+}
+
+bool CommunityGalleryWidget::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content && event->type() == QEvent::Resize)
+        layoutContent();
+    return HolderWidget::eventFilter(watched, event);
+}
+
+void CommunityGalleryWidget::resizeEvent(QResizeEvent* event)
+{
+    HolderWidget::resizeEvent(event);
+    layoutContent();
+}
+
+void CommunityGalleryWidget::layoutContent()
+{
+    m_search->setGeometry(m_content->rect());
+    if (m_message)
+        m_message->setGeometry(m_content->rect());
+    if (m_pager && m_shows == Shows::pager) {
+        m_pager->setGeometry(m_content->rect());
+        placeCards();
+    }
+}
+
+} // namespace velmora

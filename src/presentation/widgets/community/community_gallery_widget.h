@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/async/scheduler.h"
+#include "data/models/community/community_post_metadata.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include <QStringList>
+
+#include <map>
+
+class QStackedLayout;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+class CommunityFeedCard;
+class CommunityFilterBar;
+class CommunitySearchResultsView;
+
+// The community tab's body: the filter bar over either the search results (while a search text
+// is entered) or the feed, one full-height card per page (the wheel and the arrow keys turn the
+// pages), with a last page that waits for more or says the end was reached; a skeleton while the
+// feed first loads, a note with "Create Strategy" for an empty feed, the failure with "Retry".
+// It asks for the next page near the end, fetches plays and the user's reactions of the posts
+// around the shown one, and refetches 250 ms after the filters settle. UI thread.
+class CommunityGalleryWidget : public HolderWidget {
+public:
+    enum class Shows { skeleton, empty, error, pager, search };
+    static constexpr Scheduler::Milliseconds kRefreshDelay { 250 };
+
+    CommunityGalleryWidget(
+        state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent = nullptr);
+    ~CommunityGalleryWidget() override;
+
+    Shows shows() const { return m_shows; }
+    int currentPage() const { return m_currentPage; }
+    int pageCount() const;
+    // Shows page `page` (the page after the last post included).
+    void goToPage(int page);
+    CommunityFeedCard* currentCard() const;
+    CommunityFilterBar* filterBar() const { return m_bar; }
+    bool endReached() const;
+
+    // The windows of posts around page p whose reactions and plays are fetched, as [from, to).
+    static std::pair<int, int> reactionsWindow(int page, int count);
+    static std::pair<int, int> playsWindow(int page, int count);
+
+protected:
+    void rebuild() override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutContent();
+    void showPager(const std::vector<CommunityPostMetadata>& posts);
+    void showMessage(Shows shows, QWidget* body);
+    void onPageChanged();
+    void scheduleRefresh();
+    void prefetch(int from, int to, bool plays, bool reactions);
+    void placeCards();
+
+    routing::AppRouter* m_router;
+    CommunityFilterBar* m_bar = nullptr;
+    CommunitySearchResultsView* m_search = nullptr;
+    QWidget* m_content = nullptr;
+    QWidget* m_pager = nullptr;
+    QWidget* m_message = nullptr;
+    QWidget* m_endPage = nullptr;
+    QWidget* m_hint = nullptr;
+    std::vector<CommunityPostMetadata> m_posts;
+    std::map<QString, CommunityFeedCard*> m_cards;
+    Shows m_shows = Shows::skeleton;
+    int m_currentPage = 0;
+    double m_wheel = 0;
+    bool m_hadPosts = false;
+    QString m_searchText;
+    TimerHandle m_refresh;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace velmora

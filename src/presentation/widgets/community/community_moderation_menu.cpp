@@ -1,0 +1,362 @@
+#include "presentation/widgets/community/community_moderation_menu.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/support/support_mailto.h"
+#include "core/utils/handle_utils.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/community/community_profile_providers.h"
+#include "data/repositories/community/community_moderation_repository.h"
+#include "data/services/community/community_share_service.h"
+#include "domain/analytics/analytics_events.h"
+#include "presentation/dialogs/dialog_task.h"
+#include "presentation/dialogs/support_address_dialog.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/community/community_report_sheet.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
+#include "presentation/widgets/foundation/icon_label.h"
+
+#include "core/state/provider_container.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using CommunityParts::text;
+
+QString moderationStateLabel(ModerationState state)
+{
+    switch (state) {
+    case ModerationState::visible:
+        return {};
+    case ModerationState::hidden:
+        return text("community.moderation.stateHidden");
+    case ModerationState::removed:
+        return text("community.moderation.stateRemoved");
+    }
+    return {};
+}
+
+namespace {
+
+// A small question with a cancel and a confirming button; true when confirmed.
+Task<bool> ask(QWidget* context, const QString& title, const QString& body,
+    const QString& confirmLabel, bool destructive)
+{
+    QPointer<QDialog> dialog = new QDialog(context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    const AppTheme& theme = currentTheme();
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->addWidget(CommunityParts::plainLabel(title, theme.scheme.onSurface, 18, 700, dialog));
+    auto* text = CommunityParts::plainLabel(body, theme.scheme.onSurfaceVariant, 14, 400, dialog);
+    text->setWordWrap(true);
+    text->setMinimumWidth(360);
+    column->addWidget(text);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* cancel = new QPushButton(CommunityParts::text("general.cancel"), dialog);
+    auto* confirm = new QPushButton(confirmLabel, dialog);
+    if (destructive)
+        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white;"
+                                              " border-radius: 6px; padding: 6px 14px; }")
+                                   .arg(theme.scheme.error.name()));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    row->addWidget(cancel);
+    row->addWidget(confirm);
+    column->addLayout(row);
+    const int code = co_await openDialog(*dialog);
+    co_return code == QDialog::Accepted;
+}
+
+QString refusalText(ReportRefusal reason)
+{
+    switch (reason) {
+    case ReportRefusal::notFound:
+        return text("community.moderation.refusedNotFound");
+    case ReportRefusal::ownContent:
+        return text("community.moderation.refusedOwnContent");
+    case ReportRefusal::duplicate:
+        return text("community.moderation.refusedDuplicate");
+    case ReportRefusal::rateLimited:
+        return text("community.moderation.refusedRateLimited");
+    }
+    return {};
+}
+
+QString blockRefusalText(BlockRefusal reason)
+{
+    switch (reason) {
+    case BlockRefusal::notFound:
+        return text("community.moderation.blockRefusedNotFound");
+    case BlockRefusal::self:
+        return text("community.moderation.blockRefusedSelf");
+    case BlockRefusal::limit:
+        return text("community.moderation.blockRefusedLimit");
+    }
+    return {};
+}
+
+} // namespace
+
+QString ModerationActions::mailSubject(const ReportTarget& target)
+{
+    const QString what = std::holds_alternative<ReportPostTarget>(target)
+        ? CommunityShareService::postUrl(std::get<ReportPostTarget>(target).postId)
+        : HandleUtils::formatForDisplay(std::get<ReportProfileTarget>(target).handle);
+    return QStringLiteral("Report: ") + what;
+}
+
+Task<void> ModerationActions::report(QWidget* context, state::ProviderContainer& container,
+    routing::AppRouter* router, ReportTarget target, std::optional<QString> subject)
+{
+    QPointer<QWidget> shown = context;
+    AppSnack snack = AppSnack::of(context);
+    if (!container.read(currentUserIdProvider)) {
+        if (!co_await ask(context, text("community.moderation.reportTitle"),
+                text("community.moderation.signInToReport"),
+                text("community.moderation.emailReport"), false))
+            co_return;
+        const QString about = mailSubject(target).mid(QStringLiteral("Report: ").size());
+        const QString link = buildSupportMailto(supportAddress(), mailSubject(target),
+            text("community.moderation.emailBody", { { QStringLiteral("where"), about } }));
+        if (!QDesktopServices::openUrl(QUrl(link)))
+            snack.show(AppSnackKind::info,
+                text("community.moderation.emailFallback",
+                    { { QStringLiteral("email"), supportAddress() } }),
+                std::nullopt, Scheduler::Milliseconds { 8000 });
+        co_return;
+    }
+    const bool isPost = std::holds_alternative<ReportPostTarget>(target);
+    const std::optional<ReportOutcome> outcome
+        = co_await CommunityReportSheet::show(context, container, std::move(subject), target);
+    if (!outcome)
+        co_return;
+    if (const auto* sent = std::get_if<ReportSubmitted>(&*outcome)) {
+        track(analytics::CommunityReportSent(
+            isPost ? QStringLiteral("post") : QStringLiteral("profile"), wireName(sent->category)));
+        std::optional<SnackAction> view;
+        if (router)
+            view = SnackAction { text("community.moderation.viewReports"),
+                [router] { (void)router->push(QStringLiteral("/community/my-reports")); } };
+        snack.show(AppSnackKind::success, text("community.moderation.sent"), view);
+        co_return;
+    }
+    snack.show(AppSnackKind::warning, refusalText(std::get<ReportRefused>(*outcome).reason));
+}
+
+Task<void> ModerationActions::block(QWidget* context, state::ProviderContainer& container,
+    QString handle, std::function<void()> onBlocked)
+{
+    AppSnack snack = AppSnack::of(context);
+    const QString shownHandle = HandleUtils::formatForDisplay(handle);
+    const QString title = text(
+        "community.moderation.blockConfirmTitle", { { QStringLiteral("handle"), shownHandle } });
+    const bool confirmed
+        = co_await ask(context, title, text("community.moderation.blockConfirmBody"),
+            text("community.moderation.blockAction"), true);
+    if (!confirmed)
+        co_return;
+    const auto repository = container.read(communityModerationRepositoryProvider);
+    std::optional<BlockOutcome> outcome;
+    try {
+        outcome = co_await repository->blockByHandle(handle);
+    } catch (...) {
+        outcome.reset();
+    }
+    if (!outcome) {
+        snack.show(AppSnackKind::error, text("community.moderation.blockFailed"));
+        co_return;
+    }
+    if (const auto* refused = std::get_if<BlockRefused>(&*outcome)) {
+        snack.show(AppSnackKind::warning, blockRefusalText(refused->reason));
+        co_return;
+    }
+    snack.show(AppSnackKind::success,
+        text("community.moderation.blocked", { { QStringLiteral("handle"), shownHandle } }));
+    if (onBlocked)
+        onBlocked();
+}
+
+CommunityModerationMenu::CommunityModerationMenu(
+    state::ProviderContainer& container, routing::AppRouter* router, Config config, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+    , m_config(std::move(config))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    m_button = CommunityParts::iconButton(CommunityParts::Icons::moreVert,
+        text("community.moderation.menuTooltip"), m_config.iconColor, 22, this);
+    row->addWidget(m_button);
+    QObject::connect(
+        m_button, &QToolButton::clicked, this, [this] { CommunityParts::detach(openMenu()); });
+    watch(currentUserIdProvider);
+    rebuildNow();
+}
+
+std::vector<CommunityModerationMenu::Item> CommunityModerationMenu::items() const
+{
+    const std::optional<QString> self = container().read(currentUserIdProvider);
+    if (self && m_config.authorId == self)
+        return {};
+    if (self && m_config.handle) {
+        const auto profile = container().read(userProfileProvider(*self));
+        if (profile.hasValue() && *profile.value() && (*profile.value())->handle == m_config.handle)
+            return {};
+    }
+    std::vector<Item> out;
+    if (m_config.postId)
+        out.push_back(Item::reportPost);
+    if (m_config.handle && !m_config.handle->isEmpty()) {
+        out.push_back(Item::reportProfile);
+        if (self)
+            out.push_back(Item::block);
+    }
+    return out;
+}
+
+Task<void> CommunityModerationMenu::openMenu()
+{
+    routing::Navigator* navigator = navigatorOf(this);
+    const std::vector<Item> offered = items();
+    if (!navigator || offered.empty())
+        co_return;
+    const QString shown
+        = m_config.handle ? HandleUtils::formatForDisplay(*m_config.handle) : QString();
+    const AppTheme& theme = currentTheme();
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("moderationMenu"));
+    list->setAttribute(Qt::WA_StyledBackground);
+    list->setStyleSheet(QStringLiteral("#moderationMenu { background: %1; border-radius: 8px; }")
+                            .arg(theme.scheme.surfaceContainerHigh.name()));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 6, 0, 6);
+    column->setSpacing(0);
+    for (const Item item : offered) {
+        QString label;
+        char32_t icon = CommunityParts::Icons::flag;
+        switch (item) {
+        case Item::reportPost:
+            label = text("community.moderation.menuReportPost");
+            break;
+        case Item::reportProfile:
+            label = text(
+                "community.moderation.menuReportProfile", { { QStringLiteral("handle"), shown } });
+            icon = CommunityParts::Icons::personOff;
+            break;
+        case Item::block:
+            label = text("community.moderation.menuBlock", { { QStringLiteral("handle"), shown } });
+            icon = CommunityParts::Icons::block;
+            break;
+        }
+        auto* entry = new QPushButton(label, list);
+        entry->setFlat(true);
+        entry->setMinimumHeight(48);
+        entry->setCursor(Qt::PointingHandCursor);
+        entry->setIcon(CommunityParts::glyphIcon(icon, theme.scheme.onSurface, 20));
+        entry->setStyleSheet(
+            QStringLiteral("QPushButton { text-align: left; padding: 0 16px;"
+                           " border: none; color: %1; }"
+                           "QPushButton:hover { background: rgba(127,127,127,40); }")
+                .arg(theme.scheme.onSurface.name()));
+        QObject::connect(
+            entry, &QPushButton::clicked, list, [list, item] { popModalOf(list, std::any(item)); });
+        column->addWidget(entry);
+    }
+    list->adjustSize();
+    const QPoint anchor = m_button->mapTo(navigator, QPoint(m_button->width(), m_button->height()))
+        - QPoint(list->sizeHint().width(), 0);
+    const auto alive = stillShown();
+    const std::any chosen = co_await navigator->showModal(
+        routing::Navigator::ModalKind::popup, QStringLiteral("moderationMenu"), list, true, anchor);
+    if (!alive)
+        co_return;
+    if (const auto* item = std::any_cast<Item>(&chosen))
+        choose(*item);
+}
+
+void CommunityModerationMenu::choose(Item item)
+{
+    switch (item) {
+    case Item::reportPost:
+        CommunityParts::detach(ModerationActions::report(
+            this, container(), m_router, ReportPostTarget { *m_config.postId }, m_config.subject));
+        return;
+    case Item::reportProfile:
+        CommunityParts::detach(ModerationActions::report(
+            this, container(), m_router, ReportProfileTarget { *m_config.handle }, std::nullopt));
+        return;
+    case Item::block:
+        CommunityParts::detach(
+            ModerationActions::block(this, container(), *m_config.handle, m_config.onBlocked));
+        return;
+    }
+}
+
+void CommunityModerationMenu::rebuild()
+{
+    const std::optional<QString> self = container().read(currentUserIdProvider);
+    if (self && m_config.handle) {
+        clearWatches();
+        watch(currentUserIdProvider);
+        watch(userProfileProvider(*self));
+    }
+    setVisible(!items().empty());
+}
+
+ModerationBanner::ModerationBanner(
+    ModerationState state, std::optional<QString> reason, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("ModerationBanner"));
+    if (state == ModerationState::visible) {
+        hide();
+        return;
+    }
+    const AppTheme& theme = currentTheme();
+    // The scheme has no error container: the error colour and its ink.
+    const QColor ground = theme.scheme.error;
+    const QColor ink = theme.scheme.onError;
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ground);
+    setPalette(palette);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 10, 16, 10);
+    auto* icon = new IconLabel(CommunityParts::Icons::gavel, 22, this);
+    icon->setColor(ink);
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->addWidget(CommunityParts::plainLabel(moderationStateLabel(state), ink, 14, 700, this));
+    if (reason && !reason->isEmpty()) {
+        auto* why = CommunityParts::plainLabel(*reason, ink, 13, 400, this);
+        why->setWordWrap(true);
+        column->addWidget(why);
+    }
+    QColor faded = ink;
+    faded.setAlphaF(0.8);
+    auto* hint = CommunityParts::plainLabel(
+        text("community.moderation.appealHint", { { QStringLiteral("email"), supportAddress() } }),
+        faded, 12, 400, this);
+    hint->setWordWrap(true);
+    column->addWidget(hint);
+    row->addLayout(column, 1);
+}
+
+} // namespace velmora

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "data/models/community/community_enums.h"
+#include "data/models/community/community_moderation_models.h"
+#include "presentation/widgets/holder_widget.h"
+
+#include "core/async/task.h"
+
+#include <QColor>
+
+#include <functional>
+#include <optional>
+
+class QToolButton;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+// The label of a moderation state: empty for visible, "Hidden by moderation", "Removed by
+// moderation".
+QString moderationStateLabel(ModerationState state);
+
+// What reporting and blocking do around their sheets: sign-in or mail for a report, the
+// outcome's message, the block confirmation and its message. UI thread.
+namespace ModerationActions {
+// Signed in: the report sheet, then "Report sent..." with "View" (to my reports) or the
+// refusal's text; signed out: the offer to report by mail.
+Task<void> report(QWidget* context, state::ProviderContainer& container, routing::AppRouter* router,
+    ReportTarget target, std::optional<QString> subject);
+// Asks "Block @x?", blocks, and says so; `onBlocked` runs once a block was applied.
+Task<void> block(QWidget* context, state::ProviderContainer& container, QString handle,
+    std::function<void()> onBlocked);
+// "Report: " and what is reported: the post's web address or "@handle".
+QString mailSubject(const ReportTarget& target);
+} // namespace ModerationActions
+
+// The "More" menu of a post or profile: "Report post", "Report @x", "Block @x" (signed in only).
+// Absent on the viewer's own post or profile and when it has no entry. UI thread.
+class CommunityModerationMenu : public HolderWidget {
+public:
+    struct Config {
+        std::optional<QString> handle {};
+        std::optional<QString> authorId {};
+        std::optional<QString> postId {};
+        std::optional<QString> subject {};
+        QColor iconColor = Qt::white;
+        std::function<void()> onBlocked {};
+    };
+    enum class Item { reportPost, reportProfile, block };
+
+    CommunityModerationMenu(state::ProviderContainer& container, routing::AppRouter* router,
+        Config config, QWidget* parent = nullptr);
+
+    // The entries offered now, in order.
+    std::vector<Item> items() const;
+    void choose(Item item);
+    // Opens the entries as a popup under the button and runs the one chosen.
+    Task<void> openMenu();
+    QToolButton* button() const { return m_button; }
+
+protected:
+    void rebuild() override;
+
+private:
+    routing::AppRouter* m_router;
+    Config m_config;
+    QToolButton* m_button = nullptr;
+};
+
+// The band above a post that moderation hid or removed: the state, the reason and how to
+// contest it. Nothing for a visible post. UI thread.
+class ModerationBanner : public QWidget {
+public:
+    ModerationBanner(
+        ModerationState state, std::optional<QString> reason, QWidget* parent = nullptr);
+};
+
+} // namespace velmora

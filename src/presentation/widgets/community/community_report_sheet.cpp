@@ -1,0 +1,214 @@
+#include "presentation/widgets/community/community_report_sheet.h"
+
+#include "core/async/scheduler.h"
+#include "core/utils/handle_utils.h"
+#include "data/repositories/community/community_moderation_repository.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+
+#include "core/state/provider_container.h"
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using CommunityParts::text;
+
+namespace {
+
+constexpr ReportCategory categories[]
+    = { ReportCategory::childSafety, ReportCategory::illegalContent, ReportCategory::harassment,
+          ReportCategory::hate, ReportCategory::sexual, ReportCategory::violence,
+          ReportCategory::personalData, ReportCategory::impersonation, ReportCategory::spam,
+          ReportCategory::ipInfringement, ReportCategory::other };
+
+} // namespace
+
+QString reportCategoryLabel(ReportCategory category)
+{
+    const QByteArray key = labelKey(category).toLatin1();
+    const QString shown = text(key.constData());
+    return shown == labelKey(category) ? labelOf(category) : shown;
+}
+
+CommunityReportSheet::CommunityReportSheet(
+    ReportTarget target, std::optional<QString> subject, Submit submit, QWidget* parent)
+    : QWidget(parent)
+    , m_target(std::move(target))
+    , m_submit(std::move(submit))
+{
+    setObjectName(QStringLiteral("CommunityReportSheet"));
+    const AppTheme& theme = currentTheme();
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setObjectName(QStringLiteral("reportScroll"));
+    scroll->setStyleSheet(QStringLiteral(
+        "#reportScroll, #reportScroll > QWidget > QWidget { background: transparent; }"));
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(24, 8, 24, 20);
+    column->setSpacing(6);
+
+    const QString title = std::holds_alternative<ReportPostTarget>(m_target)
+        ? text("community.moderation.reportPostTitle")
+        : text("community.moderation.reportProfileTitle",
+            { { QStringLiteral("handle"),
+                HandleUtils::formatForDisplay(std::get<ReportProfileTarget>(m_target).handle) } });
+    column->addWidget(CommunityParts::plainLabel(title, theme.scheme.onSurface, 20, 700, body));
+    if (subject && !subject->isEmpty()) {
+        auto* line
+            = CommunityParts::plainLabel(QString(), theme.scheme.onSurfaceVariant, 14, 400, body);
+        line->setText(line->fontMetrics().elidedText(*subject, Qt::ElideRight, 600));
+        line->setObjectName(QStringLiteral("reportSubject"));
+        column->addWidget(line);
+    }
+    column->addSpacing(6);
+    column->addWidget(CommunityParts::plainLabel(
+        text("community.moderation.reportWhy"), theme.scheme.onSurface, 15, 600, body));
+    auto* group = new QButtonGroup(this);
+    for (const ReportCategory category : categories) {
+        auto* row = new QRadioButton(reportCategoryLabel(category), body);
+        row->setStyleSheet(QStringLiteral(
+            "QRadioButton::indicator { width: 14px; height: 14px; border-radius: 8px;"
+            " border: 2px solid %1; background: transparent; }"
+            "QRadioButton::indicator:checked { background: %2; border-color: %2; }")
+                               .arg(theme.scheme.outline.name(), theme.scheme.primary.name()));
+        row->setCursor(Qt::PointingHandCursor);
+        row->setMinimumHeight(30);
+        group->addButton(row);
+        QObject::connect(row, &QRadioButton::clicked, this, [this, category] { choose(category); });
+        column->addWidget(row);
+        m_rows.push_back(row);
+    }
+    column->addSpacing(8);
+    column->addWidget(CommunityParts::plainLabel(
+        text("community.moderation.commentLabel"), theme.scheme.onSurfaceVariant, 13, 500, body));
+    m_comment = new QPlainTextEdit(body);
+    m_comment->setPlaceholderText(text("community.moderation.commentHint"));
+    m_comment->setAccessibleName(text("community.moderation.commentLabel"));
+    m_comment->setFixedHeight(64);
+    m_comment->setTabChangesFocus(true);
+    column->addWidget(m_comment);
+    m_counter = CommunityParts::plainLabel(
+        QStringLiteral("0/%1").arg(kCommentLimit), theme.scheme.onSurfaceVariant, 11, 400, body);
+    m_counter->setAlignment(Qt::AlignRight);
+    column->addWidget(m_counter);
+    QObject::connect(m_comment, &QPlainTextEdit::textChanged, this, [this] {
+        // The limit stops typing and pasting alike: what is over it is cut at once.
+        const QString typed = m_comment->toPlainText();
+        if (typed.size() > kCommentLimit) {
+            const QSignalBlocker hold(m_comment);
+            m_comment->setPlainText(typed.left(kCommentLimit));
+            m_comment->moveCursor(QTextCursor::End);
+        }
+        m_counter->setText(QStringLiteral("%1/%2")
+                               .arg(std::min<qsizetype>(typed.size(), kCommentLimit))
+                               .arg(kCommentLimit));
+    });
+    auto* note = CommunityParts::plainLabel(
+        text("community.moderation.confidentiality"), theme.scheme.onSurfaceVariant, 12, 400, body);
+    note->setWordWrap(true);
+    column->addWidget(note);
+    m_failedText = CommunityParts::plainLabel(
+        text("community.moderation.failed"), theme.scheme.error, 13, 500, body);
+    m_failedText->setWordWrap(true);
+    m_failedText->hide();
+    column->addWidget(m_failedText);
+    m_submitButton = new QPushButton(text("community.moderation.submit"), body);
+    m_submitButton->setMinimumHeight(44);
+    m_submitButton->setCursor(Qt::PointingHandCursor);
+    QObject::connect(m_submitButton, &QPushButton::clicked, this,
+        [this] { CommunityParts::detach(this->submit()); });
+    column->addWidget(m_submitButton);
+    scroll->setWidget(body);
+    outer->addWidget(scroll);
+    setMinimumHeight(std::min(680, body->sizeHint().height() + 8));
+    refresh();
+}
+
+CommunityReportSheet::~CommunityReportSheet()
+{
+    *m_alive = false;
+}
+
+void CommunityReportSheet::choose(ReportCategory category)
+{
+    if (m_submitting)
+        return;
+    m_category = category;
+    refresh();
+}
+
+void CommunityReportSheet::refresh()
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const QSignalBlocker hold(m_rows[i]);
+        m_rows[i]->setChecked(m_category == categories[i]);
+        m_rows[i]->setEnabled(!m_submitting);
+    }
+    m_comment->setReadOnly(m_submitting);
+    m_failedText->setVisible(m_failed);
+    m_submitButton->setEnabled(m_category.has_value() && !m_submitting);
+    m_submitButton->setText(
+        m_submitting ? text("app.loading") : text("community.moderation.submit"));
+}
+
+Task<void> CommunityReportSheet::submit()
+{
+    if (!m_category || m_submitting)
+        co_return;
+    m_submitting = true;
+    m_failed = false;
+    refresh();
+    const std::shared_ptr<bool> alive = m_alive;
+    const ReportCategory category = *m_category;
+    const QString comment = m_comment->toPlainText();
+    const ReportTarget target = m_target;
+    std::optional<ReportOutcome> outcome;
+    try {
+        outcome = co_await m_submit(category, comment, target);
+    } catch (...) {
+        outcome.reset();
+    }
+    if (!*alive)
+        co_return;
+    m_submitting = false;
+    if (!outcome) {
+        m_failed = true;
+        refresh();
+        co_return;
+    }
+    refresh();
+    if (m_onOutcome)
+        m_onOutcome(*outcome);
+}
+
+Task<std::optional<ReportOutcome>> CommunityReportSheet::show(QWidget* context,
+    state::ProviderContainer& container, std::optional<QString> subject, ReportTarget target)
+{
+    state::ProviderContainer* held = &container;
+    // The repository is taken when the user sends, so a sheet opened offline files once online.
+    Submit submit = [held](ReportCategory category, QString comment, ReportTarget target) {
+        return held->read(communityModerationRepositoryProvider)
+            ->report(category, std::move(comment), std::move(target));
+    };
+    auto* sheet
+        = new CommunityReportSheet(std::move(target), std::move(subject), std::move(submit));
+    sheet->onOutcome([sheet](ReportOutcome outcome) { popModalOf(sheet, std::any(outcome)); });
+    const std::any result = co_await showAppSheet(context, sheet);
+    if (const auto* outcome = std::any_cast<ReportOutcome>(&result))
+        co_return *outcome;
+    co_return std::nullopt;
+}
+
+} // namespace velmora

@@ -1,0 +1,341 @@
+#include "presentation/widgets/community/community_search_results_view.h"
+
+#include "activities/core/activity.h"
+#include "activities/core/activity_lookup.h"
+#include "core/utils/handle_utils.h"
+#include "data/providers/community/community_filter_providers.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/sync/progress_mark.h"
+
+#include "core/state/provider_container.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using CommunityParts::text;
+namespace Icons = CommunityParts::Icons;
+
+namespace {
+
+QString encoded(const QString& part)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(part));
+}
+
+QWidget* centredMessage(char32_t icon, QColor iconColor, const QString& title,
+    const QString& detail, QPushButton* action)
+{
+    const AppTheme& theme = currentTheme();
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->addStretch(1);
+    auto* glyph = new IconLabel(icon, 48, box);
+    glyph->setColor(iconColor);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    auto* heading = CommunityParts::plainLabel(title, theme.scheme.onSurface, 16, 600, box);
+    heading->setAlignment(Qt::AlignCenter);
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    if (!detail.isEmpty()) {
+        auto* more
+            = CommunityParts::plainLabel(detail, theme.scheme.onSurfaceVariant, 13, 400, box);
+        more->setAlignment(Qt::AlignCenter);
+        more->setWordWrap(true);
+        more->setMaximumHeight(more->fontMetrics().lineSpacing() * 3 + 2);
+        column->addWidget(more);
+    }
+    if (action)
+        column->addWidget(action, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return box;
+}
+
+// One found post: its still, title, sport and author, context, three tags, fire and views.
+class SearchResultCard : public QWidget {
+public:
+    SearchResultCard(state::ProviderContainer& container, const CommunityPostMetadata& post,
+        std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent)
+        , m_onTap(std::move(onTap))
+    {
+        const AppTheme& theme = currentTheme();
+        setObjectName(QStringLiteral("searchResultCard"));
+        setAccessibleName(post.title());
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_StyledBackground);
+        setStyleSheet(
+            QStringLiteral("#searchResultCard { border: 1px solid %1; border-radius: 10px; }")
+                .arg(theme.scheme.outlineVariant.name()));
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(10, 8, 10, 8);
+        row->setSpacing(12);
+        auto* still
+            = new CommunityThumbnailWidget(container, post.id(), post.activityId(), {}, this);
+        still->setFixedSize(56, 56);
+        still->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(still);
+        auto* middle = new QVBoxLayout;
+        middle->setSpacing(2);
+        auto* title
+            = CommunityParts::plainLabel(post.title(), theme.scheme.onSurface, 14, 700, this);
+        title->setWordWrap(true);
+        title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+        middle->addWidget(title);
+        QString byline = CommunityParts::authorLabel(post);
+        if (ActivityLookup::hasInstance())
+            if (const auto activity = ActivityLookup::instance().tryGet(post.activityId()))
+                byline = activity->displayName() + QStringLiteral(" · ") + byline;
+        middle->addWidget(
+            CommunityParts::plainLabel(byline, theme.scheme.onSurfaceVariant, 12, 400, this));
+        if (!post.tacticalContext().isEmpty()) {
+            auto* context = CommunityParts::plainLabel(
+                QString(), theme.scheme.onSurfaceVariant, 12, 400, this);
+            context->setText(
+                context->fontMetrics().elidedText(post.tacticalContext(), Qt::ElideRight, 520));
+            middle->addWidget(context);
+        }
+        if (!post.tags().isEmpty()) {
+            auto* tags = new QHBoxLayout;
+            tags->setSpacing(4);
+            for (const QString& tag : post.tags().mid(0, 3)) {
+                auto* chip
+                    = CommunityParts::plainLabel(tag, theme.scheme.onSurfaceVariant, 11, 500, this);
+                chip->setObjectName(QStringLiteral("resultTag"));
+                chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px;"
+                                                   " padding: 1px 6px;")
+                                        .arg(theme.scheme.onSurfaceVariant.name(),
+                                            theme.scheme.surfaceContainerHigh.name()));
+                tags->addWidget(chip);
+            }
+            tags->addStretch(1);
+            middle->addLayout(tags);
+        }
+        row->addLayout(middle, 1);
+        auto* right = new QVBoxLayout;
+        right->setSpacing(2);
+        const auto counted = [&](char32_t glyph, int64_t count, QColor ink, const char* name) {
+            auto* line = new QHBoxLayout;
+            line->setSpacing(4);
+            line->addStretch(1);
+            auto* icon = new IconLabel(glyph, 14, this);
+            icon->setColor(ink);
+            line->addWidget(icon);
+            auto* number = CommunityParts::plainLabel(QString::number(count), ink, 12, 600, this);
+            number->setObjectName(QString::fromLatin1(name));
+            line->addWidget(number);
+            right->addLayout(line);
+        };
+        const int64_t fire = post.reactionCounts().valueOr(QStringLiteral("fire"), 0);
+        if (fire > 0)
+            counted(Icons::flame, fire, QColor(0xFFFF6D00), "resultFire");
+        counted(Icons::eye, post.viewCount(), theme.scheme.onSurfaceVariant, "resultViews");
+        right->addStretch(1);
+        row->addLayout(right);
+    }
+
+protected:
+    // The press is taken, so the release of the same click comes here too.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())
+            && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QPushButton* chip(const QString& shown, QWidget* parent)
+{
+    const AppTheme& theme = currentTheme();
+    auto* button = new QPushButton(shown, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid %1; border-radius: 14px;"
+                       " padding: 4px 12px; color: %2; background: transparent; }")
+            .arg(theme.scheme.outlineVariant.name(), theme.scheme.onSurface.name()));
+    return button;
+}
+
+} // namespace
+
+CommunitySearchResultsView::CommunitySearchResultsView(
+    state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent)
+    : HolderWidget(container, parent)
+    , m_router(router)
+{
+    setObjectName(QStringLiteral("CommunitySearchResultsView"));
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(12, 4, 12, 4);
+    watch(communitySearchResultsProvider);
+    watch(communitySearchTextProvider);
+    rebuildNow();
+}
+
+void CommunitySearchResultsView::setBody(QWidget* body)
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    m_list = nullptr;
+    m_rows.clear();
+    if (body)
+        m_layout->addWidget(body);
+}
+
+void CommunitySearchResultsView::rebuild()
+{
+    const AppTheme& theme = currentTheme();
+    const CommunitySearchState results = container().read(communitySearchResultsProvider);
+    const QString query = container().read(communitySearchTextProvider);
+    state::ProviderContainer* held = &container();
+    m_postRows = 0;
+    m_hasMore = false;
+    if (results.isLoading()) {
+        m_shows = Shows::loading;
+        auto* spinner = new ProgressMark(32);
+        spinner->setRunning(true);
+        auto* box = new QWidget;
+        auto* column = new QVBoxLayout(box);
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+        setBody(box);
+        return;
+    }
+    if (results.hasError()) {
+        m_shows = Shows::failed;
+        auto* retry = new QPushButton(text("general.retry"));
+        retry->setCursor(Qt::PointingHandCursor);
+        QObject::connect(retry, &QPushButton::clicked, retry, [held, query] {
+            CommunityParts::detach(held->notifier(communitySearchResultsProvider)->search(query));
+        });
+        const QString detail = CommunityParts::errorText(results.error());
+        setBody(centredMessage(
+            Icons::cloudOff, theme.scheme.error, text("community.search.failed"), detail, retry));
+        return;
+    }
+    if (!results.hasValue() || !*results.value()) {
+        m_shows = Shows::nothing;
+        setBody(nullptr);
+        return;
+    }
+    const CommunitySearchData& data = **results.value();
+    const auto noResults = [&] {
+        return centredMessage(Icons::searchOff, theme.scheme.outline,
+            text("community.search.noResults", { { QStringLiteral("query"), query } }), {},
+            nullptr);
+    };
+    if (data.posts.empty() && data.authors.empty() && data.tags.empty()) {
+        m_shows = Shows::noResults;
+        setBody(noResults());
+        return;
+    }
+    m_shows = data.posts.empty() ? Shows::noResults : Shows::results;
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    if (!data.tags.empty()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (const TagSearchResult& tag : data.tags) {
+            auto* button = chip(QStringLiteral("#%1 (%2)").arg(tag.tag).arg(tag.usageCount), box);
+            const QString value = tag.tag;
+            QObject::connect(button, &QPushButton::clicked, button, [held, value] {
+                held->notifier(communityEventTagFilterProvider)->setState(value);
+                held->notifier(communitySearchTextProvider)->clear();
+            });
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    if (!data.authors.empty()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        for (const AuthorSearchResult& author : data.authors) {
+            const QString label = HandleUtils::formatForDisplay(author.handle);
+            auto* button = chip(QStringLiteral("%1 (%2)").arg(label).arg(author.postCount), box);
+            const QString handle = author.handle;
+            routing::AppRouter* router = m_router;
+            QObject::connect(button, &QPushButton::clicked, button, [router, handle] {
+                if (router)
+                    (void)router->push(QStringLiteral("/community/profile/") + encoded(handle));
+            });
+            row->addWidget(button);
+        }
+        row->addStretch(1);
+        column->addLayout(row);
+    }
+    if (data.posts.empty()) {
+        column->addWidget(noResults(), 1);
+        setBody(box);
+        return;
+    }
+    m_list = new QScrollArea(box);
+    m_list->setObjectName(QStringLiteral("searchResultList"));
+    m_list->setWidgetResizable(true);
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setStyleSheet(QStringLiteral(
+        "#searchResultList, #searchResultList > QWidget > QWidget { background: transparent; }"));
+    auto* inner = new QWidget;
+    auto* rows = new QVBoxLayout(inner);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(8);
+    routing::AppRouter* router = m_router;
+    for (const CommunityPostMetadata& post : data.posts) {
+        const QString id = post.id();
+        auto* card = new SearchResultCard(
+            container(), post,
+            [router, id] {
+                if (router)
+                    (void)router->push(QStringLiteral("/community/post/") + encoded(id));
+            },
+            inner);
+        rows->addWidget(card);
+        m_rows.push_back(card);
+    }
+    m_postRows = static_cast<int>(data.posts.size());
+    m_hasMore = data.hasMore;
+    if (data.hasMore) {
+        auto* spinner = new ProgressMark(24, inner);
+        spinner->setRunning(true);
+        rows->addWidget(spinner, 0, Qt::AlignHCenter);
+    }
+    rows->addStretch(1);
+    m_list->setWidget(inner);
+    QObject::connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+        [this] { loadMoreWhenNearEnd(); });
+    column->addWidget(m_list, 1);
+    setBody(box);
+}
+
+void CommunitySearchResultsView::loadMoreWhenNearEnd()
+{
+    if (!m_list || !m_hasMore || m_rows.size() < 3)
+        return;
+    // The third row from the end coming into view asks for the next page.
+    QWidget* row = m_rows[m_rows.size() - 3];
+    const int top = row->mapTo(m_list->widget(), QPoint(0, 0)).y();
+    if (top <= m_list->verticalScrollBar()->value() + m_list->viewport()->height()) {
+        m_hasMore = false;
+        CommunityParts::detach(container().notifier(communitySearchResultsProvider)->loadMore());
+    }
+}
+
+} // namespace velmora

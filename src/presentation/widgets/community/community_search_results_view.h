@@ -1,0 +1,44 @@
+#pragma once
+
+#include "presentation/widgets/holder_widget.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace velmora {
+
+namespace routing {
+class AppRouter;
+}
+
+// What the community search found, in place of the feed while a search text is entered: a row of
+// tags, a row of authors and the list of posts (paged at its end); a spinner while searching,
+// "Search failed" with "Retry", or "No results for '...'". UI thread.
+class CommunitySearchResultsView : public HolderWidget {
+public:
+    enum class Shows { nothing, loading, failed, noResults, results };
+
+    CommunitySearchResultsView(
+        state::ProviderContainer& container, routing::AppRouter* router, QWidget* parent = nullptr);
+
+    Shows shows() const { return m_shows; }
+    int postRowCount() const { return m_postRows; }
+
+protected:
+    void rebuild() override;
+
+private:
+    void setBody(QWidget* body);
+    void loadMoreWhenNearEnd();
+
+    routing::AppRouter* m_router;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_body = nullptr;
+    QScrollArea* m_list = nullptr;
+    std::vector<QWidget*> m_rows;
+    bool m_hasMore = false;
+    int m_postRows = 0;
+    Shows m_shows = Shows::nothing;
+};
+
+} // namespace velmora

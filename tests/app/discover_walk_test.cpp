@@ -1,0 +1,99 @@
+#include "app_walk.h"
+
+#include "data/models/sample_play.h"
+
+namespace velmora::testing {
+namespace {
+
+// Thirty rugby posts of one author, a second apart: "Walk play 30" is the newest; post g has
+// the id postId(g).
+QString seedSql()
+{
+    Strategy play = samplePlay();
+    play = play.copyWith({ .activityId = QStringLiteral("rugby") });
+    QString data = QString::fromStdString(play.toJson().dump());
+    data.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QStringLiteral(
+        "INSERT INTO public.community_posts (id, author_display_name, author_handle,"
+        " content_type, activity_id, title, tactical_context, tags, strategy_data,"
+        " reaction_counts, view_count, created_at) SELECT"
+        " ('00000000-0000-4000-8000-0000000000' || lpad(g::text, 2, '0'))::uuid, 'Ann Coach',"
+        " 'coach_ann', 'strategy', 'rugby', 'Walk play ' || g, 'Counter from the 22',"
+        " ARRAY['press','cup'], '%1', '{\"fire\": 3}'::jsonb, 10 * g,"
+        " timestamptz '2026-12-01T00:00:00Z' + g * interval '1 second'"
+        " FROM generate_series(1, 30) AS g")
+        .arg(data);
+}
+
+QString postId(int g)
+{
+    return QStringLiteral("00000000-0000-4000-8000-0000000000%1").arg(g, 2, 10, QLatin1Char('0'));
+}
+
+// A new coach opens Discover from the bottom bar, turns the feed's pages with the wheel, opens a
+// play and a profile, searches, opens a found post and asks to report it; the tutorials tab
+// opens a lesson and the home tour; a shared post link opens its post.
+TEST_F(AppWalk, NewUserBrowsesDiscoverAndReportsAPost)
+{
+    const Json seeded
+        = control("POST", QStringLiteral("/sql"), Json { { "sql", seedSql().toStdString() } });
+    ASSERT_TRUE(seeded.is_object() && seeded.empty()) << seeded.dump();
+    ASSERT_TRUE(startAsNewCoach(QStringLiteral("Skip for now (default: Rugby)")));
+    ASSERT_TRUE(click(QStringLiteral("Discover")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/help")));
+    // The feed, not a route page: the newest post's card with its actions.
+    const bool feedShown = waitFor(QStringLiteral("Walk play 30"), 30);
+    shot(QStringLiteral("app-discover"));
+    ASSERT_TRUE(feedShown);
+    EXPECT_TRUE(waitFor(QStringLiteral("@coach_ann")));
+    EXPECT_TRUE(waitFor(QStringLiteral("Save")));
+
+    // The wheel turns to the next card.
+    ASSERT_TRUE(expectOk(QStringLiteral("wheel Walk play 30")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 29")));
+    EXPECT_TRUE(waitGone(QStringLiteral("Walk play 30")));
+
+    // Open shows the play read-only in the editor; back returns to the feed.
+    ASSERT_TRUE(click(QStringLiteral("Open")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/strategy-editor")));
+    ASSERT_TRUE(send(QStringLiteral("push /help")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+
+    // The author's name opens the profile.
+    ASSERT_TRUE(click(QStringLiteral("@coach_ann")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/community/profile/coach_ann")));
+    ASSERT_TRUE(send(QStringLiteral("push /help")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 30"), 30));
+
+    // Search, a result, its post.
+    ASSERT_TRUE(click(QStringLiteral("Search community...")));
+    ASSERT_TRUE(type(QStringLiteral("play 7")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Walk play 7"), 20));
+    shot(QStringLiteral("app-search"));
+    ASSERT_TRUE(click(QStringLiteral("Walk play 7")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/community/post/")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Counter from the 22")));
+    shot(QStringLiteral("app-post"));
+
+    // Signed out, reporting offers the mail way.
+    ASSERT_TRUE(click(QStringLiteral("More")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Report post")));
+    ASSERT_TRUE(click(QStringLiteral("Report post")));
+    ASSERT_TRUE(waitFor(QStringLiteral("Report by email")));
+    shot(QStringLiteral("app-report-signed-out"));
+    ASSERT_TRUE(click(QStringLiteral("Cancel")));
+
+    // The tutorials: a lesson card opens its lesson; the home tour tile goes home to the tour.
+    ASSERT_TRUE(send(QStringLiteral("push /help?tab=tutorial")).startsWith("ok"));
+    ASSERT_TRUE(waitFor(QStringLiteral("Start Tutorial")));
+    shot(QStringLiteral("app-tutorial"));
+    ASSERT_TRUE(click(QStringLiteral("Home screen tour")));
+    ASSERT_TRUE(waitForLocation(QStringLiteral("/coach?tour=welcome")));
+
+    // A shared link opens the post.
+    ASSERT_TRUE(send(QStringLiteral("push /c/") + postId(12)).startsWith("ok"));
+    EXPECT_TRUE(waitFor(QStringLiteral("Walk play 12"), 20));
+}
+
+} // namespace
+} // namespace velmora::testing

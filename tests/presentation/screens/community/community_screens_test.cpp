@@ -1,0 +1,460 @@
+#include "../settings/settings_fixture.h"
+
+#include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/my_reports_provider.h"
+#include "presentation/screens/community/community_post_screen.h"
+#include "presentation/screens/community/my_reports_screen.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/screens/discover/discover_tutorial_tab.h"
+#include "presentation/widgets/community/community_feed_card.h"
+#include "presentation/widgets/community/community_gallery_widget.h"
+#include "presentation/widgets/community/community_moderation_menu.h"
+#include "presentation/widgets/community/community_parts.h"
+#include "presentation/widgets/community/community_report_sheet.h"
+#include "presentation/widgets/community/community_thumbnail_widget.h"
+#include "presentation/widgets/community/publish_to_community_dialog.h"
+#include "presentation/widgets/community/quick_publish_sheet.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/tutorial/tutorial_lesson_card.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace velmora::testing {
+
+namespace {
+
+class CommunityScreens : public SettingsScreenTest {
+protected:
+    void SetUp() override
+    {
+        SettingsScreenTest::SetUp();
+        DiscoverScreen::registerRoute();
+        CommunityPostScreen::registerRoutes();
+        MyReportsScreen::registerRoute();
+    }
+    QStringList helpTabEvents() const
+    {
+        QStringList out;
+        for (const QString& event : events)
+            if (event.startsWith(QStringLiteral("help_tab_view")))
+                out << event;
+        return out;
+    }
+};
+
+CommunityReport report(ReportTargetKind kind, ReportStatus status,
+    std::optional<ModerationDecision> decision = {}, std::optional<QString> postId = {})
+{
+    CommunityReport out;
+    out.id = QStringLiteral("r1");
+    out.targetKind = kind;
+    out.postId = std::move(postId);
+    out.status = status;
+    out.decision = decision;
+    out.createdAt = DateTime::fromMillisecondsSinceEpoch(1772700000000, true);
+    return out;
+}
+
+} // namespace
+
+TEST(CommunityParts, CountsAndInitials)
+{
+    const struct {
+        int64_t count;
+        const char* full;
+        const char* kOnly;
+    } counts[] = {
+        { 0, "0", "0" },
+        { 999, "999", "999" },
+        { 1000, "1.0K", "1.0K" },
+        { 1500, "1.5K", "1.5K" },
+        { 999999, "1000.0K", "1000.0K" },
+        { 2345678, "2.3M", "2345.7K" },
+    };
+    for (const auto& each : counts) {
+        SCOPED_TRACE(each.count);
+        EXPECT_EQ(CommunityParts::formatCount(each.count), QString::fromLatin1(each.full));
+        EXPECT_EQ(CommunityParts::formatCountShort(each.count), QString::fromLatin1(each.kOnly));
+    }
+    const struct {
+        std::optional<QString> handle;
+        const char* name;
+        const char* initial;
+    } initials[] = {
+        { QStringLiteral("coach_ann"), "Ann", "C" },
+        { std::nullopt, "élodie", "É" },
+        { QString(), "bob", "B" },
+        { std::nullopt, "", "?" },
+        // A flag is two code points and one character a reader sees.
+        { std::nullopt, "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 fan",
+            "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7" },
+    };
+    for (const auto& each : initials) {
+        SCOPED_TRACE(each.name);
+        EXPECT_EQ(CommunityParts::authorInitial(each.handle, QString::fromUtf8(each.name)),
+            QString::fromUtf8(each.initial));
+    }
+}
+
+TEST(CommunityParts, TheVeilCoversOnlyWhatLiesOutsideThePortraitFrame)
+{
+    EXPECT_TRUE(communityOuterRegion(QSizeF(900, 1600)).isEmpty());
+    EXPECT_TRUE(communityOuterRegion(QSizeF(400, 1600)).isEmpty());
+    const QPainterPath wide = communityOuterRegion(QSizeF(1600, 900));
+    ASSERT_FALSE(wide.isEmpty());
+    const QRectF frame = communityFrameRect(QSizeF(1600, 900));
+    EXPECT_DOUBLE_EQ(frame.left(), 546.875);
+    EXPECT_DOUBLE_EQ(frame.width(), 506.25);
+    EXPECT_TRUE(wide.contains(QPointF(546, 450)));
+    EXPECT_FALSE(wide.contains(QPointF(548, 450)));
+    EXPECT_FALSE(wide.contains(QPointF(1052, 450)));
+    EXPECT_TRUE(wide.contains(QPointF(1054, 450)));
+}
+
+TEST(CommunityGallery, FetchWindowsAroundThePageAreClamped)
+{
+    const struct {
+        int page;
+        int count;
+        std::pair<int, int> reactions;
+        std::pair<int, int> plays;
+    } cases[] = {
+        { 5, 30, { 3, 8 }, { 4, 7 } },
+        { 0, 30, { 0, 3 }, { 0, 2 } },
+        { 29, 30, { 27, 30 }, { 28, 30 } },
+        { 0, 1, { 0, 1 }, { 0, 1 } },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.page);
+        EXPECT_EQ(CommunityGalleryWidget::reactionsWindow(each.page, each.count), each.reactions);
+        EXPECT_EQ(CommunityGalleryWidget::playsWindow(each.page, each.count), each.plays);
+    }
+}
+
+TEST(MyReports, StatusTargetAndDateTexts)
+{
+    const struct {
+        CommunityReport report;
+        const char* status;
+        bool opens;
+    } cases[] = {
+        { report(ReportTargetKind::post, ReportStatus::open, {}, QStringLiteral("p1")),
+            "Under review", true },
+        { report(ReportTargetKind::post, ReportStatus::reviewing, {}, QStringLiteral("p1")),
+            "Being reviewed", true },
+        { report(ReportTargetKind::post, ReportStatus::decided, ModerationDecision::hidden,
+              QStringLiteral("p1")),
+            "Content hidden", false },
+        { report(ReportTargetKind::post, ReportStatus::decided, std::nullopt, QStringLiteral("p1")),
+            "Decided", false },
+        { report(ReportTargetKind::profile, ReportStatus::decided, ModerationDecision::suspended),
+            "Account suspended", false },
+        { report(ReportTargetKind::post, ReportStatus::open), "Under review", false },
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.status);
+        EXPECT_EQ(MyReportsScreen::statusText(each.report), QString::fromLatin1(each.status));
+        EXPECT_EQ(MyReportsScreen::opensPost(each.report), each.opens);
+    }
+    CommunityReport profile = report(ReportTargetKind::profile, ReportStatus::open);
+    EXPECT_EQ(MyReportsScreen::targetText(profile), "Former member");
+    profile.targetHandle = QStringLiteral("coach_ann");
+    EXPECT_EQ(MyReportsScreen::targetText(profile), "@coach_ann");
+    CommunityReport post = report(ReportTargetKind::post, ReportStatus::decided);
+    EXPECT_EQ(MyReportsScreen::targetText(post), "Post");
+    // Decided without a decision time: the reported date stands.
+    EXPECT_EQ(MyReportsScreen::dateLine(post), "Reported Mar 5, 2026");
+    post.decidedAt = DateTime::fromMillisecondsSinceEpoch(1773000000000, true);
+    EXPECT_EQ(MyReportsScreen::dateLine(post), "Decided Mar 8, 2026");
+}
+
+TEST_F(CommunityScreens, MyReportsListsReportsOrSaysThereAreNone)
+{
+    auto list = std::make_shared<std::vector<CommunityReport>>();
+    overrideWith(myReportsProvider.overrideWith(
+        [list](state::Ref&) { return Task<std::vector<CommunityReport>>::ready(*list); }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/community/my-reports"));
+    auto* screen = dynamic_cast<MyReportsScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->body(), MyReportsScreen::Body::empty);
+    EXPECT_TRUE(shownTexts(screen).contains("You haven't reported anything."));
+    CommunityReport filed
+        = report(ReportTargetKind::post, ReportStatus::open, {}, QStringLiteral("p1"));
+    filed.targetTitle = QStringLiteral("Overload left");
+    filed.category = ReportCategory::spam;
+    *list = { filed };
+    container().invalidate(myReportsProvider);
+    settle();
+    EXPECT_EQ(screen->body(), MyReportsScreen::Body::list);
+    const QStringList texts = shownTexts(screen);
+    EXPECT_TRUE(texts.contains("Overload left"));
+    EXPECT_TRUE(texts.contains("Under review"));
+    EXPECT_TRUE(texts.contains("Spam or misleading"));
+}
+
+TEST_F(CommunityScreens, TheReportSheetSendsOnlyWithACategoryAndKeepsInputAfterAFailure)
+{
+    int calls = 0;
+    bool fail = true;
+    std::optional<ReportCategory> sentCategory;
+    QString sentComment;
+    CommunityReportSheet sheet(ReportPostTarget { QStringLiteral("p1") }, QStringLiteral("A title"),
+        [&](ReportCategory category, QString comment, ReportTarget) -> Task<ReportOutcome> {
+            ++calls;
+            sentCategory = category;
+            sentComment = comment;
+            if (fail)
+                return Task<ReportOutcome>::failed(
+                    std::make_exception_ptr(std::runtime_error("offline")));
+            return Task<ReportOutcome>::ready(ReportSubmitted { QStringLiteral("r1"), category });
+        });
+    std::optional<ReportOutcome> closedWith;
+    sheet.onOutcome([&](ReportOutcome outcome) { closedWith = outcome; });
+    EXPECT_FALSE(sheet.submitButton()->isEnabled());
+    Task<void> attempt1 = sheet.submit();
+    settle();
+    EXPECT_EQ(calls, 0);
+
+    sheet.choose(ReportCategory::harassment);
+    sheet.commentField()->setPlainText(QStringLiteral("  rude  "));
+    EXPECT_TRUE(sheet.submitButton()->isEnabled());
+    Task<void> attempt2 = sheet.submit();
+    settle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(sheet.hasFailed());
+    EXPECT_FALSE(closedWith.has_value());
+    EXPECT_EQ(sheet.chosen(), ReportCategory::harassment);
+    EXPECT_EQ(sheet.commentField()->toPlainText(), "  rude  ");
+
+    fail = false;
+    Task<void> attempt3 = sheet.submit();
+    settle();
+    EXPECT_FALSE(sheet.hasFailed());
+    ASSERT_TRUE(closedWith.has_value());
+    EXPECT_EQ(std::get<ReportSubmitted>(*closedWith).category, ReportCategory::harassment);
+    // The details go as typed; the repository trims them.
+    EXPECT_EQ(sentComment, "  rude  ");
+
+    // The limit cuts a paste as it stops typing.
+    sheet.commentField()->setPlainText(QString(400, QLatin1Char('x')));
+    EXPECT_EQ(sheet.commentField()->toPlainText().size(), CommunityReportSheet::kCommentLimit);
+}
+
+TEST_F(CommunityScreens, TheModerationMenuOffersWhatTheViewerMayUse)
+{
+    using Item = CommunityModerationMenu::Item;
+    auto self = std::make_shared<std::optional<QString>>();
+    overrideWith(currentUserIdProvider.overrideWith([self](state::Ref&) { return *self; }));
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const struct {
+        std::optional<QString> user;
+        CommunityModerationMenu::Config config;
+        std::vector<Item> items;
+    } cases[] = {
+        { std::nullopt,
+            { .handle = QStringLiteral("ann"),
+                .authorId = QStringLiteral("a"),
+                .postId = QStringLiteral("p") },
+            { Item::reportPost, Item::reportProfile } },
+        { QStringLiteral("me"),
+            { .handle = QStringLiteral("ann"),
+                .authorId = QStringLiteral("a"),
+                .postId = QStringLiteral("p") },
+            { Item::reportPost, Item::reportProfile, Item::block } },
+        { QStringLiteral("me"), { .authorId = QStringLiteral("a"), .postId = QStringLiteral("p") },
+            { Item::reportPost } },
+        { QStringLiteral("a"),
+            { .handle = QStringLiteral("ann"),
+                .authorId = QStringLiteral("a"),
+                .postId = QStringLiteral("p") },
+            {} },
+        { std::nullopt, {}, {} },
+    };
+    for (const auto& each : cases) {
+        *self = each.user;
+        container().invalidate(currentUserIdProvider);
+        settle();
+        CommunityModerationMenu menu(container(), router.get(), each.config);
+        EXPECT_EQ(menu.items(), each.items);
+    }
+}
+
+TEST_F(CommunityScreens, DiscoverOpensOnTheRouteTabAndRemembersOnlyTheUsersChoice)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/help"));
+    auto* screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->currentTab(), HelpTab::community);
+    EXPECT_EQ(helpTabEvents(), (QStringList { R"(help_tab_view {"tab":"community"})" }));
+
+    router->go(QStringLiteral("/help?tab=Tutorial"));
+    settle();
+    screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->currentTab(), HelpTab::community);
+
+    events.clear();
+    router->go(QStringLiteral("/help?tab=library&activity=soccer&from=home"));
+    settle();
+    screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->currentTab(), HelpTab::library);
+    EXPECT_EQ(container().read(discoverTabProvider), HelpTab::community);
+    screen->selectTab(HelpTab::community);
+    screen->selectTab(HelpTab::library);
+    EXPECT_EQ(container().read(discoverTabProvider), HelpTab::library);
+    EXPECT_EQ(helpTabEvents(),
+        (QStringList { R"(help_tab_view {"tab":"library","from":"home"})",
+            R"(help_tab_view {"tab":"community"})", R"(help_tab_view {"tab":"library"})" }));
+}
+
+TEST_F(CommunityScreens, BothPostRoutesShowTheSameScreenAndAMissingPostSaysSo)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/c/missing-post"));
+    auto* shortForm = dynamic_cast<CommunityPostScreen*>(topPage());
+    ASSERT_NE(shortForm, nullptr);
+    EXPECT_EQ(shortForm->shows(), CommunityPostScreen::Shows::notFound);
+    EXPECT_TRUE(shownTexts(shortForm).contains("Post not found"));
+    router->go(QStringLiteral("/community/post/missing-post"));
+    settle();
+    auto* longForm = dynamic_cast<CommunityPostScreen*>(topPage());
+    ASSERT_NE(longForm, nullptr);
+    EXPECT_EQ(longForm->shows(), CommunityPostScreen::Shows::notFound);
+}
+
+TEST(PublishTags, CommasEndATagAndTheListStopsAtTen)
+{
+    PublishTagList list;
+    const struct {
+        const char* pending;
+        bool clears;
+        int count;
+    } steps[] = {
+        { "press,", true, 1 },
+        { "press", true, 1 }, // a duplicate empties the input and adds nothing
+        { "Press", true, 2 }, // case counts
+        { "a,b,c", true, 3 }, // a paste with commas is one tag
+        { " , ", false, 3 },
+        { "  wide  open ", true, 4 },
+    };
+    for (const auto& each : steps) {
+        SCOPED_TRACE(each.pending);
+        EXPECT_EQ(list.add(QString::fromLatin1(each.pending)), each.clears);
+        EXPECT_EQ(list.tags().size(), each.count);
+    }
+    EXPECT_EQ(list.tags(), (QStringList { "press", "Press", "abc", "wide  open" }));
+    for (int i = 0; list.tags().size() < PublishTagList::kMax; ++i)
+        list.add(QStringLiteral("t%1").arg(i));
+    EXPECT_FALSE(list.add(QStringLiteral("eleventh")));
+    EXPECT_TRUE(list.isFull());
+    list.remove(QStringLiteral("abc"));
+    EXPECT_FALSE(list.isFull());
+}
+
+TEST_F(CommunityScreens, ThePublishFormValidatesOnPublishAndSendsTrimmedOptions)
+{
+    const Strategy play(Strategy::Fields { .id = QStringLiteral("s1"),
+        .name = QStringLiteral("  Overload  "),
+        .description = QStringLiteral("Late in the half") });
+    PublishToCommunityDialog form(play);
+    std::optional<PublishOptions> sent;
+    form.onPublish([&](PublishOptions options) { sent = std::move(options); });
+    EXPECT_EQ(form.titleField()->text(), "  Overload  ");
+    form.titleField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(form.publish());
+    EXPECT_EQ(form.titleError(), "Title is required");
+    form.titleField()->setText(QStringLiteral("  Overload  "));
+    form.setContentType(ContentType::exercise);
+    EXPECT_FALSE(form.publish());
+    EXPECT_EQ(form.skillError(), "Target skill is required for exercises");
+    form.targetSkillField()->setText(QStringLiteral(" Passing "));
+    form.playersField()->setText(QStringLiteral("8"));
+    form.tagField()->setText(QStringLiteral("pending"));
+    EXPECT_TRUE(form.publish());
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->title, "Overload");
+    EXPECT_EQ(sent->tacticalContext, QStringLiteral("Late in the half"));
+    EXPECT_EQ(sent->tags, (QStringList { "pending" }));
+    ASSERT_TRUE(sent->exerciseMetadata);
+    EXPECT_EQ(sent->exerciseMetadata->targetSkill(), "Passing");
+    EXPECT_EQ(sent->exerciseMetadata->playerCount(), 8);
+    EXPECT_EQ(sent->exerciseMetadata->durationMinutes(), 0);
+    EXPECT_FALSE(sent->videoUrl);
+
+    // A name over the limit is loaded whole and refused on publish, never cut.
+    const QString longName(250, QLatin1Char('x'));
+    PublishToCommunityDialog longForm(play.copyWith({ .name = longName }));
+    EXPECT_EQ(longForm.titleField()->text(), longName);
+    EXPECT_FALSE(longForm.publish());
+    EXPECT_EQ(longForm.titleError(), "Title must be under 200 characters");
+}
+
+TEST_F(CommunityScreens, TheQuickSheetNeedsATitleAndMarksAQuickReaction)
+{
+    QuickPublishSheet sheet(QStringLiteral("Cup final"));
+    EXPECT_EQ(sheet.eventField()->text(), "Cup final");
+    sheet.titleField()->setText(QStringLiteral("   "));
+    EXPECT_FALSE(sheet.publishButton()->isEnabled());
+    sheet.titleField()->setText(QStringLiteral(" Break "));
+    EXPECT_TRUE(sheet.publishButton()->isEnabled());
+    PublishOptions options = sheet.options();
+    EXPECT_EQ(options.title, "Break");
+    EXPECT_EQ(options.tacticalContext, QString());
+    EXPECT_EQ(options.eventTag, QStringLiteral("Cup final"));
+    EXPECT_TRUE(options.isQuickReaction);
+    sheet.eventField()->clear();
+    EXPECT_FALSE(sheet.options().eventTag);
+}
+
+TEST_F(CommunityScreens, AThumbnailGivenAnotherPostOfTheSameSportShowsThatPostsPlay)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/settings"));
+    const Strategy first(
+        Strategy::Fields { .id = QStringLiteral("a"), .name = QStringLiteral("First") });
+    const Strategy second(
+        Strategy::Fields { .id = QStringLiteral("b"), .name = QStringLiteral("Second") });
+    ThumbnailPlays plays;
+    plays.set(QStringLiteral("post-a"), JsonMap(first.toJson()));
+    plays.set(QStringLiteral("post-b"), JsonMap(second.toJson()));
+    container().notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+    CommunityThumbnailWidget still(
+        container(), QStringLiteral("post-a"), QStringLiteral("rugby"), {}, host.get());
+    still.resize(56, 56);
+    still.show();
+    settle();
+    ASSERT_EQ(still.shows(), CommunityThumbnailWidget::Shows::play);
+    EXPECT_EQ(still.play()->name(), "First");
+    still.setPost(QStringLiteral("post-b"), QStringLiteral("rugby"));
+    settle();
+    ASSERT_TRUE(still.play());
+    EXPECT_EQ(still.play()->name(), "Second");
+    // Keys of another kind in a decoded map still read as a play.
+    EXPECT_TRUE(CommunityThumbnailWidget::playOf(first.toJson()));
+    EXPECT_FALSE(CommunityThumbnailWidget::playOf(Json::array()));
+}
+
+TEST_F(CommunityScreens, TheTutorialTabListsACoachsLessonsInTwoSectionsWithTheTour)
+{
+    openAsCoach(AuthState::signedOut(), QStringLiteral("/help?tab=tutorial"));
+    auto* screen = dynamic_cast<DiscoverScreen*>(topPage());
+    ASSERT_NE(screen, nullptr);
+    DiscoverTutorialTab* tab = screen->tutorialTab();
+    // The card has no meta-object of its own: counted by its type.
+    int cards = 0;
+    for (QWidget* each : tab->findChildren<QWidget*>())
+        cards += dynamic_cast<TutorialLessonCard*>(each) && each->isVisible() ? 1 : 0;
+    EXPECT_EQ(cards, 7);
+    const QStringList texts = shownTexts(tab);
+    for (const char* shown :
+        { "Start Tutorial", "Home screen tour", "Getting Started", "Advanced Features" })
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(shown))) << shown;
+    EXPECT_FALSE(tab->allDone());
+    EXPECT_EQ(tab->heroTutorial(), "create_first");
+}
+
+} // namespace velmora::testing

@@ -1,0 +1,296 @@
+// The "discover" group: the discover screen's three tabs, the community feed with its cards,
+// while it loads, empty and failed, the search results and the search that finds nothing, a
+// missing post, the publish and quick-publish forms, the report sheet and the user's reports.
+#include "activities/bootstrap.h"
+#include "activities/core/activity_registry.h"
+#include "box_store/crypto/box_aes_cipher.h"
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+#include "data/models/sample_play.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/community/community_feed_provider.h"
+#include "data/providers/community/community_filter_providers.h"
+#include "data/providers/community/community_profile_providers.h"
+#include "data/providers/community/my_reports_provider.h"
+#include "data/providers/init/app_initialization_provider.h"
+#include "data/providers/storage_providers.h"
+#include "data/providers/user_role_provider.h"
+#include "data/repositories/box/box_metadata_repository.h"
+#include "data/repositories/storage/box_opener.h"
+#include "data/repositories/storage/storage_repository.h"
+#include "presentation/routing/app_router.h"
+#include "presentation/routing/navigator.h"
+#include "presentation/screens/browser/strategy_browser_screen.h"
+#include "presentation/screens/community/community_post_screen.h"
+#include "presentation/screens/community/my_reports_screen.h"
+#include "presentation/screens/discover/discover_screen.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/community/community_filter_bar.h"
+#include "presentation/widgets/community/community_gallery_widget.h"
+#include "presentation/widgets/community/community_report_sheet.h"
+#include "presentation/widgets/community/publish_to_community_dialog.h"
+#include "presentation/widgets/community/quick_publish_sheet.h"
+#include "presentation/widgets/navigation/app_bottom_nav.h"
+#include "presentation/widgets/widget_lookup.h"
+
+#include "scene_auth.h"
+#include "shot_groups.h"
+#include "shot_settle.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <cstdio>
+
+using namespace velmora;
+
+namespace {
+
+template<typename T> T wait(Task<T> task)
+{
+    for (int i = 0; i < 1000 && !task.isReady(); ++i) {
+        drainMicrotasks();
+        QApplication::processEvents();
+    }
+    return task.result();
+}
+
+CommunityPostMetadata scenePost(int n, const char* title, const char* handle, int fire)
+{
+    CommunityPostMetadataFields fields;
+    fields.id = QStringLiteral("post-%1").arg(n);
+    fields.authorDisplayName = QStringLiteral("Ann Coach");
+    if (handle)
+        fields.authorHandle = QString::fromLatin1(handle);
+    fields.title = QString::fromUtf8(title);
+    fields.tacticalContext = QStringLiteral("Counter from our own 22 after a turnover");
+    fields.activityId = QStringLiteral("rugby");
+    fields.tags = { QStringLiteral("press"), QStringLiteral("cup"), QStringLiteral("u16"),
+        QStringLiteral("wide") };
+    fields.reactionCounts.set(QStringLiteral("fire"), fire);
+    fields.viewCount = 1520 * n;
+    fields.shareCount = 12 * n;
+    fields.createdAt = DateTime::parse(u"2026-12-20T10:00:00");
+    fields.contentType = n == 2 ? ContentType::exercise : ContentType::strategy;
+    return CommunityPostMetadata(std::move(fields));
+}
+
+std::vector<CommunityPostMetadata> scenePosts()
+{
+    return { scenePost(1, "Overload the short side", "coach_ann", 42),
+        scenePost(2, "Three-pass warm-up", nullptr, 0),
+        scenePost(3, "Kick return shape", "marta_r", 7) };
+}
+
+enum class FeedKind { posts, empty, error, loading };
+
+class SceneFeed final : public CommunityFeed {
+public:
+    SceneFeed(FeedKind kind, Completer<std::vector<CommunityPostMetadata>> pending)
+        : m_kind(kind)
+        , m_pending(std::move(pending))
+    {
+    }
+    Task<Posts> build() override
+    {
+        switch (m_kind) {
+        case FeedKind::posts:
+            return Task<Posts>::ready(scenePosts());
+        case FeedKind::empty:
+            return Task<Posts>::ready({});
+        case FeedKind::error:
+            return Task<Posts>::failed(
+                std::make_exception_ptr(std::runtime_error("Network unavailable")));
+        case FeedKind::loading:
+            break;
+        }
+        return m_pending.task();
+    }
+
+private:
+    FeedKind m_kind;
+    // Completed once the loading scene is written.
+    Completer<Posts> m_pending;
+};
+
+class SceneSearchText final : public CommunitySearchText {
+public:
+    QString build() override { return QStringLiteral("press"); }
+};
+
+class SceneSearchResults final : public CommunitySearchResults {
+public:
+    explicit SceneSearchResults(bool none)
+        : m_none(none)
+    {
+    }
+    CommunitySearchState build() override
+    {
+        CommunitySearchData data;
+        if (!m_none) {
+            data.posts = scenePosts();
+            data.authors = { { QStringLiteral("coach_ann"), QStringLiteral("Ann Coach"), 12 } };
+            data.tags = { { QStringLiteral("press"), 31 }, { QStringLiteral("pressure"), 4 } };
+        }
+        return CommunitySearchState::data(std::optional<CommunitySearchData>(std::move(data)));
+    }
+
+private:
+    bool m_none;
+};
+
+std::vector<CommunityReport> sceneReports()
+{
+    CommunityReport open;
+    open.id = QStringLiteral("r1");
+    open.postId = QStringLiteral("post-1");
+    open.targetTitle = QStringLiteral("Overload the short side");
+    open.category = ReportCategory::spam;
+    open.comment = QStringLiteral("Same play posted ten times today");
+    open.createdAt = DateTime::parse(u"2026-12-21T09:00:00");
+    CommunityReport decided;
+    decided.id = QStringLiteral("r2");
+    decided.targetKind = ReportTargetKind::profile;
+    decided.category = ReportCategory::harassment;
+    decided.status = ReportStatus::decided;
+    decided.decision = ModerationDecision::warned;
+    decided.decisionReason = QStringLiteral("Insults in several post titles");
+    decided.createdAt = DateTime::parse(u"2026-12-10T09:00:00");
+    decided.decidedAt = DateTime::parse(u"2026-12-14T16:00:00");
+    return { open, decided };
+}
+
+int runDiscoverGroup(const QString& out, box_store::BoxStore& engine, const QString& folder)
+{
+    if (!ActivityRegistry::instance().isNotEmpty())
+        registerAllActivities();
+    ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
+    routing::AppRouter::clearScreenFactoriesForTesting();
+    registerNavHostRoutes();
+    StrategyBrowserScreen::registerRoute();
+    DiscoverScreen::registerRoute();
+    CommunityPostScreen::registerRoutes();
+    MyReportsScreen::registerRoute();
+    const QString safe = folder + QStringLiteral("/discover-safe");
+    QDir().mkpath(safe);
+    const auto cipher = std::make_shared<box_store::BoxAesCipher>(QByteArray(32, '\x07'));
+    const char* names[] = { "discover-community", "feed-skeleton", "feed-empty", "feed-error",
+        "search-results", "search-none", "discover-library", "discover-tutorial", "post-missing",
+        "publish-dialog", "publish-exercise", "quick-publish", "report-sheet", "my-reports" };
+    Strategy play = velmora::testing::samplePlay();
+    play = play.copyWith({ .activityId = QStringLiteral("rugby") });
+    for (const char* name : names) {
+        const QString scene = QString::fromLatin1(name);
+        VirtualScheduler scheduler;
+        const ScopedCurrentScheduler scope(scheduler);
+        std::vector<state::Override> overrides;
+        overrides.push_back(authProvider.overrideWith(
+            [] { return std::make_shared<shots::SceneAuth>(AuthState::signedOut()); }));
+        const FeedKind kind = scene == QStringLiteral("feed-empty") ? FeedKind::empty
+            : scene == QStringLiteral("feed-error")                 ? FeedKind::error
+            : scene == QStringLiteral("feed-skeleton")              ? FeedKind::loading
+                                                                    : FeedKind::posts;
+        Completer<std::vector<CommunityPostMetadata>> pending;
+        overrides.push_back(communityFeedProvider.overrideWith(
+            [kind, pending] { return std::make_shared<SceneFeed>(kind, pending); }));
+        if (scene.startsWith(QStringLiteral("search"))) {
+            const bool none = scene == QStringLiteral("search-none");
+            overrides.push_back(communitySearchTextProvider.overrideWith(
+                [] { return std::make_shared<SceneSearchText>(); }));
+            overrides.push_back(communitySearchResultsProvider.overrideWith(
+                [none] { return std::make_shared<SceneSearchResults>(none); }));
+        }
+        overrides.push_back(myReportsProvider.overrideWith(
+            [](state::Ref&) { return Task<std::vector<CommunityReport>>::ready(sceneReports()); }));
+        state::ProviderContainer container(std::move(overrides));
+        container.read(appStartupSignalProvider)->complete(BoxOpener(engine, safe, cipher));
+        drainMicrotasks();
+        const auto storage = wait(container.readFuture(storageRepositoryProvider));
+        wait(storage->metadata().setValue(QStringLiteral("user_role"), QStringLiteral("coach")));
+        container.invalidate(userRoleManagerProvider);
+        ThumbnailPlays plays;
+        for (const CommunityPostMetadata& post : scenePosts())
+            plays.set(post.id(), JsonMap(play.toJson()));
+        container.notifier(thumbnailStrategyCacheProvider)->addAll(plays);
+
+        QMainWindow window;
+        window.setWindowTitle(QStringLiteral("Velmora"));
+        window.resize(1280, 800);
+        routing::AppRouter router(container);
+        window.setCentralWidget(router.navigator(&window));
+        window.show();
+        QString location = QStringLiteral("/help");
+        if (scene == QStringLiteral("discover-library"))
+            location = QStringLiteral("/help?tab=library&activity=rugby");
+        else if (scene == QStringLiteral("discover-tutorial"))
+            location = QStringLiteral("/help?tab=tutorial");
+        else if (scene == QStringLiteral("post-missing"))
+            location = QStringLiteral("/c/no-such-post");
+        else if (scene == QStringLiteral("my-reports"))
+            location = QStringLiteral("/community/my-reports");
+        router.go(location);
+        if (scene == QStringLiteral("feed-empty")) {
+            // Before the first frame: afterwards the feed revalidates against a backend the
+            // scenes do not have, and an empty feed then shows that failure.
+            for (int i = 0; i < 20; ++i) {
+                drainMicrotasks();
+                QApplication::processEvents();
+            }
+        } else {
+            shots::settleScene(scheduler, 20);
+        }
+        Task<std::optional<PublishOptions>> publishing;
+        Task<std::optional<ReportOutcome>> reporting;
+        if (scene.startsWith(QStringLiteral("search"))) {
+            if (auto* bar = findWidget<CommunityFilterBar>(&window)) {
+                bar->toggleSearch();
+                const QSignalBlocker hold(bar->searchField());
+                bar->searchField()->setText(QStringLiteral("press"));
+            }
+        } else if (scene == QStringLiteral("publish-dialog")
+            || scene == QStringLiteral("publish-exercise")) {
+            auto* page = router.navigator()->topPage();
+            publishing = PublishToCommunityDialog::show(page,
+                play.copyWith({ .name = QStringLiteral("Overload the short side"),
+                    .description = QStringLiteral("Against a drift defence") }));
+            shots::settleScene(scheduler, 20);
+            if (scene == QStringLiteral("publish-exercise"))
+                if (auto* form = findWidget<PublishToCommunityDialog>(&window)) {
+                    form->setContentType(ContentType::exercise);
+                    form->tagField()->setText(QStringLiteral("press,"));
+                    form->tagField()->setText(QStringLiteral("cup,"));
+                    form->publish();
+                }
+        } else if (scene == QStringLiteral("quick-publish")) {
+            publishing = QuickPublishSheet::show(
+                router.navigator()->topPage(), QStringLiteral("Oskerby vs Dunmarra"));
+        } else if (scene == QStringLiteral("report-sheet")) {
+            reporting = CommunityReportSheet::show(router.navigator()->topPage(), container,
+                QStringLiteral("Overload the short side"),
+                ReportPostTarget { QStringLiteral("post-1") });
+            shots::settleScene(scheduler, 20);
+            if (auto* sheet = findWidget<CommunityReportSheet>(&window))
+                sheet->choose(ReportCategory::spam);
+        }
+        if (scene != QStringLiteral("feed-empty"))
+            shots::settleScene(scheduler, 40);
+        if (!shots::writeShot(window, out, scene))
+            return 1;
+        if (!pending.isCompleted())
+            pending.complete({});
+        router.navigator()->pop();
+        shots::settleFrames(scheduler, 6, true);
+        delete window.takeCentralWidget();
+        shots::settleFrames(scheduler, 6, true);
+    }
+    return 0;
+}
+
+} // namespace
+
+VELMORA_SHOT_GROUP("discover", runDiscoverGroup);
