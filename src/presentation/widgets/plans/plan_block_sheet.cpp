@@ -20,6 +20,21 @@
 
 namespace velmora {
 
+namespace {
+
+// Asks for the whole form's height, so the sheet grows to fit it and scrolls only past the window.
+class FormScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return { inner.width(), inner.height() + 2 * frameWidth() };
+    }
+};
+
+} // namespace
+
 PlanBlockSheet::PlanBlockSheet(
     PlanBlock block, bool isNew, std::vector<PlanRosterPlayer> roster, QWidget* parent)
     : QWidget(parent)
@@ -38,11 +53,16 @@ PlanBlockSheet::PlanBlockSheet(
     column->addWidget(heading);
 
     // The form scrolls between the heading and Done: a block of many sides outgrows the window.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new FormScroll(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* form = new QWidget(scroll);
+    // The sheet's own surface shows through the scrolled form.
+    form->setObjectName(QStringLiteral("plan-block-form"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         " #plan-block-form { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* fields = new QVBoxLayout(form);
     fields->setContentsMargins(0, 0, 0, 0);
     fields->setSpacing(10);

@@ -448,6 +448,8 @@ void PlanOutlineList::startDrag(int index)
     if (header) {
         m_lifted = new HeaderRowView(this, index, m_rows[std::size_t(index)].block,
             m_minutes.value(m_rows[std::size_t(index)].block.id(), 0), std::nullopt, m_callbacks);
+        // Floats over the list's rows, not in its column.
+        m_lifted->setParent(this);
         m_lifted->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_lifted->setAutoFillBackground(true);
         m_lifted->resize(width(), m_lifted->sizeHint().height());

@@ -50,6 +50,8 @@ public:
 
     bool folding() const { return m_folding; }
     int foldSpacer() const { return m_foldSpacer; }
+    // The lifted header floating under the pointer while a header is dragged, else none.
+    QWidget* liftedRow() const { return m_lifted; }
     // The widget showing the row of that key (its frame when framed), none when not on screen.
     QWidget* rowWidget(const QString& key) const;
     int rowCount() const { return int(m_rows.size()); }

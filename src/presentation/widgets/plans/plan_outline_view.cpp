@@ -262,11 +262,10 @@ PlanFreeStepCard::PlanFreeStepCard(const PlanFreeStep& step, int position, QWidg
     , m_position(position)
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(12, 10, 12, 10);
+    // The position's circle is painted in the left margin, beside every line of the card.
+    column->setContentsMargins(50, 10, 12, 10);
     column->setSpacing(6);
     auto* line = new QHBoxLayout();
-    line->setSpacing(10);
-    line->addSpacing(28);
     auto* label = plainLabel(PlanFreeStepX::label(step), this);
     QFont font = label->font();
     font.setBold(true);

@@ -1,8 +1,8 @@
 #include "data/models/training_plan_models.h"
 #include "data/providers/auth_provider.h"
 #include "data/providers/team/team_members.h"
-#include "domain/planning/plan_test_support.h"
 #include "domain/planning/plan_outlines.h"
+#include "domain/planning/plan_test_support.h"
 #include "presentation/theme/theme_host.h"
 #include "presentation/widgets/plans/difficulty_chip.h"
 #include "presentation/widgets/plans/plan_block_sheet.h"
@@ -480,6 +480,12 @@ TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlo
     EXPECT_TRUE(labelTexts(m_list->rowWidget("h:D")).contains("0 steps"));
     EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("h:A"))->part(), FramePart::whole);
     EXPECT_TRUE(m_list->rowWidget("s:a")->isHidden());
+    // The lifted header floats inside the list, under the pointer.
+    m_list->dragTo(QPoint(300, 120));
+    ASSERT_TRUE(m_list->liftedRow());
+    EXPECT_EQ(m_list->liftedRow()->parentWidget(), m_list);
+    EXPECT_TRUE(m_list->liftedRow()->isVisible());
+    EXPECT_TRUE(m_list->liftedRow()->geometry().contains(QPoint(300, 120)));
 
     // Header C dropped just below header A, inside folded block A: it goes after A.
     m_list->dropAt(QPoint(300, bottomOf("h:A") + 2));
