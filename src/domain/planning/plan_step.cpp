@@ -4,7 +4,34 @@
 
 #include "core/text.h"
 
+#include <algorithm>
+
 namespace velmora {
+
+PlanDurationRange PlanDurationRange::of(int64_t minutes)
+{
+    const int64_t ceiling = minutes <= 30 ? 30 : (minutes + 4) / 5 * 5;
+    return { .ceiling = ceiling,
+        .divisions = (ceiling - 5) / 5,
+        .thumb = std::clamp<int64_t>(minutes, 5, ceiling) };
+}
+
+PlanStepView PlanStepView::of(const PlanStep& step, const std::optional<PlanStepViews>& views)
+{
+    if (!views)
+        return {};
+    if (step.presetId) {
+        for (const VisibilityPreset& preset : views->presets) {
+            if (preset.id() == *step.presetId)
+                return { .kind = Kind::preset, .presetName = preset.name() };
+        }
+        if (views->ready)
+            return { .kind = Kind::missing };
+    }
+    if (views->ready && !views->presets.empty())
+        return { .kind = Kind::defaultView };
+    return {};
+}
 
 QString PlanFreeStepX::label(const PlanFreeStep& step)
 {

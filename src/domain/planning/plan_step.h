@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/models/plan_layout_models.h"
+#include "data/models/visibility_preset.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace velmora {
 
@@ -45,6 +47,38 @@ struct PlanStep {
     }
 
     friend bool operator==(const PlanStep&, const PlanStep&) = default;
+};
+
+// What the step sheet and strip know of a play's view presets: none until the play is read.
+struct PlanStepViews {
+    std::vector<VisibilityPreset> presets {}; // in the play's order; empty while not ready
+    bool ready = false;
+};
+
+// The duration slider: 5 up to the ceiling in steps of 5. The ceiling is 30, or the minutes
+// rounded up to a multiple of 5 when longer, so a long stored step keeps its value.
+struct PlanDurationRange {
+    int64_t ceiling = 30;
+    int64_t divisions = 5;
+    // The thumb's place: the minutes clamped into the range; the value text keeps the minutes.
+    int64_t thumb = 10;
+
+    static PlanDurationRange of(int64_t minutes);
+    friend bool operator==(const PlanDurationRange&, const PlanDurationRange&) = default;
+};
+
+// How a step's chosen view reads against the play's presets.
+struct PlanStepView {
+    enum class Kind {
+        hidden, // no pill: no views, or nothing chosen and nothing to choose
+        missing, // chosen, known presets, and none has that id
+        preset, // the chosen preset was found
+        defaultView, // nothing chosen (or not yet known) and presets to choose from
+    };
+    Kind kind = Kind::hidden;
+    QString presetName {}; // the found preset's name
+
+    static PlanStepView of(const PlanStep& step, const std::optional<PlanStepViews>& views);
 };
 
 struct PlanFreeStepX {
