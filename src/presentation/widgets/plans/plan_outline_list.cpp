@@ -9,6 +9,7 @@
 #include "presentation/widgets/foundation/item_actions_button.h"
 #include "presentation/widgets/plans/bib_swatch.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
 
 #include "core/text.h"
 
@@ -33,19 +34,10 @@ constexpr char32_t kAdd = 0xE145;
 constexpr char32_t kFlag = 0xE153;
 constexpr char32_t kEdit = 0xE3C9;
 constexpr char32_t kRemoveCircle = 0xE15D;
-constexpr char32_t kTimer = 0xE425;
-constexpr char32_t kNote = 0xE06F;
 
 QString stepCountText(int n)
 {
     return i18n::t()[u"training.outline.stepCount"]({ { QStringLiteral("n"), i18n::TextArg(n) } });
-}
-
-QString fieldValueText(const QString& field, const QString& value)
-{
-    return i18n::t()[u"training.itemFieldValue"](
-        { { QStringLiteral("field"), i18n::TextArg(field) },
-            { QStringLiteral("value"), i18n::TextArg(value) } });
 }
 
 void colour(QWidget* widget, const QColor& colour)
@@ -67,25 +59,6 @@ std::optional<PlanHeaderAction> headerActionNamed(const QString& id)
             return action;
     }
     return std::nullopt;
-}
-
-// A pill of the staging strip: icon and value, read as "{field}: {value}".
-QPushButton* stagingPill(const QString& field, const QString& value, bool invite, QWidget* parent)
-{
-    auto* pill = new QPushButton(value, parent);
-    pill->setAccessibleName(fieldValueText(field, value));
-    pill->setToolTip(field);
-    pill->setCursor(Qt::PointingHandCursor);
-    pill->setFlat(true);
-    const ColorScheme& scheme = currentTheme().scheme;
-    pill->setStyleSheet(invite
-            ? QStringLiteral("QPushButton { color: %1; background: transparent;"
-                             " border: 1px solid %2; border-radius: 12px; padding: 2px 10px; }")
-                  .arg(scheme.primary.name(), scheme.primary.name())
-            : QStringLiteral("QPushButton { color: %1; background: %2; border: none;"
-                             " border-radius: 12px; padding: 2px 10px; }")
-                  .arg(scheme.onSurfaceVariant.name(), scheme.surfaceContainerHighest.name()));
-    return pill;
 }
 
 // A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
@@ -225,22 +198,9 @@ public:
         bold.setBold(true);
         title->setFont(bold);
         column->addWidget(title);
-        auto* pills = new QHBoxLayout();
-        pills->setSpacing(6);
-        const QString duration = planText(u"training.itemDurationLabel");
-        auto* minutes = stagingPill(duration, planMinutesText(step.minutes()), false, this);
-        QObject::connect(
-            minutes, &QPushButton::clicked, this, [this] { edit(PlanStepField::duration); });
-        pills->addWidget(minutes);
-        const QString notesLabel = planText(u"training.itemNotesLabel");
-        auto* notes = step.notes().isEmpty()
-            ? stagingPill(notesLabel, planText(u"training.itemNoteAdd"), true, this)
-            : stagingPill(notesLabel, step.notes(), false, this);
-        QObject::connect(
-            notes, &QPushButton::clicked, this, [this] { edit(PlanStepField::notes); });
-        pills->addWidget(notes);
-        pills->addStretch(1);
-        column->addLayout(pills);
+        column->addWidget(new PlanStepStaging(
+            PlanFreeStepX::step(step), false, std::nullopt,
+            [this](PlanStepField field) { edit(field); }, this));
         row->addLayout(column, 1);
         auto* remove = new QToolButton(this);
         remove->setText(QStringLiteral("\u2212"));
