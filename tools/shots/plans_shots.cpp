@@ -14,6 +14,7 @@
 #include "presentation/widgets/plans/plan_outline_list.h"
 #include "presentation/widgets/plans/plan_outline_view.h"
 #include "presentation/widgets/plans/plan_sides_editor.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
 
 #include "shot_groups.h"
 #include "shot_settle.h"
@@ -159,7 +160,7 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
     ThemeHost::instance().setTheme(AppTheme::getLightTheme(), false);
     const char* scenes[] = { "outline-editor", "outline-folded", "outline-empty-section",
         "block-sheet-new", "block-sheet-sides", "sides-sheet", "sides-editor-empty",
-        "outline-readonly", "difficulty-chips" };
+        "outline-readonly", "difficulty-chips", "staging-strip" };
     for (const char* name : scenes) {
         const QString scene = QString::fromLatin1(name);
         VirtualScheduler scheduler;
@@ -219,6 +220,30 @@ int runPlansGroup(const QString& out, box_store::BoxStore&, const QString&)
                      container, outline, &TrainingItemFunctions::minutes, [](const PlanBlock&) {},
                      [](const Item&i, int position) { return playRow(i, position); }))
                 layout->addWidget(view);
+            window.setCentralWidget(page(column));
+        } else if (scene == QStringLiteral("staging-strip")) {
+            // A team play with its view removed, one with a chosen view, one still decrypting,
+            // a personal play and a free step.
+            const std::vector<VisibilityPreset> presets { VisibilityPreset(
+                { .id = "attack", .name = "Attack only" }) };
+            const PlanStepViews known { presets, true };
+            auto* column = new QWidget();
+            auto* layout = new QVBoxLayout(column);
+            layout->setSpacing(14);
+            layout->addWidget(new PlanStepStaging({ .notes = "Watch the <i>third</i> man",
+                                                      .difficulty = 4,
+                                                      .minutes = 12,
+                                                      .presetId = QString("gone") },
+                true, known, {}));
+            layout->addWidget(new PlanStepStaging(
+                { .difficulty = 2, .minutes = 15, .presetId = QString("attack") }, true, known,
+                {}));
+            layout->addWidget(new PlanStepStaging(
+                { .minutes = 20, .presetId = QString("attack") }, true, PlanStepViews {}, {}));
+            layout->addWidget(
+                new PlanStepStaging({ .difficulty = 5, .minutes = 33 }, true, std::nullopt, {}));
+            layout->addWidget(new PlanStepStaging(
+                { .notes = "Two litres", .minutes = 5 }, false, std::nullopt, {}));
             window.setCentralWidget(page(column));
         } else {
             auto* row = new QWidget();
