@@ -5,6 +5,7 @@
 #include "data/models/internal/json_support.h"
 #include "data/models/internal/text_form.h"
 
+#include "core/ids.h"
 #include "core/json.h"
 #include "core/platform_errors.h"
 
@@ -31,6 +32,15 @@ TrainingPlanType planTypeFromJson(const Json& json)
 } // namespace
 
 // ---- PersonalPlanItem ----
+
+PersonalPlanItem PersonalPlanItem::withIdentity() const
+{
+    if (!m.uid.isEmpty())
+        return *this;
+    Fields f = m;
+    f.uid = randomUuidV4();
+    return PersonalPlanItem(std::move(f));
+}
 
 PersonalPlanItem PersonalPlanItem::copyWith(const Changes& c) const
 {

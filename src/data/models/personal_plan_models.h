@@ -52,6 +52,8 @@ public:
     int64_t estimatedMinutes() const { return m.estimatedMinutes; }
     const QString& uid() const { return m.uid; }
 
+    // The step itself when it has a uid, else a copy with a fresh UUID as its uid.
+    PersonalPlanItem withIdentity() const;
     PersonalPlanItem copyWith(const Changes& changes) const;
 
     Json toJson() const;

@@ -1,0 +1,64 @@
+#include "presentation/widgets/plans/difficulty_chip.h"
+
+#include "domain/planning/plan_labels.h"
+#include "presentation/theme/theme_host.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace velmora {
+
+namespace {
+constexpr int kInsetX = 8;
+constexpr int kInsetY = 3;
+} // namespace
+
+std::pair<QColor, QColor> difficultyChipColours(DifficultyBand band, const ColorScheme& scheme)
+{
+    switch (band) {
+    case DifficultyBand::veryEasy:
+    case DifficultyBand::easy:
+        return { scheme.secondary, scheme.onSecondary };
+    case DifficultyBand::medium:
+        return { scheme.primary, scheme.onPrimary };
+    case DifficultyBand::hard:
+    case DifficultyBand::veryHard:
+        break;
+    }
+    return { scheme.tertiary, scheme.onTertiary };
+}
+
+DifficultyChip::DifficultyChip(int64_t difficulty, QWidget* parent)
+    : QWidget(parent)
+    , m_band(difficultyBand(difficulty))
+    , m_text(DifficultyBandLabel::label(m_band))
+{
+    setAccessibleName(m_text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QFont DifficultyChip::textFont() const
+{
+    return currentTheme().texts.labelSmall.font();
+}
+
+QSize DifficultyChip::sizeHint() const
+{
+    const QFontMetrics metrics(textFont());
+    return { metrics.horizontalAdvance(m_text) + 2 * kInsetX, metrics.height() + 2 * kInsetY };
+}
+
+void DifficultyChip::paintEvent(QPaintEvent*)
+{
+    const auto [fill, ink] = difficultyChipColours(m_band, currentTheme().scheme);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    painter.setFont(textFont());
+    painter.setPen(ink);
+    painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, m_text);
+}
+
+} // namespace velmora

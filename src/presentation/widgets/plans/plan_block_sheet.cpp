@@ -1,0 +1,134 @@
+#include "presentation/widgets/plans/plan_block_sheet.h"
+
+#include "domain/planning/plan_labels.h"
+#include "presentation/widgets/foundation/app_sheet.h"
+#include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/plans/plan_sides_editor.h"
+
+#include "core/text.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <any>
+
+namespace velmora {
+
+namespace {
+
+// Asks for the whole form's height, so the sheet grows to fit it and scrolls only past the window.
+class FormScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override
+    {
+        const QSize inner = widget() ? widget()->sizeHint() : QSize();
+        return { inner.width(), inner.height() + 2 * frameWidth() };
+    }
+};
+
+} // namespace
+
+PlanBlockSheet::PlanBlockSheet(
+    PlanBlock block, bool isNew, std::vector<PlanRosterPlayer> roster, QWidget* parent)
+    : QWidget(parent)
+    , m_block(std::move(block))
+    , m_sides(m_block.sides())
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 8, 20, 16);
+    column->setSpacing(10);
+    auto* heading = plainLabel(
+        planText(isNew ? u"training.outline.newSection" : u"training.outline.editSection"), this);
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.3);
+    big.setBold(true);
+    heading->setFont(big);
+    column->addWidget(heading);
+
+    // The form scrolls between the heading and Done: a block of many sides outgrows the window.
+    auto* scroll = new FormScroll(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* form = new QWidget(scroll);
+    // The sheet's own surface shows through the scrolled form.
+    form->setObjectName(QStringLiteral("plan-block-form"));
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
+                                         " #plan-block-form { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* fields = new QVBoxLayout(form);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(10);
+    scroll->setWidget(form);
+    column->addWidget(scroll, 1);
+
+    fields->addWidget(plainLabel(planText(u"training.outline.sectionTitle"), form));
+    m_title = new QLineEdit(m_block.title(), form);
+    m_title->setPlaceholderText(planText(u"training.outline.sectionTitleHint"));
+    m_title->setAccessibleName(planText(u"training.outline.sectionTitle"));
+    fields->addWidget(m_title);
+    fields->addWidget(plainLabel(planText(u"training.outline.sectionNote"), form));
+    m_note = new QTextEdit(form);
+    m_note->setAcceptRichText(false);
+    m_note->setPlainText(m_block.note());
+    m_note->setAccessibleName(planText(u"training.outline.sectionNote"));
+    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 3 + 16);
+    fields->addWidget(m_note);
+    QObject::connect(m_title, &QLineEdit::returnPressed, m_note, [this] { m_note->setFocus(); });
+
+    m_sameTime = new QCheckBox(planText(u"training.outline.atTheSameTime"), form);
+    m_sameTime->setChecked(m_block.simultaneous());
+    fields->addWidget(m_sameTime);
+    auto* hint = plainLabel(planText(u"training.outline.atTheSameTimeHint"), form);
+    hint->setWordWrap(true);
+    fields->addWidget(hint);
+
+    auto* divider = new QFrame(form);
+    divider->setFrameShape(QFrame::HLine);
+    fields->addWidget(divider);
+    m_sidesEditor = new PlanSidesEditor(m_sides, std::move(roster), {}, form);
+    m_sidesEditor->setOnChanged([this](std::vector<PlanSide> sides) {
+        m_sides = std::move(sides);
+        m_sidesEditor->setSides(m_sides);
+    });
+    fields->addWidget(m_sidesEditor);
+
+    auto* done = new QPushButton(planText(u"general.done"), this);
+    done->setDefault(true);
+    QObject::connect(
+        done, &QPushButton::clicked, this, [this] { popModalOf(this, std::any(result())); });
+    m_done = done;
+    fields->addStretch(1);
+    column->addWidget(done);
+    if (isNew)
+        m_title->setFocus();
+}
+
+PlanBlock PlanBlockSheet::result() const
+{
+    return m_block.copyWith({ .title = trimText(m_title->text()),
+        .note = trimText(m_note->toPlainText()),
+        .simultaneous = m_sameTime->isChecked(),
+        .sides = m_sides });
+}
+
+Task<std::optional<PlanBlock>> PlanBlockSheet::show(
+    QWidget* context, std::vector<PlanRosterPlayer> roster, std::optional<PlanBlock> block)
+{
+    const bool isNew = !block.has_value();
+    auto* sheet
+        = new PlanBlockSheet(block ? *block : PlanBlock::create(), isNew, std::move(roster));
+    const std::any result = co_await showAppSheet(context, sheet);
+    if (const auto* edited = std::any_cast<PlanBlock>(&result))
+        co_return *edited;
+    co_return std::nullopt;
+}
+
+} // namespace velmora

@@ -1,0 +1,529 @@
+#include "presentation/widgets/plans/plan_outline_list.h"
+
+#include "domain/planning/plan_labels.h"
+#include "domain/planning/plan_step.h"
+#include "i18n/locale_settings.h"
+#include "i18n/translations.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/foundation/icon_label.h"
+#include "presentation/widgets/foundation/item_actions_button.h"
+#include "presentation/widgets/plans/bib_swatch.h"
+#include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/plans/plan_step_staging.h"
+
+#include "core/text.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+constexpr char32_t kDragIndicator = 0xE945;
+constexpr char32_t kSplit = 0xE0B6;
+constexpr char32_t kGroups = 0xF233;
+constexpr char32_t kAdd = 0xE145;
+constexpr char32_t kFlag = 0xE153;
+constexpr char32_t kEdit = 0xE3C9;
+constexpr char32_t kRemoveCircle = 0xE15D;
+
+QString stepCountText(int n)
+{
+    return i18n::t()[u"training.outline.stepCount"]({ { QStringLiteral("n"), i18n::TextArg(n) } });
+}
+
+void colour(QWidget* widget, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget->setPalette(palette);
+}
+
+std::optional<PlanHeaderAction> headerActionNamed(const QString& id)
+{
+    const std::pair<const char*, PlanHeaderAction> names[]
+        = { { "addStrategies", PlanHeaderAction::addStrategies },
+              { "addFreeStep", PlanHeaderAction::addFreeStep }, { "edit", PlanHeaderAction::edit },
+              { "remove", PlanHeaderAction::remove } };
+    for (const auto& [name, action] : names) {
+        if (id == QLatin1String(name))
+            return action;
+    }
+    return std::nullopt;
+}
+
+// A block's header row: title, minutes, folded step count, same-time tag, sides mark, note,
+// actions and handle.
+class HeaderRowView : public QWidget {
+public:
+    HeaderRowView(PlanOutlineList* list, int index, const PlanBlock& block, int64_t minutes,
+        std::optional<int> foldedCount, const PlanOutlineList::Callbacks& callbacks)
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 4, 0, 4);
+        row->setSpacing(6);
+        auto* titleArea = new QPushButton(this);
+        titleArea->setFlat(true);
+        titleArea->setCursor(Qt::PointingHandCursor);
+        titleArea->setStyleSheet(QStringLiteral(
+            "QPushButton { border: none; background: transparent; text-align: left; }"));
+        auto* inner = new QVBoxLayout(titleArea);
+        inner->setContentsMargins(4, 2, 4, 2);
+        inner->setSpacing(2);
+        auto* line = new QHBoxLayout();
+        line->setSpacing(8);
+        const QString title = trimText(block.title()).isEmpty()
+            ? planText(u"training.outline.untitledSection")
+            : block.title();
+        auto* titleLabel = plainLabel(title, titleArea);
+        QFont bold = titleLabel->font();
+        bold.setBold(true);
+        titleLabel->setFont(bold);
+        colour(titleLabel, scheme.primary);
+        line->addWidget(titleLabel);
+        if (minutes > 0)
+            line->addWidget(plainLabel(planMinutesText(minutes), titleArea));
+        m_count = plainLabel(QString(), titleArea);
+        line->addWidget(m_count);
+        setFoldedCount(foldedCount);
+        if (block.simultaneous()) {
+            auto* tag = new QWidget(titleArea);
+            tag->setObjectName(QStringLiteral("plan-same-time-tag"));
+            auto* tagRow = new QHBoxLayout(tag);
+            tagRow->setContentsMargins(6, 1, 8, 1);
+            tagRow->setSpacing(4);
+            auto* split = new IconLabel(kSplit, 14, tag);
+            split->setColor(scheme.primary);
+            tagRow->addWidget(split);
+            auto* text = plainLabel(planText(u"training.outline.atTheSameTime"), tag);
+            colour(text, scheme.primary);
+            tagRow->addWidget(text);
+            QColor ground = scheme.primary;
+            ground.setAlphaF(0.12);
+            tag->setStyleSheet(
+                QStringLiteral("#plan-same-time-tag { background: %1; border-radius: 8px; }")
+                    .arg(ground.name(QColor::HexArgb)));
+            line->addWidget(tag);
+        }
+        if (!block.sides().empty()) {
+            auto* mark = new QWidget(titleArea);
+            mark->setAccessibleName(planText(u"training.outline.sides"));
+            auto* markRow = new QHBoxLayout(mark);
+            markRow->setContentsMargins(0, 0, 0, 0);
+            markRow->setSpacing(3);
+            markRow->addWidget(new IconLabel(kGroups, 16, mark));
+            for (const PlanSide& side : block.sides())
+                markRow->addWidget(
+                    new BibSwatch(BibColourLabel::color(PlanSideLabel::bibColour(side)), 12, mark));
+            line->addWidget(mark);
+        }
+        line->addStretch(1);
+        inner->addLayout(line);
+        if (!trimText(block.note()).isEmpty()) {
+            auto* note = plainLabel(block.note(), titleArea);
+            note->setWordWrap(true);
+            note->setMaximumHeight(note->fontMetrics().lineSpacing() * 2 + 2);
+            inner->addWidget(note);
+        }
+        titleArea->setAccessibleName(title);
+        titleArea->setMinimumHeight(inner->sizeHint().height());
+        QObject::connect(titleArea, &QPushButton::clicked, titleArea, [callbacks, block] {
+            if (callbacks.onEditBlock)
+                callbacks.onEditBlock(block);
+        });
+        row->addWidget(titleArea, 1);
+
+        auto* actions = new ItemActionsButton(planText(u"training.outline.editSection"), this);
+        actions->setCompact(true);
+        actions->setHeader(title, QString());
+        actions->setActions({
+            { .id = "addStrategies",
+                .icon = kAdd,
+                .label = planText(u"training.outline.addStrategiesHere") },
+            { .id = "addFreeStep",
+                .icon = kFlag,
+                .label = planText(u"training.outline.addFreeStepHere") },
+            { .id = "edit", .icon = kEdit, .label = planText(u"training.outline.editSection") },
+            { .id = "remove",
+                .icon = kRemoveCircle,
+                .label = planText(u"training.outline.removeSection"),
+                .destructive = true,
+                .dividerBefore = true },
+        });
+        actions->onSelected([callbacks, block](const QString& id) {
+            if (auto action = headerActionNamed(id); action && callbacks.onBlockAction)
+                callbacks.onBlockAction(block, *action);
+        });
+        row->addWidget(actions);
+        row->addWidget(new PlanDragHandle(list, index, this));
+    }
+    // Shows the block's number of steps while the blocks are folded.
+    void setFoldedCount(std::optional<int> count)
+    {
+        m_count->setText(count ? stepCountText(*count) : QString());
+        m_count->setVisible(count.has_value());
+    }
+
+private:
+    QLabel* m_count = nullptr;
+};
+
+// A free step's row: position, label, duration and notes pills, remove button and handle.
+class FreeStepRowView : public QWidget {
+public:
+    FreeStepRowView(PlanOutlineList* list, int index, int position, const PlanFreeStep& step,
+        const PlanOutlineList::Callbacks& callbacks)
+        : m_position(position)
+        , m_step(step)
+        , m_callbacks(callbacks)
+    {
+        setCursor(Qt::PointingHandCursor);
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(46, 8, 8, 8);
+        row->setSpacing(6);
+        auto* column = new QVBoxLayout();
+        column->setSpacing(4);
+        auto* title = plainLabel(PlanFreeStepX::label(step), this);
+        QFont bold = title->font();
+        bold.setBold(true);
+        title->setFont(bold);
+        column->addWidget(title);
+        column->addWidget(new PlanStepStaging(
+            PlanFreeStepX::step(step), false, std::nullopt,
+            [this](PlanStepField field) { edit(field); }, this));
+        row->addLayout(column, 1);
+        auto* remove = new QToolButton(this);
+        remove->setText(QStringLiteral("\u2212"));
+        remove->setToolTip(planText(u"general.remove"));
+        remove->setAccessibleName(planText(u"general.remove"));
+        remove->setAutoRaise(true);
+        QObject::connect(remove, &QToolButton::clicked, this, [this, index] {
+            if (m_callbacks.onRemove)
+                m_callbacks.onRemove(index);
+        });
+        row->addWidget(remove);
+        row->addWidget(new PlanDragHandle(list, index, this));
+        setAccessibleName(PlanFreeStepX::label(step));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const ColorScheme& scheme = currentTheme().scheme;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(scheme.surfaceContainerHigh);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0, 2, 0, -2), 12, 12);
+        const QRectF circle(10.5, height() / 2.0 - 13.5, 27, 27);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(scheme.outline, 1));
+        painter.drawEllipse(circle);
+        painter.setPen(scheme.onSurface);
+        painter.drawText(circle, Qt::AlignCenter, QString::number(m_position));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            edit(std::nullopt);
+    }
+
+private:
+    void edit(std::optional<PlanStepField> field)
+    {
+        if (m_callbacks.onEditFreeStep)
+            m_callbacks.onEditFreeStep(m_step, field);
+    }
+    int m_position;
+    PlanFreeStep m_step;
+    PlanOutlineList::Callbacks m_callbacks;
+};
+
+QWidget* emptySection(QWidget* parent)
+{
+    auto* label = plainLabel(planText(u"training.outline.dropStepsHere"), parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedHeight(64);
+    colour(label, currentTheme().scheme.onSurfaceVariant);
+    return label;
+}
+
+} // namespace
+
+PlanOutlineList::PlanOutlineList(Callbacks callbacks, QWidget* parent)
+    : QWidget(parent)
+    , m_callbacks(std::move(callbacks))
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_spacer = new QWidget(this);
+    m_spacer->setFixedHeight(0);
+    m_column->addWidget(m_spacer);
+}
+
+void PlanOutlineList::setRows(std::vector<PlanListRow> rows, QHash<QString, int64_t> blockMinutes)
+{
+    m_rows = std::move(rows);
+    m_minutes = std::move(blockMinutes);
+    rebuildRows();
+}
+
+QWidget* PlanOutlineList::rowWidget(const QString& key) const
+{
+    return m_rowContexts.value(key).data();
+}
+
+QWidget* PlanOutlineList::contentOf(int index, bool folded)
+{
+    const PlanListRow& row = m_rows[std::size_t(index)];
+    switch (row.kind) {
+    case PlanListRow::Kind::header:
+        return new HeaderRowView(this, index, row.block, m_minutes.value(row.block.id(), 0),
+            folded ? std::optional<int>(stepsOf(index)) : std::nullopt, m_callbacks);
+    case PlanListRow::Kind::end: {
+        if (index > 0 && m_rows[std::size_t(index - 1)].kind == PlanListRow::Kind::header)
+            return emptySection(this);
+        auto* none = new QWidget(this);
+        none->setFixedHeight(0);
+        return none;
+    }
+    case PlanListRow::Kind::freeStep:
+        return new FreeStepRowView(
+            this, index, m_positions[std::size_t(index)], *row.freeStep, m_callbacks);
+    case PlanListRow::Kind::step:
+        break;
+    }
+    QWidget* built = row.build ? row.build(m_positions[std::size_t(index)], index) : nullptr;
+    return built ? built : new QWidget(this);
+}
+
+int PlanOutlineList::stepsOf(int header) const
+{
+    // The section's tail less its end row.
+    int steps = 0;
+    for (int i = header + 1; i < int(m_rows.size()); ++i) {
+        const auto kind = m_rows[std::size_t(i)].kind;
+        if (kind == PlanListRow::Kind::header || kind == PlanListRow::Kind::end)
+            break;
+        ++steps;
+    }
+    return steps;
+}
+
+void PlanOutlineList::rebuildRows()
+{
+    // Rows may go while one of their own buttons or handles is still handling its event.
+    for (auto& shown : m_shown) {
+        if (QWidget* w = shown.data()) {
+            m_column->removeWidget(w);
+            w->hide();
+            w->deleteLater();
+        }
+    }
+    m_shown.clear();
+    m_headers.clear();
+
+    // Positions over the whole list, and each row's enclosing block.
+    m_positions.assign(m_rows.size(), 0);
+    m_enclosing.assign(m_rows.size(), std::nullopt);
+    int position = 0;
+    std::optional<QString> open;
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        const auto& row = m_rows[i];
+        if (row.kind == PlanListRow::Kind::header)
+            open = row.block.id();
+        m_enclosing[i] = open;
+        if (row.kind == PlanListRow::Kind::step || row.kind == PlanListRow::Kind::freeStep)
+            m_positions[i] = ++position;
+        if (row.kind == PlanListRow::Kind::end)
+            open.reset();
+    }
+
+    for (int i = 0; i < int(m_rows.size()); ++i) {
+        const auto& row = m_rows[std::size_t(i)];
+        const bool header = row.kind == PlanListRow::Kind::header;
+        QWidget* content = contentOf(i, false);
+        QWidget* shown = content;
+        if (m_enclosing[std::size_t(i)]) {
+            const FramePart part = header            ? FramePart::top
+                : row.kind == PlanListRow::Kind::end ? FramePart::bottom
+                                                     : FramePart::middle;
+            shown = new PlanSectionFrame(part, content, this);
+        }
+        m_column->insertWidget(i, shown);
+        m_shown.emplace_back(shown);
+        m_headers.emplace_back(header ? content : nullptr);
+        m_rowContexts.insert(row.key, shown);
+    }
+    applyFolding();
+}
+
+void PlanOutlineList::applyFolding()
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        QWidget* shown = m_shown[i].data();
+        if (!shown || !m_enclosing[i])
+            continue;
+        if (m_rows[i].kind == PlanListRow::Kind::header) {
+            if (auto* frame = dynamic_cast<PlanSectionFrame*>(shown))
+                frame->setPart(m_folding ? FramePart::whole : FramePart::top);
+            if (auto* view = static_cast<HeaderRowView*>(m_headers[i].data()))
+                view->setFoldedCount(
+                    m_folding ? std::optional<int>(stepsOf(int(i))) : std::nullopt);
+        } else {
+            shown->setVisible(!m_folding);
+        }
+    }
+    m_spacer->setFixedHeight(m_foldSpacer);
+}
+
+void PlanOutlineList::startDrag(int index)
+{
+    if (index < 0 || index >= int(m_rows.size())
+        || m_rows[std::size_t(index)].kind == PlanListRow::Kind::end)
+        return;
+    m_dragFrom = index;
+    const bool header = m_rows[std::size_t(index)].kind == PlanListRow::Kind::header;
+    m_foldSpacer = 0;
+    // The spacer takes up what folding takes away, so the list keeps its height under the drag.
+    const int before = sizeHint().height();
+    m_folding = header;
+    applyFolding();
+    if (header) {
+        m_column->invalidate();
+        m_foldSpacer = std::max(0, before - sizeHint().height());
+        m_spacer->setFixedHeight(m_foldSpacer);
+    }
+    if (header) {
+        m_lifted = new HeaderRowView(this, index, m_rows[std::size_t(index)].block,
+            m_minutes.value(m_rows[std::size_t(index)].block.id(), 0), std::nullopt, m_callbacks);
+        // Floats over the list's rows, not in its column.
+        m_lifted->setParent(this);
+        m_lifted->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_lifted->setAutoFillBackground(true);
+        m_lifted->resize(width(), m_lifted->sizeHint().height());
+        m_lifted->raise();
+        m_lifted->hide();
+    }
+}
+
+void PlanOutlineList::dragTo(QPoint at)
+{
+    if (m_lifted) {
+        m_lifted->move(0, at.y() - m_lifted->height() / 2);
+        m_lifted->show();
+        m_lifted->raise();
+    }
+}
+
+int PlanOutlineList::dropIndexAt(int y) const
+{
+    // The drop slot: the first shown row whose middle lies below the pointer.
+    int slot = int(m_rows.size());
+    for (int i = 0; i < int(m_shown.size()); ++i) {
+        const QWidget* w = m_shown[std::size_t(i)].data();
+        if (!w || w->isHidden())
+            continue;
+        if (y < w->geometry().center().y()) {
+            slot = i;
+            break;
+        }
+    }
+    return slot > m_dragFrom ? slot - 1 : slot;
+}
+
+void PlanOutlineList::dropAt(QPoint at)
+{
+    if (m_dragFrom < 0)
+        return;
+    const int reported = dropIndexAt(at.y());
+    finishDrag(reported == m_dragFrom ? std::nullopt : std::optional<int>(reported));
+}
+
+void PlanOutlineList::cancelDrag()
+{
+    if (m_dragFrom >= 0)
+        finishDrag(std::nullopt);
+}
+
+void PlanOutlineList::finishDrag(std::optional<int> reported)
+{
+    const int from = m_dragFrom;
+    m_dragFrom = -1;
+    delete m_lifted;
+    m_lifted = nullptr;
+    int target = reported.value_or(from);
+    if (reported && m_folding) {
+        // The drop beside a folded block, worked out on the rows' shapes alone.
+        PlanRows<int> shapes;
+        for (const auto& row : m_rows) {
+            switch (row.kind) {
+            case PlanListRow::Kind::header:
+                shapes.push_back(PlanRow<int>::header(row.block));
+                break;
+            case PlanListRow::Kind::end:
+                shapes.push_back(PlanRow<int>::end(row.endBlockId));
+                break;
+            default:
+                shapes.push_back(PlanRow<int>::step(OutlineStep<int>::free(PlanFreeStep())));
+            }
+        }
+        target = PlanRowsX::dropBesideFolded(shapes, from, *reported);
+    }
+    const bool wasFolding = m_folding;
+    m_folding = false;
+    m_foldSpacer = 0;
+    if (wasFolding)
+        applyFolding();
+    if (reported && m_callbacks.onReorder)
+        m_callbacks.onReorder(from, target);
+}
+
+PlanDragHandle::PlanDragHandle(PlanOutlineList* list, int index, QWidget* parent)
+    : QWidget(parent)
+    , m_list(list)
+    , m_index(index)
+{
+    setCursor(Qt::OpenHandCursor);
+    setFixedSize(28, 28);
+    setToolTip(QStringLiteral("Drag"));
+}
+
+void PlanDragHandle::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    paintIcon(painter, QRectF(rect()), kDragIndicator, currentTheme().scheme.onSurfaceVariant, 20);
+}
+
+void PlanDragHandle::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_list)
+        return;
+    m_list->startDrag(m_index);
+}
+
+void PlanDragHandle::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_list)
+        m_list->dragTo(m_list->mapFromGlobal(event->globalPosition().toPoint()));
+}
+
+void PlanDragHandle::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !m_list)
+        return;
+    m_list->dropAt(m_list->mapFromGlobal(event->globalPosition().toPoint()));
+}
+
+} // namespace velmora

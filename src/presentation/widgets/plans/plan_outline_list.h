@@ -1,0 +1,144 @@
+#pragma once
+
+#include "domain/planning/plan_rows.h"
+#include "presentation/widgets/plans/plan_outline_editing.h"
+#include "presentation/widgets/plans/plan_section_frame.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QVBoxLayout;
+
+namespace velmora {
+
+// One row of the outline list as the list draws it, without the plan's item type.
+struct PlanListRow {
+    enum class Kind { header, step, freeStep, end };
+    Kind kind = Kind::step;
+    QString key {};
+    PlanBlock block {}; // a header's block
+    std::optional<PlanFreeStep> freeStep {};
+    QString endBlockId {};
+    // A play's row view from its position and list index.
+    std::function<QWidget*(int position, int dragIndex)> build;
+};
+
+// The editable outline: blocks framed as cards across their rows, reordered by dragging the
+// rows' handles. Lifting a header folds every block to its header (the list keeps its height)
+// and a drop inside another block lands beside it. Reports every action through its callbacks
+// and changes no plan data. UI thread.
+class PlanOutlineList : public QWidget {
+public:
+    struct Callbacks {
+        std::function<void(int from, int to)> onReorder {};
+        std::function<void(const PlanBlock&)> onEditBlock {};
+        std::function<void(const PlanBlock&, PlanHeaderAction)> onBlockAction {};
+        std::function<void(const PlanFreeStep&, std::optional<PlanStepField>)> onEditFreeStep {};
+        std::function<void(int index)> onRemove {};
+    };
+
+    PlanOutlineList(Callbacks callbacks, QWidget* parent = nullptr);
+
+    // Shows these rows; block minutes by block id.
+    void setRows(std::vector<PlanListRow> rows, QHash<QString, int64_t> blockMinutes);
+
+    bool folding() const { return m_folding; }
+    int foldSpacer() const { return m_foldSpacer; }
+    // The lifted header floating under the pointer while a header is dragged, else none.
+    QWidget* liftedRow() const { return m_lifted; }
+    // The widget showing the row of that key (its frame when framed), none when not on screen.
+    QWidget* rowWidget(const QString& key) const;
+    int rowCount() const { return int(m_rows.size()); }
+
+    // The drag of the row at `index` starts, moves to a point of this list, ends there.
+    void startDrag(int index);
+    void dragTo(QPoint at);
+    void dropAt(QPoint at);
+    void cancelDrag();
+
+private:
+    void rebuildRows();
+    // Folds every block to its header while a header is dragged, unfolds after; rows stay.
+    void applyFolding();
+    int stepsOf(int header) const;
+    QWidget* contentOf(int index, bool folded);
+    // Where a drop at `y` puts the dragged row, once taken out of its place.
+    int dropIndexAt(int y) const;
+    void finishDrag(std::optional<int> reported);
+
+    Callbacks m_callbacks;
+    std::vector<PlanListRow> m_rows {};
+    QHash<QString, int64_t> m_minutes {};
+    std::vector<std::optional<QString>> m_enclosing {};
+    std::vector<int> m_positions {};
+    // Row key to its shown widget; a destroyed row reads as off screen.
+    QHash<QString, QPointer<QWidget>> m_rowContexts {};
+    std::vector<QPointer<QWidget>> m_shown {};
+    std::vector<QPointer<QWidget>> m_headers {}; // a header row's view, else none
+    QVBoxLayout* m_column;
+    QWidget* m_spacer;
+    QWidget* m_lifted = nullptr;
+    bool m_folding = false;
+    int m_foldSpacer = 0;
+    int m_dragFrom = -1;
+};
+
+// The list's rows of an editor's rows: plays built by `stepBuilder` (item, position, index).
+template<typename T, typename Minutes>
+void showPlanRows(PlanOutlineList& list, const PlanRows<T>& rows, Minutes minutesOf,
+    const std::function<QWidget*(const T& item, int position, int dragIndex)>& stepBuilder)
+{
+    std::vector<PlanListRow> out {};
+    out.reserve(rows.size());
+    for (const auto& row : rows) {
+        PlanListRow r {};
+        r.key = row.key();
+        if (auto h = row.asHeader()) {
+            r.kind = PlanListRow::Kind::header;
+            r.block = h->block;
+        } else if (auto e = row.asEnd()) {
+            r.kind = PlanListRow::Kind::end;
+            r.endBlockId = e->blockId;
+        } else if (const T* item = row.asStep()->step.item()) {
+            r.kind = PlanListRow::Kind::step;
+            r.build = [stepBuilder, copy = *item](int position, int dragIndex) {
+                return stepBuilder(copy, position, dragIndex);
+            };
+        } else {
+            r.kind = PlanListRow::Kind::freeStep;
+            r.freeStep = *row.asStep()->step.freeStep();
+        }
+        out.push_back(std::move(r));
+    }
+    QHash<QString, int64_t> minutes {};
+    for (const auto& block : outlineOf(rows).blocks)
+        minutes.insert(block.block.id(), block.minutes(minutesOf));
+    list.setRows(std::move(out), std::move(minutes));
+}
+
+// The drag handle of a row: pressing starts the row's drag at once.
+class PlanDragHandle : public QWidget {
+    Q_OBJECT
+
+public:
+    PlanDragHandle(PlanOutlineList* list, int index, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return { 28, 28 }; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointer<PlanOutlineList> m_list {};
+    int m_index;
+};
+
+} // namespace velmora

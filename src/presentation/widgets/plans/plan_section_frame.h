@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QMargins>
+#include <QWidget>
+
+class QPainter;
+
+namespace velmora {
+
+// Which part of a block a framed view is: a list's header, step or end row, or a whole block
+// (also a folded header).
+enum class FramePart { top, middle, bottom, whole };
+
+// The gaps outside the frame (top, bottom) and the content's insets inside it.
+QMargins frameGaps(FramePart part);
+QMargins frameInsets(FramePart part);
+
+// Paints one part of a block's card over `area`: consecutive top, middle ... bottom parts read
+// as one card with no lines between them.
+void paintSectionFrame(
+    QPainter& painter, const QRectF& area, FramePart part, const QColor& fill, const QColor& line);
+
+// A block's frame part drawn behind a child, with the part's gaps and insets. Takes the child.
+class PlanSectionFrame : public QWidget {
+public:
+    PlanSectionFrame(FramePart part, QWidget* child, QWidget* parent = nullptr);
+    FramePart part() const { return m_part; }
+    void setPart(FramePart part);
+    QWidget* child() const { return m_child; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    FramePart m_part;
+    QWidget* m_child;
+};
+
+} // namespace velmora

@@ -1,0 +1,647 @@
+#include "data/models/training_plan_models.h"
+#include "data/providers/auth_provider.h"
+#include "data/providers/team/team_members.h"
+#include "domain/planning/plan_outlines.h"
+#include "domain/planning/plan_test_support.h"
+#include "presentation/theme/theme_host.h"
+#include "presentation/widgets/plans/difficulty_chip.h"
+#include "presentation/widgets/plans/plan_block_sheet.h"
+#include "presentation/widgets/plans/plan_outline_editing.h"
+#include "presentation/widgets/plans/plan_outline_list.h"
+#include "presentation/widgets/plans/plan_outline_view.h"
+#include "presentation/widgets/plans/plan_section_frame.h"
+#include "presentation/widgets/plans/plan_sides_editor.h"
+
+#include "core/async/microtask_queue.h"
+#include "core/async/virtual_scheduler.h"
+#include "core/state/state.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+using Item = TrainingPlanItem;
+
+Item item(const char* uid, int64_t order = 0, int64_t minutes = 10)
+{
+    return Item({ .teamStrategyId = QStringLiteral("ts-") + uid,
+        .order = order,
+        .estimatedMinutes = minutes,
+        .uid = QString::fromLatin1(uid) });
+}
+
+QStringList labelTexts(const QWidget* root)
+{
+    QStringList out;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        out.push_back(label->text());
+    return out;
+}
+
+TEST(PlanSectionFrame, StackedPartsReadAsOneCardWithoutLinesBetweenRows)
+{
+    const QColor fill(250, 250, 250), line(40, 40, 200);
+    const int w = 200, h = 40;
+    QImage image(w, 3 * h, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        paintSectionFrame(painter, QRectF(0, 0, w, h), FramePart::top, fill, line);
+        paintSectionFrame(painter, QRectF(0, h, w, h), FramePart::middle, fill, line);
+        paintSectionFrame(painter, QRectF(0, 2 * h, w, h), FramePart::bottom, fill, line);
+    }
+    auto isLine = [&](int x, int y) {
+        return image.pixelColor(x, y).blue() > 150 && image.pixelColor(x, y).red() < 150;
+    };
+    // The card's top and bottom edges, and the side lines through every row.
+    EXPECT_TRUE(isLine(w / 2, 0));
+    EXPECT_TRUE(isLine(w / 2, 3 * h - 1));
+    for (int y : { h / 2, h, h + h / 2, 2 * h, 2 * h + h / 2 }) {
+        EXPECT_TRUE(isLine(0, y)) << y;
+        EXPECT_TRUE(isLine(w - 1, y)) << y;
+    }
+    // No line where the rows meet.
+    for (int y : { h - 1, h, 2 * h - 1, 2 * h })
+        EXPECT_EQ(image.pixelColor(w / 2, y), fill) << y;
+    // Rounded corners leave the very corners unpainted.
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(0, 3 * h - 1), QColor(Qt::white));
+    // A whole part closes on all four edges.
+    QImage whole(w, h, QImage::Format_ARGB32);
+    whole.fill(Qt::white);
+    {
+        QPainter painter(&whole);
+        paintSectionFrame(painter, QRectF(0, 0, w, h), FramePart::whole, fill, line);
+    }
+    EXPECT_TRUE(whole.pixelColor(w / 2, 0).blue() > 150);
+    EXPECT_TRUE(whole.pixelColor(w / 2, h - 1).blue() > 150);
+
+    EXPECT_EQ(frameGaps(FramePart::top), QMargins(0, 10, 0, 0));
+    EXPECT_EQ(frameGaps(FramePart::whole), QMargins(0, 10, 0, 10));
+    EXPECT_EQ(frameInsets(FramePart::whole), QMargins(12, 4, 12, 8));
+}
+
+TEST(DifficultyChip, NamesTheBandInItsSchemeColours)
+{
+    const ColorScheme& scheme = currentTheme().scheme;
+    struct Case {
+        int64_t difficulty;
+        const char* text;
+        QColor fill;
+    };
+    const Case cases[] = { { 0, "Very easy", scheme.secondary }, { 2, "Easy", scheme.secondary },
+        { 3, "Medium", scheme.primary }, { 4, "Hard", scheme.tertiary },
+        { 9, "Very hard", scheme.tertiary } };
+    for (const auto& c : cases) {
+        DifficultyChip chip(c.difficulty);
+        EXPECT_EQ(chip.text(), QString::fromLatin1(c.text));
+        chip.resize(chip.sizeHint());
+        const QImage image = chip.grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, 2), c.fill) << c.text;
+    }
+}
+
+class PlanOutlineViewTest : public testing::Test {
+protected:
+    PlanOutlineViewTest()
+        : m_scope(m_scheduler)
+    {
+    }
+    state::ProviderContainer makeContainer(std::optional<QString> userId)
+    {
+        std::vector<state::Override> overrides;
+        overrides.push_back(currentUserIdProvider.overrideWithValue(userId));
+        overrides.push_back(memberDisplayLabelProvider.overrideWith(
+            [](state::Ref&, const std::optional<QString>& id) {
+                return QStringLiteral("Name of ") + id.value_or(QString());
+            }));
+        return state::ProviderContainer(std::move(overrides));
+    }
+    VirtualScheduler m_scheduler;
+    ScopedCurrentScheduler m_scope;
+};
+
+TEST_F(PlanOutlineViewTest, NumbersStepsAcrossBlocksAndFramesEveryBlockButPlainOnes)
+{
+    auto container = makeContainer(std::nullopt);
+    TrainingOutline outline;
+    outline.blocks.push_back(
+        { PlanBlock({ .id = "lead" }), { OutlineStep<Item>::strategy(item("p1"), "p1") } });
+    outline.blocks.push_back({ PlanBlock({ .id = "A", .title = "Warm-up", .simultaneous = true }),
+        { OutlineStep<Item>::free(PlanFreeStep({ .id = "f1", .title = "  ", .minutes = 0 })),
+            OutlineStep<Item>::strategy(item("p2", 1, 15), "p2") } });
+    outline.blocks.push_back({ PlanBlock({ .id = "B", .note = "Bring <b>cones</b>" }), {} });
+
+    std::vector<std::pair<QString, int>> built;
+    const auto views = planOutlineWidgets<Item>(container, outline, &TrainingItemFunctions::minutes,
+        {}, [&](const Item& i, int position) -> QWidget* {
+            built.emplace_back(i.uid(), position);
+            return new QLabel(QStringLiteral("card %1").arg(position));
+        });
+    ASSERT_EQ(views.size(), 3u);
+    EXPECT_EQ(built, (std::vector<std::pair<QString, int>> { { "p1", 1 }, { "p2", 3 } }));
+    EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(views[0]), nullptr);
+    auto* a = dynamic_cast<PlanSectionFrame*>(views[1]);
+    auto* b = dynamic_cast<PlanSectionFrame*>(views[2]);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->part(), FramePart::whole);
+    const QStringList aTexts = labelTexts(a);
+    for (const char* text : { "Warm-up", "15 min", "At the same time", "Free step", "0 min" })
+        EXPECT_TRUE(aTexts.contains(QString::fromLatin1(text))) << text;
+    const QStringList bTexts = labelTexts(b);
+    EXPECT_TRUE(bTexts.contains(QStringLiteral("Untitled section")));
+    // Typed notes show as they were typed, never as markup.
+    EXPECT_TRUE(bTexts.contains(QStringLiteral("Bring <b>cones</b>")));
+    for (const QLabel* label : b->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    EXPECT_FALSE(bTexts.contains(QStringLiteral("0 min")));
+    qDeleteAll(views);
+}
+
+TEST_F(PlanOutlineViewTest, MarksTheViewersSideAndOffersAdjustOnlyForBlocksWithSides)
+{
+    const std::vector<PlanSide> sides { PlanSide(
+                                            { .id = "s1", .bib = "green", .memberIds = { "u1" } }),
+        PlanSide({ .id = "s2",
+            .bib = "blue",
+            .name = "Reds",
+            .memberIds = { "u2" },
+            .guests = { "Guest Gil" } }),
+        PlanSide({ .id = "s3", .bib = "purple" }) };
+    struct Case {
+        std::optional<QString> viewer;
+        int yours;
+    };
+    for (const Case& c :
+        { Case { QString("u2"), 1 }, Case { QString("u9"), -1 }, Case { std::nullopt, -1 } }) {
+        auto container = makeContainer(c.viewer);
+        PlanSidesView view(container, sides);
+        EXPECT_EQ(view.yoursIndex(), c.yours);
+        const QStringList texts = labelTexts(&view);
+        EXPECT_EQ(texts.contains(QStringLiteral("You")), c.yours >= 0);
+        for (const char* text :
+            { "Green", "Reds", "Orange", "Name of u1", "Name of u2, Guest Gil" })
+            EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
+    }
+
+    auto container = makeContainer(std::nullopt);
+    int adjusted = 0;
+    const PlanBlock withSides({ .id = "A", .title = "Game", .sides = sides });
+    PlanSectionHeading heading(container, withSides, 0, [&] { ++adjusted; });
+    ASSERT_TRUE(heading.adjustButton());
+    EXPECT_EQ(heading.adjustButton()->text(), QStringLiteral("Adjust sides"));
+    heading.adjustButton()->click();
+    EXPECT_EQ(adjusted, 1);
+    PlanSectionHeading noAction(container, withSides, 0, {});
+    EXPECT_FALSE(noAction.adjustButton());
+    PlanSectionHeading noSides(container, PlanBlock({ .id = "B", .title = "T" }), 0, [] {});
+    EXPECT_FALSE(noSides.adjustButton());
+}
+
+using plan_testing::describe;
+
+class PlanOutlineEditingTest : public testing::Test {
+protected:
+    PlanOutlineEditingTest()
+        : m_scope(m_scheduler)
+        , m_editing({ .openBlockSheet =
+                          [this](std::optional<PlanBlock> block) {
+                              opened.push_back(block);
+                              m_blockSheet = Completer<std::optional<PlanBlock>>();
+                              return m_blockSheet.task();
+                          },
+              .openStepSheet =
+                  [this](QString heading, PlanStep step, std::optional<PlanStepField> focus) {
+                      stepHeadings.push_back(heading);
+                      stepShown = step;
+                      stepFocus = focus;
+                      m_stepSheet = Completer<std::optional<PlanStep>>();
+                      return m_stepSheet.task();
+                  },
+              .pickPlays = [this](std::optional<QString> into) { picked.push_back(into); },
+              .stillOpen = [this] { return open; },
+              .changed = [this] { ++changes; } })
+    {
+    }
+    void rows(PlanRows<Item> r) { m_editing.setRows(std::move(r)); }
+    static PlanRows<Item> section(const char* id, std::vector<const char*> steps)
+    {
+        PlanRows<Item> out { PlanRow<Item>::header(PlanBlock({ .id = id, .title = id })) };
+        for (const char* s : steps)
+            out.push_back(PlanOutlineEditing<Item>::stepRowOf(item(s)));
+        out.push_back(PlanRow<Item>::end(QString::fromLatin1(id)));
+        return out;
+    }
+    static PlanRows<Item> join(std::vector<PlanRows<Item>> parts)
+    {
+        PlanRows<Item> out;
+        for (auto& p : parts)
+            out.insert(out.end(), p.begin(), p.end());
+        return out;
+    }
+    void closeBlockSheet(std::optional<PlanBlock> block)
+    {
+        m_blockSheet.complete(std::move(block));
+        drainMicrotasks();
+    }
+    void closeStepSheet(std::optional<PlanStep> step)
+    {
+        m_stepSheet.complete(std::move(step));
+        drainMicrotasks();
+    }
+
+    VirtualScheduler m_scheduler;
+    ScopedCurrentScheduler m_scope;
+    Completer<std::optional<PlanBlock>> m_blockSheet;
+    Completer<std::optional<PlanStep>> m_stepSheet;
+    std::vector<std::optional<PlanBlock>> opened;
+    QStringList stepHeadings;
+    PlanStep stepShown;
+    std::optional<PlanStepField> stepFocus;
+    std::vector<std::optional<QString>> picked;
+    bool open = true;
+    int changes = 0;
+    PlanOutlineEditing<Item> m_editing;
+};
+
+TEST_F(PlanOutlineEditingTest, NewStepsJoinTheirBlockOrTheLastOne)
+{
+    struct Case {
+        PlanRows<Item> rows;
+        std::optional<QString> into;
+        const char* expected;
+    };
+    const PlanRows<Item> loose { PlanOutlineEditing<Item>::stepRowOf(item("s2")) };
+    const Case cases[] = {
+        { section("a", { "s1" }), std::nullopt, "ha s1 n1 n2 ea" },
+        { join({ section("a", { "s1" }), loose }), std::nullopt, "ha s1 ea s2 n1 n2" },
+        { join({ section("a", { "s1" }), section("b", {}) }), QString("b"),
+            "ha s1 ea hb n1 n2 eb" },
+        { join({ section("a", { "s1" }), section("b", {}) }), QString("a"),
+            "ha s1 n1 n2 ea hb eb" },
+        { {}, QString("gone"), "n1 n2" },
+    };
+    for (const auto& c : cases) {
+        rows(c.rows);
+        m_editing.insertItems({ item("n1"), item("n2") }, c.into);
+        EXPECT_EQ(describe(m_editing.rows()), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(PlanOutlineEditingTest, FreeStepsAreMadeAndEditedThroughTheStepSheet)
+{
+    rows(section("a", { "s1" }));
+    auto adding = m_editing.addFreeStep();
+    EXPECT_EQ(stepHeadings.back(), QStringLiteral("Free step"));
+    EXPECT_EQ(stepShown.minutes, 10);
+    closeStepSheet(PlanStep { .title = "Jog", .notes = "", .difficulty = 3, .minutes = 5 });
+    ASSERT_TRUE(adding.isReady());
+    ASSERT_EQ(m_editing.rows().size(), 4u);
+    const PlanFreeStep made = *m_editing.rows()[2].asStep()->step.freeStep();
+    EXPECT_EQ(made.title(), QStringLiteral("Jog"));
+    EXPECT_EQ(made.minutes(), 5);
+    EXPECT_EQ(m_editing.stepCount(), 2);
+    EXPECT_EQ(m_editing.strategyItems().size(), 1u);
+    EXPECT_FALSE(m_editing.itemOf(made.id()));
+    EXPECT_TRUE(m_editing.itemOf("s1"));
+
+    // Edited: the same id keeps its row; the focus reaches the sheet.
+    auto editing = m_editing.editFreeStepRow(made, PlanStepField::notes);
+    EXPECT_EQ(stepFocus, PlanStepField::notes);
+    closeStepSheet(PlanStep { .title = "Jog", .notes = "easy", .difficulty = 5, .minutes = 20 });
+    EXPECT_EQ(m_editing.stepIndexOf(made.id()), 2);
+    EXPECT_EQ(m_editing.rows()[2].asStep()->step.freeStep()->notes(), QStringLiteral("easy"));
+
+    // Dismissed, or closed after the editor went: nothing changes.
+    const auto before = m_editing.rows();
+    auto dismissed = m_editing.addFreeStep();
+    closeStepSheet(std::nullopt);
+    open = false;
+    auto late = m_editing.addFreeStep();
+    closeStepSheet(PlanStep {});
+    EXPECT_EQ(m_editing.rows(), before);
+
+    EXPECT_EQ(m_editing.replaceItem("nobody", item("x")), -1);
+    EXPECT_EQ(m_editing.rows(), before);
+}
+
+TEST_F(PlanOutlineEditingTest, SectionsAreAddedEditedAndRemovedKeepingTheirSteps)
+{
+    rows(join({ section("a", { "s1", "s2" }), section("b", { "s3" }) }));
+    auto adding = m_editing.addSection();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_FALSE(opened[0]);
+    closeBlockSheet(PlanBlock({ .id = "n" }));
+    EXPECT_EQ(describe(m_editing.rows()), QStringLiteral("ha s1 s2 ea hb s3 eb hn en"));
+    EXPECT_EQ(m_editing.rows()[7].asHeader()->block.title(), QStringLiteral("Untitled section"));
+
+    // A note alone keeps the blank title; clearing everything gives the default title again.
+    auto noting = m_editing.editBlock(m_editing.rows()[7].asHeader()->block);
+    closeBlockSheet(PlanBlock({ .id = "n", .note = "bring water" }));
+    EXPECT_TRUE(m_editing.rows()[7].asHeader()->block.title().isEmpty());
+    auto clearing = m_editing.editBlock(m_editing.rows()[7].asHeader()->block);
+    closeBlockSheet(PlanBlock({ .id = "n", .title = " " }));
+    EXPECT_EQ(m_editing.rows()[7].asHeader()->block.title(), QStringLiteral("Untitled section"));
+
+    m_editing.onBlockAction(PlanBlock({ .id = "a" }), PlanHeaderAction::remove);
+    EXPECT_EQ(describe(m_editing.rows()), QStringLiteral("s1 s2 hb s3 eb hn en"));
+    EXPECT_EQ(m_editing.outline().blocks[0].block.id(), QStringLiteral("lead"));
+    m_editing.onBlockAction(PlanBlock({ .id = "a" }), PlanHeaderAction::remove);
+    EXPECT_EQ(describe(m_editing.rows()), QStringLiteral("s1 s2 hb s3 eb hn en"));
+
+    m_editing.onBlockAction(PlanBlock({ .id = "b" }), PlanHeaderAction::addStrategies);
+    ASSERT_EQ(picked.size(), 1u);
+    EXPECT_EQ(picked[0], QString("b"));
+    m_editing.onBlockAction(PlanBlock({ .id = "b" }), PlanHeaderAction::addFreeStep);
+    closeStepSheet(PlanStep { .title = "Talk" });
+    EXPECT_EQ(m_editing.rows()[4].asStep()->step.freeStep()->title(), QStringLiteral("Talk"));
+
+    // A block removed while its sheet was open is dropped silently.
+    auto stale = m_editing.editBlock(PlanBlock({ .id = "n", .title = "T" }));
+    m_editing.removeSectionKeepingSteps("n");
+    const auto before = m_editing.rows();
+    closeBlockSheet(PlanBlock({ .id = "n", .title = "Changed" }));
+    EXPECT_EQ(m_editing.rows(), before);
+    EXPECT_GT(changes, 0);
+}
+
+// Rows "hA a eA ...": titled blocks, plays by uid.
+PlanRows<Item> rowsFrom(const QString& text)
+{
+    PlanRows<Item> rows;
+    int64_t order = 0;
+    for (const QString& word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (word[0] == u'h')
+            rows.push_back(
+                PlanRow<Item>::header(PlanBlock({ .id = word.mid(1), .title = word.mid(1) })));
+        else if (word[0] == u'e')
+            rows.push_back(PlanRow<Item>::end(word.mid(1)));
+        else
+            rows.push_back(
+                PlanOutlineEditing<Item>::stepRowOf(item(word.toLatin1().constData(), order++)));
+    }
+    return rows;
+}
+
+class PlanOutlineListTest : public testing::Test {
+protected:
+    PlanOutlineListTest()
+        : m_scope(m_scheduler)
+    {
+        m_window.resize(600, 900);
+        m_list = new PlanOutlineList(
+            { .onReorder = [this](int from, int to) { moves.emplace_back(from, to); } }, &m_window);
+        m_list->setGeometry(0, 0, 600, 900);
+        m_window.show();
+    }
+    void show(const PlanRows<Item>& rows)
+    {
+        m_rows = rows;
+        showPlanRows<Item>(*m_list, rows, &TrainingItemFunctions::minutes,
+            [this](const Item& i, int position, int dragIndex) -> QWidget* {
+                positions.emplace_back(i.uid(), position);
+                auto* row = new QWidget();
+                auto* layout = new QHBoxLayout(row);
+                layout->addWidget(new QLabel(i.uid()));
+                layout->addWidget(new PlanDragHandle(m_list, dragIndex));
+                row->setFixedHeight(40);
+                return row;
+            });
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 4; ++i) {
+            drainMicrotasks();
+            m_list->layout()->activate();
+            QApplication::processEvents();
+        }
+    }
+    int bottomOf(const char* key) { return m_list->rowWidget(key)->geometry().bottom(); }
+
+    VirtualScheduler m_scheduler;
+    ScopedCurrentScheduler m_scope;
+    QWidget m_window;
+    PlanOutlineList* m_list;
+    PlanRows<Item> m_rows;
+    std::vector<std::pair<int, int>> moves;
+    std::vector<std::pair<QString, int>> positions;
+};
+
+TEST_F(PlanOutlineListTest, FramesBlocksNumbersStepsAndMarksEmptySections)
+{
+    show(rowsFrom("x hA a b eA y hE eE"));
+    EXPECT_EQ(positions,
+        (std::vector<std::pair<QString, int>> { { "x", 1 }, { "a", 2 }, { "b", 3 }, { "y", 4 } }));
+    EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("s:x")), nullptr);
+    EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("s:y")), nullptr);
+    struct Case {
+        const char* key;
+        FramePart part;
+    };
+    for (const Case& c : { Case { "h:A", FramePart::top }, Case { "s:a", FramePart::middle },
+             Case { "e:A", FramePart::bottom }, Case { "h:E", FramePart::top },
+             Case { "e:E", FramePart::bottom } }) {
+        auto* frame = dynamic_cast<PlanSectionFrame*>(m_list->rowWidget(c.key));
+        ASSERT_TRUE(frame) << c.key;
+        EXPECT_EQ(frame->part(), c.part) << c.key;
+    }
+    EXPECT_TRUE(labelTexts(m_list->rowWidget("e:E")).contains("Drag steps here"));
+    EXPECT_FALSE(labelTexts(m_list->rowWidget("e:A")).contains("Drag steps here"));
+    // The first frame of a card draws its top with no line between it and the next row.
+    const QImage image = m_window.grab().toImage();
+    const int seam = m_list->rowWidget("h:A")->geometry().bottom();
+    EXPECT_EQ(image.pixelColor(300, seam), image.pixelColor(300, seam + 1));
+}
+
+TEST_F(PlanOutlineListTest, LiftingAHeaderFoldsEveryBlockAndDropsBesideFoldedBlocks)
+{
+    const auto rows = rowsFrom("hA a eA hB b eB hC c eC hD eD");
+    show(rows);
+    const int height = m_list->sizeHint().height();
+    m_list->startDrag(6);
+    settle();
+    EXPECT_TRUE(m_list->folding());
+    EXPECT_GT(m_list->foldSpacer(), 0);
+    EXPECT_EQ(m_list->sizeHint().height(), height);
+    EXPECT_TRUE(labelTexts(m_list->rowWidget("h:A")).contains("1 step"));
+    EXPECT_TRUE(labelTexts(m_list->rowWidget("h:D")).contains("0 steps"));
+    EXPECT_EQ(dynamic_cast<PlanSectionFrame*>(m_list->rowWidget("h:A"))->part(), FramePart::whole);
+    EXPECT_TRUE(m_list->rowWidget("s:a")->isHidden());
+    // The lifted header floats inside the list, under the pointer.
+    m_list->dragTo(QPoint(300, 120));
+    ASSERT_TRUE(m_list->liftedRow());
+    EXPECT_EQ(m_list->liftedRow()->parentWidget(), m_list);
+    EXPECT_TRUE(m_list->liftedRow()->isVisible());
+    EXPECT_TRUE(m_list->liftedRow()->geometry().contains(QPoint(300, 120)));
+
+    // Header C dropped just below header A, inside folded block A: it goes after A.
+    m_list->dropAt(QPoint(300, bottomOf("h:A") + 2));
+    ASSERT_EQ(moves.size(), 1u);
+    EXPECT_FALSE(m_list->folding());
+    EXPECT_EQ(m_list->foldSpacer(), 0);
+    EXPECT_FALSE(m_list->rowWidget("s:a")->isHidden());
+    auto moved = PlanRowsX::moved(rows, moves[0].first, moves[0].second);
+    EXPECT_EQ(describe(moved), QStringLiteral("hA a eA hC c eC hB b eB hD eD"));
+
+    // Header A dropped just below header B.
+    show(rows);
+    m_list->startDrag(0);
+    settle();
+    m_list->dropAt(QPoint(300, bottomOf("h:B") + 2));
+    ASSERT_EQ(moves.size(), 2u);
+    moved = PlanRowsX::moved(rows, moves[1].first, moves[1].second);
+    EXPECT_EQ(describe(moved), QStringLiteral("hB b eB hA a eA hC c eC hD eD"));
+
+    // Dropped where it was: no move, and the blocks unfold.
+    m_list->startDrag(3);
+    settle();
+    m_list->dropAt(QPoint(300, m_list->rowWidget("h:B")->geometry().center().y() - 2));
+    EXPECT_EQ(moves.size(), 2u);
+    EXPECT_FALSE(m_list->folding());
+}
+
+TEST_F(PlanOutlineListTest, AStepDroppedIntoAnEmptySectionBecomesItsStep)
+{
+    const auto rows = rowsFrom("x hE eE");
+    show(rows);
+    // The handle's own press, drag and release, through the real mouse events.
+    auto* handle = m_list->rowWidget("s:x")->findChild<PlanDragHandle*>();
+    ASSERT_TRUE(handle);
+    const QPoint middle = handle->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, middle, handle->mapToGlobal(middle), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &press);
+    const QPoint target
+        = handle->mapFrom(m_list, QPoint(300, m_list->rowWidget("h:E")->geometry().bottom() + 4));
+    QMouseEvent release(QEvent::MouseButtonRelease, target, handle->mapToGlobal(target),
+        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &release);
+    ASSERT_EQ(moves.size(), 1u);
+    const auto moved = PlanRowsX::moved(rows, moves[0].first, moves[0].second);
+    EXPECT_EQ(describe(moved), QStringLiteral("hE x eE"));
+    show(moved);
+    EXPECT_FALSE(labelTexts(m_list->rowWidget("e:E")).contains("Drag steps here"));
+}
+
+TEST(PlanSidesEdits, SplitAddRemovePlaceAndDeal)
+{
+    const auto split = PlanSidesEdits::split();
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[0].bib(), QStringLiteral("orange"));
+    EXPECT_EQ(split[1].bib(), QStringLiteral("yellow"));
+    EXPECT_NE(split[0].id(), split[1].id());
+    auto sides = split;
+    for (int i = 0; i < 7; ++i)
+        sides = PlanSidesEdits::addSide(sides);
+    EXPECT_EQ(sides[7].bib(), QStringLiteral("black"));
+    EXPECT_EQ(sides[8].bib(), QStringLiteral("orange")); // the ninth side
+    EXPECT_EQ(PlanSidesEdits::activeAfterRemoving(2, 2), 1);
+    EXPECT_EQ(PlanSidesEdits::activeAfterRemoving(0, 0), 0);
+
+    auto placed = PlanSidesEdits::place(split, 1, "u1");
+    placed = PlanSidesEdits::place(placed, 0, "u1");
+    EXPECT_EQ(placed[0].memberIds(), QStringList({ "u1" }));
+    EXPECT_TRUE(placed[1].memberIds().isEmpty());
+    EXPECT_TRUE(PlanSidesEdits::unplace(placed, "u1")[0].memberIds().isEmpty());
+
+    auto withGuest = split;
+    withGuest[0] = withGuest[0].copyWith(
+        { .memberIds = QStringList { "left" }, .guests = QStringList { "Gil" } });
+    const auto dealt = PlanSidesEdits::deal(withGuest, { { "u1", "u2" }, { "u3" } });
+    EXPECT_EQ(dealt[0].memberIds(), QStringList({ "u1", "u2" }));
+    EXPECT_EQ(dealt[0].guests(), QStringList({ "Gil" }));
+    EXPECT_EQ(dealt[0].id(), split[0].id());
+}
+
+TEST(PlanSidesEditor, OffersDealsByRosterAndPlacesTappedPlayers)
+{
+    std::vector<PlanSide> current;
+    PlanSidesEditor* editor = nullptr;
+    auto host = [&](std::vector<PlanSide> sides) {
+        current = std::move(sides);
+        editor->setSides(current);
+    };
+    const std::vector<PlanRosterPlayer> roster { { "u1", "Ana", 1 }, { "u2", "Ben", std::nullopt },
+        { "u3", "Caro", 2 }, { "u4", "Dev", 3 }, { "u5", "Eli", std::nullopt }, { "u6", "Fay", 4 },
+        { "u7", "Gus", 5 } };
+    PlanSidesEditor widget({}, roster, host);
+    editor = &widget;
+    auto buttons = [&] {
+        QStringList out;
+        for (auto* b : widget.findChildren<QPushButton*>())
+            if (!b->isHidden())
+                out.push_back(b->text());
+        return out;
+    };
+    EXPECT_EQ(buttons(), QStringList({ "Split into sides" }));
+    widget.splitIntoSides();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(current.size(), 2u);
+    EXPECT_TRUE(buttons().contains("Random"));
+    EXPECT_TRUE(buttons().contains("Balance by position"));
+    EXPECT_TRUE(buttons().contains("Ana"));
+    widget.setActiveIndex(1);
+    widget.placePlayer("u1");
+    EXPECT_EQ(current[1].memberIds(), QStringList({ "u1" }));
+    widget.addSide();
+    EXPECT_EQ(widget.activeIndex(), 2);
+    widget.dealRandom();
+    ASSERT_EQ(current.size(), 3u);
+    EXPECT_EQ(current[0].memberIds().size() + current[1].memberIds().size()
+            + current[2].memberIds().size(),
+        7);
+    EXPECT_EQ(current[0].memberIds().size(), 3);
+    widget.removeSide(2);
+    EXPECT_EQ(widget.activeIndex(), 1);
+    widget.removeSide(0);
+    widget.removeSide(0);
+    EXPECT_TRUE(current.empty());
+    EXPECT_EQ(widget.activeIndex(), 0);
+
+    // An empty roster: no deals and no unplaced players.
+    std::vector<PlanSide> guestsOnly = PlanSidesEdits::split();
+    PlanSidesEditor personal(guestsOnly, {}, {});
+    QStringList texts;
+    for (auto* b : personal.findChildren<QPushButton*>())
+        texts.push_back(b->text());
+    EXPECT_FALSE(texts.contains("Random"));
+    EXPECT_FALSE(texts.contains("Balance by position"));
+}
+
+TEST(PlanBlockSheet, GivesTheTrimmedBlockAndKeepsItsEntries)
+{
+    const PlanBlock block({ .id = "b",
+        .title = "Old",
+        .entries = { "u1" },
+        .freeSteps = { PlanFreeStep({ .id = "f" }) } });
+    PlanBlockSheet sheet(block, false, {});
+    sheet.titleField()->setText("  Warm-up  ");
+    sheet.noteField()->setPlainText(" <b>bold</b> ");
+    sheet.sameTimeSwitch()->setChecked(true);
+    const PlanBlock result = sheet.result();
+    EXPECT_EQ(result.id(), QStringLiteral("b"));
+    EXPECT_EQ(result.title(), QStringLiteral("Warm-up"));
+    EXPECT_EQ(result.note(), QStringLiteral("<b>bold</b>"));
+    EXPECT_TRUE(result.simultaneous());
+    EXPECT_EQ(result.entries(), block.entries());
+    EXPECT_EQ(result.freeSteps(), block.freeSteps());
+    PlanBlockSheet blank(PlanBlock::create(), true, {});
+    blank.titleField()->setText("   ");
+    EXPECT_TRUE(blank.result().title().isEmpty());
+}
+
+} // namespace
+} // namespace velmora
