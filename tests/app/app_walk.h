@@ -4,6 +4,7 @@
 #include "support/standin_process.h"
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -46,6 +47,9 @@ public:
     // Writes the window to `name`.png in the walk's shot folder (WalkedApp::shotFolder()), once
     // transitions have run out.
     QString shot(const QString& name);
+    // A second start of velmora on this profile with `link` as its argument, as a browser or the
+    // desktop hands over a velmora:// link; waits until that start has ended.
+    bool openLink(const QString& link, QString* error = nullptr);
     // What the process wrote on standard error so far (for failure messages).
     QString errors();
     // The profile folder (home, data, config, runtime below it).
@@ -58,12 +62,37 @@ public:
     static QString shotFolder();
 
 private:
+    QProcessEnvironment environment() const;
+
     Options m_options;
     QTemporaryDir m_profile;
     std::unique_ptr<QProcess> m_process;
     QByteArray m_pending;
     QByteArray m_errors;
 };
+
+// Runs driver lines in order ("wait TEXT N" may take its N seconds); the first that does not
+// answer "ok", with what velmora said.
+::testing::AssertionResult walkLines(WalkedApp& app, const QStringList& lines);
+// Asks for the location until it starts with `prefix`.
+::testing::AssertionResult walkToLocation(WalkedApp& app, const QString& prefix, int seconds = 20);
+// Signs in to the backend at `baseUrl` as `email` and reads `path` (a REST table query) as that
+// user; a discarded value when the sign-in is refused.
+Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
+    const QString& password, const QString& path);
+// The first screens a new coach passes on `app` (see AppWalk::startAsNewCoach).
+::testing::AssertionResult walkAsNewCoach(WalkedApp& app, const QString& activity);
+// A drill of the built-in rugby library saved as a play of the user's own ("Save to my
+// Playbook"); ends in the editor of the copy.
+::testing::AssertionResult saveRugbyDrillToPlaybook(WalkedApp& app);
+// A new account from the settings page (bottom navigation "Profile"): the sign-up tab's name,
+// address, password twice and the terms, "Create Account"; ends on the e-mail verification page.
+::testing::AssertionResult signUpFromSettings(
+    WalkedApp& app, const QString& name, const QString& email, const QString& password);
+// The sign-in tab's address and password and its Return; when `savesCodes`, the new recovery
+// codes are saved ("I've Saved My Codes"). Ends once the location starts with `landing`.
+::testing::AssertionResult signInOnTab(WalkedApp& app, const QString& email,
+    const QString& password, bool savesCodes, const QString& landing = QStringLiteral("/settings"));
 
 // A one-window walk: a stand-in per test executable, a new profile and a new `velmora` per
 // test, started at what a new user sees first.
