@@ -71,35 +71,9 @@ protected:
             << line.toStdString() << " -> " << answer.toStdString();
     }
 
-    // The stand-in's newest mail of `kind` to `email`, its link requested as a browser would;
-    // where it sends the browser on (the velmora:// target), empty when it does not.
     static QString followNewestLink(const QString& email, const QString& kind)
     {
-        QNetworkAccessManager http;
-        QNetworkRequest ask(QUrl(s_standin->controlUrl() + QStringLiteral("/outbox?email=")
-            + QString::fromLatin1(QUrl::toPercentEncoding(email))));
-        ask.setRawHeader("Authorization", "Bearer " + s_standin->controlToken().toUtf8());
-        const auto parsed = nlohmann::json::parse(fetch(http, ask).toStdString(), nullptr, false);
-        if (!parsed.is_array())
-            return QString();
-        std::string link;
-        for (const auto& mail : parsed) {
-            if (mail.is_object() && mail.value("kind", "") == kind.toStdString())
-                link = mail.value("link", "");
-        }
-        if (link.empty())
-            return QString();
-        QNetworkRequest open(QUrl(QString::fromStdString(link)));
-        open.setAttribute(
-            QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        QNetworkReply* reply = http.get(open);
-        QElapsedTimer timer;
-        timer.start();
-        while (!reply->isFinished() && timer.elapsed() < 20000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QString target = QString::fromUtf8(reply->rawHeader("Location"));
-        reply->deleteLater();
-        return target;
+        return velmora::testing::followMailLink(*s_standin, email, kind);
     }
     // The stand-in's newest mail to `email`, its link requested as a browser would.
     bool openNewestLink(const QString& email)
@@ -273,7 +247,9 @@ TEST_F(AccountWalk, DISABLED_AFreshDeviceResetsThePasswordWithARecoveryCode)
     ASSERT_TRUE(target.startsWith(QStringLiteral("velmora://"))) << target.toStdString();
     QString error;
     ASSERT_TRUE(fresh->openLink(target, &error)) << error.toStdString();
-    ASSERT_TRUE(velmora::testing::walkToLocation(*fresh, QStringLiteral("/auth/new-password"), 30));
+    ASSERT_TRUE(velmora::testing::walkToLocation(*fresh, QStringLiteral("/auth/new-password"), 30))
+        << target.toStdString() << "\n"
+        << fresh->errors().toStdString();
     ASSERT_TRUE(velmora::testing::walkLines(*fresh,
         { QStringLiteral("wait Recovery Code (8 words) 30"),
             QStringLiteral("click Enter your 8-word recovery phrase"),

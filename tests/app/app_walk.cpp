@@ -123,6 +123,8 @@ QString WalkedApp::send(const QString& command, int timeoutMs)
             if (line == QStringLiteral("ok") || line.startsWith(QStringLiteral("ok "))
                 || line.startsWith(QStringLiteral("fail ")))
                 return line;
+            // Kept for failure messages beside what the process wrote on standard error.
+            m_errors += "stdout: " + line.toUtf8() + '\n';
         }
         if (m_process->state() == QProcess::NotRunning)
             return QStringLiteral("fail exited");
@@ -154,6 +156,15 @@ QString WalkedApp::shot(const QString& name)
     const QString file = QDir(shotFolder()).filePath(name + QStringLiteral(".png"));
     const QString answer = send(QStringLiteral("shot ") + file);
     return answer == QStringLiteral("ok") ? file : QString();
+}
+
+QString WalkedApp::failureShot()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return shot(test ? QStringLiteral("failed-%1.%2")
+                           .arg(QString::fromLatin1(test->test_suite_name()),
+                               QString::fromLatin1(test->name()))
+                     : QStringLiteral("failed"));
 }
 
 QString WalkedApp::errors()
@@ -200,10 +211,12 @@ QString WalkedApp::shotFolder()
                 limitMs = int(seconds * 1000) + 10000;
         }
         const QString answer = app.send(line, limitMs);
-        if (answer != QStringLiteral("ok"))
+        if (answer != QStringLiteral("ok")) {
+            app.failureShot();
             return ::testing::AssertionFailure()
                 << line.toStdString() << ": " << answer.toStdString() << "\n--- velmora said:\n"
                 << app.errors().toStdString();
+        }
     }
     return ::testing::AssertionSuccess();
 }
@@ -280,8 +293,8 @@ QString WalkedApp::shotFolder()
 Json AppWalk::control(const QByteArray& method, const QString& path, const Json& body)
 {
     QNetworkAccessManager manager;
-    QNetworkRequest request(QUrl(s_standin->controlUrl() + path));
-    request.setRawHeader("Authorization", "Bearer " + s_standin->controlToken().toUtf8());
+    QNetworkRequest request(QUrl(s_current->controlUrl() + path));
+    request.setRawHeader("Authorization", "Bearer " + s_current->controlToken().toUtf8());
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QByteArray payload
         = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
@@ -333,9 +346,34 @@ Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& e
     return Json::parse(awaitBody(manager.get(read)).toStdString(), nullptr, false);
 }
 
+QString followMailLink(
+    const test::StandinProcess& standin, const QString& email, const QString& kind)
+{
+    QNetworkAccessManager http;
+    QNetworkRequest ask(QUrl(standin.controlUrl() + QStringLiteral("/outbox?email=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(email))));
+    ask.setRawHeader("Authorization", "Bearer " + standin.controlToken().toUtf8());
+    const Json parsed = Json::parse(awaitBody(http.get(ask)).toStdString(), nullptr, false);
+    if (!parsed.is_array())
+        return QString();
+    std::string link;
+    for (const Json& mail : parsed) {
+        if (mail.is_object() && mail.value("kind", "") == kind.toStdString())
+            link = mail.value("link", "");
+    }
+    if (link.empty())
+        return QString();
+    QNetworkRequest open(QUrl(QString::fromStdString(link)));
+    open.setAttribute(
+        QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply* reply = http.get(open);
+    awaitBody(reply);
+    return QString::fromUtf8(reply->rawHeader("Location"));
+}
+
 Json AppWalk::readAs(const QString& email, const QString& password, const QString& path)
 {
-    return readAsUser(s_standin->baseUrl(), s_standin->anonKey(), email, password, path);
+    return readAsUser(s_current->baseUrl(), s_current->anonKey(), email, password, path);
 }
 
 int AppWalk::requestsTo(const QString& prefix)
@@ -354,28 +392,61 @@ int AppWalk::requestsTo(const QString& prefix)
 WalkedApp::Options AppWalk::walkOptions()
 {
     WalkedApp::Options options;
-    options.backendUrl = s_standin->baseUrl();
-    options.anonKey = s_standin->anonKey();
+    options.backendUrl = s_current->baseUrl();
+    options.anonKey = s_current->anonKey();
     return options;
 }
 
+namespace {
+
+void startOnce(std::unique_ptr<test::StandinProcess>& standin, bool autoconfirm)
+{
+    if (standin)
+        return;
+    test::StandinProcess::Options options;
+    options.autoconfirm = autoconfirm;
+    standin = std::make_unique<test::StandinProcess>(options);
+    QString error;
+    if (!standin->start(&error)) {
+        standin.reset();
+        ADD_FAILURE() << "stand-in: " << error.toStdString();
+    }
+}
+
+} // namespace
+
 void AppWalk::SetUpTestSuite()
 {
-    if (s_standin)
-        return;
-    s_standin = std::make_unique<test::StandinProcess>();
-    QString error;
-    if (!s_standin->start(&error)) {
-        s_standin.reset();
-        FAIL() << "stand-in: " << error.toStdString();
-    }
+    startOnce(s_standin, true);
+    s_current = s_standin.get();
+}
+
+void AppWalk::SetUpMailingSuite()
+{
+    startOnce(s_mailing, false);
+    s_current = s_mailing.get();
+}
+
+QString AppWalk::followMail(const QString& email, const QString& kind)
+{
+    return followMailLink(*s_current, email, kind);
+}
+
+::testing::AssertionResult AppWalk::signUpAndConfirm(
+    WalkedApp& app, const QString& name, const QString& email, const QString& password)
+{
+    if (auto done = signUpFromSettings(app, name, email, password); !done)
+        return done;
+    if (followMail(email, QStringLiteral("signup")).isEmpty())
+        return ::testing::AssertionFailure() << "no confirmation mail for " << email.toStdString();
+    return walkLines(app, { QStringLiteral("wait Welcome Back 30") });
 }
 
 void AppWalk::TearDownTestSuite() { }
 
 void AppWalk::SetUp()
 {
-    ASSERT_TRUE(s_standin) << "no stand-in";
+    ASSERT_TRUE(s_current) << "no stand-in";
     m_app = std::make_unique<WalkedApp>(walkOptions());
     QString error;
     ASSERT_TRUE(m_app->start(firstScreenText(), &error)) << error.toStdString();
@@ -409,6 +480,7 @@ QString AppWalk::firstScreenText()
     const QString answer = m_app->send(command, timeoutMs);
     if (answer == QStringLiteral("ok"))
         return ::testing::AssertionSuccess();
+    m_app->failureShot();
     return ::testing::AssertionFailure()
         << command.toStdString() << ": " << answer.toStdString() << "\n--- velmora said:\n"
         << m_app->errors().toStdString();

@@ -50,6 +50,8 @@ public:
     // A second start of velmora on this profile with `link` as its argument, as a browser or the
     // desktop hands over a velmora:// link; waits until that start has ended.
     bool openLink(const QString& link, QString* error = nullptr);
+    // A shot named after the running test ("failed-SUITE.NAME"), taken where a step failed.
+    QString failureShot();
     // What the process wrote on standard error so far (for failure messages).
     QString errors();
     // The profile folder (home, data, config, runtime below it).
@@ -80,6 +82,11 @@ private:
 // user; a discarded value when the sign-in is refused.
 Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& email,
     const QString& password, const QString& path);
+// The newest mail of `kind` ("signup", "recovery") that `standin` sent to `email`, its link
+// requested as a browser would (no redirect followed); the velmora:// target it sends the
+// browser on, empty when there is none.
+QString followMailLink(
+    const test::StandinProcess& standin, const QString& email, const QString& kind);
 // The first screens a new coach passes on `app` (see AppWalk::startAsNewCoach).
 ::testing::AssertionResult walkAsNewCoach(WalkedApp& app, const QString& activity);
 // A drill of the built-in rugby library saved as a play of the user's own ("Save to my
@@ -98,13 +105,17 @@ Json readAsUser(const QString& baseUrl, const QString& anonKey, const QString& e
 // test, started at what a new user sees first.
 class AppWalk : public ::testing::Test {
 protected:
+    // The suite's stand-in confirms new addresses by itself.
     static void SetUpTestSuite();
+    // For suites whose users confirm their address through the mailed link, as users of the
+    // local stand-in do: a suite calls it from its own SetUpTestSuite.
+    static void SetUpMailingSuite();
     static void TearDownTestSuite();
     void SetUp() override;
     void TearDown() override;
 
     WalkedApp& app() { return *m_app; }
-    static test::StandinProcess& standin() { return *s_standin; }
+    static test::StandinProcess& standin() { return *s_current; }
 
     // The steps a user takes; each answers whether it worked and, when not, what velmora said.
     ::testing::AssertionResult click(const QString& text);
@@ -131,6 +142,12 @@ protected:
     static Json control(const QByteArray& method, const QString& path, const Json& body = nullptr);
     // Signs in to the stand-in as `email` and reads `path` (a REST table query) as that user.
     static Json readAs(const QString& email, const QString& password, const QString& path);
+    // See followMailLink (the suite's stand-in).
+    static QString followMail(const QString& email, const QString& kind);
+    // A new account from the settings page on `app`, confirmed through its mailed link (a
+    // mailing suite); ends on the sign-in tab.
+    static ::testing::AssertionResult signUpAndConfirm(
+        WalkedApp& app, const QString& name, const QString& email, const QString& password);
     // How many requests the stand-in received whose target starts with `prefix`.
     static int requestsTo(const QString& prefix);
     // A profile against this executable's stand-in.
@@ -143,6 +160,8 @@ protected:
 
 private:
     static inline std::unique_ptr<test::StandinProcess> s_standin;
+    static inline std::unique_ptr<test::StandinProcess> s_mailing;
+    static inline test::StandinProcess* s_current = nullptr;
     std::unique_ptr<WalkedApp> m_app;
 };
 

@@ -1,4 +1,5 @@
 #include "app/walk/control_lookup.h"
+#include "presentation/widgets/foundation/app_snack_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -302,6 +303,19 @@ TEST_F(ControlLookup, PicksAChoiceOfAnOpenComboBox)
     EXPECT_EQ(activated, 1);
     EXPECT_EQ(modes->currentText(), QStringLiteral("Dark"));
     EXPECT_FALSE(modes->view()->isVisible());
+}
+
+// A snack bar paints its text; a walk waits for the message a user reads on it.
+TEST_F(ControlLookup, ReadsASnackBarsMessage)
+{
+    EXPECT_FALSE(findControl(root.get(), QStringLiteral("Display name updated")));
+    SnackBar* bar
+        = AppSnack::of(button).show(AppSnackKind::success, QStringLiteral("Display name updated"));
+    ASSERT_TRUE(bar);
+    QApplication::processEvents();
+    const auto hit = findControl(root.get(), QStringLiteral("Display name updated"));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->widget, bar);
 }
 
 // A dialog opened without an owner is a window of its own that a walk still reaches.
